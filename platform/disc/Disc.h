@@ -2,7 +2,9 @@
 // Optical drives and disc images: the devices a writer can reach, the medium in one, its table
 // of contents and its write speeds, and erasing. Real drives are libburn drives (/dev/sr*);
 // beside them stands one image-file device (class kImageFileClass) that writes an ISO image
-// file through a libburn "stdio:" pseudo drive, the file being named by the medium loaded in it.
+// file through a libburn "stdio:" pseudo drive, the file being named by the medium loaded in it;
+// a file holding a multisession image (sessions from block 32, a head at block 0) takes a
+// further session, as overwritable media do.
 //
 // A drive is identified by its libburn address ("/dev/sr0"); its "drive root" is the mount
 // point of the disc in it when one is mounted, else the device node, mapped once when the
@@ -193,6 +195,12 @@ std::unique_ptr<DeviceManager> OpenDeviceManager();
 using DeviceManagerFactory = std::function<std::unique_ptr<DeviceManager>()>;
 // Answers the factory it replaces; an empty one gives back the libburn manager.
 DeviceManagerFactory SetDeviceManagerFactory(DeviceManagerFactory factory);
+
+// A writer on the libburn drive at `address` ("/dev/sr0", or a "stdio:" pseudo drive on a file,
+// which libburn takes for overwritable media); null when it cannot be taken.
+std::unique_ptr<Writer> OpenDriveWriter(const std::string& address, Clock& clock, Event* cancel);
+// A reader on the same, which reads a disc back only for its file tree.
+std::unique_ptr<Reader> OpenDriveReader(const std::string& address);
 
 // The image-file device and its writer, reader, for managers that list other drives.
 DeviceInfo ImageFileDevice();

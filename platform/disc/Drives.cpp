@@ -3,6 +3,7 @@
 
 #include "platform/disc/Disc.h"
 #include "platform/disc/Libburn.h"
+#include "platform/disc/SessionChain.h"
 #include "platform/files/Volumes.h"
 #include "platform/sync/Sync.h"
 
@@ -11,6 +12,8 @@
 using namespace burn;
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -168,21 +171,212 @@ public:
 
     burn_drive* Drive() const { return grab_ ? grab_->drive() : nullptr; }
 
-    // Writing to real drives is not offered yet: every begin refuses.
-    bool BeginDisc(const Toc&, DWORD) override { return false; }
-    bool EndDisc() override { return false; }
-    bool BeginSession(std::size_t) override { return false; }
-    bool EndSession(std::size_t) override { return false; }
-    bool BeginTrack(const Track&) override { return false; }
-    bool EndTrack() override { return false; }
-    DWORD WriteBlocks(const void*, DWORD) override { return 0; }
+    // Each track is one libburn write of its own, fed through a socket pair: libburn reads the
+    // blocks that WriteBlocks sends, on its own thread; a disc with sessions stays open for a
+    // further one.
+    bool BeginDisc(const Toc&, DWORD writeMode) override
+    {
+        speedCode_ = writeMode & 0xFF;
+        discBegun_ = grab_ != nullptr;
+        return discBegun_;
+    }
+    bool EndDisc() override
+    {
+        const bool begun = discBegun_;
+        discBegun_ = false;
+        return begun && !write_;
+    }
+    bool BeginSession(std::size_t) override { return discBegun_; }
+    bool EndSession(std::size_t) override { return discBegun_ && !write_; }
+    bool BeginTrack(const Track& track) override;
+    bool EndTrack() override;
+    DWORD WriteBlocks(const void* data, DWORD blocks) override;
+
+    ~DriveWriter() override
+    {
+        if (write_)
+            EndTrack();
+    }
 
 private:
+    struct TrackWrite;
+    bool Cancelled() const { return cancel_ && cancel_->IsSignalled(); }
+    bool Writing() const { return burn_drive_get_status(grab_->drive(), nullptr) != BURN_DRIVE_IDLE; }
+    bool PlaceTrack(burn_write_opts* opts, const Track& track);
+
     DeviceInfo info_;
     std::shared_ptr<burnlib::Grab> grab_;
     Event* cancel_;
     Clock& clock_;
+    DWORD speedCode_ = 0;
+    bool discBegun_ = false;
+    bool heading_ = false;
+    std::unique_ptr<TrackWrite> write_;
 };
+
+// What libburn holds while one track is written.
+struct DriveWriter::TrackWrite {
+    burn_disc* disc = nullptr;
+    burn_session* session = nullptr;
+    burn_track* track = nullptr;
+    burn_write_opts* opts = nullptr;
+    int feed = -1; // our end of the socket pair
+    DWORD start = 0;
+    std::uint64_t expected = 0;
+    std::uint64_t sent = 0;
+    ~TrackWrite()
+    {
+        if (feed >= 0)
+            ::close(feed);
+        if (opts)
+            burn_write_opts_free(opts);
+        if (track)
+            burn_track_free(track);
+        if (session)
+            burn_session_free(session);
+        if (disc)
+            burn_disc_free(disc);
+    }
+};
+
+// The track goes where the session image was made for: media that take a start address are
+// told it; sequential media must have their next writable address there.
+bool DriveWriter::PlaceTrack(burn_write_opts* opts, const Track& track)
+{
+    burn_multi_caps* caps = nullptr;
+    if (burn_disc_get_multi_caps(grab_->drive(), BURN_WRITE_NONE, &caps, 0) <= 0 || !caps) {
+        burn_disc_free_multi_caps(&caps);
+        return false;
+    }
+    const off_t start = off_t(track.start) * kBlockBytes;
+    bool placed = false;
+    if (caps->start_adr) {
+        placed = caps->start_alignment <= 0 || start % caps->start_alignment == 0;
+        if (placed)
+            burn_write_opts_set_start_byte(opts, start);
+    } else {
+        int lba = 0, nwa = 0;
+        placed =
+            burn_disc_track_lba_nwa(grab_->drive(), opts, 0, &lba, &nwa) > 0 && nwa >= 0 && DWORD(nwa) == track.start;
+    }
+    burn_disc_free_multi_caps(&caps);
+    return placed;
+}
+
+bool DriveWriter::BeginTrack(const Track& track)
+{
+    if (!discBegun_ || write_ || Cancelled())
+        return false;
+    burn_drive* drive = grab_->drive();
+    int pair[2] = {-1, -1};
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
+        return false;
+    auto write = std::make_unique<TrackWrite>();
+    write->feed = pair[0];
+    write->start = track.start;
+    write->expected = std::uint64_t(track.length) * kBlockBytes;
+    // libburn closes the fd of its source when the source goes.
+    burn_source* source = burn_fd_source_new(pair[1], -1, off_t(write->expected));
+    if (!source) {
+        ::close(pair[1]);
+        return false;
+    }
+    write->disc = burn_disc_create();
+    write->session = burn_session_create();
+    write->track = burn_track_create();
+    burn_track_define_data(write->track, 0, 0, 1, BURN_MODE1);
+    const bool sourced = burn_track_set_source(write->track, source) == BURN_SOURCE_OK;
+    burn_source_free(source);
+    if (!sourced || burn_session_add_track(write->session, write->track, BURN_POS_END) <= 0 ||
+        burn_disc_add_session(write->disc, write->session, BURN_POS_END) <= 0)
+        return false;
+    write->opts = burn_write_opts_new(drive);
+    if (!write->opts)
+        return false;
+    burn_write_opts_set_perform_opc(write->opts, 0);
+    // Media that have sessions are left open for another; overwritable media take one anywhere.
+    burn_multi_caps* caps = nullptr;
+    const bool sessions = burn_disc_get_multi_caps(drive, BURN_WRITE_NONE, &caps, 0) > 0 && caps && caps->multi_session;
+    burn_disc_free_multi_caps(&caps);
+    burn_write_opts_set_multi(write->opts, sessions ? 1 : 0);
+    burn_write_opts_set_underrun_proof(write->opts, 1);
+    char reasons[BURN_REASONS_LEN] = {};
+    if (burn_write_opts_auto_write_type(write->opts, write->disc, reasons, 0) == BURN_WRITE_NONE ||
+        !PlaceTrack(write->opts, track) || burn_precheck_write(write->opts, write->disc, reasons, 0) <= 0)
+        return false;
+    // A speed code counts 150 KiB/s, libburn 1000 bytes/s; 0 lets the drive choose.
+    burn_drive_set_speed(drive, 0, speedCode_ ? int(speedCode_ * 1536 / 10) : 0);
+    burn_disc_write(write->opts, write->disc);
+    write_ = std::move(write);
+    return true;
+}
+
+// Sends the blocks to libburn; a write that libburn gave up (or a cancel) takes no more.
+DWORD DriveWriter::WriteBlocks(const void* data, DWORD blocks)
+{
+    if (!write_)
+        return 0;
+    const auto* at = static_cast<const unsigned char*>(data);
+    const std::size_t want = std::size_t(blocks) * kBlockBytes;
+    std::size_t done = 0;
+    while (done < want && !Cancelled()) {
+        pollfd ready{write_->feed, POLLOUT, 0};
+        const int polled = ::poll(&ready, 1, 200);
+        if (polled == 0) {
+            if (!Writing())
+                break;
+            continue;
+        }
+        if (polled < 0 && errno == EINTR)
+            continue;
+        const ssize_t n = polled > 0 ? ::send(write_->feed, at + done, want - done, MSG_NOSIGNAL | MSG_DONTWAIT) : -1;
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
+        if (n <= 0)
+            break;
+        done += std::size_t(n);
+    }
+    write_->sent += done;
+    return static_cast<DWORD>(done / kBlockBytes);
+}
+
+// Ends the feed and waits for libburn to finish; the track is written when libburn says so and
+// every block of it came from us (libburn pads a source that ends early).
+bool DriveWriter::EndTrack()
+{
+    if (!write_)
+        return false;
+    const bool whole = write_->sent == write_->expected && !Cancelled();
+    if (!whole)
+        burn_drive_cancel(grab_->drive());
+    ::close(write_->feed);
+    write_->feed = -1;
+    while (Writing()) {
+        if (Cancelled())
+            burn_drive_cancel(grab_->drive());
+        clock_.Sleep(50);
+    }
+    const bool wrote = burn_drive_wrote_well(grab_->drive()) == 1;
+    const DWORD start = write_->start;
+    write_.reset();
+    if (!whole || !wrote)
+        return false;
+    // A session written after the head of overwritable media brings the head up to date; a
+    // session cut short (above) keeps it on the sessions before it.
+    const chain::BlockReader read = burnlib::ReadBlocks(grab_->drive());
+    if (heading_ || start < chain::kSessionAlign || !burnlib::Overwritable(grab_->drive()) ||
+        !chain::IsSession(read, start))
+        return true;
+    const std::vector<unsigned char> head = chain::MakeHead(read, start);
+    if (head.empty())
+        return false;
+    heading_ = true;
+    Track track;
+    track.length = chain::kSessionAlign;
+    const bool headed = BeginTrack(track) && WriteBlocks(head.data(), track.length) == track.length && EndTrack();
+    heading_ = false;
+    return headed;
+}
 
 class DriveReader : public Reader {
 public:
@@ -199,7 +393,9 @@ public:
     }
     bool ImportSession(DWORD start, DWORD end, CCdpFileSysNode* parent, std::string* volumeName) override
     {
-        return disc::ImportSession(info_.id, start, end, parent, volumeName);
+        // A pseudo drive names its file after the prefix.
+        const std::string path = info_.id.rfind("stdio:", 0) == 0 ? info_.id.substr(6) : info_.id;
+        return disc::ImportSession(path, start, end, parent, volumeName);
     }
     bool ReadToc(Toc&) override { return false; }
     bool Unload(bool) override { return true; }
@@ -324,6 +520,34 @@ private:
 };
 
 } // namespace
+
+std::unique_ptr<Writer> OpenDriveWriter(const std::string& address, Clock& clock, Event* cancel)
+{
+    std::shared_ptr<burnlib::Library> library = burnlib::Library::Acquire();
+    std::shared_ptr<burnlib::Grab> grab = library && library->ok() ? burnlib::Grab::Take(address, true) : nullptr;
+    if (!grab)
+        return nullptr;
+    DeviceInfo info;
+    info.id = address;
+    info.deviceClass = kDriveClass;
+    info.canRead = info.canWrite = true;
+    info.maxTransferBlocks = kDriveTransferBlocks;
+    return std::make_unique<DriveWriter>(info, std::move(grab), cancel, clock);
+}
+
+std::unique_ptr<Reader> OpenDriveReader(const std::string& address)
+{
+    std::shared_ptr<burnlib::Library> library = burnlib::Library::Acquire();
+    std::shared_ptr<burnlib::Grab> grab = library && library->ok() ? burnlib::Grab::Take(address, true) : nullptr;
+    if (!grab)
+        return nullptr;
+    DeviceInfo info;
+    info.id = address;
+    info.deviceClass = kDriveClass;
+    info.canRead = true;
+    info.maxTransferBlocks = kDriveTransferBlocks;
+    return std::make_unique<DriveReader>(info, std::move(grab));
+}
 
 std::unique_ptr<DeviceManager> OpenLibburnDeviceManager()
 {

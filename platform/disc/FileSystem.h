@@ -7,7 +7,8 @@
 // boundaries to what Joliet keeps, so the three name sets of the disc show the same name.
 //
 // Threads: a tree belongs to one thread at a time; an image source reads it while it is built
-// and then owns what it needs, so the tree may go once the source is open.
+// and then owns what it needs, so the tree may go once the source is open. A tree that carries
+// an earlier session forward has one image source open at a time.
 
 #include "platform/base/Types.h"
 
@@ -31,6 +32,8 @@ std::string PlainDiscName(std::string_view raw);
 // Text cut to at most `bytes` bytes, never inside a UTF-8 character.
 std::string CutUtf8(std::string_view text, std::size_t bytes);
 
+struct ImportedSession;
+
 class CCdpFileSysNode {
 public:
     // A file carries the bytes of `source`; a folder's source (if any) only lends it times.
@@ -52,6 +55,9 @@ public:
     // Data of an entry imported from the previous session: its blocks there.
     std::uint64_t size = 0;
     DWORD location = 0;
+    // On the folder ImportSession filled: the session its imported entries come from. A root
+    // holding it makes images that carry those entries forward, appended after that session.
+    std::shared_ptr<ImportedSession> imported;
 
     // Adds the node under `parent`, which owns it. Null (and the node freed) when the parent
     // already holds that name or is not a folder.

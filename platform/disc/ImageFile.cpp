@@ -1,15 +1,19 @@
 // The image-file device: a libburn "stdio:" pseudo drive on the path that the loaded medium
-// names. Its medium is always there and always blank (a new image replaces the file), with the
-// kind and capacity of the disc it imitates as the limit.
+// names, with the kind and capacity of the disc it imitates as the limit. Its medium is always
+// there. A file is overwritable media: it is blank (a new image replaces the file) unless it
+// holds a multisession image (SessionChain.h), which takes a further session; writing one brings
+// the head at block 0 up to date.
 
 #include "platform/disc/Disc.h"
 #include "platform/disc/Libburn.h"
+#include "platform/disc/SessionChain.h"
 
 #include <libburn/libburn.h>
 
 using namespace burn;
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +26,36 @@ namespace {
 
 // Half a megabyte a step: an image file takes any size, and fewer steps post fewer messages.
 constexpr DWORD kImageTransferBlocks = 256;
+using chain::kSessionAlign;
+
+// Reads blocks of a file for the session chain.
+chain::BlockReader FileBlocks(int fd)
+{
+    return [fd](DWORD block, unsigned char* out) {
+        return ::pread(fd, out, kBlockBytes, off_t(block) * kBlockBytes) == off_t(kBlockBytes);
+    };
+}
+
+std::vector<Session> ReadSessionChain(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    struct stat info {};
+    const std::uint64_t fileBlocks = ::fstat(fd, &info) == 0 ? std::uint64_t(info.st_size) / kBlockBytes : 0;
+    std::vector<Session> sessions = chain::ReadSessions(FileBlocks(fd), fileBlocks);
+    ::close(fd);
+    return sessions;
+}
+
+// Blocks that begin no session leave the head as it is.
+bool WriteHead(int fd, DWORD start)
+{
+    if (!chain::IsSession(FileBlocks(fd), start))
+        return true;
+    const std::vector<unsigned char> head = chain::MakeHead(FileBlocks(fd), start);
+    return !head.empty() && ::pwrite(fd, head.data(), head.size(), 0) == off_t(head.size());
+}
 
 class ImageFileWriter : public Writer {
 public:
@@ -59,7 +93,8 @@ public:
         if (role != 2 && role != 3 && role != 5)
             return false;
         grab_ = std::move(grab);
-        medium.status = kStatusBlank;
+        sessions_ = ReadSessionChain(medium.name);
+        medium.status = sessions_.empty() ? kStatusBlank : kStatusAppendable;
         medium.erasable = false;
         medium.lastErasableAddress = kNothingErasable;
         medium_ = medium;
@@ -79,8 +114,15 @@ public:
         toc.Clear();
         if (!grab_)
             return false;
-        toc.sessions.push_back(Session());
-        toc.freeBlocks = medium_.capacity;
+        toc.sessions = sessions_;
+        Session open;
+        if (!sessions_.empty()) {
+            const Track& last = sessions_.back().tracks.front();
+            open.address = chain::AlignUp(std::uint64_t(last.start) + last.length);
+            toc.usedBlocks = last.start + last.length;
+        }
+        toc.sessions.push_back(open);
+        toc.freeBlocks = medium_.capacity > open.address ? medium_.capacity - open.address : 0;
         return true;
     }
 
@@ -99,7 +141,9 @@ public:
         if (!grab_ || fd_ >= 0)
             return false;
         const bool replace = !toc.sessions.empty() && toc.sessions.front().NeedProcessing();
-        fd_ = ::open(medium_.name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (replace ? O_TRUNC : 0), 0644);
+        offset_ = 0;
+        trackStart_ = trackEnd_ = 0;
+        fd_ = ::open(medium_.name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | (replace ? O_TRUNC : 0), 0644);
         return fd_ >= 0;
     }
 
@@ -107,10 +151,16 @@ public:
     {
         if (fd_ < 0)
             return false;
+        // A session written after the head brings it up to date; one at block 0 is its own head.
+        // A session cut short keeps the head on the sessions before it, whole as they were.
+        const bool whole = trackEnd_ != 0 && offset_ == off_t(trackEnd_) * kBlockBytes;
+        const bool headed = trackStart_ < kSessionAlign || !whole || WriteHead(fd_, trackStart_);
         const bool synced = ::fsync(fd_) == 0;
         const bool closed = ::close(fd_) == 0;
         fd_ = -1;
-        return synced && closed;
+        if (headed && synced && closed)
+            sessions_ = ReadSessionChain(medium_.name);
+        return headed && synced && closed;
     }
 
     bool BeginSession(std::size_t) override { return fd_ >= 0; }
@@ -121,6 +171,8 @@ public:
         if (fd_ < 0 || std::uint64_t(track.start) + track.length > medium_.capacity)
             return false;
         offset_ = off_t(track.start) * kBlockBytes;
+        trackStart_ = track.start;
+        trackEnd_ = track.start + track.length;
         return true;
     }
 
@@ -153,6 +205,10 @@ private:
     std::shared_ptr<burnlib::Grab> grab_;
     int fd_ = -1;
     off_t offset_ = 0;
+    DWORD trackStart_ = 0;
+    DWORD trackEnd_ = 0;
+    // The closed sessions the file held when loaded, or after the last write.
+    std::vector<Session> sessions_;
 };
 
 // Reads image files and session images. A session image shorter than its track (a track is

@@ -3,10 +3,8 @@
 // reading each source file as it goes, so no file is held in memory.
 
 #include "platform/disc/FileSystem.h"
-
 // libburn is not included here, so libisofs describes its burn source itself.
-#define LIBISOFS_WITHOUT_LIBBURN yes
-#include <libisofs/libisofs.h>
+#include "platform/disc/ImportedSession.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 
 namespace disc {
 
@@ -64,8 +63,74 @@ bool AddChildren(IsoImage* image, IsoDir* dir, const CCdpFileSysNode& node)
     return true;
 }
 
+// The child of an imported folder that the tree knows by `name` (imported names reached the tree
+// as plain disc names).
+IsoNode* FindImported(IsoDir* dir, const std::string& name)
+{
+    IsoDirIter* iter = nullptr;
+    if (iso_dir_get_children(dir, &iter) < 0)
+        return nullptr;
+    IsoNode* found = nullptr;
+    IsoNode* node = nullptr;
+    while (!found && iso_dir_iter_next(iter, &node) == 1)
+        if (PlainDiscName(iso_node_get_name(node)) == name)
+            found = node;
+    iso_dir_iter_free(iter);
+    return found;
+}
+
+// Whether an imported entry stays as it is: the tree still holds it as an imported entry of the
+// same kind (an imported folder holds the tree's folder of that name).
+bool KeepsImported(IsoNode* node, const CCdpFileSysNode& tree)
+{
+    const CCdpFileSysNode* match = tree.Child(PlainDiscName(iso_node_get_name(node)));
+    const IsoNodeType type = iso_node_get_type(node);
+    if (!match)
+        return false;
+    return match->IsFolder() ? type == LIBISO_DIR : type == LIBISO_FILE && match->Source().empty();
+}
+
+// Makes an imported folder hold what the tree's folder holds: entries the tree dropped (or that
+// an earlier image of this tree added) go, the tree's new entries are added.
+bool SyncChildren(IsoImage* image, IsoDir* dir, const CCdpFileSysNode& tree)
+{
+    std::vector<IsoNode*> dropped;
+    IsoDirIter* iter = nullptr;
+    if (iso_dir_get_children(dir, &iter) < 0)
+        return false;
+    IsoNode* node = nullptr;
+    while (iso_dir_iter_next(iter, &node) == 1)
+        if (!KeepsImported(node, tree))
+            dropped.push_back(node);
+    iso_dir_iter_free(iter);
+    for (IsoNode* gone : dropped)
+        iso_node_remove(gone);
+    for (const auto& child : tree.Children()) {
+        IsoNode* there = FindImported(dir, child->Name());
+        if (child->IsFolder() && there) {
+            if (!SyncChildren(image, reinterpret_cast<IsoDir*>(there), *child))
+                return false;
+        } else if (!there && !AddNode(image, dir, *child)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 ImagePtr BuildImage(const CCdpFileSysNode& root, const std::string& volume)
 {
+    if (root.imported && root.imported->image) {
+        IsoImage* carried = root.imported->image;
+        iso_image_ref(carried);
+        ImagePtr image(carried);
+        // A later session without a label of its own keeps the one the disc has.
+        if (!volume.empty())
+            iso_image_set_volume_id(carried, volume.c_str());
+        iso_tree_set_follow_symlinks(carried, 1);
+        if (!SyncChildren(carried, iso_image_get_root(carried), root))
+            return nullptr;
+        return image;
+    }
     IsoImage* raw = nullptr;
     if (!StartLibisofs() || iso_image_new(volume.c_str(), &raw) < 0)
         return nullptr;
@@ -76,7 +141,7 @@ ImagePtr BuildImage(const CCdpFileSysNode& root, const std::string& volume)
     return image;
 }
 
-OptsPtr WriteOptions(DWORD startBlock)
+OptsPtr WriteOptions(DWORD startBlock, bool appendable)
 {
     IsoWriteOpts* raw = nullptr;
     if (iso_write_opts_new(&raw, 2) < 0)
@@ -90,6 +155,8 @@ OptsPtr WriteOptions(DWORD startBlock)
     // The label is shown as the user gave it, not reduced to d-characters.
     iso_write_opts_set_relaxed_vol_atts(raw, 1);
     iso_write_opts_set_ms_block(raw, startBlock);
+    // The carried-over files' data stays where the earlier session put it.
+    iso_write_opts_set_appendable(raw, appendable ? 1 : 0);
     return opts;
 }
 
@@ -133,7 +200,7 @@ private:
 std::unique_ptr<BlockSource> OpenTreeSource(const CCdpFileSysNode& root, const std::string& volume, DWORD start)
 {
     ImagePtr image = BuildImage(root, volume);
-    OptsPtr opts = WriteOptions(start);
+    OptsPtr opts = WriteOptions(start, root.imported != nullptr);
     burn_source* source = nullptr;
     if (!image || !opts || iso_image_create_burn_source(image.get(), opts.get(), &source) < 0)
         return nullptr;

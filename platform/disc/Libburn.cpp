@@ -1,4 +1,5 @@
 #include "platform/disc/Libburn.h"
+#include "platform/disc/SessionChain.h"
 
 #include "platform/sync/Sync.h"
 
@@ -110,13 +111,58 @@ LONG StatusCode(burn_disc_status status)
     }
 }
 
+chain::BlockReader DriveBlocks(burn_drive* drive)
+{
+    return [drive](DWORD block, unsigned char* out) {
+        off_t count = 0;
+        // Bit 1: a block that cannot be read is an answer here, not an error to report.
+        return burn_read_data(drive, off_t(block) * 2048, reinterpret_cast<char*>(out), 2048, &count, 2) == 1 &&
+               count == 2048;
+    };
+}
+
 DWORD FreeBlocks(burn_drive* drive)
 {
     const off_t bytes = burn_disc_available_space(drive, nullptr);
-    return bytes > 0 ? static_cast<DWORD>(bytes / 2048) : 0;
+    return bytes > 0 ? static_cast<DWORD>(std::min<off_t>(bytes / 2048, 0xFFFFFFFF)) : 0;
+}
+
+// Overwritable media keep no sessions of their own: a multisession image on them is found by
+// its session chain, and the open session follows its last session.
+bool ReadChainToc(burn_drive* drive, Toc& toc)
+{
+    // libburn calls such media blank whatever they hold.
+    if (!Overwritable(drive))
+        return false;
+    std::vector<Session> sessions = chain::ReadSessions(DriveBlocks(drive), 0xFFFFFFFFu);
+    if (sessions.empty())
+        return false;
+    const Track& last = sessions.back().tracks.front();
+    toc.Clear();
+    toc.sessions = std::move(sessions);
+    Session open;
+    open.address = chain::AlignUp(std::uint64_t(last.start) + last.length);
+    toc.usedBlocks = last.start + last.length;
+    toc.sessions.push_back(open);
+    const DWORD space = FreeBlocks(drive);
+    toc.freeBlocks = space > open.address ? space - open.address : 0;
+    return true;
 }
 
 } // namespace
+
+bool Overwritable(burn_drive* drive)
+{
+    burn_multi_caps* caps = nullptr;
+    const bool random = burn_disc_get_multi_caps(drive, BURN_WRITE_NONE, &caps, 0) > 0 && caps && caps->start_adr;
+    burn_disc_free_multi_caps(&caps);
+    return random;
+}
+
+chain::BlockReader ReadBlocks(burn_drive* drive)
+{
+    return DriveBlocks(drive);
+}
 
 void ReadMedium(burn_drive* drive, Medium& medium)
 {
@@ -132,6 +178,9 @@ void ReadMedium(burn_drive* drive, Medium& medium)
     Toc toc;
     ReadToc(drive, toc);
     medium.capacity = toc.usedBlocks + toc.freeBlocks;
+    // A multisession image on overwritable media takes a further session.
+    if (toc.sessions.size() >= 2 && toc.sessions.back().type == kSessionOpen)
+        medium.status = kStatusAppendable;
     if (medium.erasable && toc.usedBlocks > 0)
         medium.lastErasableAddress = toc.usedBlocks - 1;
 }
@@ -142,6 +191,8 @@ bool ReadToc(burn_drive* drive, Toc& toc)
     const burn_disc_status status = burn_disc_get_status(drive);
     if (!MediumPresent(drive))
         return false;
+    if (ReadChainToc(drive, toc))
+        return true;
     DWORD end = 0;
     if (burn_disc* contents = burn_drive_get_disc(drive)) {
         int count = 0;
@@ -168,10 +219,16 @@ bool ReadToc(burn_drive* drive, Toc& toc)
     if (status == BURN_DISC_BLANK || status == BURN_DISC_APPENDABLE) {
         Session open;
         int start = 0, next = 0;
-        if (status == BURN_DISC_APPENDABLE && burn_disc_track_lba_nwa(drive, nullptr, 0, &start, &next) > 0)
-            open.address = static_cast<DWORD>(next);
-        toc.sessions.push_back(open);
         toc.freeBlocks = FreeBlocks(drive);
+        if (status == BURN_DISC_APPENDABLE && burn_disc_track_lba_nwa(drive, nullptr, 0, &start, &next) > 0) {
+            open.address = static_cast<DWORD>(next);
+        } else if (Overwritable(drive)) {
+            // Overwritable media start a new image after room for the head, so that it can take
+            // further sessions; their space counts from block 0.
+            open.address = chain::kSessionAlign;
+            toc.freeBlocks = toc.freeBlocks > open.address ? toc.freeBlocks - open.address : 0;
+        }
+        toc.sessions.push_back(open);
     }
     toc.usedBlocks = end;
     return true;

@@ -6,6 +6,7 @@
 
 #include "platform/disc/Disc.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -56,6 +57,10 @@ bool ReadSpeeds(burn_drive* drive, std::vector<DWORD>& speeds);
 // Runs the erase to its end, cancelling it when the event is signalled; true when it went well.
 bool EraseDrive(burn_drive* drive, bool quick, Event* cancel, Clock& clock);
 bool IsDvdProfile(int profile);
+// Whether the medium takes a start address (rewritable DVDs and BDs, files).
+bool Overwritable(burn_drive* drive);
+// Reads single blocks of the medium.
+std::function<bool(DWORD block, unsigned char* out)> ReadBlocks(burn_drive* drive);
 
 } // namespace disc::burnlib
 

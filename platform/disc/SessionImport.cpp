@@ -2,26 +2,13 @@
 // from the disc: each is checked against the session before the tree takes it.
 
 #include "platform/disc/FileSystem.h"
-
-#define LIBISOFS_WITHOUT_LIBBURN yes
-#include <libisofs/libisofs.h>
+#include "platform/disc/ImportedSession.h"
 
 #include <cstdlib>
 
 namespace disc {
 
-bool StartLibisofs();
-
 namespace {
-
-struct ImportedImage {
-    IsoImage* image = nullptr;
-    ~ImportedImage()
-    {
-        if (image)
-            iso_image_unref(image);
-    }
-};
 
 // Whether every section of the file lies before the end block and the sections add up to its size.
 bool InsideSession(IsoFile* file, DWORD endBlock, std::uint64_t* size, DWORD* location)
@@ -78,13 +65,13 @@ bool ImportSession(const std::string& path, DWORD start, DWORD endBlock, CCdpFil
     if (iso_data_source_new_from_file(path.c_str(), &source) < 0)
         return false;
     IsoReadOpts* opts = nullptr;
-    ImportedImage imported;
+    auto imported = std::make_shared<ImportedSession>();
     bool read = iso_read_opts_new(&opts, 0) >= 0;
     if (read) {
         iso_read_opts_set_start_block(opts, start);
         IsoReadImageFeatures* features = nullptr;
         read =
-            iso_image_new("", &imported.image) >= 0 && iso_image_import(imported.image, source, opts, &features) >= 0;
+            iso_image_new("", &imported->image) >= 0 && iso_image_import(imported->image, source, opts, &features) >= 0;
         if (features)
             iso_read_image_features_destroy(features);
         iso_read_opts_free(opts);
@@ -93,10 +80,20 @@ bool ImportSession(const std::string& path, DWORD start, DWORD endBlock, CCdpFil
     if (!read)
         return false;
     if (volumeName) {
-        const char* id = iso_image_get_volume_id(imported.image);
+        const char* id = iso_image_get_volume_id(imported->image);
         *volumeName = id ? id : "";
     }
-    return ImportDir(iso_image_get_root(imported.image), endBlock, parent, 0);
+    // A session refused part way leaves nothing of it in the caller's tree.
+    std::unique_ptr<CCdpFileSysNode> scratch = CCdpFileSysNode::MakeRoot();
+    if (!ImportDir(iso_image_get_root(imported->image), endBlock, scratch.get(), 0))
+        return false;
+    while (!scratch->Children().empty()) {
+        std::unique_ptr<CCdpFileSysNode> entry = scratch->Children().front()->Remove();
+        if (!parent->Child(entry->Name()))
+            CCdpFileSysNode::Add(std::move(entry), parent);
+    }
+    parent->imported = std::move(imported);
+    return true;
 }
 
 } // namespace disc

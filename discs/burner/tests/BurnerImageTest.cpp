@@ -15,6 +15,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 using namespace disc;
 using namespace disc::testing;
@@ -179,6 +180,92 @@ TEST_F(BurnerImageTest, ImageFileFromATreeIsWrittenByTheWorker)
     EXPECT_EQ(listed.find("nothing.jpg"), std::string::npos);
     const std::string pvd = RunTool({"isoinfo", "-d", "-i", iso}, "", dir_.file("d"));
     EXPECT_NE(pvd.find("Volume id: MY DISC\n"), std::string::npos) << pvd;
+}
+
+// The wizard's two passes: the tree to the image file, then the image file to the drive at the
+// chosen speed; a disc without room for the image is refused before any write.
+TEST_F(BurnerImageTest, TheImageFileIsBurntToTheDriveInTheSecondPass)
+{
+    InsertDisc(*drive_, DiscState::Blank, false, false);
+    const std::string iso = dir_.file("Image.iso");
+    ASSERT_TRUE(burner_->Initialize());
+    ASSERT_TRUE(burner_->SetImageFileTarget(iso, 0, false));
+    ASSERT_TRUE(burner_->LoadMedium()) << burner_->LastError;
+    ASSERT_TRUE(burner_->SetNotifyWindow(handle_));
+    DiscNodeList entries;
+    auto file = std::make_unique<DiscNode>();
+    file->discName = "one.jpg";
+    file->source = Source("one", 900 * 2048);
+    entries.push_back(std::move(file));
+    int tooLarge = 0;
+    ASSERT_TRUE(burner_->StartRecording(1, &tooLarge, 360000, entries, "MY DISC")) << burner_->LastError;
+    ASSERT_TRUE(RunUntil([&] { return FinalArrived(kImageDoneMessage); }));
+    ASSERT_EQ(reports_.back()[1], 1u);
+    const DWORD imageBlocks = DWORD(std::filesystem::file_size(iso) / 2048);
+
+    burner_->FreeImageFileSystem();
+    ASSERT_TRUE(burner_->ReleaseMedium());
+    ASSERT_TRUE(burner_->CloseAllWriters());
+    ASSERT_TRUE(burner_->SelectDevice(0, false, false));
+    ASSERT_TRUE(burner_->LoadMedium()) << burner_->LastError;
+    ASSERT_TRUE(burner_->SetWriteSpeed(16));
+    reports_.clear();
+    ASSERT_TRUE(burner_->StartRecording(0, &tooLarge, 0, {}, "")) << burner_->LastError;
+    ASSERT_TRUE(RunUntil([&] { return FinalArrived(kBurnDoneMessage); }));
+    EXPECT_EQ(reports_.back(), (std::array<std::uint64_t, 3>{kBurnDoneMessage, 1, 1}));
+    for (const auto& r : reports_)
+        EXPECT_TRUE(r[0] == kBurnDoneMessage || r[0] == kBurnProgressMessage) << r[0];
+    bay_.With([&] {
+        EXPECT_EQ(drive_->blocksWritten, imageBlocks);
+        EXPECT_EQ(drive_->writeModes.back(), DWORD(0x4000 | 16));
+    });
+
+    burner_->WaitRecordIdle();
+    burner_ = std::make_unique<CBurnerWrapper>();
+    InsertDisc(*drive_, DiscState::Appendable, false, false, kCdImageSectors - imageBlocks + 1);
+    CBurnerWrapper& full = Loaded();
+    ASSERT_TRUE(full.SetImageFileTarget(iso, 0, false));
+    full.CloseAllWriters();
+    ASSERT_TRUE(full.SelectDevice(0, false, false));
+    ASSERT_TRUE(full.LoadMedium());
+    EXPECT_FALSE(full.StartRecording(0, &tooLarge, 0, {}, ""));
+    EXPECT_EQ(full.LastError, kBurnImageFileTooLarge);
+}
+
+// The second pass on a drive that libburn writes (a pseudo drive on a second file): the disc
+// holds the image file byte for byte.
+TEST_F(BurnerImageTest, TheSecondPassThroughLibburnGivesTheImageByteForByte)
+{
+    const std::string disc = dir_.file("disc.img");
+    bay_.libburnDrive = "stdio:" + disc;
+    const std::string iso = dir_.file("Image.iso");
+    ASSERT_TRUE(burner_->Initialize());
+    ASSERT_TRUE(burner_->SetImageFileTarget(iso, 0, false));
+    ASSERT_TRUE(burner_->LoadMedium()) << burner_->LastError;
+    ASSERT_TRUE(burner_->SetNotifyWindow(handle_));
+    DiscNodeList entries;
+    auto file = std::make_unique<DiscNode>();
+    file->discName = "one.jpg";
+    file->source = Source("one", 300 * 2048 + 5);
+    entries.push_back(std::move(file));
+    int tooLarge = 0;
+    ASSERT_TRUE(burner_->StartRecording(1, &tooLarge, 360000, entries, "MY DISC")) << burner_->LastError;
+    ASSERT_TRUE(RunUntil([&] { return FinalArrived(kImageDoneMessage); }));
+    ASSERT_EQ(reports_.back()[1], 1u);
+
+    burner_->FreeImageFileSystem();
+    ASSERT_TRUE(burner_->ReleaseMedium());
+    ASSERT_TRUE(burner_->CloseAllWriters());
+    ASSERT_TRUE(burner_->SelectDevice(2, false, false)) << burner_->LastError; // after the image-file device
+    ASSERT_TRUE(burner_->LoadMedium()) << burner_->LastError;
+    ASSERT_TRUE(burner_->SetWriteSpeed(8));
+    reports_.clear();
+    ASSERT_TRUE(burner_->StartRecording(0, &tooLarge, 0, {}, "")) << burner_->LastError;
+    ASSERT_TRUE(RunUntil([&] { return FinalArrived(kBurnDoneMessage); }, 60000));
+    EXPECT_EQ(reports_.back(), (std::array<std::uint64_t, 3>{kBurnDoneMessage, 1, 1}));
+    burner_->WaitRecordIdle();
+    burner_.reset();
+    EXPECT_EQ(testsupport::RunToolAnswer({"cmp", iso, disc}).status, 0);
 }
 
 TEST_F(BurnerImageTest, ImageOverTheSizeLimitStartsNoWorker)
@@ -415,4 +502,219 @@ TEST_F(PreviousSessionTest, FailuresAreToldByMessageBox)
     again.CreateFileSystem();
     EXPECT_FALSE(again.ImportPreviousSession());
     EXPECT_EQ(boxes_, std::vector<std::string>{Text(10362)});
+}
+
+// The image-file device takes a further session on an image made multisession as xorriso makes
+// one on overwritable media; the new session carries the first one's files forward.
+class ImageFileSessionTest : public BurnerImageTest {
+protected:
+    CBurnerWrapper& LoadedImage(const std::string& image)
+    {
+        EXPECT_TRUE(burner_->Initialize());
+        EXPECT_TRUE(burner_->SetImageFileTarget(image, 0, false));
+        EXPECT_TRUE(burner_->LoadMedium()) << burner_->LastError;
+        EXPECT_TRUE(burner_->SetNotifyWindow(handle_));
+        return *burner_;
+    }
+    // "ISO session  :   1 ,        32 ,        24s , FIRST" as (start, label).
+    std::vector<std::pair<int, std::string>> Sessions(const std::string& image)
+    {
+        const std::string toc = RunTool({"xorriso", "-indev", image, "-toc"}, "", dir_.file("toc"));
+        std::vector<std::pair<int, std::string>> found;
+        static const std::regex line(R"(ISO session\s*:\s*\d+\s*,\s*(\d+)\s*,\s*\d+s\s*,\s*(\S*))");
+        for (std::sregex_iterator i(toc.begin(), toc.end(), line), end; i != end; ++i)
+            found.emplace_back(std::stoi((*i)[1]), (*i)[2]);
+        return found;
+    }
+};
+
+TEST_F(ImageFileSessionTest, TheSessionTypesOfTheFileDecideAppending)
+{
+    const std::string multi = dir_.file("multi.iso"), plain = dir_.file("plain.iso");
+    WriteFile(dir_.file("one"), 5000);
+    ASSERT_EQ(
+        testsupport::RunToolAnswer({"xorriso", "-outdev", multi, "-map", dir_.file("one"), "/one", "-commit"}).status,
+        0);
+    ASSERT_EQ(testsupport::RunToolAnswer({"xorriso", "-as", "mkisofs", "-quiet", "-o", plain, dir_.file("one")}).status,
+              0);
+    // A head whose root directory is none of the sessions' would be lost by appending.
+    const std::string stray = dir_.file("stray.iso");
+    std::filesystem::copy_file(multi, stray);
+    {
+        std::fstream patch(stray, std::ios::in | std::ios::out | std::ios::binary);
+        patch.seekp(16 * 2048 + 158);
+        patch.put('\x7F');
+    }
+    const struct {
+        const char* what;
+        std::string image;
+        bool append;
+    } cases[] = {
+        {"multisession", multi, true},
+        {"a head that names no session", stray, false},
+        {"plain image: replaced, its head would be lost", plain, false},
+        {"no file yet", dir_.file("new.iso"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        burner_ = std::make_unique<CBurnerWrapper>();
+        CBurnerWrapper& burner = LoadedImage(c.image);
+        int open = -1, blank = -1;
+        EXPECT_TRUE(burner.HasOpenEmptySession(&open));
+        EXPECT_EQ(open, 1);
+        EXPECT_TRUE(burner.IsBlankMedium(&blank));
+        EXPECT_EQ(blank, c.append ? 0 : 1);
+        EXPECT_EQ(burner.CanAppendSession(), c.append);
+    }
+}
+
+TEST_F(ImageFileSessionTest, ASessionAppendedCarriesTheFirstSessionsFiles)
+{
+    const std::string image = dir_.file("backup.iso");
+    WriteFile(dir_.file("one"), 5000);
+    WriteFile(dir_.file("sub"), 0);
+    ASSERT_EQ(
+        testsupport::RunToolAnswer({"xorriso", "-outdev", image, "-volid", "BACKUP_1", "-map", dir_.file("one"),
+                                    "/Set 2024/one.jpg", "-map", dir_.file("sub"), "/Set 2024/empty.txt", "-commit"})
+            .status,
+        0);
+    CBurnerWrapper& burner = LoadedImage(image);
+    ASSERT_TRUE(burner.CanAppendSession());
+    ASSERT_TRUE(burner.CreateFileSystem());
+    ASSERT_TRUE(burner.ImportPreviousSession());
+    const std::string two = Source("two", 70000);
+    std::string path = "Set 2025\\two.jpg";
+    ASSERT_TRUE(burner.AddFileToImage(two, path, 0)) << burner.LastError;
+    ASSERT_TRUE(burner.PrepareSessionImage("BACKUP_2", false)) << burner.LastError;
+    Progress progress;
+    ASSERT_TRUE(burner.RecordSessions(&Progress::Report, &progress));
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+    EXPECT_EQ(progress.positions.back(), 100);
+
+    const auto sessions = Sessions(image);
+    ASSERT_EQ(sessions.size(), 2u);
+    EXPECT_EQ(sessions[0], (std::pair<int, std::string>{32, "BACKUP_1"}));
+    EXPECT_EQ(sessions[1].first % 32, 0);
+    EXPECT_GT(sessions[1].first, 32);
+    // The label of a later session is the first one's, which the import carried forward.
+    EXPECT_EQ(sessions[1].second, "BACKUP_1");
+    const std::string listed =
+        RunTool({"xorriso", "-indev", image, "-find", "/", "-type", "f", "-exec", "lsdl"}, "", dir_.file("l"));
+    for (const char* name : {"'/Set 2024/one.jpg'", "'/Set 2024/empty.txt'", "'/Set 2025/two.jpg'"})
+        EXPECT_NE(listed.find(name), std::string::npos) << name << "\n" << listed;
+    const std::string out = dir_.file("out");
+    std::filesystem::create_directory(out);
+    RunTool({"bsdtar", "-x", "-f", image, "-C", out}, "", dir_.file("tar"));
+    for (const auto& [extracted, source] : {std::pair{"Set 2024/one.jpg", "one"}, std::pair{"Set 2025/two.jpg", "two"},
+                                            std::pair{"Set 2024/empty.txt", "sub"}})
+        EXPECT_EQ(testsupport::RunToolAnswer({"cmp", out + "/" + extracted, dir_.file(source)}).status, 0) << extracted;
+
+    // The image takes a third session after the second, whose folders the next backup finds.
+    int open = 0;
+    EXPECT_TRUE(burner.HasOpenEmptySession(&open));
+    EXPECT_EQ(open, 1);
+    EXPECT_TRUE(burner.CanAppendSession());
+    int found = 0;
+    EXPECT_TRUE(burner.FolderExistsInPreviousSession("Set 2025", &found));
+    EXPECT_EQ(found, 1);
+}
+
+TEST_F(ImageFileSessionTest, ASessionCutShortLeavesTheImageAsItWas)
+{
+    const std::string image = dir_.file("backup.iso");
+    WriteFile(dir_.file("one"), 5000);
+    ASSERT_EQ(testsupport::RunToolAnswer(
+                  {"xorriso", "-outdev", image, "-volid", "BACKUP_1", "-map", dir_.file("one"), "/one.jpg", "-commit"})
+                  .status,
+              0);
+    CBurnerWrapper& burner = LoadedImage(image);
+    ASSERT_TRUE(burner.CreateFileSystem());
+    ASSERT_TRUE(burner.ImportPreviousSession());
+    std::string path = "two.jpg";
+    ASSERT_TRUE(burner.AddFileToImage(Source("two", 900 * 2048), path, 0)) << burner.LastError;
+    ASSERT_TRUE(burner.PrepareSessionImage("BACKUP_2", false)) << burner.LastError;
+    // The user stops the backup after the first step of the copy: the new session's descriptors
+    // are in the file by then.
+    struct StopInCopy {
+        static int Report(void*, int position, int, const char*) { return position > 9 && position < 90 ? 0 : 1; }
+    };
+    EXPECT_FALSE(burner.RecordSessions(&StopInCopy::Report, nullptr));
+
+    EXPECT_EQ(Sessions(image), (std::vector<std::pair<int, std::string>>{{32, "BACKUP_1"}}));
+    const std::string listed =
+        RunTool({"xorriso", "-indev", image, "-find", "/", "-type", "f", "-exec", "lsdl"}, "", dir_.file("l"));
+    EXPECT_NE(listed.find("'/one.jpg'"), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("two.jpg"), std::string::npos) << listed;
+    int open = 0;
+    EXPECT_TRUE(burner.HasOpenEmptySession(&open));
+    EXPECT_EQ(open, 1);
+    EXPECT_TRUE(burner.CanAppendSession()) << "the next backup may try again";
+}
+
+// Overwritable media behind libburn (a pseudo drive on an image file stands for a rewritable
+// DVD) keep a multisession image the same way: the backup appends to it through the drive.
+TEST_F(ImageFileSessionTest, ASessionIsAppendedOnOverwritableMediaThroughLibburn)
+{
+    const std::string image = dir_.file("rewritable.img");
+    WriteFile(dir_.file("one"), 5000);
+    ASSERT_EQ(testsupport::RunToolAnswer({"xorriso", "-outdev", image, "-volid", "BACKUP_1", "-map", dir_.file("one"),
+                                          "/Set/one.jpg", "-commit"})
+                  .status,
+              0);
+    bay_.libburnDrive = "stdio:" + image;
+    ASSERT_TRUE(burner_->Initialize());
+    ASSERT_TRUE(burner_->SelectDevice(2, false, false)) << burner_->LastError;
+    ASSERT_TRUE(burner_->LoadMedium()) << burner_->LastError;
+    ASSERT_TRUE(burner_->SetNotifyWindow(handle_));
+    ASSERT_TRUE(burner_->CanAppendSession());
+    ASSERT_TRUE(burner_->CreateFileSystem());
+    ASSERT_TRUE(burner_->ImportPreviousSession()) << (boxes_.empty() ? "" : boxes_.front());
+    std::string path = "Set 2\\two.jpg";
+    ASSERT_TRUE(burner_->AddFileToImage(Source("two", 70000), path, 0)) << burner_->LastError;
+    ASSERT_TRUE(burner_->PrepareSessionImage("BACKUP_2", false)) << burner_->LastError;
+    Progress progress;
+    ASSERT_TRUE(burner_->RecordSessions(&Progress::Report, &progress)) << (boxes_.empty() ? "" : boxes_.front());
+    EXPECT_TRUE(burner_->CanAppendSession());
+    burner_.reset();
+
+    const auto sessions = Sessions(image);
+    ASSERT_EQ(sessions.size(), 2u);
+    EXPECT_EQ(sessions[0].first, 32);
+    const std::string listed =
+        RunTool({"xorriso", "-indev", image, "-find", "/", "-type", "f", "-exec", "lsdl"}, "", dir_.file("l"));
+    for (const char* name : {"'/Set/one.jpg'", "'/Set 2/two.jpg'"})
+        EXPECT_NE(listed.find(name), std::string::npos) << name << "\n" << listed;
+}
+
+// A first backup on blank rewritable media leaves room for the head, so the next one appends.
+TEST_F(ImageFileSessionTest, AFirstBackupOnBlankRewritableMediaLeavesRoomForTheNext)
+{
+    const std::string image = dir_.file("rewritable.img");
+    bay_.libburnDrive = "stdio:" + image;
+    for (const char* name : {"one.jpg", "two.jpg"}) {
+        SCOPED_TRACE(name);
+        burner_ = std::make_unique<CBurnerWrapper>();
+        ASSERT_TRUE(burner_->Initialize());
+        ASSERT_TRUE(burner_->SelectDevice(2, false, false)) << burner_->LastError;
+        ASSERT_TRUE(burner_->LoadMedium()) << burner_->LastError;
+        ASSERT_TRUE(burner_->SetNotifyWindow(handle_));
+        ASSERT_TRUE(burner_->CreateFileSystem());
+        if (burner_->CanAppendSession()) {
+            ASSERT_TRUE(burner_->ImportPreviousSession());
+        }
+        std::string path = name;
+        ASSERT_TRUE(burner_->AddFileToImage(Source(name, 3000), path, 0)) << burner_->LastError;
+        ASSERT_TRUE(burner_->PrepareSessionImage("BACKUP", false)) << burner_->LastError;
+        Progress progress;
+        ASSERT_TRUE(burner_->RecordSessions(&Progress::Report, &progress));
+        EXPECT_TRUE(burner_->CanAppendSession());
+    }
+    burner_.reset();
+    const auto sessions = Sessions(image);
+    ASSERT_EQ(sessions.size(), 2u);
+    EXPECT_EQ(sessions[0], (std::pair<int, std::string>{32, "BACKUP"}));
+    const std::string listed =
+        RunTool({"xorriso", "-indev", image, "-find", "/", "-type", "f", "-exec", "lsdl"}, "", dir_.file("l"));
+    for (const char* name : {"'/one.jpg'", "'/two.jpg'"})
+        EXPECT_NE(listed.find(name), std::string::npos) << name << "\n" << listed;
 }

@@ -314,7 +314,8 @@ public:
     DWORD DeviceTot() override
     {
         std::lock_guard<std::mutex> hold(bay_.lock_);
-        return static_cast<DWORD>(bay_.drives_.size() + (bay_.imageDevice ? 1 : 0));
+        return static_cast<DWORD>(bay_.drives_.size() + (bay_.imageDevice ? 1 : 0) +
+                                  (bay_.libburnDrive.empty() ? 0 : 1));
     }
 
     bool DeviceGet(DWORD index, DeviceInfo& info) override
@@ -322,6 +323,15 @@ public:
         std::lock_guard<std::mutex> hold(bay_.lock_);
         if (index == bay_.drives_.size() && bay_.imageDevice) {
             info = ImageFileDevice();
+            return true;
+        }
+        if (!bay_.libburnDrive.empty() && index == bay_.drives_.size() + (bay_.imageDevice ? 1 : 0)) {
+            info = DeviceInfo();
+            info.id = bay_.libburnDrive;
+            info.name = "libburn stdio";
+            info.deviceClass = kDriveClass;
+            info.canRead = info.canWrite = true;
+            info.maxTransferBlocks = 32;
             return true;
         }
         if (index >= bay_.drives_.size() || bay_.drives_[index]->vanished)
@@ -341,7 +351,7 @@ public:
         std::lock_guard<std::mutex> hold(bay_.lock_);
         FakeDrive* drive = Find(id);
         if (!drive)
-            return id == ImageFileDevice().id;
+            return id == ImageFileDevice().id || id == bay_.libburnDrive;
         if (drive->vanished || (on && drive->lockedElsewhere))
             return false;
         drive->filtered = on;
@@ -353,6 +363,11 @@ public:
         std::unique_ptr<Writer> writer;
         if (id == ImageFileDevice().id) {
             writer = OpenImageFileWriter(bay_.Clock(), cancel);
+        } else if (!id.empty() && id == bay_.With([&] { return bay_.libburnDrive; })) {
+            // libburn writes on a thread of its own: its end is waited for in real time.
+            writer = OpenDriveWriter(id, SystemClock(), cancel);
+            if (!writer)
+                return nullptr;
         } else {
             std::lock_guard<std::mutex> hold(bay_.lock_);
             FakeDrive* drive = Find(id);
@@ -387,6 +402,13 @@ public:
             known = DeviceGet(i, info) && info.id == id;
         if (!known)
             return nullptr;
+        if (id == bay_.With([&] { return bay_.libburnDrive; })) {
+            std::unique_ptr<Reader> reader = OpenDriveReader(id);
+            if (!reader)
+                return nullptr;
+            readers_.push_back(std::move(reader));
+            return readers_.back().get();
+        }
         if (info.deviceClass == kImageFileClass)
             readers_.push_back(OpenImageFileReader());
         else

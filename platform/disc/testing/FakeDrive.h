@@ -94,6 +94,9 @@ public:
     FakeDrive& AddDrive(const std::string& name);
     // The image-file device stands after the drives unless removed.
     bool imageDevice = true;
+    // A libburn pseudo drive ("stdio:<file>"), real, listed last as a drive that writes through
+    // libburn and reads its disc's file tree back.
+    std::string libburnDrive;
     // The device manager cannot start.
     bool managerFails = false;
     int managersOpened = 0;

@@ -1,10 +1,15 @@
 #include "platform/disc/Disc.h"
 
+#include "platform/sync/Sync.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 using namespace disc;
 
@@ -111,4 +116,72 @@ TEST_F(ImageFileDeviceTest, AnImageInAMissingFolderOrWithoutAPathCannotBeLoaded)
     EXPECT_FALSE(writer_->LoadMedium(medium));
     Toc toc;
     EXPECT_FALSE(writer_->ReadToc(toc));
+}
+
+// Writing through libburn on a "stdio:" pseudo drive, which stands for overwritable media: the
+// blocks land at the track's start, and a track that does not get all its blocks (or is
+// cancelled) is not written.
+class DriveWriterTest : public ::testing::Test {
+protected:
+    // Writes `given` of the track's `length` blocks at `start`; the answers of every step.
+    std::vector<bool> Write(const std::string& path, DWORD start, DWORD length, DWORD given, Event* cancel = nullptr)
+    {
+        std::unique_ptr<Writer> writer = OpenDriveWriter("stdio:" + path, SystemClock(), cancel);
+        if (!writer)
+            return {};
+        Medium medium;
+        std::vector<bool> steps;
+        steps.push_back(writer->LoadMedium(medium));
+        Toc toc;
+        steps.push_back(writer->BeginDisc(toc, 8));
+        steps.push_back(writer->BeginSession(0));
+        Track track;
+        track.start = start;
+        track.length = length;
+        steps.push_back(writer->BeginTrack(track));
+        std::vector<unsigned char> data(std::size_t(given) * 2048);
+        for (std::size_t i = 0; i < data.size(); ++i)
+            data[i] = static_cast<unsigned char>(i / 2048 + 1);
+        steps.push_back(writer->WriteBlocks(data.data(), given) == given);
+        steps.push_back(writer->EndTrack());
+        steps.push_back(writer->EndSession(0));
+        steps.push_back(writer->EndDisc());
+        return steps;
+    }
+    std::vector<unsigned char> Bytes(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    testsupport::TempDir dir_;
+};
+
+TEST_F(DriveWriterTest, BlocksLandAtTheTracksStart)
+{
+    const std::string path = dir_.file("disc.img");
+    ASSERT_EQ(Write(path, 0, 40, 40), std::vector<bool>(8, true));
+    ASSERT_EQ(Write(path, 64, 20, 20), std::vector<bool>(8, true)) << "a further session after the first";
+    const std::vector<unsigned char> bytes = Bytes(path);
+    ASSERT_GE(bytes.size(), 84u * 2048);
+    for (DWORD block : {0u, 39u})
+        EXPECT_EQ(bytes[std::size_t(block) * 2048], block + 1) << block;
+    EXPECT_EQ(bytes[64u * 2048], 1u);
+    EXPECT_EQ(bytes[83u * 2048 + 5], 20u);
+}
+
+TEST_F(DriveWriterTest, ATrackThatDoesNotGetAllItsBlocksIsNotWritten)
+{
+    const std::string path = dir_.file("disc.img");
+    const std::vector<bool> shortWrite = Write(path, 0, 40, 39);
+    ASSERT_EQ(shortWrite.size(), 8u);
+    EXPECT_TRUE(shortWrite[4]) << "the blocks given were taken";
+    EXPECT_FALSE(shortWrite[5]) << "libburn pads what is missing; the track still failed";
+
+    Event cancel(true, false);
+    cancel.Set();
+    const std::vector<bool> cancelled = Write(dir_.file("other.img"), 0, 40, 40, &cancel);
+    ASSERT_EQ(cancelled.size(), 8u);
+    EXPECT_FALSE(cancelled[3]);
+    EXPECT_FALSE(cancelled[4]);
+    EXPECT_FALSE(cancelled[5]);
 }

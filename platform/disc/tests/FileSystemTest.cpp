@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 using namespace disc;
 using testsupport::RunTool;
@@ -120,6 +121,18 @@ TEST(DiscImage, MissingSourceFileGivesNoImage)
     EXPECT_EQ(fs.Size(), 0u);
 }
 
+// Whether a line of a listing ends with `end` and shows the size `bytes`.
+bool ListsWithSize(const std::string& listing, const std::string& end, std::size_t bytes)
+{
+    std::istringstream lines(listing);
+    const std::string size = " " + std::to_string(bytes) + " ";
+    for (std::string line; std::getline(lines, line);)
+        if (line.size() >= end.size() && line.compare(line.size() - end.size(), end.size(), end) == 0 &&
+            line.find(size) != std::string::npos)
+            return true;
+    return false;
+}
+
 // A tree with nested folders, a name past the Joliet length, names that collide in the
 // ISO 9660 8.3-like forms and in case, and an empty file, read back by three other readers.
 TEST(DiscImage, IsReadBackWithTheSameNamesSizesAndLabel)
@@ -166,6 +179,7 @@ TEST(DiscImage, IsReadBackWithTheSameNamesSizesAndLabel)
     const std::string listed = RunTool({"xorriso", "-indev", iso, "-find", "/", "-exec", "lsdl"}, "", dir.file("lsdl"));
     const std::string joliet = RunTool({"isoinfo", "-i", iso, "-J", "-j", "iso8859-1", "-l"}, "", dir.file("joliet"));
     const std::string info = RunTool({"iso-info", "-d", "-i", iso}, "", dir.file("info"));
+    const std::string infoList = RunTool({"iso-info", "-l", "-i", iso}, "", dir.file("infolist"));
     const std::string pvd = RunTool({"isoinfo", "-d", "-i", iso}, "", dir.file("pvd"));
     EXPECT_NE(pvd.find("Volume id: LUMVEX_TEST_DISC"), std::string::npos) << pvd;
     EXPECT_NE(pvd.find("Joliet"), std::string::npos) << pvd;
@@ -180,7 +194,8 @@ TEST(DiscImage, IsReadBackWithTheSameNamesSizesAndLabel)
         const std::string source = src + "/" + std::to_string(n++);
         const std::string name = PlainDiscName(f.name);
         const std::string disc = (f.folder.empty() ? "" : f.folder + "/") + name;
-        EXPECT_NE(listed.find("'/" + disc + "'"), std::string::npos) << disc << "\n" << listed;
+        EXPECT_TRUE(ListsWithSize(listed, "'/" + disc + "'", f.bytes)) << disc << "\n" << listed;
+        EXPECT_TRUE(ListsWithSize(infoList, "  " + name, f.bytes)) << disc << "\n" << infoList;
         // Joliet gives a file without an extension a bare ".".
         const std::string jolietName = Latin1(name) + (name.find('.') == std::string::npos ? "." : "") + ";1";
         EXPECT_NE(joliet.find("  " + jolietName), std::string::npos) << name << "\n" << joliet;

@@ -109,8 +109,11 @@ TEST(SessionImport, RefusesEntriesOutsideTheSession)
         SCOPED_TRACE(c.what);
         testsupport::TempDir dir;
         WriteText(dir.file("one.txt"), std::string(3000, 'x'));
+        WriteText(dir.file("a.txt"), "a"); // read before the damaged entry
         const std::string iso = dir.file("one.iso");
-        ASSERT_EQ(RunToolAnswer({"xorriso", "-as", "mkisofs", "-quiet", "-R", "-o", iso, dir.file("one.txt")}).status,
+        ASSERT_EQ(RunToolAnswer(
+                      {"xorriso", "-as", "mkisofs", "-quiet", "-R", "-o", iso, dir.file("a.txt"), dir.file("one.txt")})
+                      .status,
                   0);
         const std::vector<SessionExtent> sessions = Sessions(iso);
         ASSERT_EQ(sessions.size(), 1u);
@@ -120,6 +123,8 @@ TEST(SessionImport, RefusesEntriesOutsideTheSession)
         PatchRecords(iso, "ONE.TXT;1", c.field, c.value);
         auto damaged = CCdpFileSysNode::MakeRoot();
         EXPECT_FALSE(ImportSession(iso, sessions[0].start, end, damaged.get(), nullptr));
+        EXPECT_TRUE(damaged->Children().empty()) << "nothing of a refused session is kept";
+        EXPECT_FALSE(damaged->imported);
     }
     auto root = CCdpFileSysNode::MakeRoot();
     EXPECT_FALSE(ImportSession("/nonexistent/lumvex.iso", 0, 100, root.get(), nullptr));
