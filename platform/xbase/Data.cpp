@@ -508,16 +508,20 @@ void Data::stamp()
         return;
     FILETIME ft;
     GetSystemTimeAsFileTime(&ft);
-    std::uint64_t ticks = FileTimeToU64(ft);
-    std::uint64_t ms = ticks / 10000;
-    std::int64_t days = static_cast<std::int64_t>(ms / 86400000);
-    // FILETIME day 0 is 1601-01-01.
-    std::int64_t jd = JulianDay(1601, 1, 1) + days;
+    const std::uint64_t ticks = FileTimeToU64(ft);
+    // FILETIME day 0 is 1601-01-01; the stamp counts milliseconds from Julian day 0.
+    const std::int64_t now = (JulianDay(1601, 1, 1) + static_cast<std::int64_t>(ticks / 10000 / 86400000)) * 86400000 +
+                             static_cast<std::int64_t>(ticks / 10000 % 86400000);
     for (const auto& c : layout_.columns) {
         if (c.attribute != r4autoTimestamp)
             continue;
-        PutLE32(record_.data() + c.offset, static_cast<std::uint32_t>(jd));
-        PutLE32(record_.data() + c.offset + 4, static_cast<std::uint32_t>(ms % 86400000));
+        // Callers detect a row changed behind their back by its stamp: two writes within one
+        // millisecond (or after the clock went back) must still leave different stamps.
+        const std::int64_t previous = std::int64_t{GetLE32(record_.data() + c.offset)} * 86400000 +
+                                      GetLE32(record_.data() + c.offset + 4);
+        const std::int64_t stamp = std::max(now, previous + 1);
+        PutLE32(record_.data() + c.offset, static_cast<std::uint32_t>(stamp / 86400000));
+        PutLE32(record_.data() + c.offset + 4, static_cast<std::uint32_t>(stamp % 86400000));
     }
 }
 

@@ -301,4 +301,29 @@ TEST_F(Automatic, TimeStampIsSetOnAppendAndOnEveryWriteUnlessSwitchedOff)
     EXPECT_EQ(f4int(d4field(d, "V")), 7);
 }
 
+// A writer that read the row before another changed it finds out by the stamp, however quickly
+// the two writes follow each other and wherever the clock stands.
+TEST_F(Automatic, EveryWriteLeavesANewerStampEvenWithinOneMillisecond)
+{
+    DATA4* d = Create("quick", fields);
+    ASSERT_NE(d, nullptr);
+    Append(d, 1);
+    std::string previous = f4str(d4field(d, "TS"));
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_EQ(f4assignLong(d4field(d, "V"), i), r4success);
+        ASSERT_EQ(d4write(d), r4success);
+        const std::string stamp = f4str(d4field(d, "TS"));
+        EXPECT_GT(stamp, previous) << i;
+        previous = stamp;
+    }
+    ASSERT_EQ(d4timeStampEnable(d, 0), r4success);
+    ASSERT_EQ(f4assign(d4field(d, "TS"), "2999123123:59:59.999"), r4success);  // a clock once far ahead
+    ASSERT_EQ(d4write(d), r4success);
+    ASSERT_EQ(d4timeStampEnable(d, 1), r4success);
+    ASSERT_EQ(f4assignLong(d4field(d, "V"), 99), r4success);
+    ASSERT_EQ(d4write(d), r4success);
+    EXPECT_STREQ(f4str(d4field(d, "TS")), "3000010100:00:00.000");
+    ASSERT_EQ(d4close(d), r4success);
+}
+
 }  // namespace
