@@ -96,6 +96,12 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     testsupport::g_run = std::make_unique<testsupport::TempDir>("lumvex-run");
     MakePrivateEnvironment(testsupport::g_run->path());
+    // An empty scanner configuration for the whole process (a suite that scans points SANE at a
+    // backend of its own): no case probes the machine's scanners, which is slow and brings their
+    // drivers' leaks.
+    const std::string scanners = testsupport::g_run->path() + "/sane";
+    std::filesystem::create_directories(scanners);
+    setenv("SANE_CONFIG_DIR", scanners.c_str(), 1);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshCaseEnvironment);
     int rc = RUN_ALL_TESTS();
     testsupport::g_run.reset();
