@@ -325,8 +325,7 @@ bool DiscExtras::WritePicture(DiscBuild& build, DiscNode& node, const std::strin
     PostMessage(build.Window(), thumbnails ? kBuildThumbnailsMessage : kBuildPicturesMessage,
                 static_cast<WPARAM>(*done), static_cast<LPARAM>(total));
     Image image(*plugIns_, node.source.c_str());
-    DecodedPage page;
-    if (!image.CanOpen() || image.LoadAllPageInfo() != 0 || !page.Decode(image, false, nullptr, nullptr)) {
+    if (!image.CanOpen() || image.LoadAllPageInfo() != 0) {
         Mark(node, thumbnails);
         return false;
     }
@@ -336,13 +335,6 @@ bool DiscExtras::WritePicture(DiscBuild& build, DiscNode& node, const std::strin
         *stop = true;
         return false;
     }
-    Dib* decoded = page.Get();
-    if (!decoded || !decoded->header) {
-        Mark(node, thumbnails);
-        return false;
-    }
-    const int width = std::abs(static_cast<int>(decoded->GetWidth()));
-    const int height = std::abs(static_cast<int>(decoded->GetHeight()));
     int boxWidth = 0;
     int boxHeight = 0;
     if (!BoxOf(build.Choices(), thumbnails, &boxWidth, &boxHeight)) {
@@ -350,17 +342,35 @@ bool DiscExtras::WritePicture(DiscBuild& build, DiscNode& node, const std::strin
         *stop = true;
         return false;
     }
+    const int width = std::abs(image.GetPageWidth(-1));
+    const int height = std::abs(image.GetPageHeight(-1));
     const bool resize = boxWidth > 0 && (width > boxWidth || height > boxHeight);
+    int newWidth = width;
+    int newHeight = height;
+    DecodeOptions options;
+    if (resize) {
+        FitIntoBox(width, height, boxWidth, boxHeight, &newWidth, &newHeight);
+        // A decoder that can decode at a reduced scale does so: a picture reduced to a few
+        // hundred pixels never needs its full size in memory.
+        options.targetWidth = newWidth;
+        options.targetHeight = newHeight;
+    }
+    DecodedPage page;
+    if (width <= 0 || height <= 0 || !image.Decode(options) || !page.TakeCurrent(image, nullptr, nullptr) ||
+        !page.Get()->header) {
+        Mark(node, thumbnails);
+        return false;
+    }
     const bool reencode = image.GetFormatCode() != format;
     if (!resize && !reencode) {
         OutputOf(node, thumbnails).Release(); // the source itself serves
         return true;
     }
+    Dib* decoded = page.Get();
     DibPtr resized;
-    if (resize) {
-        int newWidth = 0;
-        int newHeight = 0;
-        FitIntoBox(width, height, boxWidth, boxHeight, &newWidth, &newHeight);
+    const bool exact = std::abs(static_cast<int>(decoded->GetWidth())) == newWidth &&
+                       std::abs(static_cast<int>(decoded->GetHeight())) == newHeight;
+    if (resize && !exact) {
         resized.reset(Resample(*decoded, newWidth, newHeight));
         if (!resized) {
             Mark(node, thumbnails);

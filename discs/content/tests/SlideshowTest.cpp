@@ -80,6 +80,7 @@ TEST_F(SlideshowTest, CopiesFitTheBoxAndThumbnailsTakeFreeNames)
     Picture("A/IMG.jpg", 800, 600);
     Picture("B/IMG.jpg", 800, 600);
     Picture("small.jpg", 80, 60);
+    Make("pics/broken.jpg", 100); // no decoder reads it: it is left out of the show
     choices_.reduceSize = 1;
     choices_.sizeIndex = 0; // 640 x 480
     ASSERT_TRUE(Build()) << layout_.errorCode;
