@@ -144,7 +144,9 @@ bool CDBFSAccess::AddAssetBackupRecord(std::int64_t assetId, const std::string& 
 {
     CDBBackupAssetRec record;
     record.assetId = assetId;
+    // The one path of the record is where the asset is to be found in the written catalogue.
     record.sourcePath = text;
+    record.targetPath = text;
     return Succeeded(Facade().BackupAddAssetBackupRecs(db_.get(), &record, 1));
 }
 

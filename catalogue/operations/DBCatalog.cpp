@@ -605,8 +605,10 @@ int CDBCatalog::CopyCatalogToFolder(const char* folder, int first, int second, i
             break;
         status = copy.table->CopyTableTo(target.c_str(), nullptr, nullptr, display, copy.structureOnly ? 1 : 0);
     }
+    // Only the assets of the move-work table go, each at its target location (a backup run's
+    // records, or a disc's files under their disc paths).
     if (status == DB_STATUS_SUCCESS)
-        status = asset_->CopyTableWithSideTables(target.c_str(), nullptr, display);
+        status = asset_->WriteMovedAssets(target.c_str(), first, second, third, nullptr, display);
     code4memoCompress(c4, 0);
     return status;
 }

@@ -557,7 +557,10 @@ int CDBAssetTable::CopyMovedRow(CDBTableBase& moves, RowFile& copy, IdRemap& new
     // The copy lies in the target's folder under the target's file name.
     std::string target;
     moves.GetFieldString(moves.FindColumn("TARGET_LOC"), target);
-    const std::size_t slash = target.rfind('/');
+    // A target with a root of its own ("<...>:\A\file") separates its names with backslashes.
+    const std::size_t start = target.find_first_not_of(' ');
+    const bool ownRoot = start != std::string::npos && target[start] == '<';
+    const std::size_t slash = target.rfind(ownRoot ? '\\' : '/');
     return copy.Rewrite([&] {
         int set = copy.SetFieldInt64(copy.FindColumn("FOLDER_ID"), moves.GetFieldInt64(moves.FindColumn("FOLDER_ID")));
         if (set == DB_STATUS_SUCCESS)

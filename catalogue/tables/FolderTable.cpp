@@ -536,6 +536,26 @@ int CDBFolderTable::WriteMoveTarget(CDBTableBase& moves, Int64IdList& rootIds, s
     return moves.UnlockRecord(status);
 }
 
+namespace {
+
+// Whether the first live move row's target begins with a root of its own.
+bool TargetsNameTheirRoots(CDBTableBase& moves)
+{
+    DATA4* data = moves.GetDataHandle();
+    d4tagSelect(data, nullptr);
+    for (int rc = d4top(data); rc == r4success; rc = d4skip(data, 1)) {
+        if (d4deleted(data))
+            continue;
+        std::string target;
+        moves.GetFieldString(moves.FindColumn("TARGET_LOC"), target);
+        const std::size_t start = target.find_first_not_of(' ');
+        return start != std::string::npos && target[start] == '<';
+    }
+    return false;
+}
+
+} // namespace
+
 int CDBFolderTable::WriteMoveTargets(const char* folder, MaintenanceProgress* progress)
 {
     if (!folder)
@@ -546,6 +566,10 @@ int CDBFolderTable::WriteMoveTargets(const char* folder, MaintenanceProgress* pr
         return DB_STATUS_NO_MOVE_TABLE;
     if (!IsOpen() || !roots || !roots->IsOpen())
         return DB_STATUS_TABLE_MISSING;
+    // Targets written with a root of their own ("<name,disc id,type,root path>:\...", a disc's
+    // files) make their roots and folders anew.
+    if (TargetsNameTheirRoots(*moves))
+        return ResolveMoveTargets(folder, nullptr, progress);
     const std::string path = std::string(folder) + GetAlias();
     CDBFolderTable targets(GetConnection());
     int status = targets.CreateTableAs(path.c_str(), 0);

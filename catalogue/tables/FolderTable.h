@@ -114,6 +114,7 @@ public:
     // table with those roots; each move row gets its target's FOLD_RT_ID and FOLDER_ID (of the
     // written table). A target that is not an absolute path gives DB_STATUS_BAD_LOCATION, the
     // rows before it keeping their folders; DB_STATUS_NO_MOVE_TABLE without the move table.
+    // Targets that name their own roots ("<...>:\...") are written by ResolveMoveTargets.
     int WriteMoveTargets(const char* folder, MaintenanceProgress* progress);
 
     // ---- moving folders between catalogues (FolderExchange.cpp)

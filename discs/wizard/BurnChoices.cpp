@@ -36,3 +36,19 @@ void BurnChoices::SetOptionBits(unsigned bits)
         if (bits & option.bit)
             this->*option.flag = 1;
 }
+
+bool BurnChoices::SlideshowBox(int* boxWidth, int* boxHeight) const
+{
+    static constexpr int kSizes[][2] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 960}, {1600, 1200}};
+    constexpr int kCustom = 5;
+    if (sizeIndex == kCustom) {
+        *boxWidth = width;
+        *boxHeight = height;
+        return true;
+    }
+    if (sizeIndex < 0 || sizeIndex >= kCustom)
+        return false;
+    *boxWidth = kSizes[sizeIndex][0];
+    *boxHeight = kSizes[sizeIndex][1];
+    return true;
+}

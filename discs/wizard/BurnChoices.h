@@ -61,6 +61,9 @@ struct BurnChoices {
     bool WantsCatalogue() const { return standardDisc && addCatalogue; }
     // Extras share the disc, so the content moves into "Data".
     bool HasExtras() const { return WantsCatalogue() || WantsHtmlSlideshow() || mpv || highMat; }
+    // The slide show's size limit as the slide-show page gives it: one of its five sizes, or the
+    // custom width and height (index 5); false for no choice.
+    bool SlideshowBox(int* boxWidth, int* boxHeight) const;
     unsigned OptionBits() const;
     void SetOptionBits(unsigned bits);
 };

@@ -3,6 +3,7 @@
 namespace {
 
 const StringResource kStrings[] = {
+    {IDS_BURN_SLIDESHOW_SUBTITLE, "由 Lumvex 建立的投影片"},
     {IDS_BURN_WIZARD_TITLE, "建立光碟精靈"},
     {IDS_BURN_PREPARE_FLAT, "準備檔案和目錄中。這可能要花幾分鐘時間。"},
     {IDS_BURN_PREPARE_STRUCTURE, "準備檔案和目錄架構中。這可能要花幾分鐘時間。"},

@@ -4,6 +4,7 @@
 #include "platform/resources/Resources.h"
 
 enum : UINT {
+    IDS_BURN_SLIDESHOW_SUBTITLE = 54,
     IDS_BURN_WIZARD_TITLE = 624,
     IDS_BURN_PREPARE_FLAT = 627,
     IDS_BURN_PREPARE_STRUCTURE = 632,

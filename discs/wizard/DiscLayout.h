@@ -74,6 +74,8 @@ public:
     bool AddEntryToTree(const DirEntryRefCountPtr& entry, DiscNode* parent, int kind);
     // The entry of the path, added under the active root.
     bool AddPathToTree(const std::string& path, int kind);
+    // The entry of a path (empty when there is none), from the layout's sources.
+    DirEntryRefCountPtr GetEntry(const std::string& path) { return sources_.GetEntry(path); }
     bool CollectFlatFiles(DiscNode& node);
     void MoveContentIntoDataFolder();
     // Cuts long names and renames colliding ones in the list and below it; false when

@@ -12,6 +12,7 @@
 struct ModuleInstance {
     std::string name;
     std::map<UINT, const char*> strings;
+    std::map<std::pair<std::string, UINT>, BinaryResource> blobs;
 };
 
 namespace {
@@ -30,22 +31,54 @@ Registry& TheRegistry()
 
 }  // namespace
 
-HINSTANCE RegisterStringTable(const char* moduleName, const StringResource* table, std::size_t count)
+namespace {
+
+// Under the registry's lock.
+ModuleInstance& ModuleNamed(Registry& r, const char* moduleName)
 {
-    Registry& r = TheRegistry();
-    std::lock_guard<std::mutex> guard(r.lock);
     auto& module = r.modules[moduleName ? moduleName : ""];
     if (!module) {
         module = std::make_unique<ModuleInstance>();
         module->name = moduleName ? moduleName : "";
     }
+    return *module;
+}
+
+}  // namespace
+
+HINSTANCE RegisterStringTable(const char* moduleName, const StringResource* table, std::size_t count)
+{
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> guard(r.lock);
+    ModuleInstance* module = &ModuleNamed(r, moduleName);
     for (std::size_t i = 0; i < count; ++i) {
         const char*& text = module->strings[table[i].id];
         if (text && std::strcmp(text, table[i].text) != 0)
             r.clashes.push_back({module->name, table[i].id, text, table[i].text});
         text = table[i].text;
     }
-    return module.get();
+    return module;
+}
+
+HINSTANCE RegisterBinaryResources(const char* moduleName, const BinaryResource* table, std::size_t count)
+{
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> guard(r.lock);
+    ModuleInstance* module = &ModuleNamed(r, moduleName);
+    for (std::size_t i = 0; i < count; ++i)
+        if (table[i].type)
+            module->blobs[{table[i].type, table[i].id}] = table[i];
+    return module;
+}
+
+const BinaryResource* FindBinaryResource(HINSTANCE instance, const char* type, UINT id)
+{
+    if (!instance || !type)
+        return nullptr;
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> guard(r.lock);
+    auto it = instance->blobs.find({type, id});
+    return it == instance->blobs.end() ? nullptr : &it->second;
 }
 
 std::vector<StringClash> StringTableClashes()

@@ -1,6 +1,7 @@
 #pragma once
 // Module resources: the string tables that each program, library and plug-in carries,
-// with the system's texts exactly as given (UTF-8). A module registers its table once
+// with the system's texts exactly as given (UTF-8), and the binary blobs (pages, pictures,
+// programs) compiled into a module and found by type and id. A module registers its table once
 // under its name and gets the instance handle that callers pass around, as they did
 // with module handles. Registration and lookup are safe from any thread; a table's
 // texts must live as long as the program (they are static arrays).
@@ -49,3 +50,19 @@ const char* FindResourceString(HINSTANCE instance, UINT id);
 // boundary when it is too long. Returns the bytes copied without the terminator, 0 when
 // the string is missing (the buffer then holds an empty text when size > 0).
 int LoadString(HINSTANCE instance, UINT id, char* buffer, int size);
+
+// A blob compiled into a module. type is the resource type's name ("BINARY"), a numbered type
+// written "#<number>" ("#23" for HTML pages). The bytes live as long as the program.
+struct BinaryResource {
+    const char* type;
+    UINT id;
+    const unsigned char* data;
+    std::size_t size;
+};
+
+// Registers (or extends) the blobs of the named module and returns its handle (the same handle
+// as its string table's). A type and id registered again keep the later blob.
+HINSTANCE RegisterBinaryResources(const char* moduleName, const BinaryResource* table, std::size_t count);
+
+// The blob of that type and id, null when the module has none. The type is compared exactly.
+const BinaryResource* FindBinaryResource(HINSTANCE instance, const char* type, UINT id);

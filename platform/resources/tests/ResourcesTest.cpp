@@ -55,3 +55,26 @@ TEST(Resources, AnIdGivenAnotherTextIsRecordedAsAClash)
     EXPECT_STREQ(clashes.back().later, "檔案清單工具列");
     EXPECT_STREQ(FindResourceString(m, 200), "檔案清單工具列");
 }
+
+TEST(Resources, BlobsAreFoundByTypeAndIdBesideTheStrings)
+{
+    static const unsigned char kPage[] = {'<', 'p', '>'};
+    static const unsigned char kProgram[] = {'M', 'Z', 0, 1};
+    static const unsigned char kNewer[] = {'M', 'Z', 2};
+    const BinaryResource blobs[] = {{"#23", 565, kPage, sizeof kPage}, {"BINARY", 565, kProgram, sizeof kProgram}};
+    HINSTANCE m = RegisterBinaryResources("BlobTest", blobs, 2);
+    EXPECT_EQ(RegisterStringTable("BlobTest", kStrings), m);
+    const BinaryResource* page = FindBinaryResource(m, "#23", 565);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->data, kPage);
+    EXPECT_EQ(page->size, 3u);
+    EXPECT_EQ(FindBinaryResource(m, "BINARY", 565)->data, kProgram);
+    EXPECT_EQ(FindBinaryResource(m, "binary", 565), nullptr);
+    EXPECT_EQ(FindBinaryResource(m, "#23", 566), nullptr);
+    EXPECT_EQ(FindBinaryResource(nullptr, "#23", 565), nullptr);
+    // Registered again, the later blob is found; the others stay.
+    const BinaryResource again[] = {{"BINARY", 565, kNewer, sizeof kNewer}};
+    RegisterBinaryResources("BlobTest", again, 1);
+    EXPECT_EQ(FindBinaryResource(m, "BINARY", 565)->size, 3u);
+    EXPECT_EQ(FindBinaryResource(m, "#23", 565)->data, kPage);
+}

@@ -1,0 +1,118 @@
+#pragma once
+// DiscExtras: the create-disc wizard's extras that start by themselves or travel with the
+// pictures - the autorun pair ("Autorun.inf" and the launcher "ShellExe.exe"), the album disc,
+// the disc catalogue in "Catalog/70" and the HTML slide show in "Slide show" - built in the
+// build's work folder and added to the layout tree. DiscBuild calls them on its build thread.
+//
+// Files the extras write are 0644 and their folders 0755 whatever the process's umask, since a
+// disc's file system takes the modes as it finds them and every user must read the disc.
+//
+// Threads: the build thread only (status reaches the sheet by posted messages).
+
+#include "discs/wizard/DiscBuild.h"
+#include "platform/resources/Resources.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class PlugInManager;
+struct DiscNode;
+
+// What the disc catalogue asks of the catalogue: one backup run of the records of the disc's
+// files, written as a catalogue of their own into a folder.
+class DiscCatalogueAccess {
+public:
+    virtual ~DiscCatalogueAccess() = default;
+    virtual bool BeginBackup() = 0;
+    virtual bool AddAssetBackupRecord(std::int64_t assetId, const std::string& discPath) = 0;
+    // Writes the run's records into the folder, without the category record given.
+    virtual bool BackupCatalog(const std::string& folder, std::int64_t categoryId) = 0;
+    virtual bool EndBackup() = 0;
+};
+
+namespace DataManager {
+class CDBFSAccess;
+}
+// The access over the data context's catalogue.
+std::unique_ptr<DiscCatalogueAccess> MakeDiscCatalogueAccess(DataManager::CDBFSAccess* access);
+
+class DiscExtras : public DiscBuildSteps {
+public:
+    // plugIns: the encoders and decoders of the slide show; catalogue may be null (no catalogue
+    // can be exported); album: the album file of an album disc.
+    DiscExtras(PlugInManager* plugIns, std::unique_ptr<DiscCatalogueAccess> catalogue,
+               DirEntryRefCountPtr album = {});
+    ~DiscExtras() override;
+
+    bool PrepareAlbumDisc(DiscBuild& build) override;
+    bool BuildHtmlSlideshow(DiscBuild& build) override;
+    bool AddSlideshowToTree(DiscBuild& build) override;
+    bool ExportDiscCatalogue(DiscBuild& build, int* files) override;
+    bool AddCatalogueToTree(DiscBuild& build) override;
+
+    bool WriteSlideshowAutorun(DiscBuild& build);
+    // False, writing nothing, for an album name that holds a quotation mark or a line break.
+    bool WriteAlbumAutorun(DiscBuild& build);
+
+    // The slide show's steps (BuildHtmlSlideshow runs them in this order).
+    static bool CountSlideshowImages(const DiscNodeList& list, int* count);
+    bool WriteSlideshowPictures(DiscBuild& build, DiscNodeList& list, const std::string& folder, bool thumbnails,
+                                DWORD format, int* done, int total);
+    static bool WriteSlideshowTemplates(const std::string& folder);
+    static bool WriteSlideshowData(const std::string& folder, const DiscNodeList& list);
+    static bool AppendPictureList(std::string& text, const DiscNodeList& list, const std::string& prefix,
+                                  bool thumbnails);
+
+    // The catalogue's walk: one backup record per content file, under its disc path.
+    bool RegisterDiscFiles(DiscBuild& build, const std::string& prefix, const DiscNodeList& list);
+
+private:
+    bool WritePicture(DiscBuild& build, DiscNode& node, const std::string& folder, bool thumbnails, DWORD format,
+                      int* done, int total, bool* stop);
+    bool BoxOf(const BurnChoices& choices, bool thumbnails, int* width, int* height) const;
+
+    PlugInManager* plugIns_;
+    std::unique_ptr<DiscCatalogueAccess> catalogue_;
+    DirEntryRefCountPtr album_;
+};
+
+// Resource ids of the extras' files in the program's module (DiscContentModule).
+enum : UINT {
+    IDR_SLIDESHOW_BG_TILE = 556,
+    IDR_SLIDESHOW_HOME_BUTTON = 557,
+    IDR_SLIDESHOW_MASTHEAD = 558,
+    IDR_SLIDESHOW_NEXT_BUTTON = 559,
+    IDR_SLIDESHOW_PLAY_BUTTON = 560,
+    IDR_SLIDESHOW_PREVIOUS_BUTTON = 561,
+    IDR_SLIDESHOW_STOP_BUTTON = 562,
+    IDR_SLIDESHOW_THEME = 563,
+    IDR_AUTORUN_LAUNCHER = 564,
+    IDR_SLIDESHOW_INDEX = 565,
+    IDR_SLIDESHOW_THUMBS = 566,
+    IDR_SLIDESHOW_PAGE = 567,
+    IDR_SLIDESHOW_COMMON = 569,
+    IDR_SLIDESHOW_THUMBS_STYLE = 570,
+    IDR_SLIDESHOW_PAGE_STYLE = 571,
+};
+// The resource types: binary files, and HTML pages (type 23).
+inline constexpr char kBinaryResourceType[] = "BINARY";
+inline constexpr char kHtmlResourceType[] = "#23";
+
+// The module that holds the extras' files.
+HINSTANCE DiscContentModule();
+
+// Writes the resource into a new file (refused when the name exists), mode 0644. hidden has no
+// counterpart in the file systems the work folder lies on and is not kept.
+bool ExtractResourceToFile(HINSTANCE module, UINT id, const std::string& target, const char* type, bool hidden);
+
+// "[autorun]\r\nOPEN=ShellExe.exe \"<target>\"" with no line break after it.
+std::string AutorunText(const std::string& target);
+
+// A value inside double quotes of a JavaScript string; a path's components URL-encoded ('/'
+// kept between them).
+std::string JavaScriptString(const std::string& text);
+std::string UrlEncodePath(const std::string& path);
+
+// The catalogue's root form for pictures on removable discs.
+inline constexpr char kDiscCatalogueRoot[] = "<CD,CD,Removable,Removable\\CD>:";
