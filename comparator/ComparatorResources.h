@@ -1,0 +1,73 @@
+#pragma once
+// The comparator's command ids, strings, menus, tool bar and accelerators, registered once
+// under the program's module "Comparator".
+//
+// Threads: any (registration happens on the first call).
+
+#include "platform/resources/Resources.h"
+
+// Commands of the compare-images window.
+enum : UINT {
+    ID_COMPARE_HISTOGRAM = 2088,
+    ID_COMPARE_HIST_GREY = 2089,
+    ID_COMPARE_HIST_RED = 2090,
+    ID_COMPARE_HIST_GREEN = 2091,
+    ID_COMPARE_HIST_BLUE = 2092,
+    ID_COMPARE_UE_WARNING = 2093,
+    ID_COMPARE_UE_THRESHOLD = 2094,
+    ID_COMPARE_OE_WARNING = 2095,
+    ID_COMPARE_OE_THRESHOLD = 2096,
+    ID_COMPARE_NEXT = 2153,
+    ID_COMPARE_PREVIOUS = 2154,
+    ID_COMPARE_PAN_LOCK = 2160,
+    ID_COMPARE_1UP = 2164,
+    ID_COMPARE_2UP = 2165,
+    ID_COMPARE_3UP = 2166,
+    ID_COMPARE_4UP = 2167,
+    ID_COMPARE_ZOOM_IN = 2238,
+    ID_COMPARE_ZOOM_OUT = 2239,
+    ID_COMPARE_HELP = 2241,
+    ID_COMPARE_FIT_IMAGE = 2253,
+    ID_COMPARE_ACTUAL_SIZE = 2254,
+    ID_COMPARE_REMOVE = 2255,
+    ID_COMPARE_DELETE = 2261,
+    ID_COMPARE_ZOOM_LOCK = 2277,
+    ID_COMPARE_SAVE_AS = 2280,
+    ID_COMPARE_FIT_WIDTH = 2300,
+    ID_COMPARE_FIT_HEIGHT = 2301,
+    ID_COMPARE_ZOOM_TO = 2302,
+    ID_COMPARE_CLOSE = 2326,
+    ID_COMPARE_ZOOM_MENU = 2332,
+    ID_COMPARE_DRAWING_MODE = 2340,
+    ID_COMPARE_PROPERTIES = 2351,
+    ID_COMPARE_TAG = 2489,
+    ID_COMPARE_METADATA_OPTIONS = 2490,
+    // The strips' buttons.
+    ID_STRIP_NEXT = 600,
+    ID_STRIP_PREVIOUS = 601,
+};
+
+enum : UINT {
+    IDS_COMPARE_TITLE = 1484,
+    IDS_COMPARE_CONFIRM_DELETE = 1539,
+    IDS_COMPARE_CONFIRM_DELETE_CAPTION = 1540,
+    IDS_COMPARE_DELETE_FAILED = 1541,
+    IDS_COMPARE_BYTES = 664,
+    IDS_COMPARE_BELOW_THRESHOLD = 66,
+    IDS_COMPARE_ABOVE_THRESHOLD = 67,
+    IDS_COMPARE_THRESHOLD_CAPTION = 68,
+    IDS_COMPARE_UNDER_HINT = 69,
+    IDS_COMPARE_OVER_HINT = 70,
+};
+
+enum : UINT {
+    IDR_COMPARE_TOOLBAR_MENUS = 400,
+    IDR_COMPARE_CONTEXT_MENU = 409,
+    IDR_COMPARE_TOOLBAR = 483,
+    IDR_COMPARE_ACCELERATORS = 553,
+};
+
+enum : int { kCompareHelpContext = 9000 };
+
+HINSTANCE ComparatorInstance();
+const char* ComparatorString(UINT id);
