@@ -3,6 +3,7 @@
 #include "comparator/CompareOptionsAccess.h"
 #include "comparator/ExposureThresholdDlg.h"
 #include "comparator/ImageComparator.h"
+#include "comparator/PropertySettingsDlg.h"
 #include "comparator/addfile/AddFileBar.h"
 #include "comparator/addfile/AddFileView.h"
 #include "core/ColorManager.h"
@@ -121,6 +122,7 @@ void CImageComparator::MapCommands()
         ui.SetCheck(WithCompareOptions(options_, [](CCompareOptions& o) { return o.text; }) != 0);
     });
     map.On(ID_COMPARE_TAG, [this] { ToggleTag(); });
+    map.On(ID_COMPARE_METADATA_OPTIONS, [this] { PropertySettings(); });
     map.OnUpdate(ID_COMPARE_TAG, [this](CmdUI& ui) {
         ui.Enable(ActiveShowsEntry());
         CAddFileView* list = List();
@@ -384,6 +386,26 @@ void CImageComparator::ToggleTag()
         return;
     list->SetTag(entry, !list->IsTagged(entry), true);
     list->SelectItem(entry);
+}
+
+int CImageComparator::RunPropertySettings(CDlgComparePropsMain& dialog)
+{
+    return dialog.DoModal();
+}
+
+void CImageComparator::PropertySettings()
+{
+    CDlgComparePropsMain dialog(context_, this);
+    dialog.SetImageSettings(imageText_);
+    dialog.SetThumbSettings(thumbText_);
+    if (RunPropertySettings(dialog) != IDOK)
+        return;
+    imageText_ = dialog.GetImageSettings();
+    thumbText_ = dialog.GetThumbSettings();
+    RefreshCaptions();
+    if (CAddFileView* list = List())
+        list->SetDisplayOptions(thumbText_);
+    bar_.Layout(viewCount_);
 }
 
 void CImageComparator::OnConfirm()

@@ -15,6 +15,8 @@ const StringResource kStrings[] = {
     {IDS_COMPARE_THRESHOLD_CAPTION, "曝光警告臨界值"},
     {IDS_COMPARE_UNDER_HINT, "比這個值暗的像素在影像上會以綠色顯示。"},
     {IDS_COMPARE_OVER_HINT, "比這個值亮的像素在影像上會以紅色顯示。"},
+    {IDS_COMPARE_IMAGE_TAB, "影像"},
+    {IDS_COMPARE_THUMB_TAB, "縮圖"},
     // Command prompts: the status text, the tool tip, and the tool-bar button's style.
     {ID_COMPARE_HISTOGRAM, "顯示長條圖\n長條圖 (H)\nD12"},
     {ID_COMPARE_HIST_GREY, "顯示亮度色版\n亮度"},

@@ -10,6 +10,8 @@
 #include "core/DBNotificationHandlers.h"
 #include "core/Formatting.h"
 #include "core/WindowUtils.h"
+#include "datamanager/DataManagerContext.h"
+#include "datamanager/metadata/MetadataUtility.h"
 #include "model/DataManagerContext.h"
 #include "model/FolderFactory.h"
 #include "platform/base/Time.h"
@@ -346,11 +348,29 @@ std::string CImageComparator::BuildEntryText(int entry, bool plain)
             date = text;
     }
     if (o.showMetadata && context_ && !o.metadataTemplate.empty())
-        metadata = context_->GetFieldText(handle, o.metadataTemplate);
+        metadata = MetadataText(handle);
     const std::string text = JoinPropertyText(name, dimensions, type, size, date, metadata);
     if (plain)
         return text;
     return WrapRtf(MarkDifferences(entry, "\t", 1));
+}
+
+// The metadata of the template, values separated by tabs, with the browser's date formats.
+std::string CImageComparator::MetadataText(const DirEntryRefCountPtr& entry)
+{
+    auto* context = dynamic_cast<DataManager::CDataManagerContext*>(context_);
+    DataManager::CMetadataManager* manager = context ? context->GetMetadataManager() : nullptr;
+    if (!manager)
+        return context_->GetFieldText(entry, imageText_.metadataTemplate);
+    DataManager::FieldTextStyle style;
+    style.separator = "\t";
+    style.withLabels = imageText_.includeFieldNames != 0;
+    style.customDateTime = context->IsCustomDateFormatSelected() != 0;
+    context->GetCustomDateFormat(style.dateFormat);
+    context->GetCustomTimeFormat(style.timeFormat);
+    std::string text;
+    DataManager::CMetadataUtility::GetFieldText(*manager, imageText_.metadataTemplate, &text, entry, style);
+    return text;
 }
 
 std::string CImageComparator::MarkDifferences(int entry, const char* separators, int mark)

@@ -23,6 +23,7 @@
 #include <string>
 
 class CAddFileBar;
+class CDlgComparePropsMain;
 class CExposureWarningThresholdDlg;
 class CZoomToDlg;
 class CAddFileButtonBar;
@@ -99,6 +100,7 @@ protected:
     // The threshold dialog, modal; tests answer it.
     virtual int RunThresholdDialog(CExposureWarningThresholdDlg& dialog);
     virtual int RunZoomToDialog(CZoomToDlg& dialog);
+    virtual int RunPropertySettings(CDlgComparePropsMain& dialog);
 
 private:
     void Prune();
@@ -120,11 +122,13 @@ private:
     void DeleteActive();
     void SaveAs();
     void ToggleTag();
+    void PropertySettings();
     void OnConfirm();
     void OnFileRemoved(const std::string& path, bool deleteFile);
     bool ActiveShowsEntry() const;
     int ActiveEntry() const;
     std::string EntryPath(int entry) const;
+    std::string MetadataText(const DirEntryRefCountPtr& entry);
     void SaveOptions();
 
     int userZoom_ = 0;

@@ -348,3 +348,36 @@ TEST_F(ComparatorTest, ClosingStoresTheSettingsAndShowsTheBrowser)
 
 } // namespace
 } // namespace comparatortest
+
+namespace comparatortest {
+namespace {
+
+TEST_F(ComparatorTest, FourUpWithStripsHistogramsAndWarningsDraws)
+{
+    CImageComparator& c = Open(4, 64, 48);
+    c.RouteCommand(ID_COMPARE_ACTUAL_SIZE);
+    c.RouteCommand(ID_COMPARE_HISTOGRAM);
+    c.RouteCommand(ID_COMPARE_PROPERTIES);
+    uitest::RunPending();
+    QWidget* image = c.Bar().View(3)->GetImageWindow();
+    const QImage plain = uitest::Grab(image);
+    // Thresholds in the middle of the picture's tones, so that both warnings show.
+    c.Bar().SetUnderexposureThreshold(100);
+    c.Bar().SetOverexposureThreshold(160);
+    c.RouteCommand(ID_COMPARE_UE_WARNING);
+    c.RouteCommand(ID_COMPARE_OE_WARNING);
+    const QImage warned = uitest::Grab(image);
+    ASSERT_EQ(plain.size(), QSize(64, 48));
+    EXPECT_NE(plain, warned) << "the warnings mark the dark and bright pixels";
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FALSE(c.Bar().Histogram(i).isHidden()) << i;
+        EXPECT_FALSE(c.Bar().Strip(i).isHidden()) << i;
+        EXPECT_TRUE(c.Bar().Histogram(i).GetData().valid) << i;
+    }
+    // A picture of the whole window for the eye, when asked for.
+    if (const char* shot = std::getenv("LUMVEX_COMPARATOR_SCREENSHOT"))
+        uitest::Grab(&c).save(QString::fromLocal8Bit(shot));
+}
+
+} // namespace
+} // namespace comparatortest
