@@ -47,7 +47,8 @@ protected:
     void SetUp() override
     {
         uitest::TestApplication();
-        manager_ = plugintest::StartPlugInManager(plugIns_.path(), journal_.path(), {LUMVEX_SCRIPT_MODULE});
+        manager_ = plugintest::StartPlugInManager(plugIns_.path(), journal_.path(),
+                                                  {LUMVEX_SCRIPT_MODULE, LUMVEX_QORSTD_MODULE});
         ASSERT_NE(manager_, nullptr);
         manager_->ScanFolders(PlugInManager::kAllFamilies);
         modelPlugIns_ = std::make_unique<modeltest::TestPlugIns>(manager_.get());
