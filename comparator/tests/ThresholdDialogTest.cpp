@@ -1,5 +1,6 @@
 #include "comparator/ExposureThresholdDlg.h"
 #include "comparator/tests/ComparatorFixture.h"
+#include "platform/ui/TestKeys.h"
 
 namespace comparatortest {
 namespace {
@@ -93,6 +94,27 @@ TEST_F(ComparatorTest, HistogramChannelIsSavedAtOnce)
     LockHolder<CCompareOptions> o(shared);
     EXPECT_EQ(o.Get()->histogram, 1);
     EXPECT_EQ(o.Get()->histRed, 1);
+}
+
+} // namespace
+} // namespace comparatortest
+
+#include "core/ProgramHelp.h"
+
+namespace comparatortest {
+namespace {
+
+TEST_F(ComparatorTest, F1OpensTheComparatorsHelpPage)
+{
+    CImageComparator& c = Open(1);
+    std::vector<int> topics;
+    const ProgramHelpOpener previous = SetProgramHelpOpener([&](int topic) {
+        topics.push_back(topic);
+        return LONG{0};
+    });
+    uitest::PressKey(&c.Bar().ViewWindow(0), Qt::Key_F1);
+    SetProgramHelpOpener(previous);
+    EXPECT_EQ(topics, std::vector<int>{9000});
 }
 
 } // namespace
