@@ -96,6 +96,8 @@ std::string CImageComparator::EntryPath(int entry) const
 bool CImageComparator::Create(PlugInManager& manager)
 {
     created_ = true;
+    // No minimise box; set before the placement may show the window (a flag change hides it).
+    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     setWindowIcon(QIcon::fromTheme(QStringLiteral("image-x-generic")));
     // The accelerators are translated by PreTranslateKey in table order (numeric-pad 3 is two
     // commands there); shortcuts of the actions would make such keys ambiguous.
@@ -137,7 +139,6 @@ bool CImageComparator::Create(PlugInManager& manager)
     if (pane_->isHidden())
         pane_->show();
     ReadOptions();
-    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     qApp->installEventFilter(this);
     PostMessage(Handle(), WM_COMPARE_SHOWMAXIMIZED, 0, 0);
     return true;

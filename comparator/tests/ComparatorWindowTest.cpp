@@ -381,3 +381,35 @@ TEST_F(ComparatorTest, FourUpWithStripsHistogramsAndWarningsDraws)
 
 } // namespace
 } // namespace comparatortest
+
+namespace comparatortest {
+namespace {
+
+TEST_F(ComparatorTest, FirstUseOpensMaximisedThenTheStoredPlacementHolds)
+{
+    const auto open = [&] {
+        CDirRefTable entries;
+        entries.Add(context_.GetEntry(Picture("a.lvs")));
+        comparator_ = new CImageComparator(&entries, &context_, &browser_, options_.get());
+        comparator_->Create(*manager_);
+        comparator_->LoadEntries();
+        uitest::RunPending();
+    };
+    open();
+    EXPECT_TRUE(comparator_->isMaximized());
+    EXPECT_EQ(comparator_->normalGeometry().size(), QSize(700, 525));
+
+    comparator_->showNormal();
+    comparator_->setGeometry(50, 60, 640, 480);
+    comparator_->RouteCommand(ID_COMPARE_CLOSE);
+    uitest::RunPending();
+    ASSERT_TRUE(comparator_.isNull());
+
+    open();
+    EXPECT_FALSE(comparator_->isMaximized());
+    EXPECT_TRUE(comparator_->isVisible());
+    EXPECT_EQ(comparator_->geometry(), QRect(50, 60, 640, 480));
+}
+
+} // namespace
+} // namespace comparatortest
