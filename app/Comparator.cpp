@@ -13,6 +13,8 @@ QWidget* CLumvexApp::OpenImageComparator(CBrowser* browser, const CDirRefTable& 
         return nullptr;
     auto* comparator = new CImageComparator(&entries, browser->GetDataContext(), browser, browser->GetOptions());
     comparator->Create(*plugIns_);
+    // The window may outlive the browser (the program closing): it then forgets it.
+    QObject::connect(browser, &QObject::destroyed, comparator, [comparator] { comparator->ForgetBrowser(); });
     // An entry whose path could not be read closes the window at once; the browser then stays.
     const bool failed = comparator->HasEntryFailure();
     if (entries.GetCount() > 0)

@@ -54,6 +54,8 @@ public:
     // shows it. The compare list reads thumbnails through the manager.
     bool Create(PlugInManager& manager);
     void LoadEntries();
+    // The browser is going: nothing is handed back to it or shown again.
+    void ForgetBrowser() { browser_ = nullptr; }
 
     void UpdateTitle();
     std::string BuildEntryText(int entry, bool plain);
