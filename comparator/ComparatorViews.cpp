@@ -105,11 +105,6 @@ POINT CCImageView::ScrollBy(int dx, int dy)
     return ScrollByPlain(dx, dy);
 }
 
-void CCImageView::DrawImage(QPainter& painter, const QRect& paint)
-{
-    ImageView::DrawImage(painter, paint);
-}
-
 bool CCImageView::PrepareColourMatch(icm::IcmContext* dc)
 {
     if (!colorManager_ || !dc)

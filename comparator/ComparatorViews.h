@@ -43,7 +43,7 @@ public:
     POINT ScrollByPlain(int dx, int dy);
 
     POINT ScrollBy(int dx, int dy) override;
-    void DrawImage(QPainter& painter, const QRect& paint) override;
+    // The paint goes through the view's colour manager while colour management is on.
     bool PrepareColourMatch(icm::IcmContext* dc) override;
     LRESULT OnButtonDown(int x, int y, DWORD keys) override;
 
