@@ -155,6 +155,8 @@ public:
     void HideViewer(CLumvexFrame* viewer) override;
     CLumvexFrame* OpenSeparateViewer() override;
     PlugInManager* GetSlideShowPlugIns() override { return plugIns_.get(); }
+    // The compare-images window over the browser's entries (Comparator.cpp).
+    QWidget* OpenImageComparator(CBrowser* browser, const CDirRefTable& entries) override;
     void OpenNewBrowser(const std::string& path) override { OpenBrowser(path.empty() ? nullptr : path.c_str()); }
     void LoadPlugIns(int kind);
     // Starts the catalogue layer and opens the context's catalogue (also for contexts that
