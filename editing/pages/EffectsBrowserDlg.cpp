@@ -26,7 +26,7 @@ constexpr DWORD kChild = DWORD{WS_VISIBLE} | DWORD{WS_TABSTOP};
 
 const DialogItemResource kItems[] = {
     {"Static", "選擇一個類別:", -1, 7, 7, 150, 10, WS_VISIBLE},
-    {"ComboBox", "", IDC_EFFECTS_CATEGORY, 7, 19, 150, 120, kChild | CBS_DROPDOWNLIST},
+    {"ComboBox", "", IDC_EFFECTS_CATEGORY, 7, 19, 150, 14, kChild | CBS_DROPDOWNLIST},
     {"Static", "雙按一種效果來執行它:", -1, 7, 38, 150, 10, WS_VISIBLE},
     {"EffectsIconList", "", IDC_EFFECTS_LIST, 7, 50, 150, 170, kChild},
 };

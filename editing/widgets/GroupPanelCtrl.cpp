@@ -42,12 +42,12 @@ int BitmapHeight(HBITMAP bitmap)
 }
 
 // The expand (up) or collapse (down) mark: a chevron in a ring.
-void DrawMark(QPainter& p, int x, int y, bool expanded, const QColor& colour)
+void DrawMark(QPainter& p, int x, int y, bool expanded, const QColor& colour, const QColor& fill)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(colour, 1.2));
-    p.setBrush(Qt::white);
+    p.setBrush(fill);
     p.drawEllipse(QRectF(x + 0.5, y + 0.5, 15, 15));
     QPainterPath chevron;
     const double dy = expanded ? -2 : 2;
@@ -196,7 +196,8 @@ void GroupPanelGroup::Paint(QPainter* p, const QRect& r)
 
         const QColor text = Colour(hot ? colors.titleHot : colors.title);
         if (collapsible)
-            DrawMark(*p, headerRect.right() + 1 - 21, headerRect.top() + header / 2 - 8, expanded != 0, text);
+            DrawMark(*p, headerRect.right() + 1 - 21, headerRect.top() + header / 2 - 8, expanded != 0, text,
+                     Colour(colors.gradientRight));
         QRect titleArea = rect.adjusted(2 * w + (colors.bitmap ? 24 : 0), 0, collapsible ? -21 : 0, 0);
         QFont font = QApplication::font();
         font.setBold(true);
