@@ -136,6 +136,7 @@ BOOL CEditMgr::Attach(CEditDIBView* editView, CEditPanelDlg* panel, CEditPreview
     host_ = host;
     hostKind_ = hostKind;
     catalogue_->Build();
+    catalogueBuilt_ = true;
     if (CFilterDlg* dialog = FilterDialog()) {
         dialog->SetEditMgr(this);
         dialog->SetHostKind(hostKind);
@@ -152,6 +153,15 @@ BOOL CEditMgr::Attach(CEditDIBView* editView, CEditPanelDlg* panel, CEditPreview
         previewBar_->SetEditMgr(this);
     ShowChooserPage();
     return TRUE;
+}
+
+FilterCatalogue* CEditMgr::GetFilterCatalogue()
+{
+    if (!catalogueBuilt_) {
+        catalogue_->Build();
+        catalogueBuilt_ = true;
+    }
+    return catalogue_.get();
 }
 
 CFilterDlg* CEditMgr::FilterDialog() const
@@ -460,7 +470,9 @@ void CEditMgr::FlushGraveyard()
 
 void CEditMgr::CloseSheet()
 {
-    if (!sheet_ || !FilterDialog())
+    // Without a filter dialog (a host that opens sheets without the edit panel) the sheet must
+    // still go, or the next one opened would replace it unreleased.
+    if (!sheet_)
         return;
     IFilterBase* sheet = sheet_;
     sheet_ = nullptr;

@@ -111,7 +111,8 @@ public:
     void OpenFilter(const char* category, int page) override;
     void SetScriptMode(BOOL singlePage, BOOL keepPanes) override;
     IHostAppCB* GetHost() override { return host_; }
-    FilterCatalogue* GetFilterCatalogue() override { return catalogue_.get(); }
+    // Built when the manager is attached, or on first use by a host that never attaches it.
+    FilterCatalogue* GetFilterCatalogue() override;
     int IsPhotoEditorInstalled() override { return photoEditorInstalled_; }
     void ShowEditPage(BOOL edited) override;
     void SetShowWarning(BOOL show) override { showWarning_ = show; }
@@ -293,6 +294,7 @@ private:
     int alternateToggle_ = 0;
     void* owner_ = nullptr;
     std::unique_ptr<FilterCatalogue> catalogue_;
+    bool catalogueBuilt_ = false;
     int imageFormat_ = 0;
     int photoEditorInstalled_ = 0;
     BOOL showWarning_ = FALSE;
