@@ -235,7 +235,7 @@ BOOL CEffectsBrowserDlg::RenderFilter(Dib* source, Dib** result, const RECT*, in
     else if (category_ == 11 && entryId_ == 12)
         made = CrossEmbossDib(source, progress, progressContext);
     else if (category_ == 11 && entryId_ == 13)
-        made = PencilSketchDib(source, progress, progressContext);
+        made = InvertedEdgeDib(source, progress, progressContext);
     if (!made)
         return FALSE;
     *result = made;
