@@ -9,6 +9,7 @@
 #include "editing/panel/EditPanelDlg.h"
 #include "editing/panel/EditPreviewBar.h"
 #include "editing/testing/RecordingHost.h"
+#include "imaging/Operations.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestHarness.h"
 
@@ -251,6 +252,37 @@ TEST_F(CategorySheets, DoubleClickingTheNegativeAppliesItNamedInTheHistory)
     EXPECT_EQ(host_.history[0]->Row(0)[0], 255 - before);
     uitest::RunPending();
     EXPECT_EQ(manager_->GetCurrentSheet(), nullptr) << "the effect closes the browser";
+}
+
+TEST_F(CategorySheets, EveryDirectEffectAppliesItsOperationUnderItsName)
+{
+    struct Case {
+        const char* effect;
+        Dib* (*operation)(const Dib*);
+    };
+    const Case cases[] = {
+        {"邊緣偵測", [](const Dib* d) { return LaplacianEdgeDib(d, nullptr, nullptr); }},
+        {"底片", [](const Dib* d) { return InvertDib(d, nullptr, nullptr); }},
+        {"仿古", [](const Dib* d) { return ColorizeDib(d, 8, 24, nullptr, nullptr); }},
+        {"交叉壓紋", [](const Dib* d) { return CrossEmbossDib(d, nullptr, nullptr); }},
+        {"素描", [](const Dib* d) { return InvertedEdgeDib(d, nullptr, nullptr); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.effect);
+        const std::size_t before = host_.history.size();
+        CEffectsBrowserDlg* page = OpenBrowser();
+        ASSERT_NE(page, nullptr);
+        const Picture expected(c.operation(manager_->GetWorkingPicture()));
+        ASSERT_TRUE(expected);
+        ASSERT_TRUE(DoubleClick(*page, c.effect));
+        uitest::RunUntil([&] { return host_.history.size() > before; }, 5000);
+        ASSERT_EQ(host_.history.size(), before + 1);
+        EXPECT_EQ(host_.descriptions.back(), c.effect);
+        const Dib& result = *host_.history.back();
+        ASSERT_EQ(result.GetImageSize(), expected->GetImageSize());
+        EXPECT_EQ(std::memcmp(result.bits, expected->bits, result.GetImageSize()), 0);
+        uitest::RunPending();
+    }
 }
 
 TEST_F(CategorySheets, DoubleClickingAnEffectWithSettingsOpensItsSheetAtItsPage)
