@@ -6,7 +6,10 @@
 #include "editing/manager/CachedScaledImageFactory.h"
 #include "editing/pages/BubbleTextDlg.h"
 #include "editing/pages/ConvolutionPage.h"
+#include "editing/pages/ColorPages.h"
 #include "editing/pages/CropDlg.h"
+#include "editing/pages/EffectSheets.h"
+#include "editing/pages/EffectsBrowserDlg.h"
 #include "editing/pages/ExposureDlg.h"
 #include "editing/pages/NoisePages.h"
 #include "editing/pages/RedeyeDlg.h"
@@ -34,11 +37,14 @@ constexpr char kNotImplemented[] = "Not implemented yet!";
 
 IFilterBase* CEditMgr::CreateCategorySheet(const std::string& category, int pixelFormat)
 {
-    return CreateFileCategorySheet(category, pixelFormat, 0);
+    return CreateFileCategorySheet(category, pixelFormat, 0, nullptr);
 }
 
-IFilterBase* CEditMgr::CreateFileCategorySheet(const std::string& category, int pixelFormat, int fileFormat)
+IFilterBase* CEditMgr::CreateFileCategorySheet(const std::string& category, int pixelFormat, int fileFormat,
+                                               IFilterCB* manager)
 {
+    if (category == "COLOR")
+        return new CColorDlg(pixelFormat);
     if (category == "EXPOSURE")
         return new CExposureDlg(pixelFormat);
     if (category == "SHARPNESS")
@@ -57,6 +63,16 @@ IFilterBase* CEditMgr::CreateFileCategorySheet(const std::string& category, int 
         return new CRotateDlg(pixelFormat);
     if (category == "BUBBLETEXT")
         return new CBubbleTextDlgParent(pixelFormat);
+    if (category == "EFFECTS")
+        return new CEffectsBrowserDlgParent(pixelFormat, manager);
+    if (category == "DISTORT")
+        return new CDistortDlg(pixelFormat);
+    if (category == "ARTISTIC")
+        return new CArtisticDlg(pixelFormat, manager);
+    if (category == "EFFECTS_COLOR")
+        return new CEffectsColorDlg(pixelFormat);
+    if (category == "LIGHT")
+        return new CLightDlg(pixelFormat);
     return nullptr;
 }
 
@@ -75,7 +91,7 @@ void ApplyColorState(CLayerView& view, const EditColorState& state)
 
 CEditMgr::CEditMgr()
     : catalogue_(std::make_unique<FilterCatalogue>()), sheetMaker_([this](const std::string& category, int format) {
-          return CreateFileCategorySheet(category, format, imageFormat_);
+          return CreateFileCategorySheet(category, format, imageFormat_, this);
       })
 {
 }
@@ -120,6 +136,7 @@ BOOL CEditMgr::Attach(CEditDIBView* editView, CEditPanelDlg* panel, CEditPreview
     host_ = host;
     hostKind_ = hostKind;
     catalogue_->Build();
+    catalogueBuilt_ = true;
     if (CFilterDlg* dialog = FilterDialog()) {
         dialog->SetEditMgr(this);
         dialog->SetHostKind(hostKind);
@@ -136,6 +153,15 @@ BOOL CEditMgr::Attach(CEditDIBView* editView, CEditPanelDlg* panel, CEditPreview
         previewBar_->SetEditMgr(this);
     ShowChooserPage();
     return TRUE;
+}
+
+FilterCatalogue* CEditMgr::GetFilterCatalogue()
+{
+    if (!catalogueBuilt_) {
+        catalogue_->Build();
+        catalogueBuilt_ = true;
+    }
+    return catalogue_.get();
 }
 
 CFilterDlg* CEditMgr::FilterDialog() const
@@ -444,7 +470,9 @@ void CEditMgr::FlushGraveyard()
 
 void CEditMgr::CloseSheet()
 {
-    if (!sheet_ || !FilterDialog())
+    // Without a filter dialog (a host that opens sheets without the edit panel) the sheet must
+    // still go, or the next one opened would replace it unreleased.
+    if (!sheet_)
         return;
     IFilterBase* sheet = sheet_;
     sheet_ = nullptr;

@@ -111,7 +111,8 @@ public:
     void OpenFilter(const char* category, int page) override;
     void SetScriptMode(BOOL singlePage, BOOL keepPanes) override;
     IHostAppCB* GetHost() override { return host_; }
-    FilterCatalogue* GetFilterCatalogue() override { return catalogue_.get(); }
+    // Built when the manager is attached, or on first use by a host that never attaches it.
+    FilterCatalogue* GetFilterCatalogue() override;
     int IsPhotoEditorInstalled() override { return photoEditorInstalled_; }
     void ShowEditPage(BOOL edited) override;
     void SetShowWarning(BOOL show) override { showWarning_ = show; }
@@ -191,12 +192,15 @@ public:
     // Seams: the sheets by category (the library's own table by default) and the tick count
     // the progress function measures its 200 ms with.
     void SetSheetMaker(SheetMaker maker) { sheetMaker_ = std::move(maker); }
-    // The library's own sheets by the exact category name (the sheets built so far); null for
-    // any other name.
+    // The library's own sheets by the exact category name; null for any other name. Made
+    // without a manager, the artistic sheet offers no page and the effects browser no effect.
     static IFilterBase* CreateCategorySheet(const std::string& category, int pixelFormat);
     // The same for a picture of that file format (its 4-character code), which the crop and
-    // resize pages write their estimates in.
-    static IFilterBase* CreateFileCategorySheet(const std::string& category, int pixelFormat, int fileFormat);
+    // resize pages write their estimates in, with the manager the artistic sheet asks for its
+    // catalogue and the effects browser opens sheets and applies through (the default maker
+    // passes this manager).
+    static IFilterBase* CreateFileCategorySheet(const std::string& category, int pixelFormat, int fileFormat,
+                                                IFilterCB* manager);
     void SetClock(Clock clock) { clock_ = std::move(clock); }
 
     // The progress function every render gets (context: the manager).
@@ -290,6 +294,7 @@ private:
     int alternateToggle_ = 0;
     void* owner_ = nullptr;
     std::unique_ptr<FilterCatalogue> catalogue_;
+    bool catalogueBuilt_ = false;
     int imageFormat_ = 0;
     int photoEditorInstalled_ = 0;
     BOOL showWarning_ = FALSE;

@@ -500,6 +500,37 @@ TEST_F(EditingTest, SharpnessNoiseAndUserDefinedCommandsOpenTheirSheets)
     EXPECT_TRUE(boxes.empty());
 }
 
+TEST_F(EditingTest, ColourLightDistortionAndArtisticCommandsOpenTheirSheets)
+{
+    MakeEditingViewer();
+    OpenAndWait(Ppm("effects.ppm", 12, 10));
+    editing_->HandCurrentToEditor();
+    std::vector<std::string> boxes;
+    SetMessageBoxHook([&boxes](QMessageBox& box) {
+        boxes.push_back(box.text().toStdString());
+        return IDOK;
+    });
+    const int artistic = editing_->EditMgr().IsPhotoEditorInstalled() ? 12 : 2;
+    struct Case {
+        UINT id;
+        const char* sheet;
+        int pages;
+    };
+    for (const Case c : {Case{2367, "Color", 4}, Case{2500, "Effects Color", 2}, Case{2502, "Light", 1},
+                         Case{2508, "Distort", 7}, Case{2513, "Artistic", artistic}}) {
+        SCOPED_TRACE(c.id);
+        ASSERT_TRUE(pictures_->RunCommand(c.id));
+        auto* sheet = dynamic_cast<CTabFilterSheet*>(editing_->EditMgr().GetCurrentSheet());
+        ASSERT_NE(sheet, nullptr);
+        std::string name;
+        sheet->GetSheetName(&name);
+        EXPECT_EQ(name, c.sheet);
+        EXPECT_EQ(sheet->GetPageCount(), c.pages);
+    }
+    SetMessageBoxHook(nullptr);
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(EditingTest, AToolOpenedDirectlyLeavesTheModeWhenItsPictureComesBack)
 {
     MakeEditingViewer();
