@@ -38,6 +38,21 @@ int FailingRename(const char*, const char*)
     return -1;
 }
 
+// What the tool tells the catalogue, in order.
+class RecordingCatalogue : public IBatchOutputCatalogue {
+public:
+    void CarryRecord(const DirEntryRefCountPtr& source, const std::string& target, bool replaced) override
+    {
+        std::string path;
+        if (source)
+            source->GetDisplayName(path, 0);
+        calls.push_back("carry " + path + " > " + target + (replaced ? " replacing" : ""));
+    }
+    void RegisterWrittenFile(const std::string& path) override { calls.push_back("register " + path); }
+    void ForgetFile(const std::string& path) override { calls.push_back("forget " + path); }
+    std::vector<std::string> calls;
+};
+
 class ConvertRun : public batchtest::PictureRun {
 protected:
     ConvertRun() : PictureRun(kKeyPath) {}
@@ -268,7 +283,12 @@ TEST_F(ConvertRun, ReplacingOriginalsRemovesOnlyConvertedSources)
     Select(broken);
     Store("BatchConvertReplaceOriginals", 1);
     auto job = MakeJob(kJpeg);
+    RecordingCatalogue catalogue;
+    job->SetCatalogue(&catalogue);
     RunAll(*job);
+    const std::string output = dir_.file("good.jpg");
+    EXPECT_EQ(catalogue.calls, (std::vector<std::string>{"carry " + good + " > " + output, "register " + output,
+                                                         "forget " + good}));
     EXPECT_FALSE(files::Exists(good));
     EXPECT_EQ(deleted_, std::list<std::string>{good});
     EXPECT_TRUE(files::Exists(broken));
