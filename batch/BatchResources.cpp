@@ -192,6 +192,36 @@ const StringResource kStrings[] = {
     {IDS_SET_EXIF_VALUES_SUBTITLE, "為 EXIF 欄位設定數值"},
     {IDS_SEVERAL_VALUES, "(多值)"},
     {IDS_SET_EXIF_PROGRESS_TITLE, "設定 EXIF 資料"},
+    {IDS_CONVERT_CAPTION, "批次格式轉換"},
+    {IDS_CONVERT_FORMAT_TITLE, "選擇一個格式"},
+    {IDS_CONVERT_FORMAT_SUBTITLE, "選擇要將圖檔轉換成的格式。按一下進階選項頁面可以設定此精靈之選項。"},
+    {IDS_CONVERT_OPTIONS_TITLE, "設定匯出選項"},
+    {IDS_CONVERT_OPTIONS_SUBTITLE, "選擇轉換後的圖檔要存放的位置及檔案選項。"},
+    {IDS_CONVERT_PAGES_TITLE, "設定多頁面選項"},
+    {IDS_CONVERT_PAGES_SUBTITLE, "選擇要轉換的頁面以及多頁面圖檔的輸出方式。"},
+    {IDS_CONVERT_PROGRESS_TITLE, "正在轉換檔案"},
+    {IDS_CONVERT_PROGRESS_SUBTITLE, "請等待或按一下取消。"},
+    {IDS_CONVERT_COLUMN_SHORT, "結束"},
+    {IDS_CONVERT_COLUMN_NAME, "格式名稱"},
+    {IDS_PAGE_LOAD_FAILED, "載入失敗 %s 之 %d頁"},
+    {IDS_OUTPUT_EXISTS_SKIPPED, "略過 (輸出檔案已經存在)。"},
+    {IDS_CONVERT_OUTPUT_EXISTS, "輸出檔案已存在，\n要覆寫嗎?"},
+    {IDS_CONVERT_OVERWRITE_CAPTION, "覆寫"},
+    {IDS_AUDIO_LOSS, "此圖檔含有內嵌音訊，\n若要轉換，則無法儲存音訊。\n您想要繼續嗎？"},
+    {IDS_DATA_LOSS_CAPTION, "警告! 資料丟失"},
+    {IDS_METADATA_LOSS, "此圖檔含有內嵌的元資料，\n若要儲存，則無法保留元資料。\n您想要繼續嗎？"},
+    {IDS_METADATA_LOSS_SKIPPED, "略過 (將會丟失元資料)"},
+    {IDS_CONVERT_TAB_FORMAT, "格式"},
+    {IDS_CONVERT_FINISH_TITLE, "完成精靈"},
+    {IDS_CONVERT_FINISH_SUBTITLE, "有些檔案不能被轉換。以下清單包含所遇到的錯誤之說明。"},
+    {IDS_AUDIO_LOSS_SKIPPED, "略過 (將會丟失音訊)"},
+    {IDS_START_CONVERT, "開始轉換..."},
+    {IDS_VECTOR_RESOLUTION_NEEDED, "您必須輸入一個以百萬畫素為單位的解析度才能繼續"},
+    {IDS_PROFILE_LOSS, "此圖像包含色彩設定檔。\n若轉換之，色彩設定檔將不會被保留。\n您想要繼續嗎?"},
+    {IDS_PROFILE_LOSS_SKIPPED, "略過 (色彩設定檔將丟失)。"},
+    {IDS_NO_ENCODER_FOR_FORMAT, "沒有可用的編碼器能寫入所選的格式。請選擇另一個格式。"},
+    {IDS_NO_FREE_OUTPUT_NAME, "略過 (沒有可用的輸出檔名)。"},
+    {IDS_OUTPUT_PLACE_FAILED, "無法以新檔案取代輸出檔案，原有檔案保持不變。"},
     {IDS_GENERATE_LIST, "產生檔案清單"},
     {IDS_SCANNING, "掃描中..."},
     {IDS_WRITING, "正寫中..."},
@@ -607,6 +637,84 @@ const DialogItemResource kSetExifProgressItems[] = {
 const DialogResource kSetExifProgress = {"批次設定 EXIF 資訊", 0, 0, 300, 40, DS_SETFONT, "MS Shell Dlg", 8,
                                          kSetExifProgressItems, std::size(kSetExifProgressItems)};
 
+// The convert tool's pages and its vector settings dialog.
+const DialogItemResource kConvertFormatItems[] = {
+    {"SysTabControl32", "", 4246, 7, 4, 286, 16, kTab},
+};
+const DialogResource kConvertFormat = {"批次格式轉換", 0, 0, 300, 150, DS_SETFONT, "MS Shell Dlg", 8,
+                                       kConvertFormatItems, std::size(kConvertFormatItems)};
+
+const DialogItemResource kConvertFormatTabItems[] = {
+    {"Button", "格式設定(&F)...", 4247, 5, 106, 90, 14, kTab},
+    {"Button", "向量設定(&V)...", 4248, 100, 106, 90, 14, kTab},
+};
+const DialogResource kConvertFormatTab = {"", 0, 0, 286, 124, DS_SETFONT, "MS Shell Dlg", 8,
+                                          kConvertFormatTabItems, std::size(kConvertFormatTabItems)};
+
+const DialogItemResource kConvertOptionsTabItems[] = {
+    {"Button", "接受預設值並開始轉換(&S)", 4200, 5, 6, 250, 10, kCheck},
+    {"Button", "完成時自動關閉精靈(&C)", 4201, 5, 20, 250, 10, kCheck},
+    {"Button", "儲存目前的設定為預設值(&S)", 4078, 5, 34, 250, 10, kCheck},
+};
+const DialogResource kConvertOptionsTab = {"", 0, 0, 286, 124, DS_SETFONT, "MS Shell Dlg", 8,
+                                           kConvertOptionsTabItems, std::size(kConvertOptionsTabItems)};
+
+const DialogItemResource kConvertOptionsItems[] = {
+    {"Button", "目的地", -1, 7, 4, 286, 62, kShow | BS_GROUPBOX},
+    {"Button", "將被修改的圖檔存放在來源資料夾(&P)", 4080, 14, 16, 270, 10, kRadio | WS_GROUP},
+    {"Button", "將被修改的圖檔存放在以下資料夾(&F)", 4077, 14, 28, 270, 10, kRadio},
+    {"ComboBox", "", 4111, 24, 41, 200, 14, kTab | WS_GROUP | CBS_DROPDOWN},
+    {"Button", "瀏覽(&B)...", 4112, 228, 40, 58, 14, kTab},
+    {"Button", "清除資料夾之歷史記錄(&C)", 4254, 24, 54, 120, 10, kTab},
+    {"Button", "檔案選項", -1, 7, 70, 286, 56, kShow | BS_GROUPBOX},
+    {"Static", "覆寫現有檔案(&O):", -1, 14, 83, 80, 9, kShow},
+    {"ComboBox", "", 4021, 100, 81, 100, 14, kList},
+    {"Button", "保留最近的修改日期(&D)", 4024, 14, 98, 270, 10, kCheck},
+    {"Button", "移除原始檔案(&R)", 4253, 14, 111, 270, 10, kCheck},
+};
+const DialogResource kConvertOptions = {"批次格式轉換", 0, 0, 300, 132, DS_SETFONT, "MS Shell Dlg", 8,
+                                        kConvertOptionsItems, std::size(kConvertOptionsItems)};
+
+const DialogItemResource kConvertPagesItems[] = {
+    {"Button", "輸入(&I)", -1, 7, 4, 286, 42, kShow | BS_GROUPBOX},
+    {"Button", "所有頁面(&A)", 4034, 14, 16, 100, 12, kRadio | WS_GROUP},
+    {"Button", "首頁(&F)", 4028, 14, 30, 100, 12, kRadio},
+    {"Button", "輸出(&O)", -1, 7, 50, 286, 58, kShow | BS_GROUPBOX},
+    {"Button", "標準輸出(&N)", 4323, 14, 62, 100, 12, kRadio | WS_GROUP},
+    {"Static", "每個來源檔案寫成一個輸出檔案，保留其所有頁面。", -1, 120, 64, 166, 9, kShow},
+    {"Button", "分開輸出(&S)", 4321, 14, 76, 100, 12, kRadio},
+    {"Static", "每個頁面寫成一個單獨的輸出檔案。", -1, 120, 78, 166, 9, kShow},
+    {"Button", "合併輸出(&M)", 4322, 14, 90, 100, 12, kRadio},
+    {"Static", "所有來源檔案的頁面合併寫成一個輸出檔案。", -1, 120, 92, 166, 9, kShow},
+};
+const DialogResource kConvertPages = {"批次格式轉換", 0, 0, 300, 114, DS_SETFONT, "MS Shell Dlg", 8,
+                                      kConvertPagesItems, std::size(kConvertPagesItems)};
+
+const DialogItemResource kConvertProgressItems[] = {
+    {"Static", "", 4244, 7, 7, 286, 9, kShow},
+    {"msctls_progress32", "", 4241, 7, 20, 286, 10, kShow},
+    {"Static", "目前圖像進度:", -1, 7, 38, 286, 9, kShow},
+    {"msctls_progress32", "", 4243, 7, 50, 286, 10, kShow},
+};
+const DialogResource kConvertProgress = {"轉換檔案格式", 0, 0, 300, 70, DS_SETFONT, "MS Shell Dlg", 8,
+                                         kConvertProgressItems, std::size(kConvertProgressItems)};
+
+const DialogItemResource kConvertVectorItems[] = {
+    {"Button", "解析度", -1, 7, 4, 206, 48, kShow | BS_GROUPBOX},
+    {"Button", "使用來源圖像之尺寸(&S)", 4282, 14, 16, 190, 10, kRadio | WS_GROUP},
+    {"Button", "使用指定解析度(&R):", 4283, 14, 30, 90, 10, kRadio},
+    {"Edit", "", 4284, 108, 29, 36, 12, kTab | WS_BORDER | WS_GROUP | ES_NUMBER},
+    {"msctls_updown32", "", 4285, 145, 29, 10, 12, kShow},
+    {"Static", "百萬畫素", -1, 158, 31, 50, 9, kShow},
+    {"Button", "消除鋸齒", -1, 7, 56, 206, 26, kShow | BS_GROUPBOX},
+    {"Button", "使用消除鋸齒(&A)", 4286, 14, 67, 190, 10, kCheck},
+    {"Button", "確定", IDOK, 7, 88, 50, 14, kTab | WS_GROUP | BS_DEFPUSHBUTTON},
+    {"Button", "取消", IDCANCEL, 61, 88, 50, 14, kTab},
+    {"Button", "說明", 9, 163, 88, 50, 14, kTab},
+};
+const DialogResource kConvertVector = {"向量圖像設定", 0, 0, 220, 108, DS_SETFONT, "MS Shell Dlg", 8,
+                                       kConvertVectorItems, std::size(kConvertVectorItems)};
+
 // The header's picture: a photograph's corner on a white band.
 QImage HeaderBitmap()
 {
@@ -678,6 +786,14 @@ HINSTANCE BatchModule()
         RegisterDialog(instance, IDD_SET_EXIF_VALUES, kSetExifValues);
         RegisterDialog(instance, IDD_SET_EXIF_PROGRESS, kSetExifProgress);
         RegisterDialog(instance, IDD_SET_EXIF_FINISH, kResizeFinish);
+        RegisterDialog(instance, IDD_CONVERT_FORMAT, kConvertFormat);
+        RegisterDialog(instance, IDD_CONVERT_FORMAT_TAB, kConvertFormatTab);
+        RegisterDialog(instance, IDD_CONVERT_OPTIONS_TAB, kConvertOptionsTab);
+        RegisterDialog(instance, IDD_CONVERT_OPTIONS, kConvertOptions);
+        RegisterDialog(instance, IDD_CONVERT_PAGES, kConvertPages);
+        RegisterDialog(instance, IDD_CONVERT_PROGRESS, kConvertProgress);
+        RegisterDialog(instance, IDD_CONVERT_FINISH, kResizeFinish);
+        RegisterDialog(instance, IDD_CONVERT_VECTOR, kConvertVector);
         return instance;
     }();
     return module;

@@ -64,6 +64,8 @@ int Ask(UINT textId, UINT captionId, const std::string& name, HWND parent)
 }
 
 // The first free name of "<name>_<n><extension>" for n from 2 to 98; empty when all are taken.
+} // namespace
+
 std::string FreeRenameCandidate(const std::string& output)
 {
     for (int n = 2; n < 99; ++n) {
@@ -73,8 +75,6 @@ std::string FreeRenameCandidate(const std::string& output)
     }
     return {};
 }
-
-} // namespace
 
 std::string MakeOutputPath(const BatchOutputOptions& options, const std::string& source, const std::string& suffix)
 {

@@ -42,6 +42,8 @@ struct BatchOutputOptions {
 // The output path of a source: itself; beside it as "<name>_<suffix><extension>"; or the
 // source's file name in OutputFolder.
 std::string MakeOutputPath(const BatchOutputOptions& options, const std::string& source, const std::string& suffix);
+// The first free "<name>_2<ext>" ... "<name>_98<ext>" beside the output; "" when all are taken.
+std::string FreeRenameCandidate(const std::string& output);
 // The existing-output rule (modes 1 and 2): true to go on with *output (the rename rule may
 // have changed it), false to skip. When every rename candidate from _2 to _98 is taken the
 // file is skipped: nothing is ever overwritten by the rename rule.

@@ -53,3 +53,10 @@ void BrowserBatchCatalogue::CarryRecord(const DirEntryRefCountPtr& source, const
         context->RemoveEntryFromCatalogue(entry, true, false);
     DataManager::CMetadataUtility::CopyAssetRecord(source, entry);
 }
+
+void BrowserBatchCatalogue::ForgetFile(const std::string& path)
+{
+    ::CDataManagerContext* context = browser_ ? browser_->GetDataContext() : nullptr;
+    if (DirEntryRefCountPtr entry = context ? context->GetEntry(path) : DirEntryRefCountPtr())
+        context->RemoveEntryFromCatalogue(entry, true, false);
+}

@@ -20,6 +20,7 @@ public:
     explicit BrowserBatchCatalogue(IBrowser* browser) : browser_(browser) {}
     void CarryRecord(const DirEntryRefCountPtr& source, const std::string& target, bool replaced) override;
     void RegisterWrittenFile(const std::string& path) override { ::RegisterWrittenFile(path, browser_); }
+    void ForgetFile(const std::string& path) override;
 
 private:
     IBrowser* browser_;

@@ -3,6 +3,7 @@
 #include "browser/BrowserTools.h"
 
 #include "batch/ResizeJob.h"
+#include "batch/convert/ConvertJob.h"
 #include "batch/rotate/RotateJob.h"
 #include "batch/rename/RenameJob.h"
 #include "batch/timestamp/TimeStampJob.h"
@@ -47,6 +48,7 @@
 namespace {
 
 constexpr UINT kResizeCommand = 2045;
+constexpr UINT kConvertCommand = 2043;
 constexpr UINT kRotateCommand = 2044;
 constexpr UINT kRenameCommand = 2220;
 constexpr UINT kTimeStampCommand = 2047;
@@ -188,6 +190,8 @@ public:
         BatchLists lists;
         if (command == kResizeCommand)
             RunTool<ResizeJob>(browser, entries, lists);
+        else if (command == kConvertCommand)
+            RunTool<ConvertJob>(browser, entries, lists);
         else if (command == kRotateCommand)
             RunTool<RotateJob>(browser, entries, lists);
         else if (command == kRenameCommand)

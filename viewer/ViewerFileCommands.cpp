@@ -316,8 +316,10 @@ void ViewerPictures::InitFileListCommands()
                      ReloadPicture(false, true);
                  }));
     commands_.OnUpdate(ID_VIEWER_TIME_STAMP, [this](CmdUI& ui) { ui.Enable(CurrentFileExists()); });
-    // The convert wizard is not there yet.
-    commands_.On(ID_VIEWER_CONVERT_FORMAT, [] {});
-    commands_.OnUpdate(ID_VIEWER_CONVERT_FORMAT, [](CmdUI& ui) { ui.Enable(false); });
+    commands_.On(ID_VIEWER_CONVERT_FORMAT, outsideEditing([this] {
+                     Host().RunBatchTool(kBatchConvertCommand, GetCurrentPath());
+                     ReloadPicture(false, true);
+                 }));
+    commands_.OnUpdate(ID_VIEWER_CONVERT_FORMAT, [this](CmdUI& ui) { ui.Enable(CurrentFileExists()); });
     InitClipboardCommands();
 }

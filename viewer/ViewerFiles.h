@@ -21,6 +21,7 @@ enum : UINT {
     ID_VIEWER_TIME_STAMP = 2284,
     ID_VIEWER_ROTATE_FLIP = 2285,
     // The browser's command of the rotate tool, which the viewer's runs over its picture.
+    kBatchConvertCommand = 2043,
     kBatchRotateCommand = 2044,
     kBatchTimeStampCommand = 2047,
 };

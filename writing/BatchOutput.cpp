@@ -231,6 +231,11 @@ int WriteBatchOutput(PlugInManager& manager, BatchWriteRequest& request)
     return write.Run();
 }
 
+bool RenameBatchOutput(const std::string& from, const std::string& to)
+{
+    return g_rename(from.c_str(), to.c_str()) == 0;
+}
+
 void SetBatchRenameForTesting(int (*rename)(const char* from, const char* to))
 {
     g_rename = rename ? rename : std::rename;

@@ -27,6 +27,8 @@ public:
     virtual void CarryRecord(const DirEntryRefCountPtr& source, const std::string& target, bool replaced) = 0;
     // The written file is registered and its scan queued.
     virtual void RegisterWrittenFile(const std::string& path) = 0;
+    // A file the tool removed: its catalogue record goes too.
+    virtual void ForgetFile(const std::string& path) { (void)path; }
 };
 
 // The bitmap of a finished page, made on the heap and handed over (freed with DeleteDib), or
@@ -65,6 +67,10 @@ int WriteBatchOutput(PlugInManager& manager, BatchWriteRequest& request);
 // The text of a writer's result: -5 (the encoder refused) is the encoder's own text for its
 // last result; every other result has its own text.
 void GetWriteErrorText(int result, const ImageWriter& writer, std::string* text);
+
+// Puts a finished file in place of the target in one rename (the tests' rename when set):
+// true once it is there; false with both files as they were.
+bool RenameBatchOutput(const std::string& from, const std::string& to);
 
 // Tests put a failing rename in place of the system's; null gives the system's back.
 void SetBatchRenameForTesting(int (*rename)(const char* from, const char* to));
