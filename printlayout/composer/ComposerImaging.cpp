@@ -1,0 +1,59 @@
+#include "printlayout/composer/ComposerImaging.h"
+
+#include "core/WindowUtils.h"
+#include "imaging/Dib.h"
+#include "plugins/host/Image.h"
+#include "platform/ui/Drawing.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+int ComposerImageDecoder::Decode(const char* path, int width, int height, QImage* out, int page, int flags)
+{
+    *out = QImage();
+    Image image(plugIns_, path);
+    if (image.Open() != 0 || page < 0 || page >= image.GetPageCount() || image.SetCurrentPage(page) != 0)
+        return IMAGE_CANNOT_OPEN;
+    DecodeOptions request;
+    if (flags & DECODE_FIT) {
+        request.targetWidth = width;
+        request.targetHeight = height;
+    }
+    if (flags & DECODE_SCREEN_DEPTH) {
+        const int depth = GetScreenColorDepth();
+        if (depth == 8) {
+            request.targetDepth = 8;
+            request.decoderOption = (flags & DECODE_PALETTE) ? 2 : 3;
+        } else if (depth == 16) {
+            request.targetDepth = 16;
+            request.decoderOption = 1;
+        }
+    }
+    if (image.Decode(request) != 0)
+        return IMAGE_DECODE_FAILED;
+    const Dib* dib = image.GetPageDib(-1);
+    if (!dib || !dib->header || !dib->bits)
+        return IMAGE_NO_BITMAP;
+    *out = DibToImage(*dib->header, dib->GetColorTable(), dib->bits);
+    return out->isNull() ? IMAGE_NO_BITMAP : IMAGE_DECODED;
+}
+
+void ComposerImageFactory::RequestsDone()
+{
+    std::vector<std::intptr_t> requestors;
+    std::unique_ptr<CImageSignature> entry;
+    while (TakeFirstFinished(entry)) {
+        if (!entry)
+            continue;
+        const std::intptr_t id = entry->GetRequestor().id;
+        if (std::find(requestors.begin(), requestors.end(), id) == requestors.end())
+            requestors.push_back(id);
+        entry.reset();
+    }
+    const HWND window = mainWindow_.load();
+    if (!window)
+        return;
+    for (std::size_t i = 0; i < requestors.size(); ++i)
+        PostMessage(window, WM_TC_IMAGES_ARRIVED, 0, 0);
+}
