@@ -79,6 +79,10 @@ CMainFrame::CMainFrame(TemplateComposerApp& app, bool normalMode)
 
 CMainFrame::~CMainFrame()
 {
+    // The MDI area reports its windows going while the base destroys its children.
+    QObject::disconnect(mdi_, nullptr, this, nullptr);
+    for (CSizingControlBar* bar : bars_)
+        bar->ForgetList();
     // The caller learns the result last, whatever closed the frame.
     if (HandOverChannel* channel = app_.Channel()) {
         HandOverFrame frame;
@@ -263,6 +267,9 @@ LRESULT CMainFrame::WindowProc(Message& message)
     case WM_TC_FRAME_CREATED:
         if (HandOverChannel* channel = app_.Channel())
             channel->Post(WM_TC_HANDOVER, reinterpret_cast<std::intptr_t>(Handle()), normalMode_ ? 0 : 3);
+        return 0;
+    case WM_CLOSE:
+        close();
         return 0;
     case WM_TC_IMAGES_ARRIVED:
         if (CChildFrame* child = ActiveChild())

@@ -25,6 +25,8 @@ public:
     ~CSizingControlBar() override;
 
     unsigned Id() const { return id_; }
+    // The list's owner goes first: the bar no longer leaves the list as it is destroyed.
+    void ForgetList() { bars_ = nullptr; }
     QSize HorizontalSize() const { return horizontal_; }
     QSize VerticalSize() const { return vertical_; }
     QSize FloatingSize() const { return floating_; }

@@ -21,7 +21,8 @@ const SwitchCase kSwitchCases[] = {
     {"-C1234 -E", true, 1234, 1, "", "", 0},
     // An empty -T ends the parsing: the -E after it is never read.
     {"-T-E", true, 0, 0, "", "", 0},
-    {"-C77 -T -E", true, 77, 0, " ", "", 0},
+    // A space is a value: parsing goes on.
+    {"-C77 -T -E", true, 77, 1, " ", "", 0},
     // A "-" inside a value ends it; the rest is read as further switches.
     {"-T/data/my-page.xml", true, 0, 0, "/data/my", "", 0},
     // No "-" at all: nothing is parsed, not even the letters.
