@@ -1,9 +1,8 @@
 #include "printlayout/composer/ComposerImaging.h"
 
 #include "core/WindowUtils.h"
-#include "imaging/Dib.h"
 #include "plugins/host/Image.h"
-#include "platform/ui/Drawing.h"
+#include "platform/ui/DeviceContext.h"
 
 #include <algorithm>
 #include <memory>
@@ -16,10 +15,11 @@ int ComposerImageDecoder::Decode(const char* path, int width, int height, QImage
     if (image.Open() != 0 || page < 0 || page >= image.GetPageCount() || image.SetCurrentPage(page) != 0)
         return IMAGE_CANNOT_OPEN;
     DecodeOptions request;
-    if (flags & DECODE_FIT) {
-        request.targetWidth = width;
-        request.targetHeight = height;
-    }
+    request.targetWidth = image.GetPageWidth(page);
+    request.targetHeight = image.GetPageHeight(page);
+    if (flags & DECODE_FIT)
+        FitPageIntoBox(width, height, request.targetWidth, request.targetHeight, &request.targetWidth,
+                       &request.targetHeight);
     if (flags & DECODE_SCREEN_DEPTH) {
         const int depth = GetScreenColorDepth();
         if (depth == 8) {
@@ -30,12 +30,13 @@ int ComposerImageDecoder::Decode(const char* path, int width, int height, QImage
             request.decoderOption = 1;
         }
     }
-    if (image.Decode(request) != 0)
+    if (image.Decode(request) != 1)
         return IMAGE_DECODE_FAILED;
-    const Dib* dib = image.GetPageDib(-1);
-    if (!dib || !dib->header || !dib->bits)
+    HBITMAP bitmap = image.GetPageBitmap(-1);
+    if (!bitmap)
         return IMAGE_NO_BITMAP;
-    *out = DibToImage(*dib->header, dib->GetColorTable(), dib->bits);
+    // A copy: the bitmap goes with the image.
+    *out = DibSectionImage(bitmap).copy();
     return out->isNull() ? IMAGE_NO_BITMAP : IMAGE_DECODED;
 }
 
