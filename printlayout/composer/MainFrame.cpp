@@ -65,10 +65,7 @@ CMainFrame::CMainFrame(TemplateComposerApp& app, bool normalMode)
     Commands().On(ID_TC_RULERS, [this, &settings] {
         settings.showRulers = !settings.showRulers;
         for (CChildFrame* child : Children())
-            if (CPage* page = child->View()->GetPage()) {
-                page->ViewHasSized(-1, -1);
-                child->View()->update();
-            }
+            child->View()->PageSized();
     });
     Commands().OnUpdate(ID_TC_RULERS, [this, &settings](CmdUI& ui) {
         ui.Enable(ActiveChild() != nullptr);
@@ -177,7 +174,7 @@ CChildFrame* CMainFrame::NewChild()
     CChildFrame* previous = ActiveChild();
     const bool maximise = !previous || previous->isMaximized();
     auto* child = new CChildFrame(!normalMode_);
-    mdi_->addSubWindow(child);
+    mdi_->addSubWindow(child, child->windowFlags());
     if (maximise || !normalMode_)
         child->showMaximized();
     else

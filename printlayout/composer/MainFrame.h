@@ -37,6 +37,8 @@ public:
     // A page from the caller (data kind 3).
     void OnCopyData(const HandOverFrame& frame);
     void OnAccept();
+    // Panes 2 to 5 describe the active page: style, orientation, automatic rotation and fill.
+    void UpdateStatusPanes();
 
     LRESULT WindowProc(Message& message) override;
     void PreparePopupMenu(QMenu* menu) override;
@@ -50,7 +52,6 @@ private:
     void SaveControlBars();
     void SelectStartTemplate();
     void SendPageBack();
-    void UpdateStatusPanes();
 
     TemplateComposerApp& app_;
     bool normalMode_;

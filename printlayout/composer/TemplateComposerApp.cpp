@@ -114,6 +114,7 @@ void TemplateComposerApp::StartPlugInHost()
     plugIns_->ScanFolders(kImageKinds);
     if (plugIns_->LoadPlugInByName("IDE_QORStd.zpm") != 0)
         MessageBox(nullptr, "Failed to load IDE_QORStd.zpm", "TemplateComposer", MB_OK | MB_ICONWARNING);
+    plugIns_->DestroyWindow();
 }
 
 int TemplateComposerApp::ExitInstance()
@@ -179,10 +180,9 @@ bool TemplateComposerApp::OpenTemplateWindow(const CXMLTree& tree, const std::st
         delete child;
         return false;
     }
-    CPage* page = child->View()->GetPage();
-    page->ViewHasSized(-1, -1);
-    page->GetMargins();
-    page->update();
+    child->View()->PageSized();
+    child->View()->GetPage()->GetMargins();
+    frame_->UpdateStatusPanes();
     child->setFocus();
     AddRecentTemplate(path);
     child->Document().SetModifiedFlag(false);
@@ -204,10 +204,9 @@ bool TemplateComposerApp::OpenAdjustPageWindow(const CXMLTree& tree)
     }
     child->Document().SetTitle(title);
     child->showMaximized();
-    CPage* page = child->View()->GetPage();
-    page->ViewHasSized(-1, -1);
-    page->GetMargins();
-    page->update();
+    child->View()->PageSized();
+    child->View()->GetPage()->GetMargins();
+    frame_->UpdateStatusPanes();
     child->setFocus();
     child->Document().SetModifiedFlag(false);
     return true;

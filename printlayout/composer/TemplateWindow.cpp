@@ -80,8 +80,24 @@ void CTemplateComposerView::SetPage(CPage* page)
     if (page_) {
         page_->setParent(this);
         layout()->addWidget(page_);
+        page_->installEventFilter(this);
         page_->show();
     }
+}
+
+void CTemplateComposerView::PageSized()
+{
+    if (page_) {
+        page_->ViewHasSized(page_->width(), page_->height());
+        page_->update();
+    }
+}
+
+bool CTemplateComposerView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == page_ && event->type() == QEvent::Resize)
+        PageSized();
+    return QWidget::eventFilter(watched, event);
 }
 
 bool CTemplateComposerDoc::SaveFile(const std::string& path)
@@ -162,10 +178,11 @@ CChildFrame::CChildFrame(bool handOver, QWidget* parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWidget(view_);
-    if (handOver) {
-        setWindowFlags(windowFlags() & ~Qt::WindowSystemMenuHint);
-        setWindowState(Qt::WindowMaximized);
-    }
+    // Maximised by the frame once it is in the MDI area: a state set before that leaves the
+    // window without a size.
+    // Without a system menu the window has no close or sizing buttons either.
+    if (handOver)
+        setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 }
 
 void CChildFrame::closeEvent(QCloseEvent* event)

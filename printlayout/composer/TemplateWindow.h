@@ -24,6 +24,11 @@ public:
     CPage* GetPage() const { return page_; }
     // The view takes the page widget; the page manager keeps owning the page.
     void SetPage(CPage* page);
+    // Tells the page the room it has, as it does whenever the window changes size.
+    void PageSized();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     CPage* page_ = nullptr;
@@ -70,7 +75,7 @@ private:
 
 class CChildFrame : public QMdiSubWindow {
 public:
-    // In hand-over mode the window opens maximised, without a system menu.
+    // In hand-over mode the window has no system menu (and the frame opens it maximised).
     CChildFrame(bool handOver, QWidget* parent = nullptr);
     CTemplateComposerView* View() const { return view_; }
     CTemplateComposerDoc& Document() { return document_; }

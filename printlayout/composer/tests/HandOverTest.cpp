@@ -3,6 +3,7 @@
 #include "printlayout/composer/HandOver.h"
 #include "printlayout/testing/StandInCaller.h"
 
+#include <QLabel>
 #include <QtEndian>
 
 using composertest::CallerNumber;
@@ -39,6 +40,8 @@ TEST_F(HandOver, AcceptReturnsTheEditedPageThenTheResult)
         ASSERT_NE(child, nullptr);
         EXPECT_EQ(child->Document().GetTitle(), "調整頁面");
         EXPECT_TRUE(child->isMaximized());
+        EXPECT_FALSE(child->windowFlags() & Qt::WindowSystemMenuHint);
+        EXPECT_NE(Frame()->PaneLabel(3)->text().indexOf(QStringLiteral("直印")), -1);
         if (saved) {
             ASSERT_TRUE(child->Document().DoSave(folder.file("adjusted"), true));
         }
