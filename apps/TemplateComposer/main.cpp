@@ -1,9 +1,9 @@
 // TemplateComposer, the print-layout product's page-template editor: on its own, or editing one
 // page handed over by the print-layout program.
 
-#include "printlayout/composer/TemplateComposerApp.h"
 #include "platform/base/LargeBlock.h"
 #include "platform/ui/Application.h"
+#include "printlayout/composer/TemplateComposerApp.h"
 
 #include <QCoreApplication>
 #include <QWidget> // Application.h keeps a QPointer<QWidget>

@@ -1,8 +1,8 @@
 #include "printlayout/composer/ComposerImaging.h"
 
 #include "core/WindowUtils.h"
-#include "plugins/host/Image.h"
 #include "platform/ui/DeviceContext.h"
+#include "plugins/host/Image.h"
 
 #include <algorithm>
 #include <memory>

@@ -5,8 +5,8 @@
 // Threads: Decode and RequestsDone run on the image-factory worker; they touch no window and
 // only post to the main window.
 
-#include "printlayout/engine/ImageFactory.h"
 #include "platform/ui/Window.h"
+#include "printlayout/engine/ImageFactory.h"
 
 #include <atomic>
 

@@ -12,16 +12,14 @@ namespace {
 constexpr int kConnectWaitMs = 5000;
 constexpr int kSendWaitMs = 5000;
 
-template <class T>
-void Put(QByteArray& out, T value)
+template <class T> void Put(QByteArray& out, T value)
 {
     char bytes[sizeof(T)];
     qToLittleEndian(value, bytes);
     out.append(bytes, sizeof(T));
 }
 
-template <class T>
-T Get(const char* at)
+template <class T> T Get(const char* at)
 {
     return qFromLittleEndian<T>(at);
 }

@@ -1,7 +1,7 @@
 #include "printlayout/composer/ImageWorker.h"
 
-#include "printlayout/engine/ImageFactory.h"
 #include "platform/base/Errors.h"
+#include "printlayout/engine/ImageFactory.h"
 
 #include <sys/resource.h>
 #include <sys/syscall.h>

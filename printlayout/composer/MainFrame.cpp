@@ -1,21 +1,22 @@
 #include "printlayout/composer/MainFrame.h"
 
+#include "platform/ui/Dialogs.h"
 #include "printlayout/composer/ComposerResources.h"
 #include "printlayout/composer/ComposerSettings.h"
 #include "printlayout/composer/TemplateComposerApp.h"
-#include "printlayout/composer/TemplateWindow.h"
 #include "printlayout/composer/TemplateFile.h"
+#include "printlayout/composer/TemplateWindow.h"
 #include "printlayout/engine/Managers.h"
 #include "printlayout/engine/Page.h"
 #include "printlayout/engine/PageFactory.h"
 #include "printlayout/engine/XMLTree.h"
-#include "platform/ui/Dialogs.h"
 
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QScreen>
+#include <QToolBar>
 
 #include <cstdio>
 #include <cstring>
@@ -71,6 +72,17 @@ CMainFrame::CMainFrame(TemplateComposerApp& app, bool normalMode)
         ui.Enable(ActiveChild() != nullptr);
         ui.SetCheck(settings.showRulers ? 1 : 0);
     });
+    Commands().On(ID_TC_ZORDER, [this] {
+        settings_.showZOrder = settings_.showZOrder == 1 ? 0 : 1;
+        for (CChildFrame* child : Children())
+            if (CPage* page = child->View()->GetPage())
+                page->update();
+    });
+    Commands().OnUpdate(ID_TC_ZORDER, [this](CmdUI& ui) {
+        ui.Enable(ActiveChild() != nullptr);
+        ui.SetCheck(settings_.showZOrder == 1 ? 1 : 0);
+    });
+    Commands().On(ID_TC_HELP, [this] { app_.ShowHelp(); });
     QObject::connect(mdi_, &QMdiArea::subWindowActivated, this, [this] { UpdateStatusPanes(); });
 }
 
@@ -104,11 +116,14 @@ bool CMainFrame::Create()
     if (normalMode_) {
         std::vector<unsigned char> placement;
         if (ReadRegistryBytes(HKEY_CURRENT_USER, kProductKey, "WindowPosition", &placement))
-            restoreGeometry(QByteArray(reinterpret_cast<const char*>(placement.data()),
-                                       static_cast<qsizetype>(placement.size())));
+            restoreGeometry(
+                QByteArray(reinterpret_cast<const char*>(placement.data()), static_cast<qsizetype>(placement.size())));
         CreateDockingBars();
         SelectStartTemplate();
     }
+    LoadDesignerSettings(GetGlobalPageManager()->GetSettings(), settings_);
+    if (QToolBar* bar = findChild<QToolBar*>())
+        bar->setToolButtonStyle(settings_.labels ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
     PostMessage(Handle(), WM_TC_FRAME_CREATED, 0, 0);
     return true;
 }
@@ -116,8 +131,8 @@ bool CMainFrame::Create()
 void CMainFrame::CreateDockingBars()
 {
     const QSize defaultSize(200, 150);
-    auto* list = new CSizingControlBar(QString::fromStdString(ComposerString(IDS_TC_TEMPLATE_LIST_BAR)), this,
-                                       &bars_, defaultSize, kTemplateListBarId);
+    auto* list = new CSizingControlBar(QString::fromStdString(ComposerString(IDS_TC_TEMPLATE_LIST_BAR)), this, &bars_,
+                                       defaultSize, kTemplateListBarId);
     auto* folders = new CSizingControlBar(QString::fromStdString(ComposerString(IDS_TC_FOLDER_BAR)), this, &bars_,
                                           defaultSize, kFolderBarId);
     // The bars' own contents come with the template list and the folder tree.
@@ -251,6 +266,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
             recent_.Save();
             SaveControlBars();
         }
+        SaveDesignerSettings(GetGlobalPageManager()->GetSettings(), settings_);
     }
     for (CChildFrame* child : Children())
         child->Document().OnCloseDocument();

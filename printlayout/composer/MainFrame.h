@@ -4,9 +4,10 @@
 //
 // User-interface thread only.
 
+#include "platform/ui/Frame.h"
+#include "printlayout/composer/DesignerSettings.h"
 #include "printlayout/composer/RecentTemplates.h"
 #include "printlayout/composer/SizingBar.h"
-#include "platform/ui/Frame.h"
 
 #include <vector>
 
@@ -33,6 +34,7 @@ public:
     RecentTemplates& Recent() { return recent_; }
     void OpenRecentTemplate(std::size_t index);
     const std::vector<CSizingControlBar*>& Bars() const { return bars_; }
+    FrameSettings& Settings() { return settings_; }
 
     // A page from the caller (data kind 3).
     void OnCopyData(const HandOverFrame& frame);
@@ -60,5 +62,5 @@ private:
     QMdiArea* mdi_;
     RecentTemplates recent_;
     std::vector<CSizingControlBar*> bars_;
-    QMenu* recentMenu_ = nullptr;
+    FrameSettings settings_;
 };

@@ -1,7 +1,7 @@
 #include "printlayout/composer/RecentTemplates.h"
 
-#include "printlayout/composer/ComposerSettings.h"
 #include "platform/settings/Registry.h"
+#include "printlayout/composer/ComposerSettings.h"
 
 #include <algorithm>
 #include <cctype>

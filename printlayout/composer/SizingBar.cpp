@@ -48,7 +48,7 @@ bool CSizingControlBar::LoadSizes(const std::string& key, const std::string& pre
     if (!ReadRegistryBytes(HKEY_CURRENT_USER, key.c_str(), name.c_str(), &bytes) || bytes.size() > 24)
         return false;
     std::int32_t numbers[6] = {horizontal_.width(), horizontal_.height(), vertical_.width(),
-                               vertical_.height(),  floating_.width(),   floating_.height()};
+                               vertical_.height(),  floating_.width(),    floating_.height()};
     // A shorter value replaces only the numbers it holds.
     for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4)
         numbers[i / 4] = qFromLittleEndian<std::int32_t>(bytes.data() + i);
@@ -61,7 +61,7 @@ bool CSizingControlBar::LoadSizes(const std::string& key, const std::string& pre
 bool CSizingControlBar::SaveSizes(const std::string& key, const std::string& prefix) const
 {
     const std::int32_t numbers[6] = {horizontal_.width(), horizontal_.height(), vertical_.width(),
-                                     vertical_.height(),  floating_.width(),   floating_.height()};
+                                     vertical_.height(),  floating_.width(),    floating_.height()};
     unsigned char bytes[24];
     for (int i = 0; i < 6; ++i)
         qToLittleEndian<std::int32_t>(numbers[i], bytes + 4 * i);

@@ -1,15 +1,22 @@
 #include "printlayout/composer/TemplateComposerApp.h"
 
+#include "core/ColorManager.h"
+#include "core/ProgramHelp.h"
+#include "imaging/Quantize.h"
+#include "platform/shell/Help.h"
+#include "platform/ui/Dialogs.h"
+#include "plugins/host/PlugInManager.h"
 #include "printlayout/composer/ComposerResources.h"
+#include "printlayout/composer/ComposerSettings.h"
 #include "printlayout/composer/MainFrame.h"
 #include "printlayout/composer/TemplateWindow.h"
 #include "printlayout/engine/Managers.h"
 #include "printlayout/engine/Page.h"
 #include "printlayout/engine/XMLTree.h"
-#include "plugins/host/PlugInManager.h"
-#include "platform/ui/Dialogs.h"
 
 #include <QMdiArea>
+
+#include <filesystem>
 
 namespace {
 
@@ -62,8 +69,8 @@ bool TemplateComposerApp::InitInstance(const std::string& commandLine)
     }
     if (options_.aFlag)
         GetGlobalPageManager()->SetAFlag(1);
-    const int loaded = layoutFolders_.empty() ? LoadPageAndToolPlugins(&query_)
-                                              : LoadPageAndToolPluginsFrom(layoutFolders_, &query_);
+    const int loaded =
+        layoutFolders_.empty() ? LoadPageAndToolPlugins(&query_) : LoadPageAndToolPluginsFrom(layoutFolders_, &query_);
     if (!loaded) {
         ResourceMessageBox(ComposerInstance(), IDS_TC_NO_PAGE_TYPE, MB_OK | MB_ICONWARNING);
         TellCallerStartFailed();
@@ -72,6 +79,9 @@ bool TemplateComposerApp::InitInstance(const std::string& commandLine)
     StartPlugInHost();
     decoder_ = std::make_unique<ComposerImageDecoder>(*plugIns_);
     factory_ = std::make_unique<ComposerImageFactory>();
+    colours_ = std::make_unique<CLumvexColorManager>();
+    colours_->Init(nullptr, nullptr);
+    factory_->SetColorMgr(colours_.get());
     if (!factory_->SetupCache() || !factory_->StartRequestList())
         return false;
     factory_->SetDecoder(decoder_.get());
@@ -95,8 +105,31 @@ bool TemplateComposerApp::InitInstance(const std::string& commandLine)
             if (frame_)
                 frame_->OnCopyData(frame);
         });
+    LoadHelpPath();
+    palette_ = CreateDisplayPalette(1.0);
     frame_->show();
     return true;
+}
+
+void TemplateComposerApp::LoadHelpPath()
+{
+    helpPath_ = options_.helpPath;
+    std::string registered;
+    if (ReadRegistryString(HKEY_LOCAL_MACHINE, kProductKey, "HelpPath", 260, &registered) && !registered.empty())
+        helpPath_ = registered;
+}
+
+void TemplateComposerApp::ShowHelp()
+{
+    constexpr int kHelpContext = 110;
+    // A help path names the folder of pages, or the help file whose pages lie beside the program.
+    std::error_code error;
+    const std::string folder =
+        std::filesystem::is_directory(helpPath_, error)
+            ? helpPath_
+            : HelpFolderOf(helpPath_.empty() ? std::string("TemplateComposer.chm")
+                                             : std::filesystem::path(helpPath_).filename().string());
+    shell::OpenHelpPage(folder, kHelpContext);
 }
 
 void TemplateComposerApp::StartPlugInHost()
@@ -125,6 +158,10 @@ int TemplateComposerApp::ExitInstance()
         StopImageFactoryWorker(*worker_, thread_);
     worker_.reset();
     factory_.reset();
+    colours_.reset();
+    if (palette_)
+        DeleteObject(palette_);
+    palette_ = nullptr;
     decoder_.reset();
     plugIns_.reset();
     channel_.reset();

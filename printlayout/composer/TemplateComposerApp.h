@@ -5,6 +5,7 @@
 //
 // User-interface thread only, except the image-factory worker (ImageWorker.h).
 
+#include "platform/ui/DeviceContext.h"
 #include "printlayout/composer/ComposerImaging.h"
 #include "printlayout/composer/HandOver.h"
 #include "printlayout/composer/ImageWorker.h"
@@ -22,6 +23,7 @@ class CPage;
 class CTemplateComposerView;
 class CXMLTree;
 class PlugInManager;
+class CLumvexColorManager;
 
 // The host query object handed to the engine; it answers every query with 1 and keeps what
 // the composer tells it (hand-over mode, code 36).
@@ -56,6 +58,8 @@ public:
     ImageFactoryLock& Lock() { return lock_; }
 
     void AddRecentTemplate(const std::string& path);
+    // The help page of context 110 in the help folder.
+    void ShowHelp();
     void CloseMainFrame();
 
     // Opens the page tree in a window (an open window of the same path comes to the front).
@@ -66,12 +70,16 @@ public:
 
 private:
     void StartPlugInHost();
+    void LoadHelpPath();
     void TellCallerStartFailed();
 
     DesignerOptions options_;
     std::vector<std::string> layoutFolders_;
     ComposerQuery query_;
     std::unique_ptr<PlugInManager> plugIns_;
+    std::unique_ptr<CLumvexColorManager> colours_;
+    HPALETTE palette_ = nullptr;
+    std::string helpPath_;
     std::unique_ptr<ComposerImageDecoder> decoder_;
     std::unique_ptr<ComposerImageFactory> factory_;
     ImageFactoryLock lock_;

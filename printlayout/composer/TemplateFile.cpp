@@ -1,9 +1,9 @@
 #include "printlayout/composer/TemplateFile.h"
 
+#include "platform/files/AtomicFile.h"
 #include "printlayout/composer/ComposerResources.h"
 #include "printlayout/engine/Page.h"
 #include "printlayout/engine/XMLTree.h"
-#include "platform/files/AtomicFile.h"
 
 #include <algorithm>
 #include <cctype>

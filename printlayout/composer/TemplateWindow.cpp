@@ -1,12 +1,12 @@
 #include "printlayout/composer/TemplateWindow.h"
 
+#include "platform/ui/Dialogs.h"
 #include "printlayout/composer/ComposerResources.h"
 #include "printlayout/composer/MainFrame.h"
 #include "printlayout/composer/TemplateComposerApp.h"
 #include "printlayout/composer/TemplateFile.h"
 #include "printlayout/engine/Managers.h"
 #include "printlayout/engine/Page.h"
-#include "platform/ui/Dialogs.h"
 
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -27,8 +27,8 @@ SaveDialogAnswer RunSaveDialog(const std::string& folder, const std::string& nam
 {
     if (Hook())
         return Hook()(folder, name);
-    const QString chosen = QFileDialog::getSaveFileName(
-        nullptr, QString(), QString::fromStdString(folder + "/" + name), QStringLiteral("Tessaline 頁面 (*.xml)"));
+    const QString chosen = QFileDialog::getSaveFileName(nullptr, QString(), QString::fromStdString(folder + "/" + name),
+                                                        QStringLiteral("Tessaline 頁面 (*.xml)"));
     SaveDialogAnswer answer;
     if (chosen.isEmpty())
         return answer;

@@ -5,7 +5,6 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 
-
 namespace printlayouttest {
 
 StandInCaller::StandInCaller(long number) : number_(number), server_(new QLocalServer(this))

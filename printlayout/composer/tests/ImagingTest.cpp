@@ -1,6 +1,6 @@
+#include "plugins/host/PlugInManager.h"
 #include "printlayout/composer/ComposerImaging.h"
 #include "printlayout/composer/ImageWorker.h"
-#include "plugins/host/PlugInManager.h"
 
 #include "platform/ui/TestHarness.h"
 #include "testsupport/TempDir.h"
@@ -155,7 +155,8 @@ TEST(ImageFactoryWorker, OneMessagePerRequestorOfFinishedRequests)
         ASSERT_TRUE(lock.Create());
         int n = 0;
         for (std::intptr_t requestor : c.requestors)
-            ASSERT_EQ(RequestImage(lock, factory, Request(("/p/" + std::to_string(n++) + ".png").c_str(), requestor)), 1);
+            ASSERT_EQ(RequestImage(lock, factory, Request(("/p/" + std::to_string(n++) + ".png").c_str(), requestor)),
+                      1);
 
         ImageFactoryWorker worker;
         worker.factory = &factory;

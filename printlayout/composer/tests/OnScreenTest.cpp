@@ -3,9 +3,9 @@
 
 #include "ComposerFixture.h"
 
+#include "platform/ui/TestGrab.h"
 #include "printlayout/composer/HandOver.h"
 #include "printlayout/testing/StandInCaller.h"
-#include "platform/ui/TestGrab.h"
 #include "testsupport/OnScreenCase.h"
 
 #include <QGuiApplication>

@@ -14,11 +14,9 @@ TEST(RecentTemplates, SixthDropsTheOldestAndCaseVariantsMoveUp)
     RecentTemplates recent;
     for (const char* path : {"/t/1.xml", "/t/2.xml", "/t/3.xml", "/t/4.xml", "/t/5.xml", "/t/6.xml"})
         recent.Add(path);
-    EXPECT_EQ(recent.Entries(),
-              (std::vector<std::string>{"/t/6.xml", "/t/5.xml", "/t/4.xml", "/t/3.xml", "/t/2.xml"}));
+    EXPECT_EQ(recent.Entries(), (std::vector<std::string>{"/t/6.xml", "/t/5.xml", "/t/4.xml", "/t/3.xml", "/t/2.xml"}));
     recent.Add("/T/3.XML");
-    EXPECT_EQ(recent.Entries(),
-              (std::vector<std::string>{"/T/3.XML", "/t/6.xml", "/t/5.xml", "/t/4.xml", "/t/2.xml"}));
+    EXPECT_EQ(recent.Entries(), (std::vector<std::string>{"/T/3.XML", "/t/6.xml", "/t/5.xml", "/t/4.xml", "/t/2.xml"}));
 }
 
 TEST(RecentTemplates, SavedAndLoadedInOrder)

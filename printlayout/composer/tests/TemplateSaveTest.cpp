@@ -55,8 +55,8 @@ protected:
 TEST(TemplateNames, XmlIsAppendedUnlessPresentInAnyCase)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"page", "page.xml"},     {"page.XmL", "page.XmL"}, {"page.XML", "page.XML"},
-        {"page.txt", "page.txt.xml"}, {"xml", "xml.xml"},   {".xml", ".xml"},
+        {"page", "page.xml"},         {"page.XmL", "page.XmL"}, {"page.XML", "page.XML"},
+        {"page.txt", "page.txt.xml"}, {"xml", "xml.xml"},       {".xml", ".xml"},
     };
     for (const auto& [name, expected] : cases)
         EXPECT_EQ(TemplateNameWithExtension(name), expected) << name;
