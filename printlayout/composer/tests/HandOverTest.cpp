@@ -79,6 +79,39 @@ TEST_F(HandOver, AcceptWithoutPageAndCancelSendNoText)
     }
 }
 
+TEST_F(HandOver, ClosingThePageWindowClosesTheProgramWithoutSending)
+{
+    StandInCaller caller(CallerNumber(10));
+    ASSERT_TRUE(Start(HandOverLine(caller.Number())));
+    ASSERT_TRUE(caller.WaitForFrames(1));
+    ASSERT_TRUE(caller.SendPage(PageText()));
+    CChildFrame* child = WaitForPageWindow();
+    ASSERT_NE(child, nullptr);
+    child->close();
+    WaitForFrameGone();
+    ASSERT_TRUE(caller.WaitForFrames(2));
+    EXPECT_EQ(caller.Frames().size(), 2u);
+    EXPECT_EQ(caller.Frames()[1].message, WM_TC_HANDOVER);
+    EXPECT_EQ(caller.Frames()[1].lParam, 1);
+}
+
+TEST_F(HandOver, OnlyPageTextsOpenWindows)
+{
+    StandInCaller caller(CallerNumber(11));
+    ASSERT_TRUE(Start(HandOverLine(caller.Number())));
+    ASSERT_TRUE(caller.WaitForFrames(1));
+    HandOverFrame other;
+    other.message = WM_COPYDATA;
+    other.dataKind = HANDOVER_PAGE_OUT;
+    other.text = PageText();
+    ASSERT_TRUE(caller.SendRaw(EncodeHandOverFrame(other)));
+    ASSERT_TRUE(caller.SendPage("<NotAPage"));
+    ASSERT_TRUE(caller.SendPage(PageText()));
+    ASSERT_NE(WaitForPageWindow(), nullptr);
+    EXPECT_EQ(Frame()->Children().size(), 1u);
+    EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(HandOver, WithoutCallerNothingIsSent)
 {
     StandInCaller caller(CallerNumber(5));

@@ -1,3 +1,5 @@
+#include "platform/base/Errors.h"
+#include "platform/sync/NamedSync.h"
 #include "plugins/host/PlugInManager.h"
 #include "printlayout/composer/ComposerImaging.h"
 #include "printlayout/composer/ImageWorker.h"
@@ -180,6 +182,51 @@ TEST(ImageFactoryWorker, BaseThreadEndsAtOnceWithResultOne)
     thread.Join();
     EXPECT_FALSE(thread.IsRunning());
     EXPECT_EQ(thread.WorkResult(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// Holds the worker inside a decode until the test lets it go.
+class BlockingDecoder : public CImageDecoder {
+public:
+    int Decode(const char*, int, int, QImage* out, int, int) override
+    {
+        inside.Set();
+        release.Wait(20000);
+        *out = QImage(1, 1, QImage::Format_RGB32);
+        return IMAGE_DECODED;
+    }
+    Event inside{true, false};
+    Event release{true, false};
+};
+
+TEST(ImageFactoryWorker, LockIsHeldForTheWholeRun)
+{
+    BlockingDecoder decoder;
+    ComposerImageFactory factory;
+    factory.SetupCache();
+    factory.StartRequestList();
+    factory.SetDecoder(&decoder);
+    ImageFactoryLock lock;
+    ASSERT_TRUE(lock.Create());
+    ASSERT_EQ(RequestImage(lock, factory, Request("/p/held.png", 1)), 1);
+
+    ImageFactoryWorker worker;
+    worker.factory = &factory;
+    worker.lock = &lock;
+    auto thread = StartImageFactoryWorker(worker);
+    ASSERT_TRUE(thread);
+    ASSERT_EQ(decoder.inside.Wait(20000), WAIT_OBJECT_0);
+    // Another holder, as the user-interface thread's requests are, must wait for the run.
+    NamedMutex other;
+    ASSERT_EQ(other.Open("ImageFactoryLock"), ERROR_SUCCESS);
+    EXPECT_EQ(other.Wait(0), WAIT_TIMEOUT);
+    decoder.release.Set();
+    EXPECT_EQ(other.Wait(20000), WAIT_OBJECT_0);
+    other.Release();
+    StopImageFactoryWorker(worker, thread);
 }
 
 } // namespace
