@@ -296,7 +296,15 @@ LRESULT CMainFrame::WindowProc(Message& message)
 
 void CMainFrame::PreparePopupMenu(QMenu* menu)
 {
-    CommandFrame::PreparePopupMenu(menu);
+    // The recent-template menu holds exactly the current entries and is greyed without any.
+    const std::size_t count = recent_.Entries().size();
+    QAction* first = FindAction(ID_TC_RECENT_FIRST);
+    for (QAction* action : menu->actions())
+        if (action->menu() && first && action->menu()->actions().contains(first))
+            action->setEnabled(count > 0);
+    for (UINT id = ID_TC_RECENT_FIRST; id <= ID_TC_RECENT_LAST; ++id)
+        if (QAction* action = FindAction(id); action && menu->actions().contains(action))
+            action->setVisible(id - ID_TC_RECENT_FIRST < count);
 }
 
 void CMainFrame::UpdateStatusPanes()

@@ -2,6 +2,9 @@
 
 #include "printlayout/composer/RecentTemplates.h"
 
+#include <QAction>
+#include <QMenu>
+
 #include <fstream>
 
 using composertest::ComposerCase;
@@ -73,6 +76,41 @@ TEST_F(RecentInFrame, OpeningFromTheListPutsTheTemplateFirst)
     ASSERT_NE(Frame()->ActiveChild(), nullptr);
     EXPECT_EQ(Frame()->Recent().Entries().front(), path);
     EXPECT_TRUE(messages.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RecentInFrame, MenuHoldsExactlyTheCurrentEntries)
+{
+    ASSERT_TRUE(Start(""));
+    QAction* first = Frame()->FindAction(ID_TC_RECENT_FIRST);
+    ASSERT_NE(first, nullptr);
+    QMenu* recentMenu = nullptr;
+    QMenu* fileMenu = nullptr;
+    for (QMenu* menu : Frame()->findChildren<QMenu*>())
+        if (menu->actions().contains(first))
+            recentMenu = menu;
+    for (QMenu* menu : Frame()->findChildren<QMenu*>())
+        if (recentMenu && menu->actions().contains(recentMenu->menuAction()))
+            fileMenu = menu;
+    ASSERT_NE(fileMenu, nullptr);
+
+    Frame()->Recent() = RecentTemplates();
+    Frame()->UpdateMenu(fileMenu);
+    EXPECT_FALSE(recentMenu->menuAction()->isEnabled());
+
+    Frame()->Recent().Add("/t/a.xml");
+    Frame()->Recent().Add("/t/b.xml");
+    Frame()->UpdateMenu(fileMenu);
+    Frame()->UpdateMenu(recentMenu);
+    EXPECT_TRUE(recentMenu->menuAction()->isEnabled());
+    std::vector<std::string> shown;
+    for (QAction* action : recentMenu->actions())
+        if (action->isVisible())
+            shown.push_back(action->text().toStdString());
+    EXPECT_EQ(shown, (std::vector<std::string>{"/t/b.xml", "/t/a.xml"}));
 }
 
 } // namespace
