@@ -83,7 +83,10 @@ CMainFrame::CMainFrame(TemplateComposerApp& app, bool normalMode)
         ui.SetCheck(settings_.showZOrder == 1 ? 1 : 0);
     });
     Commands().On(ID_TC_HELP, [this] { app_.ShowHelp(); });
-    QObject::connect(mdi_, &QMdiArea::subWindowActivated, this, [this] { UpdateStatusPanes(); });
+    QObject::connect(mdi_, &QMdiArea::subWindowActivated, this, [this] {
+        MovePageFocus();
+        UpdateStatusPanes();
+    });
 }
 
 CMainFrame::~CMainFrame()
@@ -305,6 +308,17 @@ void CMainFrame::PreparePopupMenu(QMenu* menu)
     for (UINT id = ID_TC_RECENT_FIRST; id <= ID_TC_RECENT_LAST; ++id)
         if (QAction* action = FindAction(id); action && menu->actions().contains(action))
             action->setVisible(id - ID_TC_RECENT_FIRST < count);
+}
+
+void CMainFrame::MovePageFocus()
+{
+    // The engine draws the focused page's frame and sends commands to it: only the active one.
+    CChildFrame* active = ActiveChild();
+    for (CChildFrame* child : Children())
+        if (CPage* page = child->View()->GetPage()) {
+            page->SetPageFocus(child == active);
+            page->PageHasChanged(1);
+        }
 }
 
 void CMainFrame::UpdateStatusPanes()

@@ -54,6 +54,7 @@ private:
     void SaveControlBars();
     void SelectStartTemplate();
     void SendPageBack();
+    void MovePageFocus();
 
     TemplateComposerApp& app_;
     bool normalMode_;

@@ -220,6 +220,7 @@ bool TemplateComposerApp::OpenTemplateWindow(const CXMLTree& tree, const std::st
     child->View()->PageSized();
     child->View()->GetPage()->GetMargins();
     frame_->UpdateStatusPanes();
+    child->View()->GetPage()->SetPageFocus(true);
     child->setFocus();
     AddRecentTemplate(path);
     child->Document().SetModifiedFlag(false);
@@ -244,6 +245,7 @@ bool TemplateComposerApp::OpenAdjustPageWindow(const CXMLTree& tree)
     child->View()->PageSized();
     child->View()->GetPage()->GetMargins();
     frame_->UpdateStatusPanes();
+    child->View()->GetPage()->SetPageFocus(true);
     child->setFocus();
     child->Document().SetModifiedFlag(false);
     return true;

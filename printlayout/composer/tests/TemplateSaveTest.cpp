@@ -174,6 +174,9 @@ TEST_F(TemplateSave, OpeningAnOpenPathBringsItsWindowForward)
     ASSERT_TRUE(app->OpenTemplateWindow(tree, folder.file("first.xml")));
     EXPECT_EQ(Frame()->Children().size(), 2u);
     EXPECT_EQ(Frame()->ActiveChild(), child);
+    // Only the window in front has the page focus.
+    for (CChildFrame* window : Frame()->Children())
+        EXPECT_EQ(window->View()->GetPage()->HasPageFocus(), window == child);
 }
 
 } // namespace
