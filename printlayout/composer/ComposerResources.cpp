@@ -1,0 +1,126 @@
+#include "printlayout/composer/ComposerResources.h"
+
+#include "platform/ui/Commands.h"
+
+namespace {
+
+const StringResource kStrings[] = {
+    {IDR_TC_MAINFRAME, "TemplateComposer"},
+    {IDR_TC_HANDOVER, "TemplateComposer"},
+    {IDS_TC_FOLDER_BAR, "資料夾"},
+    {IDS_TC_TEMPLATE_LIST_BAR, "範本"},
+    {IDS_TC_NO_PAGE_TYPE, "沒有安裝頁面類型或區域工具。請重新安裝本產品。"},
+    {IDS_TC_PAGE_NOT_SUPPORTED, "已安裝的外掛程式不支援此頁面。"},
+    {IDS_TC_INVALID_NAME, "檔案名稱無效。"},
+    {IDS_TC_OVERWRITE, "%s 已經存在。\n要取代它嗎?"},
+    {IDS_TC_READ_ONLY, "無法儲存 %s:檔案是唯讀的。"},
+    {IDS_TC_XML_DECLARATION, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"},
+    {IDS_TC_PORTRAIT, "直印"},
+    {IDS_TC_LANDSCAPE, "橫印"},
+    {IDS_TC_AUTOFILL_YES, "自動填充: 是"},
+    {IDS_TC_AUTOFILL_NO, "自動填充: 不"},
+    {IDS_TC_AUTOROTATE_YES, "自動旋轉: 是"},
+    {IDS_TC_AUTOROTATE_NO, "自動旋轉: 不"},
+    {IDS_TC_RECENT_MISSING, "找不到 %s。\n要從最近使用的範本清單中移除它嗎?"},
+    {IDS_TC_ADJUST_PAGE, "調整頁面"},
+    {ID_TC_ACCEPT, "Accept the page and return it\nAccept"},
+    {ID_TC_EXIT, "Leave without returning the page\nCancel"},
+    {ID_TC_SAVE, "Save the template\nSave"},
+    {ID_TC_SAVE_AS, "Save the template under a new name\nSave As"},
+};
+
+const MenuResource kNormalMenu[] = {
+    {MF_POPUP, 0, "&File"},
+    {0, ID_TC_NEW, "&New...\tCtrl+N"},
+    {0, ID_TC_OPEN, "&Open\tCtrl+O"},
+    {0, ID_TC_CLOSE, "&Close"},
+    {0, ID_TC_SAVE, "&Save\tCtrl+S"},
+    {0, ID_TC_SAVE_AS, "Save &As..."},
+    {MF_SEPARATOR, 0, nullptr},
+    {0, 32797, "&Import..."},
+    {0, 32798, "&Export..."},
+    {MF_SEPARATOR, 0, nullptr},
+    {MF_POPUP, 0, "Recent &Templates"},
+    {0, ID_TC_RECENT_FIRST, "1"},
+    {0, ID_TC_RECENT_FIRST + 1, "2"},
+    {0, ID_TC_RECENT_FIRST + 2, "3"},
+    {0, ID_TC_RECENT_FIRST + 3, "4"},
+    {0, ID_TC_RECENT_LAST, "5"},
+    {MF_END, 0, nullptr},
+    {MF_SEPARATOR, 0, nullptr},
+    {0, ID_TC_EXIT, "E&xit\tEsc"},
+    {MF_END, 0, nullptr},
+    {MF_POPUP, 0, "&View"},
+    {0, ID_TC_GRID, "&Grid...\tCtrl+G"},
+    {0, ID_TC_MARGINS, "&Margins..."},
+    {0, ID_TC_RULERS, "&Rulers\tCtrl+R"},
+    {0, ID_TC_ZORDER, "&Z-Order\tCtrl+D"},
+    {MF_END, 0, nullptr},
+    {MF_POPUP, 0, "&Window"},
+    {0, ID_TC_CASCADE, "&Cascade"},
+    {0, ID_TC_TILE, "&Tile"},
+    {0, ID_TC_CLOSE_ALL, "Close &All"},
+    {MF_END, 0, nullptr},
+    {MF_POPUP, 0, "&Help"},
+    {0, ID_TC_HELP, "&Help\tF1"},
+    {MF_END, 0, nullptr},
+};
+
+const MenuResource kHandOverMenu[] = {
+    {MF_POPUP, 0, "&File"},
+    {0, ID_TC_ACCEPT, "&Accept"},
+    {0, ID_TC_EXIT, "&Cancel"},
+    {MF_SEPARATOR, 0, nullptr},
+    {0, ID_TC_SAVE, "&Save"},
+    {0, ID_TC_SAVE_AS, "Save &As..."},
+    {MF_END, 0, nullptr},
+    {MF_POPUP, 0, "&View"},
+    {0, ID_TC_GRID, "&Grid...\tCtrl+G"},
+    {0, ID_TC_MARGINS, "&Margins..."},
+    {0, ID_TC_RULERS, "&Rulers\tCtrl+R"},
+    {0, ID_TC_ZORDER, "&Z-Order\tCtrl+D"},
+    {MF_END, 0, nullptr},
+    {MF_POPUP, 0, "&Window"},
+    {0, ID_TC_CASCADE, "&Cascade"},
+    {0, ID_TC_TILE, "&Tile"},
+    {MF_END, 0, nullptr},
+    {MF_POPUP, 0, "&Help"},
+    {0, ID_TC_HELP, "&Help\tF1"},
+    {MF_END, 0, nullptr},
+};
+
+const ToolBarResource kNormalToolBar[] = {
+    {ID_TC_NEW, "document-new"}, {ID_TC_OPEN, "document-open"}, {ID_TC_SAVE, "document-save"},
+    {ID_SEPARATOR, nullptr},     {ID_TC_HELP, "help-contents"},
+};
+
+const ToolBarResource kHandOverToolBar[] = {
+    {ID_TC_ACCEPT, "dialog-ok"},
+    {ID_TC_EXIT, "dialog-cancel"},
+    {ID_SEPARATOR, nullptr},
+    {ID_TC_HELP, "help-contents"},
+};
+
+HINSTANCE Register()
+{
+    HINSTANCE instance = RegisterStringTable("TemplateComposer", kStrings);
+    RegisterMenu(instance, IDR_TC_MAINFRAME, kNormalMenu);
+    RegisterMenu(instance, IDR_TC_HANDOVER, kHandOverMenu);
+    RegisterToolBar(instance, IDR_TC_TOOLBAR_NORMAL, kNormalToolBar);
+    RegisterToolBar(instance, IDR_TC_TOOLBAR_HANDOVER, kHandOverToolBar);
+    return instance;
+}
+
+} // namespace
+
+HINSTANCE ComposerInstance()
+{
+    static HINSTANCE instance = Register();
+    return instance;
+}
+
+std::string ComposerString(UINT id)
+{
+    const char* text = FindResourceString(ComposerInstance(), id);
+    return text ? text : "";
+}

@@ -1,0 +1,351 @@
+#include "printlayout/composer/MainFrame.h"
+
+#include "platform/ui/Dialogs.h"
+#include "printlayout/composer/ComposerResources.h"
+#include "printlayout/composer/ComposerSettings.h"
+#include "printlayout/composer/TemplateComposerApp.h"
+#include "printlayout/composer/TemplateFile.h"
+#include "printlayout/composer/TemplateWindow.h"
+#include "printlayout/engine/Managers.h"
+#include "printlayout/engine/Page.h"
+#include "printlayout/engine/PageFactory.h"
+#include "printlayout/engine/XMLTree.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QScreen>
+#include <QToolBar>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr const char* kControlBar = "ControlBar";
+constexpr UINT kTemplateListBarId = 59425;
+constexpr UINT kFolderBarId = 59424;
+
+} // namespace
+
+CMainFrame::CMainFrame(TemplateComposerApp& app, bool normalMode)
+    : CommandFrame(ComposerInstance()), app_(app), normalMode_(normalMode), mdi_(new QMdiArea(this))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setCentralWidget(mdi_);
+    Commands().On(ID_TC_ACCEPT, [this] { OnAccept(); });
+    Commands().On(ID_TC_EXIT, [this] { close(); });
+    Commands().On(ID_TC_SAVE, [this] {
+        if (CChildFrame* child = ActiveChild())
+            child->Document().OnFileSave();
+    });
+    Commands().On(ID_TC_SAVE_AS, [this] {
+        if (CChildFrame* child = ActiveChild())
+            child->Document().OnFileSaveAs();
+    });
+    Commands().On(ID_TC_CLOSE, [this] {
+        if (CChildFrame* child = ActiveChild())
+            child->close();
+    });
+    Commands().On(ID_TC_CASCADE, [this] { mdi_->cascadeSubWindows(); });
+    Commands().On(ID_TC_TILE, [this] { mdi_->tileSubWindows(); });
+    Commands().On(ID_TC_CLOSE_ALL, [this] { mdi_->closeAllSubWindows(); });
+    Commands().OnRange(ID_TC_RECENT_FIRST, ID_TC_RECENT_LAST,
+                       [this](UINT id) { OpenRecentTemplate(id - ID_TC_RECENT_FIRST); });
+    Commands().OnUpdateRange(ID_TC_RECENT_FIRST, ID_TC_RECENT_LAST, [this](CmdUI& ui) {
+        const std::size_t index = ui.Id() - ID_TC_RECENT_FIRST;
+        ui.Enable(index < recent_.Entries().size());
+        if (index < recent_.Entries().size())
+            ui.SetText(recent_.Entries()[index].c_str());
+    });
+    for (UINT id : {ID_TC_SAVE, ID_TC_SAVE_AS, ID_TC_CLOSE})
+        Commands().OnUpdate(id, [this](CmdUI& ui) { ui.Enable(ActiveChild() != nullptr); });
+    auto& settings = GetGlobalPageManager()->GetSettings();
+    Commands().On(ID_TC_RULERS, [this, &settings] {
+        settings.showRulers = !settings.showRulers;
+        for (CChildFrame* child : Children())
+            child->View()->PageSized();
+    });
+    Commands().OnUpdate(ID_TC_RULERS, [this, &settings](CmdUI& ui) {
+        ui.Enable(ActiveChild() != nullptr);
+        ui.SetCheck(settings.showRulers ? 1 : 0);
+    });
+    Commands().On(ID_TC_ZORDER, [this] {
+        settings_.showZOrder = settings_.showZOrder == 1 ? 0 : 1;
+        for (CChildFrame* child : Children())
+            if (CPage* page = child->View()->GetPage())
+                page->update();
+    });
+    Commands().OnUpdate(ID_TC_ZORDER, [this](CmdUI& ui) {
+        ui.Enable(ActiveChild() != nullptr);
+        ui.SetCheck(settings_.showZOrder == 1 ? 1 : 0);
+    });
+    Commands().On(ID_TC_HELP, [this] { app_.ShowHelp(); });
+    QObject::connect(mdi_, &QMdiArea::subWindowActivated, this, [this] {
+        MovePageFocus();
+        UpdateStatusPanes();
+    });
+}
+
+CMainFrame::~CMainFrame()
+{
+    // The MDI area reports its windows going while the base destroys its children.
+    QObject::disconnect(mdi_, nullptr, this, nullptr);
+    for (CSizingControlBar* bar : bars_)
+        bar->ForgetList();
+    // The caller learns the result last, whatever closed the frame.
+    if (HandOverChannel* channel = app_.Channel()) {
+        HandOverFrame frame;
+        frame.message = WM_TC_HANDOVER;
+        frame.lParam = app_.HandOverResult();
+        channel->Send(frame);
+    }
+}
+
+bool CMainFrame::Create()
+{
+    if (!LoadFrame(normalMode_ ? IDR_TC_MAINFRAME : IDR_TC_HANDOVER))
+        return false;
+    recent_.Load();
+    AddToolBar("MainToolBar", normalMode_ ? IDR_TC_TOOLBAR_NORMAL : IDR_TC_TOOLBAR_HANDOVER);
+    const UINT panes[] = {ID_SEPARATOR,         ID_TC_PANE_FIRST,     ID_TC_PANE_FIRST + 1,
+                          ID_TC_PANE_FIRST + 2, ID_TC_PANE_FIRST + 3, ID_TC_PANE_FIRST + 4};
+    SetIndicators(panes, 6, 0);
+    const int widths[] = {200, 100, 100, 100, 100};
+    for (int i = 0; i < 5; ++i)
+        SetPaneWidth(i + 1, widths[i]);
+    if (normalMode_) {
+        std::vector<unsigned char> placement;
+        if (ReadRegistryBytes(HKEY_CURRENT_USER, kProductKey, "WindowPosition", &placement))
+            restoreGeometry(
+                QByteArray(reinterpret_cast<const char*>(placement.data()), static_cast<qsizetype>(placement.size())));
+        CreateDockingBars();
+        SelectStartTemplate();
+    }
+    LoadDesignerSettings(GetGlobalPageManager()->GetSettings(), settings_);
+    if (QToolBar* bar = findChild<QToolBar*>())
+        bar->setToolButtonStyle(settings_.labels ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+    PostMessage(Handle(), WM_TC_FRAME_CREATED, 0, 0);
+    return true;
+}
+
+void CMainFrame::CreateDockingBars()
+{
+    const QSize defaultSize(200, 150);
+    auto* list = new CSizingControlBar(QString::fromStdString(ComposerString(IDS_TC_TEMPLATE_LIST_BAR)), this, &bars_,
+                                       defaultSize, kTemplateListBarId);
+    auto* folders = new CSizingControlBar(QString::fromStdString(ComposerString(IDS_TC_FOLDER_BAR)), this, &bars_,
+                                          defaultSize, kFolderBarId);
+    // The bars' own contents come with the template list and the folder tree.
+    list->setWidget(new QWidget);
+    folders->setWidget(new QWidget);
+    addDockWidget(Qt::LeftDockWidgetArea, list);
+    addDockWidget(Qt::LeftDockWidgetArea, folders);
+    splitDockWidget(list, folders, Qt::Vertical);
+    resizeDocks({list, folders}, {300, 300}, Qt::Horizontal);
+    RestoreControlBars();
+}
+
+void CMainFrame::RestoreControlBars()
+{
+    if (!CheckBarState(*this, kProductKey, kControlBar))
+        return;
+    LoadAllBarSizes(bars_, kProductKey, kControlBar);
+    LoadBarState(*this, kProductKey, kControlBar);
+    ApplyBarSizes(*this, bars_);
+}
+
+void CMainFrame::SaveControlBars()
+{
+    if (bars_.empty())
+        return;
+    SaveAllBarSizes(bars_, kProductKey, kControlBar);
+    SaveBarState(*this, kProductKey, kControlBar);
+}
+
+void CMainFrame::SelectStartTemplate()
+{
+    // The template list and the folder tree select the template once they are built; the
+    // start template is chosen here so that both see the same one.
+    const std::string start = FindStartTemplate(app_.Options().startTemplate, recent_.Entries());
+    setProperty("startTemplate", QString::fromStdString(start));
+}
+
+CChildFrame* CMainFrame::ActiveChild() const
+{
+    return dynamic_cast<CChildFrame*>(mdi_->activeSubWindow());
+}
+
+std::vector<CChildFrame*> CMainFrame::Children() const
+{
+    std::vector<CChildFrame*> children;
+    for (QMdiSubWindow* window : mdi_->subWindowList())
+        if (auto* child = dynamic_cast<CChildFrame*>(window))
+            children.push_back(child);
+    return children;
+}
+
+CChildFrame* CMainFrame::NewChild()
+{
+    CChildFrame* previous = ActiveChild();
+    const bool maximise = !previous || previous->isMaximized();
+    auto* child = new CChildFrame(!normalMode_);
+    mdi_->addSubWindow(child, child->windowFlags());
+    if (maximise || !normalMode_)
+        child->showMaximized();
+    else
+        child->show();
+    mdi_->setActiveSubWindow(child);
+    return child;
+}
+
+void CMainFrame::OpenRecentTemplate(std::size_t index)
+{
+    if (index >= recent_.Entries().size())
+        return;
+    const std::string path = recent_.Entries()[index];
+    std::unique_ptr<CXMLTreeNode> root(CPageFactory().CreateXMLTreeNode(path.c_str()));
+    if (!root) {
+        std::string format = ComposerString(IDS_TC_RECENT_MISSING);
+        std::vector<char> text(format.size() + path.size() + 1);
+        std::snprintf(text.data(), text.size(), format.c_str(), path.c_str());
+        if (MessageBox(Handle(), text.data(), "TemplateComposer", MB_YESNO | MB_ICONWARNING) == IDYES)
+            recent_.Remove(index);
+        return;
+    }
+    CXMLTree tree(std::move(root));
+    app_.OpenTemplateWindow(tree, path);
+}
+
+void CMainFrame::OnCopyData(const HandOverFrame& frame)
+{
+    if (frame.message != WM_COPYDATA || frame.dataKind != HANDOVER_PAGE_IN)
+        return;
+    // The text ends at its first zero byte, as a C string handed over would.
+    const std::string text = frame.text.substr(0, frame.text.find('\0'));
+    std::unique_ptr<CXMLTreeNode> root(CPageFactory().CreateXMLTreeNodeFromBuffer(text.data(), text.size()));
+    if (!root)
+        return;
+    CXMLTree tree(std::move(root));
+    app_.OpenAdjustPageWindow(tree);
+}
+
+void CMainFrame::OnAccept()
+{
+    accepted_ = true;
+    PostMessage(Handle(), WM_CLOSE, 0, 0);
+}
+
+void CMainFrame::SendPageBack()
+{
+    HandOverChannel* channel = app_.Channel();
+    CChildFrame* child = ActiveChild();
+    CPage* page = child ? child->View()->GetPage() : nullptr;
+    if (!accepted_ || !channel || !page)
+        return;
+    HandOverFrame frame;
+    frame.message = WM_COPYDATA;
+    frame.dataKind = HANDOVER_PAGE_OUT;
+    frame.wParam = reinterpret_cast<std::intptr_t>(Handle());
+    frame.text = HandOverPageText(page);
+    frame.text.push_back('\0');
+    channel->Send(frame);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (!closed_) {
+        closed_ = true;
+        if (!normalMode_) {
+            SendPageBack();
+            for (CChildFrame* child : Children())
+                child->Document().SetModifiedFlag(false);
+        } else {
+            const QByteArray placement = saveGeometry();
+            WriteRegistryBytes(HKEY_CURRENT_USER, kProductKey, "WindowPosition", REG_BINARY, placement.constData(),
+                               static_cast<std::size_t>(placement.size()));
+            recent_.Save();
+            SaveControlBars();
+        }
+        SaveDesignerSettings(GetGlobalPageManager()->GetSettings(), settings_);
+    }
+    for (CChildFrame* child : Children())
+        child->Document().OnCloseDocument();
+    mdi_->closeAllSubWindows();
+    event->accept();
+}
+
+LRESULT CMainFrame::WindowProc(Message& message)
+{
+    switch (message.message) {
+    case WM_TC_FRAME_CREATED:
+        if (HandOverChannel* channel = app_.Channel())
+            channel->Post(WM_TC_HANDOVER, reinterpret_cast<std::intptr_t>(Handle()), normalMode_ ? 0 : 3);
+        return 0;
+    case WM_CLOSE:
+        close();
+        return 0;
+    case WM_TC_IMAGES_ARRIVED:
+        if (CChildFrame* child = ActiveChild())
+            if (CPage* page = child->View()->GetPage())
+                page->update();
+        return 0;
+    default:
+        return CommandFrame::WindowProc(message);
+    }
+}
+
+void CMainFrame::PreparePopupMenu(QMenu* menu)
+{
+    // The recent-template menu holds exactly the current entries and is greyed without any.
+    const std::size_t count = recent_.Entries().size();
+    QAction* first = FindAction(ID_TC_RECENT_FIRST);
+    for (QAction* action : menu->actions())
+        if (action->menu() && first && action->menu()->actions().contains(first))
+            action->setEnabled(count > 0);
+    for (UINT id = ID_TC_RECENT_FIRST; id <= ID_TC_RECENT_LAST; ++id)
+        if (QAction* action = FindAction(id); action && menu->actions().contains(action))
+            action->setVisible(id - ID_TC_RECENT_FIRST < count);
+}
+
+void CMainFrame::MovePageFocus()
+{
+    // The engine draws the focused page's frame and sends commands to it: only the active one.
+    CChildFrame* active = ActiveChild();
+    for (CChildFrame* child : Children())
+        if (CPage* page = child->View()->GetPage()) {
+            page->SetPageFocus(child == active);
+            page->PageHasChanged(1);
+        }
+}
+
+void CMainFrame::UpdateStatusPanes()
+{
+    CChildFrame* child = ActiveChild();
+    CPage* page = child ? child->View()->GetPage() : nullptr;
+    if (!page)
+        return;
+    char style[256] = {};
+    page->GetStyleName(style, sizeof style);
+    SetPaneText(2, (std::string("\t") + style).c_str());
+    struct Pane {
+        const char* name;
+        int pane;
+        UINT yes;
+        UINT no;
+    };
+    const Pane values[] = {{"Portrait", 3, IDS_TC_PORTRAIT, IDS_TC_LANDSCAPE},
+                           {"AutoRotate", 4, IDS_TC_AUTOROTATE_YES, IDS_TC_AUTOROTATE_NO},
+                           {"AutoFill", 5, IDS_TC_AUTOFILL_YES, IDS_TC_AUTOFILL_NO}};
+    for (const Pane& value : values) {
+        int size = 0;
+        const void* data = page->GetData(value.name, &size);
+        if (!data || size < static_cast<int>(sizeof(int)))
+            continue;
+        int on = 0;
+        std::memcpy(&on, data, sizeof on);
+        SetPaneText(value.pane, ("\t" + ComposerString(on == 1 ? value.yes : value.no)).c_str());
+    }
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The composer's MDI main frame: bars, status panes, recent templates, the view toggles and
+// the page hand-over's end (ready message, page in, page back on Accept, result at the end).
+//
+// User-interface thread only.
+
+#include "platform/ui/Frame.h"
+#include "printlayout/composer/DesignerSettings.h"
+#include "printlayout/composer/RecentTemplates.h"
+#include "printlayout/composer/SizingBar.h"
+
+#include <vector>
+
+class CChildFrame;
+class QMdiArea;
+class TemplateComposerApp;
+struct HandOverFrame;
+
+enum : UINT { WM_TC_FRAME_CREATED = 1225 };
+
+class CMainFrame : public CommandFrame {
+public:
+    CMainFrame(TemplateComposerApp& app, bool normalMode);
+    ~CMainFrame() override;
+
+    bool Create();
+    bool IsNormalMode() const { return normalMode_; }
+    QMdiArea* Mdi() const { return mdi_; }
+    CChildFrame* ActiveChild() const;
+    std::vector<CChildFrame*> Children() const;
+    // A new empty template window; maximised when none was active or the active one was.
+    CChildFrame* NewChild();
+
+    RecentTemplates& Recent() { return recent_; }
+    void OpenRecentTemplate(std::size_t index);
+    const std::vector<CSizingControlBar*>& Bars() const { return bars_; }
+    FrameSettings& Settings() { return settings_; }
+
+    // A page from the caller (data kind 3).
+    void OnCopyData(const HandOverFrame& frame);
+    void OnAccept();
+    // Panes 2 to 5 describe the active page: style, orientation, automatic rotation and fill.
+    void UpdateStatusPanes();
+
+    LRESULT WindowProc(Message& message) override;
+    void PreparePopupMenu(QMenu* menu) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateDockingBars();
+    void RestoreControlBars();
+    void SaveControlBars();
+    void SelectStartTemplate();
+    void SendPageBack();
+    void MovePageFocus();
+
+    TemplateComposerApp& app_;
+    bool normalMode_;
+    bool accepted_ = false;
+    bool closed_ = false;
+    QMdiArea* mdi_;
+    RecentTemplates recent_;
+    std::vector<CSizingControlBar*> bars_;
+    FrameSettings settings_;
+};
