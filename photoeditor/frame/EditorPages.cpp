@@ -237,11 +237,16 @@ std::vector<std::string> SplitPathList(const std::string& text, int maximum)
     std::vector<std::string> entries;
     std::size_t start = 0;
     while (entries.size() < limit) {
-        const std::size_t end = text.find("\r\n", start);
+        // Lists written here end their lines with "\n" alone; both forms are taken.
+        const std::size_t end = text.find('\n', start);
         if (end == std::string::npos)
             break;
-        entries.push_back(text.substr(start, end - start));
-        start = end + 2;
+        std::string entry = text.substr(start, end - start);
+        if (!entry.empty() && entry.back() == '\r')
+            entry.pop_back();
+        if (!entry.empty())
+            entries.push_back(entry);
+        start = end + 1;
     }
     return entries;
 }

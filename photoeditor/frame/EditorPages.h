@@ -61,8 +61,8 @@ int ZoomOutIndex(int index);
 std::string SuggestedSaveName(bool readOnly, const std::string& currentPath, const std::string& displayPath,
                               int counter, bool* usedCounter);
 
-// Message 0x8008's text: the entries ended by "\r\n" (a last one without it is not taken), at
-// most maximum of them (-1 for no limit).
+// Message 0x8008's text: the entries ended by "\r\n" or "\n" (a last one without it is not
+// taken; empty lines are skipped), at most maximum of them (-1 for no limit).
 std::vector<std::string> SplitPathList(const std::string& text, int maximum);
 
 // Whether the window may delete the temporary picture file: only when its real folder is the
