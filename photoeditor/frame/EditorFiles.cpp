@@ -29,6 +29,7 @@
 
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <filesystem>
 
 #include <unistd.h>
@@ -120,6 +121,34 @@ void WriteProgramText(const char* name, const std::string& text)
         key.WriteString(name, text.c_str());
 }
 
+// A second name for the file's present version, made before it is replaced: once the new file
+// is in place this name goes to the trash as the old version. Empty when none could be made.
+std::string KeepOldVersion(const std::string& path)
+{
+    const std::filesystem::path file(path);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const std::string kept =
+            (file.parent_path() / ("." + file.filename().string() + ".qorold" + std::to_string(::getpid()) + "-" +
+                                   std::to_string(attempt)))
+                .string();
+        if (::link(path.c_str(), kept.c_str()) == 0)
+            return kept;
+        if (errno != EEXIST)
+            return {};
+    }
+    return {};
+}
+
+// The old version goes to the trash after a save that replaced it, or its name goes after one
+// that failed (the file itself is then untouched).
+void SettleOldVersion(const std::string& kept, const std::string& path, bool saved)
+{
+    if (kept.empty())
+        return;
+    if (!saved || files::MoveToTrashAs(kept, path) != ERROR_SUCCESS)
+        ::unlink(kept.c_str());
+}
+
 std::string FolderOf(const std::string& path)
 {
     return std::filesystem::path(path).parent_path().string();
@@ -207,6 +236,7 @@ void CQORPhotoEditorFrame::ShowPicture()
     }
     ShowPictureSize();
     UpdateTitle();
+    UpdateNavigator();
 }
 
 void CQORPhotoEditorFrame::DropPicture()
@@ -223,6 +253,7 @@ void CQORPhotoEditorFrame::DropPicture()
     encodeOptions_.clear();
     encodeOptionsLoaded_ = false;
     ShowPageBar(false);
+    UpdateNavigator();
 }
 
 Dib* CQORPhotoEditorFrame::DecodePage(int index)
@@ -468,6 +499,7 @@ int CQORPhotoEditorFrame::SavePicture()
     // The writer puts the new file in place of the old only once it is whole; until then the
     // user's file stays as it was.
     int rc = 0;
+    const std::string kept = KeepOldVersion(path_);
     {
         WaitCursor wait;
         ImageWriter writer(manager);
@@ -486,6 +518,7 @@ int CQORPhotoEditorFrame::SavePicture()
             rc = rc != 0 ? rc : closed;
         }
     }
+    SettleOldVersion(kept, path_, rc == 0);
     if (rc != 0) {
         ShowWarning(IDS_PE_SAVE_FAILED);
         return 0;
@@ -509,6 +542,7 @@ int CQORPhotoEditorFrame::SaveAllPages()
         return SaveMultiPageAs();
     const void* options = encodeOptions_.empty() ? nullptr : encodeOptions_.data();
     WaitCursor wait;
+    const std::string kept = KeepOldVersion(path_);
     ImageWriter writer(manager);
     int rc = writer.Open(formatCode_, path_.c_str());
     for (int i = 0; rc == 0 && i < PageCount(); ++i) {
@@ -531,6 +565,7 @@ int CQORPhotoEditorFrame::SaveAllPages()
         rc = writer.Close(nullptr, nullptr, false);
     else if (writer.IsOpen())
         writer.Abort();
+    SettleOldVersion(kept, path_, rc == 0);
     if (rc != 0) {
         ShowWarning(IDS_PE_SAVE_FAILED);
         return 0;

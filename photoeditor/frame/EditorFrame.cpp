@@ -15,6 +15,7 @@
 #include "photoeditor/Utilities.h"
 #include "photoeditor/frame/EditorResources.h"
 #include "photoeditor/frame/FrameText.h"
+#include "photoeditor/frame/NavigatorBar.h"
 #include "photoeditor/frame/VisualStyle.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -258,10 +259,15 @@ bool CQORPhotoEditorFrame::CreateBars()
     viewTabs_->Create(this);
     setCentralWidget(viewTabs_);
 
-    // The navigator and the task panel keep their places until their contents arrive.
-    navigator_ = AddPane("Navigator", Text(IDS_PE_NAVIGATOR).c_str(), new QWidget, Qt::LeftDockWidgetArea);
+    // The task panel keeps its place until its contents arrive.
+    surveyBar_ = new CSurveyBar(this);
+    navigator_ = AddPane("Navigator", Text(IDS_PE_NAVIGATOR).c_str(), surveyBar_, Qt::LeftDockWidgetArea);
     navigator_->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     navigator_->hide();
+    connect(navigator_, &QDockWidget::visibilityChanged, this, [this](bool shown) {
+        if (shown)
+            UpdateNavigator();
+    });
     taskPanel_ = AddPane("TaskPanel", "", new QWidget, Qt::LeftDockWidgetArea);
     taskPanel_->hide();
 
@@ -321,6 +327,7 @@ void CQORPhotoEditorFrame::MapCommands()
     toggle(ID_PE_VIEW_DRAW_TOOLBAR, drawToolBar_);
     toggle(ID_PE_VIEW_PAGE_TOOLBAR, pageToolBar_);
     toggle(ID_PE_VIEW_IMAGE_BROWSER, imageBrowser_);
+    toggle(ID_PE_VIEW_NAVIGATOR, navigator_);
     map.OnUpdate(IDS_PE_PAGE_PANE, [this](CmdUI& ui) { UpdatePagePane(ui); });
     map.OnUpdate(IDS_PE_SELECTION_PANE, [this](CmdUI& ui) { UpdateSelectionPane(ui); });
     MapFileCommands();
@@ -779,6 +786,8 @@ LRESULT CQORPhotoEditorFrame::WindowProc(Message& message)
 
 void CQORPhotoEditorFrame::UpdateNavigator()
 {
+    if (surveyBar_ && navigator_ && navigator_->isVisible())
+        surveyBar_->SetView(picture_ ? GetImageView() : nullptr);
 }
 
 void CQORPhotoEditorFrame::OnIdle()

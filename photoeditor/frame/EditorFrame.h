@@ -29,6 +29,7 @@
 
 class CAddFileBar;
 class CLumvexToolBar;
+class CSurveyBar;
 class CQXVisualStyle;
 class CViewTabManager;
 class EditorWindowList;
@@ -181,6 +182,8 @@ public:
     CLumvexToolBar* DrawToolBar() const { return drawToolBar_; }
     CLumvexToolBar* PageToolBar() const { return pageToolBar_; }
     CAddFileBar* ImageBrowser() const { return imageBrowser_; }
+    QDockWidget* NavigatorPane() const { return navigator_; }
+    CSurveyBar* Navigator() const { return surveyBar_; }
     CViewTabManager* ViewTabs() const { return viewTabs_; }
     CLayerView* GetImageView() const;
     CLayerView* GetEditView() const;
@@ -273,6 +276,7 @@ private:
     CLumvexToolBar* pageToolBar_ = nullptr;
     CAddFileBar* imageBrowser_ = nullptr;
     QDockWidget* navigator_ = nullptr;
+    CSurveyBar* surveyBar_ = nullptr;
     QDockWidget* taskPanel_ = nullptr;
     CViewTabManager* viewTabs_ = nullptr;
     std::vector<FilterMenuEntry> filterEntries_;

@@ -15,6 +15,8 @@
 #include "photoeditor/frame/EditorResources.h"
 #include "photoeditor/frame/FrameText.h"
 #include "photoeditor/frame/MultiPageSave.h"
+#include "photoeditor/frame/NavigatorBar.h"
+#include "platform/files/Trash.h"
 #include "plugins/interface/LumvexPlugIn.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestHarness.h"
@@ -23,6 +25,10 @@
 #include "writing/SaveAs.h"
 
 #include <QApplication>
+#include <QDockWidget>
+#include <QLabel>
+#include <QSlider>
+#include <QToolButton>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -353,7 +359,18 @@ TEST_F(EditorFilesTest, SavingInPlaceKeepsTheFileUntilTheNewOneIsWhole)
     // No scratch file is left beside it.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 1);
 
+    // The saved-over version waits in the trash, under the file's own path.
+    testsupport::TempDir data("editor-trash");
+    const char* oldData = std::getenv("XDG_DATA_HOME");
+    const std::string savedData = oldData ? oldData : "";
+    setenv("XDG_DATA_HOME", data.path().c_str(), 1);
     EXPECT_EQ(frame->SavePicture(), 1);
+    std::vector<files::TrashEntry> trashed;
+    files::ListTrash(&trashed);
+    setenv("XDG_DATA_HOME", savedData.c_str(), 1);
+    ASSERT_EQ(trashed.size(), 1u);
+    EXPECT_EQ(trashed[0].originalPath, path);
+    EXPECT_EQ(ReadBytes(data.file("Trash/files/" + trashed[0].name)), original);
     EXPECT_FALSE(frame->IsModified());
     EXPECT_NE(ReadBytes(path), original);
     ASSERT_EQ(frame->OpenPicture(path, 0), 1);
@@ -425,6 +442,52 @@ TEST_F(EditorFilesTest, MultiPageSavesInPlaceAndAsNewFiles)
     EXPECT_EQ(pageCount(dir_.file("copy.tif")), 3u);
     EXPECT_EQ(pageCount(dir_.file("current.tif")), 1u);
     EXPECT_EQ(frame->CurrentPath(), dir_.file("copy.tif"));
+}
+
+TEST(NavigatorZoomLevels, PercentToLevel)
+{
+    struct Case {
+        double percent;
+        const char* level;
+    } cases[] = {
+        {150.0, "1:1"}, // the mid-point goes to the lower level
+        {151.0, "2:1"},  {3.0, "1:17"},   {1.0, "1:17"},
+        {2000.0, "17:1"}, {100.0, "1:1"}, {33.4, "1:3"},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(ZoomTableEntry(ZoomLevelForPercent(c.percent)).label, c.level) << c.percent;
+}
+
+TEST_F(EditorFilesTest, NavigatorFollowsThePictureAndAsksTheWindowToZoom)
+{
+    const std::string path = WritePictureFile(dir_.file("nav.bmp"), 400, 300, 1);
+    CQORPhotoEditorFrame* frame = Window();
+    frame->show();
+    frame->RouteCommand(ID_PE_VIEW_NAVIGATOR);
+    ASSERT_TRUE(uitest::RunUntil([&] { return frame->NavigatorPane()->isVisible(); }, 2000));
+    CSurveyWindowControls* controls = frame->Navigator()->Controls();
+    EXPECT_FALSE(controls->Slider()->isEnabled()); // nothing to show yet
+
+    frame->Options().NewImageZoom = 1;
+    ASSERT_EQ(frame->OpenPicture(path, 0), 1);
+    EXPECT_TRUE(controls->Slider()->isEnabled());
+    EXPECT_EQ(controls->Slider()->value(), kActualSizeZoom);
+    EXPECT_EQ(controls->PercentText()->text().toStdString(), " 100%");
+
+    // The controls post their requests; the window zooms and the slider follows.
+    controls->FitButton()->click();
+    ASSERT_TRUE(uitest::RunUntil([&] { return frame->IsZoomFit(); }, 2000));
+    const int fitted = frame->ZoomIndex();
+    EXPECT_EQ(controls->Slider()->value(), fitted);
+    controls->ActualSizeButton()->click();
+    ASSERT_TRUE(uitest::RunUntil([&] { return frame->ZoomIndex() == kActualSizeZoom && !frame->IsZoomFit(); }, 2000));
+    controls->Slider()->setFocus();
+    controls->Slider()->setValue(20);
+    ASSERT_TRUE(uitest::RunUntil([&] { return frame->ZoomIndex() == 20; }, 2000));
+    EXPECT_EQ(controls->PercentText()->text().toStdString(), " 400%");
+
+    ASSERT_EQ(frame->ClosePicture(), IDOK);
+    EXPECT_FALSE(controls->Slider()->isEnabled());
 }
 
 // Acts on the next Save As file dialog once it runs.

@@ -4,6 +4,7 @@
 #include "photoeditor/Utilities.h"
 #include "photoeditor/frame/EditorResources.h"
 #include "photoeditor/frame/FrameText.h"
+#include "photoeditor/frame/NavigatorBar.h"
 #include "photoeditor/frame/VisualStyle.h"
 
 #include "browser/panes/DockingShells.h"
@@ -463,11 +464,18 @@ void CheckScreenshots(std::unique_ptr<EditorWindowList>& list, const std::string
     testsupport::TempDir dir("screenshot-pages");
     const std::string pages = editortest::WritePictureFile(list->PlugIns(), dir.file("pages.tif"), 120, 90, 1, 3);
     ASSERT_EQ(frame->OpenPicture(pages, 0), 1);
+    frame->RouteCommand(ID_PE_VIEW_NAVIGATOR);
     uitest::RunUntilDrawn();
     const QImage withPages = uitest::GrabKept(frame, folder + "/editor-pages.png");
     ASSERT_TRUE(frame->PageToolBar()->isVisible());
     const QRect pageBar(frame->PageToolBar()->mapTo(frame, QPoint(0, 0)), frame->PageToolBar()->size());
     EXPECT_GT(uitest::DistinctColours(withPages, pageBar), 1u);
+    // The navigator shows the picture in small.
+    ASSERT_TRUE(frame->NavigatorPane()->isVisible());
+    QWidget* overview = WidgetFromHandle(frame->Navigator()->SurveyWindow());
+    ASSERT_NE(overview, nullptr);
+    const QRect navigator(overview->mapTo(frame, QPoint(0, 0)), overview->size());
+    EXPECT_GT(uitest::DistinctColours(withPages, navigator), 2u);
 }
 
 TEST_F(EditorFrameTest, ScreenshotsShowEveryBar)
