@@ -27,6 +27,9 @@
 #include "writing/SaveAs.h"
 #include "writing/WriterSupport.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -809,4 +812,38 @@ void CQORPhotoEditorFrame::OnZoomRequest(int index, int request)
 void CQORPhotoEditorFrame::OnWheel(int delta)
 {
     ZoomCommand(delta > 0 ? ZoomInIndex(zoomIndex_) : ZoomOutIndex(zoomIndex_));
+}
+
+namespace {
+
+std::vector<std::string> DroppedFiles(const QMimeData* data)
+{
+    std::vector<std::string> files;
+    if (!data)
+        return files;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            files.push_back(url.toLocalFile().toStdString());
+    return files;
+}
+
+} // namespace
+
+void CQORPhotoEditorFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DroppedFiles(event->mimeData()).empty())
+        event->acceptProposedAction();
+}
+
+void CQORPhotoEditorFrame::dropEvent(QDropEvent* event)
+{
+    const std::vector<std::string> files = DroppedFiles(event->mimeData());
+    if (files.empty())
+        return;
+    event->acceptProposedAction();
+    SaveSettings(options_, tools_, ProcessToolSettings());
+    if (!picture_)
+        OpenPathHere(files.front(), 0);
+    if (imageBrowser_ && imageBrowser_->List())
+        imageBrowser_->List()->AddFiles(files, false);
 }

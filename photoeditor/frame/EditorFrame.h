@@ -201,6 +201,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Dropped files: the first fills an empty window; all join the image browser.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -32,6 +32,9 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QDropEvent>
+#include <QUrl>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -39,6 +42,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -153,6 +157,34 @@ TEST_F(EditorFilesTest, OpeningFillsTheWindowAndFailuresKeepThePicture)
     ASSERT_EQ(frame->ReplacePicture(single, 0), 1);
     EXPECT_EQ(frame->PageCount(), 1);
     EXPECT_TRUE(frame->PageToolBar()->isHidden());
+}
+
+TEST_F(EditorFilesTest, DroppedFilesFillAnEmptyWindowAndJoinTheBrowser)
+{
+    const std::string a = WritePictureFile(dir_.file("drop-a.bmp"), 6, 6, 1);
+    const std::string b = WritePictureFile(dir_.file("drop-b.bmp"), 6, 6, 2);
+    CQORPhotoEditorFrame* frame = Window();
+    auto drop = [frame](const std::vector<std::string>& paths) {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const std::string& path : paths)
+            urls << QUrl::fromLocalFile(QString::fromStdString(path));
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(frame, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent event(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(frame, &event);
+    };
+    drop({a, b});
+    EXPECT_EQ(frame->CurrentPath(), a);
+    // A window that holds a picture keeps it.
+    drop({b});
+    EXPECT_EQ(frame->CurrentPath(), a);
+    std::set<std::string> listed;
+    for (int i = 0; const AddFileItem* item = frame->ImageBrowser()->List()->GetItemRecord(i); ++i)
+        listed.insert(item->sourcePath);
+    EXPECT_EQ(listed, (std::set<std::string>{a, b}));
 }
 
 TEST_F(EditorFilesTest, NewPictureZoomSetting)
@@ -375,6 +407,32 @@ TEST_F(EditorFilesTest, SavingInPlaceKeepsTheFileUntilTheNewOneIsWhole)
     EXPECT_NE(ReadBytes(path), original);
     ASSERT_EQ(frame->OpenPicture(path, 0), 1);
     EXPECT_EQ(FirstByte(frame), 200);
+}
+
+TEST_F(EditorFilesTest, SavingInPlaceWritesTheMetadataAndProfileBack)
+{
+    const char* profile = "/usr/share/color/icc/ghostscript/srgb.icc";
+    if (!testsupport::Installed("exiftool") || !testsupport::Installed("convert") || !std::filesystem::exists(profile))
+        GTEST_SKIP() << "needs exiftool, convert and a profile";
+    const std::string path = dir_.file("tagged.jpg");
+    ASSERT_EQ(testsupport::RunToolAnswer({"convert", "-size", "64x48", "plasma:", "-profile", profile, path}).status, 0);
+    ASSERT_EQ(testsupport::RunToolAnswer({"exiftool", "-q", "-overwrite_original", "-Artist=Qor Tester", path}).status,
+              0);
+    auto tag = [&path](const char* name) {
+        std::string value = testsupport::RunToolAnswer({"exiftool", "-s3", std::string("-") + name, path}).output;
+        while (!value.empty() && (value.back() == '\n' || value.back() == '\r'))
+            value.pop_back();
+        return value;
+    };
+    const std::string description = tag("ProfileDescription");
+    ASSERT_FALSE(description.empty());
+
+    CQORPhotoEditorFrame* frame = Window();
+    ASSERT_EQ(frame->OpenPicture(path, 0), 1);
+    Edit(frame, 9);
+    ASSERT_EQ(frame->SavePicture(), 1);
+    EXPECT_EQ(tag("Artist"), "Qor Tester");
+    EXPECT_EQ(tag("ProfileDescription"), description);
 }
 
 TEST_F(EditorFilesTest, MultiPageSavesInPlaceAndAsNewFiles)
