@@ -292,12 +292,33 @@ TEST_F(EditorFilesTest, CloseQuestionAnswers)
     EXPECT_NE(FirstByte(frame), 77);
     EXPECT_FALSE(frame->IsModified());
 
+    // Revert from the menu asks, then reads the file again.
+    Edit(frame, 66);
+    answer = IDCANCEL;
+    frame->RouteCommand(ID_PE_REVERT);
+    EXPECT_EQ(FirstByte(frame), 66);
+    answer = IDOK;
+    frame->RouteCommand(ID_PE_REVERT);
+    EXPECT_NE(FirstByte(frame), 66);
+    EXPECT_FALSE(frame->IsModified());
+
     // No discards the edit.
     Edit(frame, 55);
     answer = IDNO;
     ASSERT_EQ(frame->ReplacePicture(second, 0), 1);
     EXPECT_EQ(frame->CurrentPath(), second);
     EXPECT_FALSE(frame->IsModified());
+
+    // Close from the menu: Cancel keeps the picture, No empties the window.
+    Edit(frame, 44);
+    answer = IDCANCEL;
+    frame->RouteCommand(ID_PE_CLOSE);
+    EXPECT_NE(frame->Picture(), nullptr);
+    answer = IDNO;
+    frame->RouteCommand(ID_PE_CLOSE);
+    EXPECT_EQ(frame->Picture(), nullptr);
+    EXPECT_TRUE(frame->CurrentPath().empty());
+    EXPECT_EQ(frame->windowTitle().toStdString().find("second"), std::string::npos);
 }
 
 TEST_F(EditorFilesTest, PagesKeepTheirEditsAsCopies)
