@@ -25,6 +25,8 @@
 #include "writing/SaveAs.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QRadioButton>
 #include <QDockWidget>
 #include <QLabel>
 #include <QSlider>
@@ -578,6 +580,48 @@ void OnNextFileDialog(std::function<void(QFileDialog&)> act)
         else
             OnNextFileDialog(act);
     });
+}
+
+TEST_F(EditorFilesTest, MultiPageDialogFollowsTheFileType)
+{
+    MultiPageSaveRequest request;
+    request.format = QORSTD_FORMAT_TIFF;
+    request.initialFolder = dir_.path();
+    bool multiAtFirst = false, multiEnabledAfter = true, everyPageAfter = false;
+    std::string typedAfter;
+    OnNextFileDialog([&](QFileDialog& dialog) {
+        auto* multi = dialog.findChild<QRadioButton*>(QString("Choice%1").arg(IDS_PE_SAVE_MULTIPAGE));
+        auto* every = dialog.findChild<QRadioButton*>(QString("Choice%1").arg(IDS_PE_SAVE_EVERY_PAGE));
+        auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
+        auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+        if (!multi || !every || !types || !name) {
+            ADD_FAILURE() << "dialog parts missing";
+            dialog.reject();
+            return;
+        }
+        multiAtFirst = multi->isEnabled() && multi->isChecked();
+        name->setText("scan.tif");
+        // A type that keeps one page a file: the multi-page choice goes, every page is chosen.
+        for (int i = 0; i < types->count(); ++i)
+            if (types->itemText(i).endsWith("(*.jpg)")) {
+                types->setCurrentIndex(i);
+                Q_EMIT types->textActivated(types->itemText(i));
+                Q_EMIT types->activated(i);
+            }
+        multiEnabledAfter = multi->isEnabled();
+        everyPageAfter = every->isChecked();
+        typedAfter = name->text().toStdString();
+        name->setText("scan.jpg");
+        QMetaObject::invokeMethod(&dialog, "accept");
+    });
+    ASSERT_TRUE(RunMultiPageSaveDialog(nullptr, plugIns_.Get(), request));
+    EXPECT_TRUE(multiAtFirst);
+    EXPECT_FALSE(multiEnabledAfter);
+    EXPECT_TRUE(everyPageAfter);
+    EXPECT_EQ(typedAfter, "scan.jpg");
+    EXPECT_EQ(request.format, QORSTD_FORMAT_JPEG);
+    EXPECT_EQ(request.choice, 1);
+    EXPECT_EQ(request.path, dir_.file("scan.jpg"));
 }
 
 TEST_F(EditorFilesTest, UntitledAndReadOnlyPicturesGoToSaveAs)
