@@ -33,6 +33,7 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include <unistd.h>
@@ -167,6 +168,26 @@ void SetMultiPageSaveRunner(MultiPageSaveRunner runner)
 void SetOpenPicturesRunner(OpenPicturesRunner runner)
 {
     OpenRunner() = std::move(runner);
+}
+
+int CQORPhotoEditorFrame::AskEncodeOptions()
+{
+    PlugInManager& manager = list_.PlugIns();
+    if (!encodeOptionsLoaded_) {
+        encodeOptions_ = LoadEncodeOptions(manager, kPhotoEditorSettingsPath, kEncodePrefix, formatCode_,
+                                           HKEY_CURRENT_USER);
+        encodeOptionsLoaded_ = true;
+    }
+    IE_PlugIn* encoder = manager.FindEncoderByFormat(formatCode_, nullptr);
+    if (!encoder || !(EncoderFlags(manager, formatCode_) & 1) || encodeOptions_.size() < sizeof(IepParamsHead))
+        return 0;
+    if (encoder->ShowEncodeParamsDialog(formatCode_, Handle(), encodeOptions_.data()) == -7)
+        return -7;
+    IepParamsHead head{};
+    std::memcpy(&head, encodeOptions_.data(), sizeof head);
+    if (head.flags & 1)
+        SaveEncodeOptions(kPhotoEditorSettingsPath, kEncodePrefix, formatCode_, encodeOptions_, HKEY_CURRENT_USER);
+    return 0;
 }
 
 void CQORPhotoEditorFrame::MapFileCommands()
@@ -494,11 +515,9 @@ int CQORPhotoEditorFrame::SavePicture()
     PlugInManager& manager = list_.PlugIns();
     if (readOnly_ || path_.empty() || !manager.FindEncoderByFormat(formatCode_, nullptr))
         return SavePictureAs();
-    if (!encodeOptionsLoaded_) {
-        encodeOptions_ = LoadEncodeOptions(manager, kPhotoEditorSettingsPath, kEncodePrefix, formatCode_,
-                                           HKEY_CURRENT_USER);
-        encodeOptionsLoaded_ = true;
-    }
+    // The encoder's own options come first; cancelling them abandons the save.
+    if (AskEncodeOptions() == -7)
+        return 0;
     // The writer puts the new file in place of the old only once it is whole; until then the
     // user's file stays as it was.
     int rc = 0;
@@ -543,6 +562,8 @@ int CQORPhotoEditorFrame::SaveAllPages()
     if (readOnly_ || path_.empty() || !manager.FindEncoderByFormat(formatCode_, nullptr) ||
         !(EncoderFlags(manager, formatCode_) & 2))
         return SaveMultiPageAs();
+    if (AskEncodeOptions() == -7)
+        return 0;
     const void* options = encodeOptions_.empty() ? nullptr : encodeOptions_.data();
     WaitCursor wait;
     const std::string kept = KeepOldVersion(path_);

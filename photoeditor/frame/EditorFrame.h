@@ -247,6 +247,9 @@ private:
     // negative IDYES when the save chosen failed.
     int AskToKeepChanges(UINT questionId);
     void DeleteOwnTemporaryFile();
+    // The encoder's options dialog of the picture's format, when it has one; -7 when the user
+    // cancelled it. Changed options are stored.
+    int AskEncodeOptions();
 
     EditorWindowList& list_;
     std::string path_;
