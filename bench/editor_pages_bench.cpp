@@ -119,7 +119,8 @@ int main(int argc, char** argv)
     }
     const double pageKb = static_cast<double>(width) * height * 3 / 1024;
     std::printf("%d pages of %d x %d, %d rounds (medians)\n", pages, width, height, rounds);
-    std::printf("  pass from the file:   %8.3f s  (%.2f x tools)\n", Median(fromFile), Median(fromFile) / Median(tools));
+    std::printf("  pass from the file:   %8.3f s  (%.2f x tools)\n", Median(fromFile),
+                Median(fromFile) / Median(tools));
     std::printf("  pass from the copies: %8.3f s  (%.2f x tools)\n", Median(fromCopies),
                 Median(fromCopies) / Median(tools));
     std::printf("  tiffcp + gzip -6:     %8.3f s\n", Median(tools));

@@ -131,10 +131,9 @@ std::string KeepOldVersion(const std::string& path)
 {
     const std::filesystem::path file(path);
     for (int attempt = 0; attempt < 20; ++attempt) {
-        const std::string kept =
-            (file.parent_path() / ("." + file.filename().string() + ".qorold" + std::to_string(::getpid()) + "-" +
-                                   std::to_string(attempt)))
-                .string();
+        const std::string kept = (file.parent_path() / ("." + file.filename().string() + ".qorold" +
+                                                        std::to_string(::getpid()) + "-" + std::to_string(attempt)))
+                                     .string();
         if (::link(path.c_str(), kept.c_str()) == 0)
             return kept;
         if (errno != EEXIST)
@@ -174,8 +173,8 @@ int CQORPhotoEditorFrame::AskEncodeOptions()
 {
     PlugInManager& manager = list_.PlugIns();
     if (!encodeOptionsLoaded_) {
-        encodeOptions_ = LoadEncodeOptions(manager, kPhotoEditorSettingsPath, kEncodePrefix, formatCode_,
-                                           HKEY_CURRENT_USER);
+        encodeOptions_ =
+            LoadEncodeOptions(manager, kPhotoEditorSettingsPath, kEncodePrefix, formatCode_, HKEY_CURRENT_USER);
         encodeOptionsLoaded_ = true;
     }
     IE_PlugIn* encoder = manager.FindEncoderByFormat(formatCode_, nullptr);
@@ -214,9 +213,8 @@ void CQORPhotoEditorFrame::MapFileCommands()
     map.On(ID_PE_ZOOM_IN, [this] { ZoomCommand(ZoomInIndex(zoomIndex_)); });
     map.On(ID_PE_ZOOM_OUT, [this] { ZoomCommand(ZoomOutIndex(zoomIndex_)); });
     map.On(ID_PE_ACTUAL_SIZE, [this] { ZoomCommand(kActualSizeZoom); });
-    map.On(ID_PE_FIT, [this] {
-        ZoomToFit(picture_ ? picture_->GetWidth() : 0, picture_ ? picture_->GetHeight() : 0, true);
-    });
+    map.On(ID_PE_FIT,
+           [this] { ZoomToFit(picture_ ? picture_->GetWidth() : 0, picture_ ? picture_->GetHeight() : 0, true); });
     map.OnUpdate(ID_PE_ZOOM_IN, [this](CmdUI& ui) { ui.Enable(picture_ && zoomIndex_ < kZoomLevels - 1); });
     map.OnUpdate(ID_PE_ZOOM_OUT, [this](CmdUI& ui) { ui.Enable(picture_ && zoomIndex_ > 0); });
     for (UINT id : {ID_PE_ACTUAL_SIZE, ID_PE_FIT})
@@ -363,9 +361,8 @@ int CQORPhotoEditorFrame::ReplacePicture(const std::string& path, int fromTempor
 {
     if (!displayPath_.empty() && path == displayPath_) {
         // Reloading a changed picture throws its changes away: ask as Revert does.
-        if (IsAnyPageChanged() &&
-            MessageBox(Handle(), Text(IDS_PE_REVERT_QUESTION).c_str(), kPhotoEditorProductName,
-                       MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+        if (IsAnyPageChanged() && MessageBox(Handle(), Text(IDS_PE_REVERT_QUESTION).c_str(), kPhotoEditorProductName,
+                                             MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
             return 0;
         return OpenPicture(path, fromTemporary);
     }
@@ -555,8 +552,8 @@ int CQORPhotoEditorFrame::SaveAllPages()
 {
     PlugInManager& manager = list_.PlugIns();
     if (!encodeOptionsLoaded_) {
-        encodeOptions_ = LoadEncodeOptions(manager, kPhotoEditorSettingsPath, kEncodePrefix, formatCode_,
-                                           HKEY_CURRENT_USER);
+        encodeOptions_ =
+            LoadEncodeOptions(manager, kPhotoEditorSettingsPath, kEncodePrefix, formatCode_, HKEY_CURRENT_USER);
         encodeOptionsLoaded_ = true;
     }
     if (readOnly_ || path_.empty() || !manager.FindEncoderByFormat(formatCode_, nullptr) ||
@@ -686,8 +683,8 @@ bool CQORPhotoEditorFrame::SavePagesAsFiles(const std::string& path, DWORD forma
     std::string extension;
     manager.GetEncoderExtension(formatCode, &extension);
     if (extension.empty())
-        extension = std::filesystem::path(path).extension().string().substr(std::min<std::size_t>(
-            1, std::filesystem::path(path).extension().string().size()));
+        extension = std::filesystem::path(path).extension().string().substr(
+            std::min<std::size_t>(1, std::filesystem::path(path).extension().string().size()));
     const void* options = encodeOptions_.empty() ? nullptr : encodeOptions_.data();
     WaitCursor wait;
     for (int i = 0; i < PageCount(); ++i) {

@@ -19,8 +19,7 @@ namespace {
 // The packed picture: the header's size, the header with its colour table, the rows.
 std::vector<BYTE> PackPicture(const Dib& picture)
 {
-    const std::size_t headerBytes =
-        picture.header->biSize + std::size_t{4} * GetDibColorCount(picture.header);
+    const std::size_t headerBytes = picture.header->biSize + std::size_t{4} * GetDibColorCount(picture.header);
     const std::size_t imageBytes = picture.GetImageSize();
     std::vector<BYTE> block(4 + headerBytes + imageBytes);
     const std::uint32_t size = static_cast<std::uint32_t>(headerBytes);
@@ -136,8 +135,7 @@ Dib* LoadPageCopy(const CQORPhotoEditorPage& page)
     std::vector<BYTE> compressed(static_cast<std::size_t>(page.compressedSize));
     std::size_t got = 0;
     while (got < compressed.size()) {
-        const ssize_t n =
-            ::pread(page.file, compressed.data() + got, compressed.size() - got, static_cast<off_t>(got));
+        const ssize_t n = ::pread(page.file, compressed.data() + got, compressed.size() - got, static_cast<off_t>(got));
         if (n <= 0)
             return nullptr;
         got += static_cast<std::size_t>(n);
@@ -195,8 +193,10 @@ int ZoomToFitIndex(int clientWidth, int clientHeight, int width, int height)
     // Compared as integers, so that 1:4 fits a ratio of exactly 0.25; 1:1 is the largest.
     for (int index = kActualSizeZoom; index >= 0; --index) {
         const ZoomLevel& level = ZoomTableEntry(index);
-        if (static_cast<long long>(level.numerator) * width <= static_cast<long long>(level.denominator) * clientWidth &&
-            static_cast<long long>(level.numerator) * height <= static_cast<long long>(level.denominator) * clientHeight)
+        if (static_cast<long long>(level.numerator) * width <=
+                static_cast<long long>(level.denominator) * clientWidth &&
+            static_cast<long long>(level.numerator) * height <=
+                static_cast<long long>(level.denominator) * clientHeight)
             return index;
     }
     return 0;
@@ -254,8 +254,7 @@ std::vector<std::string> SplitPathList(const std::string& text, int maximum)
 bool IsOwnTemporaryFile(const std::string& path, const std::vector<std::string>& ownFolders)
 {
     std::error_code error;
-    const std::filesystem::path parent =
-        std::filesystem::canonical(std::filesystem::path(path).parent_path(), error);
+    const std::filesystem::path parent = std::filesystem::canonical(std::filesystem::path(path).parent_path(), error);
     if (error || path.empty())
         return false;
     for (const std::string& folder : ownFolders) {

@@ -20,9 +20,9 @@ struct Dib;
 struct CQORPhotoEditorPage {
     int modified = 0;
     std::string temporaryFileName;
-    int hasCopy = 0;           // the file holds the page's whole current picture
-    long long packedSize = 0;  // bytes of the packed picture
-    int file = -1;             // the open copy, -1 when none
+    int hasCopy = 0;          // the file holds the page's whole current picture
+    long long packedSize = 0; // bytes of the packed picture
+    int file = -1;            // the open copy, -1 when none
     long long compressedSize = 0;
 
     CQORPhotoEditorPage() = default;

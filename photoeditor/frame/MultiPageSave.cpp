@@ -32,8 +32,7 @@ bool WritesSeveralPages(PlugInManager& manager, DWORD format)
 
 } // namespace
 
-std::vector<std::pair<std::string, std::string>> EncoderFilterList(PlugInManager& manager, DWORD format,
-                                                                   int* selected)
+std::vector<std::pair<std::string, std::string>> EncoderFilterList(PlugInManager& manager, DWORD format, int* selected)
 {
     std::string filter;
     const int position = manager.BuildEncoderFilter(&filter, format);

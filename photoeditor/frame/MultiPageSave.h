@@ -20,16 +20,15 @@ struct MultiPageSaveRequest {
     std::string initialFolder; // may be empty
     const char* optionsKey = nullptr;
     const char* optionsPrefix = nullptr;
-    std::string path;                // chosen path out
+    std::string path;                  // chosen path out
     std::vector<std::uint8_t> options; // options chosen in the dialog; dropped when the type changes
-    const char* title = nullptr;     // null: the program's "save image as"
+    const char* title = nullptr;       // null: the program's "save image as"
     bool offerMultiPage = true;
-    int choice = 0;                  // 0 one multi-page file, 1 every page as a file, 2 the current page
+    int choice = 0; // 0 one multi-page file, 1 every page as a file, 2 the current page
 };
 
 // The encoder filter as (description, extension) pairs, from the manager's Save As filter.
-std::vector<std::pair<std::string, std::string>> EncoderFilterList(PlugInManager& manager, DWORD format,
-                                                                   int* selected);
+std::vector<std::pair<std::string, std::string>> EncoderFilterList(PlugInManager& manager, DWORD format, int* selected);
 // The choice the dialog shows for a format: the multi-page choice where the encoder writes
 // several pages into one file, else every page as a file; the current page stays chosen.
 int ChoiceForFormat(bool writesSeveralPages, int current);

@@ -101,8 +101,8 @@ void CSurveyWindowControls::SetZoomPercent(double percent)
 
 void CSurveyWindowControls::EnableControls(bool enable)
 {
-    for (QWidget* control : {static_cast<QWidget*>(slider_), static_cast<QWidget*>(text_),
-                             static_cast<QWidget*>(fit_), static_cast<QWidget*>(actual_)})
+    for (QWidget* control : {static_cast<QWidget*>(slider_), static_cast<QWidget*>(text_), static_cast<QWidget*>(fit_),
+                             static_cast<QWidget*>(actual_)})
         control->setEnabled(enable);
 }
 

@@ -9,35 +9,35 @@
 #include "core/RegKey.h"
 #include "editing/view/LayerView.h"
 #include "photoeditor/EditorWindows.h"
-#include "photoeditor/Utilities.h"
 #include "photoeditor/Settings.h"
+#include "photoeditor/Utilities.h"
 #include "photoeditor/frame/EditorFrame.h"
 #include "photoeditor/frame/EditorResources.h"
 #include "photoeditor/frame/FrameText.h"
 #include "photoeditor/frame/MultiPageSave.h"
 #include "photoeditor/frame/NavigatorBar.h"
 #include "platform/files/Trash.h"
-#include "plugins/interface/LumvexPlugIn.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestHarness.h"
+#include "plugins/interface/LumvexPlugIn.h"
 #include "testsupport/Tools.h"
 #include "testsupport/XServer.h"
 #include "writing/SaveAs.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QRadioButton>
 #include <QDockWidget>
-#include <QLabel>
-#include <QSlider>
-#include <QToolButton>
+#include <QDropEvent>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QDropEvent>
-#include <QUrl>
+#include <QRadioButton>
+#include <QSlider>
 #include <QTimer>
+#include <QToolButton>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -438,7 +438,8 @@ TEST_F(EditorFilesTest, SavingInPlaceWritesTheMetadataAndProfileBack)
     if (!testsupport::Installed("exiftool") || !testsupport::Installed("convert") || !std::filesystem::exists(profile))
         GTEST_SKIP() << "needs exiftool, convert and a profile";
     const std::string path = dir_.file("tagged.jpg");
-    ASSERT_EQ(testsupport::RunToolAnswer({"convert", "-size", "64x48", "plasma:", "-profile", profile, path}).status, 0);
+    ASSERT_EQ(testsupport::RunToolAnswer({"convert", "-size", "64x48", "plasma:", "-profile", profile, path}).status,
+              0);
     ASSERT_EQ(testsupport::RunToolAnswer({"exiftool", "-q", "-overwrite_original", "-Artist=Qor Tester", path}).status,
               0);
     auto tag = [&path](const char* name) {
@@ -532,8 +533,7 @@ TEST(NavigatorZoomLevels, PercentToLevel)
         const char* level;
     } cases[] = {
         {150.0, "1:1"}, // the mid-point goes to the lower level
-        {151.0, "2:1"},  {3.0, "1:17"},   {1.0, "1:17"},
-        {2000.0, "17:1"}, {100.0, "1:1"}, {33.4, "1:3"},
+        {151.0, "2:1"}, {3.0, "1:17"}, {1.0, "1:17"}, {2000.0, "17:1"}, {100.0, "1:1"}, {33.4, "1:3"},
     };
     for (const Case& c : cases)
         EXPECT_STREQ(ZoomTableEntry(ZoomLevelForPercent(c.percent)).label, c.level) << c.percent;

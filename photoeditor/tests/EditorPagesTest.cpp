@@ -46,7 +46,7 @@ TEST_F(PageCopyTest, CopiesComeBackWholeForEveryDepth)
         ASSERT_TRUE(SavePageCopy(page, *picture, work_.path())) << bits;
         EXPECT_EQ(page.hasCopy, 1);
         // The copy is private to the user and lies in the work folder.
-        struct stat info{};
+        struct stat info {};
         ASSERT_EQ(::stat(page.temporaryFileName.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0600u);
         EXPECT_EQ(std::filesystem::path(page.temporaryFileName).parent_path(), std::filesystem::path(work_.path()));
@@ -155,10 +155,9 @@ TEST(EditorPagesTest, ZoomSteps)
         int clientWidth, clientHeight, width, height;
         const char* expected;
     } cases[] = {
-        {1000, 800, 100, 100, "1:1"},     // never enlarged
-        {1000, 800, 4000, 3000, "1:4"},   // a ratio of exactly 0.25
-        {1000, 800, 4001, 3000, "1:5"},
-        {1000, 800, 1500, 1200, "2:3"},
+        {1000, 800, 100, 100, "1:1"},   // never enlarged
+        {1000, 800, 4000, 3000, "1:4"}, // a ratio of exactly 0.25
+        {1000, 800, 4001, 3000, "1:5"},   {1000, 800, 1500, 1200, "2:3"},
         {1000, 800, 100000, 100, "1:17"}, // too wide for any level: the smallest
     };
     for (const Case& c : cases)

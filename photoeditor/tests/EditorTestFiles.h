@@ -28,7 +28,8 @@ private:
 // A 24-bit picture whose pixels follow the seed.
 Dib* MakePicture(int width, int height, int seed);
 // Writes a BMP (or, with pages above 1, a TIFF of that many pages, seeds seed, seed + 1 ...).
-std::string WritePictureFile(PlugInManager& manager, const std::string& path, int width, int height, int seed, int pages = 1);
+std::string WritePictureFile(PlugInManager& manager, const std::string& path, int width, int height, int seed,
+                             int pages = 1);
 // The bytes of a file.
 std::string ReadBytes(const std::string& path);
 // Whether the pictures hold the same pixels.
