@@ -431,7 +431,7 @@ void CQORPhotoEditorFrame::OpenCommand()
             dialog.initialFolder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation).toStdString();
         if (dialog.DoModal())
             chosen = dialog.files;
-        newWindow = (dialog.openInNewWindow & 1) != 0 && dialog.openInNewWindow != 1;
+        newWindow = dialog.openInNewWindow != 0; // the box's state once the dialog has run
         if (dialog.couldNotOpen)
             ShowWarning(IDS_PE_NOT_AN_IMAGE);
     }

@@ -189,6 +189,33 @@ TEST_F(EditorFilesTest, DroppedFilesFillAnEmptyWindowAndJoinTheBrowser)
     EXPECT_EQ(listed, (std::set<std::string>{a, b}));
 }
 
+TEST_F(EditorFilesTest, OpenCommandReplacesOrOpensNewWindows)
+{
+    const std::string a = WritePictureFile(dir_.file("open-a.bmp"), 6, 6, 1);
+    const std::string b = WritePictureFile(dir_.file("open-b.bmp"), 6, 6, 2);
+    CQORPhotoEditorFrame* frame = Window();
+    std::vector<std::string> chosen = {a};
+    bool newWindow = false;
+    SetOpenPicturesRunner([&](QWidget*, bool* wantsNewWindow) {
+        *wantsNewWindow = newWindow;
+        return chosen;
+    });
+    frame->RouteCommand(ID_PE_OPEN);
+    EXPECT_EQ(frame->CurrentPath(), a);
+    chosen = {b};
+    newWindow = true;
+    frame->RouteCommand(ID_PE_OPEN);
+    EXPECT_EQ(frame->CurrentPath(), a);
+    ASSERT_EQ(list->Windows().size(), 2u);
+    EXPECT_EQ(list->Windows()[1]->CurrentPath(), b);
+    // The folder is offered again next time.
+    RegKey key;
+    ASSERT_EQ(key.OpenReadKey(HKEY_CURRENT_USER, kPhotoEditorSettingsPath), ERROR_SUCCESS);
+    std::unique_ptr<char[]> folder(key.ReadString("LastDirectoryOpen"));
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(std::string(folder.get()), dir_.path());
+}
+
 TEST_F(EditorFilesTest, NewPictureZoomSetting)
 {
     const std::string large = WritePictureFile(dir_.file("large.bmp"), 2000, 1500, 1);
