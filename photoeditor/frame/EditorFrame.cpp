@@ -9,11 +9,13 @@
 #include "editing/view/EditDIBView.h"
 #include "editing/view/SelectionMask.h"
 #include "imaging/Dib.h"
+#include "plugins/host/Image.h"
 #include "photoeditor/EditorWindows.h"
 #include "photoeditor/PhotoEditorApp.h"
 #include "photoeditor/Utilities.h"
 #include "photoeditor/frame/EditorResources.h"
 #include "photoeditor/frame/FrameText.h"
+#include "photoeditor/frame/NavigatorBar.h"
 #include "photoeditor/frame/VisualStyle.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -33,9 +35,11 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QToolBar>
 
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 
 namespace {
@@ -49,20 +53,6 @@ OptionsDialogRunner& OptionsRunner()
 std::string Text(UINT id)
 {
     return LoadTextWithTitle(EditorFrameResources(), id, 1024);
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty())
-            lines.push_back(line);
-    }
-    return lines;
 }
 
 RECT SelectionRect(const CLayerView& view)
@@ -269,10 +259,15 @@ bool CQORPhotoEditorFrame::CreateBars()
     viewTabs_->Create(this);
     setCentralWidget(viewTabs_);
 
-    // The navigator and the task panel keep their places until their contents arrive.
-    navigator_ = AddPane("Navigator", Text(IDS_PE_NAVIGATOR).c_str(), new QWidget, Qt::LeftDockWidgetArea);
+    // The task panel keeps its place until its contents arrive.
+    surveyBar_ = new CSurveyBar(this);
+    navigator_ = AddPane("Navigator", Text(IDS_PE_NAVIGATOR).c_str(), surveyBar_, Qt::LeftDockWidgetArea);
     navigator_->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     navigator_->hide();
+    connect(navigator_, &QDockWidget::visibilityChanged, this, [this](bool shown) {
+        if (shown)
+            UpdateNavigator();
+    });
     taskPanel_ = AddPane("TaskPanel", "", new QWidget, Qt::LeftDockWidgetArea);
     taskPanel_->hide();
 
@@ -309,7 +304,6 @@ void CQORPhotoEditorFrame::MapCommands()
     });
     map.On(ID_PE_CUSTOMIZE_TOOLBARS, [this] { CustomizeToolBar(); });
     map.On(ID_PE_EXIT, [this] { list_.CloseAllWindows(this); });
-    map.OnUpdate(ID_PE_REVERT, [this](CmdUI& ui) { ui.Enable(picture_ && modified_); });
     map.OnRange(ID_PE_WINDOW_FIRST, ID_PE_WINDOW_LAST, [this](UINT id) {
         const auto& windows = list_.Windows();
         const std::size_t index = id - ID_PE_WINDOW_FIRST;
@@ -333,8 +327,10 @@ void CQORPhotoEditorFrame::MapCommands()
     toggle(ID_PE_VIEW_DRAW_TOOLBAR, drawToolBar_);
     toggle(ID_PE_VIEW_PAGE_TOOLBAR, pageToolBar_);
     toggle(ID_PE_VIEW_IMAGE_BROWSER, imageBrowser_);
+    toggle(ID_PE_VIEW_NAVIGATOR, navigator_);
     map.OnUpdate(IDS_PE_PAGE_PANE, [this](CmdUI& ui) { UpdatePagePane(ui); });
     map.OnUpdate(IDS_PE_SELECTION_PANE, [this](CmdUI& ui) { UpdateSelectionPane(ui); });
+    MapFileCommands();
 }
 
 CLayerView* CQORPhotoEditorFrame::GetImageView() const
@@ -409,37 +405,41 @@ void CQORPhotoEditorFrame::ApplyOptions(int page)
 
 void CQORPhotoEditorFrame::OpenFile(const std::string& path, int temporary)
 {
-    path_ = path;
-    temporary_ = temporary;
-    UpdateTitle();
+    OpenPathHere(path, temporary);
 }
 
 void CQORPhotoEditorFrame::OpenFileList(const std::string& text, int flag)
 {
-    for (const std::string& path : Lines(text)) {
-        if (!HoldsPicture())
-            OpenFile(path, 0);
-        else
-            list_.OpenPath(path, 0);
-    }
+    const std::vector<std::string> entries = SplitPathList(text, flag);
+    if (entries.empty())
+        return;
+    std::vector<std::string> existing;
+    for (const std::string& entry : entries)
+        if (std::filesystem::exists(entry))
+            existing.push_back(entry);
+    if (imageBrowser_ && imageBrowser_->List() && !existing.empty())
+        imageBrowser_->List()->AddFiles(existing, true);
+    ReplacePicture(entries.front(), 0);
 }
 
 void CQORPhotoEditorFrame::AttachPicture(PictureHolder picture)
 {
+    DropPicture();
     picture_ = std::move(picture);
-    if (picture_ && path_.empty() && untitledNumber_ == 0)
-        untitledNumber_ = list_.NextUntitledNumber();
-    if (viewTabs_) {
-        viewTabs_->SetCurrentDib(picture_.get());
-        viewTabs_->SelectTab(CViewTabManager::kCurrentTab, TRUE);
+    if (picture_) {
+        ResetPages(1);
+        if (path_.empty() && untitledNumber_ == 0)
+            untitledNumber_ = list_.NextUntitledNumber();
+        if (path_.empty())
+            mustSaveAs_ = 1;
     }
-    ShowPictureSize();
-    UpdateTitle();
+    ShowPicture();
 }
 
 void CQORPhotoEditorFrame::SetModified(bool modified)
 {
-    modified_ = modified;
+    if (!pages_.empty())
+        pages_[static_cast<std::size_t>(currentPage_)]->modified = modified ? 1 : 0;
     UpdateTitle();
 }
 
@@ -449,7 +449,7 @@ void CQORPhotoEditorFrame::UpdateTitle()
     state.hasPicture = HoldsPicture();
     state.path = path_;
     state.untitledNumber = untitledNumber_;
-    state.modified = modified_;
+    state.modified = IsAnyPageChanged();
     const ZoomLevel& zoom = ZoomTableEntry(zoomIndex_);
     state.zoomNumerator = zoom.numerator;
     state.zoomDenominator = zoom.denominator;
@@ -518,9 +518,15 @@ void CQORPhotoEditorFrame::ShowPictureSize()
 
 void CQORPhotoEditorFrame::UpdatePagePane(CmdUI& ui) const
 {
-    // Multi-page pictures arrive with the page commands; a single picture shows no page.
-    ui.SetText("");
-    ui.Enable(false);
+    if (!picture_ || PageCount() < 2) {
+        ui.SetText("");
+        ui.Enable(false);
+        return;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, Text(IDS_PE_PAGE_NUMBER).c_str(), currentPage_ + 1);
+    ui.SetText((std::string(text) + "/" + std::to_string(PageCount())).c_str());
+    ui.Enable(true);
 }
 
 void CQORPhotoEditorFrame::UpdateSelectionPane(CmdUI& ui) const
@@ -590,6 +596,13 @@ bool CQORPhotoEditorFrame::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonRelease:
         if (static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton)
             middleHeld_ = false;
+        break;
+    case QEvent::Wheel:
+        // Without the wheel switched to scrolling, the wheel over the picture zooms.
+        if (CLayerView* view = GetImageView(); view && watched == view->viewport() && !wheelScrolls_ && picture_) {
+            OnWheel(static_cast<QWheelEvent*>(event)->angleDelta().y());
+            return true;
+        }
         break;
     case QEvent::MouseMove:
         if (CLayerView* view = GetImageView(); view && watched == view->viewport()) {
@@ -747,6 +760,21 @@ LRESULT CQORPhotoEditorFrame::WindowProc(Message& message)
             UpdateTitle();
         }
         return 0;
+    case WM_PE_OPEN_FILE:
+        if (const std::string* path = message.PayloadAs<std::string>())
+            OpenPathHere(*path, static_cast<int>(message.wParam));
+        return 0;
+    case WM_PE_OPEN_FILE_LIST:
+        if (const std::string* text = message.PayloadAs<std::string>())
+            OpenFileList(*text, static_cast<int>(message.wParam));
+        return 0;
+    case WM_PE_REPLACE_PICTURE:
+        if (const std::string* path = message.PayloadAs<std::string>())
+            ReplacePicture(*path, static_cast<int>(message.wParam));
+        return 0;
+    case WM_PE_ZOOM_REQUEST:
+        OnZoomRequest(static_cast<int>(message.wParam), static_cast<int>(message.lParam));
+        return 0;
     case WM_PE_OPEN_PATH:
         if (const std::string* path = message.PayloadAs<std::string>())
             list_.OpenPath(*path, static_cast<int>(message.wParam));
@@ -754,6 +782,12 @@ LRESULT CQORPhotoEditorFrame::WindowProc(Message& message)
     default:
         return CommandFrame::WindowProc(message);
     }
+}
+
+void CQORPhotoEditorFrame::UpdateNavigator()
+{
+    if (surveyBar_ && navigator_ && navigator_->isVisible())
+        surveyBar_->SetView(picture_ ? GetImageView() : nullptr);
 }
 
 void CQORPhotoEditorFrame::OnIdle()
@@ -883,10 +917,13 @@ void CQORPhotoEditorFrame::ShowTipOfTheDay()
 
 bool CQORPhotoEditorFrame::QueryClose()
 {
-    if (!modified_)
+    if (!IsAnyPageChanged())
         return true;
-    const std::string text = "Save changes to " + (path_.empty() ? std::string("the picture") : path_) + "?";
-    return MessageBox(nullptr, text.c_str(), kPhotoEditorProductName, MB_YESNOCANCEL | MB_ICONQUESTION) != IDCANCEL;
+    raise();
+    activateWindow();
+    // Cancel, and a save that fails, keep the window and its picture.
+    const int answer = AskToKeepChanges(IDS_PE_SAVE_BEFORE_EXIT);
+    return answer != IDCANCEL && answer >= 0;
 }
 
 void CQORPhotoEditorFrame::closeEvent(QCloseEvent* event)

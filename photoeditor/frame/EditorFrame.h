@@ -13,6 +13,7 @@
 #include "photoeditor/EditorWorker.h"
 #include "photoeditor/Settings.h"
 #include "photoeditor/frame/EditorCursors.h"
+#include "photoeditor/frame/EditorPages.h"
 #include "photoeditor/frame/FilterMenu.h"
 #include "platform/ui/Frame.h"
 
@@ -28,12 +29,15 @@
 
 class CAddFileBar;
 class CLumvexToolBar;
+class CSurveyBar;
 class CQXVisualStyle;
 class CViewTabManager;
 class EditorWindowList;
 class CLayerView;
+class Image;
 class QDockWidget;
 struct Dib;
+struct MultiPageSaveRequest;
 
 // The window's picture, released with DeleteDib.
 struct PictureDeleter {
@@ -45,6 +49,17 @@ using PictureHolder = std::unique_ptr<Dib, PictureDeleter>;
 // it ended with OK. Until the dialog arrives the stand-in answers cancelled.
 using OptionsDialogRunner = std::function<bool(ProgramOptions& options, int page)>;
 void SetOptionsDialogRunner(OptionsDialogRunner runner);
+
+// The Save As dialog of a picture with several pages: one multi-page file, every page as a
+// file of its own, or the current page only. True when the user confirmed; null restores the
+// window's own dialog.
+using MultiPageSaveRunner = std::function<bool(QWidget* owner, MultiPageSaveRequest& request)>;
+void SetMultiPageSaveRunner(MultiPageSaveRunner runner);
+// The file dialogs of Open and Save As, for callers that answer them without a user: Open
+// answers the chosen paths (empty when cancelled); Save As fills the request's path and format
+// and answers 1 to save. Null restores the real dialogs.
+using OpenPicturesRunner = std::function<std::vector<std::string>(QWidget* owner, bool* newWindow)>;
+void SetOpenPicturesRunner(OpenPicturesRunner runner);
 
 // The panes the stored bar state may name beside the tool bars (217, 222, 224).
 enum : UINT {
@@ -61,11 +76,48 @@ public:
     explicit CQORPhotoEditorFrame(EditorWindowList& list);
     ~CQORPhotoEditorFrame() override;
 
-    // Message 0x8002: the file (or pattern) into this window; temporary for "/[TEMP]" files.
+    // Message 0x8002: the file into this window (OpenPathHere); temporary for "/[TEMP]" files.
     void OpenFile(const std::string& path, int temporary);
-    // Message 0x8008: one path a line; the first goes into this window when it is empty, every
-    // other into a window of its own.
+    // Message 0x8008: at most flag entries (-1 all) ended by "\r\n"; the existing ones join
+    // the image browser and the first replaces the picture.
     void OpenFileList(const std::string& text, int flag);
+
+    // Loads the file into this window: decoded into a picture of its own first, so that a file
+    // that does not open leaves the current picture as it was. 1 loaded, 0 failed.
+    int OpenPicture(const std::string& path, int fromTemporary);
+    // The guarded open: another window showing the path comes forward; a failure says so.
+    // 1 opened here.
+    int OpenPathHere(const std::string& path, int fromTemporary);
+    // Closes the current picture (with the save question) and opens the file in its place; the
+    // same file again reloads it after the Revert question when it was changed. 1 opened.
+    int ReplacePicture(const std::string& path, int fromTemporary);
+    // IDCANCEL when the user cancelled, IDYES when the save chosen failed (the picture stays),
+    // else IDNO, or IDOK when nothing was unsaved.
+    int ClosePicture();
+    // Switches pages; edits of the page left are kept as its copy when the user says Yes.
+    void GoToPage(int index, bool noQuestion);
+    int PageCount() const { return static_cast<int>(pages_.size()); }
+    int CurrentPage() const { return currentPage_; }
+    const std::vector<std::unique_ptr<CQORPhotoEditorPage>>& Pages() const { return pages_; }
+    bool IsAnyPageChanged() const { return ::IsAnyPageChanged(picture_ != nullptr, pages_); }
+
+    // Commands 1081 and 1082 and their parts; 1 saved.
+    int SavePicture();
+    int SaveAllPages();
+    int SavePictureAs();
+    int SaveMultiPageAs();
+    // Every page as a file of its own beside path ("name_p01.ext"); false after a failed write.
+    bool SavePagesAsFiles(const std::string& path, DWORD formatCode);
+
+    int ZoomIndex() const { return zoomIndex_; }
+    bool IsZoomFit() const { return zoomFit_; }
+    void SetZoomIndex(int index);
+    void ZoomToFit(int width, int height, bool repaint);
+    const std::string& DisplayPath() const { return displayPath_; }
+    int IsReadOnly() const { return readOnly_; }
+    int MustSaveAs() const { return mustSaveAs_; }
+    // The folders whose files the window may delete as its temporary pictures.
+    std::vector<std::string> OwnTemporaryFolders() const;
     // The window takes the picture (owned) and shows it; the path stays as it is.
     void AttachPicture(PictureHolder picture);
     const Dib* Picture() const { return picture_.get(); }
@@ -83,8 +135,9 @@ public:
     int UntitledNumber() const { return untitledNumber_; }
     DWORD FormatCode() const { return formatCode_; }
     int IsTemporaryFile() const { return temporary_; }
+    // The current page's modified flag.
     void SetModified(bool modified);
-    bool IsModified() const { return modified_; }
+    bool IsModified() const { return IsAnyPageChanged(); }
     bool PictureCommandsEnabled() const { return !worker_.IsBusy(); }
     CQORPhotoEditorThread& Worker() { return worker_; }
     ProgramOptions& Options() { return options_; }
@@ -129,6 +182,8 @@ public:
     CLumvexToolBar* DrawToolBar() const { return drawToolBar_; }
     CLumvexToolBar* PageToolBar() const { return pageToolBar_; }
     CAddFileBar* ImageBrowser() const { return imageBrowser_; }
+    QDockWidget* NavigatorPane() const { return navigator_; }
+    CSurveyBar* Navigator() const { return surveyBar_; }
     CViewTabManager* ViewTabs() const { return viewTabs_; }
     CLayerView* GetImageView() const;
     CLayerView* GetEditView() const;
@@ -146,6 +201,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Dropped files: the first fills an empty window; all join the image browser.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -167,13 +225,47 @@ private:
     // The save question of a modified picture; false when the user cancels.
     bool QueryClose();
     Progress MakeProgress(bool cancellable);
+    void MapFileCommands();
+    void OpenCommand();
+    void CloseCommand();
+    void RevertCommand();
+    void ApplyZoom();
+    void ZoomCommand(int index);
+    void OnZoomRequest(int index, int request);
+    void OnWheel(int delta);
+    void ShowPageBar(bool show);
+    // The picture of page index from the opened file; null with message 739 when none results.
+    Dib* DecodePage(int index);
+    void ShowPicture();
+    void AddToRecentFiles(const std::string& path);
+    int AskSave(UINT textId);
+    void ShowWarning(UINT textId);
+    void ResetPages(int count);
+    void DropPicture();
+    void UpdateNavigator();
+    // The save question of a changed picture: IDOK when nothing is unsaved, the answer, or a
+    // negative IDYES when the save chosen failed.
+    int AskToKeepChanges(UINT questionId);
+    void DeleteOwnTemporaryFile();
+    // The encoder's options dialog of the picture's format, when it has one; -7 when the user
+    // cancelled it. Changed options are stored.
+    int AskEncodeOptions();
 
     EditorWindowList& list_;
     std::string path_;
+    std::string displayPath_;
+    int mustSaveAs_ = 0;
+    int readOnly_ = 0;
+    int untitledNameCounter_ = 0;
+    bool zoomFit_ = false;
+    std::unique_ptr<Image> image_;
+    std::vector<std::unique_ptr<CQORPhotoEditorPage>> pages_;
+    int currentPage_ = 0;
+    std::vector<BYTE> encodeOptions_;
+    bool encodeOptionsLoaded_ = false;
     PictureHolder picture_;
     int temporary_ = 0;
     DWORD formatCode_ = 0; // the four characters of the picture's format
-    bool modified_ = false;
     int untitledNumber_ = 0;
     int zoomIndex_ = kDefaultZoom;
     int toolKind_ = 1;
@@ -190,6 +282,7 @@ private:
     CLumvexToolBar* pageToolBar_ = nullptr;
     CAddFileBar* imageBrowser_ = nullptr;
     QDockWidget* navigator_ = nullptr;
+    CSurveyBar* surveyBar_ = nullptr;
     QDockWidget* taskPanel_ = nullptr;
     CViewTabManager* viewTabs_ = nullptr;
     std::vector<FilterMenuEntry> filterEntries_;

@@ -31,6 +31,27 @@ enum : UINT {
     IDS_PE_PIXEL_COLOUR = 722,
     IDS_PE_SELECTION_ANCHORED = 723,
     IDS_PE_SELECTION_FLOATING = 724,
+
+    IDS_PE_SAVE_FAILED = 595,
+    IDS_PE_CANNOT_OPEN_FILE = 605,
+    IDS_PE_SAVE_BEFORE_CLOSE = 606,
+    IDS_PE_SAVE_BEFORE_EXIT = 607,
+    IDS_PE_REVERT_QUESTION = 609,
+    IDS_PE_PAGE_COPY_FAILED = 737,
+    IDS_PE_SAVE_PAGE_QUESTION = 738,
+    IDS_PE_DAMAGED_PICTURE = 739,
+    IDS_PE_SAVE_IMAGE_AS = 744,
+    IDS_PE_READ_ONLY_OPENED = 749,
+    IDS_PE_NOT_AN_IMAGE = 781,
+    IDS_PE_FIT = 552,
+    IDS_PE_ACTUAL_SIZE_TEXT = 558,
+    IDS_PE_TIP_ZOOM_SLIDER = 845,
+    IDS_PE_TIP_FIT = 846,
+    IDS_PE_TIP_ACTUAL_SIZE = 847,
+    IDS_PE_MULTIPAGE_OPTIONS = 2283,
+    IDS_PE_SAVE_MULTIPAGE = 2284,
+    IDS_PE_SAVE_EVERY_PAGE = 2285,
+    IDS_PE_SAVE_CURRENT_PAGE = 2286,
 };
 
 // Command ids of the editor window.
@@ -41,12 +62,25 @@ enum : UINT {
     ID_PE_NEW_WINDOW = 1063,
     ID_PE_TILE_WINDOWS = 1136,
     ID_PE_REVERT = 1079,
+    ID_PE_OPEN = 1065,
+    ID_PE_CLOSE = 1022,
+    ID_PE_SAVE = 1081,
+    ID_PE_SAVE_AS = 1082,
+    ID_PE_ACTUAL_SIZE = 1104,
+    ID_PE_FIT = 1105,
+    ID_PE_ZOOM_IN = 1106,
+    ID_PE_ZOOM_OUT = 1107,
+    ID_PE_PREVIOUS_PAGE = 1181,
+    ID_PE_NEXT_PAGE = 1182,
+    ID_PE_LAST_PAGE = 1183,
+    ID_PE_FIRST_PAGE = 1185,
     ID_PE_EXIT = 1037,
     ID_PE_TIP_OF_THE_DAY = 668,
     ID_PE_VIEW_MAIN_TOOLBAR = 1101,
     ID_PE_VIEW_DRAW_TOOLBAR = 1100,
     ID_PE_VIEW_PAGE_TOOLBAR = 1121,
     ID_PE_VIEW_IMAGE_BROWSER = 1186,
+    ID_PE_VIEW_NAVIGATOR = 1250,
     ID_PE_CUSTOMIZE_TOOLBARS = 1248,
     ID_PE_WINDOW_FIRST = 1269,
     ID_PE_WINDOW_LAST = 1333,
@@ -56,6 +90,10 @@ enum : UINT {
 
 // Private messages of the editor window.
 enum : UINT {
+    WM_PE_OPEN_FILE = 0x8002,      // wParam the temporary flag, the path as the payload
+    WM_PE_OPEN_FILE_LIST = 0x8008, // wParam the most entries (-1 all), the text as the payload
+    WM_PE_REPLACE_PICTURE = 0x808D, // wParam the temporary flag, the path as the payload
+    WM_PE_ZOOM_REQUEST = 0x8130,   // wParam a zoom index, lParam 1 fit, 2 actual size, else the index
     WM_PE_TIP_AT_STARTUP = 0x8004,
     WM_PE_SET_FORMAT_AND_PATH = 0x8099, // wParam the format code, the path as the payload
     WM_PE_OPEN_PATH = 0x8131,           // wParam the temporary flag, the path as the payload

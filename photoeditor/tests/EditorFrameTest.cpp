@@ -1,8 +1,10 @@
 #include "photoeditor/frame/EditorFrame.h"
+#include "EditorTestFiles.h"
 #include "photoeditor/EditorWindows.h"
 #include "photoeditor/Utilities.h"
 #include "photoeditor/frame/EditorResources.h"
 #include "photoeditor/frame/FrameText.h"
+#include "photoeditor/frame/NavigatorBar.h"
 #include "photoeditor/frame/VisualStyle.h"
 
 #include "browser/panes/DockingShells.h"
@@ -70,7 +72,12 @@ protected:
         return nullptr;
     }
 
-    std::unique_ptr<EditorWindowList> list = std::make_unique<EditorWindowList>();
+    editortest::TestPlugIns plugIns_;
+    std::unique_ptr<EditorWindowList> list = [this] {
+        auto made = std::make_unique<EditorWindowList>();
+        made->SetPlugIns(&plugIns_.Get());
+        return made;
+    }();
 };
 
 TEST(EditorFrameTextTest, TitleTable)
@@ -161,10 +168,10 @@ TEST_F(EditorFrameTest, TitleFollowsThePictureAndItsChanges)
     EXPECT_EQ(frame->windowTitle().toStdString(), "Untitled1 [1:1] : " + kProductTitle);
     frame->SetModified(true);
     EXPECT_EQ(frame->windowTitle().toStdString(), "Untitled1* [1:1] : " + kProductTitle);
-    // Revert is offered exactly when the title says modified.
+    // An untitled picture has no saved version to go back to.
     CmdUI revert(ID_PE_REVERT);
     frame->RouteUpdate(revert);
-    EXPECT_TRUE(revert.IsEnabled());
+    EXPECT_FALSE(revert.IsEnabled());
 }
 
 class FakeFilters : public IPhotoshopFilterCatalogue {
@@ -356,7 +363,9 @@ TEST_F(EditorFrameTest, WindowMenuListsEveryWindow)
     for (int i = 0; i < 11; ++i)
         frames.push_back(list->OpenNewWindow());
     frames[2]->AttachPicture(Picture(4, 4, 24));
-    list->OpenPath("/p/Tom & Jerry.jpg", 0); // goes into the first empty window
+    testsupport::TempDir dir("window-menu");
+    const std::string tom = editortest::WritePictureFile(plugIns_.Get(), dir.file("Tom & Jerry.bmp"), 4, 4, 1);
+    list->OpenPath(tom, 0); // goes into the first empty window
     CQORPhotoEditorFrame* own = frames[4];
     QMenu* menu = MenuOf(own, "Window");
     ASSERT_NE(menu, nullptr);
@@ -372,7 +381,8 @@ TEST_F(EditorFrameTest, WindowMenuListsEveryWindow)
         }
     }
     ASSERT_EQ(texts.size(), 11u);
-    EXPECT_EQ(texts[0], "&1 /p/Tom && Jerry.jpg");
+    EXPECT_EQ(texts[0], "&1 " + EscapeMnemonics(CompactPathForMenu(tom, 50, true)));
+    EXPECT_NE(texts[0].find("Tom && Jerry.bmp"), std::string::npos);
     EXPECT_EQ(texts[1], "&2 QOR Photo Editor");
     EXPECT_EQ(texts[2], "&3 Untitled1");
     EXPECT_EQ(texts[9], "&0 QOR Photo Editor");
@@ -436,8 +446,8 @@ void CheckScreenshots(std::unique_ptr<EditorWindowList>& list, const std::string
     const QImage withPicture = uitest::GrabKept(frame, folder + "/editor-picture.png");
     for (const QImage* shot : {&empty, &withPicture}) {
         for (QWidget* bar : {static_cast<QWidget*>(frame->menuBar()), static_cast<QWidget*>(frame->MainToolBar()),
-                             static_cast<QWidget*>(frame->DrawToolBar()), static_cast<QWidget*>(frame->PageToolBar()),
-                             static_cast<QWidget*>(frame->ImageBrowser()), static_cast<QWidget*>(frame->statusBar())}) {
+                             static_cast<QWidget*>(frame->DrawToolBar()), static_cast<QWidget*>(frame->ImageBrowser()),
+                             static_cast<QWidget*>(frame->statusBar())}) {
             ASSERT_TRUE(bar->isVisible()) << bar->objectName().toStdString();
             const QRect area(bar->mapTo(frame, QPoint(0, 0)), bar->size());
             EXPECT_GT(uitest::DistinctColours(*shot, area), 1u) << bar->objectName().toStdString();
@@ -449,6 +459,23 @@ void CheckScreenshots(std::unique_ptr<EditorWindowList>& list, const std::string
     const QPoint middle = view->mapTo(frame, view->rect().center());
     EXPECT_EQ(QColor(empty.pixel(middle)), QColor(Qt::black));
     EXPECT_EQ(QColor(withPicture.pixel(middle)), QColor(Qt::white));
+    // A picture of several pages brings the page bar.
+    EXPECT_FALSE(frame->PageToolBar()->isVisible());
+    testsupport::TempDir dir("screenshot-pages");
+    const std::string pages = editortest::WritePictureFile(list->PlugIns(), dir.file("pages.tif"), 120, 90, 1, 3);
+    ASSERT_EQ(frame->OpenPicture(pages, 0), 1);
+    frame->RouteCommand(ID_PE_VIEW_NAVIGATOR);
+    uitest::RunUntilDrawn();
+    const QImage withPages = uitest::GrabKept(frame, folder + "/editor-pages.png");
+    ASSERT_TRUE(frame->PageToolBar()->isVisible());
+    const QRect pageBar(frame->PageToolBar()->mapTo(frame, QPoint(0, 0)), frame->PageToolBar()->size());
+    EXPECT_GT(uitest::DistinctColours(withPages, pageBar), 1u);
+    // The navigator shows the picture in small.
+    ASSERT_TRUE(frame->NavigatorPane()->isVisible());
+    QWidget* overview = WidgetFromHandle(frame->Navigator()->SurveyWindow());
+    ASSERT_NE(overview, nullptr);
+    const QRect navigator(overview->mapTo(frame, QPoint(0, 0)), overview->size());
+    EXPECT_GT(uitest::DistinctColours(withPages, navigator), 2u);
 }
 
 TEST_F(EditorFrameTest, ScreenshotsShowEveryBar)

@@ -1,11 +1,14 @@
 #include "photoeditor/EditorWindows.h"
 #include "photoeditor/frame/EditorFrame.h"
 
+#include "EditorTestFiles.h"
+
 #include "core/RegKey.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestHarness.h"
 
 #include <QMessageBox>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include <QPointer>
@@ -17,7 +20,11 @@ namespace {
 
 class EditorWindowsTest : public ::testing::Test {
 protected:
-    void SetUp() override { uitest::TestApplication(); }
+    void SetUp() override
+    {
+        uitest::TestApplication();
+        list->SetPlugIns(&plugIns_.Get());
+    }
     void TearDown() override
     {
         SetMessageBoxHook(nullptr);
@@ -25,16 +32,28 @@ protected:
         uitest::DeleteDeferred();
     }
 
+    // A picture file of that name in the test's folder, written on first use.
+    std::string File(const std::string& name)
+    {
+        const std::string path = dir_.file(name);
+        if (!std::filesystem::exists(path))
+            editortest::WritePictureFile(plugIns_.Get(), path, 8, 6, static_cast<int>(name.size()));
+        return path;
+    }
+
+    testsupport::TempDir dir_{"editor-windows"};
+
     int lastClosed = 0;
+    editortest::TestPlugIns plugIns_;
     std::unique_ptr<EditorWindowList> list = std::make_unique<EditorWindowList>([this] { ++lastClosed; });
 };
 
 TEST_F(EditorWindowsTest, SamePathComesForwardOtherCaseOpensAnother)
 {
-    CQORPhotoEditorFrame* first = list->OpenPath("/p/A.jpg", 0);
+    CQORPhotoEditorFrame* first = list->OpenPath(File("A.bmp"), 0);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(list->OpenPath("/p/A.jpg", 0), nullptr);
-    CQORPhotoEditorFrame* second = list->OpenPath("/p/a.jpg", 1);
+    EXPECT_EQ(list->OpenPath(File("A.bmp"), 0), nullptr);
+    CQORPhotoEditorFrame* second = list->OpenPath(File("a.bmp"), 1);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(list->Windows().size(), 2u);
     EXPECT_EQ(second->IsTemporaryFile(), 1);
@@ -42,18 +61,18 @@ TEST_F(EditorWindowsTest, SamePathComesForwardOtherCaseOpensAnother)
 
 TEST_F(EditorWindowsTest, FirstEmptyWindowIsReused)
 {
-    CQORPhotoEditorFrame* full = list->OpenPath("/p/1.jpg", 0);
+    CQORPhotoEditorFrame* full = list->OpenPath(File("1.bmp"), 0);
     CQORPhotoEditorFrame* empty1 = list->OpenNewWindow();
     CQORPhotoEditorFrame* empty2 = list->OpenNewWindow();
-    EXPECT_EQ(list->OpenPath("/p/2.jpg", 0), nullptr);
-    EXPECT_EQ(empty1->CurrentPath(), "/p/2.jpg");
+    EXPECT_EQ(list->OpenPath(File("2.bmp"), 0), nullptr);
+    EXPECT_EQ(empty1->CurrentPath(), File("2.bmp"));
     EXPECT_FALSE(empty2->HoldsPicture());
-    EXPECT_EQ(full->CurrentPath(), "/p/1.jpg");
-    // A list goes to the next empty window, the files beyond the first into windows of their own.
-    EXPECT_EQ(list->OpenFileList("/p/3.jpg\n/p/4.jpg\n", -1), nullptr);
-    EXPECT_EQ(empty2->CurrentPath(), "/p/3.jpg");
-    ASSERT_EQ(list->Windows().size(), 4u);
-    EXPECT_EQ(list->Windows()[3]->CurrentPath(), "/p/4.jpg");
+    EXPECT_EQ(full->CurrentPath(), File("1.bmp"));
+    // A list goes to the next empty window: its first file is shown there, every file joins
+    // that window's image browser.
+    EXPECT_EQ(list->OpenFileList(File("3.bmp") + "\n" + File("4.bmp") + "\n", -1), nullptr);
+    EXPECT_EQ(empty2->CurrentPath(), File("3.bmp"));
+    EXPECT_EQ(list->Windows().size(), 3u);
 }
 
 TEST_F(EditorWindowsTest, TilingSharesTheWorkAreaHeight)
@@ -72,9 +91,9 @@ TEST_F(EditorWindowsTest, TilingSharesTheWorkAreaHeight)
 
 TEST_F(EditorWindowsTest, CancelledSaveQuestionKeepsWindowsOpen)
 {
-    CQORPhotoEditorFrame* caller = list->OpenPath("/p/1.jpg", 0);
-    CQORPhotoEditorFrame* modified = list->OpenPath("/p/2.jpg", 0);
-    list->OpenPath("/p/3.jpg", 0);
+    CQORPhotoEditorFrame* caller = list->OpenPath(File("1.bmp"), 0);
+    CQORPhotoEditorFrame* modified = list->OpenPath(File("2.bmp"), 0);
+    list->OpenPath(File("3.bmp"), 0);
     modified->SetModified(true);
     int asked = 0;
     SetMessageBoxHook([&](QMessageBox&) {
@@ -91,8 +110,8 @@ TEST_F(EditorWindowsTest, CancelledSaveQuestionKeepsWindowsOpen)
 
 TEST_F(EditorWindowsTest, LastWindowClosedEndsTheProgram)
 {
-    CQORPhotoEditorFrame* caller = list->OpenPath("/p/1.jpg", 0);
-    list->OpenPath("/p/2.jpg", 0);
+    CQORPhotoEditorFrame* caller = list->OpenPath(File("1.bmp"), 0);
+    list->OpenPath(File("2.bmp"), 0);
     list->Windows()[1]->close();
     EXPECT_EQ(lastClosed, 0);
     list->CloseAllWindows(caller);
@@ -103,8 +122,8 @@ TEST_F(EditorWindowsTest, LastWindowClosedEndsTheProgram)
 
 TEST_F(EditorWindowsTest, WorkInOneWindowDoesNotHoldUpAnother)
 {
-    CQORPhotoEditorFrame* a = list->OpenPath("/p/a.jpg", 0);
-    CQORPhotoEditorFrame* b = list->OpenPath("/p/b.jpg", 0);
+    CQORPhotoEditorFrame* a = list->OpenPath(File("a.bmp"), 0);
+    CQORPhotoEditorFrame* b = list->OpenPath(File("b.bmp"), 0);
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     bool done = false;
@@ -123,7 +142,7 @@ TEST_F(EditorWindowsTest, WorkInOneWindowDoesNotHoldUpAnother)
 
 TEST_F(EditorWindowsTest, ClosingAWindowStopsItsWorkAndDropsTheResult)
 {
-    QPointer<CQORPhotoEditorFrame> a = list->OpenPath("/p/a.jpg", 0);
+    QPointer<CQORPhotoEditorFrame> a = list->OpenPath(File("a.bmp"), 0);
     std::promise<void> started;
     bool done = false;
     CQORPhotoEditorThread* worker = &a->Worker();

@@ -1,5 +1,8 @@
 // Starts the program itself on a private X server: a later start hands over and ends.
 
+#include "EditorTestFiles.h"
+
+#include "core/RegKey.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/Wait.h"
 #include "testsupport/XServer.h"
@@ -53,22 +56,27 @@ TEST(SingleInstance, LaterStartsHandOverAndKillEndsTheFirst)
     const std::string display = testsupport::SharedXServerDisplay(1024, 768);
     ASSERT_FALSE(display.empty());
     testsupport::TempDir dir("pe-instance");
-    std::ofstream(dir.file("first.jpg")) << "x";
-    std::ofstream(dir.file("second.jpg")) << "x";
+    {
+        editortest::TestPlugIns plugIns;
+        editortest::WritePictureFile(plugIns.Get(), dir.file("first.bmp"), 8, 6, 1);
+        editortest::WritePictureFile(plugIns.Get(), dir.file("second.bmp"), 8, 6, 2);
+    }
+    // The program finds its plug-ins beside itself, not in the folder the writer used.
+    DeleteRegistryKeyTree(HKEY_CURRENT_USER, "Software\\Qor Systems");
 
-    ProgramRun first(display, {QString::fromStdString(dir.file("first.jpg"))});
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return WindowShown(display, "first.jpg"); }));
+    ProgramRun first(display, {QString::fromStdString(dir.file("first.bmp"))});
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return WindowShown(display, "first.bmp"); }));
 
-    ProgramRun second(display, {QString::fromStdString(dir.file("second.jpg"))});
+    ProgramRun second(display, {QString::fromStdString(dir.file("second.bmp"))});
     ASSERT_TRUE(second.Ended(10000));
     EXPECT_EQ(second.ExitCode(), 0);
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return WindowShown(display, "second.jpg"); }));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return WindowShown(display, "second.bmp"); }));
     EXPECT_TRUE(first.Running());
 
     ProgramRun kill(display, {"/kill"});
     ASSERT_TRUE(kill.Ended(10000));
     EXPECT_TRUE(first.Ended(10000));
-    EXPECT_FALSE(WindowShown(display, "first.jpg"));
+    EXPECT_FALSE(WindowShown(display, "first.bmp"));
 }
 
 } // namespace

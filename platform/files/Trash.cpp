@@ -157,9 +157,15 @@ bool PercentDecode(std::string_view text, std::string* out)
 
 LONG MoveToTrash(const std::string& path, std::string* trashName)
 {
+    return MoveToTrashAs(path, path, trashName);
+}
+
+LONG MoveToTrashAs(const std::string& path, const std::string& originalPath, std::string* trashName)
+{
     std::string absolute = AbsolutePath(path);
-    std::string base(FileName(absolute));
-    if (absolute.empty() || base.empty() || absolute == "/")
+    std::string original = AbsolutePath(originalPath);
+    std::string base(FileName(original));
+    if (absolute.empty() || base.empty() || absolute == "/" || original.empty() || original == "/")
         return ERROR_INVALID_PARAMETER;
     if (!Exists(absolute))
         return ERROR_FILE_NOT_FOUND;
@@ -175,7 +181,7 @@ LONG MoveToTrash(const std::string& path, std::string* trashName)
     if (rc != ERROR_SUCCESS)
         return rc;
     std::string info = Join(infoFolder, name + std::string(kInfoSuffix));
-    std::string text = "[Trash Info]\nPath=" + PercentEncodePath(absolute) + "\nDeletionDate=" + LocalTimeText() + "\n";
+    std::string text = "[Trash Info]\nPath=" + PercentEncodePath(original) + "\nDeletionDate=" + LocalTimeText() + "\n";
     // The info file is complete before the file moves, as the trash readers expect.
     rc = AtomicWriteFile(info, text);
     if (rc == ERROR_SUCCESS)

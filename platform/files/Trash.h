@@ -26,6 +26,9 @@ std::string HomeTrashFolder();
 // Moves a file or folder (by absolute or relative path) into the trash; the name it got
 // there goes to *trashName when asked.
 LONG MoveToTrash(const std::string& path, std::string* trashName = nullptr);
+// As MoveToTrash, but the entry names originalPath as the place it came from and restores to:
+// for a file kept under a second name (a hard link made before its original was replaced).
+LONG MoveToTrashAs(const std::string& path, const std::string& originalPath, std::string* trashName = nullptr);
 
 // Every entry that has an info file and a trashed file.
 LONG ListTrash(std::vector<TrashEntry>* entries);

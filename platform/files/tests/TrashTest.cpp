@@ -109,3 +109,21 @@ TEST_F(TrashTest, LongNamesGetAShorterPlaceAndKeepTheirPath)
     ASSERT_EQ(files::RestoreFromTrash(trashName), ERROR_SUCCESS);
     EXPECT_TRUE(files::Exists(path));
 }
+
+TEST_F(TrashTest, AKeptVersionRestoresToItsOriginalPlace)
+{
+    const std::string original = work_.file("photo.jpg");
+    const std::string kept = work_.file(".photo.jpg.old");
+    ASSERT_EQ(files::AtomicWriteFile(kept, "old version"), ERROR_SUCCESS);
+    ASSERT_EQ(files::AtomicWriteFile(original, "new version"), ERROR_SUCCESS);
+    std::string name;
+    ASSERT_EQ(files::MoveToTrashAs(kept, original, &name), ERROR_SUCCESS);
+    EXPECT_EQ(name, "photo.jpg");
+    EXPECT_FALSE(files::Exists(kept));
+    std::vector<files::TrashEntry> entries;
+    ASSERT_EQ(files::ListTrash(&entries), ERROR_SUCCESS);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].originalPath, original);
+    // The new file stands where the entry would go back to.
+    EXPECT_EQ(files::RestoreFromTrash(name), ERROR_FILE_EXISTS);
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Picture files for the editor window's tests: a plug-in manager over the standard picture
+// plug-in, and BMP and multi-page TIFF files written through it.
+
+#include "imaging/Dib.h"
+#include "testsupport/TempDir.h"
+
+#include <memory>
+#include <string>
+
+class PlugInManager;
+
+namespace editortest {
+
+// A manager over a private copy of the plug-in, for one test; it must outlive the windows
+// that use it.
+class TestPlugIns {
+public:
+    TestPlugIns();
+    ~TestPlugIns();
+    PlugInManager& Get() { return *manager_; }
+
+private:
+    testsupport::TempDir plugIns_{"editor-plugins"};
+    testsupport::TempDir journal_{"editor-journal"};
+    std::unique_ptr<PlugInManager> manager_;
+};
+// A 24-bit picture whose pixels follow the seed.
+Dib* MakePicture(int width, int height, int seed);
+// Writes a BMP (or, with pages above 1, a TIFF of that many pages, seeds seed, seed + 1 ...).
+std::string WritePictureFile(PlugInManager& manager, const std::string& path, int width, int height, int seed,
+                             int pages = 1);
+// The bytes of a file.
+std::string ReadBytes(const std::string& path);
+// Whether the pictures hold the same pixels.
+bool SamePixels(const Dib& a, const Dib& b);
+
+} // namespace editortest
