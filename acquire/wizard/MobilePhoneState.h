@@ -57,7 +57,7 @@ public:
     MobilePhoneWizardState(const MobilePhoneWizardState&) = delete;
     MobilePhoneWizardState& operator=(const MobilePhoneWizardState&) = delete;
 
-    // Runs the wizard modally; IDOK after Finish.
+    // Runs the wizard modally; ID_WIZFINISH after Finish.
     int Run(QWidget* parent);
 
     MobilePhoneSettings& Settings() { return settings_; }
