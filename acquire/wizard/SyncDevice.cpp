@@ -61,9 +61,12 @@ FILETIME FromTicks(std::uint64_t ticks)
     return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
 }
 
+// The catalogue keeps a file time to the millisecond; the card's file system may keep more.
+constexpr std::uint64_t kTicksPerMillisecond = 10000;
+
 bool SameTime(const FILETIME& a, const FILETIME& b)
 {
-    return Ticks(a) == Ticks(b);
+    return Ticks(a) / kTicksPerMillisecond == Ticks(b) / kTicksPerMillisecond;
 }
 
 // A calendar value whose month or day lies outside its range carried into the next field,
