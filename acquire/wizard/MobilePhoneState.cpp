@@ -357,12 +357,12 @@ void MobilePhoneWizardState::RunPass()
 
 void MobilePhoneWizardState::Pause()
 {
-    if (passRunning_)
-        paused_ = true;
     pause_.Set();
     idle_.Wait(INFINITE);
-    idle_.Set();  // a manual-reset event stays set; the wait took nothing
     pause_.Reset();
+    // A pass that reached its end in the meantime is over, not paused.
+    if (passRunning_)
+        paused_ = true;
 }
 
 void MobilePhoneWizardState::StartPass(HWND notify)
