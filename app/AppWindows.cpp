@@ -458,6 +458,7 @@ int CLumvexApp::RunProgramDialog(QWidget* owner, ExternalDialogRequest& request)
     case ExternalDialog::Print: return RunPrintDialog(owner, request);
     case ExternalDialog::CaptureSettings: return RunCaptureSettings(owner, request);
     case ExternalDialog::DiscWizard: return RunDiscWizard(owner, request);
+    case ExternalDialog::PhoneImport: return RunPhoneImport(owner);
     default: return kToolCancel;
     }
 }

@@ -245,6 +245,7 @@ private:
     int RunPrintDialog(QWidget* owner, const ExternalDialogRequest& request);
     int RunCaptureSettings(QWidget* owner, const ExternalDialogRequest& request);
     int RunDiscWizard(QWidget* owner, const ExternalDialogRequest& request);
+    int RunPhoneImport(QWidget* owner);
 
     std::vector<std::string> arguments_;
     std::string helpFile_ = "Lumvex.chm";

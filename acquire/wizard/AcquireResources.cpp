@@ -50,6 +50,21 @@ const StringResource kStrings[] = {
     {IDS_DELETE_SUBTITLE, "將檔案複製到硬碟之後，選擇您想要將之從裝置中移除的檔案旁邊的核取方塊。"},
     {IDS_NOTHING_NEW, "沒有偵測到更新的檔案，所有物件都是最新的。"},
     {IDS_CANCEL, "取消"},
+    {IDS_PHONE_WIZARD_TITLE, "行動電話匯入精靈"},
+    {IDS_PHONE_NOTHING_NEW, "未在行動電話資料夾中發現新的圖像。"},
+    {IDS_PHONE_COPIED_COUNT, "已複製相片: %d"},
+    {IDS_PHONE_STOP, "停止"},
+    {IDS_PHONE_RESUME, "還原"},
+    {IDS_PHONE_FOLDERS_SAME, "行動電話資料夾和目的地資料夾必須不同"},
+    {IDS_PHONE_DEST_INSIDE, "目的地資料夾必須處於行動電話資料夾之外。"},
+    {IDS_PHONE_FOLDER_MISSING, "行動電話資料夾不能被開啟。請檢查該資料夾位置。"},
+    {IDS_PHONE_MAKE_FOLDER_FAILED, "新建資料夾失敗"},
+    {IDS_PHONE_CHOOSE_PHONE, "選擇一個行動電話資料夾"},
+    {IDS_PHONE_CHOOSE_DEST, "選擇一個目的地資料夾"},
+    {IDS_PHONE_CANCEL_QUESTION, "行動電話精靈正在複製您的相片到目的地資料夾。您確實想要終止此精靈嗎？"},
+    {IDS_PHONE_COPY_FAILED, "下列檔案無法複製，仍留在行動電話資料夾中:"},
+    {IDS_PHONE_COPY_TITLE, "已下載的圖像"},
+    {IDS_PHONE_COPY_SUBTITLE, "預覽已下載的圖像。"},
 };
 
 // The header's picture: a camera on a white band.
