@@ -605,10 +605,13 @@ int CDBCatalog::CopyCatalogToFolder(const char* folder, int first, int second, i
             break;
         status = copy.table->CopyTableTo(target.c_str(), nullptr, nullptr, display, copy.structureOnly ? 1 : 0);
     }
-    // Only the assets of the move-work table go, each at its target location (a backup run's
-    // records, or a disc's files under their disc paths).
+    // A disc's catalogue holds only the disc's files, each under its disc path; any other copy
+    // takes the whole asset table.
+    CDBTableBase* moves = GetTable(DBTableKind::AssetMoveWork);
+    const bool disc = moves && moves->IsOpen() && CDBFolderTable::MoveTargetsNameTheirRoots(*moves);
     if (status == DB_STATUS_SUCCESS)
-        status = asset_->WriteMovedAssets(target.c_str(), first, second, third, nullptr, display);
+        status = disc ? asset_->WriteMovedAssets(target.c_str(), first, second, third, nullptr, display)
+                      : asset_->CopyTableWithSideTables(target.c_str(), nullptr, display);
     code4memoCompress(c4, 0);
     return status;
 }

@@ -106,9 +106,9 @@ public:
     int ReindexAllTables(int step, ProgressReporter* sink);
     int PackThumbnails(int step, ProgressReporter* sink);
     // A copy of the catalogue in folder (made when missing); the sync-device, share and backup
-    // tables as structure only; of the assets only those of the move-work table, at their target
-    // locations with their roots and folders (DB_STATUS_NO_MOVE_TABLE when the table is not
-    // open). With DB_COPY_WITHOUT_ROOT in first, the category root whose id
+    // tables as structure only; the assets whole, except for a disc's catalogue (move targets
+    // that name their own roots), which takes only the move-work table's assets at their target
+    // locations with their roots and folders. With DB_COPY_WITHOUT_ROOT in first, the category root whose id
     // second (low word) and third (high word) give is left out of the CategoryRoot copy.
     int CopyCatalogToFolder(const char* folder, int first, int second, int third, ProgressReporter* display);
     // A copy of the catalogue in folder for another machine: with partial only the listed assets

@@ -536,10 +536,7 @@ int CDBFolderTable::WriteMoveTarget(CDBTableBase& moves, Int64IdList& rootIds, s
     return moves.UnlockRecord(status);
 }
 
-namespace {
-
-// Whether the first live move row's target begins with a root of its own.
-bool TargetsNameTheirRoots(CDBTableBase& moves)
+bool CDBFolderTable::MoveTargetsNameTheirRoots(CDBTableBase& moves)
 {
     DATA4* data = moves.GetDataHandle();
     d4tagSelect(data, nullptr);
@@ -554,8 +551,6 @@ bool TargetsNameTheirRoots(CDBTableBase& moves)
     return false;
 }
 
-} // namespace
-
 int CDBFolderTable::WriteMoveTargets(const char* folder, MaintenanceProgress* progress)
 {
     if (!folder)
@@ -568,7 +563,7 @@ int CDBFolderTable::WriteMoveTargets(const char* folder, MaintenanceProgress* pr
         return DB_STATUS_TABLE_MISSING;
     // Targets written with a root of their own ("<name,disc id,type,root path>:\...", a disc's
     // files) make their roots and folders anew.
-    if (TargetsNameTheirRoots(*moves))
+    if (MoveTargetsNameTheirRoots(*moves))
         return ResolveMoveTargets(folder, nullptr, progress);
     const std::string path = std::string(folder) + GetAlias();
     CDBFolderTable targets(GetConnection());

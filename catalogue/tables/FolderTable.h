@@ -109,6 +109,10 @@ public:
 
     // ---- moved assets
 
+    // Whether the first live row of the move table names a root of its own ("<...>:\..."): the
+    // targets of a disc's files, not of folders on this machine.
+    static bool MoveTargetsNameTheirRoots(CDBTableBase& moves);
+
     // A Folder table in folder (ending with '/') holding, under the same roots as here, the
     // folders of the target locations of the connection's move work table, and a FolderRoot
     // table with those roots; each move row gets its target's FOLD_RT_ID and FOLDER_ID (of the

@@ -501,7 +501,7 @@ TEST_F(BackupTest, TableExportAppearsWholeUnderItsName)
     CDBBackupAssetRec entry;
     entry.assetId = a;
     entry.sourcePath = "/data/a.jpg";
-    entry.targetPath = "<CD,CD,Removable,Removable\\CD>:\\Trip\\a.jpg";
+    entry.targetPath = "/backup/a.jpg";
     ASSERT_EQ(maintenance().BackupAddAssetBackupRecs(&entry, 1), DB_STATUS_SUCCESS);
 
     ProgressQueue queue(3);

@@ -200,8 +200,6 @@ TEST_F(CatalogueTest, ACopyTakesSyncShareAndBackupTablesAsStructureOnly)
     ASSERT_EQ(devices->AddRecord(device), DB_STATUS_SUCCESS);
 
     const std::string target = dir.file("copy/inner");
-    EXPECT_EQ(catalog.CopyCatalogToFolder(target.c_str(), 0, 0, 0, nullptr), DB_STATUS_NO_MOVE_TABLE);
-    ASSERT_EQ(catalog.GetTable(DBTableKind::AssetMoveWork)->Create(), DB_STATUS_SUCCESS);
     ASSERT_EQ(catalog.CopyCatalogToFolder(target.c_str(), 0, 0, 0, nullptr), DB_STATUS_SUCCESS);
     EXPECT_EQ(FactsOf(target + "/SyncDevice.dbf").records, 0);
     EXPECT_EQ(FactsOf(target + "/FileType.dbf").records, 2);
