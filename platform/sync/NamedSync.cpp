@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace sync_detail {
@@ -297,6 +298,29 @@ Clock::time_point Deadline(DWORD milliseconds)
 }
 
 }  // namespace
+
+std::string SocketReachablePath(const std::string& path)
+{
+    constexpr std::size_t kAddressRoom = sizeof(sockaddr_un{}.sun_path);  // with its NUL
+    if (path.size() < kAddressRoom)
+        return path;
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0)
+        return {};
+    const std::string folder = path.substr(0, slash);
+    static std::mutex lock;
+    static std::map<std::string, int> folders;
+    std::lock_guard<std::mutex> held(lock);
+    auto found = folders.find(folder);
+    if (found == folders.end()) {
+        const int descriptor = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (descriptor < 0)
+            return {};
+        found = folders.emplace(folder, descriptor).first;
+    }
+    std::string reachable = "/proc/self/fd/" + std::to_string(found->second) + path.substr(slash);
+    return reachable.size() < kAddressRoom ? reachable : std::string();
+}
 
 std::string NamedObjectFolder(LONG* error)
 {

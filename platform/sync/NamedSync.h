@@ -33,6 +33,12 @@ struct NamedObject;
 // a folder of another user or not a folder, else the failing call's code) when unusable.
 std::string NamedObjectFolder(LONG* error = nullptr);
 
+// A path a local socket can be bound to or connected at: the path itself when it fits a socket
+// address, else the same file reached through a descriptor of its folder in /proc (kept open
+// for the life of the process, one per folder), which the kernel follows like the folder.
+// Empty when neither fits.
+std::string SocketReachablePath(const std::string& path);
+
 // The file name used for an object name: letters, digits, "-" and "_" stay, every other byte
 // becomes "%XX", so no name can leave the folder, hide a file or meet another name.
 // Empty for an empty name or one whose file name would be too long.

@@ -31,7 +31,8 @@ std::string CallerSocketPath(long caller)
     const std::string folder = NamedObjectFolder();
     if (folder.empty())
         return {};
-    return folder + "/" + NamedObjectFileName("TemplateComposerCaller-" + std::to_string(caller));
+    // A deep runtime folder would not fit a socket address.
+    return SocketReachablePath(folder + "/" + NamedObjectFileName("TemplateComposerCaller-" + std::to_string(caller)));
 }
 
 QByteArray EncodeHandOverFrame(const HandOverFrame& frame)

@@ -7,12 +7,14 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <string>
 #include <thread>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -62,6 +64,33 @@ TEST(NamedObjectFileName, KeepsNamesInsideTheFolder)
         EXPECT_EQ(NamedObjectFileName(c.name), c.file) << c.name;
     EXPECT_EQ(NamedObjectFileName(std::string(201, 'x')), "");
     EXPECT_EQ(NamedObjectFileName(std::string(200, 'x')), std::string(200, 'x'));
+}
+
+// A socket in a folder too deep for a socket address is still bound and reached.
+TEST(SocketReachablePath, ReachesASocketInAFolderTooDeepForAnAddress)
+{
+    testsupport::TempDir dir;
+    EXPECT_EQ(SocketReachablePath(dir.path() + "/s"), dir.path() + "/s");
+    const std::string deep = dir.path() + "/" + std::string(60, 'a') + "/" + std::string(60, 'b');
+    std::filesystem::create_directories(deep);
+    const std::string path = deep + "/socket";
+    const std::string reachable = SocketReachablePath(path);
+    ASSERT_FALSE(reachable.empty());
+    ASSERT_LT(reachable.size(), sizeof(sockaddr_un{}.sun_path));
+    EXPECT_EQ(SocketReachablePath(path), reachable) << "one descriptor a folder";
+
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, reachable.c_str(), reachable.size());
+    const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << errno;
+    ASSERT_EQ(listen(server, 1), 0);
+    EXPECT_TRUE(std::filesystem::exists(path)) << "the socket is in the deep folder itself";
+    const int client = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    EXPECT_EQ(connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << errno;
+    close(client);
+    close(server);
+    EXPECT_EQ(SocketReachablePath("/" + std::string(200, 'c')), "") << "no folder to stand for the path";
 }
 
 TEST(NamedObjectFolder, IsPrivateAndRefusesAFolderOfAnotherUser)
