@@ -20,6 +20,7 @@ BurnWizardLinks LinksOf(CBrowser* browser)
     links.options = browser->GetOptions();
     const HWND frame = browser->GetFrameWndFromIBrowser();
     links.runCommand = [frame](UINT command) { PostMessage(frame, WM_COMMAND, command, 0); };
+    links.addAmbryxDisc = [browser](const std::string& mountPoint) { browser->AddAmbryxDisc(mountPoint); };
     return links;
 }
 
