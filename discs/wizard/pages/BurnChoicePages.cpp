@@ -159,7 +159,7 @@ LRESULT CBurnWelcomePage::OnWizardNext()
 
 // ---- Disc options: the features tab
 
-CBurnSelTypePage::CBurnSelTypePage()
+CBurnSelTypePage::CBurnSelTypePage() : CBurnPage("功能")
 {
     auto* layout = new QVBoxLayout(this);
     standard = Control(3469, new QRadioButton(QString::fromUtf8("建立標準光碟，來源檔案保持原來的格式(&S)")));
@@ -250,7 +250,7 @@ void CBurnSelTypePage::Store()
 
 // ---- Disc options: the advanced tab
 
-CBurnSelAdvancedPage::CBurnSelAdvancedPage()
+CBurnSelAdvancedPage::CBurnSelAdvancedPage() : CBurnPage("進階選項")
 {
     auto* layout = new QVBoxLayout(this);
     keepStructure = Control(3035, new QCheckBox(QString::fromUtf8("基於現有的資料夾或類別目錄結構建立光碟的目錄樹(&K)")));

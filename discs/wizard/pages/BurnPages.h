@@ -59,7 +59,7 @@ std::string ShortenedPath(const std::string& path, bool keepWithoutSeparator);
 
 class CBurnPage : public PropertyPage {
 public:
-    CBurnPage() : PropertyPage("") {}
+    explicit CBurnPage(const char* title = "") : PropertyPage(title) {}
     // The wizard's one help topic, whichever page is shown.
     void OnHelp() override;
     // Asked when the user presses Cancel while this page is shown: false keeps the wizard.

@@ -12,6 +12,7 @@
 #include "model/FileOperation.h"
 #include "platform/disc/testing/FakeDrive.h"
 #include "platform/ui/TestHarness.h"
+#include "testsupport/OnScreenCase.h"
 #include "testsupport/Tools.h"
 
 #include <QCheckBox>
@@ -193,8 +194,11 @@ protected:
     void Shot(const std::string& name)
     {
         const char* folder = std::getenv("LUMVEX_SCREENSHOTS");
-        const std::filesystem::path where =
-            folder ? std::filesystem::path(folder) : std::filesystem::current_path() / "artifacts" / "disc-wizard";
+        const char* display = std::getenv("DISPLAY");
+        const std::filesystem::path where = folder ? std::filesystem::path(folder)
+                                                   : std::filesystem::current_path() / "artifacts" /
+                                                         (display && std::getenv("LUMVEX_SCREENSHOT") ? "disc-wizard-x11"
+                                                                                                      : "disc-wizard");
         std::filesystem::create_directories(where);
         sheet_->show();
         uitest::RunUntilDrawn();
@@ -552,6 +556,24 @@ TEST_F(WholeWizardTest, TenPicturesAreWrittenAndBurnt)
         EXPECT_NE(listed.find("/picture" + std::to_string(i) + ".jpg"), std::string::npos) << listed;
     EXPECT_TRUE(ambryx_.empty());
     sheet_->PressButton(PSBTN_FINISH);
+}
+
+// The same run on the private X server: each page is kept as a picture, the finish page also
+// where the on-screen case asks.
+TEST_F(WholeWizardTest, DISABLED_OnScreen)
+{
+    RunWizard(10, false, true);
+    EXPECT_EQ(sheet_->FinishPage().result, 0);
+    const char* shot = std::getenv("LUMVEX_SCREENSHOT");
+    ASSERT_TRUE(shot);
+    EXPECT_TRUE(sheet_->grab().save(QString::fromUtf8(shot)));
+    sheet_->PressButton(PSBTN_FINISH);
+}
+
+TEST(WholeWizardOnScreen, ThePagesShowUnderX)
+{
+    testsupport::RunOnScreenCase({"WholeWizardTest.DISABLED_OnScreen", 1024, 768, {"xorriso"},
+                                  testsupport::Screenshot::OfWindow, true});
 }
 
 TEST_F(WholeWizardTest, TheSourcesAreDeletedBeforeTheDiscIsCatalogued)
