@@ -470,9 +470,3 @@ LRESULT CBurnSlideshowPage::OnWizardBack()
     Store();
     return 0;
 }
-
-bool CBurnSlideshowPage::OnQueryCancel()
-{
-    Wizard()->StartCleanupThread();
-    return true;
-}

@@ -75,12 +75,6 @@ BOOL CBurnSummaryPage::OnSetActive()
     return TRUE;
 }
 
-bool CBurnSummaryPage::OnQueryCancel()
-{
-    Wizard()->StartCleanupThread();
-    return true;
-}
-
 // ---- Progress
 
 CBurnProgressPage::CBurnProgressPage()
@@ -243,10 +237,4 @@ BOOL CBurnFinishPage::OnWizardFinish()
     }
     sheet->StartCleanupThread();
     return TRUE;
-}
-
-bool CBurnFinishPage::OnQueryCancel()
-{
-    Wizard()->StartCleanupThread();
-    return true;
 }

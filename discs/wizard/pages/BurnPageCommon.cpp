@@ -13,8 +13,11 @@ void CBurnPage::OnHelp()
     OpenProgramHelp(kCreateDiscHelpContext);
 }
 
+// An idle page lets the wizard close; the work folder's files go on the cleanup thread.
 bool CBurnPage::OnQueryCancel()
 {
+    if (CBurnWizardSheet* sheet = Wizard())
+        sheet->StartCleanupThread();
     return true;
 }
 

@@ -148,7 +148,6 @@ public:
     BOOL OnSetActive() override;
     LRESULT OnWizardNext() override;
     LRESULT OnWizardBack() override;
-    bool OnQueryCancel() override;
     bool IsCustomSelected() const;
     // The chosen largest size; false with no selection or an entry without a size.
     bool GetSize(int* width, int* height) const;
@@ -235,7 +234,6 @@ class CBurnSummaryPage : public CBurnPage {
 public:
     CBurnSummaryPage();
     BOOL OnSetActive() override;
-    bool OnQueryCancel() override;
 
     QTextEdit* summary;
     QLabel* note;
@@ -275,7 +273,6 @@ public:
     CBurnFinishPage();
     BOOL OnSetActive() override;
     BOOL OnWizardFinish() override;
-    bool OnQueryCancel() override;
     void SetResult(int value);
 
     QLabel* title;
