@@ -59,10 +59,10 @@ void SetUpAnimation(CEZSnakeCtrl* animation)
 {
     const QPalette palette = QApplication::palette();
     const COLORREF highlight = ColorOf(palette.color(QPalette::Highlight));
+    animation->SetBackgroundColor(ColorOf(palette.color(QPalette::Button)));
     animation->SetColors(LightenColor(highlight, 0.5), highlight);
-    QPalette background = animation->palette();
-    background.setColor(QPalette::Window, palette.color(QPalette::Button));
-    animation->setPalette(background);
+    animation->SetLength(40);
+    animation->SetMax(150);
     animation->setFixedHeight(12);
 }
 
