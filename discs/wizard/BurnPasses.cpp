@@ -212,13 +212,13 @@ std::string CBurnWizardSheet::WaitForWriterMount()
     files::MountWatcher watcher;
     if (watcher.Start([changes](files::MountEvent, const std::string&) { ++*changes; }) != 0)
         return root;
+    // The progress page keeps painting and stepping its band while the disc comes back.
     int seen = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(mountWaitMs_);
-    while (root.empty()) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-        if (left <= 0 || !WaitHandlingSentMessages([&] { return changes->load() != seen; }, static_cast<DWORD>(left)))
-            break;
+    while (root.empty() && std::chrono::steady_clock::now() < deadline) {
+        PumpDialogMessages(WindowHandle(this));
+        if (!WaitHandlingSentMessages([&] { return changes->load() != seen; }, 50))
+            continue;
         seen = changes->load();
         root = mountedRoot();
     }
