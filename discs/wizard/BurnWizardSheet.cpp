@@ -89,9 +89,12 @@ void CBurnWizardSheet::AddPages(int startPage)
     SetActivePage(startPage);
 }
 
+// The zero event is set while the last worker still holds the counter's section: taking the
+// section once more waits until that worker has left the counter for good.
 void CBurnWizardSheet::WaitForWorkers()
 {
     WaitHandlingSentMessages([this] { return busy_.ZeroEvent().Wait(0) == WAIT_OBJECT_0; }, INFINITE);
+    busy_.Get();
 }
 
 // A burner that cannot start lists no writer: the welcome page then says so.
