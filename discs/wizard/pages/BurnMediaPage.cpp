@@ -281,7 +281,7 @@ void CBurnSelMediaPage::OnBuildEnded(bool built, std::uint64_t totalSize, int er
         }
         std::string message = Str(text);
         if (errorCode == 2 || errorCode == 3 || errorCode == 4 || errorCode == 7)
-            message += "\n\n" + ShortenedPath(errorPath, errorCode == 7);
+            message += "\n\n" + ShortenedPath(errorPath);
         status = message;
     }
     SetSourceSize(totalSize);

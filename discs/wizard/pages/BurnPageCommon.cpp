@@ -68,13 +68,13 @@ std::uint32_t UsableFreeBlocks(std::uint32_t freeBlocks)
     return freeBlocks > 4096 ? freeBlocks - 4096 : 0;
 }
 
-std::string ShortenedPath(const std::string& path, bool keepWithoutSeparator)
+std::string ShortenedPath(const std::string& path)
 {
     if (path.size() <= 64)
         return path;
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos)
-        return keepWithoutSeparator ? path : path.substr(0, 64);
+        return path;
     const std::string name = path.substr(slash + 1);
     const std::size_t head = name.size() < 60 ? 60 - name.size() : 0;
     return path.substr(0, head) + ".../" + name;

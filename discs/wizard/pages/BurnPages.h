@@ -54,8 +54,9 @@ std::string SpeedText(int code, bool dvd);
 std::string RemainingTimeText(std::int64_t remainingMs);
 // Usable free blocks of a medium: what it has beyond the 4096 kept back, never below 0.
 std::uint32_t UsableFreeBlocks(std::uint32_t freeBlocks);
-// A long path in a message: the start of its folder, "...", then its file name.
-std::string ShortenedPath(const std::string& path, bool keepWithoutSeparator);
+// A long path in a message: the start of its folder, "...", then its file name; a long name
+// without any folder stays whole.
+std::string ShortenedPath(const std::string& path);
 
 class CBurnPage : public PropertyPage {
 public:

@@ -82,6 +82,11 @@ TEST(BurnPageRules, SpeedsTimesAndFreeBlocks)
     EXPECT_EQ(UsableFreeBlocks(5000), 904u);
     EXPECT_EQ(UsableFreeBlocks(4096), 0u);
     EXPECT_EQ(UsableFreeBlocks(100), 0u);
+
+    const std::string folder(70, 'f');
+    EXPECT_EQ(ShortenedPath("/short/a.jpg"), "/short/a.jpg");
+    EXPECT_EQ(ShortenedPath("/" + folder + "/name.jpg"), "/" + std::string(51, 'f') + ".../name.jpg");
+    EXPECT_EQ(ShortenedPath(folder), folder);
 }
 
 // A browser window: it records the paths it is asked to show after a deletion.
@@ -572,7 +577,7 @@ TEST_F(WholeWizardTest, DISABLED_OnScreen)
 
 TEST(WholeWizardOnScreen, ThePagesShowUnderX)
 {
-    testsupport::RunOnScreenCase({"WholeWizardTest.DISABLED_OnScreen", 1024, 768, {"xorriso"},
+    testsupport::RunOnScreenCase({"WholeWizardTest.DISABLED_OnScreen", 1024, 768, {},
                                   testsupport::Screenshot::OfWindow, true});
 }
 
