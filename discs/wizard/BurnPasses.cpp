@@ -68,7 +68,8 @@ void CBurnWizardSheet::OnImageWritten(bool success, bool final)
     burner_.FreeImageFileSystem();
     burner_.ReleaseMedium();
     burner_.CloseAllWriters();
-    if (!success) {
+    // The user who cancelled during the first pass gets no disc, even when the image was done.
+    if (!success || progressPage_->CancelRequested()) {
         FinishWithResult(progressPage_->CancelRequested() ? 2 : 1);
         return;
     }

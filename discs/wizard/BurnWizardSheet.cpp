@@ -362,6 +362,9 @@ void CBurnWizardSheet::OnImageStart(bool started, bool tooLarge)
     if (started) {
         progressPage_->ShowStatus({});
         progressPage_->SetProgressLabel(Text(IDS_BURN_MAKING_IMAGE));
+        // A Cancel pressed before the pass had started reached no worker: it stops this one.
+        if (progressPage_->CancelRequested())
+            CancelBurning();
         return;
     }
     const UINT text = !tooLarge    ? IDS_BURN_PREPARE_FAILED

@@ -540,6 +540,11 @@ protected:
         ASSERT_EQ(sheet_->ActiveIndex(), kProgressPageIndex);
         if (shots)
             Shot("5-progress");
+        if (cancelOnProgress_) {
+            sheet_->PressButton(PSBTN_CANCEL);
+            EXPECT_EQ(sheet_->ActiveIndex(), kProgressPageIndex) << "the wizard waits for the pass to report";
+            EXPECT_EQ(sheet_->ProgressPage().note->text().toStdString(), S(IDS_BURN_WAIT_TO_STOP));
+        }
         ASSERT_TRUE(RunUntil([&] { return sheet_->ActiveIndex() == kFinishPageIndex; }, 60000));
         if (shots)
             Shot("6-finish");
@@ -547,6 +552,7 @@ protected:
 
     std::string mountPoint_;
     std::function<void()> afterBuild_;
+    bool cancelOnProgress_ = false;
 };
 
 TEST_F(WholeWizardTest, TenPicturesAreWrittenAndBurnt)
@@ -602,6 +608,15 @@ TEST_F(WholeWizardTest, AFileAddedWhileBurningIsNotDeleted)
     EXPECT_TRUE(std::filesystem::exists(late)) << "selected after the layout was built, so not on the disc";
     for (const std::string& path : picturePaths_)
         EXPECT_FALSE(std::filesystem::exists(path)) << path;
+}
+
+TEST_F(WholeWizardTest, CancelOnTheProgressPageEndsStoppedWhenThePassReports)
+{
+    cancelOnProgress_ = true;
+    RunWizard(3, false, false);
+    EXPECT_EQ(sheet_->FinishPage().result, 2);
+    EXPECT_EQ(sheet_->FinishPage().resultText->text().toStdString(), S(IDS_BURN_STOPPED));
+    EXPECT_TRUE(sheet_->FinishPage().emptyCategory->isHidden() && sheet_->FinishPage().emptyBasket->isHidden());
 }
 
 TEST_F(WholeWizardTest, AWriterWithoutAMountPointFailsTheAmbryxStep)
