@@ -99,6 +99,22 @@ public:
 
     // The first colour is the tail's (colour B), the second the head's (colour A).
     void SetColors(COLORREF tail, COLORREF head);
+    void SetBackgroundColor(COLORREF colour)
+    {
+        background_ = colour;
+        update();
+    }
+    // The band's length and the track's length, in steps; the band starts again from 0.
+    void SetLength(int length)
+    {
+        length_ = length;
+        Reset();
+    }
+    void SetMax(int max)
+    {
+        max_ = max;
+        Reset();
+    }
     // Repaints, then moves one tick.
     void Step();
     // Head and tail at 0, running forward.

@@ -464,7 +464,7 @@ bool DiscExtras::WriteSlideshowData(const std::string& folder, const DiscNodeLis
     if (!CountSlideshowImages(list, &rows))
         return false;
     std::string text = "var title = \"\"\r\n";
-    text += Line("var subTitle = \"%s\"\r\n", BurnWizardString(IDS_BURN_SLIDESHOW_SUBTITLE));
+    text += Line("var subTitle = \"%s\"\r\n", BurnWizardString(IDS_SLIDESHOW_DISC_SUBTITLE));
     text += Line("var URL = \"%s\"\r\n", kHomePage);
     text += Line("var BGCOLOR = \"%s\"\r\n", "#000000");
     text += Line("var TEXT = \"%s\"\r\n", "#FFFFFF");

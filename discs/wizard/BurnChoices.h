@@ -52,6 +52,9 @@ struct BurnChoices {
     int deviceIndex = -1;
     int speed = 0;
     int deviceChosen = 0;
+    int mediumIsDvd = 0;
+    // Usable free blocks of the medium: the image may not grow beyond them.
+    unsigned sizeLimit = 0;
     // Set on the user-interface thread when the user cancels; the build thread polls it
     // between steps.
     std::atomic<int> cancel{0};

@@ -13,12 +13,12 @@
 #include "model/DataManagerContext.h"
 
 #include <QImage>
+#include <QPushButton>
 
 #include <cstdio>
 
 namespace {
 
-enum { kWelcomePage, kOptionsPage, kSlideshowPage, kMediaPage, kSummaryPage, kProgressPage, kFinishPage };
 
 struct WorkerArgument {
     CBurnWizardSheet* sheet;
@@ -31,11 +31,6 @@ std::string Text(UINT id)
 }
 
 } // namespace
-
-void CBurnPage::OnHelp()
-{
-    OpenProgramHelp(kCreateDiscHelpContext);
-}
 
 CBurnWizardSheet::CBurnWizardSheet(const char* caption, QWidget* parent, BurnWizardLinks links, bool albumDisc)
     : PropertySheet(caption, parent), albumDisc_(albumDisc), links_(std::move(links)),
@@ -90,23 +85,41 @@ void CBurnWizardSheet::AddPages(int startPage)
     finishPage_->SetExterior(true);
     SetWizardMode();
     SetWizard97(QImage(), QImage());
+    startPage_ = startPage;
     SetActivePage(startPage);
 }
 
+// The zero event is set while the last worker still holds the counter's section: taking the
+// section once more waits until that worker has left the counter for good.
 void CBurnWizardSheet::WaitForWorkers()
 {
     WaitHandlingSentMessages([this] { return busy_.ZeroEvent().Wait(0) == WAIT_OBJECT_0; }, INFINITE);
+    busy_.Get();
 }
 
+// A burner that cannot start lists no writer: the welcome page then says so.
 BOOL CBurnWizardSheet::OnInitDialog()
 {
-    PropertySheet::OnInitDialog();
-    if (!AttachToBrowser())
-        return FALSE;
-    if (!burner_.SetNotifyWindow(WindowHandle(this)) || !burner_.Initialize())
-        return FALSE;
     setWindowTitle(QString::fromUtf8(BurnWizardString(IDS_BURN_WIZARD_TITLE)));
-    return TRUE;
+    const bool burner = burner_.SetNotifyWindow(WindowHandle(this)) && burner_.Initialize();
+    AttachToBrowser();
+    // The pages that ask the burner or the browser look again now that both are reached.
+    ready_ = true;
+    SetActivePage(startPage_);
+    return burner ? TRUE : FALSE;
+}
+
+void CBurnWizardSheet::OnCancel()
+{
+    if (auto* page = dynamic_cast<CBurnPage*>(Page(ActiveIndex())); page && !page->OnQueryCancel())
+        return;
+    PropertySheet::OnCancel();
+}
+
+void CBurnWizardSheet::CancelToClose()
+{
+    if (QPushButton* cancel = Button(IDCANCEL))
+        cancel->setText(QString::fromUtf8("關閉"));
 }
 
 // ---- The browser and the catalogue
@@ -287,8 +300,8 @@ int CBurnWizardSheet::CancelBurning()
 
 void CBurnWizardSheet::FinishWithResult(int result)
 {
-    SetActivePage(kFinishPage);
     finishPage_->SetResult(result);
+    SetActivePage(kFinishPageIndex);
 }
 
 void CBurnWizardSheet::EmptyBurnCategory()
@@ -345,15 +358,20 @@ void CBurnWizardSheet::OnBuildEnd(bool built)
 
 void CBurnWizardSheet::OnImageStart(bool started, bool tooLarge)
 {
+    progressPage_->StopAnimation();
     if (started) {
-        progressPage_->ShowStatus(Text(IDS_BURN_MAKING_IMAGE));
+        progressPage_->ShowStatus({});
+        progressPage_->SetProgressLabel(Text(IDS_BURN_MAKING_IMAGE));
+        // A Cancel pressed before the pass had started reached no worker: it stops this one.
+        if (progressPage_->CancelRequested())
+            CancelBurning();
         return;
     }
     const UINT text = !tooLarge    ? IDS_BURN_PREPARE_FAILED
                       : albumDisc_ ? IDS_BURN_ALBUM_TOO_LARGE
                                    : IDS_BURN_CONTENT_TOO_LARGE;
     progressPage_->ShowStatus(Text(text));
-    FinishWithResult(choices_.Cancelled() ? 2 : 1);
+    FinishWithResult(progressPage_->CancelRequested() || choices_.Cancelled() ? 2 : 1);
 }
 
 LRESULT CBurnWizardSheet::WindowProc(Message& message)
@@ -361,6 +379,15 @@ LRESULT CBurnWizardSheet::WindowProc(Message& message)
     const WPARAM w = message.wParam;
     const LPARAM l = message.lParam;
     switch (message.message) {
+    case PSM_SETWIZBUTTONS:
+        SetWizardButtons(static_cast<DWORD>(l));
+        return 0;
+    case kImageDoneMessage:
+        OnImageWritten(w != 0, l != 0);
+        return 1;
+    case kBurnDoneMessage:
+        OnBurnFinished(w != 0, l != 0);
+        return 1;
     case kEraseResultMessage:
         mediaPage_->OnEraseResult(w != 0);
         return 1;

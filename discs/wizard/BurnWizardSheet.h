@@ -15,7 +15,7 @@
 #include "core/ThreadLib.h"
 #include "discs/burner/BurnerWrapper.h"
 #include "discs/wizard/BurnChoices.h"
-#include "discs/wizard/BurnPages.h"
+#include "discs/wizard/pages/BurnPages.h"
 #include "discs/wizard/DiscBuild.h"
 #include "discs/wizard/DiscLayout.h"
 #include "model/DirEntry.h"
@@ -42,6 +42,9 @@ struct BurnWizardLinks {
     std::unique_ptr<LayoutSources> sources;
     // Null: the steps built so far.
     std::unique_ptr<DiscBuildSteps> steps;
+    // Catalogues the disc mounted at the path as an Ambryx (the browser's New Ambryx for a
+    // chosen drive).
+    std::function<void(const std::string& mountPoint)> addAmbryxDisc;
 };
 
 // The browser's commands the finish page runs through the sheet.
@@ -67,8 +70,14 @@ public:
 
     BOOL OnInitDialog() override;
     LRESULT WindowProc(Message& message) override;
+    // Cancel asks the shown page first: a page that is waiting for a task keeps the wizard.
+    void OnCancel() override;
+    // The Cancel button becomes Close: nothing is left to cancel.
+    void CancelToClose();
 
     bool AttachToBrowser();
+    // OnInitDialog has started the burner.
+    bool IsReady() const { return ready_; }
     bool HasFileListSelection();
     bool HasBasketItems();
     int WasFileListFocused() const { return fileListFocused_; }
@@ -90,6 +99,18 @@ public:
 
     void StartBuildThread();
     void StartCleanupThread();
+    // The first pass: the layout tree into "Image.iso" on the image thread.
+    void StartImageThread();
+    bool WriteDiscImage(int* tooLarge);
+    void OnImageWritten(bool success, bool final);
+    void OnBurnFinished(bool success, bool final);
+    bool DeleteSourceFiles();
+    bool AddAmbryxForWriterDrive();
+    // How long the Ambryx step waits for the new disc to be mounted again.
+    void SetMountWaitMs(DWORD ms) { mountWaitMs_ = ms; }
+    // The path the writer's disc is mounted at, waiting for the mount until the deadline; empty
+    // when it is not mounted by then.
+    std::string WaitForWriterMount();
     int CancelBurning();
     void FinishWithResult(int result);
     void FinishCancelled() { FinishWithResult(2); }
@@ -108,6 +129,12 @@ public:
     CBurnSelMediaPage& MediaPage() { return *mediaPage_; }
     CBurnProgressPage& ProgressPage() { return *progressPage_; }
     CBurnFinishPage& FinishPage() { return *finishPage_; }
+    CBurnWelcomePage& WelcomePage() { return *welcomePage_; }
+    CBurnSelTabPage& OptionsPage() { return *optionsPage_; }
+    CBurnSlideshowPage& SlideshowPage() { return *slideshowPage_; }
+    CBurnSummaryPage& SummaryPage() { return *summaryPage_; }
+    // The writer's drive after the burn started: its device index.
+    int WriterDevice() const { return writerDevice_; }
 
 private:
     CBurnWizardSheet(const char* caption, QWidget* parent, BurnWizardLinks links, bool albumDisc);
@@ -115,6 +142,10 @@ private:
     bool StartWorker(ThreadFunction function);
     static unsigned BuildThreadProc(void* argument);
     static unsigned CleanupThreadProc(void* argument);
+    static unsigned ImageThreadProc(void* argument);
+    void BurnAfterImage();
+    bool CloseTrayForAmbryx();
+    void CollectWrittenSources(const DiscNode& node, CDirRefTable& entries) const;
     void ShowMediaStatus(UINT stringId, bool animate = true);
     void ShowPictureCount(UINT stringId, WPARAM done, LPARAM total);
     LRESULT OnTranscodeDialog(WPARAM wParam, LPARAM lParam);
@@ -142,6 +173,10 @@ private:
     DirEntryRefCountPtr albumFile_;
     int fileListFocused_ = 0;
     int basketFocused_ = 0;
+    int startPage_ = 0;
+    bool ready_ = false;
+    int writerDevice_ = -1;
+    DWORD mountWaitMs_ = 60000;
     CThreadStore threads_;
     CWhenZero<unsigned char> busy_;
 };

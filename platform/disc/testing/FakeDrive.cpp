@@ -442,7 +442,7 @@ private:
         DeviceInfo info;
         info.id = drive.id;
         info.name = drive.name;
-        info.driveRoot = drive.id;
+        info.driveRoot = drive.mountPoint.empty() ? drive.id : drive.mountPoint;
         info.deviceClass = kDriveClass;
         info.canRead = true;
         info.canWrite = drive.writer;

@@ -34,6 +34,7 @@ enum class DiscState { Blank, Appendable, Closed };
 
 struct FakeDrive {
     std::string id;   // "/dev/sr<n>"
+    std::string mountPoint; // where its disc is mounted; empty: not mounted
     std::string name; // vendor and product
     bool writer = true;
     // What the drive does.
