@@ -5,6 +5,7 @@
 #include "acquire/wizard/AcquirePages.h"
 
 #include "acquire/wizard/AcquireResources.h"
+#include "acquire/wizard/DestinationLists.h"
 #include "core/Options.h"
 #include "core/OptionsFeatures.h"
 #include "core/ProgramHelp.h"
@@ -41,9 +42,8 @@ constexpr int kDelete = 3094;
 // Room the folder must have beyond the pictures themselves.
 constexpr std::uint64_t kSpareBytes = 50000;
 
-constexpr char kFoldersValue[] = "AcquireWithinFolder";
-constexpr char kNamesValue[] = "AcquireNewFolder";
-constexpr char kNameModeValue[] = "AcquireNewFolderMode";
+const acquire::DestinationValueNames kDestinationValues = {"AcquireNewFolder", "AcquireNewFolderMode",
+                                                           "AcquireWithinFolder"};
 
 template <typename T> T* WithId(T* widget, int id)
 {
@@ -59,18 +59,6 @@ void OpenAcquireKey(COptions* options, RegKey& key)
     LockHolder<CAcquireOptions> acquire(options->GetAcquireOptions());
     if (acquire.Get())
         key.Open(acquire->GetRootKey(), acquire->GetKeyPath().c_str());
-}
-
-std::vector<std::uint8_t> ReadBinary(RegKey& key, const char* name)
-{
-    DWORD size = 0;
-    std::unique_ptr<BYTE[]> bytes(key.ReadValueAlloc(name, &size));
-    return bytes ? std::vector<std::uint8_t>(bytes.get(), bytes.get() + size) : std::vector<std::uint8_t>();
-}
-
-std::string PicturesFolder()
-{
-    return shell::GetSpecialFolder(shell::SpecialFolder::Pictures);
 }
 
 } // namespace
@@ -146,32 +134,13 @@ void CAcquireName::Initialise()
 
     RegKey key;
     OpenAcquireKey(options_, key);
-    subFolder_->addItem(QString::fromStdString(acquire::TodayFolderName()));
-    const std::vector<std::uint8_t> names = ReadBinary(key, kNamesValue);
-    for (const std::string& name : acquire::UnpackNames(names.data(), names.size()))
-        if (!acquire::IsDateName(name))
-            subFolder_->addItem(QString::fromStdString(name));
-    const bool dateMode = key.ReadDword(kNameModeValue, 1) != 0;
-    subFolder_->setCurrentIndex(dateMode || subFolder_->count() == 1 ? 0 : 1);
-
-    const std::vector<std::uint8_t> folders = ReadBinary(key, kFoldersValue);
-    for (const std::string& folder : acquire::UnpackFolders(folders.data(), folders.size()))
-        acquire::AddRecentFolder(folderPaths_, folder, false);
-    if (folderPaths_.empty())
-        folderPaths_.push_back(PicturesFolder());
+    acquire::LoadDestinationLists(key, kDestinationValues, subFolder_, folderPaths_);
     ShowFolders(0);
 }
 
 void CAcquireName::ShowFolders(int selected)
 {
-    folders_->clear();
-    const std::string pictures = PicturesFolder();
-    for (const std::string& folder : folderPaths_) {
-        const std::string text = folder == pictures ? std::filesystem::path(folder).filename().string() : folder;
-        folders_->addItem(shell::FileTypeIconByName(folder, true), QString::fromStdString(text),
-                          QString::fromStdString(folder));
-    }
-    folders_->setCurrentIndex(selected);
+    acquire::ShowDestinationFolders(folders_, folderPaths_, selected);
 }
 
 void CAcquireName::AddFolder(const std::string& folder, bool atTop)
@@ -301,21 +270,5 @@ void CAcquireName::SaveLists()
 {
     RegKey key;
     OpenAcquireKey(options_, key);
-    const std::string current = subFolder_->currentText().toStdString();
-    std::vector<std::string> others;
-    for (int i = 1; i < subFolder_->count(); ++i)
-        others.push_back(subFolder_->itemText(i).toStdString());
-    const std::vector<std::uint8_t> names = acquire::PackNames(acquire::SubFolderNamesToStore(current, others));
-    key.WriteBinary(kNamesValue, names.data(), static_cast<DWORD>(names.size()));
-    key.WriteDword(kNameModeValue, acquire::IsDateName(current) ? 1 : 0);
-
-    std::vector<std::string> folders;
-    const int selected = folders_->currentIndex();
-    if (selected >= 0 && static_cast<std::size_t>(selected) < folderPaths_.size())
-        folders.push_back(folderPaths_[static_cast<std::size_t>(selected)]);
-    for (std::size_t i = 0; i < folderPaths_.size(); ++i)
-        if (static_cast<int>(i) != selected)
-            folders.push_back(folderPaths_[i]);
-    const std::vector<std::uint8_t> bytes = acquire::PackFolders(folders);
-    key.WriteBinary(kFoldersValue, bytes.data(), static_cast<DWORD>(bytes.size()));
+    acquire::SaveDestinationLists(key, kDestinationValues, subFolder_, folders_, folderPaths_);
 }

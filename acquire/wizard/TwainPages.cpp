@@ -4,6 +4,7 @@
 
 #include "acquire/wizard/AcquirePages.h"
 #include "acquire/wizard/AcquireResources.h"
+#include "acquire/wizard/DestinationLists.h"
 #include "browser/filelist/FileListControl.h"
 #include "core/RegKey.h"
 #include "datamanager/DataManagerContext.h"
@@ -53,9 +54,7 @@ constexpr int kBrowse = 3093;
 constexpr int kListPlace = 3577;
 
 constexpr char kEncodePrefix[] = "TwainEncodeParams";
-constexpr char kNamesValue[] = "TwainNewFolder";
-constexpr char kNameModeValue[] = "TwainNewFolderMode";
-constexpr char kFoldersValue[] = "TwainWithinFolder";
+const acquire::DestinationValueNames kDestinationValues = {"TwainNewFolder", "TwainNewFolderMode", "TwainWithinFolder"};
 
 template <typename T> T* WithId(T* widget, int id)
 {
@@ -82,22 +81,10 @@ std::string FieldText(const char* field, std::size_t size)
     return std::string(field, strnlen(field, size));
 }
 
-std::vector<std::uint8_t> ReadBinary(RegKey& key, const char* name)
-{
-    DWORD size = 0;
-    std::unique_ptr<BYTE[]> bytes(key.ReadValueAlloc(name, &size));
-    return bytes ? std::vector<std::uint8_t>(bytes.get(), bytes.get() + size) : std::vector<std::uint8_t>();
-}
-
 std::string ReadText(RegKey& key, const char* name)
 {
     std::unique_ptr<char[]> text(key.ReadString(name));
     return text ? std::string(text.get()) : std::string();
-}
-
-std::string PicturesFolder()
-{
-    return shell::GetSpecialFolder(shell::SpecialFolder::Pictures);
 }
 
 } // namespace
@@ -136,7 +123,8 @@ void CTwainWizardOptions::Save(const std::string& keyPath) const
 
 void* LoadTwainEncodeParams(PlugInManager& manager, const std::string& keyPath, DWORD format)
 {
-    const EncodeOptionsBlock block = LoadEncodeOptions(manager, keyPath.c_str(), kEncodePrefix, format, HKEY_CURRENT_USER);
+    const EncodeOptionsBlock block =
+        LoadEncodeOptions(manager, keyPath.c_str(), kEncodePrefix, format, HKEY_CURRENT_USER);
     if (block.empty())
         return nullptr;
     void* copy = std::malloc(block.size());
@@ -236,8 +224,7 @@ void CTwainFileList::MoveSelectionUpDown(bool up)
     const std::vector<int> selected = SelectedItems();
     if (selected.empty())
         return;
-    MoveSelectedItems(up ? std::max(0, selected.front() - 1)
-                         : std::min(GetItemCount(true), selected.back() + 2));
+    MoveSelectedItems(up ? std::max(0, selected.front() - 1) : std::min(GetItemCount(true), selected.back() + 2));
 }
 
 void CTwainFileList::MoveSelectedItems(int index)
@@ -451,31 +438,13 @@ void CTwainFilenamePage::Initialise()
     counter_->setValue(static_cast<int>(std::min<DWORD>(options_->sequence, 999)));
     RegKey key;
     key.Open(HKEY_CURRENT_USER, keyPath_.c_str());
-    subFolder_->addItem(QString::fromStdString(acquire::TodayFolderName()));
-    const std::vector<std::uint8_t> names = ReadBinary(key, kNamesValue);
-    for (const std::string& name : acquire::UnpackNames(names.data(), names.size()))
-        if (!acquire::IsDateName(name))
-            subFolder_->addItem(QString::fromStdString(name));
-    const bool dateMode = key.ReadDword(kNameModeValue, 1) != 0;
-    subFolder_->setCurrentIndex(dateMode || subFolder_->count() == 1 ? 0 : 1);
-    const std::vector<std::uint8_t> folders = ReadBinary(key, kFoldersValue);
-    for (const std::string& folder : acquire::UnpackFolders(folders.data(), folders.size()))
-        acquire::AddRecentFolder(folderPaths_, folder, false);
-    if (folderPaths_.empty())
-        folderPaths_.push_back(PicturesFolder());
+    acquire::LoadDestinationLists(key, kDestinationValues, subFolder_, folderPaths_);
     ShowFolders(0);
 }
 
 void CTwainFilenamePage::ShowFolders(int selected)
 {
-    folders_->clear();
-    const std::string pictures = PicturesFolder();
-    for (const std::string& folder : folderPaths_) {
-        const std::string text = folder == pictures ? std::filesystem::path(folder).filename().string() : folder;
-        folders_->addItem(shell::FileTypeIconByName(folder, true), QString::fromStdString(text),
-                          QString::fromStdString(folder));
-    }
-    folders_->setCurrentIndex(selected);
+    acquire::ShowDestinationFolders(folders_, folderPaths_, selected);
 }
 
 void CTwainFilenamePage::AddFolder(const std::string& folder, bool atTop)
@@ -493,7 +462,8 @@ void CTwainFilenamePage::OnBrowse()
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     std::error_code error;
-    const std::filesystem::path chosen = std::filesystem::canonical(dialog.selectedFiles().front().toStdString(), error);
+    const std::filesystem::path chosen =
+        std::filesystem::canonical(dialog.selectedFiles().front().toStdString(), error);
     if (!error)
         AddFolder(chosen.string(), true);
 }
@@ -543,22 +513,7 @@ void CTwainFilenamePage::SaveLists()
 {
     RegKey key;
     key.Open(HKEY_CURRENT_USER, keyPath_.c_str());
-    const std::string current = subFolder_->currentText().toStdString();
-    std::vector<std::string> others;
-    for (int i = 1; i < subFolder_->count(); ++i)
-        others.push_back(subFolder_->itemText(i).toStdString());
-    const std::vector<std::uint8_t> names = acquire::PackNames(acquire::SubFolderNamesToStore(current, others));
-    key.WriteBinary(kNamesValue, names.data(), static_cast<DWORD>(names.size()));
-    key.WriteDword(kNameModeValue, acquire::IsDateName(current) ? 1 : 0);
-    std::vector<std::string> folders;
-    const int selected = folders_->currentIndex();
-    if (selected >= 0 && static_cast<std::size_t>(selected) < folderPaths_.size())
-        folders.push_back(folderPaths_[static_cast<std::size_t>(selected)]);
-    for (std::size_t i = 0; i < folderPaths_.size(); ++i)
-        if (static_cast<int>(i) != selected)
-            folders.push_back(folderPaths_[i]);
-    const std::vector<std::uint8_t> bytes = acquire::PackFolders(folders);
-    key.WriteBinary(kFoldersValue, bytes.data(), static_cast<DWORD>(bytes.size()));
+    acquire::SaveDestinationLists(key, kDestinationValues, subFolder_, folders_, folderPaths_);
 }
 
 // ---- CTwainOrganizePage
