@@ -170,6 +170,9 @@ TEST_F(CopyExifWizardTest, FieldsDialogHelpOpensTheToolsTopic)
 {
     const std::string helpName = "CopyExifHelpTest" + std::to_string(getpid());
     const std::string helpFolder = HelpFolderOf(helpName + ".chm");
+    // The programs' folder is left as the test found it: the help folder too when it made it.
+    const std::string helpRoot = files::ParentPath(helpFolder);
+    const bool hadHelpRoot = files::Exists(helpRoot);
     ASSERT_EQ(files::CreateFolders(helpFolder), ERROR_SUCCESS);
     std::ofstream(files::Join(helpFolder, "4700.html")) << "<p>4700</p>";
     testsupport::TempDir bin("copyexif-help");
@@ -192,7 +195,7 @@ TEST_F(CopyExifWizardTest, FieldsDialogHelpOpensTheToolsTopic)
     EXPECT_NE(url.find(helpName + "/4700.html"), std::string::npos) << url;
 
     old ? setenv("LUMVEX_OPEN_PROGRAM", kept.c_str(), 1) : unsetenv("LUMVEX_OPEN_PROGRAM");
-    files::RemoveFolderTree(helpFolder);
+    files::RemoveFolderTree(hadHelpRoot ? helpFolder : helpRoot);
 }
 
 void ExpectMappingsPage(const QImage& shot)
