@@ -15,8 +15,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class PlugInManager;
+class Image;
+class Dib;
 struct DiscNode;
 
 // What the disc catalogue asks of the catalogue: one backup run of the records of the disc's
@@ -46,6 +49,8 @@ public:
     ~DiscExtras() override;
 
     bool PrepareAlbumDisc(DiscBuild& build) override;
+    bool PrepareMpvMedia(DiscBuild& build, QWidget* dialog) override;
+    bool BuildMpvDisc(DiscBuild& build) override;
     bool BuildHtmlSlideshow(DiscBuild& build) override;
     bool AddSlideshowToTree(DiscBuild& build) override;
     bool ExportDiscCatalogue(DiscBuild& build, int* files) override;
@@ -68,6 +73,11 @@ public:
     bool RegisterDiscFiles(DiscBuild& build, const std::string& prefix, const DiscNodeList& list);
 
 private:
+    // A fresh private "Transcode" folder, registered for the cleanup.
+    static std::string TranscodeFolder(DiscBuild& build);
+    bool ConvertPictureToJpeg(const std::string& source, const std::string& target, bool* made);
+    bool ConvertForMpv(DiscNode& node, const std::string& folder, int index, std::string* target,
+                       const char** extension, QWidget* dialog);
     bool WritePicture(DiscBuild& build, DiscNode& node, const std::string& folder, bool thumbnails, DWORD format,
                       int* done, int total, bool* stop);
     bool BoxOf(const BurnChoices& choices, bool thumbnails, int* width, int* height) const;
@@ -94,6 +104,7 @@ enum : UINT {
     IDR_SLIDESHOW_COMMON = 569,
     IDR_SLIDESHOW_THUMBS_STYLE = 570,
     IDR_SLIDESHOW_PAGE_STYLE = 571,
+    IDR_MPV_PLAYER = 3342,
 };
 // The resource types: binary files, and HTML pages (type 23).
 inline constexpr char kBinaryResourceType[] = "BINARY";
@@ -116,3 +127,8 @@ std::string UrlEncodePath(const std::string& path);
 
 // The catalogue's root form for pictures on removable discs.
 inline constexpr char kDiscCatalogueRoot[] = "<CD,CD,Removable,Removable\\CD>:";
+
+// Writes the picture through the format's encoder with the options (empty: the encoder's own),
+// with the companions the image's page carries; false when any writer step fails.
+bool WriteEncodedPicture(PlugInManager& plugIns, Image& image, Dib& picture, DWORD format,
+                         const std::vector<std::uint8_t>& options, const std::string& path);
