@@ -51,6 +51,16 @@ public:
     bool PrepareAlbumDisc(DiscBuild& build) override;
     bool PrepareMpvMedia(DiscBuild& build, QWidget* dialog) override;
     bool BuildMpvDisc(DiscBuild& build) override;
+    bool PrepareHighMatMedia(DiscBuild& build, QWidget* dialog) override;
+    bool BuildHighMatDisc(DiscBuild& build) override;
+
+    // The HighMAT conversions of one file into the target; true when converted (a JPEG that
+    // already fits is left as it is, and true).
+    bool TranscodeVideoToWmv(CDirEntry& entry, const std::string& target, QWidget* dialog);
+    bool TranscodeAudioToWma(CDirEntry& entry, const std::string& target, QWidget* dialog);
+    bool ConvertPictureForHighMat(CDirEntry& entry, const std::string& target);
+    // The HighMAT module another path than the one beside the programs (tests).
+    void SetHighMatModule(const std::string& path) { highMatModule_ = path; }
     bool BuildHtmlSlideshow(DiscBuild& build) override;
     bool AddSlideshowToTree(DiscBuild& build) override;
     bool ExportDiscCatalogue(DiscBuild& build, int* files) override;
@@ -78,6 +88,8 @@ private:
     bool ConvertPictureToJpeg(const std::string& source, const std::string& target, bool* made);
     bool ConvertForMpv(DiscNode& node, const std::string& folder, int index, std::string* target,
                        const char** extension, QWidget* dialog);
+    // The node's source becomes the converted file; its names take the new extension.
+    static void PointNodeAt(DiscBuild& build, DiscNode& node, const std::string& target, const char* extension);
     bool WritePicture(DiscBuild& build, DiscNode& node, const std::string& folder, bool thumbnails, DWORD format,
                       int* done, int total, bool* stop);
     bool BoxOf(const BurnChoices& choices, bool thumbnails, int* width, int* height) const;
@@ -85,7 +97,22 @@ private:
     PlugInManager* plugIns_;
     std::unique_ptr<DiscCatalogueAccess> catalogue_;
     DirEntryRefCountPtr album_;
+    std::string highMatModule_;
 };
+
+// What HighMAT players take: video at most 640 x 480 at 1 to 30 frames a second (25 when the
+// source's rate cannot be read), pictures at most 2560 x 1920, and the profiles' resources.
+enum : int {
+    kHighMatVideoWidth = 640,
+    kHighMatVideoHeight = 480,
+    kHighMatPictureWidth = 2560,
+    kHighMatPictureHeight = 1920,
+    kHighMatVideoProfile = 13839,
+    kHighMatAudioProfile = 13831,
+};
+// The video size of a source's size (0 when it cannot be read).
+void HighMatVideoSize(int width, int height, int* outWidth, int* outHeight);
+double HighMatFrameRate(double rate);
 
 // Resource ids of the extras' files in the program's module (DiscContentModule).
 enum : UINT {
