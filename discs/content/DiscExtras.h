@@ -44,8 +44,7 @@ class DiscExtras : public DiscBuildSteps {
 public:
     // plugIns: the encoders and decoders of the slide show; catalogue may be null (no catalogue
     // can be exported); album: the album file of an album disc.
-    DiscExtras(PlugInManager* plugIns, std::unique_ptr<DiscCatalogueAccess> catalogue,
-               DirEntryRefCountPtr album = {});
+    DiscExtras(PlugInManager* plugIns, std::unique_ptr<DiscCatalogueAccess> catalogue, DirEntryRefCountPtr album = {});
     ~DiscExtras() override;
 
     bool PrepareAlbumDisc(DiscBuild& build) override;
@@ -110,6 +109,9 @@ enum : int {
     kHighMatVideoProfile = 13839,
     kHighMatAudioProfile = 13831,
 };
+// The MPV rules: the extension ("wmv", "wma", "jpg") a file of the kind (tested in this order)
+// and format code is converted to, or null when MPV players read it as it is.
+const char* MpvConversion(bool video, bool audio, bool picture, DWORD code);
 // The video size of a source's size (0 when it cannot be read).
 void HighMatVideoSize(int width, int height, int* outWidth, int* outHeight);
 double HighMatFrameRate(double rate);

@@ -171,8 +171,8 @@ void ClearShowMarks(DiscNodeList& list)
 
 } // namespace
 
-bool WriteEncodedPicture(PlugInManager& plugIns, Image& image, Dib& picture, DWORD format, const EncodeOptionsBlock& options,
-               const std::string& path)
+bool WriteEncodedPicture(PlugInManager& plugIns, Image& image, Dib& picture, DWORD format,
+                         const EncodeOptionsBlock& options, const std::string& path)
 {
     ImageWriter writer(plugIns);
     writer.Init();

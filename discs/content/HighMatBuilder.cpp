@@ -44,7 +44,8 @@ void CHighMATBuilder::Build(const std::string& modulePath)
     if (HighMATWrapper* wrapper = get()) {
         for (const CHighMATFile& file : files_) {
             const std::string source = file.node && file.node->sourceEntry ? file.node->sourceEntry->GetPath()
-                                                                            : file.node ? file.node->source : "";
+                                       : file.node                         ? file.node->source
+                                                                           : "";
             wrapper->AddFile(source.c_str(), ("\\" + file.discPath).c_str());
         }
         // The module writes into HIGHMAT under the folder it is given: the private folder.

@@ -45,9 +45,18 @@ std::string Hex6(const char* format, std::int32_t number)
     return text;
 }
 
-std::string AssetId(const CMPVBuilder::CMPVFile& file) { return Hex6("ID%.6X", file.assetNumber); }
-std::string ThumbnailId(const CMPVBuilder::CMPVFile& file) { return Hex6("ID%.6Xt", file.assetNumber); }
-std::string ThumbnailName(const CMPVBuilder::CMPVFile& file) { return Hex6("th%.6X.jpg", file.assetNumber); }
+std::string AssetId(const CMPVBuilder::CMPVFile& file)
+{
+    return Hex6("ID%.6X", file.assetNumber);
+}
+std::string ThumbnailId(const CMPVBuilder::CMPVFile& file)
+{
+    return Hex6("ID%.6Xt", file.assetNumber);
+}
+std::string ThumbnailName(const CMPVBuilder::CMPVFile& file)
+{
+    return Hex6("th%.6X.jpg", file.assetNumber);
+}
 
 } // namespace
 
@@ -105,20 +114,28 @@ int CMPVBuilder::ClassifyFile(CDirEntry& entry)
 const char* CMPVBuilder::KindElementName(int kind)
 {
     switch (kind) {
-    case 1: return "Still";
-    case 2: return "Audio";
-    case 3: return "Video";
-    default: return "";
+    case 1:
+        return "Still";
+    case 2:
+        return "Audio";
+    case 3:
+        return "Video";
+    default:
+        return "";
     }
 }
 
 const char* CMPVBuilder::KindRefElementName(int kind)
 {
     switch (kind) {
-    case 1: return "StillRef";
-    case 2: return "AudioRef";
-    case 3: return "VideoRef";
-    default: return "";
+    case 1:
+        return "StillRef";
+    case 2:
+        return "AudioRef";
+    case 3:
+        return "VideoRef";
+    default:
+        return "";
     }
 }
 
@@ -128,8 +145,8 @@ std::string CMPVBuilder::CreatedTimeText()
     std::tm utc{};
     gmtime_r(&now, &utc);
     char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", utc.tm_year + 1900, utc.tm_mon + 1,
-                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,
+                  utc.tm_hour, utc.tm_min, utc.tm_sec);
     return text;
 }
 

@@ -1,15 +1,16 @@
 // The MPV disc's steps: the content's media converted into what MPV players read, then the
 // album (manifest, thumbnails, player page) added to the disc's root.
 
+#include "core/MetadataValue.h"
 #include "discs/content/DiscExtras.h"
 #include "discs/content/HighMatBuilder.h"
 #include "discs/content/MpvBuilder.h"
-#include "core/MetadataValue.h"
-#include "imaging/Geometry.h"
 #include "discs/media/MediaTranscoder.h"
 #include "discs/media/TranscodingProgressDlg.h"
 #include "discs/wizard/BurnChoices.h"
+#include "imaging/Geometry.h"
 #include "platform/files/Paths.h"
+#include "platform/transcode/Transcode.h"
 #include "plugins/host/Image.h"
 #include "plugins/host/PlugInManager.h"
 #include "writing/EncodeOptions.h"
@@ -19,12 +20,15 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <utility>
 #include <initializer_list>
+#include <utility>
 
 namespace {
 
-constexpr DWORD Code(char a, char b, char c) { return LVX_FORMAT_CODE(a, b, c, 0); }
+constexpr DWORD Code(char a, char b, char c)
+{
+    return LVX_FORMAT_CODE(a, b, c, 0);
+}
 constexpr DWORD kJpegFormat = Code('J', 'P', 'G');
 
 bool OneOf(DWORD code, std::initializer_list<DWORD> codes)
@@ -76,13 +80,28 @@ bool DiscExtras::ConvertPictureToJpeg(const std::string& source, const std::stri
     DecodedPage page;
     if (!image.Decode(options) || !page.TakeCurrent(image, nullptr, nullptr) || !page.Get() || !page.Get()->header)
         return true;
-    if (!WriteEncodedPicture(*plugIns_, image, *page.Get(), kJpegFormat, GetDefaultEncodeOptions(*plugIns_, kJpegFormat),
-                             target)) {
+    if (!WriteEncodedPicture(*plugIns_, image, *page.Get(), kJpegFormat,
+                             GetDefaultEncodeOptions(*plugIns_, kJpegFormat), target)) {
         files::DeleteFile(target);
         return false;
     }
     *made = true;
     return true;
+}
+
+const char* MpvConversion(bool video, bool audio, bool picture, DWORD code)
+{
+    if (video)
+        return OneOf(code, {Code('A', 'V', 'I'), Code('Q', 'T', 0), Code('M', 'P', 'G'), Code('W', 'M', 'V'),
+                            Code('M', 'O', 'V')})
+                   ? nullptr
+                   : "wmv";
+    if (audio)
+        return OneOf(code, {Code('M', 'P', '3'), Code('W', 'M', 'A'), Code('W', 'A', 'V')}) ? nullptr : "wma";
+    if (picture)
+        return OneOf(code, {kJpegFormat, Code('G', 'I', 'F'), Code('P', 'N', 'G'), Code('B', 'M', 'P')}) ? nullptr
+                                                                                                         : "jpg";
+    return nullptr;
 }
 
 // The MPV rules: media MPV players do not read are converted; the rest stays.
@@ -98,25 +117,22 @@ bool DiscExtras::ConvertForMpv(DiscNode& node, const std::string& folder, int in
         std::snprintf(name, sizeof name, "qor%d.%s", index, ext);
         *target = files::Join(folder, name);
         *extension = ext;
-        const TranscodeRequest request{node.source.c_str(), 0, GetMediaDurationMs(node.source.c_str()),
-                                       target->c_str(), tag, nullptr};
+        const TranscodeRequest request{node.source.c_str(), 0,   GetMediaDurationMs(node.source.c_str()),
+                                       target->c_str(),     tag, nullptr};
         return TranscodeMedia(&request, dialog, dialog ? TranscodeProgressToDialog : nullptr, folder.c_str()) == 0;
     };
-    if (entry.HasDecoderFlag4())
-        return OneOf(code, {Code('A', 'V', 'I'), Code('Q', 'T', 0), Code('M', 'P', 'G'), Code('W', 'M', 'V'),
-                            Code('M', 'O', 'V')}) ||
-               transcode(kFormatWmv, "wmv");
-    if (entry.HasDecoderFlag8())
-        return OneOf(code, {Code('M', 'P', '3'), Code('W', 'M', 'A'), Code('W', 'A', 'V')}) ||
-               transcode(kFormatWma, "wma");
-    if (entry.IsImage() && !OneOf(code, {kJpegFormat, Code('G', 'I', 'F'), Code('P', 'N', 'G'), Code('B', 'M', 'P')})) {
-        std::snprintf(name, sizeof name, "qor%d.jpg", index);
-        *target = files::Join(folder, name);
-        *extension = "jpg";
-        bool made = false;
-        return ConvertPictureToJpeg(node.source, *target, &made);
-    }
-    return true;
+    const char* ext = MpvConversion(entry.HasDecoderFlag4(), entry.HasDecoderFlag8(), entry.IsImage(), code);
+    if (!ext)
+        return true;
+    if (ext[2] == 'v')
+        return transcode(kFormatWmv, "wmv");
+    if (ext[2] == 'a')
+        return transcode(kFormatWma, "wma");
+    std::snprintf(name, sizeof name, "qor%d.jpg", index);
+    *target = files::Join(folder, name);
+    *extension = "jpg";
+    bool made = false;
+    return ConvertPictureToJpeg(node.source, *target, &made);
 }
 
 bool DiscExtras::PrepareMpvMedia(DiscBuild& build, QWidget* dialog)
@@ -216,13 +232,19 @@ bool DiscExtras::TranscodeVideoToWmv(CDirEntry& entry, const std::string& target
     int height = 0;
     entry.GetWidth(&width, kLoadCatalogueThenSource);
     entry.GetHeight(&height, kLoadCatalogueThenSource);
+    const std::string source = entry.GetPath();
+    transcode::MediaInfo info;
+    // The entry knows no size for a pure video format: the stream tells it.
+    if ((width <= 0 || height <= 0) && transcode::ProbeMedia(source, &info)) {
+        width = info.width;
+        height = info.height;
+    }
     WmvSettings settings{};
     settings.profileResource = kHighMatVideoProfile;
     HighMatVideoSize(width, height, &settings.width, &settings.height);
     settings.frameRate = HighMatFrameRate(std::atof(PropertyText(entry, 144).c_str()));
-    const std::string source = entry.GetPath();
-    const TranscodeRequest request{source.c_str(), 0, GetMediaDurationMs(source.c_str()), target.c_str(), kFormatWmv,
-                                   &settings};
+    const TranscodeRequest request{source.c_str(), 0,          GetMediaDurationMs(source.c_str()),
+                                   target.c_str(), kFormatWmv, &settings};
     return TranscodeMedia(&request, dialog, dialog ? TranscodeProgressToDialog : nullptr) == 0;
 }
 
@@ -249,8 +271,8 @@ bool DiscExtras::TranscodeAudioToWma(CDirEntry& entry, const std::string& target
     settings.profileResource = kHighMatAudioProfile;
     settings.attributes = nodes.empty() ? nullptr : &nodes.back();
     const std::string source = entry.GetPath();
-    const TranscodeRequest request{source.c_str(), 0, GetMediaDurationMs(source.c_str()), target.c_str(), kFormatWma,
-                                   &settings};
+    const TranscodeRequest request{source.c_str(), 0,          GetMediaDurationMs(source.c_str()),
+                                   target.c_str(), kFormatWma, &settings};
     return TranscodeMedia(&request, dialog, dialog ? TranscodeProgressToDialog : nullptr) == 0;
 }
 

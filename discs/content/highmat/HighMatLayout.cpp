@@ -15,11 +15,20 @@ std::string Escape(const std::string& text)
     std::string out;
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -56,8 +65,8 @@ public:
         mkdir(target.c_str(), 0755);
         std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<HighMAT>\n";
         for (const File& file : files_)
-            text += std::string("<File kind=\"") + KindOf(file.discPath) + "\" path=\"" + Escape(file.discPath) +
-                    "\"/>\n";
+            text +=
+                std::string("<File kind=\"") + KindOf(file.discPath) + "\" path=\"" + Escape(file.discPath) + "\"/>\n";
         text += "</HighMAT>\n";
         if (FILE* out = std::fopen((target + "/INDEX.XML").c_str(), "wbe")) {
             std::fwrite(text.data(), 1, text.size(), out);

@@ -172,3 +172,33 @@ TEST_F(HighMatDiscTest, CancelBetweenTwoFilesFailsTheStep)
 }
 
 } // namespace
+
+namespace {
+
+std::string Probe(const std::string& path, const char* entries)
+{
+    return testsupport::RunToolAnswer(
+               {"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries", entries, "-of", "csv=p=0", path})
+        .output;
+}
+
+TEST_F(HighMatDiscTest, VideoSizeOfTheConvertedClip)
+{
+    const std::string clip = dir_.file("pics/clip.avi");
+    const testsupport::ToolAnswer made =
+        testsupport::RunToolAnswer({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=642x362:rate=10", "-t",
+                                    "1", "-c:v", "mpeg4", clip});
+    ASSERT_EQ(made.status, 0) << made.output;
+    plugIns_.AddDecoderFormat("avi", 4);
+    DiscExtras extras(manager_.get(), nullptr);
+    DiscBuild build(layout_, choices_, extras, false);
+    ASSERT_TRUE(build.Run()) << layout_.errorCode;
+    std::vector<const DiscNode*> nodes;
+    Files(layout_.ActiveRootList(), nodes);
+    ASSERT_EQ(nodes.size(), 1u);
+    EXPECT_EQ(nodes[0]->discName, "clip.wmv");
+    EXPECT_EQ(Probe(nodes[0]->source, "stream=width,height"), "640,364\n");
+    build.Cleanup();
+}
+
+} // namespace

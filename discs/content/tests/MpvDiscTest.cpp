@@ -200,3 +200,25 @@ TEST_F(MpvDiscTest, TheWizardPutsTheAlbumAtTheRootAndCleansUp)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MpvRules, WhatIsConvertedForMpvPlayers)
+{
+    auto code = [](const char* text) { return LVX_FORMAT_CODE(text[0], text[1], text[2], 0); };
+    struct Case {
+        bool video, audio, picture;
+        const char* format;
+        const char* expected;
+    };
+    for (const Case& c : {Case{true, false, false, "AVS", "wmv"}, Case{true, false, false, "MOV", nullptr},
+                          Case{true, false, false, "AVI", nullptr}, Case{true, false, true, "MPG", nullptr},
+                          Case{false, true, false, "OGG", "wma"}, Case{false, true, false, "MP3", nullptr},
+                          Case{true, true, false, "OGG", "wmv"}, Case{false, false, true, "TIF", "jpg"},
+                          Case{false, false, true, "PNG", nullptr}, Case{false, false, false, "TXT", nullptr}}) {
+        const char* got = MpvConversion(c.video, c.audio, c.picture, code(c.format));
+        EXPECT_EQ(std::string(got ? got : "-"), std::string(c.expected ? c.expected : "-")) << c.format;
+    }
+}
+
+} // namespace
