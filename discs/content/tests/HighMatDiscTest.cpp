@@ -3,6 +3,7 @@
 
 #include "discs/content/DiscExtras.h"
 #include "discs/content/HighMatBuilder.h"
+#include "discs/content/tests/BurnedImage.h"
 #include "discs/media/TranscodingProgressDlg.h"
 #include "discs/wizard/tests/WizardFixture.h"
 #include "platform/ui/TestHarness.h"
@@ -198,6 +199,23 @@ TEST_F(HighMatDiscTest, VideoSizeOfTheConvertedClip)
     ASSERT_EQ(nodes.size(), 1u);
     EXPECT_EQ(nodes[0]->discName, "clip.wmv");
     EXPECT_EQ(Probe(nodes[0]->source, "stream=width,height"), "640,364\n");
+    build.Cleanup();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HighMatDiscTest, TheBurnedImageHoldsTheLayoutAfterTheContent)
+{
+    Picture("a.jpg", 40, 30);
+    DiscExtras extras(manager_.get(), nullptr);
+    DiscBuild build(layout_, choices_, extras, false);
+    ASSERT_TRUE(build.Run()) << layout_.errorCode;
+    const std::string listed =
+        discimage::BurnedImageListing(layout_.ActiveRootList(), dir_.file("Image.iso"), dir_.file("l"));
+    EXPECT_NE(listed.find("'/Data'"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("'/HIGHMAT'"), std::string::npos) << listed;
     build.Cleanup();
 }
 

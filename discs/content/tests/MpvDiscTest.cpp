@@ -3,6 +3,7 @@
 
 #include "discs/content/DiscExtras.h"
 #include "discs/content/MpvBuilder.h"
+#include "discs/content/tests/BurnedImage.h"
 #include "discs/wizard/tests/WizardFixture.h"
 #include "plugins/host/PlugInManager.h"
 #include "plugins/host/testing/TestPlugInManager.h"
@@ -193,6 +194,10 @@ TEST_F(MpvDiscTest, TheWizardPutsTheAlbumAtTheRootAndCleansUp)
         EXPECT_NE(ReadAll(manifest).find("<title>假期</title>"), std::string::npos);
         EXPECT_NE(ReadAll(layout_.ActiveRootList()[2]->source).find("album.pvm"), std::string::npos);
         EXPECT_NE(ReadAll(manifest).find("movie.mov"), std::string::npos) << "a QuickTime movie stays as it is";
+        const std::string listed =
+            discimage::BurnedImageListing(layout_.ActiveRootList(), dir_.file("Image.iso"), dir_.file("listed"));
+        for (const char* name : {"'/Data'", "'/album.pvm'", "'/player.htm'", "'/MPV'"})
+            EXPECT_NE(listed.find(name), std::string::npos) << name << listed;
         build.Cleanup();
     }
     EXPECT_FALSE(std::filesystem::exists(album));
