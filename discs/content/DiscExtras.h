@@ -15,8 +15,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class PlugInManager;
+class Image;
+class Dib;
 struct DiscNode;
 
 // What the disc catalogue asks of the catalogue: one backup run of the records of the disc's
@@ -41,11 +44,22 @@ class DiscExtras : public DiscBuildSteps {
 public:
     // plugIns: the encoders and decoders of the slide show; catalogue may be null (no catalogue
     // can be exported); album: the album file of an album disc.
-    DiscExtras(PlugInManager* plugIns, std::unique_ptr<DiscCatalogueAccess> catalogue,
-               DirEntryRefCountPtr album = {});
+    DiscExtras(PlugInManager* plugIns, std::unique_ptr<DiscCatalogueAccess> catalogue, DirEntryRefCountPtr album = {});
     ~DiscExtras() override;
 
     bool PrepareAlbumDisc(DiscBuild& build) override;
+    bool PrepareMpvMedia(DiscBuild& build, QWidget* dialog) override;
+    bool BuildMpvDisc(DiscBuild& build) override;
+    bool PrepareHighMatMedia(DiscBuild& build, QWidget* dialog) override;
+    bool BuildHighMatDisc(DiscBuild& build) override;
+
+    // The HighMAT conversions of one file into the target; true when converted (a JPEG that
+    // already fits is left as it is, and true).
+    bool TranscodeVideoToWmv(CDirEntry& entry, const std::string& target, QWidget* dialog);
+    bool TranscodeAudioToWma(CDirEntry& entry, const std::string& target, QWidget* dialog);
+    bool ConvertPictureForHighMat(CDirEntry& entry, const std::string& target);
+    // The HighMAT module another path than the one beside the programs (tests).
+    void SetHighMatModule(const std::string& path) { highMatModule_ = path; }
     bool BuildHtmlSlideshow(DiscBuild& build) override;
     bool AddSlideshowToTree(DiscBuild& build) override;
     bool ExportDiscCatalogue(DiscBuild& build, int* files) override;
@@ -68,6 +82,13 @@ public:
     bool RegisterDiscFiles(DiscBuild& build, const std::string& prefix, const DiscNodeList& list);
 
 private:
+    // A fresh private "Transcode" folder, registered for the cleanup.
+    static std::string TranscodeFolder(DiscBuild& build);
+    bool ConvertPictureToJpeg(const std::string& source, const std::string& target, bool* made);
+    bool ConvertForMpv(DiscNode& node, const std::string& folder, int index, std::string* target,
+                       const char** extension, QWidget* dialog);
+    // The node's source becomes the converted file; its names take the new extension.
+    static void PointNodeAt(DiscBuild& build, DiscNode& node, const std::string& target, const char* extension);
     bool WritePicture(DiscBuild& build, DiscNode& node, const std::string& folder, bool thumbnails, DWORD format,
                       int* done, int total, bool* stop);
     bool BoxOf(const BurnChoices& choices, bool thumbnails, int* width, int* height) const;
@@ -75,7 +96,25 @@ private:
     PlugInManager* plugIns_;
     std::unique_ptr<DiscCatalogueAccess> catalogue_;
     DirEntryRefCountPtr album_;
+    std::string highMatModule_;
 };
+
+// What HighMAT players take: video at most 640 x 480 at 1 to 30 frames a second (25 when the
+// source's rate cannot be read), pictures at most 2560 x 1920, and the profiles' resources.
+enum : int {
+    kHighMatVideoWidth = 640,
+    kHighMatVideoHeight = 480,
+    kHighMatPictureWidth = 2560,
+    kHighMatPictureHeight = 1920,
+    kHighMatVideoProfile = 13839,
+    kHighMatAudioProfile = 13831,
+};
+// The MPV rules: the extension ("wmv", "wma", "jpg") a file of the kind (tested in this order)
+// and format code is converted to, or null when MPV players read it as it is.
+const char* MpvConversion(bool video, bool audio, bool picture, DWORD code);
+// The video size of a source's size (0 when it cannot be read).
+void HighMatVideoSize(int width, int height, int* outWidth, int* outHeight);
+double HighMatFrameRate(double rate);
 
 // Resource ids of the extras' files in the program's module (DiscContentModule).
 enum : UINT {
@@ -94,6 +133,7 @@ enum : UINT {
     IDR_SLIDESHOW_COMMON = 569,
     IDR_SLIDESHOW_THUMBS_STYLE = 570,
     IDR_SLIDESHOW_PAGE_STYLE = 571,
+    IDR_MPV_PLAYER = 3342,
 };
 // The resource types: binary files, and HTML pages (type 23).
 inline constexpr char kBinaryResourceType[] = "BINARY";
@@ -116,3 +156,8 @@ std::string UrlEncodePath(const std::string& path);
 
 // The catalogue's root form for pictures on removable discs.
 inline constexpr char kDiscCatalogueRoot[] = "<CD,CD,Removable,Removable\\CD>:";
+
+// Writes the picture through the format's encoder with the options (empty: the encoder's own),
+// with the companions the image's page carries; false when any writer step fails.
+bool WriteEncodedPicture(PlugInManager& plugIns, Image& image, Dib& picture, DWORD format,
+                         const std::vector<std::uint8_t>& options, const std::string& path);

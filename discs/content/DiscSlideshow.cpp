@@ -152,8 +152,27 @@ std::string ReserveOutputName(const std::string& folder, const std::string& sour
     return {};
 }
 
-bool WriteJpeg(PlugInManager& plugIns, Image& image, Dib& picture, DWORD format, const EncodeOptionsBlock& options,
-               const std::string& path)
+bool StopRequested(DiscBuild& build)
+{
+    return build.Choices().Cancelled();
+}
+
+// A new show starts from nothing: what an earlier build left out or made may be different now
+// (its files are gone).
+void ClearShowMarks(DiscNodeList& list)
+{
+    for (auto& node : list) {
+        node->slideshowExcluded = false;
+        node->converted.Release();
+        node->thumbnail.Release();
+        ClearShowMarks(node->children);
+    }
+}
+
+} // namespace
+
+bool WriteEncodedPicture(PlugInManager& plugIns, Image& image, Dib& picture, DWORD format,
+                         const EncodeOptionsBlock& options, const std::string& path)
 {
     ImageWriter writer(plugIns);
     writer.Init();
@@ -176,25 +195,6 @@ bool WriteJpeg(PlugInManager& plugIns, Image& image, Dib& picture, DWORD format,
     }
     return writer.Close(nullptr, nullptr, false) == 0;
 }
-
-bool StopRequested(DiscBuild& build)
-{
-    return build.Choices().Cancelled();
-}
-
-// A new show starts from nothing: what an earlier build left out or made may be different now
-// (its files are gone).
-void ClearShowMarks(DiscNodeList& list)
-{
-    for (auto& node : list) {
-        node->slideshowExcluded = false;
-        node->converted.Release();
-        node->thumbnail.Release();
-        ClearShowMarks(node->children);
-    }
-}
-
-} // namespace
 
 // ---- Encoding of values
 
@@ -385,7 +385,7 @@ bool DiscExtras::WritePicture(DiscBuild& build, DiscNode& node, const std::strin
         Mark(node, thumbnails);
         return false;
     }
-    if (!WriteJpeg(*plugIns_, image, resized ? *resized : *decoded, format, encodeOptions, path)) {
+    if (!WriteEncodedPicture(*plugIns_, image, resized ? *resized : *decoded, format, encodeOptions, path)) {
         files::DeleteFile(path);
         Mark(node, thumbnails);
         return false;
