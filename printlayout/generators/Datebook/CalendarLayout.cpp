@@ -1,7 +1,10 @@
 #include "printlayout/generators/Datebook/CalendarLayout.h"
 
 #include "printlayout/engine/Managers.h"
+#include "printlayout/engine/Persist.h"
 #include "printlayout/engine/Tool.h"
+
+#include <QDate>
 
 #include <algorithm>
 
@@ -190,6 +193,42 @@ private:
 
 } // namespace
 
+std::string CalendarKey() { return "SOFTWARE\\Qor Systems\\Tessaline\\31\\Calendar"; }
+
+void CalendarSettings::SetDefaults()
+{
+    *this = CalendarSettings{};
+    const QDate today = QDate::currentDate();
+    startMonth = today.month();
+    startYear = today.year();
+}
+
+void CalendarSettings::Load()
+{
+    SetDefaults();
+    const CPersist key(CalendarKey());
+    numMonths = key.GetInt("Calendar Wizard Num Months", numMonths);
+    calStyle = key.GetInt("Calendar Wizard Cal Style", calStyle);
+    firstDayOfWeek = key.GetInt("WeekDay First Day of the Week", firstDayOfWeek);
+    specialDays = key.GetInt("Special Days", specialDays) & 0x7F;
+    specialDayColor = static_cast<std::uint32_t>(key.GetInt("Special Day Color", static_cast<int>(specialDayColor)));
+    pageStyle = key.GetInt("Generator Page Style", pageStyle);
+    portrait = key.GetInt("Generator Portrait", portrait);
+    Clamp();
+}
+
+void CalendarSettings::Save() const
+{
+    const CPersist key(CalendarKey());
+    key.SetInt("Calendar Wizard Num Months", numMonths);
+    key.SetInt("Calendar Wizard Cal Style", calStyle);
+    key.SetInt("Special Day Color", static_cast<int>(specialDayColor));
+    key.SetInt("Special Days", specialDays & 0x7F);
+    key.SetInt("Generator Portrait", portrait);
+    key.SetInt("Generator Page Style", pageStyle);
+    key.SetInt("WeekDay First Day of the Week", firstDayOfWeek);
+}
+
 void CalendarSettings::Clamp()
 {
     numMonths = std::clamp(numMonths, 1, kMaxMonths);
@@ -197,6 +236,7 @@ void CalendarSettings::Clamp()
     firstDayOfWeek = std::clamp(firstDayOfWeek, 1, 7);
     startMonth = std::clamp(startMonth, 1, 12);
     portrait = portrait == 0 ? 0 : 1;
+    pageStyle = std::max(0, pageStyle);
 }
 
 void MonthStep(int& month, int& year)

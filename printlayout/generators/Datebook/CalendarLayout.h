@@ -8,6 +8,9 @@
 #include "printlayout/engine/Dimensions.h"
 #include "printlayout/generators/common/GenerationContext.h"
 
+#include <cstdint>
+#include <string>
+
 class CPage;
 
 struct CalendarSettings {
@@ -21,10 +24,21 @@ struct CalendarSettings {
     int portrait = 1;
     int pageStyle = 0;
     int firstDayOfWeek = 1;
+    // Bit 0 Sunday ... bit 6 Saturday: weekdays drawn in specialDayColor.
+    int specialDays = 0;
+    std::uint32_t specialDayColor = 0x0000FF;
 
+    // The defaults, starting at the local clock's month and year.
+    void SetDefaults();
+    // The defaults, then the saved values over them, brought into their ranges.
+    void Load();
+    void Save() const;
     // Brings stored values into their ranges, so none can index past a table or make no page.
     void Clamp();
 };
+
+// The key of the calendar's values.
+std::string CalendarKey();
 
 // The month after (month, year); the year runs on past December.
 void MonthStep(int& month, int& year);

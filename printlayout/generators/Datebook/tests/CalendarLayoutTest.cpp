@@ -1,12 +1,15 @@
 // The calendar's layouts on real pages with the Calendar, Image and Text tools, the run of
 // months and the generated project.
 
+#include "printlayout/engine/Persist.h"
 #include "printlayout/engine/Tool.h"
 #include "printlayout/generators/Datebook/CalendarLayout.h"
 #include "printlayout/papersheet/tests/PaperSheetFixture.h"
 #include "printlayout/testing/HarnessGeneratorHost.h"
 
 #include <gtest/gtest.h>
+
+#include <QDate>
 
 #include <set>
 #include <utility>
@@ -236,6 +239,38 @@ TEST_F(CalendarPages, StyleItemsPicturesAndCaptions)
     settings.calStyle = 16;
     BuildCalendarPage(*page, settings, margins);
     EXPECT_EQ(page->GetNumTools(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(CalendarKept, SavedValuesComeBackAndStoredNonsenseIsBroughtIntoRange)
+{
+    CalendarSettings saved;
+    saved.numMonths = 18;
+    saved.calStyle = 14;
+    saved.firstDayOfWeek = 2;
+    saved.specialDays = 0x41;
+    saved.portrait = 0;
+    saved.Save();
+    CalendarSettings loaded;
+    loaded.Load();
+    EXPECT_EQ(loaded.numMonths, 18);
+    EXPECT_EQ(loaded.calStyle, 14);
+    EXPECT_EQ(loaded.firstDayOfWeek, 2);
+    EXPECT_EQ(loaded.specialDays, 0x41);
+    EXPECT_EQ(loaded.portrait, 0);
+    EXPECT_EQ(loaded.startYear, QDate::currentDate().year());
+
+    const CPersist key(CalendarKey());
+    key.SetInt("Calendar Wizard Num Months", 0);
+    key.SetInt("Calendar Wizard Cal Style", 40);
+    key.SetInt("WeekDay First Day of the Week", 9);
+    loaded.Load();
+    EXPECT_EQ(loaded.numMonths, 1);
+    EXPECT_EQ(loaded.calStyle, 15);
+    EXPECT_EQ(loaded.firstDayOfWeek, 7);
 }
 
 } // namespace
