@@ -185,3 +185,17 @@ void BuildCard(int cardStyle, bool portrait, const CardArea& area, CPage& page1,
                 text->SetRotation(180);
     }
 }
+
+CardContext::CardContext(GeneratorHost* host, CLayoutDoc* document, CPage* page1, CPage* page2, int cardStyle,
+                         int pageStyle, int portrait)
+    : GenerationContext(host, document, page1, pageStyle, portrait), page2_(page2), cardStyle_(cardStyle)
+{
+}
+
+int CardContext::LayoutPages()
+{
+    AppendPage();
+    if (CardPageCount(cardStyle_) > 1)
+        AppendPageFrom(page2_);
+    return FinishLayout();
+}

@@ -7,6 +7,7 @@
 // text there is turned. Used on the user-interface thread only.
 
 #include "printlayout/engine/Dimensions.h"
+#include "printlayout/generators/common/GenerationContext.h"
 
 #include <string>
 #include <vector>
@@ -57,3 +58,18 @@ std::vector<CardToolSpec> CardLayout(int cardStyle, bool portrait, const CardAre
 // Empties both pages and makes the style's tools on them (page2 may be null for one-page
 // styles). Tools the tool manager cannot make are left out.
 void BuildCard(int cardStyle, bool portrait, const CardArea& area, CPage& page1, CPage* page2);
+
+// Generation: the card's first page, and its second for a two-page style, each appended as a
+// page and a template.
+class CardContext : public GenerationContext {
+public:
+    CardContext(GeneratorHost* host, CLayoutDoc* document, CPage* page1, CPage* page2, int cardStyle, int pageStyle,
+                int portrait);
+
+protected:
+    int LayoutPages() override;
+
+private:
+    CPage* page2_;
+    int cardStyle_;
+};

@@ -84,9 +84,11 @@ int GenerationContext::FinishLayout()
     return host_->Command(GC_LAYOUT_DONE, nullptr);
 }
 
-int GenerationContext::AppendPage()
+int GenerationContext::AppendPageFrom(CPage* source)
 {
-    std::unique_ptr<CXMLTreeNode> tree(pending_->BuildXMLTreeNode(2));
+    if (!source)
+        return -1;
+    std::unique_ptr<CXMLTreeNode> tree(source->BuildXMLTreeNode(2));
     if (!tree)
         return -1;
     CPageManager* manager = GetGlobalPageManager();

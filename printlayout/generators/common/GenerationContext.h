@@ -34,7 +34,9 @@ public:
     // Appends a copy of the pending page as a page and as a template and announces it with
     // GC_PAGE_ADDED; the new page's index, or -1 when no copy could be made (nothing added,
     // nothing announced).
-    int AppendPage();
+    int AppendPage() { return AppendPageFrom(pending_); }
+    // The same with another source page (the greeting card's second page).
+    int AppendPageFrom(CPage* source);
 
     // The dialog that asks the page warning; without one the warning stops the layout.
     static void SetPageWarningHook(std::function<int()> hook);

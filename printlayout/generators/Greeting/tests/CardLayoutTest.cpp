@@ -6,6 +6,7 @@
 #include "printlayout/generators/Greeting/CardLayout.h"
 #include "printlayout/generators/common/GenerationContext.h"
 #include "printlayout/papersheet/tests/PaperSheetFixture.h"
+#include "printlayout/testing/HarnessGeneratorHost.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +145,46 @@ TEST_F(CardPages, ToolsAreNamedTurnedAndOrderedAsTheirStyleSays)
     BuildCard(1, true, kPortrait, *page1, page2);
     EXPECT_EQ(page1->GetNumTools(), 0);
     EXPECT_EQ(page2->GetNumTools(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CardPages, GenerateAppendsOneOrTwoPagesWithTheirTemplates)
+{
+    struct Case {
+        int style;
+        std::vector<std::array<int, 3>> announced;
+    };
+    for (const Case& c : {Case{3, {{0, -1, 1}, {0, -1, 2}}}, Case{2, {{0, -1, 1}}}}) {
+        SCOPED_TRACE(c.style);
+        if (!page1)
+            page1 = GetGlobalPageManager()->New(0, 0, nullptr);
+        if (!page2)
+            page2 = GetGlobalPageManager()->New(0, 0, nullptr);
+        ASSERT_TRUE(page1 && page2);
+        BuildCard(c.style, true, kPortrait, *page1, page2);
+        HarnessGeneratorHost host;
+        CPage* existing = GetGlobalPageManager()->New(0, 0, nullptr);
+        int portrait = 1;
+        existing->SetData("Portrait", &portrait);
+        host.document.AddPage(existing);
+        std::vector<CPage*> pending{page1, page2};
+        GenerateSteps steps;
+        steps.layout = [&](CLayoutDoc* document) {
+            CardContext context(&host, document, page1, page2, c.style, 0, 1);
+            return context.Run();
+        };
+        RunGenerate(&host, pending, steps);
+        page1 = page2 = nullptr;
+        EXPECT_EQ(host.pagesAdded, c.announced);
+        EXPECT_EQ(host.document.GetNumPages(), 1 + static_cast<int>(c.announced.size()));
+        EXPECT_EQ(host.document.GetNumTemplates(), static_cast<int>(c.announced.size()));
+        if (c.announced.size() == 2) {
+            EXPECT_EQ(host.document.GetPageAt(2)->GetNumTools(), 1); // the inside text
+        }
+    }
 }
 
 } // namespace
