@@ -17,10 +17,39 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QAbstractScrollArea(parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
-void PreviewWindow::SetPage(CPage* page, const int* portrait)
+void PreviewWindow::SetPage(CPage* page, int* pageStyle, int* portrait)
 {
     page_ = page;
+    pageStyle_ = pageStyle;
     portrait_ = portrait;
+}
+
+void PreviewWindow::ApplyPageStyle()
+{
+    if (!page_)
+        return;
+    page_->DeleteAllTools();
+    if (pageStyle_)
+        page_->SetCurrentStyle(*pageStyle_);
+    ComputeFullSize();
+    FitToWindow();
+    AfterPaperChange();
+    viewport()->update();
+}
+
+void PreviewWindow::SwapOrientation()
+{
+    if (!page_)
+        return;
+    full_.transpose();
+    step_.transpose();
+    const CPageDim& dim = page_->GetPageDim();
+    page_->SetPageDim(CPageDim(dim.GetHeight(), dim.GetWidth(), dim.GetUnitType()));
+    if (portrait_)
+        page_->SetData("Portrait", portrait_);
+    FitToWindow();
+    AfterPaperChange();
+    viewport()->update();
 }
 
 void PreviewWindow::SetZoomListener(std::function<void(int, bool, bool)> listener) { listener_ = std::move(listener); }

@@ -20,8 +20,9 @@ public:
 
     explicit PreviewWindow(QWidget* parent = nullptr);
 
-    // The page shown and the settings' orientation (nonzero portrait); neither is owned.
-    void SetPage(CPage* page, const int* portrait);
+    // The page shown and the settings' paper index and orientation (nonzero portrait); none
+    // is owned.
+    void SetPage(CPage* page, int* pageStyle, int* portrait);
     CPage* GetPage() const { return page_; }
 
     // The page's size at 100 percent from its real size and the screen's resolution.
@@ -39,10 +40,18 @@ public:
     // "%d %%" and its + and - buttons).
     void SetZoomListener(std::function<void(int zoom, bool canIn, bool canOut)> listener);
 
+    // The paper of *pageStyle: the page emptied, set to it, laid out again and fitted.
+    virtual void ApplyPageStyle();
+    // *portrait changed: the page's sides exchanged, it is told its orientation, fitted and
+    // laid out again.
+    virtual void SwapOrientation();
     // Lays the page out again; the base has nothing to lay out.
     virtual void BuildPage() {}
 
 protected:
+    // After the paper or orientation changed: the page laid out again.
+    virtual void AfterPaperChange() { BuildPage(); }
+
     void paintEvent(QPaintEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 
@@ -52,7 +61,8 @@ private:
     void Notify();
 
     CPage* page_ = nullptr;
-    const int* portrait_ = nullptr;
+    int* pageStyle_ = nullptr;
+    int* portrait_ = nullptr;
     QSize full_;
     QSize step_;
     QSize canvas_;

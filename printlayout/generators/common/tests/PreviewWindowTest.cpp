@@ -30,7 +30,7 @@ protected:
     // A window whose fitted view is the given percentage of the page's full height.
     void ShowFittedAt(int percent)
     {
-        preview.SetPage(page.get(), &portrait);
+        preview.SetPage(page.get(), &pageStyle, &portrait);
         preview.ComputeFullSize();
         const double fullHeight = preview.logicalDpiY() * 11.0;
         preview.resize(400, static_cast<int>(fullHeight * (percent + 0.5) / 100));
@@ -41,6 +41,7 @@ protected:
 
     std::unique_ptr<CPaperSheetPage> page;
     int portrait = 1;
+    int pageStyle = 0;
     PreviewWindow preview;
     std::vector<int> zooms;
     bool plusEnabled = false;
@@ -106,6 +107,26 @@ TEST_F(Preview, SmallPageHasAGreySurround)
     const QImage shot = preview.viewport()->grab().toImage();
     EXPECT_EQ(shot.pixel(shot.width() - 2, shot.height() / 2) & 0xFFFFFF, PreviewWindow::kSurround);
     EXPECT_NE(shot.pixel(5, 5) & 0xFFFFFF, PreviewWindow::kSurround);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Preview, TurningThePageExchangesItsSidesAndFitsTheWidth)
+{
+    ShowFittedAt(37);
+    const QSize upright = preview.GetCanvasSize();
+    portrait = 0;
+    preview.SwapOrientation();
+    EXPECT_EQ(page->GetPageDim(), CPageDim(11, 8.5, 1));
+    const int* told = static_cast<const int*>(page->GetData("Portrait"));
+    ASSERT_NE(told, nullptr);
+    EXPECT_EQ(*told, 0);
+    const QSize turned = preview.GetCanvasSize();
+    EXPECT_GT(turned.width(), turned.height());
+    EXPECT_EQ(turned.width(), preview.width() - 4);
+    EXPECT_NE(turned, upright);
 }
 
 } // namespace
