@@ -296,7 +296,8 @@ void RenumberMonths(CPage& page, int& month, int& year)
 {
     for (int i = 0; i < page.GetNumTools(); ++i) {
         CTool* tool = page.GetToolAt(i);
-        if (tool && tool->SetData("Month", &month)) {
+        // Every plug-in keeps named data it does not know, so only a calendar counts a month.
+        if (tool && tool->GetTypeName() == "Calendar" && tool->SetData("Month", &month)) {
             tool->SetData("Year", &year);
             MonthStep(month, year);
         }

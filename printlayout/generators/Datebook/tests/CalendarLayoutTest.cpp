@@ -3,6 +3,7 @@
 
 #include "printlayout/engine/Persist.h"
 #include "printlayout/engine/Tool.h"
+#include "printlayout/engine/XMLTree.h"
 #include "printlayout/generators/Datebook/CalendarLayout.h"
 #include "printlayout/papersheet/tests/PaperSheetFixture.h"
 #include "printlayout/testing/HarnessGeneratorHost.h"
@@ -11,7 +12,10 @@
 
 #include <QDate>
 
+#include <memory>
+#include <regex>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -172,6 +176,32 @@ TEST_F(CalendarPages, SixteenMonthsOfTheTwelveMonthStyleGiveTwoPagesOfFourByFour
     ASSERT_EQ(months.size(), 32u);
     EXPECT_EQ(months[16], std::make_pair(5, 2011));
     EXPECT_EQ(months[31], std::make_pair(8, 2012));
+}
+
+TEST_F(CalendarPages, GeneratedPagesEqualThePreviewButForTheirMonths)
+{
+    settings.calStyle = 6; // three months, a picture and its caption
+    settings.numMonths = 6;
+    BuildCalendarPage(*page, settings, margins);
+    auto xml = [](CPage* of) {
+        std::unique_ptr<CXMLTreeNode> tree(of->BuildXMLTreeNode(2));
+        std::string out;
+        tree->Write(out, 0);
+        return out;
+    };
+    auto withoutMonths = [](std::string text) {
+        return std::regex_replace(text, std::regex(R"re(id="(Month|Year)">-?[0-9]+<)re"), "id=\"$1\"><");
+    };
+    const std::string preview = xml(page);
+    ASSERT_NE(withoutMonths(preview), preview); // the months are there to be left out
+
+    HarnessGeneratorHost host;
+    Generate(host);
+    ASSERT_EQ(host.document.GetNumPages(), 2);
+    EXPECT_EQ(xml(host.document.GetPageAt(0)), preview);
+    EXPECT_NE(xml(host.document.GetPageAt(1)), preview);
+    EXPECT_EQ(withoutMonths(xml(host.document.GetPageAt(1))), withoutMonths(preview));
+    EXPECT_EQ(withoutMonths(xml(host.document.GetTemplateAt(1))), withoutMonths(preview));
 }
 
 TEST_F(CalendarPages, SixtyFourSingleMonthsGiveSixtyFourPages)
