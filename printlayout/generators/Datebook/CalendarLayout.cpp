@@ -42,8 +42,8 @@ public:
     CTool* Calendar(double x, double y, double w, double h)
     {
         const CToolDim fitted = AspectFit(CToolDim(x, y, w, h, 0));
-        CTool* tool = MakeTool(page_, "Calendar", fitted.GetXPos(), fitted.GetYPos(), fitted.GetWidth(),
-                               fitted.GetHeight());
+        CTool* tool =
+            MakeTool(page_, "Calendar", fitted.GetXPos(), fitted.GetYPos(), fitted.GetWidth(), fitted.GetHeight());
         if (tool) {
             tool->SetData("Month", &month_);
             tool->SetData("Year", &year_);
@@ -193,7 +193,10 @@ private:
 
 } // namespace
 
-std::string CalendarKey() { return "SOFTWARE\\Qor Systems\\Tessaline\\31\\Calendar"; }
+std::string CalendarKey()
+{
+    return "SOFTWARE\\Qor Systems\\Tessaline\\31\\Calendar";
+}
 
 void CalendarSettings::SetDefaults()
 {

@@ -11,7 +11,10 @@ namespace {
 
 constexpr double kFold = 1270;
 
-CToolDim R(double x, double y, double w, double h) { return CToolDim(x, y, w, h, 0); }
+CToolDim R(double x, double y, double w, double h)
+{
+    return CToolDim(x, y, w, h, 0);
+}
 
 CardToolSpec Spec(int page, bool picture, const CToolDim& rect, double inset, int name)
 {
@@ -97,8 +100,7 @@ std::vector<CardToolSpec> CardLayout(int style, bool p, const CardArea& a)
     case 0: {
         CardToolSpec background = Spec(1, true, R(X, Y, W, H), 0, NAME_BACKGROUND);
         background.alignment = p ? 37 : 33;
-        return {background,
-                Front(Spec(1, false, p ? R(X, Y, W, H / 2) : R(X, Y, W / 2, H), 635, NAME_EVENT)),
+        return {background, Front(Spec(1, false, p ? R(X, Y, W, H / 2) : R(X, Y, W / 2, H), 635, NAME_EVENT)),
                 Front(Spec(1, false, p ? R(X, MY, W, H / 2) : R(MX, Y, W / 2, H), 635, NAME_PLACE))};
     }
     case 2:

@@ -159,8 +159,7 @@ void BuildContactSheetPage(CPage& page, const ContactSheetSettings& settings, Co
 
 ContactSheetContext::ContactSheetContext(GeneratorHost* host, CLayoutDoc* document, CPage* pending,
                                          const ContactSheetSettings& settings, std::vector<CImageSignature>& images)
-    : GenerationContext(host, document, pending, settings.pageStyle, settings.portrait),
-      settings_(settings),
+    : GenerationContext(host, document, pending, settings.pageStyle, settings.portrait), settings_(settings),
       images_(images)
 {
 }

@@ -7,8 +7,8 @@
 
 #include "printlayout/engine/Dimensions.h"
 #include "printlayout/engine/Frame.h"
-#include "printlayout/generators/common/GenerationContext.h"
 #include "printlayout/generators/ProofSheet/ContactSheetSettings.h"
+#include "printlayout/generators/common/GenerationContext.h"
 
 #include <vector>
 

@@ -7,13 +7,22 @@
 
 namespace {
 
-int RoundedWhole(double value) { return static_cast<int>(value + 0.5); }
+int RoundedWhole(double value)
+{
+    return static_cast<int>(value + 0.5);
+}
 
-double ClampLength(double value, double largest) { return std::clamp(value, 0.0, std::max(0.0, largest)); }
+double ClampLength(double value, double largest)
+{
+    return std::clamp(value, 0.0, std::max(0.0, largest));
+}
 
 } // namespace
 
-std::string ContactSheetKey() { return "SOFTWARE\\Qor Systems\\Tessaline\\31\\Contact Sheet"; }
+std::string ContactSheetKey()
+{
+    return "SOFTWARE\\Qor Systems\\Tessaline\\31\\Contact Sheet";
+}
 
 void ContactSheetSettings::SetDefaults()
 {

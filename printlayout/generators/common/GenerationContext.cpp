@@ -24,7 +24,10 @@ GenerationContext::GenerationContext(GeneratorHost* host, CLayoutDoc* document, 
 {
 }
 
-void GenerationContext::SetPageWarningHook(std::function<int()> hook) { PageWarningHook() = std::move(hook); }
+void GenerationContext::SetPageWarningHook(std::function<int()> hook)
+{
+    PageWarningHook() = std::move(hook);
+}
 
 bool GenerationContext::MatchesDocument() const
 {

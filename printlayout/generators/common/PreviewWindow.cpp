@@ -52,7 +52,10 @@ void PreviewWindow::SwapOrientation()
     viewport()->update();
 }
 
-void PreviewWindow::SetZoomListener(std::function<void(int, bool, bool)> listener) { listener_ = std::move(listener); }
+void PreviewWindow::SetZoomListener(std::function<void(int, bool, bool)> listener)
+{
+    listener_ = std::move(listener);
+}
 
 void PreviewWindow::ComputeFullSize()
 {
@@ -173,7 +176,10 @@ void PreviewWindow::Notify()
         listener_(zoom_, canZoomIn_, canZoomOut_);
 }
 
-void PreviewWindow::scrollContentsBy(int, int) { viewport()->update(); }
+void PreviewWindow::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
 
 void PreviewWindow::paintEvent(QPaintEvent*)
 {

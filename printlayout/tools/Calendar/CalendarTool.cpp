@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr std::array<const char*, 8> kItems = {"Month",   "Year",         "CalStyle",      "D_Alignment",
+constexpr std::array<const char*, 8> kItems = {"Month",    "Year",    "CalStyle",     "D_Alignment",
                                                "FirstDay", "SpecDay", "SpecDayColor", "ApplyFontToAll"};
 enum ItemIndex { MONTH, YEAR, CAL_STYLE, D_ALIGNMENT, FIRST_DAY, SPEC_DAY, SPEC_DAY_COLOR, APPLY_FONT_TO_ALL };
 
@@ -80,10 +80,10 @@ public:
             for (int day = 1; first.isValid() && day <= first.daysInMonth(); ++day) {
                 const int slot = firstColumn + day - 1;
                 const int weekday = (values_[FIRST_DAY] - 1 + slot) % 7; // 0 Sunday
-                painter.setPen((values_[SPEC_DAY] >> weekday) & 1 ? QColor(values_[SPEC_DAY_COLOR] & 0xFF,
-                                                                       (values_[SPEC_DAY_COLOR] >> 8) & 0xFF,
-                                                                       (values_[SPEC_DAY_COLOR] >> 16) & 0xFF)
-                                                                 : QColor(Qt::black));
+                painter.setPen((values_[SPEC_DAY] >> weekday) & 1
+                                   ? QColor(values_[SPEC_DAY_COLOR] & 0xFF, (values_[SPEC_DAY_COLOR] >> 8) & 0xFF,
+                                            (values_[SPEC_DAY_COLOR] >> 16) & 0xFF)
+                                   : QColor(Qt::black));
                 const QRectF cell(target.left() + (slot % 7) * cellWidth, target.top() + (2 + slot / 7) * rowHeight,
                                   cellWidth, rowHeight);
                 painter.drawText(cell, Qt::AlignCenter, QString::number(day));

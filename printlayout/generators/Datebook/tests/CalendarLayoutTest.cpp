@@ -1,10 +1,10 @@
 // The calendar's layouts on real pages with the Calendar, Image and Text tools, the run of
 // months and the generated project.
 
+#include "printlayout/generators/Datebook/CalendarLayout.h"
 #include "printlayout/engine/Persist.h"
 #include "printlayout/engine/Tool.h"
 #include "printlayout/engine/XMLTree.h"
-#include "printlayout/generators/Datebook/CalendarLayout.h"
 #include "printlayout/papersheet/tests/PaperSheetFixture.h"
 #include "printlayout/testing/HarnessGeneratorHost.h"
 
@@ -26,8 +26,8 @@ TEST(CalendarMonths, StepRunsOnIntoTheNextYearAfterDecember)
     struct Case {
         int month, year, nextMonth, nextYear;
     };
-    for (const Case c : {Case{1, 2007, 2, 2007}, Case{12, 2007, 1, 2008}, Case{11, 2037, 12, 2037},
-                         Case{12, 2037, 1, 2038}}) {
+    for (const Case c :
+         {Case{1, 2007, 2, 2007}, Case{12, 2007, 1, 2008}, Case{11, 2037, 12, 2037}, Case{12, 2037, 1, 2038}}) {
         int month = c.month, year = c.year;
         MonthStep(month, year);
         EXPECT_EQ(std::make_pair(month, year), std::make_pair(c.nextMonth, c.nextYear)) << c.month << "/" << c.year;
@@ -39,8 +39,8 @@ TEST(CalendarMonths, PagesPerStyle)
     struct Case {
         int style, months, pages;
     };
-    for (const Case c : {Case{0, 64, 64}, Case{3, 1, 1}, Case{4, 3, 1}, Case{6, 4, 2}, Case{7, 9, 3},
-                         Case{10, 12, 2}, Case{13, 16, 2}, Case{15, 12, 1}, Case{16, 12, 0}, Case{-1, 12, 0}}) {
+    for (const Case c : {Case{0, 64, 64}, Case{3, 1, 1}, Case{4, 3, 1}, Case{6, 4, 2}, Case{7, 9, 3}, Case{10, 12, 2},
+                         Case{13, 16, 2}, Case{15, 12, 1}, Case{16, 12, 0}, Case{-1, 12, 0}}) {
         EXPECT_EQ(CalendarPageCount(c.style, c.months), c.pages) << "style " << c.style << ", " << c.months;
     }
 }
@@ -241,9 +241,9 @@ TEST_F(CalendarPages, StyleItemsPicturesAndCaptions)
         std::size_t captions;
         int calStyle; // -1: not checked
     };
-    for (const Case c : {Case{0, 1, 0, 0, -1}, Case{2, 1, 1, 1, -1}, Case{3, 1, 1, 0, -1}, Case{5, 3, 1, 0, -1},
-                         Case{9, 4, 1, 1, -1}, Case{10, 6, 0, 0, 0x029243A1}, Case{12, 6, 1, 1, 0x029243A1},
-                         Case{14, 12, 1, 0, 0x02A483A1}}) {
+    for (const Case c :
+         {Case{0, 1, 0, 0, -1}, Case{2, 1, 1, 1, -1}, Case{3, 1, 1, 0, -1}, Case{5, 3, 1, 0, -1}, Case{9, 4, 1, 1, -1},
+          Case{10, 6, 0, 0, 0x029243A1}, Case{12, 6, 1, 1, 0x029243A1}, Case{14, 12, 1, 0, 0x02A483A1}}) {
         SCOPED_TRACE(c.style);
         settings.calStyle = c.style;
         BuildCalendarPage(*page, settings, margins);

@@ -1,8 +1,8 @@
 // The calendar preview's page: made in the settings' orientation, laid out inside its margins
 // and numbered again from the first month.
 
-#include "printlayout/engine/Tool.h"
 #include "printlayout/generators/Datebook/CalendarPreview.h"
+#include "printlayout/engine/Tool.h"
 #include "printlayout/papersheet/tests/PaperSheetFixture.h"
 
 #include <gtest/gtest.h>

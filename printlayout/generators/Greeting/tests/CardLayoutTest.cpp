@@ -1,9 +1,9 @@
 // The greeting cards' layout tables and the tools they make on real pages.
 
+#include "printlayout/generators/Greeting/CardLayout.h"
 #include "printlayout/engine/Frame.h"
 #include "printlayout/engine/TextObject.h"
 #include "printlayout/engine/Tool.h"
-#include "printlayout/generators/Greeting/CardLayout.h"
 #include "printlayout/generators/common/GenerationContext.h"
 #include "printlayout/papersheet/tests/PaperSheetFixture.h"
 #include "printlayout/testing/HarnessGeneratorHost.h"

@@ -1,9 +1,9 @@
 // The contact sheet's page geometry, the spread of pictures over pages on the preview and in
 // the generated document, and its kept settings.
 
-#include "printlayout/engine/Tool.h"
-#include "printlayout/engine/TextObject.h"
 #include "printlayout/generators/ProofSheet/ContactSheetLayout.h"
+#include "printlayout/engine/TextObject.h"
+#include "printlayout/engine/Tool.h"
 #include "printlayout/papersheet/tests/PaperSheetFixture.h"
 #include "printlayout/testing/HarnessGeneratorHost.h"
 
@@ -279,7 +279,10 @@ TEST_F(ContactSheetKept, BandTextsAreCutToTheirLengthOnCharacterBoundaries)
         wide += "\xe6\x9c\x88";
     ContactSheetSettings::SaveText("Footer Content", wide);
     EXPECT_EQ(ContactSheetSettings::LoadText("Footer Content"), wide.substr(0, 3 * 2048));
-    EXPECT_EQ(CutToCharacters("a\xe6\x9c\x88" "b", 2), "a\xe6\x9c\x88");
+    EXPECT_EQ(CutToCharacters("a\xe6\x9c\x88"
+                              "b",
+                              2),
+              "a\xe6\x9c\x88");
     EXPECT_EQ(ContactSheetSettings::LoadText("Image Text Content"), "");
 }
 

@@ -1,8 +1,8 @@
 // The contact-sheet preview stepping through its pages while the host changes the pictures.
 
+#include "printlayout/generators/ProofSheet/ContactSheetPreview.h"
 #include "printlayout/engine/Frame.h"
 #include "printlayout/engine/Tool.h"
-#include "printlayout/generators/ProofSheet/ContactSheetPreview.h"
 #include "printlayout/papersheet/tests/PaperSheetFixture.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +60,8 @@ TEST_F(ContactSheetPreview, SteppingBackAfterTheHostRemovedPicturesShowsThoseLef
     preview.PreviousPage();
     const std::vector<std::string> shown = Shown();
     ASSERT_EQ(shown.size(), 25u);
-    EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + 4), (std::vector<std::string>{"1", "2", "3", ""}));
+    EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + 4),
+              (std::vector<std::string>{"1", "2", "3", ""}));
     EXPECT_EQ(preview.GetPager().GetCurrentPage(), 1);
 }
 

@@ -1,11 +1,11 @@
 // The generation frame over real page-type pages: the calling order of Generate, the page
 // warning's choices and the pages and templates it appends.
 
+#include "printlayout/generators/common/GenerationContext.h"
 #include "printlayout/engine/LayoutDoc.h"
 #include "printlayout/engine/Managers.h"
 #include "printlayout/engine/Tool.h"
 #include "printlayout/engine/XMLTree.h"
-#include "printlayout/generators/common/GenerationContext.h"
 #include "printlayout/testing/HarnessGeneratorHost.h"
 
 #include "printlayout/papersheet/tests/PaperSheetFixture.h"
@@ -98,7 +98,7 @@ TEST_F(GenerationFrame, EmptyDocumentGetsThePageAndItsTemplateWithoutWarning)
 
     EXPECT_EQ(warnings, 0);
     EXPECT_EQ(host->commands, (std::vector<int>{GC_GET_DOCUMENT, GC_BEGIN_GENERATE, GC_PAGE_ADDED, GC_PAGES_DONE,
-                                               GC_LAYOUT_DONE, GC_END_GENERATE}));
+                                                GC_LAYOUT_DONE, GC_END_GENERATE}));
     ASSERT_EQ(host->pagesAdded.size(), 1u);
     EXPECT_EQ(host->pagesAdded[0], (std::array<int, 3>{0, -1, 0}));
     ASSERT_EQ(host->document.GetNumPages(), 1);

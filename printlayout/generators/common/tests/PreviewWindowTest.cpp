@@ -1,8 +1,8 @@
 // The wizards' preview: fitted view, ten-percent zoom steps, scrolling kept in proportion and
 // the grey surround, over a real page of the page type.
 
-#include "printlayout/engine/Units.h"
 #include "printlayout/generators/common/PreviewWindow.h"
+#include "printlayout/engine/Units.h"
 #include "printlayout/papersheet/tests/PaperSheetFixture.h"
 
 #include <QImage>
