@@ -118,9 +118,15 @@ bool Place(CTool* tool, const CToolDim& rect, CPage& page)
 }
 
 void PlaceCell(CPage& page, const ContactSheetCell& cell, const ContactSheetSettings& settings,
-               ContactSheetPager& pager, std::vector<CImageSignature>& images, CTool* captionTemplate)
+               ContactSheetPager& pager, std::vector<CImageSignature>& images, const ContactSheetTemplates& templates)
 {
     CTool* picture = GetGlobalToolManager()->New("Image");
+    if (!picture)
+        return;
+    int shrink = settings.shrinkToFit;
+    picture->SetData("ShrinkToFit", &shrink);
+    if (templates.imageStyle)
+        picture->SetData("Image_Apply_Style", templates.imageStyle);
     if (!Place(picture, cell.picture, page))
         return;
     if (CFrame* frame = picture->GetFrame()) {
@@ -135,7 +141,7 @@ void PlaceCell(CPage& page, const ContactSheetCell& cell, const ContactSheetSett
         }
     }
     if (settings.caption) {
-        CTool* caption = NewTextTool(captionTemplate);
+        CTool* caption = NewTextTool(templates.caption);
         if (Place(caption, cell.caption, page))
             caption->LinkToGroup(picture);
     }
@@ -154,7 +160,56 @@ void BuildContactSheetPage(CPage& page, const ContactSheetSettings& settings, Co
     if (settings.footer)
         Place(NewTextTool(templates.footer), g.footer, page);
     for (const ContactSheetCell& cell : g.cells)
-        PlaceCell(page, cell, settings, pager, images, templates.caption);
+        PlaceCell(page, cell, settings, pager, images, templates);
+}
+
+namespace {
+
+struct IntItem {
+    const char* key;
+    int ContactSheetSettings::*field;
+};
+
+constexpr IntItem kFrameItems[] = {
+    {"ShrinkToFit", &ContactSheetSettings::shrinkToFit}, {"AutoRotate", &ContactSheetSettings::autoRotate},
+    {"Border", &ContactSheetSettings::border},           {"DropShadow", &ContactSheetSettings::dropShadow},
+    {"UseBGColor", &ContactSheetSettings::background},
+};
+
+struct ColorItem {
+    const char* key;
+    std::uint32_t ContactSheetSettings::*field;
+};
+
+constexpr ColorItem kFrameColors[] = {
+    {"BorderColor", &ContactSheetSettings::borderColor},
+    {"DSColor", &ContactSheetSettings::shadowColor},
+    {"BGColor", &ContactSheetSettings::backgroundColor},
+};
+
+} // namespace
+
+void GiveFrameStyle(CTool& imageStyle, ContactSheetSettings& settings)
+{
+    for (const IntItem& item : kFrameItems)
+        imageStyle.SetData(item.key, &(settings.*item.field));
+    for (const ColorItem& item : kFrameColors) {
+        int color = static_cast<int>(settings.*item.field);
+        imageStyle.SetData(item.key, &color);
+    }
+    imageStyle.SetData("BorderWidth", &settings.borderWidth);
+}
+
+void TakeFrameStyle(CTool& imageStyle, ContactSheetSettings& settings)
+{
+    for (const IntItem& item : kFrameItems)
+        if (const int* value = static_cast<const int*>(imageStyle.GetData(item.key)))
+            settings.*item.field = *value;
+    for (const ColorItem& item : kFrameColors)
+        if (const int* value = static_cast<const int*>(imageStyle.GetData(item.key)))
+            settings.*item.field = static_cast<std::uint32_t>(*value);
+    if (const double* width = static_cast<const double*>(imageStyle.GetData("BorderWidth")))
+        settings.borderWidth = *width;
 }
 
 ContactSheetContext::ContactSheetContext(GeneratorHost* host, CLayoutDoc* document, CPage* pending,

@@ -78,7 +78,13 @@ struct ContactSheetTemplates {
     CTool* header = nullptr;
     CTool* footer = nullptr;
     CTool* caption = nullptr;
+    // The picture tool whose frame style every cell takes; null leaves the frames plain.
+    CTool* imageStyle = nullptr;
 };
+
+// The settings' frame style given to the image-style template, and read back from it.
+void GiveFrameStyle(CTool& imageStyle, ContactSheetSettings& settings);
+void TakeFrameStyle(CTool& imageStyle, ContactSheetSettings& settings);
 
 // Replaces the page's tools with the current page of the contact sheet: bands, then each cell's
 // picture frame (taking the pager's next picture) and caption.

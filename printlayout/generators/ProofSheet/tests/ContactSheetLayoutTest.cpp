@@ -3,6 +3,7 @@
 
 #include "printlayout/generators/ProofSheet/ContactSheetLayout.h"
 #include "printlayout/engine/TextObject.h"
+#include "printlayout/engine/XMLTree.h"
 #include "printlayout/engine/Tool.h"
 #include "printlayout/papersheet/tests/PaperSheetFixture.h"
 #include "printlayout/testing/HarnessGeneratorHost.h"
@@ -284,6 +285,48 @@ TEST_F(ContactSheetKept, BandTextsAreCutToTheirLengthOnCharacterBoundaries)
                               2),
               "a\xe6\x9c\x88");
     EXPECT_EQ(ContactSheetSettings::LoadText("Image Text Content"), "");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ContactSheetPages, FrameStyleRoundTripsThroughTheTemplateAndReachesEveryCell)
+{
+    CTool* style = GetGlobalToolManager()->New("Image");
+    ASSERT_NE(style, nullptr);
+    settings.border = 1;
+    settings.borderWidth = 2.5;
+    settings.borderColor = 0x123456;
+    GiveFrameStyle(*style, settings);
+
+    ContactSheetSettings back;
+    TakeFrameStyle(*style, back);
+    EXPECT_EQ(back.border, 1);
+    EXPECT_DOUBLE_EQ(back.borderWidth, 2.5);
+    EXPECT_EQ(back.borderColor, 0x123456u);
+
+    settings.rows = settings.columns = 2;
+    settings.RecomputePerPage();
+    pager.Paginate(4, settings.perPage);
+    BuildContactSheetPage(*page, settings, pager, images, {nullptr, nullptr, nullptr, style});
+    ASSERT_EQ(page->GetNumTools(), 4);
+    for (int i = 0; i < 4; ++i) {
+        const auto* width = static_cast<const double*>(page->GetToolAt(i)->GetData("BorderWidth"));
+        ASSERT_NE(width, nullptr);
+        EXPECT_DOUBLE_EQ(*width, 2.5);
+    }
+    // The style survives the page's XML, as generated pages are copies through it.
+    std::unique_ptr<CXMLTreeNode> tree(page->BuildXMLTreeNode(2));
+    CPage* copy = GetGlobalPageManager()->New(0, 0, nullptr);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_TRUE(copy->LoadFromXMLTreeNode(tree.get(), nullptr));
+    ContactSheetSettings copied;
+    TakeFrameStyle(*copy->GetToolAt(0), copied);
+    EXPECT_DOUBLE_EQ(copied.borderWidth, 2.5);
+    EXPECT_EQ(copied.border, 1);
+    DiscardPendingPage(copy);
+    GetGlobalToolManager()->Delete(style);
 }
 
 } // namespace
