@@ -199,3 +199,29 @@ TEST_F(GenerationFrame, NoPageWarningDialogStopsRatherThanMixingPapers)
 }
 
 } // namespace
+
+namespace {
+
+// A page whose tree no page type reads: the copies for the document cannot be made.
+class UnreadablePage : public CPage {
+public:
+    CXMLTreeNode* BuildXMLTreeNode(int) override { return NewNode("Junk", "", "", nullptr); }
+};
+
+TEST_F(GenerationFrame, APageThatCannotBeCopiedIsSkippedAndTheLayoutGoesOn)
+{
+    UnreadablePage unreadable;
+    GenerationContext context(host.get(), &host->document, &unreadable, 0, 1);
+    EXPECT_EQ(context.AppendPage(), -1);
+    EXPECT_EQ(host->document.GetNumPages(), 0);
+    EXPECT_EQ(host->document.GetNumTemplates(), 0);
+    EXPECT_TRUE(host->pagesAdded.empty());
+
+    // The next page that can be copied is still appended as page 0.
+    GenerationContext good(host.get(), &host->document, pending.front(), 0, 1);
+    EXPECT_EQ(good.AppendPage(), 0);
+    EXPECT_EQ(host->pagesAdded, (std::vector<std::array<int, 3>>{{0, -1, 0}}));
+    EXPECT_EQ(GetGlobalPageManager()->GetNumPages(), 3); // the pending page and the two copies
+}
+
+} // namespace
