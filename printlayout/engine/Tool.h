@@ -38,6 +38,15 @@ public:
     bool IsSelected() const { return (flags_ & TOOL_SELECTED) != 0; }
 
     CPage* GetPage() const { return page_; }
+
+    // The name an empty tool shows in its rectangle (the generators' placeholders), and where:
+    // the alignment is a bit set the drawing code reads.
+    int GetShowDisplayName() const { return showDisplayName_; }
+    void SetShowDisplayName(int show) { showDisplayName_ = show ? 1 : 0; }
+    const std::string& GetDisplayName() const { return displayName_; }
+    void SetDisplayName(std::string name) { displayName_ = std::move(name); }
+    int GetDisplayNameAlignment() const { return displayNameAlignment_; }
+    void SetDisplayNameAlignment(int alignment) { displayNameAlignment_ = alignment; }
     // Puts the tool on the page (the page takes it) with the dimension, or its own when null;
     // 1, or 0 when the page is null or already holds it.
     virtual int PlaceOnPage(const CToolDim* dim, CPage* page);
@@ -85,4 +94,7 @@ private:
     int flags_ = 0;
     CPage* page_ = nullptr;
     CTool* next_ = this;
+    int showDisplayName_ = 0;
+    std::string displayName_;
+    int displayNameAlignment_ = 0;
 };

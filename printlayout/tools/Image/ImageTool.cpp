@@ -1,18 +1,80 @@
 // The "Image" tool: a picture frame holding a picture's signature, its mask and a decorative
 // frame. Until its picture arrives it shows a grey placeholder in the editing qualities.
+//
+// The frame's style items are named data: ints, but "BorderWidth" a double both ways (a width
+// set from an int and read as a double would read past the value). "Image_Apply_Style" given
+// another picture tool takes that tool's style. The XML holds the style only where it differs
+// from the defaults.
 #include "printlayout/engine/Frame.h"
 #include "printlayout/engine/Tool.h"
 #include "printlayout/engine/XMLTree.h"
 
 #include <QPainter>
 
+#include <array>
+#include <string_view>
+
 namespace {
+
+constexpr std::array<const char*, 8> kIntItems = {"ShrinkToFit", "AutoRotate", "Border",    "BorderColor",
+                                                  "DropShadow",  "DSColor",    "BGColor",   "UseBGColor"};
+constexpr std::array<int, 8> kIntDefaults = {1, 0, 0, 0, 0, 0, 0xFFFFFF, 0};
+constexpr const char* kBorderWidth = "BorderWidth";
+constexpr const char* kApplyStyle = "Image_Apply_Style";
+
+int IntItemIndex(const char* key)
+{
+    for (std::size_t i = 0; i < kIntItems.size(); ++i)
+        if (std::string_view(key) == kIntItems[i])
+            return static_cast<int>(i);
+    return -1;
+}
 
 class CImageTool : public CTool {
 public:
     CImageTool() : CTool("Image") { GetDim() = CToolDim(0, 0, 2540, 2540, 0); }
 
     CFrame* GetFrame() override { return &frame_; }
+
+    void* GetData(const char* key, int* size) override
+    {
+        if (!key)
+            return CTool::GetData(key, size);
+        if (std::string_view(key) == kBorderWidth) {
+            if (size)
+                *size = sizeof borderWidth_;
+            return &borderWidth_;
+        }
+        const int index = IntItemIndex(key);
+        if (index < 0)
+            return CTool::GetData(key, size);
+        if (size)
+            *size = sizeof(int);
+        return &style_[index];
+    }
+
+    int SetData(const char* key, void* value) override
+    {
+        if (!key || !value)
+            return CTool::SetData(key, value);
+        if (std::string_view(key) == kBorderWidth) {
+            borderWidth_ = *static_cast<const double*>(value);
+            return 1;
+        }
+        if (std::string_view(key) == kApplyStyle) {
+            const auto* other = dynamic_cast<const CImageTool*>(static_cast<CTool*>(value));
+            if (!other)
+                return 0;
+            style_ = other->style_;
+            borderWidth_ = other->borderWidth_;
+            return 1;
+        }
+        const int index = IntItemIndex(key);
+        if (index < 0)
+            return CTool::SetData(key, value);
+        style_[index] = *static_cast<const int*>(value);
+        return 1;
+    }
 
     void Draw(int quality, QPainter& painter, const QRectF& target) const override
     {
@@ -22,15 +84,31 @@ public:
     }
 
 protected:
-    bool WriteXML(CXMLTreeNode& element, int kind) const override { return frame_.WriteXML(element); }
+    bool WriteXML(CXMLTreeNode& element, int kind) const override
+    {
+        if (!frame_.WriteXML(element))
+            return false;
+        for (std::size_t i = 0; i < kIntItems.size(); ++i)
+            if (style_[i] != kIntDefaults[i] && !NewIntNode(kIntItems[i], style_[i], &element))
+                return false;
+        return borderWidth_ == 0 || NewFloatNode(kBorderWidth, borderWidth_, &element);
+    }
+
     bool ReadXML(const CXMLTreeNode& element) override
     {
         frame_.ReadXML(element);
+        for (std::size_t i = 0; i < kIntItems.size(); ++i)
+            if (const CXMLTreeNode* node = element.FindValue(kIntItems[i]))
+                style_[i] = node->GetIntValue(style_[i]);
+        if (const CXMLTreeNode* node = element.FindValue(kBorderWidth))
+            borderWidth_ = node->GetFloatValue(borderWidth_);
         return true;
     }
 
 private:
     CFrame frame_;
+    std::array<int, kIntItems.size()> style_ = kIntDefaults;
+    double borderWidth_ = 0;
 };
 
 } // namespace

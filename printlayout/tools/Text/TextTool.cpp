@@ -8,6 +8,8 @@
 
 #include <QPainter>
 
+#include <string_view>
+
 namespace {
 
 constexpr double kRealUnitsPerPoint = engine::kRealUnitsPerInch / 72.0;
@@ -17,6 +19,14 @@ public:
     CTextTool() : CTool("Text") { GetDim() = CToolDim(0, 0, 5080, 1270, 0); }
 
     CTextObject& GetTextObject() { return text_; }
+
+    // The generators copy band texts between tools through the text object.
+    void* GetData(const char* key, int* size) override
+    {
+        if (key && std::string_view(key) == "TextObject")
+            return &text_;
+        return CTool::GetData(key, size);
+    }
 
     void Draw(int quality, QPainter& painter, const QRectF& target) const override
     {
