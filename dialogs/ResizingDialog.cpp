@@ -3,7 +3,6 @@
 #include <QResizeEvent>
 #include <QSizeGrip>
 
-
 namespace {
 
 // The edge at the same fraction of the new size as it had of the base size.
