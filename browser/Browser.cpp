@@ -296,6 +296,8 @@ void CBrowser::DetachPanesFromBrowser()
         previewPane_->DetachFromBrowser();
     if (basketPane_)
         basketPane_->DetachFromBrowser();
+    if (searchPane_)
+        searchPane_->DetachFromBrowser();
 }
 
 bool CBrowser::ClosePaneExtension(QWidget* paneWindow)

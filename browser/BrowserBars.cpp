@@ -91,6 +91,7 @@ void CBrowser::CreatePanes()
     calendarPane_->Attach(this, viewFilter_->GetDateRangeCount());
     previewPane_->Attach(this, GetColorManager());
     basketPane_->Attach(this);
+    searchPane_->Attach(this);
 }
 
 CBrowserPane* CBrowser::GetPane(UINT paneId) const

@@ -447,4 +447,5 @@ void CBrowser::ShowSearchPane(const std::string& searchTemplate)
     searchPane_->show();
     searchPane_->raise();
     searchPane_->SetTemplate(searchTemplate);
+    searchPane_->Record("SearchForCategory");
 }

@@ -108,7 +108,7 @@ CCategoryTreeBar::CCategoryTreeBar(QWidget* parent)
 {
 }
 
-CSearchBar::CSearchBar(QWidget* parent) : CBrowserPane(ID_PANE_SEARCH, Title(IDS_BROWSER_SEARCH_PANE), parent) {}
+
 
 CPreviewBar::CPreviewBar(QWidget* parent) : CBrowserPane(ID_PANE_PREVIEW, Title(IDS_BROWSER_PREVIEW_PANE), parent) {}
 

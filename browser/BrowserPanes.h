@@ -39,6 +39,7 @@ class CFolderTree;
 class CImageBasket;
 class CLumvexColorManager;
 class CPreviewCtrl;
+class CSearchMainWnd;
 class CTreeCtrlSelector;
 class IBrowser;
 class IViewFilterBrowser;
@@ -280,13 +281,26 @@ private:
     CCalendarView* view_ = nullptr;
 };
 
+// The search bar holds the search pane; the frame's search command reaches the pane through
+// Record: "SearchInFolder", "SearchForCategory", "StartMode3" (calendar), "StartMode4" (file
+// list).
 class CSearchBar : public CBrowserPane {
 public:
     explicit CSearchBar(QWidget* parent);
+    ~CSearchBar() override;
+    void Attach(IBrowser* browser);
+    void DetachFromBrowser();
+    // Null until attached.
+    CSearchMainWnd* GetSearchWnd() const { return pane_; }
     const std::string& GetTemplate() const { return template_; }
     void SetTemplate(const std::string& text) { template_ = text; }
 
+protected:
+    void Perform(const std::string& operation) override;
+
 private:
+    IBrowser* browser_ = nullptr;
+    CSearchMainWnd* pane_ = nullptr;
     std::string template_;
 };
 

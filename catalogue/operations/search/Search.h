@@ -40,7 +40,14 @@ class FolderPathCache;
 class RemovableRootCache;
 class RelationQuery;
 
-// SearchFlags.
+// SearchFlags. The browser's search pane sends its request as a SearchRequestNotification
+// (code 28) whose fields reach a search as: searchText the file and folder name pattern,
+// scope the folders, categories the categories, phrases one per condition (images only is
+// "AssetTypeID" is the image asset type), strings the words, ids the text fields the words are
+// sought in, value1 and value2 the low and high halves of the keywords field id (0 for none),
+// flags these bits: folder and category sub-trees 0x001 and 0x002, words sought 0x010, in
+// category names 0x020, all words 0x040, whole words 0x080, the whole database 0x200, in folder
+// names 0x800.
 enum : std::uint16_t {
     SEARCH_FOLDER_SUBTREE = 0x001,
     SEARCH_CATEGORY_SUBTREE = 0x002,

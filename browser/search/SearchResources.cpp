@@ -1,0 +1,39 @@
+#include "browser/search/SearchResources.h"
+
+#include "platform/resources/Resources.h"
+
+namespace {
+
+const StringResource kStrings[] = {
+    {IDS_SEARCH_PRODUCT_NAME, "Lumvex"},
+    {IDS_SEARCH_IMAGES_ONLY, "只限圖像"},
+    {IDS_SEARCH_ALL_WORDS, "搜尋全部單字"},
+    {IDS_SEARCH_WHOLE_WORDS, "只搜尋完整詞句"},
+    {IDS_SEARCH_IN_CAPTIONS, "在標題中搜尋"},
+    {IDS_SEARCH_IN_NOTES, "在備註中搜尋"},
+    {IDS_SEARCH_IN_KEYWORDS, "在關鍵字中搜尋"},
+    {IDS_SEARCH_IN_CATEGORIES, "在類別目錄中搜尋"},
+    {IDS_SEARCH_QUICK_GROUP, "快速搜尋"},
+    {IDS_SEARCH_BASIC_GROUP, "類別目錄和資料夾"},
+    {IDS_SEARCH_ADVANCED_GROUP, "內容"},
+    {IDS_SEARCH_CLEAR_QUESTION, "您選擇了重設搜尋標準。\n\n您希望繼續進行嗎?"},
+    {IDS_SEARCH_SYNC_TIP, "將搜尋窗格和目前資料夾、類別目錄和日期設定值同步化。"},
+    {IDS_SEARCH_NO_SCOPE_QUESTION,
+     "您還沒有選擇任何資料夾或類別目錄。執行此類型的搜尋將不會有任何結果。\n\n按一下“是”搜尋整個資料庫， "
+     "或按一下“否”取消這個搜尋。"},
+    {IDS_SEARCH_IN_FOLDERS, "在資料夾中搜尋"},
+};
+
+} // namespace
+
+HINSTANCE SearchModule()
+{
+    static HINSTANCE instance = RegisterStringTable("Lumvex7", kStrings);
+    return instance;
+}
+
+const char* SearchString(UINT id)
+{
+    const char* text = FindResourceString(SearchModule(), id);
+    return text ? text : "";
+}
