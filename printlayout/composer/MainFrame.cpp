@@ -51,7 +51,7 @@ CMainFrame::CMainFrame(TemplateComposerApp& app, bool normalMode)
     });
     Commands().On(ID_TC_CASCADE, [this] { mdi_->cascadeSubWindows(); });
     Commands().On(ID_TC_TILE, [this] { mdi_->tileSubWindows(); });
-    Commands().On(ID_TC_CLOSE_ALL, [this] { mdi_->closeAllSubWindows(); });
+    Commands().On(ID_TC_CLOSE_ALL, [this] { CloseAll(); });
     Commands().OnRange(ID_TC_RECENT_FIRST, ID_TC_RECENT_LAST,
                        [this](UINT id) { OpenRecentTemplate(id - ID_TC_RECENT_FIRST); });
     Commands().OnUpdateRange(ID_TC_RECENT_FIRST, ID_TC_RECENT_LAST, [this](CmdUI& ui) {
@@ -84,6 +84,8 @@ CMainFrame::CMainFrame(TemplateComposerApp& app, bool normalMode)
     });
     Commands().On(ID_TC_HELP, [this] { app_.ShowHelp(); });
     QObject::connect(mdi_, &QMdiArea::subWindowActivated, this, [this] {
+        CChildFrame* active = ActiveChild();
+        SetActiveView(active ? active->View() : nullptr);
         MovePageFocus();
         UpdateStatusPanes();
     });
@@ -192,6 +194,7 @@ CChildFrame* CMainFrame::NewChild()
     CChildFrame* previous = ActiveChild();
     const bool maximise = !previous || previous->isMaximized();
     auto* child = new CChildFrame(!normalMode_);
+    child->View()->SetFrameSettings(&settings_);
     mdi_->addSubWindow(child, child->windowFlags());
     if (maximise || !normalMode_)
         child->showMaximized();
@@ -199,6 +202,15 @@ CChildFrame* CMainFrame::NewChild()
         child->show();
     mdi_->setActiveSubWindow(child);
     return child;
+}
+
+void CMainFrame::CloseAll()
+{
+    // A cancelled save prompt keeps its window open: the windows after it stay too.
+    while (CChildFrame* child = ActiveChild()) {
+        if (!child->close() || ActiveChild() == child)
+            return;
+    }
 }
 
 void CMainFrame::OpenRecentTemplate(std::size_t index)

@@ -33,6 +33,8 @@ public:
 
     RecentTemplates& Recent() { return recent_; }
     void OpenRecentTemplate(std::size_t index);
+    // Closes the windows one by one, each asking to save, and stops at one that stays open.
+    void CloseAll();
     const std::vector<CSizingControlBar*>& Bars() const { return bars_; }
     FrameSettings& Settings() { return settings_; }
 

@@ -10,7 +10,6 @@
 
 #include <QCloseEvent>
 #include <QFileDialog>
-#include <QVBoxLayout>
 
 #include <cstdio>
 #include <vector>
@@ -60,44 +59,6 @@ int Warn(UINT id, const std::string& name, UINT type)
 void SetSaveDialogHook(SaveDialogHook hook)
 {
     Hook() = std::move(hook);
-}
-
-CTemplateComposerView::CTemplateComposerView(QWidget* parent) : QWidget(parent)
-{
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-}
-
-CTemplateComposerView::~CTemplateComposerView()
-{
-    if (page_)
-        GetGlobalPageManager()->Delete(page_);
-}
-
-void CTemplateComposerView::SetPage(CPage* page)
-{
-    page_ = page;
-    if (page_) {
-        page_->setParent(this);
-        layout()->addWidget(page_);
-        page_->installEventFilter(this);
-        page_->show();
-    }
-}
-
-void CTemplateComposerView::PageSized()
-{
-    if (page_) {
-        page_->ViewHasSized(page_->width(), page_->height());
-        page_->update();
-    }
-}
-
-bool CTemplateComposerView::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == page_ && event->type() == QEvent::Resize)
-        PageSized();
-    return QWidget::eventFilter(watched, event);
 }
 
 bool CTemplateComposerDoc::SaveFile(const std::string& path)
