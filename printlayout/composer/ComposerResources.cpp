@@ -22,6 +22,7 @@ const StringResource kStrings[] = {
     {IDS_TC_AUTOROTATE_YES, "自動旋轉: 是"},
     {IDS_TC_AUTOROTATE_NO, "自動旋轉: 不"},
     {IDS_TC_RECENT_MISSING, "找不到 %s。\n要從最近使用的範本清單中移除它嗎?"},
+    {IDS_TC_MARGINS_OUTSIDE, "邊線數值必須在紙張尺寸範圍內，且不能與之交疊。"},
     {IDS_TC_ADJUST_PAGE, "調整頁面"},
     {ID_TC_ACCEPT, "Accept the page and return it\nAccept"},
     {ID_TC_EXIT, "Leave without returning the page\nCancel"},

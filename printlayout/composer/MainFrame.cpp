@@ -3,6 +3,7 @@
 #include "platform/ui/Dialogs.h"
 #include "printlayout/composer/ComposerResources.h"
 #include "printlayout/composer/ComposerSettings.h"
+#include "printlayout/composer/SettingsDialogs.h"
 #include "printlayout/composer/TemplateComposerApp.h"
 #include "printlayout/composer/TemplateFile.h"
 #include "printlayout/composer/TemplateWindow.h"
@@ -82,6 +83,14 @@ CMainFrame::CMainFrame(TemplateComposerApp& app, bool normalMode)
         ui.Enable(ActiveChild() != nullptr);
         ui.SetCheck(settings_.showZOrder == 1 ? 1 : 0);
     });
+    Commands().On(ID_TC_GRID, [this, &settings] {
+        GridDialog dialog(settings, this);
+        dialog.DoModal();
+        for (CChildFrame* child : Children())
+            if (CPage* page = child->View()->GetPage())
+                page->update();
+    });
+    Commands().OnUpdate(ID_TC_GRID, [this](CmdUI& ui) { ui.Enable(ActiveChild() != nullptr); });
     Commands().On(ID_TC_HELP, [this] { app_.ShowHelp(); });
     QObject::connect(mdi_, &QMdiArea::subWindowActivated, this, [this] {
         CChildFrame* active = ActiveChild();

@@ -1,11 +1,13 @@
 // The template window's view: the rulers around the page, their margin, selection and guide
 // marks, and the margin dragging on them.
 #include "printlayout/composer/DesignerSettings.h"
+#include "printlayout/composer/SettingsDialogs.h"
 #include "printlayout/composer/TemplateWindow.h"
 #include "printlayout/engine/Managers.h"
 #include "printlayout/engine/Page.h"
 #include "printlayout/engine/Units.h"
 
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QMouseEvent>
@@ -394,4 +396,30 @@ void CTemplateComposerView::ReleaseMargin()
     }
     page_->SetMargins(margins);
     page_->PageHasChanged(1);
+}
+
+void CTemplateComposerView::contextMenuEvent(QContextMenuEvent* event)
+{
+    const bool useMargin = frameSettings_ && frameSettings_->useMargin == 1;
+    if (!RulersShown() || !useMargin || !page_)
+        return;
+    const QRect r = PageRect();
+    const QPoint at = event->pos();
+    const bool inH = at.x() >= r.left() && at.x() < r.left() + r.width() && at.y() >= kBandTop && at.y() < kBandBottom;
+    const bool inV = at.y() >= r.top() && at.y() < r.top() + r.height() && at.x() >= kBandTop && at.x() < kBandBottom;
+    if (inH || inV)
+        EditMargins();
+}
+
+void CTemplateComposerView::EditMargins()
+{
+    if (!page_)
+        return;
+    MarginDialog dialog(*page_, this);
+    if (dialog.DoModal() != IDOK)
+        return;
+    if (frameSettings_)
+        frameSettings_->customMargin = 1;
+    page_->PageHasChanged(1);
+    update();
 }

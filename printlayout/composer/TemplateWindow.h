@@ -37,7 +37,9 @@ public:
     // Tells the page the room it has, as it does whenever the window changes size.
     void PageSized();
     // The frame's margin settings (UseMargin); none stands for all off.
-    void SetFrameSettings(const FrameSettings* settings) { frameSettings_ = settings; }
+    void SetFrameSettings(FrameSettings* settings) { frameSettings_ = settings; }
+    // The page's margin dialog; after OK the margins are the user's own (CustomMargin).
+    void EditMargins();
 
     // The page rectangle in view coordinates, and the shown margins relative to it (pixels).
     QRect PageRect() const;
@@ -58,6 +60,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     bool RulersShown() const;
@@ -72,7 +75,7 @@ private:
     void OnPage(void (*op)(CPage&));
 
     CPage* page_ = nullptr;
-    const FrameSettings* frameSettings_ = nullptr;
+    FrameSettings* frameSettings_ = nullptr;
     int dragState_ = 0;
     QLine marker_;
 };
