@@ -3,6 +3,7 @@
 #include "platform/ui/Dialogs.h"
 #include "printlayout/composer/ComposerResources.h"
 #include "printlayout/composer/ComposerSettings.h"
+#include "printlayout/composer/ExportDialog.h"
 #include "printlayout/composer/SettingsDialogs.h"
 #include "printlayout/composer/TemplateComposerApp.h"
 #include "printlayout/composer/TemplateFile.h"
@@ -91,6 +92,8 @@ CMainFrame::CMainFrame(TemplateComposerApp& app, bool normalMode)
                 page->update();
     });
     Commands().OnUpdate(ID_TC_GRID, [this](CmdUI& ui) { ui.Enable(ActiveChild() != nullptr); });
+    Commands().On(ID_TC_EXPORT, [this] { RunExport({}, this); });
+    Commands().On(ID_TC_IMPORT, [this] { RunImport(this); });
     Commands().On(ID_TC_HELP, [this] { app_.ShowHelp(); });
     QObject::connect(mdi_, &QMdiArea::subWindowActivated, this, [this] {
         CChildFrame* active = ActiveChild();
