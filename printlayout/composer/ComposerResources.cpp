@@ -33,6 +33,7 @@ const StringResource kStrings[] = {
     {IDS_TC_EXPORT_EXISTS, "檔案已存在"},
     {IDS_TC_EXPORT_NOTHING, "找不到可匯出的檔案。"},
     {IDS_TC_IMPORT_REFUSED, "匯入檔案無效，沒有匯入任何範本。"},
+    {IDS_TC_NEW_FOLDER, "新資料夾"},
     {IDS_TC_ADJUST_PAGE, "調整頁面"},
     {ID_TC_ACCEPT, "Accept the page and return it\nAccept"},
     {ID_TC_EXIT, "Leave without returning the page\nCancel"},

@@ -3,13 +3,13 @@
 #include "platform/ui/Dialogs.h"
 #include "printlayout/composer/ComposerResources.h"
 #include "printlayout/composer/MainFrame.h"
+#include "printlayout/composer/SavePageDialog.h"
 #include "printlayout/composer/TemplateComposerApp.h"
 #include "printlayout/composer/TemplateFile.h"
 #include "printlayout/engine/Managers.h"
 #include "printlayout/engine/Page.h"
 
 #include <QCloseEvent>
-#include <QFileDialog>
 
 #include <cstdio>
 #include <vector>
@@ -26,16 +26,13 @@ SaveDialogAnswer RunSaveDialog(const std::string& folder, const std::string& nam
 {
     if (Hook())
         return Hook()(folder, name);
-    const QString chosen = QFileDialog::getSaveFileName(nullptr, QString(), QString::fromStdString(folder + "/" + name),
-                                                        QStringLiteral("Tessaline 頁面 (*.xml)"));
+    CSavePageDlg dialog(folder, name);
     SaveDialogAnswer answer;
-    if (chosen.isEmpty())
+    if (dialog.DoModal() != IDOK)
         return answer;
-    const std::string path = chosen.toStdString();
-    const auto slash = path.rfind('/');
     answer.ok = true;
-    answer.folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
-    answer.name = slash == std::string::npos ? path : path.substr(slash + 1);
+    answer.folder = dialog.Folder();
+    answer.name = dialog.Name();
     return answer;
 }
 
