@@ -11,6 +11,7 @@
 #include "printlayout/engine/Managers.h"
 #include "printlayout/engine/Page.h"
 #include "printlayout/engine/PageFactory.h"
+#include "printlayout/engine/controls/DirTreeCtrl.h"
 #include "printlayout/engine/XMLTree.h"
 
 #include <QCloseEvent>
@@ -92,7 +93,7 @@ CMainFrame::CMainFrame(TemplateComposerApp& app, bool normalMode)
                 page->update();
     });
     Commands().OnUpdate(ID_TC_GRID, [this](CmdUI& ui) { ui.Enable(ActiveChild() != nullptr); });
-    Commands().On(ID_TC_EXPORT, [this] { RunExport({}, this); });
+    Commands().On(ID_TC_EXPORT, [this] { RunExport(folderTree_ ? folderTree_->GetCurrentPath() : std::string(), this); });
     Commands().On(ID_TC_IMPORT, [this] { RunImport(this); });
     Commands().On(ID_TC_HELP, [this] { app_.ShowHelp(); });
     QObject::connect(mdi_, &QMdiArea::subWindowActivated, this, [this] {
@@ -152,9 +153,14 @@ void CMainFrame::CreateDockingBars()
                                        defaultSize, kTemplateListBarId);
     auto* folders = new CSizingControlBar(QString::fromStdString(ComposerString(IDS_TC_FOLDER_BAR)), this, &bars_,
                                           defaultSize, kFolderBarId);
-    // The bars' own contents come with the template list and the folder tree.
+    // The template list comes with its own control.
     list->setWidget(new QWidget);
-    folders->setWidget(new QWidget);
+    folderTree_ = new CDirTreeCtrl;
+    std::string templateDir;
+    if (ReadRegistryString(HKEY_LOCAL_MACHINE, kProductKey, "TemplateDir", 260, &templateDir))
+        folderTree_->Init(templateDir);
+    folderTree_->installEventFilter(this);
+    folders->setWidget(folderTree_);
     addDockWidget(Qt::LeftDockWidgetArea, list);
     addDockWidget(Qt::LeftDockWidgetArea, folders);
     splitDockWidget(list, folders, Qt::Vertical);
@@ -332,6 +338,18 @@ void CMainFrame::PreparePopupMenu(QMenu* menu)
     for (UINT id = ID_TC_RECENT_FIRST; id <= ID_TC_RECENT_LAST; ++id)
         if (QAction* action = FindAction(id); action && menu->actions().contains(action))
             action->setVisible(id - ID_TC_RECENT_FIRST < count);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    // Working in the folder tree leaves no page focused.
+    if (watched == folderTree_ && event->type() == QEvent::FocusIn)
+        if (CChildFrame* child = ActiveChild())
+            if (CPage* page = child->View()->GetPage()) {
+                page->SetPageFocus(false);
+                page->PageHasChanged(1);
+            }
+    return CommandFrame::eventFilter(watched, event);
 }
 
 void CMainFrame::MovePageFocus()
