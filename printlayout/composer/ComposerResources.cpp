@@ -118,6 +118,7 @@ const MenuResource kNormalMenu[] = {
     {MF_END, 0, nullptr},
     {MF_POPUP, 0, "&Help"},
     {0, ID_TC_HELP, "&Help\tF1"},
+    {0, ID_TC_ABOUT, "&About TemplateComposer..."},
     {MF_END, 0, nullptr},
 };
 

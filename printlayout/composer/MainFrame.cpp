@@ -3,6 +3,7 @@
 #include "platform/ui/Dialogs.h"
 #include "printlayout/composer/ComposerResources.h"
 #include "printlayout/composer/ComposerSettings.h"
+#include "printlayout/composer/AboutDialog.h"
 #include "printlayout/composer/ExportDialog.h"
 #include "printlayout/composer/SettingsDialogs.h"
 #include "printlayout/composer/TemplateComposerApp.h"
@@ -95,6 +96,10 @@ CMainFrame::CMainFrame(TemplateComposerApp& app, bool normalMode)
     Commands().OnUpdate(ID_TC_GRID, [this](CmdUI& ui) { ui.Enable(ActiveChild() != nullptr); });
     Commands().On(ID_TC_EXPORT, [this] { RunExport(folderTree_ ? folderTree_->GetCurrentPath() : std::string(), this); });
     Commands().On(ID_TC_IMPORT, [this] { RunImport(this); });
+    Commands().On(ID_TC_ABOUT, [] {
+        AboutDialog dialog;
+        dialog.DoModal();
+    });
     Commands().On(ID_TC_HELP, [this] { app_.ShowHelp(); });
     QObject::connect(mdi_, &QMdiArea::subWindowActivated, this, [this] {
         CChildFrame* active = ActiveChild();
