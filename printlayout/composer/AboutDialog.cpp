@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QLineEdit>
+#include <QOpenGLContext>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -143,7 +144,7 @@ void AboutDialog::OnOK()
     if (edit)
         edit->hide();
     const std::string credit = CreditFor(word);
-    if (credit.empty() || credits_) {
+    if (credit.empty() || started_) {
         EndDialog(IDOK);
         return;
     }
@@ -151,10 +152,16 @@ void AboutDialog::OnOK()
         if (QWidget* w = Item(id))
             w->hide();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    setGeometry(geometry().adjusted(-100, -100, 100, 100));
-    credits_ = new CreditsView(credit + " Rules!", this);
-    credits_->setGeometry(rect());
-    credits_->show();
+    started_ = true;
+    // Without OpenGL (the off-screen display) an OpenGL view would take its window down with it:
+    // the box then stays as it is, without the animation.
+    QOpenGLContext probe;
+    if (probe.create()) {
+        setGeometry(geometry().adjusted(-100, -100, 100, 100));
+        credits_ = new CreditsView(credit + " Rules!", this);
+        credits_->setGeometry(rect());
+        credits_->show();
+    }
     QApplication::restoreOverrideCursor();
 }
 

@@ -40,8 +40,11 @@ public:
 
     void OnOK() override;
     void OnCancel() override;
+    // Null until a code word was accepted, and on a display without OpenGL.
     CreditsView* Credits() const { return credits_; }
+    bool Started() const { return started_; }
 
 private:
     CreditsView* credits_ = nullptr;
+    bool started_ = false;
 };

@@ -35,16 +35,26 @@ TEST_F(AboutBox, ACodeWordStartsTheCreditsAndEscapeStopsThem)
 {
     AboutDialog dialog;
     dialog.resize(400, 120);
+    dialog.show();
     Type(dialog, "BlueWave");
     const QRect before = dialog.geometry();
     dialog.OnOK();
-    ASSERT_NE(dialog.Credits(), nullptr);
+    ASSERT_TRUE(dialog.Started());
     EXPECT_NE(dialog.result(), IDOK) << "the box stays open";
     EXPECT_TRUE(dialog.Item(IDOK)->isHidden());
-    EXPECT_TRUE(dialog.Credits()->IsRunning());
-    EXPECT_EQ(dialog.geometry(), before.adjusted(-100, -100, 100, 100));
+    // The animation needs OpenGL: the tests' X server has it, the off-screen display does not.
+    if (dialog.Credits()) {
+        const float start = dialog.Credits()->Angle();
+        EXPECT_TRUE(uitest::RunUntil([&] { return dialog.Credits()->Angle() >= start + 4; }));
+        EXPECT_EQ(dialog.geometry(), before.adjusted(-100, -100, 100, 100));
+    } else {
+        uitest::RunUntil([] { return false; }, 50);
+        EXPECT_EQ(dialog.geometry(), before);
+    }
     dialog.OnCancel();
-    EXPECT_FALSE(dialog.Credits()->IsRunning());
+    if (dialog.Credits()) {
+        EXPECT_FALSE(dialog.Credits()->IsRunning());
+    }
     EXPECT_EQ(dialog.result(), IDCANCEL);
 }
 
