@@ -3,12 +3,16 @@
 #include "platform/ui/Dialogs.h"
 #include "printlayout/composer/ComposerResources.h"
 #include "printlayout/composer/ComposerSettings.h"
+#include "printlayout/composer/AboutDialog.h"
+#include "printlayout/composer/ExportDialog.h"
+#include "printlayout/composer/SettingsDialogs.h"
 #include "printlayout/composer/TemplateComposerApp.h"
 #include "printlayout/composer/TemplateFile.h"
 #include "printlayout/composer/TemplateWindow.h"
 #include "printlayout/engine/Managers.h"
 #include "printlayout/engine/Page.h"
 #include "printlayout/engine/PageFactory.h"
+#include "printlayout/engine/controls/DirTreeCtrl.h"
 #include "printlayout/engine/XMLTree.h"
 
 #include <QCloseEvent>
@@ -51,7 +55,7 @@ CMainFrame::CMainFrame(TemplateComposerApp& app, bool normalMode)
     });
     Commands().On(ID_TC_CASCADE, [this] { mdi_->cascadeSubWindows(); });
     Commands().On(ID_TC_TILE, [this] { mdi_->tileSubWindows(); });
-    Commands().On(ID_TC_CLOSE_ALL, [this] { mdi_->closeAllSubWindows(); });
+    Commands().On(ID_TC_CLOSE_ALL, [this] { CloseAll(); });
     Commands().OnRange(ID_TC_RECENT_FIRST, ID_TC_RECENT_LAST,
                        [this](UINT id) { OpenRecentTemplate(id - ID_TC_RECENT_FIRST); });
     Commands().OnUpdateRange(ID_TC_RECENT_FIRST, ID_TC_RECENT_LAST, [this](CmdUI& ui) {
@@ -82,8 +86,24 @@ CMainFrame::CMainFrame(TemplateComposerApp& app, bool normalMode)
         ui.Enable(ActiveChild() != nullptr);
         ui.SetCheck(settings_.showZOrder == 1 ? 1 : 0);
     });
+    Commands().On(ID_TC_GRID, [this, &settings] {
+        GridDialog dialog(settings, this);
+        dialog.DoModal();
+        for (CChildFrame* child : Children())
+            if (CPage* page = child->View()->GetPage())
+                page->update();
+    });
+    Commands().OnUpdate(ID_TC_GRID, [this](CmdUI& ui) { ui.Enable(ActiveChild() != nullptr); });
+    Commands().On(ID_TC_EXPORT, [this] { RunExport(folderTree_ ? folderTree_->GetCurrentPath() : std::string(), this); });
+    Commands().On(ID_TC_IMPORT, [this] { RunImport(this); });
+    Commands().On(ID_TC_ABOUT, [] {
+        AboutDialog dialog;
+        dialog.DoModal();
+    });
     Commands().On(ID_TC_HELP, [this] { app_.ShowHelp(); });
     QObject::connect(mdi_, &QMdiArea::subWindowActivated, this, [this] {
+        CChildFrame* active = ActiveChild();
+        SetActiveView(active ? active->View() : nullptr);
         MovePageFocus();
         UpdateStatusPanes();
     });
@@ -138,9 +158,14 @@ void CMainFrame::CreateDockingBars()
                                        defaultSize, kTemplateListBarId);
     auto* folders = new CSizingControlBar(QString::fromStdString(ComposerString(IDS_TC_FOLDER_BAR)), this, &bars_,
                                           defaultSize, kFolderBarId);
-    // The bars' own contents come with the template list and the folder tree.
+    // The template list comes with its own control.
     list->setWidget(new QWidget);
-    folders->setWidget(new QWidget);
+    folderTree_ = new CDirTreeCtrl;
+    std::string templateDir;
+    if (ReadRegistryString(HKEY_LOCAL_MACHINE, kProductKey, "TemplateDir", 260, &templateDir))
+        folderTree_->Init(templateDir);
+    folderTree_->installEventFilter(this);
+    folders->setWidget(folderTree_);
     addDockWidget(Qt::LeftDockWidgetArea, list);
     addDockWidget(Qt::LeftDockWidgetArea, folders);
     splitDockWidget(list, folders, Qt::Vertical);
@@ -192,6 +217,7 @@ CChildFrame* CMainFrame::NewChild()
     CChildFrame* previous = ActiveChild();
     const bool maximise = !previous || previous->isMaximized();
     auto* child = new CChildFrame(!normalMode_);
+    child->View()->SetFrameSettings(&settings_);
     mdi_->addSubWindow(child, child->windowFlags());
     if (maximise || !normalMode_)
         child->showMaximized();
@@ -199,6 +225,15 @@ CChildFrame* CMainFrame::NewChild()
         child->show();
     mdi_->setActiveSubWindow(child);
     return child;
+}
+
+void CMainFrame::CloseAll()
+{
+    // A cancelled save prompt keeps its window open: the windows after it stay too.
+    while (CChildFrame* child = ActiveChild()) {
+        if (!child->close() || ActiveChild() == child)
+            return;
+    }
 }
 
 void CMainFrame::OpenRecentTemplate(std::size_t index)
@@ -308,6 +343,18 @@ void CMainFrame::PreparePopupMenu(QMenu* menu)
     for (UINT id = ID_TC_RECENT_FIRST; id <= ID_TC_RECENT_LAST; ++id)
         if (QAction* action = FindAction(id); action && menu->actions().contains(action))
             action->setVisible(id - ID_TC_RECENT_FIRST < count);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    // Working in the folder tree leaves no page focused.
+    if (watched == folderTree_ && event->type() == QEvent::FocusIn)
+        if (CChildFrame* child = ActiveChild())
+            if (CPage* page = child->View()->GetPage()) {
+                page->SetPageFocus(false);
+                page->PageHasChanged(1);
+            }
+    return CommandFrame::eventFilter(watched, event);
 }
 
 void CMainFrame::MovePageFocus()

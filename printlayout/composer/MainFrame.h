@@ -12,6 +12,7 @@
 #include <vector>
 
 class CChildFrame;
+class CDirTreeCtrl;
 class QMdiArea;
 class TemplateComposerApp;
 struct HandOverFrame;
@@ -33,8 +34,12 @@ public:
 
     RecentTemplates& Recent() { return recent_; }
     void OpenRecentTemplate(std::size_t index);
+    // Closes the windows one by one, each asking to save, and stops at one that stays open.
+    void CloseAll();
     const std::vector<CSizingControlBar*>& Bars() const { return bars_; }
     FrameSettings& Settings() { return settings_; }
+    // The folder bar's tree of the template folder; null in hand-over mode.
+    CDirTreeCtrl* FolderTree() const { return folderTree_; }
 
     // A page from the caller (data kind 3).
     void OnCopyData(const HandOverFrame& frame);
@@ -47,6 +52,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateDockingBars();
@@ -64,4 +70,5 @@ private:
     RecentTemplates recent_;
     std::vector<CSizingControlBar*> bars_;
     FrameSettings settings_;
+    CDirTreeCtrl* folderTree_ = nullptr;
 };

@@ -3,14 +3,13 @@
 #include "platform/ui/Dialogs.h"
 #include "printlayout/composer/ComposerResources.h"
 #include "printlayout/composer/MainFrame.h"
+#include "printlayout/composer/SavePageDialog.h"
 #include "printlayout/composer/TemplateComposerApp.h"
 #include "printlayout/composer/TemplateFile.h"
 #include "printlayout/engine/Managers.h"
 #include "printlayout/engine/Page.h"
 
 #include <QCloseEvent>
-#include <QFileDialog>
-#include <QVBoxLayout>
 
 #include <cstdio>
 #include <vector>
@@ -27,16 +26,13 @@ SaveDialogAnswer RunSaveDialog(const std::string& folder, const std::string& nam
 {
     if (Hook())
         return Hook()(folder, name);
-    const QString chosen = QFileDialog::getSaveFileName(nullptr, QString(), QString::fromStdString(folder + "/" + name),
-                                                        QStringLiteral("Tessaline 頁面 (*.xml)"));
+    CSavePageDlg dialog(folder, name);
     SaveDialogAnswer answer;
-    if (chosen.isEmpty())
+    if (dialog.DoModal() != IDOK)
         return answer;
-    const std::string path = chosen.toStdString();
-    const auto slash = path.rfind('/');
     answer.ok = true;
-    answer.folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
-    answer.name = slash == std::string::npos ? path : path.substr(slash + 1);
+    answer.folder = dialog.Folder();
+    answer.name = dialog.Name();
     return answer;
 }
 
@@ -60,44 +56,6 @@ int Warn(UINT id, const std::string& name, UINT type)
 void SetSaveDialogHook(SaveDialogHook hook)
 {
     Hook() = std::move(hook);
-}
-
-CTemplateComposerView::CTemplateComposerView(QWidget* parent) : QWidget(parent)
-{
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-}
-
-CTemplateComposerView::~CTemplateComposerView()
-{
-    if (page_)
-        GetGlobalPageManager()->Delete(page_);
-}
-
-void CTemplateComposerView::SetPage(CPage* page)
-{
-    page_ = page;
-    if (page_) {
-        page_->setParent(this);
-        layout()->addWidget(page_);
-        page_->installEventFilter(this);
-        page_->show();
-    }
-}
-
-void CTemplateComposerView::PageSized()
-{
-    if (page_) {
-        page_->ViewHasSized(page_->width(), page_->height());
-        page_->update();
-    }
-}
-
-bool CTemplateComposerView::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == page_ && event->type() == QEvent::Resize)
-        PageSized();
-    return QWidget::eventFilter(watched, event);
 }
 
 bool CTemplateComposerDoc::SaveFile(const std::string& path)

@@ -5,9 +5,12 @@
 // User-interface thread only.
 
 #include "platform/base/Types.h"
+#include "platform/ui/Commands.h"
 
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QImage>
+#include <QLine>
 #include <QWidget>
 
 #include <functional>
@@ -16,9 +19,16 @@
 class CPage;
 class CTemplateComposerDoc;
 
-// The page's window: the page widget fills it.
-class CTemplateComposerView : public QWidget {
+struct FrameSettings;
+
+// The page's window: rulers along the top and left edges (when the page manager shows them),
+// the page widget beside them, the margin and selection marks in the rulers and a shadow
+// under the page. The page's margins are dragged on the rulers. The Edit, Object and Align
+// commands are the view's own and reach the frame through its command chain.
+class CTemplateComposerView : public QWidget, public CommandTarget {
 public:
+    static constexpr int kRulerSize = 28;
+
     explicit CTemplateComposerView(QWidget* parent = nullptr);
     ~CTemplateComposerView() override;
     CPage* GetPage() const { return page_; }
@@ -26,12 +36,48 @@ public:
     void SetPage(CPage* page);
     // Tells the page the room it has, as it does whenever the window changes size.
     void PageSized();
+    // The frame's margin settings (UseMargin); none stands for all off.
+    void SetFrameSettings(FrameSettings* settings) { frameSettings_ = settings; }
+    // The page's margin dialog; after OK the margins are the user's own (CustomMargin).
+    void EditMargins();
+
+    // The page rectangle in view coordinates, and the shown margins relative to it (pixels).
+    QRect PageRect() const;
+    QRect MarginRect() const;
+    // The bands the rulers draw into.
+    QRect HorizontalBand() const;
+    QRect VerticalBand() const;
+    // Draws one ruler band into painter (the view's own when null) through an off-screen image.
+    void DrawHorizontalRuler(QPainter* painter = nullptr);
+    void DrawVerticalRuler(QPainter* painter = nullptr);
+    int DragState() const { return dragState_; }
+    QLine Marker() const { return marker_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    bool RulersShown() const;
+    void PlacePage();
+    void DrawRuler(QPainter* target, bool horizontal);
+    void DrawRulerImage(QImage& image, bool horizontal);
+    // 1-4 for the margin handle under point, 0 for none.
+    int HitHandle(QPoint point) const;
+    void ReleaseMargin();
+    void AddCommands();
+    // Runs op on the page when there is one.
+    void OnPage(void (*op)(CPage&));
+
     CPage* page_ = nullptr;
+    FrameSettings* frameSettings_ = nullptr;
+    int dragState_ = 0;
+    QLine marker_;
 };
 
 // What a save asks the user; tests answer through SetSaveDialogHook.
