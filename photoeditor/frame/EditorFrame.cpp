@@ -144,6 +144,7 @@ CQORPhotoEditorFrame::CQORPhotoEditorFrame(EditorWindowList& list) : CommandFram
     CreateStatusBar();
     CreateBars();
     MapCommands();
+    MapEditCommands();
     ApplyDisplayGamma();
     ApplyWindowColour();
     LoadBarState();

@@ -15,6 +15,7 @@
 #include "photoeditor/frame/EditorCursors.h"
 #include "photoeditor/frame/EditorPages.h"
 #include "photoeditor/frame/FilterMenu.h"
+#include "photoeditor/frame/UndoInfo.h"
 #include "platform/ui/Frame.h"
 
 #include <QMenu>
@@ -36,6 +37,7 @@ class EditorWindowList;
 class CLayerView;
 class Image;
 class QDockWidget;
+class SelectionMask;
 struct Dib;
 struct MultiPageSaveRequest;
 
@@ -121,6 +123,23 @@ public:
     // The window takes the picture (owned) and shows it; the path stays as it is.
     void AttachPicture(PictureHolder picture);
     const Dib* Picture() const { return picture_.get(); }
+
+    // Picture and selection changes, each kept as one undo step. RecordPictureChange takes the
+    // new picture (owned): with no rectangle, an empty one, or a change of pixel format or
+    // colours the whole old picture is kept, else only the rectangle's part of it. A rectangle
+    // that misses the picture changes and records nothing (the new picture is freed); 0 then.
+    int RecordPictureChange(Dib* newPicture, const RECT* rectangle, const std::string& description, bool repaint);
+    // Null makes an empty selection of the picture's size.
+    void RecordSelectionChange(std::unique_ptr<SelectionMask> newSelection, const std::string& description);
+    // The step recorded last undoes and redoes together with the one before it.
+    void ChainLastUndo();
+    // Commands 1098 and 1077: one step, or a chain of steps, back or forward. False when there
+    // was nothing to do or the step could not be restored (it is dropped, with a message).
+    bool Undo();
+    bool Redo();
+    const UndoLists& History() const { return history_; }
+    // The selection of the image view; null while there is no view.
+    SelectionMask* Selection() const;
 
     // Places and shows the window as "SaveWindowState" says: 0 the stored placement, 1 the
     // stored size only ("WindowSizeCX" -1 keeps the size), 2 the default placement.
@@ -226,6 +245,17 @@ private:
     bool QueryClose();
     Progress MakeProgress(bool cancellable);
     void MapFileCommands();
+    void MapEditCommands();
+    std::unique_ptr<SelectionMask> TakeSelection();
+    // A new empty selection when null.
+    void InstallSelection(std::unique_ptr<SelectionMask> selection);
+    // Restores the entry's state and answers the entry that undoes the restoring.
+    UndoEntry RestoreEntry(UndoInfo& entry);
+    // One entry taken from a list: decompressed, restored, its inverse answered; null (with a
+    // message) when it cannot be restored.
+    UndoEntry ApplyHistoryEntry(UndoEntry entry);
+    void ShowHistoryStep();
+    bool CurrentPageModified() const;
     void OpenCommand();
     void CloseCommand();
     void RevertCommand();
@@ -264,6 +294,7 @@ private:
     std::vector<BYTE> encodeOptions_;
     bool encodeOptionsLoaded_ = false;
     PictureHolder picture_;
+    UndoLists history_;
     int temporary_ = 0;
     DWORD formatCode_ = 0; // the four characters of the picture's format
     int untitledNumber_ = 0;

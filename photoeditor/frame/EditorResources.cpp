@@ -35,6 +35,7 @@ const StringResource kStrings[] = {
     {IDS_PE_SAVE_IMAGE_AS, "Save Image As"},
     {IDS_PE_READ_ONLY_OPENED, "You opened a read-only file. To save your edits you need a new file name."},
     {IDS_PE_NOT_AN_IMAGE, "This file does not seem to be a valid image file."},
+    {IDS_PE_UNDO_LOST, "This step could not be restored and has been removed from the history."},
     {IDS_PE_MULTIPAGE_OPTIONS, "Multi-page options"},
     {IDS_PE_FIT, "Fit"},
     {IDS_PE_ACTUAL_SIZE_TEXT, "100%"},

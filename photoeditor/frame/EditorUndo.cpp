@@ -1,0 +1,268 @@
+// The editor window's picture and selection changes and their undo and redo.
+#include "editing/view/LayerView.h"
+#include "editing/view/SelectionMask.h"
+#include "imaging/Dib.h"
+#include "imaging/Geometry.h"
+#include "photoeditor/frame/EditorFrame.h"
+#include "photoeditor/frame/EditorResources.h"
+#include "platform/ui/Commands.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Tool kinds that keep their place when a selection step is undone.
+bool IsSelectionTool(int kind)
+{
+    return kind == 2 || kind == 3 || kind == 13 || kind == 14;
+}
+constexpr int kMoverTool = 14;
+
+// Whether a rectangle snapshot could not restore the old picture: another pixel format, or,
+// for palette pictures, other colours.
+bool FormatDiffers(const Dib& a, const Dib& b)
+{
+    if (a.header->biBitCount != b.header->biBitCount || a.GetPixelFormat() != b.GetPixelFormat())
+        return true;
+    if (a.header->biBitCount > 8)
+        return false;
+    const DWORD count = GetDibColorCount(a.header);
+    return count != GetDibColorCount(b.header) ||
+           std::memcmp(a.GetColorTable(), b.GetColorTable(), count * sizeof(RGBQUAD)) != 0;
+}
+
+RECT Normalised(const RECT& r)
+{
+    return RECT{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+                std::max(r.top, r.bottom)};
+}
+
+bool IsEmptyRect(const RECT& r)
+{
+    return r.left >= r.right || r.top >= r.bottom;
+}
+
+std::unique_ptr<SelectionMask> EmptySelection(const Dib* picture)
+{
+    auto selection = std::make_unique<SelectionMask>();
+    if (picture)
+        selection->Init(picture->GetWidth(), picture->GetHeight());
+    return selection;
+}
+
+} // namespace
+
+SelectionMask* CQORPhotoEditorFrame::Selection() const
+{
+    CLayerView* view = GetImageView();
+    return view ? view->GetSelection() : nullptr;
+}
+
+std::unique_ptr<SelectionMask> CQORPhotoEditorFrame::TakeSelection()
+{
+    SelectionMask* current = Selection();
+    if (!current)
+        return nullptr;
+    // The view keeps a selection of its own; the step keeps a copy.
+    auto copy = std::make_unique<SelectionMask>();
+    if (!copy->CopyFrom(*current))
+        return nullptr;
+    return copy;
+}
+
+void CQORPhotoEditorFrame::InstallSelection(std::unique_ptr<SelectionMask> selection)
+{
+    CLayerView* view = GetImageView();
+    if (!view)
+        return;
+    view->SetSelection(selection ? std::move(selection) : EmptySelection(picture_.get()));
+    view->InvalidateSelection(FALSE);
+}
+
+bool CQORPhotoEditorFrame::CurrentPageModified() const
+{
+    return !pages_.empty() && pages_[static_cast<std::size_t>(currentPage_)]->modified != 0;
+}
+
+int CQORPhotoEditorFrame::RecordPictureChange(Dib* newPicture, const RECT* rectangle, const std::string& description,
+                                              bool repaint)
+{
+    PictureHolder fresh(newPicture);
+    if (!fresh || !picture_)
+        return 0;
+    auto entry = std::make_unique<UndoInfo>();
+    entry->kind = UndoInfo::kPicture;
+    entry->description = description;
+    entry->pageModified = CurrentPageModified() ? 1 : 0;
+    PictureHolder old;
+    if (!rectangle || IsEmptyRect(Normalised(*rectangle)) || FormatDiffers(*picture_, *fresh)) {
+        entry->selection = TakeSelection().release();
+        entry->fullSnapshot = 1;
+        entry->image = picture_.release();
+    } else {
+        RECT r = Normalised(*rectangle);
+        r = RECT{std::max<LONG>(r.left, 0), std::max<LONG>(r.top, 0), std::min(r.right, picture_->GetWidth()),
+                 std::min(r.bottom, picture_->GetHeight())};
+        if (IsEmptyRect(r))
+            return 0;
+        entry->image = CropDib(picture_.get(), r, nullptr, nullptr);
+        if (!entry->image)
+            return 0;
+        entry->rectangle = r;
+        entry->rectangleSnapshot = 1;
+        old = std::move(picture_);
+    }
+    const bool sizeChanged = entry->fullSnapshot && (entry->image->GetWidth() != fresh->GetWidth() ||
+                                                     entry->image->GetHeight() != fresh->GetHeight());
+    picture_ = std::move(fresh);
+    history_.PushUndo(std::move(entry), options_.UndoActive != 0, options_.CompressUndoBuffer != 0,
+                      static_cast<std::size_t>(std::max(0, options_.UndoBufferSize)));
+    history_.ClearRedo();
+    if (sizeChanged || !Selection())
+        InstallSelection(nullptr);
+    ShowPicture(); // the views let go of the old picture before it goes
+    old.reset();
+    SetModified(true);
+    if (repaint && GetImageView())
+        GetImageView()->viewport()->update();
+    return 1;
+}
+
+void CQORPhotoEditorFrame::RecordSelectionChange(std::unique_ptr<SelectionMask> newSelection,
+                                                 const std::string& description)
+{
+    if (!picture_)
+        return;
+    auto entry = std::make_unique<UndoInfo>();
+    entry->kind = UndoInfo::kSelection;
+    entry->description = description;
+    entry->pageModified = CurrentPageModified() ? 1 : 0;
+    entry->selection = TakeSelection().release();
+    InstallSelection(std::move(newSelection));
+    history_.PushUndo(std::move(entry), options_.UndoActive != 0, options_.CompressUndoBuffer != 0,
+                      static_cast<std::size_t>(std::max(0, options_.UndoBufferSize)));
+    history_.ClearRedo();
+    SetModified(true);
+}
+
+void CQORPhotoEditorFrame::ChainLastUndo()
+{
+    if (!history_.Undos().empty())
+        history_.Undos().back()->chained = 1;
+}
+
+UndoEntry CQORPhotoEditorFrame::RestoreEntry(UndoInfo& entry)
+{
+    auto inverse = std::make_unique<UndoInfo>();
+    if (entry.kind == UndoInfo::kPicture && entry.rectangleSnapshot) {
+        const RECT& r = entry.rectangle;
+        inverse->image = CropDib(picture_.get(), r, nullptr, nullptr);
+        PictureHolder restored(SelectionMask::CopyShifted(picture_.get(), entry.image, POINT{r.left, r.top}));
+        if (!inverse->image || !restored)
+            return nullptr;
+        PictureHolder old = std::move(picture_);
+        picture_ = std::move(restored);
+        ShowPicture();
+    } else if (entry.kind == UndoInfo::kPicture) {
+        if (!entry.image)
+            return nullptr;
+        inverse->selection = TakeSelection().release();
+        inverse->image = picture_.release();
+        picture_.reset(entry.image);
+        entry.image = nullptr;
+        ShowPicture();
+        const bool sameSize = inverse->image->GetWidth() == picture_->GetWidth() &&
+                              inverse->image->GetHeight() == picture_->GetHeight();
+        // A selection kept with the picture comes back with it; one of another size cannot stay.
+        if (entry.selection && entry.selection->GetWidth() == picture_->GetWidth() &&
+            entry.selection->GetHeight() == picture_->GetHeight()) {
+            InstallSelection(std::unique_ptr<SelectionMask>(entry.selection));
+            entry.selection = nullptr;
+        } else if (!sameSize) {
+            InstallSelection(nullptr);
+        }
+    } else if (entry.kind == UndoInfo::kSelection) {
+        if (!IsSelectionTool(ToolKind()))
+            SetToolKind(kMoverTool);
+        inverse->selection = TakeSelection().release();
+        InstallSelection(std::unique_ptr<SelectionMask>(entry.selection));
+        entry.selection = nullptr;
+    } else {
+        return nullptr;
+    }
+    inverse->pageModified = CurrentPageModified() ? 1 : 0;
+    inverse->rectangle = entry.rectangle;
+    inverse->fullSnapshot = entry.fullSnapshot;
+    inverse->blended = entry.blended;
+    inverse->rectangleSnapshot = entry.rectangleSnapshot;
+    inverse->kind = entry.kind;
+    inverse->description = entry.description;
+    inverse->hasFloating = entry.hasFloating;
+    inverse->chained = entry.chained;
+    // The page is as modified as it was when the step was made.
+    SetModified(entry.pageModified != 0);
+    return inverse;
+}
+
+UndoEntry CQORPhotoEditorFrame::ApplyHistoryEntry(UndoEntry entry)
+{
+    UndoEntry inverse;
+    if (entry->Decompress())
+        inverse = RestoreEntry(*entry);
+    if (!inverse)
+        ShowWarning(IDS_PE_UNDO_LOST);
+    return inverse;
+}
+
+bool CQORPhotoEditorFrame::Undo()
+{
+    bool done = false;
+    while (UndoEntry entry = history_.TakeLastUndo()) {
+        const bool chained = entry->chained != 0;
+        UndoEntry inverse = ApplyHistoryEntry(std::move(entry));
+        if (!inverse)
+            break;
+        history_.PushRedo(std::move(inverse), options_.CompressUndoBuffer != 0,
+                          static_cast<std::size_t>(std::max(0, options_.UndoBufferSize)));
+        done = true;
+        if (!chained)
+            break;
+    }
+    ShowHistoryStep();
+    return done;
+}
+
+bool CQORPhotoEditorFrame::Redo()
+{
+    bool done = false;
+    while (UndoEntry entry = history_.TakeLastRedo()) {
+        UndoEntry inverse = ApplyHistoryEntry(std::move(entry));
+        if (!inverse)
+            break;
+        history_.PushUndo(std::move(inverse), options_.UndoActive != 0, options_.CompressUndoBuffer != 0,
+                          static_cast<std::size_t>(std::max(0, options_.UndoBufferSize)));
+        done = true;
+        if (history_.Redos().empty() || !history_.Redos().back()->chained)
+            break;
+    }
+    ShowHistoryStep();
+    return done;
+}
+
+void CQORPhotoEditorFrame::ShowHistoryStep()
+{
+    if (CLayerView* view = GetImageView())
+        view->viewport()->update();
+    UpdateTitle();
+    ShowPictureSize();
+}
+
+void CQORPhotoEditorFrame::MapEditCommands()
+{
+    CommandMap& map = Commands();
+    map.On(ID_PE_UNDO, [this] { Undo(); });
+    map.On(ID_PE_REDO, [this] { Redo(); });
+    map.OnUpdate(ID_PE_UNDO, [this](CmdUI& ui) { ui.Enable(picture_ && !history_.Undos().empty()); });
+    map.OnUpdate(ID_PE_REDO, [this](CmdUI& ui) { ui.Enable(picture_ && !history_.Redos().empty()); });
+}

@@ -1,0 +1,258 @@
+#include "core/RegKey.h"
+#include "editing/view/LayerView.h"
+#include "editing/view/SelectionMask.h"
+#include "imaging/Dib.h"
+#include "photoeditor/EditorWindows.h"
+#include "photoeditor/Utilities.h"
+#include "photoeditor/frame/EditorFrame.h"
+#include "photoeditor/frame/EditorResources.h"
+#include "platform/ui/Commands.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/TestHarness.h"
+
+#include <QMessageBox>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+Dib* Gradient(int width, int height, int seed)
+{
+    Dib* dib = NewDib(width, height, 24);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            dib->SetPixel24(x, y, (x * 7 + y * 13 + seed * 31) & 0xFFFFFF);
+    return dib;
+}
+
+std::vector<BYTE> BitsOf(const Dib* dib)
+{
+    return std::vector<BYTE>(dib->bits, dib->bits + dib->GetImageSize());
+}
+
+// A copy of the picture with the rectangle filled by one colour.
+Dib* Filled(const Dib* picture, RECT r, int colour)
+{
+    Dib* copy = NewDib(picture->GetWidth(), picture->GetHeight(), 24, 0, nullptr, picture->bits);
+    for (LONG y = r.top; y < r.bottom; ++y)
+        for (LONG x = r.left; x < r.right; ++x)
+            copy->SetPixel24(x, y, colour);
+    return copy;
+}
+
+std::unique_ptr<SelectionMask> RectangleSelection(const Dib* picture, RECT r)
+{
+    auto selection = std::make_unique<SelectionMask>();
+    selection->Init(picture->GetWidth(), picture->GetHeight());
+    selection->ApplyShape(r.left, r.top, r.right, r.bottom, SelectionMask::kReplace, SelectionMask::kRectangle);
+    return selection;
+}
+
+bool Enabled(CQORPhotoEditorFrame* frame, UINT id)
+{
+    CmdUI ui(id);
+    frame->OnUpdateCommand(ui);
+    return ui.IsEnabled();
+}
+
+} // namespace
+
+class EditorUndoTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        uitest::TestApplication();
+        SetMessageBoxHook([this](QMessageBox& box) {
+            asked.push_back(box.text().toStdString());
+            return IDOK;
+        });
+    }
+    void TearDown() override
+    {
+        SetMessageBoxHook(nullptr);
+        list.reset();
+        uitest::DeleteDeferred();
+        DeleteRegistryKeyTree(HKEY_CURRENT_USER, kPhotoEditorSettingsPath);
+    }
+
+    // A window with a 40 x 30 picture of its own, unmodified.
+    CQORPhotoEditorFrame* Window(int seed = 1)
+    {
+        CQORPhotoEditorFrame* frame = list->OpenNewWindow();
+        frame->resize(800, 600);
+        frame->AttachPicture(PictureHolder(Gradient(40, 30, seed)));
+        frame->SetModified(false);
+        return frame;
+    }
+
+    std::unique_ptr<EditorWindowList> list = std::make_unique<EditorWindowList>();
+    std::vector<std::string> asked;
+};
+
+// Whole and rectangle snapshots, packed or not, bring the picture back byte for byte, and a
+// redo brings the change back; the page is as modified as it was at each step.
+TEST_F(EditorUndoTest, PictureChangesUndoAndRedo)
+{
+    struct Case {
+        const char* name;
+        bool rectangle;
+        int compress;
+    };
+    for (const Case& c : {Case{"rectangle", true, 0}, Case{"rectangle packed", true, 1}, Case{"whole", false, 0},
+                          Case{"whole packed", false, 1}}) {
+        CQORPhotoEditorFrame* frame = Window();
+        frame->Options().CompressUndoBuffer = c.compress;
+        const std::vector<BYTE> original = BitsOf(frame->Picture());
+        const RECT r{5, 4, 20, 12};
+        ASSERT_EQ(frame->RecordPictureChange(Filled(frame->Picture(), r, 0x00FF00), c.rectangle ? &r : nullptr,
+                                             "Fill", true),
+                  1)
+            << c.name;
+        const std::vector<BYTE> changed = BitsOf(frame->Picture());
+        EXPECT_NE(changed, original) << c.name;
+        EXPECT_TRUE(frame->IsModified()) << c.name;
+        EXPECT_TRUE(Enabled(frame, ID_PE_UNDO)) << c.name;
+        EXPECT_FALSE(Enabled(frame, ID_PE_REDO)) << c.name;
+
+        frame->RouteCommand(ID_PE_UNDO);
+        EXPECT_EQ(BitsOf(frame->Picture()), original) << c.name;
+        EXPECT_FALSE(frame->IsModified()) << c.name;
+        EXPECT_EQ(frame->History().RedoDescription(), "Fill") << c.name;
+
+        frame->RouteCommand(ID_PE_REDO);
+        EXPECT_EQ(BitsOf(frame->Picture()), changed) << c.name;
+        EXPECT_TRUE(frame->IsModified()) << c.name;
+        EXPECT_EQ(frame->History().UndoDescription(), "Fill") << c.name;
+        EXPECT_TRUE(frame->History().Redos().empty()) << c.name;
+        frame->close();
+    }
+}
+
+TEST_F(EditorUndoTest, ColourDepthChangeComesBackWithItsFormat)
+{
+    CQORPhotoEditorFrame* frame = Window();
+    const std::vector<BYTE> original = BitsOf(frame->Picture());
+    RGBQUAD grey[256];
+    for (int i = 0; i < 256; ++i)
+        grey[i] = RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0};
+    Dib* eight = NewDib(40, 30, 8, 256, grey);
+    std::memset(eight->bits, 77, eight->GetImageSize());
+    // A rectangle cannot hold a change of format: the whole picture is kept.
+    const RECT r{0, 0, 5, 5};
+    ASSERT_EQ(frame->RecordPictureChange(eight, &r, "8 bits", true), 1);
+    EXPECT_EQ(frame->History().Undos().back()->fullSnapshot, 1);
+
+    ASSERT_TRUE(frame->Undo());
+    EXPECT_EQ(frame->Picture()->header->biBitCount, 24);
+    EXPECT_EQ(BitsOf(frame->Picture()), original);
+    ASSERT_TRUE(frame->Redo());
+    EXPECT_EQ(frame->Picture()->header->biBitCount, 8);
+    EXPECT_EQ(frame->Picture()->bits[0], 77);
+}
+
+TEST_F(EditorUndoTest, SizeChangeDropsTheSelection)
+{
+    CQORPhotoEditorFrame* frame = Window();
+    frame->RecordSelectionChange(RectangleSelection(frame->Picture(), RECT{2, 2, 10, 10}), "Rectangle");
+    ASSERT_TRUE(frame->Selection()->Contains(3, 3));
+
+    ASSERT_EQ(frame->RecordPictureChange(Gradient(20, 15, 2), nullptr, "Resize", true), 1);
+    ASSERT_NE(frame->Selection(), nullptr);
+    EXPECT_EQ(frame->Selection()->GetWidth(), 20);
+    EXPECT_FALSE(frame->Selection()->Contains(3, 3));
+
+    ASSERT_TRUE(frame->Undo());
+    EXPECT_EQ(frame->Picture()->GetWidth(), 40);
+    EXPECT_EQ(frame->Selection()->GetWidth(), 40);
+    ASSERT_TRUE(frame->Redo());
+    EXPECT_EQ(frame->Picture()->GetWidth(), 20);
+    EXPECT_EQ(frame->Selection()->GetWidth(), 20);
+    EXPECT_FALSE(frame->Selection()->Contains(3, 3));
+}
+
+// A change over a rectangle that misses the picture keeps the old picture and frees the new
+// one (the leak checker sees a leak otherwise).
+TEST_F(EditorUndoTest, RectangleOutsideThePictureChangesNothing)
+{
+    CQORPhotoEditorFrame* frame = Window();
+    const Dib* before = frame->Picture();
+    const std::vector<BYTE> original = BitsOf(before);
+    const RECT outside{50, 40, 60, 45};
+    EXPECT_EQ(frame->RecordPictureChange(Gradient(40, 30, 9), &outside, "Nothing", true), 0);
+    EXPECT_EQ(frame->Picture(), before);
+    EXPECT_EQ(BitsOf(frame->Picture()), original);
+    EXPECT_TRUE(frame->History().Undos().empty());
+    EXPECT_FALSE(frame->IsModified());
+}
+
+// A selection step chained to the picture step before it (as a paste as a new selection makes
+// them) is one line of the history and one Undo; redo brings both back.
+TEST_F(EditorUndoTest, ChainedStepsUndoInOneGo)
+{
+    CQORPhotoEditorFrame* frame = Window();
+    const std::vector<BYTE> original = BitsOf(frame->Picture());
+    const RECT r{1, 1, 8, 8};
+    frame->RecordPictureChange(Filled(frame->Picture(), r, 0x0000FF), &r, "Paste", true);
+    frame->RecordSelectionChange(RectangleSelection(frame->Picture(), r), "Select");
+    frame->ChainLastUndo();
+    EXPECT_EQ(frame->History().UndoLines(), std::vector<std::string>{"Select"});
+
+    ASSERT_TRUE(frame->Undo());
+    EXPECT_TRUE(frame->History().Undos().empty());
+    EXPECT_EQ(BitsOf(frame->Picture()), original);
+    EXPECT_FALSE(frame->Selection()->Contains(2, 2));
+    EXPECT_EQ(frame->History().RedoDescription(), "Select");
+
+    ASSERT_TRUE(frame->Redo());
+    EXPECT_TRUE(frame->History().Redos().empty());
+    EXPECT_TRUE(frame->Selection()->Contains(2, 2));
+    EXPECT_EQ(frame->Picture()->GetPixel(2, 2), 0x0000FFu);
+    // Three lines of the undo drop-down undo three lines' worth of steps.
+    frame->RecordSelectionChange(nullptr, "Clear");
+    frame->RecordPictureChange(Filled(frame->Picture(), r, 0x00FFFF), &r, "Fill", true);
+    EXPECT_EQ(frame->History().UndoLines(), (std::vector<std::string>{"Fill", "Clear", "Select"}));
+    for (int i = 0; i < 3; ++i)
+        frame->Undo();
+    EXPECT_EQ(BitsOf(frame->Picture()), original);
+    EXPECT_TRUE(frame->History().Undos().empty());
+}
+
+TEST_F(EditorUndoTest, SmallBufferOrInactiveHistoryKeepsNothing)
+{
+    struct Case {
+        const char* name;
+        int active;
+        int size;
+    };
+    for (const Case& c : {Case{"tiny buffer", 1, 2048}, Case{"inactive", 0, 62914560}}) {
+        CQORPhotoEditorFrame* frame = Window();
+        frame->Options().UndoActive = c.active;
+        frame->Options().UndoBufferSize = c.size;
+        const Dib* fresh = Gradient(40, 30, 5);
+        ASSERT_EQ(frame->RecordPictureChange(const_cast<Dib*>(fresh), nullptr, "Big", true), 1) << c.name;
+        EXPECT_EQ(frame->Picture(), fresh) << c.name;
+        EXPECT_TRUE(frame->History().Undos().empty()) << c.name;
+        EXPECT_FALSE(Enabled(frame, ID_PE_UNDO)) << c.name;
+        EXPECT_FALSE(frame->Undo()) << c.name;
+        EXPECT_EQ(frame->Picture(), fresh) << c.name;
+        frame->close();
+    }
+}
+
+TEST_F(EditorUndoTest, NewStepEmptiesRedoAndOpeningEmptiesBoth)
+{
+    CQORPhotoEditorFrame* frame = Window();
+    const RECT r{0, 0, 4, 4};
+    frame->RecordPictureChange(Filled(frame->Picture(), r, 1), &r, "One", true);
+    frame->RecordPictureChange(Filled(frame->Picture(), r, 2), &r, "Two", true);
+    frame->Undo();
+    ASSERT_EQ(frame->History().Redos().size(), 1u);
+    frame->RecordPictureChange(Filled(frame->Picture(), r, 3), &r, "Three", true);
+    EXPECT_TRUE(frame->History().Redos().empty());
+    frame->Undo();
+    frame->AttachPicture(PictureHolder(Gradient(10, 10, 3)));
+    EXPECT_TRUE(frame->History().Undos().empty());
+    EXPECT_TRUE(frame->History().Redos().empty());
+}
