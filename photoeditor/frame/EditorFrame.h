@@ -138,6 +138,9 @@ public:
     bool Undo();
     bool Redo();
     const UndoLists& History() const { return history_; }
+    // Commands 1216, 1218, 1219, 1235 and 1240: the effect on the worker, inside the selection
+    // when there is one, then recorded as one step. Esc cancels and leaves the picture.
+    void ApplyImmediateEffect(UINT command);
     // The selection of the image view; null while there is no view.
     SelectionMask* Selection() const;
 
@@ -255,6 +258,8 @@ private:
     // message) when it cannot be restored.
     UndoEntry ApplyHistoryEntry(UndoEntry entry);
     void ShowHistoryStep();
+    void FinishImmediateEffect(PictureHolder result, const Dib* mask, const RECT& rectangle,
+                               const std::string& description);
     bool CurrentPageModified() const;
     void OpenCommand();
     void CloseCommand();

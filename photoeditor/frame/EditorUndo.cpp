@@ -3,14 +3,22 @@
 #include "editing/view/SelectionMask.h"
 #include "imaging/Dib.h"
 #include "imaging/Geometry.h"
+#include "imaging/Operations.h"
+#include "photoeditor/Utilities.h"
 #include "photoeditor/frame/EditorFrame.h"
 #include "photoeditor/frame/EditorResources.h"
+#include "photoeditor/frame/ImmediateEffects.h"
 #include "platform/ui/Commands.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
+
+std::string Text(UINT id)
+{
+    return LoadTextWithTitle(EditorFrameResources(), id, 1024);
+}
 
 // Tool kinds that keep their place when a selection step is undone.
 bool IsSelectionTool(int kind)
@@ -263,6 +271,89 @@ void CQORPhotoEditorFrame::MapEditCommands()
     CommandMap& map = Commands();
     map.On(ID_PE_UNDO, [this] { Undo(); });
     map.On(ID_PE_REDO, [this] { Redo(); });
-    map.OnUpdate(ID_PE_UNDO, [this](CmdUI& ui) { ui.Enable(picture_ && !history_.Undos().empty()); });
-    map.OnUpdate(ID_PE_REDO, [this](CmdUI& ui) { ui.Enable(picture_ && !history_.Redos().empty()); });
+    // Steps wait while a job works on the picture.
+    map.OnUpdate(ID_PE_UNDO,
+                 [this](CmdUI& ui) { ui.Enable(picture_ && !worker_.IsBusy() && !history_.Undos().empty()); });
+    map.OnUpdate(ID_PE_REDO,
+                 [this](CmdUI& ui) { ui.Enable(picture_ && !worker_.IsBusy() && !history_.Redos().empty()); });
+    std::size_t count = 0;
+    const ImmediateEffect* effects = ImmediateEffects(&count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const UINT id = effects[i].command;
+        map.On(id, [this, id] { ApplyImmediateEffect(id); });
+        map.OnUpdate(id, [this](CmdUI& ui) { ui.Enable(picture_ && !worker_.IsBusy()); });
+    }
+}
+
+// ---- Effects that run at once ----------------------------------------------------------------
+
+namespace {
+
+struct EffectJob {
+    PictureHolder source;  // the picture, or the selection's rectangle of it
+    PictureHolder mask;    // the selection's rectangle of the mask; null for the whole picture
+    PictureHolder result;
+    RECT rectangle{0, 0, 0, 0};
+};
+
+int ReportEffectProgress(void* context, int done, int total)
+{
+    const auto& progress = *static_cast<const CQORPhotoEditorFrame::Progress*>(context);
+    return progress(done, total) ? 1 : 0;
+}
+
+} // namespace
+
+void CQORPhotoEditorFrame::ApplyImmediateEffect(UINT command)
+{
+    const ImmediateEffect* effect = FindImmediateEffect(command);
+    if (!effect || !picture_ || worker_.IsBusy())
+        return;
+    auto job = std::make_shared<EffectJob>();
+    const SelectionMask* selection = Selection();
+    const RECT bounds = selection ? selection->GetBounds() : RECT{0, 0, 0, 0};
+    if (selection && selection->GetMask() && !IsEmptyRect(bounds)) {
+        job->rectangle = bounds;
+        job->source.reset(CropDib(picture_.get(), bounds, nullptr, nullptr));
+        job->mask.reset(CropDib(selection->GetMask(), bounds, nullptr, nullptr));
+        if (!job->source || !job->mask)
+            return;
+    } else {
+        // The worker reads a copy, so the window's picture stays free to be shown meanwhile.
+        job->source.reset(new Dib);
+        if (!job->source->Assign(*picture_))
+            return;
+    }
+    const int group = effect->group;
+    const int kind = effect->kind;
+    const std::string description = Text(effect->description);
+    RunProgressJob(
+        [job, group, kind](const Progress& progress) {
+            job->result.reset(
+                RunImmediateEffect(group, kind, job->source.get(), ReportEffectProgress, const_cast<Progress*>(&progress)));
+        },
+        [this, job, description] {
+            FinishImmediateEffect(std::move(job->result), job->mask.get(), job->rectangle, description);
+        },
+        true);
+}
+
+void CQORPhotoEditorFrame::FinishImmediateEffect(PictureHolder result, const Dib* mask, const RECT& rectangle,
+                                                 const std::string& description)
+{
+    // A failed or cancelled effect leaves the picture as it was.
+    if (!result || !picture_)
+        return;
+    if (!mask) {
+        RecordPictureChange(result.release(), nullptr, description, true);
+        return;
+    }
+    // Only the selected pixels change: the result goes onto a copy through the selection.
+    CompositeParams params;
+    params.x = rectangle.left;
+    params.y = rectangle.top;
+    params.opacity = 100;
+    Dib* blended = CompositeDibsIntoNew(picture_.get(), nullptr, result.get(), mask, params, 0, 0);
+    if (blended)
+        RecordPictureChange(blended, &rectangle, description, true);
 }

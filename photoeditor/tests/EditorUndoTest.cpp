@@ -2,6 +2,8 @@
 #include "editing/view/LayerView.h"
 #include "editing/view/SelectionMask.h"
 #include "imaging/Dib.h"
+#include "imaging/Geometry.h"
+#include "imaging/Operations.h"
 #include "photoeditor/EditorWindows.h"
 #include "photoeditor/Utilities.h"
 #include "photoeditor/frame/EditorFrame.h"
@@ -10,6 +12,8 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestHarness.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <gtest/gtest.h>
 
@@ -255,4 +259,87 @@ TEST_F(EditorUndoTest, NewStepEmptiesRedoAndOpeningEmptiesBoth)
     frame->AttachPicture(PictureHolder(Gradient(10, 10, 3)));
     EXPECT_TRUE(frame->History().Undos().empty());
     EXPECT_TRUE(frame->History().Redos().empty());
+}
+
+// ---- Effects that run at once ------------------------------------------------------------------
+
+using EditorEffectsTest = EditorUndoTest;
+
+namespace {
+
+bool WaitForJob(CQORPhotoEditorFrame* frame)
+{
+    return uitest::RunUntil([frame] { return !frame->Worker().IsBusy() && frame->ProgressPanePosition() == -1; });
+}
+
+} // namespace
+
+// The effect changes the selected pixels only, exactly as blending the effect of the cut-out
+// through the cut mask does; the selection stays, and one Undo takes the effect back.
+TEST_F(EditorEffectsTest, EdgeDetectionInsideTheSelection)
+{
+    CQORPhotoEditorFrame* frame = Window();
+    const std::vector<BYTE> original = BitsOf(frame->Picture());
+    const RECT r{5, 4, 25, 19};
+    frame->RecordSelectionChange(RectangleSelection(frame->Picture(), r), "Rectangle");
+    const RECT bounds = frame->Selection()->GetBounds();
+
+    PictureHolder cut(CropDib(frame->Picture(), bounds, nullptr, nullptr));
+    PictureHolder cutMask(CropDib(frame->Selection()->GetMask(), bounds, nullptr, nullptr));
+    PictureHolder edges(LaplacianEdgeDib(cut.get(), nullptr, nullptr));
+    CompositeParams params;
+    params.x = bounds.left;
+    params.y = bounds.top;
+    PictureHolder expected(CompositeDibsIntoNew(frame->Picture(), nullptr, edges.get(), cutMask.get(), params, 0, 0));
+    ASSERT_TRUE(expected);
+
+    ASSERT_TRUE(Enabled(frame, ID_PE_EDGE_DETECTION));
+    frame->RouteCommand(ID_PE_EDGE_DETECTION);
+    ASSERT_TRUE(WaitForJob(frame));
+    EXPECT_EQ(BitsOf(frame->Picture()), BitsOf(expected.get()));
+    EXPECT_NE(BitsOf(frame->Picture()), original);
+    // Outside the selection nothing moved.
+    EXPECT_EQ(std::vector<BYTE>(frame->Picture()->bits, frame->Picture()->bits + 60),
+              std::vector<BYTE>(original.begin(), original.begin() + 60));
+    EXPECT_EQ(frame->History().UndoDescription(), "Edge Detection");
+    EXPECT_TRUE(frame->Selection()->Contains(6, 5));
+
+    ASSERT_TRUE(frame->Undo());
+    EXPECT_EQ(BitsOf(frame->Picture()), original);
+}
+
+TEST_F(EditorEffectsTest, EffectsWithoutSelectionChangeTheWholePicture)
+{
+    struct Case {
+        UINT command;
+        Dib* (*effect)(const Dib*, ProgressCallback, void*);
+    };
+    for (const Case& c : {Case{ID_PE_NEGATIVE, InvertDib}, Case{ID_PE_EDGE_DETECTION, LaplacianEdgeDib},
+                          Case{ID_PE_PENCIL_SKETCH, PencilSketchDib}}) {
+        CQORPhotoEditorFrame* frame = Window();
+        PictureHolder expected(c.effect(frame->Picture(), nullptr, nullptr));
+        frame->RouteCommand(c.command);
+        ASSERT_TRUE(WaitForJob(frame)) << c.command;
+        EXPECT_EQ(BitsOf(frame->Picture()), BitsOf(expected.get())) << c.command;
+        EXPECT_EQ(frame->History().Undos().size(), 1u) << c.command;
+        frame->close();
+    }
+}
+
+TEST_F(EditorEffectsTest, EscapeLeavesThePictureUnchanged)
+{
+    CQORPhotoEditorFrame* frame = list->OpenNewWindow();
+    Dib* big = NewDib(4000, 3000, 24);
+    for (std::size_t i = 0; i < big->GetImageSize(); ++i)
+        big->bits[i] = static_cast<BYTE>(i * 7);
+    frame->AttachPicture(PictureHolder(big));
+    frame->SetModified(false);
+    frame->RouteCommand(ID_PE_EDGE_DETECTION);
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(frame->centralWidget(), &esc);
+    ASSERT_TRUE(WaitForJob(frame));
+    EXPECT_EQ(frame->Picture(), big);
+    EXPECT_EQ(big->bits[7], static_cast<BYTE>(49));
+    EXPECT_TRUE(frame->History().Undos().empty());
+    EXPECT_FALSE(frame->IsModified());
 }
