@@ -16,6 +16,7 @@
 #include "photoeditor/frame/EditorPages.h"
 #include "photoeditor/frame/FilterMenu.h"
 #include "photoeditor/frame/UndoInfo.h"
+#include "editing/manager/HostAppCB.h"
 #include "platform/ui/Frame.h"
 
 #include <QMenu>
@@ -69,7 +70,7 @@ enum : UINT {
     kPeNavigatorId = 1250,
 };
 
-class CQORPhotoEditorFrame : public CommandFrame {
+class CQORPhotoEditorFrame : public CommandFrame, public IHostAppCB {
 public:
     // A job's progress report: false asks the job to stop.
     using Progress = std::function<bool(long long done, long long total)>;
@@ -143,6 +144,34 @@ public:
     void ApplyImmediateEffect(UINT command);
     // The selection of the image view; null while there is no view.
     SelectionMask* Selection() const;
+
+    // What the editing library asks of the window.
+    int ReportProgress(int done, int total) override;
+    int BeginProgress(BOOL modal, const char* text) override;
+    void EndProgress() override;
+    void SetEditedImage(Dib* picture, Dib* mask, const char* description, BOOL keepEditing) override;
+    int EndEditSession() override;
+    void HostUndo() override { Undo(); }
+    void HostRedo() override { Redo(); }
+    int GetUndoCount() override { return static_cast<int>(history_.Undos().size()); }
+    int GetRedoCount() override { return static_cast<int>(history_.Redos().size()); }
+    const char* GetUndoDescription() override;
+    const char* GetRedoDescription() override;
+    void ShowPanes(BOOL show) override;
+    void ShowEditTabAndFocus(const char* title) override;
+    void OnFilterOpened(const char* category) override;
+    void SelectEditTabPage() override;
+    void SelectViewTabPage() override;
+    void ShowEditTab(const char* title) override;
+    void OnViewMouseUp(UINT flags, int x, int y) override;
+    void OnViewMouseDown(UINT flags, int x, int y) override;
+    const QCursor* SetToolCursor(UINT flags, int x, int y) override;
+    void OnViewSetCursor(UINT hitTest, UINT message) override;
+    int GetPreviewLimit() override { return previewFit_ ? kPreviewFit : previewLevel_; }
+    int QueryPanel(int level) override;
+    void FitImage() override;
+    bool IsEditingBusy() const { return editingBusy_; }
+    const std::string& OpenPageName() const { return openPageName_; }
 
     // Places and shows the window as "SaveWindowState" says: 0 the stored placement, 1 the
     // stored size only ("WindowSizeCX" -1 keeps the size), 2 the default placement.
@@ -300,6 +329,14 @@ private:
     bool encodeOptionsLoaded_ = false;
     PictureHolder picture_;
     UndoLists history_;
+    std::string undoText_;
+    std::string redoText_;
+    bool editingBusy_ = false;
+    bool editTabShown_ = false;
+    bool progressInDialog_ = false;
+    std::string openPageName_;
+    int previewLevel_ = kPreviewActualSize;
+    bool previewFit_ = false;
     int temporary_ = 0;
     DWORD formatCode_ = 0; // the four characters of the picture's format
     int untitledNumber_ = 0;

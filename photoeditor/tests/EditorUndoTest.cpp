@@ -343,3 +343,81 @@ TEST_F(EditorEffectsTest, EscapeLeavesThePictureUnchanged)
     EXPECT_TRUE(frame->History().Undos().empty());
     EXPECT_FALSE(frame->IsModified());
 }
+
+// ---- The window as host of the editing library ------------------------------------------------
+
+using EditorHostTest = EditorUndoTest;
+
+TEST_F(EditorHostTest, ProgressMovesThePaneInStepsAboveTwoPercent)
+{
+    CQORPhotoEditorFrame* frame = Window();
+    frame->show();
+    IHostAppCB& host = *frame;
+    host.BeginProgress(FALSE, "Levels");
+    EXPECT_EQ(frame->ProgressPanePosition(), 1);
+    EXPECT_EQ(host.ReportProgress(1, 300), 1);
+    EXPECT_EQ(frame->ProgressPanePosition(), 1);
+    EXPECT_EQ(host.ReportProgress(7, 300), 1);
+    EXPECT_EQ(frame->ProgressPanePosition(), 233);
+    host.ReportProgress(300, 300); // the full bar is left to EndProgress
+    EXPECT_EQ(frame->ProgressPanePosition(), 233);
+    host.ReportProgress(0, 300);
+    EXPECT_EQ(frame->ProgressPanePosition(), 0);
+    host.EndProgress();
+    EXPECT_EQ(frame->ProgressPanePosition(), -1);
+}
+
+TEST_F(EditorHostTest, PreviewZoomIsClampedOrFits)
+{
+    CQORPhotoEditorFrame* frame = Window();
+    IHostAppCB& host = *frame;
+    struct Case {
+        int level;
+        int kept;
+    };
+    for (const Case& c : {Case{50, 34}, Case{-3, 0}, Case{17, 17}, Case{kPreviewFit, kPreviewFit}, Case{5, 5}}) {
+        host.QueryPanel(c.level);
+        EXPECT_EQ(host.GetPreviewLimit(), c.kept) << c.level;
+    }
+}
+
+TEST_F(EditorHostTest, HistoryThroughTheHost)
+{
+    CQORPhotoEditorFrame* frame = Window();
+    IHostAppCB& host = *frame;
+    const RECT r{0, 0, 6, 6};
+    frame->RecordPictureChange(Filled(frame->Picture(), r, 1), &r, "Fill", true);
+    frame->RecordSelectionChange(RectangleSelection(frame->Picture(), r), "Select");
+    frame->ChainLastUndo();
+    frame->RecordPictureChange(Filled(frame->Picture(), r, 2), &r, "Paint", true);
+    EXPECT_EQ(host.GetUndoCount(), 3);
+    EXPECT_STREQ(host.GetUndoDescription(), "Paint");
+    host.HostUndo();
+    host.HostUndo();
+    EXPECT_EQ(host.GetUndoCount(), 0);
+    EXPECT_EQ(host.GetRedoCount(), 3);
+    // The next Redo performs the chain Fill + Select, named by its newest step.
+    EXPECT_STREQ(host.GetRedoDescription(), "Select");
+    host.HostRedo();
+    EXPECT_EQ(host.GetUndoCount(), 2);
+    EXPECT_STREQ(host.GetRedoDescription(), "Paint");
+}
+
+// An adjustment applied by the editing library is one step, and the selection survives it.
+TEST_F(EditorHostTest, EditedPictureKeepsTheSelection)
+{
+    CQORPhotoEditorFrame* frame = Window();
+    IHostAppCB& host = *frame;
+    const RECT r{3, 3, 12, 9};
+    frame->RecordSelectionChange(RectangleSelection(frame->Picture(), r), "Rectangle");
+    host.ShowEditTabAndFocus("Levels");
+    EXPECT_TRUE(frame->IsEditingBusy());
+    Dib* adjusted = Gradient(40, 30, 7);
+    host.SetEditedImage(adjusted, nullptr, "Levels", FALSE);
+    EXPECT_EQ(frame->Picture(), adjusted);
+    EXPECT_FALSE(frame->IsEditingBusy());
+    EXPECT_STREQ(host.GetUndoDescription(), "Levels");
+    ASSERT_NE(frame->Selection(), nullptr);
+    EXPECT_TRUE(frame->Selection()->Contains(4, 4));
+    EXPECT_FALSE(frame->Selection()->Contains(20, 20));
+}
