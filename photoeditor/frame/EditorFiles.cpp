@@ -269,6 +269,7 @@ void CQORPhotoEditorFrame::DropPicture()
         viewTabs_->SetEditDib(nullptr);
     }
     history_.Clear();
+    EndFloating();
     picture_.reset();
     pages_.clear();
     currentPage_ = 0;
@@ -487,6 +488,7 @@ void CQORPhotoEditorFrame::GoToPage(int index, bool noQuestion)
     }
     picture_.reset();
     history_.Clear();
+    EndFloating();
     CQORPhotoEditorPage& target = *pages_[static_cast<std::size_t>(index)];
     Dib* next = nullptr;
     if (target.hasCopy) {

@@ -42,6 +42,9 @@ class SelectionMask;
 struct Dib;
 struct MultiPageSaveRequest;
 
+// A selection of the mask's size holding the 8-bit mask; null when it cannot be made.
+std::unique_ptr<SelectionMask> SelectionFromMask(const Dib* mask);
+
 // The window's picture, released with DeleteDib.
 struct PictureDeleter {
     void operator()(Dib* picture) const;
@@ -144,6 +147,22 @@ public:
     void ApplyImmediateEffect(UINT command);
     // The selection of the image view; null while there is no view.
     SelectionMask* Selection() const;
+
+    // Floating selections: a piece of picture with its mask above the picture, shown blended
+    // into a composite picture until it is anchored. FloatSelection lifts the selection (chain
+    // joins it to the step before); a feather softens the mask of 24-bit pictures only.
+    void FloatSelection(bool chain);
+    void AnchorFloatingSelection();
+    // Takes both (owned); no mask ends the floating selection.
+    void RecordFloatingSelection(Dib* picture, Dib* mask, const std::string& description, const POINT* position);
+    void RecordFloatingMove(int x, int y, const std::string& description);
+    void RenderFloatingSelection();
+    bool IsFloating() const { return floating_; }
+    POINT FloatingPosition() const { return floatingPos_; }
+    const Dib* FloatingPicture() const { return floatingPicture_.get(); }
+    const Dib* FloatingMask() const { return floatingMask_.get(); }
+    // The picture the views show while a piece floats.
+    const Dib* Composite() const { return composite_.get(); }
 
     // What the editing library asks of the window.
     int ReportProgress(int done, int total) override;
@@ -287,6 +306,7 @@ private:
     // message) when it cannot be restored.
     UndoEntry ApplyHistoryEntry(UndoEntry entry);
     void ShowHistoryStep();
+    void EndFloating();
     void FinishImmediateEffect(PictureHolder result, const Dib* mask, const RECT& rectangle,
                                const std::string& description);
     bool CurrentPageModified() const;
@@ -329,6 +349,12 @@ private:
     bool encodeOptionsLoaded_ = false;
     PictureHolder picture_;
     UndoLists history_;
+    PictureHolder floatingPicture_;
+    PictureHolder floatingMask_;
+    PictureHolder composite_;
+    bool floating_ = false;
+    POINT floatingPos_{0, 0};
+    RECT lastFloatingRect_{0, 0, 0, 0};
     std::string undoText_;
     std::string redoText_;
     bool editingBusy_ = false;

@@ -36,6 +36,8 @@ const StringResource kStrings[] = {
     {IDS_PE_READ_ONLY_OPENED, "You opened a read-only file. To save your edits you need a new file name."},
     {IDS_PE_NOT_AN_IMAGE, "This file does not seem to be a valid image file."},
     {IDS_PE_UNDO_LOST, "This step could not be restored and has been removed from the history."},
+    {IDS_PE_FLOAT_SELECTION, "Float Selection"},
+    {IDS_PE_ANCHOR_SELECTION, "Anchor Selection"},
     {IDS_PE_NEGATIVE, "Negative"},
     {IDS_PE_SEPIA, "Sepia"},
     {IDS_PE_EDGE_DETECTION, "Edge Detection"},

@@ -27,6 +27,16 @@ bool IsSelectionTool(int kind)
 }
 constexpr int kMoverTool = 14;
 
+Dib* CopyDib(const Dib* dib)
+{
+    Dib* copy = new Dib;
+    if (!copy->Assign(*dib)) {
+        delete copy;
+        return nullptr;
+    }
+    return copy;
+}
+
 // Whether a rectangle snapshot could not restore the old picture: another pixel format, or,
 // for palette pictures, other colours.
 bool FormatDiffers(const Dib& a, const Dib& b)
@@ -163,7 +173,29 @@ void CQORPhotoEditorFrame::ChainLastUndo()
 UndoEntry CQORPhotoEditorFrame::RestoreEntry(UndoInfo& entry)
 {
     auto inverse = std::make_unique<UndoInfo>();
-    if (entry.kind == UndoInfo::kPicture && entry.rectangleSnapshot) {
+    inverse->floatingX = floatingPos_.x;
+    inverse->floatingY = floatingPos_.y;
+    if (entry.kind == UndoInfo::kFloating) {
+        inverse->hasFloating = floating_ ? 1 : 0;
+        inverse->selection = SelectionFromMask(floatingMask_.get()).release();
+        inverse->image = floatingPicture_.release();
+        floatingMask_.reset();
+        PictureHolder piece(entry.image);
+        entry.image = nullptr;
+        PictureHolder mask(entry.selection && entry.selection->GetMask() ? CopyDib(entry.selection->GetMask()) : nullptr);
+        SetToolKind(kMoverTool);
+        if (piece && mask) {
+            floatingPicture_ = std::move(piece);
+            floatingMask_ = std::move(mask);
+            floating_ = true;
+            floatingPos_ = POINT{entry.floatingX, entry.floatingY};
+        } else {
+            ShowPicture();
+            EndFloating();
+        }
+    } else if (entry.kind == UndoInfo::kFloatingMove) {
+        floatingPos_ = POINT{entry.floatingX, entry.floatingY};
+    } else if (entry.kind == UndoInfo::kPicture && entry.rectangleSnapshot) {
         const RECT& r = entry.rectangle;
         inverse->image = CropDib(picture_.get(), r, nullptr, nullptr);
         PictureHolder restored(SelectionMask::CopyShifted(picture_.get(), entry.image, POINT{r.left, r.top}));
@@ -206,7 +238,8 @@ UndoEntry CQORPhotoEditorFrame::RestoreEntry(UndoInfo& entry)
     inverse->rectangleSnapshot = entry.rectangleSnapshot;
     inverse->kind = entry.kind;
     inverse->description = entry.description;
-    inverse->hasFloating = entry.hasFloating;
+    if (entry.kind != UndoInfo::kFloating)
+        inverse->hasFloating = entry.hasFloating;
     inverse->chained = entry.chained;
     // The page is as modified as it was when the step was made.
     SetModified(entry.pageModified != 0);
@@ -260,6 +293,13 @@ bool CQORPhotoEditorFrame::Redo()
 
 void CQORPhotoEditorFrame::ShowHistoryStep()
 {
+    if (floating_) {
+        // The piece is drawn afresh over the picture as it now is.
+        ShowPicture();
+        composite_.reset();
+        lastFloatingRect_ = RECT{0, 0, 0, 0};
+        RenderFloatingSelection();
+    }
     if (CLayerView* view = GetImageView())
         view->viewport()->update();
     UpdateTitle();

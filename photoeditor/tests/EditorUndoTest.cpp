@@ -421,3 +421,112 @@ TEST_F(EditorHostTest, EditedPictureKeepsTheSelection)
     EXPECT_TRUE(frame->Selection()->Contains(4, 4));
     EXPECT_FALSE(frame->Selection()->Contains(20, 20));
 }
+
+// ---- Floating selections -----------------------------------------------------------------------
+
+using EditorFloatingTest = EditorUndoTest;
+
+namespace {
+
+bool OnlyFullOrEmpty(const Dib* mask)
+{
+    for (std::size_t i = 0; i < mask->GetImageSize(); ++i)
+        if (mask->bits[i] != 0 && mask->bits[i] != 255)
+            return false;
+    return true;
+}
+
+} // namespace
+
+// A thin selection, or one of a picture that is not 24-bit, floats with a hard mask.
+TEST_F(EditorFloatingTest, ThinAndPaletteSelectionsNeverFeather)
+{
+    struct Case {
+        const char* name;
+        WORD bits;
+        RECT selection;
+        bool sizeKept;
+    };
+    for (const Case& c : {Case{"1 pixel wide", 24, RECT{10, 5, 11, 25}, false},
+                          Case{"8-bit", 8, RECT{10, 5, 30, 25}, true}}) {
+        CQORPhotoEditorFrame* frame = Window();
+        if (c.bits == 8) {
+            RGBQUAD grey[256] = {};
+            Dib* eight = NewDib(40, 30, 8, 256, grey);
+            std::memset(eight->bits, 9, eight->GetImageSize());
+            frame->RecordPictureChange(eight, nullptr, "8 bits", true);
+        }
+        frame->CurrentTools().FeatherRadius = 6;
+        frame->RecordSelectionChange(RectangleSelection(frame->Picture(), c.selection), "Rectangle");
+        frame->FloatSelection(false);
+        ASSERT_TRUE(frame->IsFloating()) << c.name;
+        EXPECT_TRUE(OnlyFullOrEmpty(frame->FloatingMask())) << c.name;
+        if (c.sizeKept) {
+            EXPECT_EQ(frame->FloatingPicture()->GetWidth(), 20) << c.name;
+            EXPECT_EQ(frame->FloatingPosition().x, 10) << c.name;
+        }
+        frame->close();
+    }
+}
+
+// Moving the piece restores the rows it covered from the picture; a piece hanging over the
+// edge is blended only where it overlaps.
+TEST_F(EditorFloatingTest, MovingLeavesNoTraceAndOverhangsAreClipped)
+{
+    CQORPhotoEditorFrame* frame = Window();
+    frame->CurrentTools().FeatherRadius = 0;
+    // The piece is a solid block of a colour the picture does not hold there.
+    const RECT r{2, 2, 8, 8};
+    frame->RecordPictureChange(Filled(frame->Picture(), r, 0xFF00FF), &r, "Fill", true);
+    const std::vector<BYTE> filled = BitsOf(frame->Picture());
+    frame->RecordSelectionChange(RectangleSelection(frame->Picture(), r), "Rectangle");
+    frame->FloatSelection(false);
+    ASSERT_TRUE(frame->IsFloating());
+    ASSERT_NE(frame->Composite(), nullptr);
+
+    frame->RecordFloatingMove(20, 10, "Move");
+    const Dib* composite = frame->Composite();
+    EXPECT_EQ(composite->GetPixel(3, 3), frame->Picture()->GetPixel(3, 3));
+    EXPECT_EQ(composite->GetPixel(21, 11), 0xFF00FFu);
+
+    frame->RecordFloatingMove(37, 27, "Move");
+    composite = frame->Composite();
+    EXPECT_EQ(composite->GetPixel(39, 29), 0xFF00FFu);
+    EXPECT_EQ(composite->GetPixel(21, 11), frame->Picture()->GetPixel(21, 11));
+    EXPECT_EQ(composite->GetPixel(36, 29), frame->Picture()->GetPixel(36, 29));
+    // The picture itself never changes while the piece floats.
+    EXPECT_EQ(BitsOf(frame->Picture()), filled);
+}
+
+TEST_F(EditorFloatingTest, AnchorThenUndoFloatsAgainAtTheSamePlace)
+{
+    CQORPhotoEditorFrame* frame = Window();
+    frame->CurrentTools().FeatherRadius = 0;
+    const std::vector<BYTE> original = BitsOf(frame->Picture());
+    const RECT r{2, 2, 8, 8};
+    frame->RecordSelectionChange(RectangleSelection(frame->Picture(), r), "Rectangle");
+    frame->FloatSelection(false);
+    frame->RecordFloatingMove(20, 12, "Move");
+    const DWORD piece = frame->FloatingPicture()->GetPixel(0, 0);
+
+    frame->AnchorFloatingSelection();
+    EXPECT_FALSE(frame->IsFloating());
+    EXPECT_EQ(frame->Picture()->GetPixel(20, 12), piece);
+    EXPECT_TRUE(frame->Selection()->Contains(21, 13));
+    EXPECT_EQ(frame->History().UndoLines().front(), "Anchor Selection");
+
+    ASSERT_TRUE(frame->Undo());
+    EXPECT_TRUE(frame->IsFloating());
+    EXPECT_EQ(frame->FloatingPosition().x, 20);
+    EXPECT_EQ(frame->FloatingPosition().y, 12);
+    EXPECT_EQ(BitsOf(frame->Picture()), original);
+    ASSERT_NE(frame->Composite(), nullptr);
+    EXPECT_EQ(frame->Composite()->GetPixel(20, 12), piece);
+
+    // Undoing the move and the float brings back the plain picture and its selection.
+    frame->Undo();
+    EXPECT_EQ(frame->FloatingPosition().x, 2);
+    frame->Undo();
+    EXPECT_FALSE(frame->IsFloating());
+    EXPECT_TRUE(frame->Selection()->Contains(3, 3));
+}
