@@ -307,6 +307,8 @@ private:
     UndoEntry ApplyHistoryEntry(UndoEntry entry);
     void ShowHistoryStep();
     void EndFloating();
+    // An edited floating piece (owned) with a copy of the mask as one step.
+    void FinishFloatingEdit(Dib* picture, const Dib* mask, const std::string& description);
     void FinishImmediateEffect(PictureHolder result, const Dib* mask, const RECT& rectangle,
                                const std::string& description);
     bool CurrentPageModified() const;

@@ -51,11 +51,13 @@ void CQORPhotoEditorFrame::EndProgress()
     EnablePaneProgress(kProgressPane, false);
 }
 
-void CQORPhotoEditorFrame::SetEditedImage(Dib* picture, Dib*, const char* description, BOOL keepEditing)
+void CQORPhotoEditorFrame::SetEditedImage(Dib* picture, Dib* floatingMask, const char* description, BOOL keepEditing)
 {
     if (!keepEditing)
         editingBusy_ = false;
-    if (picture) {
+    if (picture && floating_ && floatingMask) {
+        FinishFloatingEdit(picture, floatingMask, description ? description : "");
+    } else if (picture) {
         // The selection survives the change when the picture keeps its size.
         std::unique_ptr<SelectionMask> kept;
         if (const SelectionMask* selection = Selection(); selection && !IsEmptySelection(*selection)) {

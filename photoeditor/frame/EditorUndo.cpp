@@ -334,6 +334,7 @@ struct EffectJob {
     PictureHolder mask;    // the selection's rectangle of the mask; null for the whole picture
     PictureHolder result;
     RECT rectangle{0, 0, 0, 0};
+    bool floating = false; // the effect works on the floating piece
 };
 
 int ReportEffectProgress(void* context, int done, int total)
@@ -352,7 +353,12 @@ void CQORPhotoEditorFrame::ApplyImmediateEffect(UINT command)
     auto job = std::make_shared<EffectJob>();
     const SelectionMask* selection = Selection();
     const RECT bounds = selection ? selection->GetBounds() : RECT{0, 0, 0, 0};
-    if (selection && selection->GetMask() && !IsEmptyRect(bounds)) {
+    if (floating_ && floatingPicture_ && floatingMask_) {
+        job->floating = true;
+        job->source.reset(CopyDib(floatingPicture_.get()));
+        if (!job->source)
+            return;
+    } else if (selection && selection->GetMask() && !IsEmptyRect(bounds)) {
         job->rectangle = bounds;
         job->source.reset(CropDib(picture_.get(), bounds, nullptr, nullptr));
         job->mask.reset(CropDib(selection->GetMask(), bounds, nullptr, nullptr));
@@ -373,6 +379,10 @@ void CQORPhotoEditorFrame::ApplyImmediateEffect(UINT command)
                 RunImmediateEffect(group, kind, job->source.get(), ReportEffectProgress, const_cast<Progress*>(&progress)));
         },
         [this, job, description] {
+            if (job->floating) {
+                FinishFloatingEdit(job->result.release(), floatingMask_.get(), description);
+                return;
+            }
             FinishImmediateEffect(std::move(job->result), job->mask.get(), job->rectangle, description);
         },
         true);
@@ -396,4 +406,18 @@ void CQORPhotoEditorFrame::FinishImmediateEffect(PictureHolder result, const Dib
     Dib* blended = CompositeDibsIntoNew(picture_.get(), nullptr, result.get(), mask, params, 0, 0);
     if (blended)
         RecordPictureChange(blended, &rectangle, description, true);
+}
+
+void CQORPhotoEditorFrame::FinishFloatingEdit(Dib* picture, const Dib* mask, const std::string& description)
+{
+    PictureHolder edited(picture);
+    if (!edited || !mask || !floating_)
+        return;
+    PictureHolder maskCopy(CopyDib(mask));
+    if (!maskCopy)
+        return;
+    // Only the piece changes; it stays where it is and the mover stays the tool.
+    const POINT at = floatingPos_;
+    RecordFloatingSelection(edited.release(), maskCopy.release(), description, &at);
+    SetToolKind(kMoverTool);
 }

@@ -530,3 +530,33 @@ TEST_F(EditorFloatingTest, AnchorThenUndoFloatsAgainAtTheSamePlace)
     EXPECT_FALSE(frame->IsFloating());
     EXPECT_TRUE(frame->Selection()->Contains(3, 3));
 }
+
+// An effect, from the Filter menu or from the editing library, on a floating piece changes the
+// piece only; the picture stays and the mover stays the tool.
+TEST_F(EditorFloatingTest, EffectsChangeOnlyTheFloatingPiece)
+{
+    for (bool fromLibrary : {false, true}) {
+        CQORPhotoEditorFrame* frame = Window();
+        frame->CurrentTools().FeatherRadius = 0;
+        const std::vector<BYTE> original = BitsOf(frame->Picture());
+        frame->RecordSelectionChange(RectangleSelection(frame->Picture(), RECT{2, 2, 8, 8}), "Rectangle");
+        frame->FloatSelection(false);
+        frame->RecordFloatingMove(12, 9, "Move");
+        PictureHolder expected(InvertDib(frame->FloatingPicture(), nullptr, nullptr));
+        if (fromLibrary) {
+            PictureHolder mask(SelectionMask::CopyShifted(frame->FloatingMask(), frame->FloatingMask(), POINT{0, 0}));
+            static_cast<IHostAppCB&>(*frame).SetEditedImage(InvertDib(frame->FloatingPicture(), nullptr, nullptr),
+                                                           mask.get(), "Negative", TRUE);
+        } else {
+            frame->RouteCommand(ID_PE_NEGATIVE);
+            ASSERT_TRUE(WaitForJob(frame));
+        }
+        ASSERT_TRUE(frame->IsFloating()) << fromLibrary;
+        EXPECT_EQ(BitsOf(frame->FloatingPicture()), BitsOf(expected.get())) << fromLibrary;
+        EXPECT_EQ(frame->FloatingPosition().x, 12) << fromLibrary;
+        EXPECT_EQ(BitsOf(frame->Picture()), original) << fromLibrary;
+        EXPECT_EQ(frame->ToolKind(), 14) << fromLibrary;
+        EXPECT_EQ(frame->Composite()->GetPixel(12, 9), expected->GetPixel(0, 0)) << fromLibrary;
+        frame->close();
+    }
+}
