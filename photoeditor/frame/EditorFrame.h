@@ -142,6 +142,8 @@ public:
     bool Undo();
     bool Redo();
     const UndoLists& History() const { return history_; }
+    // The history drop-down of the Undo (mode 0) or Redo (mode 1) button, built as it opens.
+    QMenu* HistoryMenu(int mode) const { return historyMenus_[mode]; }
     // Commands 1216, 1218, 1219, 1235 and 1240: the effect on the worker, inside the selection
     // when there is one, then recorded as one step. Esc cancels and leaves the picture.
     void ApplyImmediateEffect(UINT command);
@@ -307,6 +309,7 @@ private:
     UndoEntry ApplyHistoryEntry(UndoEntry entry);
     void ShowHistoryStep();
     void EndFloating();
+    void CreateHistoryMenus();
     // An edited floating piece (owned) with a copy of the mask as one step.
     void FinishFloatingEdit(Dib* picture, const Dib* mask, const std::string& description);
     void FinishImmediateEffect(PictureHolder result, const Dib* mask, const RECT& rectangle,
@@ -351,6 +354,7 @@ private:
     bool encodeOptionsLoaded_ = false;
     PictureHolder picture_;
     UndoLists history_;
+    QMenu* historyMenus_[2] = {nullptr, nullptr};
     PictureHolder floatingPicture_;
     PictureHolder floatingMask_;
     PictureHolder composite_;

@@ -8,7 +8,13 @@
 #include "photoeditor/frame/EditorFrame.h"
 #include "photoeditor/frame/EditorResources.h"
 #include "photoeditor/frame/ImmediateEffects.h"
+#include "photoeditor/frame/UndoPopup.h"
+#include "browser/panes/DockingShells.h"
 #include "platform/ui/Commands.h"
+
+#include <QMenu>
+#include <QToolButton>
+#include <QWidgetAction>
 
 #include <algorithm>
 #include <cstring>
@@ -420,4 +426,32 @@ void CQORPhotoEditorFrame::FinishFloatingEdit(Dib* picture, const Dib* mask, con
     const POINT at = floatingPos_;
     RecordFloatingSelection(edited.release(), maskCopy.release(), description, &at);
     SetToolKind(kMoverTool);
+}
+
+void CQORPhotoEditorFrame::CreateHistoryMenus()
+{
+    for (int mode : {CUndoPopup::kUndo, CUndoPopup::kRedo}) {
+        QToolButton* button = mainToolBar_ ? mainToolBar_->ButtonOf(mode == CUndoPopup::kUndo ? ID_PE_UNDO : ID_PE_REDO)
+                                           : nullptr;
+        auto* menu = new QMenu(this);
+        historyMenus_[mode] = menu;
+        QObject::connect(menu, &QMenu::aboutToShow, this, [this, menu, mode] {
+            menu->clear();
+            const std::vector<std::string> lines = mode == CUndoPopup::kUndo ? history_.UndoLines() : history_.RedoLines();
+            auto* popup = new CUndoPopup(mode, lines, [this, menu, mode](int steps) {
+                // Each Undo or Redo performs a whole chain, so a line is one call.
+                for (int i = 0; i < steps; ++i)
+                    mode == CUndoPopup::kUndo ? Undo() : Redo();
+                menu->close();
+                setFocus();
+            });
+            auto* action = new QWidgetAction(menu);
+            action->setDefaultWidget(popup);
+            menu->addAction(action);
+        });
+        if (button) {
+            button->setMenu(menu);
+            button->setPopupMode(QToolButton::MenuButtonPopup);
+        }
+    }
 }

@@ -8,13 +8,16 @@
 #include "photoeditor/Utilities.h"
 #include "photoeditor/frame/EditorFrame.h"
 #include "photoeditor/frame/EditorResources.h"
+#include "photoeditor/frame/UndoPopup.h"
 #include "platform/ui/Commands.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestHarness.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -559,4 +562,39 @@ TEST_F(EditorFloatingTest, EffectsChangeOnlyTheFloatingPiece)
         EXPECT_EQ(frame->Composite()->GetPixel(12, 9), expected->GetPixel(0, 0)) << fromLibrary;
         frame->close();
     }
+}
+
+// Choosing the third line of the undo drop-down undoes three lines, a chain being one line.
+TEST_F(EditorUndoTest, HistoryDropDownUndoesUpToTheLineChosen)
+{
+    CQORPhotoEditorFrame* frame = Window();
+    const std::vector<BYTE> original = BitsOf(frame->Picture());
+    const RECT r{0, 0, 6, 6};
+    frame->RecordPictureChange(Filled(frame->Picture(), r, 1), &r, "Paste", true);
+    frame->RecordSelectionChange(RectangleSelection(frame->Picture(), r), "Paste as selection");
+    frame->ChainLastUndo();
+    frame->RecordPictureChange(Filled(frame->Picture(), r, 2), &r, "Fill", true);
+    frame->RecordPictureChange(Filled(frame->Picture(), r, 3), &r, "Negative", true);
+
+    QMenu* menu = frame->HistoryMenu(0);
+    ASSERT_NE(menu, nullptr);
+    menu->popup(QPoint(0, 0));
+    CUndoPopup* popup = menu->findChild<CUndoPopup*>();
+    ASSERT_NE(popup, nullptr);
+    CUndoListBox* list = popup->List();
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->item(2)->text().toStdString(), "Paste as selection");
+    const QPoint third = list->visualItemRect(list->item(2)).center();
+    QMouseEvent move(QEvent::MouseMove, QPointF(third), list->viewport()->mapToGlobal(QPointF(third)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list->viewport(), &move);
+    EXPECT_EQ(popup->Caption().toStdString(), "Undo 3 Actions");
+    EXPECT_EQ(list->selectedItems().size(), 3);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(third), list->viewport()->mapToGlobal(QPointF(third)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list->viewport(), &release);
+    EXPECT_TRUE(frame->History().Undos().empty());
+    EXPECT_EQ(BitsOf(frame->Picture()), original);
+    EXPECT_EQ(frame->History().RedoLines(),
+              (std::vector<std::string>{"Paste as selection", "Fill", "Negative"}));
 }
