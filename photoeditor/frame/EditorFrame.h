@@ -17,6 +17,7 @@
 #include "photoeditor/frame/FilterMenu.h"
 #include "photoeditor/frame/UndoInfo.h"
 #include "editing/manager/HostAppCB.h"
+#include "platform/base/DibLayout.h"
 #include "platform/ui/Frame.h"
 
 #include <QMenu>
@@ -135,6 +136,9 @@ public:
     int RecordPictureChange(Dib* newPicture, const RECT* rectangle, const std::string& description, bool repaint);
     // Null makes an empty selection of the picture's size.
     void RecordSelectionChange(std::unique_ptr<SelectionMask> newSelection, const std::string& description);
+    // New colours for a palette picture: with remap the pixels are converted to them (a picture
+    // change), else only the colour table changes. 0 for a picture without a colour table.
+    int RecordPaletteChange(const std::vector<RGBQUAD>& colours, bool remap);
     // The step recorded last undoes and redoes together with the one before it.
     void ChainLastUndo();
     // Commands 1098 and 1077: one step, or a chain of steps, back or forward. False when there

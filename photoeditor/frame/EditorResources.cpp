@@ -37,6 +37,7 @@ const StringResource kStrings[] = {
     {IDS_PE_NOT_AN_IMAGE, "This file does not seem to be a valid image file."},
     {IDS_PE_UNDO_LOST, "This step could not be restored and has been removed from the history."},
     {IDS_PE_FLOAT_SELECTION, "Float Selection"},
+    {IDS_PE_CHANGE_PALETTE, "Change Palette"},
     {IDS_PE_UNDO_STEPS, "Undo"},
     {IDS_PE_REDO_STEPS, "Redo"},
     {IDS_PE_ONE_STEP, "Action"},

@@ -4,6 +4,7 @@
 #include "imaging/Dib.h"
 #include "imaging/Geometry.h"
 #include "imaging/Operations.h"
+#include "imaging/Quantize.h"
 #include "photoeditor/Utilities.h"
 #include "photoeditor/frame/EditorFrame.h"
 #include "photoeditor/frame/EditorResources.h"
@@ -73,6 +74,12 @@ std::unique_ptr<SelectionMask> EmptySelection(const Dib* picture)
     if (picture)
         selection->Init(picture->GetWidth(), picture->GetHeight());
     return selection;
+}
+
+// A picture of one pixel that carries the colour table of a palette change.
+Dib* PaletteCarrier(const Dib& picture)
+{
+    return NewDib(1, 1, picture.header->biBitCount, GetDibColorCount(picture.header), picture.GetColorTable());
 }
 
 } // namespace
@@ -199,6 +206,15 @@ UndoEntry CQORPhotoEditorFrame::RestoreEntry(UndoInfo& entry)
             ShowPicture();
             EndFloating();
         }
+    } else if (entry.kind == UndoInfo::kPalette) {
+        const DWORD count = entry.image ? GetDibColorCount(entry.image->header) : 0;
+        if (!picture_ || picture_->header->biBitCount > 8 || count != GetDibColorCount(picture_->header))
+            return nullptr;
+        inverse->image = PaletteCarrier(*picture_);
+        if (!inverse->image)
+            return nullptr;
+        std::memcpy(picture_->GetColorTable(), entry.image->GetColorTable(), count * sizeof(RGBQUAD));
+        ShowPicture();
     } else if (entry.kind == UndoInfo::kFloatingMove) {
         floatingPos_ = POINT{entry.floatingX, entry.floatingY};
     } else if (entry.kind == UndoInfo::kPicture && entry.rectangleSnapshot) {
@@ -454,4 +470,41 @@ void CQORPhotoEditorFrame::CreateHistoryMenus()
             button->setPopupMode(QToolButton::MenuButtonPopup);
         }
     }
+}
+
+int CQORPhotoEditorFrame::RecordPaletteChange(const std::vector<RGBQUAD>& colours, bool remap)
+{
+    if (!picture_ || picture_->header->biBitCount > 8)
+        return 0;
+    const DWORD count = GetDibColorCount(picture_->header);
+    if (colours.size() < count)
+        return 0;
+    if (remap) {
+        // Dithered into the new colours by error diffusion from a 24-bit copy.
+        PictureHolder full(NewDib(picture_->GetWidth(), picture_->GetHeight(), 24));
+        if (!full)
+            return 0;
+        for (LONG y = 0; y < picture_->GetHeight(); ++y)
+            for (LONG x = 0; x < picture_->GetWidth(); ++x)
+                full->SetPixel24(x, y, static_cast<int>(picture_->GetPixel(x, y)));
+        Dib* remapped = QuantizeDib(full.get(), 2, picture_->header->biBitCount, static_cast<int>(count), 0, 0,
+                                    colours.data());
+        if (!remapped)
+            return 0;
+        return RecordPictureChange(remapped, nullptr, Text(IDS_PE_CHANGE_PALETTE), true);
+    }
+    auto entry = std::make_unique<UndoInfo>();
+    entry->kind = UndoInfo::kPalette;
+    entry->description = Text(IDS_PE_CHANGE_PALETTE);
+    entry->pageModified = CurrentPageModified() ? 1 : 0;
+    entry->image = PaletteCarrier(*picture_);
+    if (!entry->image)
+        return 0;
+    std::memcpy(picture_->GetColorTable(), colours.data(), count * sizeof(RGBQUAD));
+    history_.PushUndo(std::move(entry), options_.UndoActive != 0, options_.CompressUndoBuffer != 0,
+                      static_cast<std::size_t>(std::max(0, options_.UndoBufferSize)));
+    history_.ClearRedo();
+    ShowPicture();
+    SetModified(true);
+    return 1;
 }

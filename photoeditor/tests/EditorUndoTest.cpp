@@ -598,3 +598,30 @@ TEST_F(EditorUndoTest, HistoryDropDownUndoesUpToTheLineChosen)
     EXPECT_EQ(frame->History().RedoLines(),
               (std::vector<std::string>{"Paste as selection", "Fill", "Negative"}));
 }
+
+TEST_F(EditorUndoTest, PaletteChangesUndoAndRedo)
+{
+    CQORPhotoEditorFrame* frame = Window();
+    RGBQUAD grey[256];
+    for (int i = 0; i < 256; ++i)
+        grey[i] = RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0};
+    Dib* eight = NewDib(40, 30, 8, 256, grey);
+    std::memset(eight->bits, 200, eight->GetImageSize());
+    frame->RecordPictureChange(eight, nullptr, "8 bits", true);
+    const std::vector<BYTE> pixels = BitsOf(frame->Picture());
+
+    std::vector<RGBQUAD> red(256, RGBQUAD{0, 0, 255, 0});
+    ASSERT_EQ(frame->RecordPaletteChange(red, false), 1);
+    EXPECT_EQ(frame->Picture()->GetPixel(0, 0), 0xFF0000u);
+    EXPECT_EQ(BitsOf(frame->Picture()), pixels);
+    EXPECT_EQ(frame->History().UndoDescription(), "Change Palette");
+    ASSERT_TRUE(frame->Undo());
+    EXPECT_EQ(frame->Picture()->GetPixel(0, 0), 0xC8C8C8u);
+    ASSERT_TRUE(frame->Redo());
+    EXPECT_EQ(frame->Picture()->GetPixel(0, 0), 0xFF0000u);
+
+    // A 24-bit picture has no colours to change.
+    CQORPhotoEditorFrame* full = Window();
+    EXPECT_EQ(full->RecordPaletteChange(red, false), 0);
+    EXPECT_TRUE(full->History().Undos().empty());
+}
