@@ -625,3 +625,22 @@ TEST_F(EditorUndoTest, PaletteChangesUndoAndRedo)
     EXPECT_EQ(full->RecordPaletteChange(red, false), 0);
     EXPECT_TRUE(full->History().Undos().empty());
 }
+
+// A step whose packed snapshot does not come back whole is dropped with a message, never
+// applied half-way.
+TEST_F(EditorUndoTest, StepThatCannotBeRestoredIsDropped)
+{
+    CQORPhotoEditorFrame* frame = Window();
+    const RECT r{0, 0, 6, 6};
+    frame->RecordPictureChange(Filled(frame->Picture(), r, 5), &r, "Fill", true);
+    const std::vector<BYTE> changed = BitsOf(frame->Picture());
+    // The entry claims packed bits it does not hold.
+    UndoInfo& entry = *frame->History().Undos().back();
+    entry.imageCompressed = 1;
+    entry.compressedImageSize = 12;
+    EXPECT_FALSE(frame->Undo());
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(BitsOf(frame->Picture()), changed);
+    EXPECT_TRUE(frame->History().Undos().empty());
+    EXPECT_TRUE(frame->History().Redos().empty());
+}
