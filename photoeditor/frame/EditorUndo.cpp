@@ -1,4 +1,5 @@
 // The editor window's picture and selection changes and their undo and redo.
+#include "browser/panes/DockingShells.h"
 #include "editing/view/LayerView.h"
 #include "editing/view/SelectionMask.h"
 #include "imaging/Dib.h"
@@ -10,7 +11,6 @@
 #include "photoeditor/frame/EditorResources.h"
 #include "photoeditor/frame/ImmediateEffects.h"
 #include "photoeditor/frame/UndoPopup.h"
-#include "browser/panes/DockingShells.h"
 #include "platform/ui/Commands.h"
 
 #include <QMenu>
@@ -195,7 +195,8 @@ UndoEntry CQORPhotoEditorFrame::RestoreEntry(UndoInfo& entry)
         floatingMask_.reset();
         PictureHolder piece(entry.image);
         entry.image = nullptr;
-        PictureHolder mask(entry.selection && entry.selection->GetMask() ? CopyDib(entry.selection->GetMask()) : nullptr);
+        PictureHolder mask(entry.selection && entry.selection->GetMask() ? CopyDib(entry.selection->GetMask())
+                                                                         : nullptr);
         SetToolKind(kMoverTool);
         if (piece && mask) {
             floatingPicture_ = std::move(piece);
@@ -234,8 +235,8 @@ UndoEntry CQORPhotoEditorFrame::RestoreEntry(UndoInfo& entry)
         picture_.reset(entry.image);
         entry.image = nullptr;
         ShowPicture();
-        const bool sameSize = inverse->image->GetWidth() == picture_->GetWidth() &&
-                              inverse->image->GetHeight() == picture_->GetHeight();
+        const bool sameSize =
+            inverse->image->GetWidth() == picture_->GetWidth() && inverse->image->GetHeight() == picture_->GetHeight();
         // A selection kept with the picture comes back with it; one of another size cannot stay.
         if (entry.selection && entry.selection->GetWidth() == picture_->GetWidth() &&
             entry.selection->GetHeight() == picture_->GetHeight()) {
@@ -352,8 +353,8 @@ void CQORPhotoEditorFrame::MapEditCommands()
 namespace {
 
 struct EffectJob {
-    PictureHolder source;  // the picture, or the selection's rectangle of it
-    PictureHolder mask;    // the selection's rectangle of the mask; null for the whole picture
+    PictureHolder source; // the picture, or the selection's rectangle of it
+    PictureHolder mask;   // the selection's rectangle of the mask; null for the whole picture
     PictureHolder result;
     RECT rectangle{0, 0, 0, 0};
     bool floating = false; // the effect works on the floating piece
@@ -397,8 +398,8 @@ void CQORPhotoEditorFrame::ApplyImmediateEffect(UINT command)
     const std::string description = Text(effect->description);
     RunProgressJob(
         [job, group, kind](const Progress& progress) {
-            job->result.reset(
-                RunImmediateEffect(group, kind, job->source.get(), ReportEffectProgress, const_cast<Progress*>(&progress)));
+            job->result.reset(RunImmediateEffect(group, kind, job->source.get(), ReportEffectProgress,
+                                                 const_cast<Progress*>(&progress)));
         },
         [this, job, description] {
             if (job->floating) {
@@ -447,13 +448,14 @@ void CQORPhotoEditorFrame::FinishFloatingEdit(Dib* picture, const Dib* mask, con
 void CQORPhotoEditorFrame::CreateHistoryMenus()
 {
     for (int mode : {CUndoPopup::kUndo, CUndoPopup::kRedo}) {
-        QToolButton* button = mainToolBar_ ? mainToolBar_->ButtonOf(mode == CUndoPopup::kUndo ? ID_PE_UNDO : ID_PE_REDO)
-                                           : nullptr;
+        QToolButton* button =
+            mainToolBar_ ? mainToolBar_->ButtonOf(mode == CUndoPopup::kUndo ? ID_PE_UNDO : ID_PE_REDO) : nullptr;
         auto* menu = new QMenu(this);
         historyMenus_[mode] = menu;
         QObject::connect(menu, &QMenu::aboutToShow, this, [this, menu, mode] {
             menu->clear();
-            const std::vector<std::string> lines = mode == CUndoPopup::kUndo ? history_.UndoLines() : history_.RedoLines();
+            const std::vector<std::string> lines =
+                mode == CUndoPopup::kUndo ? history_.UndoLines() : history_.RedoLines();
             auto* popup = new CUndoPopup(mode, lines, [this, menu, mode](int steps) {
                 // Each Undo or Redo performs a whole chain, so a line is one call.
                 for (int i = 0; i < steps; ++i)
@@ -487,8 +489,8 @@ int CQORPhotoEditorFrame::RecordPaletteChange(const std::vector<RGBQUAD>& colour
         for (LONG y = 0; y < picture_->GetHeight(); ++y)
             for (LONG x = 0; x < picture_->GetWidth(); ++x)
                 full->SetPixel24(x, y, static_cast<int>(picture_->GetPixel(x, y)));
-        Dib* remapped = QuantizeDib(full.get(), 2, picture_->header->biBitCount, static_cast<int>(count), 0, 0,
-                                    colours.data());
+        Dib* remapped =
+            QuantizeDib(full.get(), 2, picture_->header->biBitCount, static_cast<int>(count), 0, 0, colours.data());
         if (!remapped)
             return 0;
         return RecordPictureChange(remapped, nullptr, Text(IDS_PE_CHANGE_PALETTE), true);

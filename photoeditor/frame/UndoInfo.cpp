@@ -102,7 +102,8 @@ bool UndoInfo::Decompress()
         std::vector<BYTE> bits;
         if (restored->Init(selectionWidth_, selectionHeight_)) {
             bits.resize(restored->GetMask()->GetImageSize());
-            if (Unpack(packedSelection_, bits.data(), bits.size()) && restored->LoadMask(bits.data(), selectionBounds_)) {
+            if (Unpack(packedSelection_, bits.data(), bits.size()) &&
+                restored->LoadMask(bits.data(), selectionBounds_)) {
                 selection = restored.release();
                 selectionCompressed = 0;
                 compressedSelectionSize = 0;

@@ -22,8 +22,8 @@ struct UndoInfo {
     UndoInfo(const UndoInfo&) = delete;
     UndoInfo& operator=(const UndoInfo&) = delete;
 
-    Dib* image = nullptr;                  // owned; its bits are released while packed
-    SelectionMask* selection = nullptr;    // owned; released while packed
+    Dib* image = nullptr;               // owned; its bits are released while packed
+    SelectionMask* selection = nullptr; // owned; released while packed
     int compressImage = 0;
     int compressSelection = 1;
     int pageModified = 0;

@@ -113,9 +113,9 @@ TEST_F(EditorUndoTest, PictureChangesUndoAndRedo)
         frame->Options().CompressUndoBuffer = c.compress;
         const std::vector<BYTE> original = BitsOf(frame->Picture());
         const RECT r{5, 4, 20, 12};
-        ASSERT_EQ(frame->RecordPictureChange(Filled(frame->Picture(), r, 0x00FF00), c.rectangle ? &r : nullptr,
-                                             "Fill", true),
-                  1)
+        ASSERT_EQ(
+            frame->RecordPictureChange(Filled(frame->Picture(), r, 0x00FF00), c.rectangle ? &r : nullptr, "Fill", true),
+            1)
             << c.name;
         const std::vector<BYTE> changed = BitsOf(frame->Picture());
         EXPECT_NE(changed, original) << c.name;
@@ -450,8 +450,8 @@ TEST_F(EditorFloatingTest, ThinAndPaletteSelectionsNeverFeather)
         RECT selection;
         bool sizeKept;
     };
-    for (const Case& c : {Case{"1 pixel wide", 24, RECT{10, 5, 11, 25}, false},
-                          Case{"8-bit", 8, RECT{10, 5, 30, 25}, true}}) {
+    for (const Case& c :
+         {Case{"1 pixel wide", 24, RECT{10, 5, 11, 25}, false}, Case{"8-bit", 8, RECT{10, 5, 30, 25}, true}}) {
         CQORPhotoEditorFrame* frame = Window();
         if (c.bits == 8) {
             RGBQUAD grey[256] = {};
@@ -549,7 +549,7 @@ TEST_F(EditorFloatingTest, EffectsChangeOnlyTheFloatingPiece)
         if (fromLibrary) {
             PictureHolder mask(SelectionMask::CopyShifted(frame->FloatingMask(), frame->FloatingMask(), POINT{0, 0}));
             static_cast<IHostAppCB&>(*frame).SetEditedImage(InvertDib(frame->FloatingPicture(), nullptr, nullptr),
-                                                           mask.get(), "Negative", TRUE);
+                                                            mask.get(), "Negative", TRUE);
         } else {
             frame->RouteCommand(ID_PE_NEGATIVE);
             ASSERT_TRUE(WaitForJob(frame));
@@ -595,8 +595,7 @@ TEST_F(EditorUndoTest, HistoryDropDownUndoesUpToTheLineChosen)
     QCoreApplication::sendEvent(list->viewport(), &release);
     EXPECT_TRUE(frame->History().Undos().empty());
     EXPECT_EQ(BitsOf(frame->Picture()), original);
-    EXPECT_EQ(frame->History().RedoLines(),
-              (std::vector<std::string>{"Paste as selection", "Fill", "Negative"}));
+    EXPECT_EQ(frame->History().RedoLines(), (std::vector<std::string>{"Paste as selection", "Fill", "Negative"}));
 }
 
 TEST_F(EditorUndoTest, PaletteChangesUndoAndRedo)

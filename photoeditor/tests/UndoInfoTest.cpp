@@ -1,6 +1,6 @@
+#include "photoeditor/frame/UndoInfo.h"
 #include "editing/view/SelectionMask.h"
 #include "imaging/Dib.h"
-#include "photoeditor/frame/UndoInfo.h"
 
 #include <gtest/gtest.h>
 
