@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -212,4 +213,53 @@ void CQORPhotoEditorFrame::AnchorFloatingSelection()
     if (RecordPictureChange(merged.release(), &rect, Text(IDS_PE_ANCHOR_SELECTION), true))
         ChainLastUndo();
     SetToolKind(kMoverTool);
+}
+
+int CQORPhotoEditorFrame::DropSelection(bool commit)
+{
+    const SelectionMask* selection = Selection();
+    if (!picture_ || !selection)
+        return 0;
+    int recorded = 0;
+    if (floating_) {
+        if (commit) {
+            RecordFloatingSelection(nullptr, nullptr, Text(IDS_PE_CLEAR_SELECTION), nullptr);
+            RecordSelectionChange(nullptr, Text(IDS_PE_CLEAR_SELECTION));
+            ChainLastUndo();
+            recorded = 1;
+        } else {
+            ShowPicture();
+            EndFloating();
+            InstallSelection(nullptr);
+            SetToolKind(kMoverTool);
+        }
+        EndFloating();
+    } else if (commit) {
+        const RECT bounds = selection->GetBounds();
+        const bool empty = bounds.left >= bounds.right || bounds.top >= bounds.bottom;
+        if (empty && selection->GetWidth() == picture_->GetWidth() && selection->GetHeight() == picture_->GetHeight())
+            return 0;
+        RecordSelectionChange(nullptr, Text(IDS_PE_CLEAR_SELECTION));
+        recorded = 1;
+    } else {
+        InstallSelection(nullptr);
+    }
+    if (CLayerView* view = GetImageView())
+        view->viewport()->update();
+    return recorded;
+}
+
+void CQORPhotoEditorFrame::InvertSelection()
+{
+    const SelectionMask* selection = Selection();
+    if (!picture_ || !selection || !selection->GetMask() || floating_)
+        return;
+    const Dib* mask = selection->GetMask();
+    std::vector<BYTE> bits(mask->bits, mask->bits + mask->GetImageSize());
+    for (BYTE& b : bits)
+        b = static_cast<BYTE>(255 - b);
+    auto inverted = std::make_unique<SelectionMask>();
+    if (!inverted->Init(selection->GetWidth(), selection->GetHeight()) || !inverted->LoadMask(bits.data(), RECT{}))
+        return;
+    RecordSelectionChange(std::move(inverted), Text(IDS_PE_INVERT_SELECTION));
 }

@@ -163,6 +163,10 @@ public:
     void RecordFloatingSelection(Dib* picture, Dib* mask, const std::string& description, const POINT* position);
     void RecordFloatingMove(int x, int y, const std::string& description);
     void RenderFloatingSelection();
+    // Ends the selection: with commit as undo steps (1 when one was recorded), else at once.
+    int DropSelection(bool commit);
+    // Command 1048.
+    void InvertSelection();
     bool IsFloating() const { return floating_; }
     POINT FloatingPosition() const { return floatingPos_; }
     const Dib* FloatingPicture() const { return floatingPicture_.get(); }

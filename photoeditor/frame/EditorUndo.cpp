@@ -334,6 +334,8 @@ void CQORPhotoEditorFrame::MapEditCommands()
     CommandMap& map = Commands();
     map.On(ID_PE_UNDO, [this] { Undo(); });
     map.On(ID_PE_REDO, [this] { Redo(); });
+    map.On(ID_PE_INVERT_SELECTION, [this] { InvertSelection(); });
+    map.OnUpdate(ID_PE_INVERT_SELECTION, [this](CmdUI& ui) { ui.Enable(picture_ && !floating_ && !worker_.IsBusy()); });
     // Steps wait while a job works on the picture.
     map.OnUpdate(ID_PE_UNDO,
                  [this](CmdUI& ui) { ui.Enable(picture_ && !worker_.IsBusy() && !history_.Undos().empty()); });

@@ -643,3 +643,33 @@ TEST_F(EditorUndoTest, StepThatCannotBeRestoredIsDropped)
     EXPECT_TRUE(frame->History().Undos().empty());
     EXPECT_TRUE(frame->History().Redos().empty());
 }
+
+TEST_F(EditorUndoTest, InvertAndDropSelectionAreSteps)
+{
+    CQORPhotoEditorFrame* frame = Window();
+    // Nothing to drop in a fresh window.
+    EXPECT_EQ(frame->DropSelection(true), 0);
+    frame->RecordSelectionChange(RectangleSelection(frame->Picture(), RECT{4, 4, 10, 10}), "Rectangle");
+    ASSERT_TRUE(Enabled(frame, ID_PE_INVERT_SELECTION));
+    frame->RouteCommand(ID_PE_INVERT_SELECTION);
+    EXPECT_FALSE(frame->Selection()->Contains(5, 5));
+    EXPECT_TRUE(frame->Selection()->Contains(30, 20));
+    EXPECT_EQ(frame->History().UndoDescription(), "Invert Selection");
+
+    EXPECT_EQ(frame->DropSelection(true), 1);
+    EXPECT_FALSE(frame->Selection()->Contains(30, 20));
+    EXPECT_EQ(frame->History().UndoDescription(), "Clear Selection");
+    frame->Undo();
+    frame->Undo();
+    EXPECT_TRUE(frame->Selection()->Contains(5, 5));
+
+    // A floating piece dropped with commit is one step that brings it back.
+    frame->CurrentTools().FeatherRadius = 0;
+    frame->FloatSelection(false);
+    ASSERT_TRUE(frame->IsFloating());
+    EXPECT_EQ(frame->DropSelection(true), 1);
+    EXPECT_FALSE(frame->IsFloating());
+    EXPECT_EQ(frame->History().UndoLines().front(), "Clear Selection");
+    frame->Undo();
+    EXPECT_TRUE(frame->IsFloating());
+}
