@@ -120,6 +120,13 @@ BOOL SelectionMask::Init(int width, int height)
     return mask_ && lists;
 }
 
+BOOL SelectionMask::LoadMask(const BYTE* bits, const RECT& bounds)
+{
+    if (!mask_ || !bits)
+        return FALSE;
+    return Commit(NewMask(width_, height_, bits), bounds, kTraceThreshold) ? TRUE : FALSE;
+}
+
 BOOL SelectionMask::CopyFrom(const SelectionMask& other)
 {
     if (&other == this)

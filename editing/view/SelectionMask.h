@@ -41,6 +41,10 @@ public:
     // This selection becomes a copy of other's mask, runs and bounds (not its polygon points);
     // the outline animation starts over.
     BOOL CopyFrom(const SelectionMask& other);
+    // The mask's pixels (GetMask()->GetImageSize() bytes, as a mask of this size lays them out)
+    // become the given ones and the outline is traced again inside the bounds (the whole mask
+    // when they are empty).
+    BOOL LoadMask(const BYTE* bits, const RECT& bounds);
     // Sets how the next polygon combines; forgets the points and runs (the mask stays). The
     // bounds start afresh for a replace or when nothing was traced.
     void Reset(int mode);

@@ -268,6 +268,8 @@ void CQORPhotoEditorFrame::DropPicture()
         viewTabs_->SetCurrentDib(nullptr);
         viewTabs_->SetEditDib(nullptr);
     }
+    history_.Clear();
+    EndFloating();
     picture_.reset();
     pages_.clear();
     currentPage_ = 0;
@@ -485,6 +487,8 @@ void CQORPhotoEditorFrame::GoToPage(int index, bool noQuestion)
         viewTabs_->SetEditDib(nullptr);
     }
     picture_.reset();
+    history_.Clear();
+    EndFloating();
     CQORPhotoEditorPage& target = *pages_[static_cast<std::size_t>(index)];
     Dib* next = nullptr;
     if (target.hasCopy) {

@@ -144,6 +144,7 @@ CQORPhotoEditorFrame::CQORPhotoEditorFrame(EditorWindowList& list) : CommandFram
     CreateStatusBar();
     CreateBars();
     MapCommands();
+    MapEditCommands();
     ApplyDisplayGamma();
     ApplyWindowColour();
     LoadBarState();
@@ -246,6 +247,7 @@ bool CQORPhotoEditorFrame::CreateBars()
     if (pageToolBar_)
         pageToolBar_->setWindowTitle(QString::fromStdString(Text(ID_PE_VIEW_PAGE_TOOLBAR)).section('\n', 1, 1));
     insertToolBarBreak(drawToolBar_); // the drawing tools get a row of their own
+    CreateHistoryMenus();
     mainToolBar_->addSeparator();
     QAction* customize = Action(ID_PE_CUSTOMIZE_TOOLBARS);
     customize->setText(QString::fromStdString(Text(IDS_PE_CUSTOMIZE)));

@@ -15,6 +15,9 @@
 #include "photoeditor/frame/EditorCursors.h"
 #include "photoeditor/frame/EditorPages.h"
 #include "photoeditor/frame/FilterMenu.h"
+#include "photoeditor/frame/UndoInfo.h"
+#include "editing/manager/HostAppCB.h"
+#include "platform/base/DibLayout.h"
 #include "platform/ui/Frame.h"
 
 #include <QMenu>
@@ -36,8 +39,12 @@ class EditorWindowList;
 class CLayerView;
 class Image;
 class QDockWidget;
+class SelectionMask;
 struct Dib;
 struct MultiPageSaveRequest;
+
+// A selection of the mask's size holding the 8-bit mask; null when it cannot be made.
+std::unique_ptr<SelectionMask> SelectionFromMask(const Dib* mask);
 
 // The window's picture, released with DeleteDib.
 struct PictureDeleter {
@@ -67,7 +74,7 @@ enum : UINT {
     kPeNavigatorId = 1250,
 };
 
-class CQORPhotoEditorFrame : public CommandFrame {
+class CQORPhotoEditorFrame : public CommandFrame, public IHostAppCB {
 public:
     // A job's progress report: false asks the job to stop.
     using Progress = std::function<bool(long long done, long long total)>;
@@ -121,6 +128,79 @@ public:
     // The window takes the picture (owned) and shows it; the path stays as it is.
     void AttachPicture(PictureHolder picture);
     const Dib* Picture() const { return picture_.get(); }
+
+    // Picture and selection changes, each kept as one undo step. RecordPictureChange takes the
+    // new picture (owned): with no rectangle, an empty one, or a change of pixel format or
+    // colours the whole old picture is kept, else only the rectangle's part of it. A rectangle
+    // that misses the picture changes and records nothing (the new picture is freed); 0 then.
+    int RecordPictureChange(Dib* newPicture, const RECT* rectangle, const std::string& description, bool repaint);
+    // Null makes an empty selection of the picture's size.
+    void RecordSelectionChange(std::unique_ptr<SelectionMask> newSelection, const std::string& description);
+    // New colours for a palette picture: with remap the pixels are converted to them (a picture
+    // change), else only the colour table changes. 0 for a picture without a colour table.
+    int RecordPaletteChange(const std::vector<RGBQUAD>& colours, bool remap);
+    // The step recorded last undoes and redoes together with the one before it.
+    void ChainLastUndo();
+    // Commands 1098 and 1077: one step, or a chain of steps, back or forward. False when there
+    // was nothing to do or the step could not be restored (it is dropped, with a message).
+    bool Undo();
+    bool Redo();
+    const UndoLists& History() const { return history_; }
+    // The history drop-down of the Undo (mode 0) or Redo (mode 1) button, built as it opens.
+    QMenu* HistoryMenu(int mode) const { return historyMenus_[mode]; }
+    // Commands 1216, 1218, 1219, 1235 and 1240: the effect on the worker, inside the selection
+    // when there is one, then recorded as one step. Esc cancels and leaves the picture.
+    void ApplyImmediateEffect(UINT command);
+    // The selection of the image view; null while there is no view.
+    SelectionMask* Selection() const;
+
+    // Floating selections: a piece of picture with its mask above the picture, shown blended
+    // into a composite picture until it is anchored. FloatSelection lifts the selection (chain
+    // joins it to the step before); a feather softens the mask of 24-bit pictures only.
+    void FloatSelection(bool chain);
+    void AnchorFloatingSelection();
+    // Takes both (owned); no mask ends the floating selection.
+    void RecordFloatingSelection(Dib* picture, Dib* mask, const std::string& description, const POINT* position);
+    void RecordFloatingMove(int x, int y, const std::string& description);
+    void RenderFloatingSelection();
+    // Ends the selection: with commit as undo steps (1 when one was recorded), else at once.
+    int DropSelection(bool commit);
+    // Command 1048.
+    void InvertSelection();
+    bool IsFloating() const { return floating_; }
+    POINT FloatingPosition() const { return floatingPos_; }
+    const Dib* FloatingPicture() const { return floatingPicture_.get(); }
+    const Dib* FloatingMask() const { return floatingMask_.get(); }
+    // The picture the views show while a piece floats.
+    const Dib* Composite() const { return composite_.get(); }
+
+    // What the editing library asks of the window.
+    int ReportProgress(int done, int total) override;
+    int BeginProgress(BOOL modal, const char* text) override;
+    void EndProgress() override;
+    void SetEditedImage(Dib* picture, Dib* mask, const char* description, BOOL keepEditing) override;
+    int EndEditSession() override;
+    void HostUndo() override { Undo(); }
+    void HostRedo() override { Redo(); }
+    int GetUndoCount() override { return static_cast<int>(history_.Undos().size()); }
+    int GetRedoCount() override { return static_cast<int>(history_.Redos().size()); }
+    const char* GetUndoDescription() override;
+    const char* GetRedoDescription() override;
+    void ShowPanes(BOOL show) override;
+    void ShowEditTabAndFocus(const char* title) override;
+    void OnFilterOpened(const char* category) override;
+    void SelectEditTabPage() override;
+    void SelectViewTabPage() override;
+    void ShowEditTab(const char* title) override;
+    void OnViewMouseUp(UINT flags, int x, int y) override;
+    void OnViewMouseDown(UINT flags, int x, int y) override;
+    const QCursor* SetToolCursor(UINT flags, int x, int y) override;
+    void OnViewSetCursor(UINT hitTest, UINT message) override;
+    int GetPreviewLimit() override { return previewFit_ ? kPreviewFit : previewLevel_; }
+    int QueryPanel(int level) override;
+    void FitImage() override;
+    bool IsEditingBusy() const { return editingBusy_; }
+    const std::string& OpenPageName() const { return openPageName_; }
 
     // Places and shows the window as "SaveWindowState" says: 0 the stored placement, 1 the
     // stored size only ("WindowSizeCX" -1 keeps the size), 2 the default placement.
@@ -226,6 +306,23 @@ private:
     bool QueryClose();
     Progress MakeProgress(bool cancellable);
     void MapFileCommands();
+    void MapEditCommands();
+    std::unique_ptr<SelectionMask> TakeSelection();
+    // A new empty selection when null.
+    void InstallSelection(std::unique_ptr<SelectionMask> selection);
+    // Restores the entry's state and answers the entry that undoes the restoring.
+    UndoEntry RestoreEntry(UndoInfo& entry);
+    // One entry taken from a list: decompressed, restored, its inverse answered; null (with a
+    // message) when it cannot be restored.
+    UndoEntry ApplyHistoryEntry(UndoEntry entry);
+    void ShowHistoryStep();
+    void EndFloating();
+    void CreateHistoryMenus();
+    // An edited floating piece (owned) with a copy of the mask as one step.
+    void FinishFloatingEdit(Dib* picture, const Dib* mask, const std::string& description);
+    void FinishImmediateEffect(PictureHolder result, const Dib* mask, const RECT& rectangle,
+                               const std::string& description);
+    bool CurrentPageModified() const;
     void OpenCommand();
     void CloseCommand();
     void RevertCommand();
@@ -264,6 +361,22 @@ private:
     std::vector<BYTE> encodeOptions_;
     bool encodeOptionsLoaded_ = false;
     PictureHolder picture_;
+    UndoLists history_;
+    QMenu* historyMenus_[2] = {nullptr, nullptr};
+    PictureHolder floatingPicture_;
+    PictureHolder floatingMask_;
+    PictureHolder composite_;
+    bool floating_ = false;
+    POINT floatingPos_{0, 0};
+    RECT lastFloatingRect_{0, 0, 0, 0};
+    std::string undoText_;
+    std::string redoText_;
+    bool editingBusy_ = false;
+    bool editTabShown_ = false;
+    bool progressInDialog_ = false;
+    std::string openPageName_;
+    int previewLevel_ = kPreviewActualSize;
+    bool previewFit_ = false;
     int temporary_ = 0;
     DWORD formatCode_ = 0; // the four characters of the picture's format
     int untitledNumber_ = 0;
