@@ -8,6 +8,7 @@
 #include "imaging/Convert.h"
 #include "platform/settings/Registry.h"
 #include "plugins/host/Image.h"
+#include "plugins/host/PlugInManager.h"
 #include "writing/BatchOutput.h"
 #include "writing/WriterSupport.h"
 
@@ -191,11 +192,12 @@ bool FilterJob::ProcessFile(int index, QProgressBar* pictureBar, BatchProgressPa
     if (!entry || !entry->GetDisplayName(source, 0) || source.empty() || !PlugIns)
         return false;
     std::unique_ptr<Image> image(entry->GetImage(true));
-    if (!image || image->LoadAllPageInfo() != 0) {
+    const int opened = image ? image->LoadAllPageInfo() : -1;
+    if (!image || opened != 0) {
         // A file that cannot be read is named, with the decoder's reason when it gives one.
         char text[512] = {};
-        if (image)
-            image->GetLastErrorText(nullptr, text, sizeof(text));
+        if (image && image->GetDecoder())
+            PlugInManager::GetDecoderErrorText(nullptr, image->GetDecoder(), opened, text, sizeof(text));
         AddFailure(source, text[0] ? text : BatchString(IDS_FILTER_OPEN_FAILED));
         return false;
     }

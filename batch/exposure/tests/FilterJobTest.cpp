@@ -162,7 +162,11 @@ TEST_F(ExposureRun, EachPictureItsOwnSettingsWithASkippedOne)
 // refused one named by its line, the others written at their own depth.
 TEST_F(ExposureRun, DepthsAndUnreadableFiles)
 {
-    MakePicture("palette.bmp", {"-colors", "64", "-type", "Palette"});
+    // A colour gradient keeps more than 16 colours, so the palette is written 8 bits deep.
+    Must({"convert", "-size", "40x30", "gradient:#603030-#303060", "-colors", "64", "-type", "Palette",
+          dir_.file("palette.bmp")});
+    ASSERT_EQ(Must({"identify", "-format", "%z", dir_.file("palette.bmp")}), "8");
+    Select(dir_.file("palette.bmp"));
     MakePicture("mono.bmp", {"-monochrome"});
     const std::string broken = dir_.file("broken.jpg");
     std::ofstream(broken) << "not a picture";
@@ -178,12 +182,14 @@ TEST_F(ExposureRun, DepthsAndUnreadableFiles)
                         &listed),
               ID_WIZFINISH);
     const std::string palette = Output("palette_exposure.bmp");
-    ASSERT_TRUE(files::Exists(palette));
+    ASSERT_TRUE(files::Exists(palette)) << listed;
     EXPECT_EQ(Must({"identify", "-format", "%z", palette}), "8");
     EXPECT_GT(Mean(palette), Mean(dir_.file("palette.bmp")) + 0.05);
     EXPECT_FALSE(files::Exists(Output("mono_exposure.bmp")));
     EXPECT_NE(listed.find("mono.bmp : " + BatchString(IDS_BIT_DEPTH_TOO_LOW)), std::string::npos) << listed;
     EXPECT_NE(listed.find("broken.jpg : "), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("palette.bmp"), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("順利完成"), std::string::npos) << "a failure never reads as a success: " << listed;
 }
 
 } // namespace
