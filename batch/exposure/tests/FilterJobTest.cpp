@@ -8,7 +8,9 @@
 #include "batch/BatchResources.h"
 #include "batch/exposure/FilterJob.h"
 #include "batch/exposure/FilterPages.h"
+#include "core/ThreadLib.h"
 #include "editing/pages/ExposureDlg.h"
+#include "editing/view/EditDIBView.h"
 #include "platform/files/Paths.h"
 
 #include <QAbstractButton>
@@ -28,6 +30,19 @@ constexpr char kKeyPath[] = "Software\\Qor Systems\\Lumvex\\70\\FilterJobTest";
 class ExposureRun : public batchtest::PictureRun {
 protected:
     ExposureRun() : PictureRun(kKeyPath) {}
+    // The previews run on threads of the program's thread library, opened as the program does.
+    void SetUp() override
+    {
+        PictureRun::SetUp();
+        threadsOpened_ = ThreadLib::Initialize() != 0;
+    }
+    void TearDown() override
+    {
+        if (threadsOpened_)
+            ThreadLib::Shutdown();
+        PictureRun::TearDown();
+    }
+    bool threadsOpened_ = false;
 
     // A grey gradient picture made by ImageMagick with the extra options (depth, palette).
     std::string MakePicture(const std::string& name, std::vector<std::string> options = {})
@@ -190,6 +205,67 @@ TEST_F(ExposureRun, DepthsAndUnreadableFiles)
     EXPECT_NE(listed.find("broken.jpg : "), std::string::npos) << listed;
     EXPECT_EQ(listed.find("palette.bmp"), std::string::npos) << listed;
     EXPECT_EQ(listed.find("順利完成"), std::string::npos) << "a failure never reads as a success: " << listed;
+}
+
+// The first page's previews come from the worker and show in both views; Back returns to a
+// picture with the parameters and skip flag it was left with; Cancel writes no setting.
+TEST_F(ExposureRun, PreviewsAndWalkingBackAndForth)
+{
+    MakePicture("a.jpg");
+    MakePicture("b.jpg");
+    auto job = MakeJob();
+    FilterJob* raw = job.get();
+    bool previewed = false;
+    int brightnessBack = -1;
+    bool skipBack = false;
+    bool backDisabledOnFirst = false;
+    OnWizard([&](PropertySheet* sheet) {
+        When([&, sheet] { return sheet->isVisible() && raw->Sheet && FirstPage(sheet)->AfterPicture(); },
+             [&, sheet] {
+                 CFilterDialog* page = FirstPage(sheet);
+                 previewed = page->SourcePicture()->GetWidth() > 10 && page->BeforeView()->GetDib() == page->SourcePicture() &&
+                             page->AfterView()->GetDib() == page->AfterPicture();
+                 CheckDlgButton(page, 4293, BST_UNCHECKED);
+                 SendMessage(WindowHandle(page), WM_COMMAND, MAKEWPARAM(4293, BN_CLICKED),
+                             reinterpret_cast<LPARAM>(WindowHandle(GetDlgItem(page, 4293))));
+                 backDisabledOnFirst = !sheet->Button(ID_WIZBACK)->isEnabled();
+                 SetBrightness(*raw, 35);
+                 CheckDlgButton(page, 4296, BST_CHECKED);
+                 sheet->PressNext();
+                 SetBrightness(*raw, -20);
+                 sheet->PressBack();
+                 auto* exposure = dynamic_cast<CExposureDlg*>(raw->Sheet);
+                 brightnessBack = exposure->BrightnessPage().Brightness();
+                 skipBack = IsDlgButtonChecked(page, 4296) == BST_CHECKED;
+                 sheet->Button(IDCANCEL)->click();
+             });
+    });
+    EXPECT_EQ(job->Run(kKeyPath, dir_.path(), selection_, "EXPOSURE"), IDCANCEL);
+    EXPECT_TRUE(previewed);
+    EXPECT_TRUE(backDisabledOnFirst);
+    EXPECT_EQ(brightnessBack, 35);
+    EXPECT_TRUE(skipBack);
+    EXPECT_EQ(Stored("EXPOSUREBatchFilterFileOutput", 9), 9u) << "no setting is written without Finish";
+    EXPECT_FALSE(files::Exists(Output("a_exposure.jpg")));
+}
+
+// An output that exists follows the shared rule: rename gives the next free name.
+TEST_F(ExposureRun, AnExistingOutputIsRenamed)
+{
+    MakePicture("a.jpg");
+    Must({"cp", dir_.file("a.jpg"), Output("a_exposure.jpg")});
+    const std::string before = Must({"md5sum", Output("a_exposure.jpg")});
+    Store("EXPOSUREBatchFilterOverwrite", BatchOutputOptions::kRename);
+    auto job = MakeJob();
+    FilterJob* raw = job.get();
+    EXPECT_EQ(RunWizard(*job,
+                        [raw](PropertySheet* sheet) {
+                            SetBrightness(*raw, 30);
+                            sheet->PressNext();
+                        }),
+              ID_WIZFINISH);
+    EXPECT_EQ(Must({"md5sum", Output("a_exposure.jpg")}), before);
+    EXPECT_TRUE(files::Exists(Output("a_exposure_2.jpg")));
 }
 
 } // namespace
