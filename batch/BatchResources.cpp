@@ -326,18 +326,18 @@ const DialogResource kResizeFinish = {"完成精靈", 0, 0, 300, 132, DS_SETFONT
                                       kResizeFinishItems, std::size(kResizeFinishItems)};
 
 const DialogItemResource kFilterPageItems[] = {
-    {"Static", "", 4278, 7, 7, 150, 190, 0},
-    {"Button", "", 4280, 162, 7, 200, 150, kShow | BS_GROUPBOX},
-    {"Static", "", 4281, 168, 18, 188, 9, kShow | SS_CENTER},
-    {"Static", "在此之前:", -1, 168, 30, 90, 9, kShow},
-    {"Static", "在此之後:", -1, 264, 30, 90, 9, kShow},
-    {"Static", "", 4294, 168, 41, 92, 110, 0},
-    {"Static", "", 4300, 264, 41, 92, 110, 0},
-    {"Button", "略過此圖(&S)", 4296, 162, 162, 100, 10, kCheck},
-    {"Button", "選項(&O)...", 4287, 297, 160, 65, 14, kTab},
-    {"Button", "套用設定到所有選定圖像", 4293, 162, 180, 200, 10, kCheck},
+    {"Static", "", 4278, 7, 7, 250, 190, 0},
+    {"Button", "", 4280, 262, 7, 200, 150, kShow | BS_GROUPBOX},
+    {"Static", "", 4281, 268, 18, 188, 9, kShow | SS_CENTER},
+    {"Static", "在此之前:", -1, 268, 30, 90, 9, kShow},
+    {"Static", "在此之後:", -1, 364, 30, 90, 9, kShow},
+    {"Static", "", 4294, 268, 41, 92, 110, 0},
+    {"Static", "", 4300, 364, 41, 92, 110, 0},
+    {"Button", "略過此圖(&S)", 4296, 262, 162, 100, 10, kCheck},
+    {"Button", "選項(&O)...", 4287, 397, 160, 65, 14, kTab},
+    {"Button", "套用設定到所有選定圖像", 4293, 262, 180, 200, 10, kCheck},
 };
-const DialogResource kFilterPage = {"調整圖像的曝光度", 0, 0, 370, 200, DS_SETFONT, "MS Shell Dlg", 8,
+const DialogResource kFilterPage = {"調整圖像的曝光度", 0, 0, 470, 200, DS_SETFONT, "MS Shell Dlg", 8,
                                     kFilterPageItems, std::size(kFilterPageItems)};
 
 const DialogItemResource kFilterProgressItems[] = {
