@@ -4,7 +4,9 @@
 #include "batch/OutputOptions.h"
 #include "batch/exposure/FilterJob.h"
 #include "core/ThreadLib.h"
+#include "editing/manager/EditViewTool.h"
 #include "editing/pages/ExposureDlg.h"
+#include "editing/tools/PickingTools.h"
 #include "editing/view/EditDIBView.h"
 #include "imaging/Convert.h"
 #include "platform/shell/Help.h"
@@ -121,6 +123,7 @@ CFilterDialog::CFilterDialog(FilterJob& job) : PropertyPage(BatchString(IDS_EXPO
 CFilterDialog::~CFilterDialog()
 {
     StopPreviews();
+    RemoveTool();
     if (before_)
         before_->SetDib(nullptr, FALSE);
     if (afterView_)
@@ -287,6 +290,25 @@ BOOL CFilterDialog::RequestPreview(BOOL)
     }
     timer_->start(kPreviewDelayMs);
     return TRUE;
+}
+
+// The sheet's picking tools work on the 'before' view.
+void CFilterDialog::SelectTool(const GUID& tool)
+{
+    RemoveTool();
+    if (!before_)
+        return;
+    if (CEditViewTool* made = CreateEditViewTool(tool))
+        before_->SetTool(made);
+}
+
+void CFilterDialog::RemoveTool()
+{
+    if (!before_)
+        return;
+    CEditViewTool* tool = before_->GetTool();
+    before_->SetTool(nullptr);
+    delete tool;
 }
 
 CEditViewTool* CFilterDialog::GetTool()

@@ -52,9 +52,9 @@ public:
     // IFilterCB
     BOOL RequestPreview(BOOL force) override;
     Dib* GetSourceDib(BOOL) override { return source_.get(); }
-    void SelectTool(const GUID&) override {}
+    void SelectTool(const GUID& tool) override;
     CEditViewTool* GetTool() override;
-    void RemoveTool() override {}
+    void RemoveTool() override;
     void SetFilterInfo(FilterInfo, BOOL) override {}
     void SavePresets() override {}
     void ApplyFilter(BOOL) override {}
