@@ -425,6 +425,11 @@ void CFilterDialog::TakePreviewSource(PreviewSource& result)
     UpdateCaption();
     if (before_)
         before_->SetDib(source_.get(), TRUE);
+    if (sheet_) {
+        // The sheet's pages that show the picture's histogram read it from the new picture.
+        sheet_->SetSourceImage(source_.get());
+        sheet_->SetHistogramSource(source_.get());
+    }
     RenderAfter();
 }
 

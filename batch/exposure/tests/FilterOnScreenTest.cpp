@@ -1,5 +1,6 @@
 // The exposure wizard's first page on a private X server, grabbed once its previews are in:
-// the exposure sheet on the left, the picture before and after the adjustment on the right.
+// the exposure sheet on the left at its levels page with the picture's histogram, the picture
+// before and after the adjustment on the right.
 
 #include "batch/tests/BatchTestSupport.h"
 
@@ -55,12 +56,12 @@ TEST_F(FilterOnScreenRun, DISABLED_FirstPage)
         FilterWizard wizard(job);
         wizard.sheet->OnInitDialog();
         wizard.sheet->show();
-        ASSERT_TRUE(uitest::RunUntil([&] { return wizard.sheet->isVisible() && wizard.first->AfterPicture(); }, 10000));
+        ASSERT_TRUE(uitest::RunUntil([&] { return wizard.sheet->isVisible() && job.Sheet; }, 10000));
         auto* sheet = dynamic_cast<CExposureDlg*>(job.Sheet);
         ASSERT_TRUE(sheet);
-        sheet->SelectPage(1);
-        sheet->BrightnessPage().BrightnessSlider().SetPos(40);
-        wizard.first->StartPreview(false);
+        // The levels page shows the histogram of the picture the preview brings.
+        sheet->SelectPage(2);
+        ASSERT_TRUE(uitest::RunUntil([&] { return wizard.first->AfterPicture() != nullptr; }, 10000));
         uitest::RunUntilDrawn();
         ASSERT_TRUE(wizard.sheet->grab().toImage().save(QString::fromUtf8(shot)));
         wizard.sheet->OnCancel();
