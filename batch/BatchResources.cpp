@@ -63,6 +63,15 @@ const StringResource kStrings[] = {
     {IDS_READ_ONLY_FILE, "“%s”是唯讀檔案。\n您確實要替換它嗎?"},
     {IDS_PROCESSING_FILE, "處理檔案: %d/%d"},
     {IDS_WORK_COMPLETE, "完成作業。"},
+    {IDS_EXPOSURE_TITLE, "調整圖像的曝光度"},
+    {IDS_EXPOSURE_SUBTITLE, "設定曝光度調整。按一下「下一幅圖像 >」逐一設定每幅圖像，或勾選「套用設定到所有選定圖像」。"},
+    {IDS_EXPOSURE_PROGRESS_TITLE, "正在改變曝光度"},
+    {IDS_EXPOSURE_PROGRESS_SUBTITLE, "請等待或按一下取消。"},
+    {IDS_FILTER_ALL_PICTURES, "篩選全部圖像..."},
+    {IDS_FILTER_FINISH_TITLE, "完成精靈"},
+    {IDS_FILTER_FINISH_SUBTITLE, "有些檔案不能被過濾，下面清單包含所遇到的錯誤之說明。"},
+    {IDS_BIT_DEPTH_TOO_LOW, "此檔案的位元深度太低。一些特定的作業要求每畫素至少8 位元以上的位元深度。"},
+    {IDS_FILTER_OPEN_FAILED, "無法開啟此檔案。"},
     {IDS_FILE_EXISTS, "檔案“%s”已經存在。您要覆寫它嗎?"},
     {IDS_RESIZE_SUFFIX, "大小 "},
     {IDS_FILE_SKIPPED, "檔案被略過"},
@@ -315,6 +324,38 @@ const DialogItemResource kResizeFinishItems[] = {
 };
 const DialogResource kResizeFinish = {"完成精靈", 0, 0, 300, 132, DS_SETFONT, "MS Shell Dlg", 8,
                                       kResizeFinishItems, std::size(kResizeFinishItems)};
+
+const DialogItemResource kFilterPageItems[] = {
+    {"Static", "", 4278, 7, 7, 250, 190, 0},
+    {"Button", "", 4280, 262, 7, 200, 150, kShow | BS_GROUPBOX},
+    {"Static", "", 4281, 268, 18, 188, 9, kShow | SS_CENTER},
+    {"Static", "在此之前:", -1, 268, 30, 90, 9, kShow},
+    {"Static", "在此之後:", -1, 364, 30, 90, 9, kShow},
+    {"Static", "", 4294, 268, 41, 92, 110, 0},
+    {"Static", "", 4300, 364, 41, 92, 110, 0},
+    {"Button", "略過此圖(&S)", 4296, 262, 162, 100, 10, kCheck},
+    {"Button", "選項(&O)...", 4287, 397, 160, 65, 14, kTab},
+    {"Button", "套用設定到所有選定圖像", 4293, 262, 180, 200, 10, kCheck},
+};
+const DialogResource kFilterPage = {"調整圖像的曝光度", 0, 0, 470, 200, DS_SETFONT, "MS Shell Dlg", 8,
+                                    kFilterPageItems, std::size(kFilterPageItems)};
+
+const DialogItemResource kFilterProgressItems[] = {
+    {"Edit", "", 4242, 7, 7, 286, 12, kShow | WS_BORDER | ES_READONLY},
+    {"Static", "目前圖片進度:", -1, 7, 26, 286, 9, kShow},
+    {"msctls_progress32", "", 4243, 7, 37, 286, 10, kShow},
+    {"Static", "", 4282, 7, 56, 286, 9, kShow},
+    {"msctls_progress32", "", 4241, 7, 67, 286, 10, kShow},
+};
+const DialogResource kFilterProgress = {"正在改變曝光度", 0, 0, 300, 90, DS_SETFONT, "MS Shell Dlg", 8,
+                                        kFilterProgressItems, std::size(kFilterProgressItems)};
+
+const DialogItemResource kFilterFinishItems[] = {
+    {"Button", "錯誤", -1, 7, 7, 286, 118, kShow | BS_GROUPBOX},
+    {"Edit", "", 4251, 14, 19, 272, 100, kShow | WS_BORDER | ES_MULTILINE | ES_READONLY},
+};
+const DialogResource kFilterFinish = {"過濾圖像", 0, 0, 300, 132, DS_SETFONT, "MS Shell Dlg", 8,
+                                      kFilterFinishItems, std::size(kFilterFinishItems)};
 
 const DialogItemResource kResizeOptionsItems[] = {
     {"Button", "檔案選項", -1, 7, 7, 246, 82, kShow | BS_GROUPBOX},
@@ -794,6 +835,9 @@ HINSTANCE BatchModule()
         RegisterDialog(instance, IDD_CONVERT_PROGRESS, kConvertProgress);
         RegisterDialog(instance, IDD_CONVERT_FINISH, kResizeFinish);
         RegisterDialog(instance, IDD_CONVERT_VECTOR, kConvertVector);
+        RegisterDialog(instance, IDD_FILTER_PAGE, kFilterPage);
+        RegisterDialog(instance, IDD_FILTER_PROGRESS, kFilterProgress);
+        RegisterDialog(instance, IDD_FILTER_FINISH, kFilterFinish);
         return instance;
     }();
     return module;

@@ -4,6 +4,7 @@
 
 #include "batch/ResizeJob.h"
 #include "batch/convert/ConvertJob.h"
+#include "batch/exposure/FilterJob.h"
 #include "batch/rotate/RotateJob.h"
 #include "batch/rename/RenameJob.h"
 #include "batch/timestamp/TimeStampJob.h"
@@ -49,6 +50,7 @@ namespace {
 
 constexpr UINT kResizeCommand = 2045;
 constexpr UINT kConvertCommand = 2043;
+constexpr UINT kExposureCommand = 2046;
 constexpr UINT kRotateCommand = 2044;
 constexpr UINT kRenameCommand = 2220;
 constexpr UINT kTimeStampCommand = 2047;
@@ -67,8 +69,8 @@ struct BatchLists {
 };
 
 // A tool's job over the entries, with the catalogue and the plug-ins the program uses.
-template <typename Job>
-void RunTool(IBrowser* browser, const CDirRefTable& entries, BatchLists& lists)
+template <typename Job, typename... Extra>
+void RunTool(IBrowser* browser, const CDirRefTable& entries, BatchLists& lists, const Extra&... extra)
 {
     IBrowserHost* host = BrowserHost();
     Job job(browser, &lists.changed, &lists.made, &lists.removed, host ? host->GetHelpFilePath() : std::string());
@@ -76,7 +78,7 @@ void RunTool(IBrowser* browser, const CDirRefTable& entries, BatchLists& lists)
     job.SetCatalogue(&catalogue);
     PlugInManager* manager = GetFolderModelPlugIns().GetManager();
     job.SetPlugIns(manager ? manager : PlugIns());
-    job.Run(kOptionsKeyPath, shell::GetSpecialFolder(shell::SpecialFolder::Pictures), entries);
+    job.Run(kOptionsKeyPath, shell::GetSpecialFolder(shell::SpecialFolder::Pictures), entries, extra...);
 }
 
 class DesktopBrowserTools : public IBrowserTools {
@@ -192,6 +194,8 @@ public:
             RunTool<ResizeJob>(browser, entries, lists);
         else if (command == kConvertCommand)
             RunTool<ConvertJob>(browser, entries, lists);
+        else if (command == kExposureCommand)
+            RunTool<FilterJob>(browser, entries, lists, std::string("EXPOSURE"));
         else if (command == kRotateCommand)
             RunTool<RotateJob>(browser, entries, lists);
         else if (command == kRenameCommand)
