@@ -1,0 +1,37 @@
+// The exports of ID_LayoutDoc, print-layout projects as multi-page pictures.
+
+#include "plugins/decoders/LayoutDoc/LayoutDocDecoder.h"
+#include "plugins/decoders/LayoutDoc/LayoutDocModule.h"
+#include "plugins/decoders/skeleton/DecoderExports.h"
+
+LVX_PLUGIN_EXPORT int32_t IDP_Init(const PlugInInitRecord* init)
+{
+    return ExportCall([&] { return InitLayoutDocModule(init); });
+}
+
+LVX_DECODER_INFO_EXPORT
+
+LVX_PLUGIN_EXPORT int32_t IDP_OpenImage(const IdpOpenRecord* source, LvxImageHandle* image)
+{
+    return ExportCall([&] { return OpenLayoutDoc(source, image); });
+}
+
+LVX_PLUGIN_EXPORT int32_t IDP_CloseImage(LvxImageHandle image)
+{
+    return ExportCall([&] { return CloseDecoder(image); });
+}
+
+LVX_PLUGIN_EXPORT int32_t IDP_GetImageInfo(LvxImageHandle image, IdpImageInfo* info)
+{
+    return ExportCall([&] { return image && info ? AsDecoder(image)->GetImageInfo(info) : kIdpBadParameter; });
+}
+
+LVX_PLUGIN_EXPORT int32_t IDP_GetPageInfo(LvxImageHandle image, int32_t page, IdpPageInfo* info)
+{
+    return ExportCall([&] { return image && info ? AsDecoder(image)->GetPageInfo(page, info) : kIdpBadParameter; });
+}
+
+LVX_PLUGIN_EXPORT int32_t IDP_PageDecode(LvxImageHandle image, const IdpDecodeParams* params, IdpDecodeOutput* output)
+{
+    return ExportCall([&] { return image ? AsDecoder(image)->PageDecode(params, output) : kIdpBadParameter; });
+}
