@@ -24,13 +24,14 @@
 
 namespace {
 
-// A page of the program's page type, width x height inches, with one text tool.
+// A page of the program's page type, width x height, red, with one text tool.
 std::string PageXml(const char* width, const char* height)
 {
     return std::string("<Template><Version>3.0</Version><Page><Name>Card</Name><Properties>"
                        "<String id=\"Author\">Ann</String><String id=\"Width\">") +
            width + "</String><String id=\"Height\">" + height +
-           "</String><String id=\"Orientation\">Portrait</String></Properties></Page><ToolList><Group><Text>"
+           "</String><String id=\"Orientation\">Portrait</String><Bool id=\"UseBGColor\">true</Bool>"
+           "<Int id=\"Color\">255</Int></Properties></Page><ToolList><Group><Text>"
            "<Float id=\"X\">0</Float><Float id=\"Y\">0</Float><Float id=\"Width\">1</Float>"
            "<Float id=\"Height\">1</Float></Text></Group></ToolList></Template>";
 }
@@ -230,6 +231,10 @@ TEST_F(LayoutDoc, DecodedPageMatchesTheEnginesDrawing)
         }
     }
     EXPECT_EQ(differences, 0);
+    // The page's red, in the DIB's blue-green-red order.
+    const std::uint8_t* middle = block + 40 + 15 * 184 + 3 * 30;
+    EXPECT_EQ(middle[0], 0);
+    EXPECT_EQ(middle[2], 255);
     std::free(block);
 }
 
