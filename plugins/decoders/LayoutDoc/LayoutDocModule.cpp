@@ -32,7 +32,10 @@ int32_t InitLayoutDocModule(const PlugInInitRecord* init)
         return kIdpInternal;
     if (IsDecoderModuleInitialised())
         return kIdpOk;
-    return InitDecoderModule(init, kRecords);
+    const int32_t result = InitDecoderModule(init, kRecords);
+    if (result == kIdpOk)
+        StartProjectPlugIns(init);
+    return result;
 }
 
 bool IsProjectFileName(const char* name)
