@@ -6,24 +6,25 @@
 
 LVX_PLUGIN_EXPORT int32_t IDP_Init(const PlugInInitRecord* init)
 {
-    return ExportCall([&] { return InitLayoutDocModule(init); });
+    return ExportCall([&] { return OnWidgetThread([&] { return InitLayoutDocModule(init); }); });
 }
 
 LVX_DECODER_INFO_EXPORT
 
 LVX_PLUGIN_EXPORT int32_t IDP_OpenImage(const IdpOpenRecord* source, LvxImageHandle* image)
 {
-    return ExportCall([&] { return OpenLayoutDoc(source, image); });
+    return ExportCall([&] { return OnWidgetThread([&] { return OpenLayoutDoc(source, image); }); });
 }
 
 LVX_PLUGIN_EXPORT int32_t IDP_CloseImage(LvxImageHandle image)
 {
-    return ExportCall([&] { return CloseDecoder(image); });
+    return ExportCall([&] { return OnWidgetThread([&] { return CloseDecoder(image); }); });
 }
 
 LVX_PLUGIN_EXPORT int32_t IDP_GetImageInfo(LvxImageHandle image, IdpImageInfo* info)
 {
-    return ExportCall([&] { return image && info ? AsDecoder(image)->GetImageInfo(info) : kIdpBadParameter; });
+    return ExportCall([&] { return image && info ? OnWidgetThread([&] { return AsDecoder(image)->GetImageInfo(info); })
+                             : static_cast<int32_t>(kIdpBadParameter); });
 }
 
 LVX_PLUGIN_EXPORT int32_t IDP_GetPageInfo(LvxImageHandle image, int32_t page, IdpPageInfo* info)
@@ -33,5 +34,6 @@ LVX_PLUGIN_EXPORT int32_t IDP_GetPageInfo(LvxImageHandle image, int32_t page, Id
 
 LVX_PLUGIN_EXPORT int32_t IDP_PageDecode(LvxImageHandle image, const IdpDecodeParams* params, IdpDecodeOutput* output)
 {
-    return ExportCall([&] { return image ? AsDecoder(image)->PageDecode(params, output) : kIdpBadParameter; });
+    return ExportCall([&] { return image ? OnWidgetThread([&] { return AsDecoder(image)->PageDecode(params, output); })
+                     : static_cast<int32_t>(kIdpBadParameter); });
 }

@@ -5,6 +5,9 @@
 #include "plugins/decoders/skeleton/DecoderExports.h"
 #include "printlayout/engine/Managers.h"
 
+#include <QApplication>
+#include <QThread>
+
 #include <cctype>
 #include <cstring>
 #include <new>
@@ -26,8 +29,21 @@ CProjectQuery& Query()
 
 } // namespace
 
+int32_t OnWidgetThread(const std::function<int32_t()>& call)
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() == application->thread())
+        return call();
+    int32_t result = kIdpInternal;
+    QMetaObject::invokeMethod(
+        application, [&] { result = call(); }, Qt::BlockingQueuedConnection);
+    return result;
+}
+
 int32_t InitLayoutDocModule(const PlugInInitRecord* init)
 {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return kIdpInternal;
     if (!PlpLoadPageAndToolPlugins(&Query()))
         return kIdpInternal;
     if (IsDecoderModuleInitialised())

@@ -4,7 +4,14 @@
 
 #include "plugins/decoders/skeleton/DecoderModule.h"
 
-// IDP_Init: loads the engine's page and tool libraries (answering the engine through the
+#include <functional>
+
+// Runs the call on the thread of the program's widgets and answers its result: the engine's
+// pages are widgets, while hosts decode on threads of their own. The calling thread waits; a
+// host's user-interface thread never waits for a decode without a time limit.
+int32_t OnWidgetThread(const std::function<int32_t()>& call);
+
+// IDP_Init: -1 in a program without widgets (the engine cannot draw there); loads the engine's page and tool libraries (answering the engine through the
 // plug-in's query object), then runs the host's handshake; -1 when either fails.
 int32_t InitLayoutDocModule(const PlugInInitRecord* init);
 

@@ -14,7 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QPainter>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
 
 #include <cstdlib>
 #include <cstring>
@@ -304,6 +309,36 @@ TEST(ProjectPicture, TurnsBeforeCuttingWhenItStandsAlone)
     PictureSignature both = cut;
     both.rotate = 90;
     EXPECT_EQ(TransformProjectPicture(wide, both).size(), QSize(150, 200));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LayoutDoc, DecodeFromAnotherThreadDrawsOnTheWidgetThread)
+{
+    auto decoder = Decoder(Write("one.plp", Project(1)));
+    IdpImageInfo info{};
+    ASSERT_EQ(decoder->GetImageInfo(&info), 0);
+    IdpDecodeParams params{};
+    params.showWidth = 20;
+    params.showHeight = 10;
+    IdpDecodeOutput output{};
+    std::atomic<int32_t> result{99};
+    std::atomic<bool> onWidgetThread{false};
+    std::thread worker([&] {
+        result = OnWidgetThread([&] {
+            onWidgetThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+            return decoder->PageDecode(&params, &output);
+        });
+    });
+    // The worker's call runs here, as the host's event loop would run it.
+    while (result == 99)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    worker.join();
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(onWidgetThread);
+    std::free(output.dib);
 }
 
 } // namespace
