@@ -123,17 +123,23 @@ int RunTessalineHost(const std::vector<std::string>& args, const HostEnvironment
         return RunRegistration(switches);
 
     PlugInManager manager;
-    PlugInHostRecord host;
-    host.companyName = kHostCompanyName;
-    host.productName = kHostProductName;
-    manager.Init(host);
-    manager.BeginUnattended();
-    if (environment.scan)
-        environment.scan(manager);
-    else
-        manager.ScanFolders(kHostPlugInKinds);
-    if (manager.LoadPlugInByName(kStandardPlugInModule) != 0 && environment.warn)
-        environment.warn(std::string("Failed to load ") + kStandardPlugInModule);
+    try {
+        PlugInHostRecord host;
+        host.companyName = kHostCompanyName;
+        host.productName = kHostProductName;
+        manager.Init(host);
+        manager.BeginUnattended();
+        if (environment.scan)
+            environment.scan(manager);
+        else
+            manager.ScanFolders(kHostPlugInKinds);
+        if (manager.LoadPlugInByName(kStandardPlugInModule) != 0 && environment.warn)
+            environment.warn(std::string("Failed to load ") + kStandardPlugInModule);
+    } catch (...) {
+        // The start goes on with what was loaded.
+        if (environment.warn)
+            environment.warn(kInternalErrorText);
+    }
     manager.DestroyWindow();
     // A missing program ends the host without a word.
     RunLayoutProgram(manager, switches.file);

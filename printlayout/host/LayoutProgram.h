@@ -19,6 +19,7 @@ inline constexpr char kLayoutProgramModule[] = "CX_Tessaline31.zpm";
 inline constexpr char kStandardPlugInModule[] = "IDE_QORStd.zpm";
 inline constexpr char kHostCompanyName[] = "Qor Systems";
 inline constexpr char kHostProductName[] = "Tessaline";
+inline constexpr char kInternalErrorText[] = "Tessaline ha generado un error interno.\n\nReinicie Tessaline.";
 // Decoders, encoders and command plug-ins.
 inline constexpr int kHostPlugInKinds = 28;
 
