@@ -193,8 +193,10 @@ bool HasApplicationEntry(const std::string& desktopId)
 }
 
 LONG WriteApplicationEntry(const std::string& desktopId, const std::string& name, const std::string& program,
-                           const std::vector<std::string>& mimeTypes)
+                           const std::vector<std::string>& mimeTypes, const std::string& icon)
 {
+    if (icon.find_first_of("\n\r") != std::string::npos)
+        return ERROR_INVALID_PARAMETER;
     if (!IsPlainValue(desktopId) || !IsPlainValue(name) || program.empty() ||
         program.find_first_of("\n\r") != std::string::npos)
         return ERROR_INVALID_PARAMETER;
@@ -206,6 +208,8 @@ LONG WriteApplicationEntry(const std::string& desktopId, const std::string& name
     }
     std::string entry = "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + QuoteExecArgument(program) +
                         " %F\nMimeType=" + types + "\nTerminal=false\n";
+    if (!icon.empty())
+        entry += "Icon=" + icon + "\n";
     LONG status = files::CreateFolders(UserApplicationsFolder());
     return status == ERROR_SUCCESS ? files::AtomicWriteFile(files::Join(UserApplicationsFolder(), desktopId), entry)
                                    : status;
@@ -218,7 +222,7 @@ namespace shell {
 namespace {
 
 struct EntryFile {
-    std::string name, exec, mimeTypes;
+    std::string name, exec, mimeTypes, icon;
     bool hidden = false;
 };
 
@@ -246,6 +250,8 @@ EntryFile ReadEntryFile(const std::string& text)
             entry.exec = value;
         else if (key == "MimeType")
             entry.mimeTypes = value;
+        else if (key == "Icon")
+            entry.icon = value;
         else if ((key == "Hidden" || key == "NoDisplay") && value == "true")
             entry.hidden = entry.hidden || key == "Hidden";
     }
@@ -463,3 +469,86 @@ LONG ShowItemsInFolder(const std::vector<std::string>& paths)
 }
 
 }  // namespace shell
+
+namespace shell {
+
+namespace {
+
+std::string XmlText(const std::string& text)
+{
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string UserMimeFolder()
+{
+    return files::Join(GetSpecialFolder(SpecialFolder::LocalAppData), "mime");
+}
+
+} // namespace
+
+std::string UserApplicationEntryValue(const std::string& desktopId, const std::string& key)
+{
+    if (!IsPlainValue(desktopId))
+        return "";
+    std::string text;
+    if (files::ReadWholeFile(files::Join(UserApplicationsFolder(), desktopId), &text, 1 << 20) != ERROR_SUCCESS)
+        return "";
+    const EntryFile entry = ReadEntryFile(text);
+    if (key == "Icon")
+        return entry.icon;
+    if (key == "Exec")
+        return entry.exec;
+    if (key == "Name")
+        return entry.name;
+    if (key == "MimeType")
+        return entry.mimeTypes;
+    return "";
+}
+
+LONG RemoveUserApplicationEntry(const std::string& desktopId)
+{
+    if (!IsPlainValue(desktopId))
+        return ERROR_INVALID_PARAMETER;
+    std::error_code error;
+    std::filesystem::remove(files::Join(UserApplicationsFolder(), desktopId), error);
+    return error ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
+}
+
+LONG WriteUserMimeType(const std::string& mimeType, const std::string& comment, const std::vector<std::string>& globs)
+{
+    if (!IsMimeType(mimeType) || comment.find_first_of("\n\r") != std::string::npos)
+        return ERROR_INVALID_PARAMETER;
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+                      "  <mime-type type=\"" + XmlText(mimeType) + "\">\n"
+                      "    <comment>" + XmlText(comment) + "</comment>\n";
+    for (const std::string& glob : globs) {
+        if (glob.empty() || glob.find_first_of("\n\r/") != std::string::npos)
+            return ERROR_INVALID_PARAMETER;
+        xml += "    <glob pattern=\"" + XmlText(glob) + "\" case-sensitive=\"false\"/>\n";
+    }
+    xml += "  </mime-type>\n</mime-info>\n";
+    std::string name = mimeType;
+    std::replace(name.begin(), name.end(), '/', '-');
+    const std::string packages = files::Join(UserMimeFolder(), "packages");
+    LONG status = files::CreateFolders(packages);
+    return status == ERROR_SUCCESS ? files::AtomicWriteFile(files::Join(packages, name + ".xml"), xml) : status;
+}
+
+void RefreshUserAssociations()
+{
+    RunProcessForOutput({"update-desktop-database", UserApplicationsFolder()});
+    RunProcessForOutput({"update-mime-database", UserMimeFolder()});
+}
+
+} // namespace shell

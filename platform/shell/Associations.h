@@ -34,8 +34,25 @@ bool HasApplicationEntry(const std::string& desktopId);
 
 // Writes the user's application entry "<id>" (Type=Application, Name, Exec= the quoted
 // program followed by %F, MimeType= the types).
+// With an icon, the entry names it (Icon=).
 LONG WriteApplicationEntry(const std::string& desktopId, const std::string& name, const std::string& program,
-                           const std::vector<std::string>& mimeTypes);
+                           const std::vector<std::string>& mimeTypes, const std::string& icon = "");
+
+// A key of the [Desktop Entry] group of the user's own entry "<id>" ("Icon"); "" when the
+// entry or the key is missing.
+std::string UserApplicationEntryValue(const std::string& desktopId, const std::string& key);
+// Deletes the user's own entry "<id>", that file only; success when there was none.
+LONG RemoveUserApplicationEntry(const std::string& desktopId);
+
+// Defines a MIME type for the user (a shared-mime-info package "<type with '-' for '/'>.xml"
+// in the user's "mime/packages" folder) with a comment and the file-name patterns that name
+// it, matched without regard to case ("*.plp").
+LONG WriteUserMimeType(const std::string& mimeType, const std::string& comment,
+                       const std::vector<std::string>& globs);
+// Tells the desktop that the user's entries or types changed: rebuilds the user's
+// desktop-entry and MIME caches with update-desktop-database and update-mime-database, where
+// they are installed.
+void RefreshUserAssociations();
 
 // An installed application entry that claims a file type.
 struct ApplicationEntry {

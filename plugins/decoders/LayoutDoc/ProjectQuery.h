@@ -1,0 +1,90 @@
+#pragma once
+// The answers ID_LayoutDoc gives the print-layout engine while it draws a project's pages, and
+// the turning and cutting of a tool's picture as its signature asks.
+//
+// Used on the user-interface thread only, as the engine is.
+
+#include "plugins/interface/LumvexPlugIn.h"
+#include "printlayout/engine/PlugIn.h"
+
+#include <QImage>
+
+#include <cstdint>
+#include <string>
+
+class PlugInManager;
+
+// Query codes the plug-in answers beside the engine's own notices.
+enum ProjectQueryCode : int {
+    PROJECT_QUERY_TEXT = 9,
+    PROJECT_QUERY_FLAG = 10,
+    PROJECT_QUERY_PICTURE = 21,
+    PROJECT_QUERY_PICTURE_PAIR = 22,
+};
+
+// The kinds of picture a signature names.
+enum PictureKind : int { PICTURE_RASTER = 1, PICTURE_METAFILE = 3 };
+
+// The record of PROJECT_QUERY_TEXT: a code letter and the text the engine would use for it.
+struct ProjectTextQuery {
+    char letter = 0;
+    std::string* text = nullptr;
+};
+
+struct PictureSignature;
+
+// The record of PROJECT_QUERY_PICTURE: the picture of a signature, or a null image.
+struct ProjectPictureQuery {
+    std::int32_t reserved = 0;
+    PictureSignature* signature = nullptr;
+    QImage* picture = nullptr;
+};
+
+// The record of PROJECT_QUERY_PICTURE_PAIR: a picture and its mask. A metafile signature (A's
+// kind) is answered with no metafile: this system has no player of Windows metafiles.
+struct ProjectPicturePairQuery {
+    std::int32_t reserved = 0;
+    PictureSignature* first = nullptr;
+    PictureSignature* second = nullptr;
+    QImage* firstPicture = nullptr;
+    QImage* secondPicture = nullptr;
+    void** metafile = nullptr;
+};
+
+class CProjectQuery : public CQuery {
+public:
+    // 1 when the code was answered: the picture codes always (also without a record or a
+    // picture), PROJECT_QUERY_TEXT only for the letters "n" and "p" (their text becomes empty),
+    // PROJECT_QUERY_FLAG always (its int32 becomes 0); 0 for the rest.
+    int Query(int code, void* data) override;
+};
+
+// The plug-in's own plug-in manager, which decodes the tools' pictures: started once, from the
+// host's init record, with the image decoders only. Tests set a manager of their own (the
+// plug-in never owns it); null stops the decoding.
+void StartProjectPlugIns(const PlugInInitRecord* init);
+void SetProjectPlugIns(PlugInManager* manager);
+
+// The picture of a signature, decoded to fit its size through the plug-in manager, then turned
+// and cut; a null image when it cannot be had.
+QImage ProjectPicture(PictureSignature& signature);
+
+// How a tool shows its picture: a turn in degrees, then a cut given as fractions of the turned
+// picture, which applies only to a picture that stands alone (index -1).
+struct PictureSignature {
+    std::string file;
+    int width = 0;  // the size the picture is decoded to fit
+    int height = 0;
+    int page = 0;
+    int kind = PICTURE_RASTER;
+    int rotate = 0;
+    bool hasCrop = false;
+    double cropLeft = 0, cropTop = 0, cropWidth = 1, cropHeight = 1;
+    int index = -1;
+    // Set to the picture's size after each step that changed it.
+    int actualWidth = 0;
+    int actualHeight = 0;
+};
+
+// The picture turned, then cut, as the signature says; a null image when a step fails.
+QImage TransformProjectPicture(const QImage& picture, PictureSignature& signature);
