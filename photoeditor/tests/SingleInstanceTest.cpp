@@ -11,6 +11,7 @@
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 
 namespace {
@@ -64,18 +65,21 @@ TEST(SingleInstance, LaterStartsHandOverAndKillEndsTheFirst)
     // The program finds its plug-ins beside itself, not in the folder the writer used.
     DeleteRegistryKeyTree(HKEY_CURRENT_USER, "Software\\Qor Systems");
 
+    // A first start scans every plug-in beside the program, which takes a while on a busy
+    // machine under the sanitizers.
+    constexpr std::chrono::seconds kProgramStart{60};
     ProgramRun first(display, {QString::fromStdString(dir.file("first.bmp"))});
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return WindowShown(display, "first.bmp"); }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return WindowShown(display, "first.bmp"); }, kProgramStart));
 
     ProgramRun second(display, {QString::fromStdString(dir.file("second.bmp"))});
-    ASSERT_TRUE(second.Ended(10000));
+    ASSERT_TRUE(second.Ended(60000));
     EXPECT_EQ(second.ExitCode(), 0);
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return WindowShown(display, "second.bmp"); }));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return WindowShown(display, "second.bmp"); }, kProgramStart));
     EXPECT_TRUE(first.Running());
 
     ProgramRun kill(display, {"/kill"});
-    ASSERT_TRUE(kill.Ended(10000));
-    EXPECT_TRUE(first.Ended(10000));
+    ASSERT_TRUE(kill.Ended(60000));
+    EXPECT_TRUE(first.Ended(60000));
     EXPECT_FALSE(WindowShown(display, "first.bmp"));
 }
 
