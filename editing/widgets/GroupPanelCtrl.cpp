@@ -2,6 +2,8 @@
 
 #include "controls/AlphaIcons.h"
 #include "core/WindowUtils.h"
+#include "editing/widgets/WidgetResources.h"
+#include "platform/ui/ImageResources.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -41,30 +43,18 @@ int BitmapHeight(HBITMAP bitmap)
     return bitmap ? DibSectionImage(bitmap).height() : 0;
 }
 
-// The expand (up) or collapse (down) mark: a chevron in a ring.
-void DrawMark(QPainter& p, int x, int y, bool expanded, const QColor& colour, const QColor& fill)
-{
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(colour, 1.2));
-    p.setBrush(fill);
-    p.drawEllipse(QRectF(x + 0.5, y + 0.5, 15, 15));
-    QPainterPath chevron;
-    const double dy = expanded ? -2 : 2;
-    chevron.moveTo(x + 4.5, y + 8 - dy);
-    chevron.lineTo(x + 8, y + 8 + dy);
-    chevron.lineTo(x + 11.5, y + 8 - dy);
-    p.setPen(QPen(colour, 1.8));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(chevron);
-    p.restore();
-}
-
 } // namespace
 
 // ---- Items --------------------------------------------------------------------------------------
 
 GroupPanelItem::GroupPanelItem(GroupPanelCtrl* owner) : owner(owner) {}
+
+GroupPanelGroup::GroupPanelGroup(GroupPanelCtrl* owner)
+    : GroupPanelItem(owner),
+      expandedIcon(LoadIconImage(EditingWidgetsInstance(), IDI_GROUP_EXPANDED, 16, 16)),
+      collapsedIcon(LoadIconImage(EditingWidgetsInstance(), IDI_GROUP_COLLAPSED, 16, 16))
+{
+}
 
 bool GroupPanelItem::SetVisible(int flag)
 {
@@ -196,8 +186,8 @@ void GroupPanelGroup::Paint(QPainter* p, const QRect& r)
 
         const QColor text = Colour(hot ? colors.titleHot : colors.title);
         if (collapsible)
-            DrawMark(*p, headerRect.right() + 1 - 21, headerRect.top() + header / 2 - 8, expanded != 0, text,
-                     Colour(colors.gradientRight));
+            p->drawImage(headerRect.right() + 1 - 21, headerRect.top() + header / 2 - 8,
+                         expanded ? expandedIcon : collapsedIcon);
         QRect titleArea = rect.adjusted(2 * w + (colors.bitmap ? 24 : 0), 0, collapsible ? -21 : 0, 0);
         QFont font = QApplication::font();
         font.setBold(true);
@@ -394,7 +384,16 @@ GroupPanelGroup* GroupPanelCtrl::Group(int id) const
     return item && item->GetType() == GroupPanelItem::kGroup ? static_cast<GroupPanelGroup*>(item) : nullptr;
 }
 
-int GroupPanelCtrl::AddGroup(const std::string& title, bool special, HBITMAP bitmap)
+int GroupPanelCtrl::AddGroupFromResource(HINSTANCE module, UINT stringId, bool special, HBITMAP bitmap, int after)
+{
+    // The program's own table, registered under this name by the application.
+    if (!module)
+        module = FindModuleInstance("Lumvex7");
+    const char* title = FindResourceString(module, stringId);
+    return AddGroup(title ? title : "", special, bitmap, after);
+}
+
+int GroupPanelCtrl::AddGroup(const std::string& title, bool special, HBITMAP bitmap, int)
 {
     auto group = std::make_unique<GroupPanelGroup>(this);
     group->colors = special ? colors_.special : colors_.normal;

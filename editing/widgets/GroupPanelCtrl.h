@@ -15,8 +15,10 @@
 // Threads: the user-interface thread only.
 
 #include "editing/widgets/IntHashMap.h"
+#include "platform/resources/Resources.h"
 #include "platform/ui/DeviceContext.h"
 
+#include <QImage>
 #include <QWidget>
 
 #include <array>
@@ -38,10 +40,14 @@ struct GroupHeaderColors {
     int noFrame = 0;          // no body rectangle
 };
 
-struct GroupPanelColors {
+// The first four values of the record: the panel's own background and the frame override.
+struct GroupBackgroundColors {
     int gradient = 1; // background from top to bottom, else solid top
     COLORREF top = 0, bottom = 0;
     int frameOverride = 0; // copied into every item's noFrame
+};
+
+struct GroupPanelColors : GroupBackgroundColors {
     GroupHeaderColors normal, special;
 };
 
@@ -73,7 +79,7 @@ public:
 
 class GroupPanelGroup : public GroupPanelItem {
 public:
-    using GroupPanelItem::GroupPanelItem;
+    explicit GroupPanelGroup(GroupPanelCtrl* owner);
     int GetType() const override { return kGroup; }
     void Paint(QPainter* painter, const QRect& rect) override;
     void Click() override;
@@ -88,6 +94,7 @@ public:
     std::string title;
     int expanded = 1;
     QRect headerRect; // the whole header bar of the last layout
+    QImage expandedIcon, collapsedIcon; // 16 x 16
 };
 
 class GroupPanelWindowItem : public GroupPanelItem {
@@ -145,8 +152,16 @@ public:
     void SetTheme(int theme);
     void SetColors(const GroupPanelColors& colors) { colors_ = colors; Refresh(); }
     const GroupPanelColors& GetColors() const { return colors_; }
+    const GroupBackgroundColors& GetBackgroundColors() const { return colors_; }
+    const GroupHeaderColors& GetNormalHeaderColors() const { return colors_.normal; }
+    const GroupHeaderColors& GetSpecialHeaderColors() const { return colors_.special; }
 
-    int AddGroup(const std::string& title, bool special = false, HBITMAP bitmap = nullptr);
+    // after is always 0: groups are appended.
+    int AddGroup(const std::string& title, bool special = false, HBITMAP bitmap = nullptr, int after = 0);
+    // The title from the module's string table, the program's when module is null; a missing
+    // string gives an empty title.
+    int AddGroupFromResource(HINSTANCE module, UINT stringId, bool special = false, HBITMAP bitmap = nullptr,
+                             int after = 0);
     int AddWindow(int groupId, QWidget* window);
     // Sets the item's visible flag and, for a group with withItems, its items'; true when
     // anything changed. No repaint.

@@ -57,6 +57,28 @@ QImage OutlineMark()
     return image;
 }
 
+// A chevron in a ring, pointing up on an open group (it closes it) and down on a closed one.
+QImage GroupMark(bool expanded)
+{
+    QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(33, 93, 198);
+    p.setPen(QPen(ink, 1.2));
+    p.setBrush(QColor(255, 255, 255));
+    p.drawEllipse(QRectF(0.5, 0.5, 15, 15));
+    const double dy = expanded ? -2 : 2;
+    QPainterPath chevron;
+    chevron.moveTo(4.5, 8 - dy);
+    chevron.lineTo(8, 8 + dy);
+    chevron.lineTo(11.5, 8 - dy);
+    p.setPen(QPen(ink, 1.8));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(chevron);
+    return image;
+}
+
 HINSTANCE Register()
 {
     HINSTANCE instance = RegisterStringTable("LumvexEditing", nullptr, 0);
@@ -65,6 +87,8 @@ HINSTANCE Register()
     RegisterBitmap(instance, IDB_FANCY_THUMB, Thumb(false));
     RegisterBitmap(instance, IDB_FANCY_THUMB_PRESSED, Thumb(true));
     RegisterBitmap(instance, IDB_FONT_OUTLINE_MARK, OutlineMark());
+    RegisterIconGroup(instance, IDI_GROUP_COLLAPSED, {GroupMark(false)});
+    RegisterIconGroup(instance, IDI_GROUP_EXPANDED, {GroupMark(true)});
     return instance;
 }
 

@@ -3,6 +3,9 @@
 // item tree.
 
 #include "editing/widgets/GroupPanelCtrl.h"
+#include "editing/widgets/WidgetResources.h"
+
+#include "platform/ui/ImageResources.h"
 
 #include "platform/ui/TestHarness.h"
 #include "platform/ui/TestKeys.h"
@@ -202,6 +205,95 @@ TEST_F(GroupPanel, ThemesSetTheirColours)
     EXPECT_EQ(panel.GetColors().gradient, 1);
     EXPECT_EQ(panel.GetColors().normal.gradientLeft, RGB(255, 255, 255));
     EXPECT_EQ(panel.GetColors().special.title, RGB(255, 255, 255));
+}
+
+TEST_F(GroupPanel, ColourBlocksReadBackAndAdjustedRecordsReachNewGroups)
+{
+    panel.SetTheme(1);
+    EXPECT_EQ(panel.GetBackgroundColors().top, RGB(123, 162, 231));
+    EXPECT_EQ(panel.GetBackgroundColors().bottom, RGB(99, 117, 214));
+    EXPECT_EQ(panel.GetNormalHeaderColors().split, 1);
+    EXPECT_EQ(panel.GetSpecialHeaderColors().split, 0);
+    EXPECT_EQ(panel.GetSpecialHeaderColors().gradientLeft, RGB(0, 73, 181));
+
+    // As the search pane does: read the blocks, adjust them, write the record back.
+    GroupPanelColors colors;
+    static_cast<GroupBackgroundColors&>(colors) = panel.GetBackgroundColors();
+    colors.normal = panel.GetNormalHeaderColors();
+    colors.special = panel.GetSpecialHeaderColors();
+    colors.frameOverride = 1;
+    colors.special.title = RGB(1, 2, 3);
+    panel.SetColors(colors);
+    const GroupPanelGroup* special = panel.Group(panel.AddGroup("special", true));
+    const GroupPanelGroup* normal = panel.Group(panel.AddGroup("normal"));
+    EXPECT_EQ(special->colors.title, RGB(1, 2, 3));
+    EXPECT_EQ(normal->colors.title, RGB(33, 93, 198));
+    EXPECT_EQ(normal->colors.noFrame, 1) << "the frame override reaches every group";
+}
+
+TEST_F(GroupPanel, GroupTitlesComeFromTheModulesStringTableOrTheProgramsOne)
+{
+    static const StringResource own[] = {{7001, "快速搜尋"}};
+    static const StringResource program[] = {{7002, "進階搜尋"}};
+    HINSTANCE module = RegisterStringTable("GroupPanelTestStrings", own);
+    RegisterStringTable("Lumvex7", program);
+
+    struct Case {
+        HINSTANCE module;
+        UINT id;
+        const char* title;
+    };
+    for (const Case& c : {Case{module, 7001, "快速搜尋"}, Case{nullptr, 7002, "進階搜尋"},
+                          Case{module, 7002, ""}, Case{nullptr, 7001, ""}}) {
+        const int id = panel.AddGroupFromResource(c.module, c.id, true);
+        ASSERT_NE(panel.Group(id), nullptr) << c.id;
+        EXPECT_EQ(panel.Group(id)->title, c.title) << c.id;
+        EXPECT_EQ(panel.Group(id)->colors.gradientLeft, panel.GetSpecialHeaderColors().gradientLeft);
+        EXPECT_EQ(panel.Groups().back(), id) << "appended";
+    }
+}
+
+// The marks are the module's icons, drawn as they are: a replaced icon shows on the header.
+TEST(GroupPanelIcons, HeadersDrawTheExpandAndCollapseIconsOfTheModule)
+{
+    uitest::TestApplication();
+    const HINSTANCE module = EditingWidgetsInstance();
+    const std::vector<QImage> expanded = IconGroupImages(module, IDI_GROUP_EXPANDED);
+    const std::vector<QImage> collapsed = IconGroupImages(module, IDI_GROUP_COLLAPSED);
+    ASSERT_EQ(expanded.size(), 1u);
+    ASSERT_EQ(collapsed.size(), 1u);
+    EXPECT_EQ(expanded[0].size(), QSize(16, 16));
+    EXPECT_NE(expanded[0], collapsed[0]) << "open and closed groups look different";
+
+    auto solid = [](QColor colour) {
+        QImage image(16, 16, QImage::Format_ARGB32);
+        image.fill(colour);
+        return image;
+    };
+    RegisterIconGroup(module, IDI_GROUP_EXPANDED, {solid(Qt::red)});
+    RegisterIconGroup(module, IDI_GROUP_COLLAPSED, {solid(Qt::green)});
+    GroupPanelCtrl panel;
+    panel.SetMargin(7);
+    panel.SetHeaderHeight(20);
+    panel.resize(200, 200);
+    const int open = panel.AddGroup("open");
+    const int closed = panel.AddGroup("closed");
+    const int fixed = panel.AddGroup("fixed");
+    RegisterIconGroup(module, IDI_GROUP_EXPANDED, expanded);
+    RegisterIconGroup(module, IDI_GROUP_COLLAPSED, collapsed);
+    panel.ExpandGroup(closed, 0);
+    panel.Group(fixed)->collapsible = 0;
+    panel.Refresh();
+
+    const QImage shot = panel.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    auto markCentre = [&](int id) {
+        const QRect header = panel.Group(id)->headerRect;
+        return shot.pixelColor(header.right() + 1 - 21 + 8, header.top() + 20 / 2 - 8 + 8);
+    };
+    EXPECT_EQ(markCentre(open), QColor(Qt::red));
+    EXPECT_EQ(markCentre(closed), QColor(Qt::green));
+    EXPECT_NE(markCentre(fixed), QColor(Qt::red)) << "a fixed group has no mark";
+    EXPECT_NE(markCentre(fixed), QColor(Qt::green));
 }
 
 // ---- The map --------------------------------------------------------------------------------------
