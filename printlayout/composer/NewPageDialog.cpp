@@ -28,8 +28,8 @@ void RegisterNewPageDialog()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        static const DialogResource dialog = {"新增頁面", 0, 0, 227, 24, DS_SETFONT, "新細明體", 9, kNewPageItems,
-                                              std::size(kNewPageItems)};
+        static const DialogResource dialog = {"新增頁面", 0,          0, 227,           24,
+                                              DS_SETFONT, "新細明體", 9, kNewPageItems, std::size(kNewPageItems)};
         RegisterDialog(ComposerInstance(), NewPageDialog::IDD, dialog);
     });
 }

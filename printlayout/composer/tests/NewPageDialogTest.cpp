@@ -136,6 +136,14 @@ TEST_F(NewPage, AcceptanceNamesThePreviewsStyleAndCancelEndsTheDialog)
     EXPECT_TRUE(cancelled.ChosenStyle().empty());
 }
 
+TEST_F(NewPage, WithoutAPageLibraryTheDialogWarnsAndEndsCancelled)
+{
+    NewPageDialog dialog(nullptr);
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(dialog.PreviewPage(), nullptr);
+}
+
 TEST_F(NewPage, TheRefillMessageSelectsTheLastLibrarysLastStyle)
 {
     NewPageDialog dialog(manager);
