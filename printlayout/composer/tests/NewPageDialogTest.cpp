@@ -205,4 +205,17 @@ TEST_F(NewPage, ACancelledDialogOpensNoWindowAndKeepsTheLastStyle)
     EXPECT_EQ(last, "Kept");
 }
 
+TEST_F(NewPage, AnAcceptedDialogWithoutAPreviewReportsTheFailureAndOpensNoWindow)
+{
+    SetLastStyle("Kept");
+    AcceptWhenShown(-1);
+    const std::size_t windows = Frame()->Children().size();
+    Frame()->RouteCommand(ID_TC_NEW);
+    EXPECT_EQ(Frame()->Children().size(), windows);
+    EXPECT_EQ(messages, std::vector<std::string>{ComposerString(IDS_TC_NEW_PAGE_FAILED)});
+    std::string last;
+    ASSERT_TRUE(ReadRegistryString(HKEY_CURRENT_USER, kProductKey, "LastNewPageStyle", 1024, &last));
+    EXPECT_EQ(last, "Kept");
+}
+
 } // namespace
