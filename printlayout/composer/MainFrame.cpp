@@ -94,6 +94,7 @@ CMainFrame::CMainFrame(TemplateComposerApp& app, bool normalMode)
                 page->update();
     });
     Commands().OnUpdate(ID_TC_GRID, [this](CmdUI& ui) { ui.Enable(ActiveChild() != nullptr); });
+    Commands().On(ID_TC_NEW, [this] { app_.NewPageCommand(); });
     Commands().On(ID_TC_EXPORT, [this] { RunExport(folderTree_ ? folderTree_->GetCurrentPath() : std::string(), this); });
     Commands().On(ID_TC_IMPORT, [this] { RunImport(this); });
     Commands().On(ID_TC_ABOUT, [] {

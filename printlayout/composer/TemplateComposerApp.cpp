@@ -9,6 +9,7 @@
 #include "printlayout/composer/ComposerResources.h"
 #include "printlayout/composer/ComposerSettings.h"
 #include "printlayout/composer/MainFrame.h"
+#include "printlayout/composer/NewPageDialog.h"
 #include "printlayout/composer/TemplateWindow.h"
 #include "printlayout/engine/Managers.h"
 #include "printlayout/engine/Page.h"
@@ -200,6 +201,40 @@ bool TemplateComposerApp::BuildViewPage(CTemplateComposerView* view, const CXMLT
         child->setWindowTitle(QString::fromStdString(path));
     }
     return true;
+}
+
+void TemplateComposerApp::NewPageCommand()
+{
+    if (!frame_)
+        return;
+    CPageManager* manager = GetGlobalPageManager();
+    NewPageDialog dialog(manager, frame_);
+    if (dialog.DoModal() != IDOK)
+        return;
+    CChildFrame* child = frame_->NewChild();
+    CTemplateComposerView* view = child->View();
+    CPage* page = dialog.ChosenStyle().empty() ? nullptr : manager->New(dialog.ChosenStyle().c_str(), view);
+    view->SetPage(page);
+    if (page) {
+        if (CPage* preview = dialog.PreviewPage())
+            page->CopyFromPage(preview);
+        if (page->Create(view)) {
+            view->PageSized();
+            page->GetMargins();
+            view->update();
+            page->PageHasChanged(0);
+            frame_->UpdateStatusPanes();
+            page->SetPageFocus(true);
+            child->setFocus();
+            WriteRegistryString(HKEY_CURRENT_USER, kProductKey, "LastNewPageStyle", dialog.ChosenStyle());
+            return;
+        }
+        view->SetPage(nullptr);
+        manager->Delete(page);
+    }
+    ResourceMessageBox(ComposerInstance(), IDS_TC_NEW_PAGE_FAILED, MB_OK | MB_ICONWARNING);
+    child->Document().SetModifiedFlag(false);
+    delete child;
 }
 
 bool TemplateComposerApp::OpenTemplateWindow(const CXMLTree& tree, const std::string& path)

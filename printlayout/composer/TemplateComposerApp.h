@@ -67,6 +67,9 @@ public:
     // The page handed over by the caller, maximised as "Adjust Page".
     bool OpenAdjustPageWindow(const CXMLTree& tree);
     bool BuildViewPage(CTemplateComposerView* view, const CXMLTree& tree, const std::string& path);
+    // New page: the style from the new-page dialog, a window with a page of that style made
+    // from the dialog's preview; the style is remembered for the next time.
+    void NewPageCommand();
 
 private:
     void StartPlugInHost();
