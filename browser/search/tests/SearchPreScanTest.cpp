@@ -138,4 +138,17 @@ TEST_F(SearchPreScan, CancelBeforeAnyEntryEndsTheDialog)
     EXPECT_FALSE(dialog.IsScanning());
 }
 
+TEST_F(SearchPreScan, ClosingTheDialogDuringTheScanWaitsForTheWorkerWithoutHanging)
+{
+    for (const char* name : {"a", "b", "c", "d", "e"})
+        AddFolder(name, 2);
+    auto dialog = std::make_unique<CSearchPreScanDlg>(browser.get(), true, request);
+    dialog->OnInitDialog();
+    ASSERT_TRUE(dialog->IsScanning());
+    // The worker may be blocked sending an entry to this thread while the dialog goes.
+    dialog.reset();
+    // The catalogue is still usable: no worker holds it.
+    EXPECT_EQ(context->GetBrowseAndScanManager()->CancelAndWait(), 1);
+}
+
 } // namespace
