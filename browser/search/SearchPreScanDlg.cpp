@@ -16,7 +16,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 // What the worker needs, owned by the worker: the dialog may be gone by the time it ends only
 // after StopScan has waited for it, but the requests must not live in the dialog's stack frame.
@@ -33,16 +35,33 @@ struct CSearchPreScanDlg::ScanWork {
 namespace {
 
 // The scan skips the files of a folder the catalogue has no record of, so a folder never
-// browsed would be walked without cataloguing anything: its record is made first.
-void MakeFolderRecords(const CDirRefTable& folders, ::CDataManagerContext* context)
+// browsed would be walked without cataloguing anything: the records of the folders and of
+// their sub-folders (the scan walks those too) are made first.
+void MakeFolderRecord(const DirEntryRefCountPtr& entry, ::CDataManagerContext* context)
 {
-    for (std::int32_t i = 0; i < folders.GetCount(); ++i) {
+    RefCountPtr<CVirtualFolder> folder;
+    if (entry)
+        entry->OpenAsFolder(folder, true, false);
+    std::int64_t folderId = 0, assetId = 0;
+    if (folder)
+        folder->GetDatabaseIDs(&folderId, &assetId, context, 1);
+}
+
+void MakeFolderRecords(const CDirRefTable& folders, ::CDataManagerContext* context,
+                       CThreadStore::CQuitThread* quit)
+{
+    for (std::int32_t i = 0; i < folders.GetCount() && !quit->IsQuitRequested(); ++i) {
+        MakeFolderRecord(folders[i], context);
         RefCountPtr<CVirtualFolder> folder;
         if (folders[i])
             folders[i]->OpenAsFolder(folder, true, false);
-        std::int64_t folderId = 0, assetId = 0;
-        if (folder)
-            folder->GetDatabaseIDs(&folderId, &assetId, context, 1);
+        if (!folder || folder->GetKind() != CVirtualFolder::kFileSystem)
+            continue;
+        std::error_code error;
+        for (std::filesystem::recursive_directory_iterator it(folder->GetPath(), error), end;
+             !error && it != end && !quit->IsQuitRequested(); it.increment(error))
+            if (it->is_directory(error) && !it->is_symlink(error))
+                MakeFolderRecord(context->GetEntry(it->path().string()), context);
     }
 }
 
@@ -129,7 +148,7 @@ bool CSearchPreScanDlg::StartScan()
 unsigned CSearchPreScanDlg::ScanThread(void* data)
 {
     std::unique_ptr<ScanWork> work(static_cast<ScanWork*>(data));
-    MakeFolderRecords(work->browse.entries, work->context);
+    MakeFolderRecords(work->browse.entries, work->context, work->quit.Get());
     work->manager->ScanEntriesNow(work->browse, &work->scan, work->window, work->quit);
     *work->finished = true;
     PostMessage(work->window, DataManager::WM_SCAN_DONE, 0, 0);

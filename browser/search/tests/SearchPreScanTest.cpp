@@ -97,6 +97,21 @@ TEST_F(SearchPreScan, CataloguesTheFoldersShowsEachFolderOnceAndEndsWithOk)
     EXPECT_TRUE(shown[0].contains("trip") || shown[0].contains(QChar(0x2026))) << shown[0].toStdString();
 }
 
+TEST_F(SearchPreScan, CataloguesTheSubFoldersOfANeverBrowsedFolder)
+{
+    const std::vector<std::string> top = AddFolder("top", 1);
+    const std::filesystem::path sub = std::filesystem::path(folder.path()) / "unscanned" / "top" / "sub" / "deeper";
+    std::filesystem::create_directories(sub);
+    const std::string picture = (sub / "s.jpg").string();
+    std::ofstream(picture) << "picture";
+    CSearchPreScanDlg dialog(browser.get(), true, request);
+
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+
+    EXPECT_EQ(Catalogued(top), 1);
+    EXPECT_EQ(Catalogued({picture}), 1);
+}
+
 TEST_F(SearchPreScan, WithNoFoldersEndsAtOnce)
 {
     CSearchPreScanDlg dialog(browser.get(), false, request);
