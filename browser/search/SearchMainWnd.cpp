@@ -1,6 +1,7 @@
 #include "browser/search/SearchMainWnd.h"
 
 #include "browser/search/SearchPaneMessages.h"
+#include "browser/search/SearchPreScanDlg.h"
 #include "browser/search/SearchQuickDlg.h"
 #include "browser/search/SearchResources.h"
 #include "browser/viewfilter/ViewFilter.h"
@@ -182,17 +183,26 @@ int CSearchMainWnd::Start()
     request.flags = 0;
     SetSearching(true);
     for (;;) {
-        int type = 0;
-        if (LockHolder<CSearchOptions> hold(options_); CSearchOptions* o = hold.Get())
+        int type = 0, quickFlags = 0, fastDBSearch = 1;
+        if (LockHolder<CSearchOptions> hold(options_); CSearchOptions* o = hold.Get()) {
             type = o->type;
+            quickFlags = o->quickFlags;
+            fastDBSearch = o->fastDBSearch;
+        }
         quick_->FillRequest(request);
         if (type == 0)
             break;
         // The scope group adds its folders and categories here once it exists; until then a
         // search in specified folders and categories has no scope.
         const bool hasScope = request.scope.GetCount() > 0 || !request.categories.empty();
-        if (hasScope)
+        if (hasScope) {
+            if (!fastDBSearch && request.scope.GetCount() > 0) {
+                // The search goes on whether the folders were catalogued or the user cancelled.
+                CSearchPreScanDlg prescan(browser_, (quickFlags >> kQuickImagesOnlyBit) & 1, request, this);
+                prescan.DoModal();
+            }
             break;
+        }
         const int answer = ResourceMessageBox(SearchModule(), IDS_SEARCH_NO_SCOPE_QUESTION,
                                               MB_YESNO | MB_ICONQUESTION, WindowHandle(this));
         if (answer == IDNO) {
