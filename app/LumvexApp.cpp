@@ -334,6 +334,11 @@ BOOL CLumvexApp::OnIdle(LONG count)
     return more;
 }
 
+void CLumvexApp::RemoveShareMenu(QMenu* menu)
+{
+    ::RemoveShareMenu(menu);
+}
+
 void CLumvexApp::StopCatalogue()
 {
     catalogue_->Stop();

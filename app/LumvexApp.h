@@ -38,6 +38,7 @@ class CLumvexColorManager;
 class CLumvexVeltora;
 class FolderModelPlugIns;
 class PlugInManager;
+class QMenu;
 class QWidget;
 
 // Program-wide names.
@@ -192,6 +193,7 @@ public:
     // The colour settings dialog the viewer shows too (ViewerBrowserPart.cpp).
     bool RunColourSettingsDialog(QWidget* parent, COptions* options) override;
     int RunProgramDialog(QWidget* owner, ExternalDialogRequest& request) override;
+    void RemoveShareMenu(QMenu* menu) override;
     // The notification-area icon as ShowTrayIcon says.
     void UpdateTrayIcon() override;
     // ---- What a browser's catalogue operations ask of the program (AppWindows.cpp)

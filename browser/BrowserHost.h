@@ -10,6 +10,7 @@
 
 #include "model/DirEntry.h"
 
+class QMenu;
 class QWidget;
 
 #include <string>
@@ -98,6 +99,12 @@ public:
     // (the print dialogs); the dialog's result, or 2 (cancel) when it holds none for the
     // request's kind and command.
     virtual int RunProgramDialog(QWidget* owner, ExternalDialogRequest& request) { return 2; }
+
+    // ---- Photo sharing
+    // Takes the share submenu (the popup of the menu whose first item is the share command)
+    // out of the menu when no sharing server is installed; the sharing layer lives with the
+    // application, so without a host the submenu stays.
+    virtual void RemoveShareMenu(QMenu* menu) {}
 };
 
 // Null removes it. The host must outlive every browser.

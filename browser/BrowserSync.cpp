@@ -253,12 +253,26 @@ void EnableWhenListed(CBrowser& browser, CmdUI& ui, bool devices)
     ui.Enable(any);
 }
 
+// A menu that still carries the unfilled share submenu (its first item is the share command).
+bool HoldsShareMenu(const QMenu& menu)
+{
+    for (const QAction* action : menu.actions())
+        if (const QMenu* sub = action->menu())
+            if (!sub->actions().isEmpty() && MenuCommandOf(sub->actions().first()) == ID_POPUP_SHARING)
+                return true;
+    return false;
+}
+
 } // namespace
 
 void CBrowser::PreparePopupMenu(QMenu* menu)
 {
     if (!menu)
         return;
+    // Only a menu with the share submenu asks the host, so opening other menus never looks
+    // for the sharing server.
+    if (IBrowserHost* host = BrowserHost(); host && HoldsShareMenu(*menu))
+        host->RemoveShareMenu(menu);
     BrowserPopupSource source(*this);
     ::PreparePopupMenu(*menu, source);
 }
