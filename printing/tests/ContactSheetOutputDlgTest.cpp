@@ -254,8 +254,10 @@ TEST_F(OutputTab, TheRunAsksAboutAnExtensionThatIsNotTheFormats)
     const Case cases[] = {{IDYES, true, "sheet.bmp"}, {IDNO, true, "sheet.jpg"}, {IDCANCEL, false, nullptr}};
     for (const Case& c : cases) {
         CContactSheetOutputDlg& tab = Open();
-        ASSERT_TRUE(
-            uitest::RunUntil([&] { return dialog_->State().pageCount == 1 && !dialog_->State().IsLayoutRunning(); }));
+        // The layout's end reaches the dialog as a message, which enables the create button.
+        ASSERT_TRUE(uitest::RunUntil([&] {
+            return dialog_->State().pageCount == 1 && !dialog_->State().IsLayoutRunning() && CreateEnabled();
+        }));
         Combo(tab, IDC_OUTPUT_PATH)->setEditText(QString::fromStdString(folder_.file("sheet.jpg")));
         int asked = 0;
         SetMessageBoxHook([&](QMessageBox& box) {
