@@ -1,4 +1,10 @@
 #include "core/RegKey.h"
+#include "editing/EditMgr.h"
+#include "editing/panel/EditPanelDlg.h"
+#include "editing/panel/FilterDlg.h"
+#include "editing/panel/ViewTabManager.h"
+#include "editing/pages/ColorPages.h"
+#include "editing/pages/ExposureDlg.h"
 #include "editing/view/LayerView.h"
 #include "editing/view/SelectionMask.h"
 #include "imaging/Dib.h"
@@ -423,6 +429,62 @@ TEST_F(EditorHostTest, EditedPictureKeepsTheSelection)
     ASSERT_NE(frame->Selection(), nullptr);
     EXPECT_TRUE(frame->Selection()->Contains(4, 4));
     EXPECT_FALSE(frame->Selection()->Contains(20, 20));
+}
+
+// The Adjust and Filter menus open the library's sheets on the window's picture; Apply works
+// inside the selection as one step, and undo hands the manager the restored picture.
+TEST_F(EditorHostTest, MenuPagesApplyInsideTheSelectionAsOneStep)
+{
+    CQORPhotoEditorFrame* frame = Window();
+    frame->show();
+    CEditMgr* manager = frame->EditMgr();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->GetWorkingPicture(), frame->Picture());
+
+    ASSERT_TRUE(frame->RouteCommand(ID_PE_HUE_SATURATION));
+    EXPECT_NE(dynamic_cast<CColorDlg*>(manager->GetCurrentSheet()), nullptr);
+    // Another page closes the open one first.
+    ASSERT_TRUE(frame->RouteCommand(ID_PE_LEVELS));
+    auto* sheet = dynamic_cast<CExposureDlg*>(manager->GetCurrentSheet());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->GetCurrentPage(), &sheet->LevelsPage());
+    EXPECT_TRUE(frame->IsEditingBusy());
+    EXPECT_EQ(frame->OpenPageName(), "EXPOSURE");
+    EXPECT_EQ(manager->GetWorkingPicture(), frame->Picture());
+    EXPECT_TRUE(frame->ViewTabs()->IsEditTabShown());
+    manager->CloseCurrentFilter();
+    frame->EndEditSession();
+
+    const RECT r{4, 4, 20, 16};
+    frame->RecordSelectionChange(RectangleSelection(frame->Picture(), r), "Rectangle");
+    const std::vector<BYTE> before = BitsOf(frame->Picture());
+    const Dib* original = frame->Picture();
+    const std::size_t steps = frame->History().Undos().size();
+    ASSERT_TRUE(frame->RouteCommand(ID_PE_AUTO_EXPOSURE));
+    sheet = dynamic_cast<CExposureDlg*>(manager->GetCurrentSheet());
+    ASSERT_NE(sheet, nullptr);
+    sheet->SelectPage(1);
+    sheet->BrightnessPage().GammaSlider().SetPos(75);
+    manager->GetPanel()->GetFilterDlg()->OnApply();
+    uitest::RunPending();
+
+    ASSERT_EQ(frame->History().Undos().size(), steps + 1);
+    EXPECT_STRNE(frame->GetUndoDescription(), "Rectangle");
+    const Dib* edited = frame->Picture();
+    ASSERT_NE(edited, original);
+    EXPECT_EQ(manager->GetWorkingPicture(), edited);
+    PictureHolder reference(Gradient(40, 30, 1));
+    EXPECT_NE(edited->GetPixel(10, 10), reference->GetPixel(10, 10));
+    for (const POINT p : {POINT{0, 0}, POINT{30, 20}, POINT{3, 10}, POINT{20, 16}})
+        EXPECT_EQ(edited->GetPixel(p.x, p.y), reference->GetPixel(p.x, p.y)) << p.x << "," << p.y;
+    ASSERT_NE(frame->Selection(), nullptr);
+    EXPECT_TRUE(frame->Selection()->Contains(5, 5));
+
+    ASSERT_TRUE(frame->Undo());
+    EXPECT_EQ(BitsOf(frame->Picture()), before);
+    EXPECT_EQ(manager->GetWorkingPicture(), frame->Picture());
+    ASSERT_TRUE(frame->Redo());
+    EXPECT_EQ(manager->GetWorkingPicture(), frame->Picture());
 }
 
 // ---- Floating selections -----------------------------------------------------------------------
