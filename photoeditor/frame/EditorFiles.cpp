@@ -258,7 +258,7 @@ void CQORPhotoEditorFrame::ShowPicture()
         viewTabs_->SelectTab(CViewTabManager::kCurrentTab, TRUE);
     }
     // An open page is handed its picture by its own apply, or by the resync after undo and redo.
-    if (editMgr_ && !editMgr_->GetCurrentSheet())
+    if (editMgr_ && openPageName_.empty())
         editMgr_->SetImage(picture_.get(), nullptr, FALSE);
     ShowPictureSize();
     UpdateTitle();

@@ -487,6 +487,38 @@ TEST_F(EditorHostTest, MenuPagesApplyInsideTheSelectionAsOneStep)
     EXPECT_EQ(manager->GetWorkingPicture(), frame->Picture());
 }
 
+// Every page command opens its sheet; an undo while a rotate or resize page is open closes the
+// page, since it works on a floating copy that the undo has taken away.
+TEST_F(EditorHostTest, EveryPageCommandOpensItsSheet)
+{
+    CQORPhotoEditorFrame* frame = Window();
+    frame->show();
+    const RECT r{0, 0, 6, 6};
+    frame->RecordPictureChange(Filled(frame->Picture(), r, 1), &r, "Fill", true);
+    CEditMgr* manager = frame->EditMgr();
+    struct Case {
+        UINT command;
+        const char* sheet;
+    };
+    const Case cases[] = {
+        {ID_PE_REMOVE_NOISE, "NOISE"},        {ID_PE_ADD_NOISE, "NOISE"},          {ID_PE_SHARPEN, "SHARPNESS"},
+        {ID_PE_BLUR, "SHARPNESS"},            {ID_PE_GAUSSIAN_BLUR, "SHARPNESS"},  {ID_PE_HUE_SATURATION, "COLOR"},
+        {ID_PE_RED_GREEN_BLUE, "COLOR"},      {ID_PE_COLOUR_CAST, "COLOR"},        {ID_PE_AUTO_COLOUR, "COLOR"},
+        {ID_PE_AUTO_EXPOSURE, "EXPOSURE"},    {ID_PE_LEVELS, "EXPOSURE"},          {ID_PE_CURVES, "EXPOSURE"},
+        {ID_PE_EFFECTS_BROWSER, "EFFECTS"},   {ID_PE_ROTATE_FLIP, "ROTATE"},       {ID_PE_RESIZE, "RESIZE"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(frame->RouteCommand(c.command)) << c.command;
+        EXPECT_NE(manager->GetCurrentSheet(), nullptr) << c.command;
+        EXPECT_EQ(frame->OpenPageName(), c.sheet) << c.command;
+    }
+    // The resize page is open now.
+    ASSERT_TRUE(frame->Undo());
+    EXPECT_TRUE(frame->OpenPageName().empty());
+    EXPECT_FALSE(frame->IsEditingBusy());
+    EXPECT_EQ(manager->GetWorkingPicture(), frame->Picture());
+}
+
 // ---- Floating selections -----------------------------------------------------------------------
 
 using EditorFloatingTest = EditorUndoTest;
