@@ -144,3 +144,23 @@ void CQORPhotoEditorFrame::ResyncEditingManager()
     editMgr_->SetImage(picture_.get(), floating_ ? nullptr : MaskOf(Selection()), FALSE);
     editMgr_->RequestPreview(TRUE);
 }
+
+bool CQORPhotoEditorFrame::TranslateEditingKey(const QKeyEvent& event)
+{
+    if (!editMgr_ || openPageName_.empty() || (event.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)))
+        return false;
+    const int key = event.key();
+    if (key != Qt::Key_Z && key != Qt::Key_E)
+        return false;
+    // A held key repeats as release and press pairs: the state stays as the first press set it.
+    if (event.isAutoRepeat())
+        return true;
+    const bool down = event.type() == QEvent::KeyPress;
+    if (key == Qt::Key_Z) {
+        editMgr_->ShowEditPage(down ? FALSE : TRUE);
+    } else {
+        editMgr_->SetShowWarning(down ? TRUE : FALSE);
+        editMgr_->RequestPreview(TRUE);
+    }
+    return true;
+}

@@ -583,6 +583,9 @@ bool CQORPhotoEditorFrame::eventFilter(QObject* watched, QEvent* event)
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != this)
         return CommandFrame::eventFilter(watched, event);
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
+        TranslateEditingKey(*static_cast<QKeyEvent*>(event)))
+        return true;
     switch (event->type()) {
     case QEvent::KeyPress:
         if (cancellableRunning_ && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {

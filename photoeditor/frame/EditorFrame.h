@@ -20,6 +20,7 @@
 #include "platform/base/DibLayout.h"
 #include "platform/ui/Frame.h"
 
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
 #include <QToolBar>
@@ -323,6 +324,9 @@ private:
     void MapFileCommands();
     void MapEditCommands();
     void MapFilterPageCommands();
+    // Z and E while a page is open: Z held shows the unedited picture, E held the clipping
+    // warning. True when the key was taken.
+    bool TranslateEditingKey(const QKeyEvent& event);
     void ReleaseEditingViews();
     std::unique_ptr<SelectionMask> TakeSelection();
     // A new empty selection when null.

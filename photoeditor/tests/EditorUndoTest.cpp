@@ -519,6 +519,28 @@ TEST_F(EditorHostTest, EveryPageCommandOpensItsSheet)
     EXPECT_EQ(manager->GetWorkingPicture(), frame->Picture());
 }
 
+// E held while a page is open shows the clipping warning; without a page, or with Ctrl, the key
+// is left to the window.
+TEST_F(EditorHostTest, HeldEShowsTheWarningOnlyWhileAPageIsOpen)
+{
+    CQORPhotoEditorFrame* frame = Window();
+    frame->show();
+    CEditMgr* manager = frame->EditMgr();
+    const auto send = [frame](QEvent::Type type, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent key(type, Qt::Key_E, modifiers);
+        QCoreApplication::sendEvent(frame->centralWidget(), &key);
+    };
+    send(QEvent::KeyPress, Qt::NoModifier);
+    EXPECT_FALSE(manager->GetShowWarning());
+    ASSERT_TRUE(frame->RouteCommand(ID_PE_LEVELS));
+    send(QEvent::KeyPress, Qt::ControlModifier);
+    EXPECT_FALSE(manager->GetShowWarning());
+    send(QEvent::KeyPress, Qt::NoModifier);
+    EXPECT_TRUE(manager->GetShowWarning());
+    send(QEvent::KeyRelease, Qt::NoModifier);
+    EXPECT_FALSE(manager->GetShowWarning());
+}
+
 // ---- Floating selections -----------------------------------------------------------------------
 
 using EditorFloatingTest = EditorUndoTest;
