@@ -7,6 +7,7 @@
 #include "comparator/addfile/AddFileView.h"
 #include "core/RegKey.h"
 #include "core/WindowUtils.h"
+#include "editing/EditMgr.h"
 #include "editing/panel/ViewTabManager.h"
 #include "editing/view/LayerView.h"
 #include "imageview/OpenImageDialog.h"
@@ -256,6 +257,9 @@ void CQORPhotoEditorFrame::ShowPicture()
         viewTabs_->SetCurrentDib(picture_.get());
         viewTabs_->SelectTab(CViewTabManager::kCurrentTab, TRUE);
     }
+    // An open page is handed its picture by its own apply, or by the resync after undo and redo.
+    if (editMgr_ && openPageName_.empty())
+        editMgr_->SetImage(picture_.get(), nullptr, FALSE);
     ShowPictureSize();
     UpdateTitle();
     UpdateNavigator();
@@ -263,7 +267,12 @@ void CQORPhotoEditorFrame::ShowPicture()
 
 void CQORPhotoEditorFrame::DropPicture()
 {
-    // The views let go of the picture before it goes.
+    // The views and the editing library let go of the picture before it goes.
+    if (editMgr_) {
+        if (editMgr_->GetCurrentSheet())
+            editMgr_->CloseCurrentFilter();
+        editMgr_->SetImage(nullptr, nullptr, FALSE);
+    }
     if (viewTabs_) {
         viewTabs_->SetCurrentDib(nullptr);
         viewTabs_->SetEditDib(nullptr);

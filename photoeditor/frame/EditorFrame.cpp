@@ -3,6 +3,7 @@
 #include "browser/panes/DockingShells.h"
 #include "comparator/addfile/AddFileBar.h"
 #include "comparator/addfile/AddFileView.h"
+#include "editing/EditMgr.h"
 #include "controls/TipDialog.h"
 #include "core/WindowUtils.h"
 #include "editing/panel/ViewTabManager.h"
@@ -143,8 +144,10 @@ CQORPhotoEditorFrame::CQORPhotoEditorFrame(EditorWindowList& list) : CommandFram
     texturedBackground_ = options_.DrawTexturedBkgnd != 0;
     CreateStatusBar();
     CreateBars();
+    SetUpEditingViews();
     MapCommands();
     MapEditCommands();
+    MapFilterPageCommands();
     ApplyDisplayGamma();
     ApplyWindowColour();
     LoadBarState();
@@ -185,6 +188,7 @@ void CQORPhotoEditorFrame::UpdateBarButtons()
 CQORPhotoEditorFrame::~CQORPhotoEditorFrame()
 {
     qApp->removeEventFilter(this);
+    ReleaseEditingViews();
     if (viewTabs_) {
         viewTabs_->SetCurrentDib(nullptr);
         viewTabs_->SetEditDib(nullptr);
@@ -579,6 +583,9 @@ bool CQORPhotoEditorFrame::eventFilter(QObject* watched, QEvent* event)
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != this)
         return CommandFrame::eventFilter(watched, event);
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
+        TranslateEditingKey(*static_cast<QKeyEvent*>(event)))
+        return true;
     switch (event->type()) {
     case QEvent::KeyPress:
         if (cancellableRunning_ && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {

@@ -20,6 +20,7 @@
 #include "platform/base/DibLayout.h"
 #include "platform/ui/Frame.h"
 
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
 #include <QToolBar>
@@ -31,6 +32,9 @@
 #include <vector>
 
 class CAddFileBar;
+class CEditMgr;
+class CEditPanelDlg;
+class CEditPreviewBar;
 class CLumvexToolBar;
 class CSurveyBar;
 class CQXVisualStyle;
@@ -200,6 +204,18 @@ public:
     int QueryPanel(int level) override;
     void FitImage() override;
     bool IsEditingBusy() const { return editingBusy_; }
+
+    // The editing library in this window: its manager works on the window's picture through
+    // the edit view, the task panel's edit part and the preview bar. Made once with the bars;
+    // a later call hands the manager the current picture again.
+    void SetUpEditingViews();
+    // A page of a sheet of the library (page -1: the sheet's own choice), after the open one
+    // closes; the task panel comes forward.
+    void OpenFilterPage(const char* sheet, int page);
+    // After undo and redo: the manager works on the restored picture, inside the selection.
+    void ResyncEditingManager();
+    CEditMgr* EditMgr() const { return editMgr_.get(); }
+    bool AreEditingViewsCreated() const { return editingViewsCreated_; }
     const std::string& OpenPageName() const { return openPageName_; }
 
     // Places and shows the window as "SaveWindowState" says: 0 the stored placement, 1 the
@@ -307,6 +323,11 @@ private:
     Progress MakeProgress(bool cancellable);
     void MapFileCommands();
     void MapEditCommands();
+    void MapFilterPageCommands();
+    // Z and E while a page is open: Z held shows the unedited picture, E held the clipping
+    // warning. True when the key was taken.
+    bool TranslateEditingKey(const QKeyEvent& event);
+    void ReleaseEditingViews();
     std::unique_ptr<SelectionMask> TakeSelection();
     // A new empty selection when null.
     void InstallSelection(std::unique_ptr<SelectionMask> selection);
@@ -399,6 +420,11 @@ private:
     QDockWidget* taskPanel_ = nullptr;
     CViewTabManager* viewTabs_ = nullptr;
     std::vector<FilterMenuEntry> filterEntries_;
+    std::unique_ptr<CEditMgr> editMgr_;
+    CEditPanelDlg* editPanel_ = nullptr;
+    CEditPreviewBar* previewBar_ = nullptr;
+    QDockWidget* previewPane_ = nullptr;
+    bool editingViewsCreated_ = false;
     std::shared_ptr<std::atomic<bool>> cancel_ = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<std::atomic<int>> shownProgress_ = std::make_shared<std::atomic<int>>(0);
     bool cancellableRunning_ = false;

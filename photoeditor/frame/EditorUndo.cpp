@@ -294,6 +294,7 @@ bool CQORPhotoEditorFrame::Undo()
             break;
     }
     ShowHistoryStep();
+    ResyncEditingManager();
     return done;
 }
 
@@ -311,6 +312,7 @@ bool CQORPhotoEditorFrame::Redo()
             break;
     }
     ShowHistoryStep();
+    ResyncEditingManager();
     return done;
 }
 

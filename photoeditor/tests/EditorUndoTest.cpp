@@ -1,4 +1,10 @@
 #include "core/RegKey.h"
+#include "editing/EditMgr.h"
+#include "editing/panel/EditPanelDlg.h"
+#include "editing/panel/FilterDlg.h"
+#include "editing/panel/ViewTabManager.h"
+#include "editing/pages/ColorPages.h"
+#include "editing/pages/ExposureDlg.h"
 #include "editing/view/LayerView.h"
 #include "editing/view/SelectionMask.h"
 #include "imaging/Dib.h"
@@ -423,6 +429,116 @@ TEST_F(EditorHostTest, EditedPictureKeepsTheSelection)
     ASSERT_NE(frame->Selection(), nullptr);
     EXPECT_TRUE(frame->Selection()->Contains(4, 4));
     EXPECT_FALSE(frame->Selection()->Contains(20, 20));
+}
+
+// The Adjust and Filter menus open the library's sheets on the window's picture; Apply works
+// inside the selection as one step, and undo hands the manager the restored picture.
+TEST_F(EditorHostTest, MenuPagesApplyInsideTheSelectionAsOneStep)
+{
+    CQORPhotoEditorFrame* frame = Window();
+    frame->show();
+    CEditMgr* manager = frame->EditMgr();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->GetWorkingPicture(), frame->Picture());
+
+    ASSERT_TRUE(frame->RouteCommand(ID_PE_HUE_SATURATION));
+    EXPECT_NE(dynamic_cast<CColorDlg*>(manager->GetCurrentSheet()), nullptr);
+    // Another page closes the open one first.
+    ASSERT_TRUE(frame->RouteCommand(ID_PE_LEVELS));
+    auto* sheet = dynamic_cast<CExposureDlg*>(manager->GetCurrentSheet());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->GetCurrentPage(), &sheet->LevelsPage());
+    EXPECT_TRUE(frame->IsEditingBusy());
+    EXPECT_EQ(frame->OpenPageName(), "EXPOSURE");
+    EXPECT_EQ(manager->GetWorkingPicture(), frame->Picture());
+    EXPECT_TRUE(frame->ViewTabs()->IsEditTabShown());
+    manager->CloseCurrentFilter();
+    frame->EndEditSession();
+
+    const RECT r{4, 4, 20, 16};
+    frame->RecordSelectionChange(RectangleSelection(frame->Picture(), r), "Rectangle");
+    const std::vector<BYTE> before = BitsOf(frame->Picture());
+    const Dib* original = frame->Picture();
+    const std::size_t steps = frame->History().Undos().size();
+    ASSERT_TRUE(frame->RouteCommand(ID_PE_AUTO_EXPOSURE));
+    sheet = dynamic_cast<CExposureDlg*>(manager->GetCurrentSheet());
+    ASSERT_NE(sheet, nullptr);
+    sheet->SelectPage(1);
+    sheet->BrightnessPage().GammaSlider().SetPos(75);
+    manager->GetPanel()->GetFilterDlg()->OnApply();
+    uitest::RunPending();
+
+    ASSERT_EQ(frame->History().Undos().size(), steps + 1);
+    EXPECT_STRNE(frame->GetUndoDescription(), "Rectangle");
+    const Dib* edited = frame->Picture();
+    ASSERT_NE(edited, original);
+    EXPECT_EQ(manager->GetWorkingPicture(), edited);
+    PictureHolder reference(Gradient(40, 30, 1));
+    EXPECT_NE(edited->GetPixel(10, 10), reference->GetPixel(10, 10));
+    for (const POINT p : {POINT{0, 0}, POINT{30, 20}, POINT{3, 10}, POINT{20, 16}})
+        EXPECT_EQ(edited->GetPixel(p.x, p.y), reference->GetPixel(p.x, p.y)) << p.x << "," << p.y;
+    ASSERT_NE(frame->Selection(), nullptr);
+    EXPECT_TRUE(frame->Selection()->Contains(5, 5));
+
+    ASSERT_TRUE(frame->Undo());
+    EXPECT_EQ(BitsOf(frame->Picture()), before);
+    EXPECT_EQ(manager->GetWorkingPicture(), frame->Picture());
+    ASSERT_TRUE(frame->Redo());
+    EXPECT_EQ(manager->GetWorkingPicture(), frame->Picture());
+}
+
+// Every page command opens its sheet; an undo while a rotate or resize page is open closes the
+// page, since it works on a floating copy that the undo has taken away.
+TEST_F(EditorHostTest, EveryPageCommandOpensItsSheet)
+{
+    CQORPhotoEditorFrame* frame = Window();
+    frame->show();
+    const RECT r{0, 0, 6, 6};
+    frame->RecordPictureChange(Filled(frame->Picture(), r, 1), &r, "Fill", true);
+    CEditMgr* manager = frame->EditMgr();
+    struct Case {
+        UINT command;
+        const char* sheet;
+    };
+    const Case cases[] = {
+        {ID_PE_REMOVE_NOISE, "NOISE"},        {ID_PE_ADD_NOISE, "NOISE"},          {ID_PE_SHARPEN, "SHARPNESS"},
+        {ID_PE_BLUR, "SHARPNESS"},            {ID_PE_GAUSSIAN_BLUR, "SHARPNESS"},  {ID_PE_HUE_SATURATION, "COLOR"},
+        {ID_PE_RED_GREEN_BLUE, "COLOR"},      {ID_PE_COLOUR_CAST, "COLOR"},        {ID_PE_AUTO_COLOUR, "COLOR"},
+        {ID_PE_AUTO_EXPOSURE, "EXPOSURE"},    {ID_PE_LEVELS, "EXPOSURE"},          {ID_PE_CURVES, "EXPOSURE"},
+        {ID_PE_EFFECTS_BROWSER, "EFFECTS"},   {ID_PE_ROTATE_FLIP, "ROTATE"},       {ID_PE_RESIZE, "RESIZE"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(frame->RouteCommand(c.command)) << c.command;
+        EXPECT_NE(manager->GetCurrentSheet(), nullptr) << c.command;
+        EXPECT_EQ(frame->OpenPageName(), c.sheet) << c.command;
+    }
+    // The resize page is open now.
+    ASSERT_TRUE(frame->Undo());
+    EXPECT_TRUE(frame->OpenPageName().empty());
+    EXPECT_FALSE(frame->IsEditingBusy());
+    EXPECT_EQ(manager->GetWorkingPicture(), frame->Picture());
+}
+
+// E held while a page is open shows the clipping warning; without a page, or with Ctrl, the key
+// is left to the window.
+TEST_F(EditorHostTest, HeldEShowsTheWarningOnlyWhileAPageIsOpen)
+{
+    CQORPhotoEditorFrame* frame = Window();
+    frame->show();
+    CEditMgr* manager = frame->EditMgr();
+    const auto send = [frame](QEvent::Type type, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent key(type, Qt::Key_E, modifiers);
+        QCoreApplication::sendEvent(frame->centralWidget(), &key);
+    };
+    send(QEvent::KeyPress, Qt::NoModifier);
+    EXPECT_FALSE(manager->GetShowWarning());
+    ASSERT_TRUE(frame->RouteCommand(ID_PE_LEVELS));
+    send(QEvent::KeyPress, Qt::ControlModifier);
+    EXPECT_FALSE(manager->GetShowWarning());
+    send(QEvent::KeyPress, Qt::NoModifier);
+    EXPECT_TRUE(manager->GetShowWarning());
+    send(QEvent::KeyRelease, Qt::NoModifier);
+    EXPECT_FALSE(manager->GetShowWarning());
 }
 
 // ---- Floating selections -----------------------------------------------------------------------

@@ -1,0 +1,166 @@
+// The editing library in the editor window: the manager made once with the bars, the Adjust and
+// Filter menus' pages opened on the window's picture, and the manager kept on the picture that
+// undo and redo restore.
+#include "editing/EditMgr.h"
+#include "editing/panel/EditPanelDlg.h"
+#include "editing/panel/EditPreviewBar.h"
+#include "editing/panel/ViewTabManager.h"
+#include "editing/view/EditDIBView.h"
+#include "editing/view/SelectionMask.h"
+#include "imaging/Dib.h"
+#include "photoeditor/Utilities.h"
+#include "photoeditor/frame/EditorFrame.h"
+#include "photoeditor/frame/EditorResources.h"
+
+#include <QDockWidget>
+
+#include <strings.h>
+
+namespace {
+
+struct FilterPageCommand {
+    UINT command;
+    const char* sheet;
+    int page;
+};
+
+const FilterPageCommand kFilterPages[] = {
+    {ID_PE_REMOVE_NOISE, "NOISE", 0},      {ID_PE_ADD_NOISE, "NOISE", 1},
+    {ID_PE_SHARPEN, "SHARPNESS", 0},       {ID_PE_BLUR, "SHARPNESS", 2},
+    {ID_PE_GAUSSIAN_BLUR, "SHARPNESS", 2}, {ID_PE_HUE_SATURATION, "COLOR", 0},
+    {ID_PE_RED_GREEN_BLUE, "COLOR", 1},    {ID_PE_COLOUR_CAST, "COLOR", 2},
+    {ID_PE_AUTO_COLOUR, "COLOR", 3},       {ID_PE_AUTO_EXPOSURE, "EXPOSURE", 0},
+    {ID_PE_LEVELS, "EXPOSURE", 2},         {ID_PE_CURVES, "EXPOSURE", 3},
+    {ID_PE_ROTATE_FLIP, "ROTATE", 0},      {ID_PE_RESIZE, "RESIZE", -1},
+    {ID_PE_EFFECTS_BROWSER, "EFFECTS", 0},
+};
+
+// Pages that work on a floating copy of the selection rather than inside it.
+bool WorksOnFloatingCopy(const std::string& page)
+{
+    return strcasecmp(page.c_str(), "ROTATE") == 0 || strcasecmp(page.c_str(), "RESIZE") == 0;
+}
+
+// A copy of the selection's 8-bit mask for the manager, which owns it; null for no selection.
+Dib* MaskOf(const SelectionMask* selection)
+{
+    if (!selection || !selection->GetMask())
+        return nullptr;
+    const RECT bounds = selection->GetBounds();
+    if (bounds.left >= bounds.right || bounds.top >= bounds.bottom)
+        return nullptr;
+    Dib* copy = new Dib;
+    if (!copy->Assign(*selection->GetMask())) {
+        delete copy;
+        return nullptr;
+    }
+    return copy;
+}
+
+} // namespace
+
+void CQORPhotoEditorFrame::SetUpEditingViews()
+{
+    if (!viewTabs_)
+        return;
+    if (!editMgr_) {
+        editMgr_ = std::make_unique<CEditMgr>();
+        editPanel_ = new CEditPanelDlg;
+        editPanel_->Create(taskPanel_);
+        taskPanel_->setWidget(editPanel_);
+        previewBar_ = new CEditPreviewBar;
+        previewPane_ = AddPane("PreviewBar", LoadTextWithTitle(EditorFrameResources(), IDS_PE_PREVIEW_BAR, 1024).c_str(), previewBar_,
+                               Qt::RightDockWidgetArea);
+        previewBar_->Create(previewPane_);
+        previewPane_->setWidget(previewBar_);
+        previewPane_->setFloating(true);
+        previewPane_->hide();
+        editMgr_->SetScriptMode(FALSE, TRUE);
+        editMgr_->Attach(viewTabs_->GetEditView(), editPanel_, previewBar_, this, 1);
+        editMgr_->SetOwnerWindow(this);
+        editMgr_->SetPanelPane(taskPanel_);
+    }
+    viewTabs_->SelectTab(CViewTabManager::kCurrentTab, TRUE);
+    editTabShown_ = false;
+    viewTabs_->ShowEditTab(FALSE);
+    editMgr_->SetImageFormatCode(static_cast<int>(formatCode_));
+    editMgr_->SetImage(picture_.get(), nullptr, FALSE);
+    editingViewsCreated_ = true;
+}
+
+void CQORPhotoEditorFrame::ReleaseEditingViews()
+{
+    if (!editMgr_)
+        return;
+    editingViewsCreated_ = false;
+    editMgr_->ResetViews();
+    editMgr_->SetImage(nullptr, nullptr, FALSE);
+    // The panel's parts move between the panel and the window while pages open and close, so
+    // the panel goes as one piece, after the manager that drives it and before the window's
+    // children.
+    editMgr_.reset();
+    delete editPanel_;
+    editPanel_ = nullptr;
+}
+
+void CQORPhotoEditorFrame::OpenFilterPage(const char* sheet, int page)
+{
+    if (!editMgr_ || !picture_)
+        return;
+    if (editMgr_->GetCurrentSheet())
+        editMgr_->CloseCurrentFilter();
+    // The page starts on the picture as it is now, inside the selection when there is one.
+    editMgr_->SetImage(picture_.get(), floating_ ? nullptr : MaskOf(Selection()), FALSE);
+    editMgr_->OpenFilter(sheet, page);
+    if (taskPanel_) {
+        taskPanel_->show();
+        taskPanel_->raise();
+    }
+}
+
+void CQORPhotoEditorFrame::MapFilterPageCommands()
+{
+    CommandMap& map = Commands();
+    for (const FilterPageCommand& entry : kFilterPages) {
+        map.On(entry.command, [this, entry] { OpenFilterPage(entry.sheet, entry.page); });
+        map.OnUpdate(entry.command,
+                     [this](CmdUI& ui) { ui.Enable(editMgr_ && picture_ && PictureCommandsEnabled()); });
+    }
+}
+
+void CQORPhotoEditorFrame::ResyncEditingManager()
+{
+    if (!editMgr_)
+        return;
+    if (openPageName_.empty() || !editMgr_->GetCurrentSheet()) {
+        editMgr_->SetImage(picture_.get(), nullptr, FALSE);
+        return;
+    }
+    if (WorksOnFloatingCopy(openPageName_)) {
+        editMgr_->SetImage(picture_.get(), nullptr, FALSE);
+        editMgr_->CloseCurrentFilter();
+        return;
+    }
+    editMgr_->SetImage(picture_.get(), floating_ ? nullptr : MaskOf(Selection()), FALSE);
+    editMgr_->RequestPreview(TRUE);
+}
+
+bool CQORPhotoEditorFrame::TranslateEditingKey(const QKeyEvent& event)
+{
+    if (!editMgr_ || openPageName_.empty() || (event.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)))
+        return false;
+    const int key = event.key();
+    if (key != Qt::Key_Z && key != Qt::Key_E)
+        return false;
+    // A held key repeats as release and press pairs: the state stays as the first press set it.
+    if (event.isAutoRepeat())
+        return true;
+    const bool down = event.type() == QEvent::KeyPress;
+    if (key == Qt::Key_Z) {
+        editMgr_->ShowEditPage(down ? FALSE : TRUE);
+    } else {
+        editMgr_->SetShowWarning(down ? TRUE : FALSE);
+        editMgr_->RequestPreview(TRUE);
+    }
+    return true;
+}
