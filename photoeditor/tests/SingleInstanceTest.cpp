@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <memory>
 
 namespace {
 
@@ -21,6 +22,11 @@ bool WindowShown(const std::string& display, const std::string& name)
     const testsupport::ToolAnswer answer =
         testsupport::RunToolAnswer({"env", "DISPLAY=" + display, "xdotool", "search", "--name", name});
     return answer.status == 0 && !answer.output.empty();
+}
+
+bool DisplayAnswers(const std::string& display)
+{
+    return testsupport::RunToolAnswer({"env", "DISPLAY=" + display, "xdotool", "getdisplaygeometry"}).status == 0;
 }
 
 class ProgramRun {
@@ -54,8 +60,17 @@ TEST(SingleInstance, LaterStartsHandOverAndKillEndsTheFirst)
 {
     if (!testsupport::PrivateXServer::Available() || !testsupport::Installed("xdotool"))
         GTEST_SKIP() << "needs Xvfb and xdotool";
-    const std::string display = testsupport::SharedXServerDisplay(1024, 768);
-    ASSERT_FALSE(display.empty());
+    // A server of the case's own, answering before the program starts: the program is another
+    // process, and a display that another run's server is just leaving would refuse it.
+    std::unique_ptr<testsupport::PrivateXServer> server;
+    for (int attempt = 0; attempt < 3 && !server; ++attempt) {
+        server = std::make_unique<testsupport::PrivateXServer>(1024, 768);
+        const std::string candidate = server->Display();
+        if (candidate.empty() || !testsupport::WaitUntil([&] { return DisplayAnswers(candidate); }))
+            server.reset();
+    }
+    ASSERT_TRUE(server) << "no private X server answered";
+    const std::string display = server->Display();
     testsupport::TempDir dir("pe-instance");
     {
         editortest::TestPlugIns plugIns;
