@@ -15,7 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -132,6 +134,54 @@ inline double Median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// count copies of source named photo-<i><extension> in folder, which is emptied first.
+inline std::vector<std::string> FreshCopies(const std::string& source, const std::filesystem::path& folder, int count)
+{
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string extension = std::filesystem::path(source).extension().string();
+    std::vector<std::string> copies;
+    for (int i = 0; i < count; ++i) {
+        const std::filesystem::path copy = folder / ("photo-" + std::to_string(i) + extension);
+        std::filesystem::copy_file(source, copy);
+        copies.push_back(copy.string());
+    }
+    return copies;
+}
+
+// One side of a comparison: works on the files, answers its peak memory in kB.
+using RoundSide = std::function<bool(const std::vector<std::string>& files, long* peakKb)>;
+
+struct RoundMedians {
+    double ours = 0, tool = 0;        // seconds
+    long ourPeakKb = 0, toolPeakKb = 0;
+};
+
+// Rounds that take turns between our side and the reference tool, each on fresh copies of the
+// source in a folder of its own under work; false (with the failing side said) when one fails.
+inline bool RunAlternatingRounds(int rounds, const std::string& source, const std::filesystem::path& work, int count,
+                                 const RoundSide& ours, const RoundSide& tool, RoundMedians* result)
+{
+    std::vector<double> ourTimes, toolTimes;
+    for (int round = 0; round < rounds; ++round) {
+        for (const bool our : {true, false}) {
+            const std::vector<std::string> files = FreshCopies(source, work / (our ? "ours" : "tool"), count);
+            long peak = 0;
+            const double start = Now();
+            if (!(our ? ours : tool)(files, &peak)) {
+                std::fprintf(stderr, our ? "our round failed\n" : "the reference tool failed\n");
+                return false;
+            }
+            (our ? ourTimes : toolTimes).push_back(Now() - start);
+            long& kept = our ? result->ourPeakKb : result->toolPeakKb;
+            kept = std::max(kept, peak);
+        }
+    }
+    result->ours = Median(ourTimes);
+    result->tool = Median(toolTimes);
+    return true;
 }
 
 // The load average of the last minute and the number of processors, for the report's head.

@@ -34,8 +34,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using benchtools::Median;
-using benchtools::Now;
 
 constexpr int kFiles = 40;
 constexpr int kWidth = 2000;
@@ -51,23 +49,11 @@ bool MakeSource(const fs::path& folder, const std::string& convert, std::string*
     std::printf("making %s (once)\n", source->c_str());
     const std::string made = *source + ".tmp.png";
     if (!benchtools::Run({convert, "-size", std::to_string(kWidth) + "x" + std::to_string(kHeight),
-                          "gradient:navy-orange", "-attenuate", "0.4", "+noise", "Gaussian", "-type", "TrueColor", "-depth", "8", made}))
+                          "gradient:navy-orange", "-attenuate", "0.4", "+noise", "Gaussian", "-type", "TrueColor",
+                          "-depth", "8", made}))
         return false;
     fs::rename(made, *source);
     return true;
-}
-
-std::vector<std::string> FreshCopies(const std::string& source, const fs::path& folder)
-{
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    std::vector<std::string> copies;
-    for (int i = 0; i < kFiles; ++i) {
-        const fs::path copy = folder / ("photo-" + std::to_string(i) + ".png");
-        fs::copy_file(source, copy);
-        copies.push_back(copy.string());
-    }
-    return copies;
 }
 
 // Our side: the job's per-file routine over entries of the copies, JPEG at quality 90 beside them.
@@ -78,7 +64,8 @@ bool ConvertOurs(PlugInManager& manager, const std::vector<std::string>& files, 
     job.SetPlugIns(&manager);
     CDirRefTable selection;
     for (const std::string& file : files)
-        selection.Add(DirEntryRefCountPtr::DirEntryRefCountPtrFromRaw(new CDirEntry(file, nullptr, {}, nullptr, nullptr)));
+        selection.Add(
+            DirEntryRefCountPtr::DirEntryRefCountPtrFromRaw(new CDirEntry(file, nullptr, {}, nullptr, nullptr)));
     job.LoadSettings("Software\\Qor Systems\\Lumvex\\70\\ConvertBench", fs::path(files.front()).parent_path().string(),
                      selection);
     job.TakeFormat(QORSTD_FORMAT_JPEG);
@@ -138,30 +125,18 @@ int main(int argc, char** argv)
     }
     FolderModelPlugIns plugIns(&manager);
     InitializeFolderModel(&plugIns);
-    std::vector<double> ours, tool;
-    long ourPeak = 0, toolPeak = 0;
-    for (int round = 0; round < rounds; ++round) {
-        std::vector<std::string> files = FreshCopies(source, setup.root / "ours");
-        long peak = 0;
-        double start = Now();
-        if (!ConvertOurs(manager, files, &peak)) {
-            std::fprintf(stderr, "our round failed\n");
-            return 1;
-        }
-        ours.push_back(Now() - start);
-        ourPeak = std::max(ourPeak, peak);
-        files = FreshCopies(source, setup.root / "tool");
-        start = Now();
-        if (!ConvertTool(convert, files, &peak)) {
-            std::fprintf(stderr, "convert failed\n");
-            return 1;
-        }
-        tool.push_back(Now() - start);
-        toolPeak = std::max(toolPeak, peak);
-    }
-    const double ourTime = Median(ours), toolTime = Median(tool);
+    benchtools::RoundMedians medians;
+    if (!benchtools::RunAlternatingRounds(
+            rounds, source, setup.root, kFiles,
+            [&](const std::vector<std::string>& files, long* peak) { return ConvertOurs(manager, files, peak); },
+            [&](const std::vector<std::string>& files, long* peak) { return ConvertTool(convert, files, peak); },
+            &medians))
+        return 1;
+    const double ourTime = medians.ours, toolTime = medians.tool;
+    const long ourPeak = medians.ourPeakKb, toolPeak = medians.toolPeakKb;
     std::printf("%d rounds, medians: %d PNG %dx%d 24-bit -> JPEG quality 90\n", rounds, kFiles, kWidth, kHeight);
-    std::printf("  convert job %.2f s, ImageMagick %.2f s: %.2f times (goal 1.5)\n", ourTime, toolTime, ourTime / toolTime);
+    std::printf("  convert job %.2f s, ImageMagick %.2f s: %.2f times (goal 1.5)\n", ourTime, toolTime,
+                ourTime / toolTime);
     std::printf("  peak memory: ours %ld kB, ImageMagick's largest %ld kB\n", ourPeak, toolPeak);
     ShutdownFolderModel();
     manager.Shutdown();

@@ -37,8 +37,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using benchtools::Median;
-using benchtools::Now;
 
 constexpr int kFiles = 40;
 constexpr int kWidth = 4000;
@@ -58,19 +56,6 @@ bool MakeSource(const fs::path& folder, const std::string& convert, std::string*
         return false;
     fs::rename(made, *source);
     return true;
-}
-
-std::vector<std::string> FreshCopies(const std::string& source, const fs::path& folder)
-{
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    std::vector<std::string> copies;
-    for (int i = 0; i < kFiles; ++i) {
-        const fs::path copy = folder / ("photo-" + std::to_string(i) + ".jpg");
-        fs::copy_file(source, copy);
-        copies.push_back(copy.string());
-    }
-    return copies;
 }
 
 // Our side: the job's per-file routine over entries of the copies, written over them, with the
@@ -100,7 +85,8 @@ bool ExposureOurs(PlugInManager& manager, const std::vector<std::string>& files,
     job.Sheet = &sheet;
     CDirRefTable selection;
     for (const std::string& file : files)
-        selection.Add(DirEntryRefCountPtr::DirEntryRefCountPtrFromRaw(new CDirEntry(file, nullptr, {}, nullptr, nullptr)));
+        selection.Add(
+            DirEntryRefCountPtr::DirEntryRefCountPtrFromRaw(new CDirEntry(file, nullptr, {}, nullptr, nullptr)));
     job.SetSelection(&selection);
     benchtools::PeakMemory peak;
     peak.Start();
@@ -149,30 +135,18 @@ int main(int argc, char** argv)
     }
     FolderModelPlugIns plugIns(&manager);
     InitializeFolderModel(&plugIns);
-    std::vector<double> ours, tool;
-    long ourPeak = 0, toolPeak = 0;
-    for (int round = 0; round < rounds; ++round) {
-        std::vector<std::string> files = FreshCopies(source, setup.root / "ours");
-        long peak = 0;
-        double start = Now();
-        if (!ExposureOurs(manager, files, &peak)) {
-            std::fprintf(stderr, "our round failed\n");
-            return 1;
-        }
-        ours.push_back(Now() - start);
-        ourPeak = std::max(ourPeak, peak);
-        files = FreshCopies(source, setup.root / "tool");
-        start = Now();
-        if (!ExposureTool(convert, files, &peak)) {
-            std::fprintf(stderr, "convert failed\n");
-            return 1;
-        }
-        tool.push_back(Now() - start);
-        toolPeak = std::max(toolPeak, peak);
-    }
-    const double ourTime = Median(ours), toolTime = Median(tool);
+    benchtools::RoundMedians medians;
+    if (!benchtools::RunAlternatingRounds(
+            rounds, source, setup.root, kFiles,
+            [&](const std::vector<std::string>& files, long* peak) { return ExposureOurs(manager, files, peak); },
+            [&](const std::vector<std::string>& files, long* peak) { return ExposureTool(convert, files, peak); },
+            &medians))
+        return 1;
+    const double ourTime = medians.ours, toolTime = medians.tool;
+    const long ourPeak = medians.ourPeakKb, toolPeak = medians.toolPeakKb;
     std::printf("%d rounds, medians: %d JPEG %dx%d, brightness +20, contrast +10\n", rounds, kFiles, kWidth, kHeight);
-    std::printf("  exposure job %.2f s, convert %.2f s: %.2f times (goal 1.5)\n", ourTime, toolTime, ourTime / toolTime);
+    std::printf("  exposure job %.2f s, convert %.2f s: %.2f times (goal 1.5)\n", ourTime, toolTime,
+                ourTime / toolTime);
     std::printf("  peak memory: ours %ld kB (%.2f pictures), convert's largest %ld kB\n", ourPeak,
                 double(ourPeak) / double(kPictureKb), toolPeak);
     ShutdownFolderModel();

@@ -33,8 +33,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using benchtools::Median;
-using benchtools::Now;
 
 constexpr int kFiles = 40;
 constexpr int kWidth = 4000;
@@ -56,19 +54,6 @@ bool MakeSource(const fs::path& folder, const std::string& convert, std::string*
     return true;
 }
 
-std::vector<std::string> FreshCopies(const std::string& source, const fs::path& folder)
-{
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    std::vector<std::string> copies;
-    for (int i = 0; i < kFiles; ++i) {
-        const fs::path copy = folder / ("photo-" + std::to_string(i) + ".jpg");
-        fs::copy_file(source, copy);
-        copies.push_back(copy.string());
-    }
-    return copies;
-}
-
 // Our side: the job's per-file routine over entries of the copies, written over them.
 bool ResizeOurs(PlugInManager& manager, const std::vector<std::string>& files, long* peakKb)
 {
@@ -81,7 +66,8 @@ bool ResizeOurs(PlugInManager& manager, const std::vector<std::string>& files, l
     job.FileOutput = BatchOutputOptions::kReplaceSource;
     CDirRefTable selection;
     for (const std::string& file : files)
-        selection.Add(DirEntryRefCountPtr::DirEntryRefCountPtrFromRaw(new CDirEntry(file, nullptr, {}, nullptr, nullptr)));
+        selection.Add(
+            DirEntryRefCountPtr::DirEntryRefCountPtrFromRaw(new CDirEntry(file, nullptr, {}, nullptr, nullptr)));
     job.SetSelection(&selection);
     benchtools::PeakMemory peak;
     peak.Start();
@@ -127,28 +113,15 @@ int main(int argc, char** argv)
     }
     FolderModelPlugIns plugIns(&manager);
     InitializeFolderModel(&plugIns);
-    std::vector<double> ours, tool;
-    long ourPeak = 0, toolPeak = 0;
-    for (int round = 0; round < rounds; ++round) {
-        std::vector<std::string> files = FreshCopies(source, setup.root / "ours");
-        long peak = 0;
-        double start = Now();
-        if (!ResizeOurs(manager, files, &peak)) {
-            std::fprintf(stderr, "our round failed\n");
-            return 1;
-        }
-        ours.push_back(Now() - start);
-        ourPeak = std::max(ourPeak, peak);
-        files = FreshCopies(source, setup.root / "tool");
-        start = Now();
-        if (!ResizeTool(convert, files, &peak)) {
-            std::fprintf(stderr, "convert failed\n");
-            return 1;
-        }
-        tool.push_back(Now() - start);
-        toolPeak = std::max(toolPeak, peak);
-    }
-    const double ourTime = Median(ours), toolTime = Median(tool);
+    benchtools::RoundMedians medians;
+    if (!benchtools::RunAlternatingRounds(
+            rounds, source, setup.root, kFiles,
+            [&](const std::vector<std::string>& files, long* peak) { return ResizeOurs(manager, files, peak); },
+            [&](const std::vector<std::string>& files, long* peak) { return ResizeTool(convert, files, peak); },
+            &medians))
+        return 1;
+    const double ourTime = medians.ours, toolTime = medians.tool;
+    const long ourPeak = medians.ourPeakKb, toolPeak = medians.toolPeakKb;
     std::printf("%d rounds, medians: %d JPEG %dx%d -> 1600x1200 (Lanczos)\n", rounds, kFiles, kWidth, kHeight);
     std::printf("  resize job %.2f s, convert %.2f s: %.2f times (goal 1.5)\n", ourTime, toolTime, ourTime / toolTime);
     std::printf("  peak memory: ours %ld kB (%.2f pictures; goal below 3), convert's largest %ld kB\n", ourPeak,
