@@ -1,6 +1,7 @@
 #include "batch/BatchJob.h"
 
 #include "batch/BatchResources.h"
+#include "batch/WizardSheet.h"
 #include "core/DBNotificationHandlers.h"
 #include "core/FolderPrompts.h"
 #include "core/PathUtils.h"
@@ -220,3 +221,22 @@ bool KeepChangeableEntries(const CDirRefTable& selection, CDirRefTable* kept, UI
 }
 
 void EnableThemeDialogTextures(const std::vector<HWND>&) {}
+
+BatchWriteRequest BatchJob::MakeWriteRequest(const DirEntryRefCountPtr& entry, const std::string& source,
+                                             const std::string& output, Image* image, int keepTimes,
+                                             void* progressTarget) const
+{
+    BatchWriteRequest request;
+    request.sourceEntry = entry;
+    request.sourcePath = source;
+    request.targetPath = output;
+    request.sourceImage = image;
+    request.pageCount = image->GetPageCount();
+    request.keepTimes = keepTimes;
+    request.replacedList = ModifiedFiles;
+    request.newList = CreatedFiles;
+    request.catalogue = Catalogue;
+    request.progress = PictureProgress;
+    request.progressContext = progressTarget;
+    return request;
+}

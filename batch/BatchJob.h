@@ -11,6 +11,7 @@
 #include "imaging/Dib.h"
 #include "model/DirEntry.h"
 #include "platform/ui/Window.h"
+#include "writing/BatchOutput.h"
 
 #include <list>
 #include <string>
@@ -62,6 +63,12 @@ public:
     void SetCatalogue(IBatchOutputCatalogue* catalogue) { Catalogue = catalogue; }
     // The encoders and decoders the work uses.
     void SetPlugIns(PlugInManager* manager) { PlugIns = manager; }
+    // A write of the picture of entry (at source) to output as every tool makes it: the job's
+    // lists and catalogue, the picture's pages, the per-picture progress with its target. The
+    // tool adds its page callback and encoder options.
+    BatchWriteRequest MakeWriteRequest(const DirEntryRefCountPtr& entry, const std::string& source,
+                                       const std::string& output, Image* image, int keepTimes,
+                                       void* progressTarget) const;
 
     std::list<std::string>* ModifiedFiles;
     std::list<std::string>* CreatedFiles;

@@ -295,22 +295,12 @@ bool ResizeJob::ProcessFile(int index, QProgressBar* pictureBar, BatchProgressPa
         return false;
     }
     ResizeContext context{this, {page, pictureBar}, image.get()};
-    BatchWriteRequest request;
-    request.sourceEntry = entry;
-    request.sourcePath = source;
-    request.targetPath = output;
-    request.sourceImage = image.get();
-    request.pageCount = image->GetPageCount();
-    request.keepTimes = SaveLastModified;
+    BatchWriteRequest request =
+        MakeWriteRequest(entry, source, output, image.get(), SaveLastModified, &context.progress);
     request.encoderOptions =
         image->GetFormatCode() == kJpegCode && !EncoderOptions.empty() ? EncoderOptions.data() : nullptr;
-    request.replacedList = ModifiedFiles;
-    request.newList = CreatedFiles;
-    request.catalogue = Catalogue;
     request.pageCallback = ResizePage;
     request.pageContext = &context;
-    request.progress = PictureProgress;
-    request.progressContext = &context.progress;
     const std::size_t failuresBefore = Failures.size();
     if (WriteBatchOutput(*PlugIns, request))
         return true;

@@ -81,8 +81,8 @@ Dib* FilterPage(void* context, int page)
     job.Sheet->SetSourceImage(picture.get());
     Dib* rendered = nullptr;
     const RenderOptions options{0, 0};
-    const BOOL done = job.Sheet->Render(picture.get(), &rendered, nullptr, 1, 1, PictureProgress, &c->progress,
-                                        &options);
+    const BOOL done =
+        job.Sheet->Render(picture.get(), &rendered, nullptr, 1, 1, PictureProgress, &c->progress, &options);
     // The sheet must not keep a picture that is about to go.
     job.Sheet->SetSourceImage(nullptr);
     DibPtr result(done ? rendered : nullptr);
@@ -209,22 +209,12 @@ bool FilterJob::ProcessFile(int index, QProgressBar* pictureBar, BatchProgressPa
         !CheckReadOnlySource(*this, source, owner, IDS_FILE_EXISTS, IDS_OVERWRITE_CAPTION))
         return false;
     FilterContext context{this, index, {page, pictureBar}, image.get()};
-    BatchWriteRequest request;
-    request.sourceEntry = entry;
-    request.sourcePath = source;
-    request.targetPath = output;
-    request.sourceImage = image.get();
-    request.pageCount = image->GetPageCount();
-    request.keepTimes = SaveLastModified;
+    BatchWriteRequest request =
+        MakeWriteRequest(entry, source, output, image.get(), SaveLastModified, &context.progress);
     request.encoderOptions =
         image->GetFormatCode() == kJpegCode && !EncoderOptions.empty() ? EncoderOptions.data() : nullptr;
-    request.replacedList = ModifiedFiles;
-    request.newList = CreatedFiles;
-    request.catalogue = Catalogue;
     request.pageCallback = FilterPage;
     request.pageContext = &context;
-    request.progress = PictureProgress;
-    request.progressContext = &context.progress;
     const std::size_t failuresBefore = Failures.size();
     if (WriteBatchOutput(*PlugIns, request))
         return true;

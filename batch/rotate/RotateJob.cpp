@@ -396,20 +396,10 @@ bool RotateJob::WriteLossless(FileWork& work)
 
 bool RotateJob::WriteReencoded(FileWork& work)
 {
-    BatchWriteRequest request;
-    request.sourceEntry = work.entry;
-    request.sourcePath = work.source;
-    request.targetPath = work.output;
-    request.sourceImage = work.image.get();
-    request.pageCount = work.image->GetPageCount();
-    request.keepTimes = SaveLastModified;
-    request.replacedList = ModifiedFiles;
-    request.newList = CreatedFiles;
-    request.catalogue = Catalogue;
+    BatchWriteRequest request =
+        MakeWriteRequest(work.entry, work.source, work.output, work.image.get(), SaveLastModified, &work.progress);
     request.pageCallback = RotatePage;
     request.pageContext = &work;
-    request.progress = PictureProgress;
-    request.progressContext = &work.progress;
     if (WriteBatchOutput(*PlugIns, request))
         return true;
     if (IsCdromPath(work.output))
