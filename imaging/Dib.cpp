@@ -224,7 +224,10 @@ bool Dib::Assign(const Dib& other)
     BITMAPINFOHEADER probe{kHeaderBytes, o.biWidth, o.biHeight, 1, o.biBitCount, 0, 0, 0, 0, 0, 0};
     if (!DibHeaderFits(probe))
         return false;
-    BITMAPINFOHEADER* h = NewHeader(colorCount);
+    // The copy's biClrUsed is 0, so its readers take 2^bit count entries: the table is padded
+    // to that length as Create pads it, or a source with a short table would be read past.
+    const DWORD entries = o.biBitCount <= 8 ? std::max<DWORD>(colorCount, 1u << o.biBitCount) : colorCount;
+    BITMAPINFOHEADER* h = NewHeader(entries);
     if (!h)
         return false;
     h->biWidth = HeaderWidth(o);

@@ -148,6 +148,22 @@ TEST(DibRecord, AssignCopiesTheEssentialHeaderAndThePixels)
     copy.Free();
 }
 
+TEST(DibRecord, AssignPadsAShortColourTable)
+{
+    // A source that counts only 2 of its 256 entries in biClrUsed: the copy's header drops the
+    // count, so its table must hold every entry a reader of the copy will take.
+    const RGBQUAD colors[2] = {{1, 2, 3, 0}, {4, 5, 6, 0}};
+    DibPtr source(NewDib(3, 2, 8, 2, colors));
+    source->header->biClrUsed = 2;
+    Dib copy;
+    ASSERT_TRUE(copy.Assign(*source));
+    ASSERT_EQ(GetDibColorCount(copy.header), 256u);
+    const RGBQUAD* table = copy.GetColorTable();
+    EXPECT_EQ(table[1].rgbRed, 6);
+    EXPECT_EQ(table[255].rgbRed, 0);
+    copy.Free();
+}
+
 TEST(DibRecord, GetPixelReadsEveryPaletteAndRgbLayout)
 {
     const RGBQUAD colors[16] = {{10, 20, 30, 0}, {40, 50, 60, 0}, {70, 80, 90, 0}};
