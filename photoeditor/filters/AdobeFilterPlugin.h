@@ -50,6 +50,10 @@ struct FilterRunRequest {
     std::function<bool()> aborted;
     // Each call into the module is journalled here when given.
     modules::CallJournal* journal = nullptr;
+    // Runs the call on the thread that shows windows and answers once it has run, or false
+    // when it could not be run (the window went away); the parameters selector, where a filter
+    // shows its dialog, goes through it. Empty runs every selector on the calling thread.
+    std::function<bool(const std::function<void()>& call)> onWindowThread;
 };
 
 // Run's results.

@@ -234,10 +234,29 @@ bool FilterRun::Call(int16_t selector, int16_t* result)
         auto* f = static_cast<Frame*>(context);
         f->entry(f->selector, f->record, f->data, f->result);
     };
-    const int slot = request_.journal ? request_.journal->Enter(plugin_.Path(), filter_.name) : -1;
-    const bool returned = modules::RunGuarded(thunk, &frame);
-    if (request_.journal)
-        request_.journal->Leave(slot);
+    auto guarded = [&] {
+        const int slot = request_.journal ? request_.journal->Enter(plugin_.Path(), filter_.name) : -1;
+        const bool returned = modules::RunGuarded(thunk, &frame);
+        if (request_.journal)
+            request_.journal->Leave(slot);
+        return returned;
+    };
+    if (selector != filterSelectorParameters || !request_.onWindowThread)
+        return guarded();
+    // The filter's dialog belongs on the window thread; the callbacks find this run there too
+    // while the call lasts.
+    bool returned = true;
+    const bool ran = request_.onWindowThread([&] {
+        FilterRun* const running = t_running;
+        PrivateHeap* const heap = ThreadHeap();
+        t_running = this;
+        SetThreadHeap(&heap_);
+        returned = guarded();
+        t_running = running;
+        SetThreadHeap(heap);
+    });
+    if (!ran)
+        *result = userCanceledErr;
     return returned;
 }
 

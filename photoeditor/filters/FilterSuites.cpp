@@ -395,6 +395,11 @@ void SetThreadHeap(PrivateHeap* heap)
     t_heap = heap;
 }
 
+PrivateHeap* ThreadHeap()
+{
+    return t_heap;
+}
+
 FilterSuites::FilterSuites()
 {
     buffer = {2, 5, AllocateBuffer, LockBuffer, UnlockBuffer, FreeBuffer, BufferSpace};

@@ -44,6 +44,7 @@ private:
 
 // The heap the calling thread's suites serve; null outside a run.
 void SetThreadHeap(PrivateHeap* heap);
+PrivateHeap* ThreadHeap();
 
 // The suites of one run, filled with the host's procedures.
 struct FilterSuites {

@@ -6,16 +6,21 @@
 #include "imaging/Operations.h"
 #include "platform/ui/Commands.h"
 #include "photoeditor/EditorWindows.h"
+#include "photoeditor/EditorWorker.h"
 #include "photoeditor/Utilities.h"
 #include "photoeditor/PhotoEditorApp.h"
 #include "photoeditor/frame/EditorFrame.h"
 #include "photoeditor/frame/EditorResources.h"
 #include "plugins/host/PlugInManager.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <memory>
 
 PhotoshopFilterHost::PhotoshopFilterHost(const char* profileKeyPath) : manager_(profileKeyPath)
@@ -62,6 +67,45 @@ const FilterMenuEntry* FindEntry(const std::vector<FilterMenuEntry>& entries, UI
         if (entry.applyId == id || entry.aboutId == id)
             return &entry;
     return nullptr;
+}
+
+// Runs a call of the worker's filter on the main thread and waits for it. The worker gives up a
+// call that has not started once the window's worker is told to stop (the window is closing and
+// waits for the job), so the two never wait for each other.
+bool RunOnMainThread(const std::function<void()>& call, const CQORPhotoEditorThread& worker)
+{
+    struct Handoff {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool started = false;
+        bool done = false;
+        bool abandoned = false;
+    };
+    auto handoff = std::make_shared<Handoff>();
+    QMetaObject::invokeMethod(
+        qApp,
+        [handoff, &call] {
+            {
+                std::lock_guard<std::mutex> held(handoff->lock);
+                if (handoff->abandoned)
+                    return;
+                handoff->started = true;
+            }
+            call();
+            std::lock_guard<std::mutex> held(handoff->lock);
+            handoff->done = true;
+            handoff->changed.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock<std::mutex> held(handoff->lock);
+    while (!handoff->done) {
+        if (!handoff->started && worker.StopRequested()) {
+            handoff->abandoned = true;
+            return false;
+        }
+        handoff->changed.wait_for(held, std::chrono::milliseconds(50));
+    }
+    return true;
 }
 
 struct FilterJob {
@@ -149,7 +193,7 @@ void CQORPhotoEditorFrame::RunPhotoshopFilter(int module, int index)
     modules::CallJournal* journal = &list_.PlugIns().GetJournal();
     QPointer<QWidget> owner(this);
     RunProgressJob(
-        [job, journal, owner, cancel = cancel_](const Progress& progress) {
+        [job, journal, owner, cancel = cancel_, worker = &worker_](const Progress& progress) {
             filters::FilterRunRequest request;
             request.filterIndex = job->index;
             request.owner = owner.data();
@@ -161,6 +205,9 @@ void CQORPhotoEditorFrame::RunPhotoshopFilter(int module, int index)
             request.progress = [&progress](int done, int total) { progress(done, total); };
             request.aborted = [cancel] { return cancel->load(); };
             request.journal = journal;
+            request.onWindowThread = [worker](const std::function<void()>& call) {
+                return RunOnMainThread(call, *worker);
+            };
             job->code = job->plugIn->Run(request);
         },
         [this, job] {

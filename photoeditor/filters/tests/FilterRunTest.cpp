@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <random>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -178,6 +179,30 @@ TEST_F(FilterRun, ASecondRunOfTheSameModuleIsRefusedWhileTheFirstIsUnderWay)
     EXPECT_EQ(plugIn->Run(request), filters::kFilterDone);
     EXPECT_EQ(innerCode, filters::kFilterBusy);
     EXPECT_EQ(inner, nullptr);
+}
+
+TEST_F(FilterRun, TheParametersCallRunsOnTheWindowThreadWithTheRunsSuites)
+{
+    auto plugIn = Loaded("Invert.8bf");
+    DibPtr picture = Picture(5, 5);
+    FilterRunRequest request = Request(picture.get());
+    int handedOver = 0;
+    // The module's parameters call fails unless the suites serve it on the thread it runs on.
+    request.onWindowThread = [&handedOver](const std::function<void()>& call) {
+        ++handedOver;
+        std::thread window(call);
+        window.join();
+        return true;
+    };
+    EXPECT_EQ(plugIn->Run(request), filters::kFilterDone);
+    EXPECT_EQ(handedOver, 1);
+    DeleteDib(result_);
+    result_ = nullptr;
+
+    // A window that went away before the call could run cancels the run.
+    request.onWindowThread = [](const std::function<void()>&) { return false; };
+    EXPECT_EQ(plugIn->Run(request), filters::kFilterCancelled);
+    EXPECT_FALSE(plugIn->IsBusy());
 }
 
 TEST_F(FilterRun, EscapeCancelsTheRun)
