@@ -28,7 +28,10 @@ ModuleFormat FormatOfFile(const std::string& path)
     char magic[4] = {};
     if (!file.read(magic, sizeof magic))
         return ModuleFormat::Unknown;
-    if (std::memcmp(magic, "\x7F" "ELF", 4) == 0)
+    if (std::memcmp(magic,
+                    "\x7F"
+                    "ELF",
+                    4) == 0)
         return ModuleFormat::Elf;
     return magic[0] == 'M' && magic[1] == 'Z' ? ModuleFormat::Pe : ModuleFormat::Unknown;
 }
@@ -54,7 +57,8 @@ public:
     {
         if (bytes_.size() - at_ < 4)
             return false;
-        *value = bytes_[at_] | bytes_[at_ + 1] << 8 | bytes_[at_ + 2] << 16 | static_cast<std::uint32_t>(bytes_[at_ + 3]) << 24;
+        *value = bytes_[at_] | bytes_[at_ + 1] << 8 | bytes_[at_ + 2] << 16 |
+                 static_cast<std::uint32_t>(bytes_[at_ + 3]) << 24;
         at_ += 4;
         return true;
     }

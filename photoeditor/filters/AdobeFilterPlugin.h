@@ -39,7 +39,7 @@ struct FilterColours {
 
 struct FilterRunRequest {
     int filterIndex = 0;
-    QWidget* owner = nullptr; // enabled again when a filter faults
+    QWidget* owner = nullptr;     // enabled again when a filter faults
     const Dib* picture = nullptr; // 24-bit
     const Dib* mask = nullptr;    // 8-bit, the picture's size, or null
     RECT selection{};             // right and bottom exclusive; used only with a mask

@@ -79,7 +79,8 @@ void EnableOwner(QWidget* owner)
         return;
     QPointer<QWidget> kept(owner);
     QMetaObject::invokeMethod(
-        owner, [kept] {
+        owner,
+        [kept] {
             if (kept)
                 kept->setEnabled(true);
         },
@@ -151,7 +152,8 @@ bool FilterRun::Prepare()
         if (!maskCopy_)
             return false;
     }
-    const std::size_t bufferSize = static_cast<std::size_t>(height_) * ((static_cast<std::size_t>(width_) * 3 + 3) & ~std::size_t{3});
+    const std::size_t bufferSize =
+        static_cast<std::size_t>(height_) * ((static_cast<std::size_t>(width_) * 3 + 3) & ~std::size_t{3});
     try {
         inputBuffer_.assign(bufferSize, 0);
         if (request_.mask)
@@ -320,11 +322,12 @@ void FilterRun::RebuildInput(int rate)
     } else {
         currentInput_.reset(ScaleDib(source_.get(), scaledWidth_, scaledHeight_, kScaleHighQuality, nullptr, nullptr));
         if (maskCopy_)
-            currentMask_.reset(ScaleDib(maskCopy_.get(), scaledWidth_, scaledHeight_, kScaleAverageSharpened, nullptr,
-                                        nullptr));
+            currentMask_.reset(
+                ScaleDib(maskCopy_.get(), scaledWidth_, scaledHeight_, kScaleAverageSharpened, nullptr, nullptr));
     }
     if (currentInput_) {
-        std::memcpy(inputBuffer_.data(), currentInput_->bits, std::min(inputBuffer_.size(), currentInput_->GetImageSize()));
+        std::memcpy(inputBuffer_.data(), currentInput_->bits,
+                    std::min(inputBuffer_.size(), currentInput_->GetImageSize()));
         record_->inRowBytes = static_cast<int32_t>(currentInput_->GetStride());
     }
     if (currentMask_) {

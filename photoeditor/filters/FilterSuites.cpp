@@ -454,7 +454,8 @@ PsErr DisplayPixels(const PsPixelMap* source, const PsRect* sourceRect, int32_t 
     for (int y = 0; y < height; ++y) {
         BYTE* row = bitmap->Row(y);
         for (int x = 0; x < width; ++x) {
-            const uint8_t* pixel = base + static_cast<std::ptrdiff_t>(y) * rowBytes + static_cast<std::ptrdiff_t>(x) * columnBytes;
+            const uint8_t* pixel =
+                base + static_cast<std::ptrdiff_t>(y) * rowBytes + static_cast<std::ptrdiff_t>(x) * columnBytes;
             row[3 * x] = pixel[2 * planeBytes];
             row[3 * x + 1] = pixel[planeBytes];
             row[3 * x + 2] = pixel[0];

@@ -18,10 +18,7 @@ class Bytes {
 public:
     Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
     std::size_t Size() const { return size_; }
-    bool Has(std::uint64_t offset, std::uint64_t length) const
-    {
-        return offset <= size_ && length <= size_ - offset;
-    }
+    bool Has(std::uint64_t offset, std::uint64_t length) const { return offset <= size_ && length <= size_ - offset; }
     bool U16(std::uint64_t offset, std::uint32_t* value) const
     {
         if (!Has(offset, 2))
@@ -396,7 +393,10 @@ ModuleResources ReadModuleResources(const std::uint8_t* data, std::size_t size)
 {
     ModuleResources result;
     const Bytes bytes(data, size);
-    if (size >= 64 && std::memcmp(data, "\x7F" "ELF", 4) == 0) {
+    if (size >= 64 && std::memcmp(data,
+                                  "\x7F"
+                                  "ELF",
+                                  4) == 0) {
         // 64-bit, little-endian: the only modules this machine can load.
         if (data[4] != 2 || data[5] != 1)
             return result;

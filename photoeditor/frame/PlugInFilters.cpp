@@ -4,13 +4,13 @@
 
 #include "editing/view/SelectionMask.h"
 #include "imaging/Operations.h"
-#include "platform/ui/Commands.h"
 #include "photoeditor/EditorWindows.h"
 #include "photoeditor/EditorWorker.h"
-#include "photoeditor/Utilities.h"
 #include "photoeditor/PhotoEditorApp.h"
+#include "photoeditor/Utilities.h"
 #include "photoeditor/frame/EditorFrame.h"
 #include "photoeditor/frame/EditorResources.h"
+#include "platform/ui/Commands.h"
 #include "plugins/host/PlugInManager.h"
 
 #include <QCoreApplication>
@@ -20,8 +20,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <mutex>
 #include <memory>
+#include <mutex>
 
 PhotoshopFilterHost::PhotoshopFilterHost(const char* profileKeyPath) : manager_(profileKeyPath)
 {

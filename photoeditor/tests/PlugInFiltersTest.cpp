@@ -1,6 +1,7 @@
 // Photoshop-compatible filters in the editor window: the process's catalogue over the filter
 // host's folders, the menu entries of modules that can and cannot run here, and a filter run
 // from the menu inside the selection as one undo step.
+#include "photoeditor/frame/PlugInFilters.h"
 #include "core/RegKey.h"
 #include "editing/view/SelectionMask.h"
 #include "imaging/Dib.h"
@@ -9,7 +10,6 @@
 #include "photoeditor/Settings.h"
 #include "photoeditor/frame/EditorFrame.h"
 #include "photoeditor/frame/EditorResources.h"
-#include "photoeditor/frame/PlugInFilters.h"
 #include "platform/ui/Commands.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestHarness.h"
@@ -119,7 +119,8 @@ TEST_F(PlugInFiltersTest, AFilterRunsInsideTheSelectionAsOneStep)
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 20; ++x) {
             const bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-            ASSERT_EQ(frame->Picture()->GetPixel(x, y), (inside ? inverted : original)->GetPixel(x, y)) << x << "," << y;
+            ASSERT_EQ(frame->Picture()->GetPixel(x, y), (inside ? inverted : original)->GetPixel(x, y))
+                << x << "," << y;
         }
     EXPECT_EQ(frame->History().UndoDescription(), "Invert");
     EXPECT_TRUE(asked.empty());

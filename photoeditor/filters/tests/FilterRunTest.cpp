@@ -228,7 +228,8 @@ PsColorServicesInfo Convert(int16_t from, int16_t to, std::array<int16_t, 4> com
 
 TEST(FilterColourServices, GreyHasNoHueOrSaturationAndComesBackGrey)
 {
-    const PsColorServicesInfo hsl = Convert(plugIncolorServicesRGBSpace, plugIncolorServicesHSLSpace, {128, 128, 128, 0});
+    const PsColorServicesInfo hsl =
+        Convert(plugIncolorServicesRGBSpace, plugIncolorServicesHSLSpace, {128, 128, 128, 0});
     EXPECT_EQ(hsl.colorComponents[0], -359);
     EXPECT_EQ(hsl.colorComponents[1], 0);
     const PsColorServicesInfo back = Convert(plugIncolorServicesHSLSpace, plugIncolorServicesRGBSpace, {200, 0, 64, 0});
@@ -236,7 +237,8 @@ TEST(FilterColourServices, GreyHasNoHueOrSaturationAndComesBackGrey)
     EXPECT_EQ(back.colorComponents[1], back.colorComponents[2]);
     EXPECT_EQ(back.colorComponents[0], 64);
 
-    const PsColorServicesInfo cmyk = Convert(plugIncolorServicesRGBSpace, plugIncolorServicesCMYKSpace, {255, 0, 55, 0});
+    const PsColorServicesInfo cmyk =
+        Convert(plugIncolorServicesRGBSpace, plugIncolorServicesCMYKSpace, {255, 0, 55, 0});
     EXPECT_EQ(cmyk.colorComponents[3], 0);
     EXPECT_EQ(cmyk.colorComponents[0], 0);
     EXPECT_EQ(cmyk.colorComponents[1], 255);

@@ -144,7 +144,7 @@ TEST_F(FilterScan, TheCacheSparesReadingAnUnchangedModuleAndAChangedOneIsReadAga
     BYTE value[64] = {};
     DWORD size = sizeof value, type = 0;
     ASSERT_EQ(RegQueryValueEx(key, module.c_str(), &type, value, &size), ERROR_SUCCESS);
-    ASSERT_EQ(size, 12u + 4 + 7 + 4 + 5);  // time, count, "Invert" and "Test" with their lengths and zeros
+    ASSERT_EQ(size, 12u + 4 + 7 + 4 + 5); // time, count, "Invert" and "Test" with their lengths and zeros
     std::memcpy(value + 16, "Cached", 6);
     RegSetValueEx(key, module.c_str(), REG_BINARY, value, size);
     RegCloseKey(key);
@@ -225,7 +225,7 @@ TEST_F(WindowsModules, AreListedWithTheirCategoriesButCannotRun)
         EXPECT_FALSE(plugIn->IsRunnable());
         for (int f = 0; f < plugIn->GetFilterCount(); ++f)
             listed[std::filesystem::path(plugIn->Path()).filename()].emplace_back(plugIn->GetFilter(f)->category,
-                                                                                   plugIn->GetFilter(f)->name);
+                                                                                  plugIn->GetFilter(f)->name);
     }
     using Filters = std::vector<std::pair<std::string, std::string>>;
     EXPECT_EQ(listed["TwoFilters.8bf"], (Filters{{"Blur", "Blur more"}, {"Stylize", "Emboss"}}));
