@@ -4,6 +4,7 @@
 #include "core/RegKey.h"
 #include "core/ThreadLib.h"
 #include "photoeditor/Utilities.h"
+#include "photoeditor/frame/PlugInFilters.h"
 #include "platform/files/Paths.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/Application.h"
@@ -67,7 +68,12 @@ CQORPhotoEditorApp::CQORPhotoEditorApp()
 {
 }
 
-CQORPhotoEditorApp::~CQORPhotoEditorApp() = default;
+CQORPhotoEditorApp::~CQORPhotoEditorApp()
+{
+    windows_.reset();
+    if (photoshopFilters_)
+        SetPhotoshopFilterCatalogue(nullptr);
+}
 
 bool CQORPhotoEditorApp::InitInstance(const std::string& commandLine, const std::string& folder)
 {
@@ -89,6 +95,8 @@ bool CQORPhotoEditorApp::InitInstance(const std::string& commandLine, const std:
     }
     InitCommonControlsAll();
     StartPlugIns();
+    photoshopFilters_ = std::make_unique<PhotoshopFilterHost>(kPhotoEditorSettingsPath);
+    SetPhotoshopFilterCatalogue(photoshopFilters_.get());
     ApplyMachineAssociationRequest();
     if (IsAssociationSwitch(commandLine))
         return RunAssociationSwitch(commandLine) != 0;
@@ -103,6 +111,10 @@ int CQORPhotoEditorApp::ExitInstance()
     if (server_)
         server_->Stop();
     windows_.reset();
+    if (photoshopFilters_) {
+        SetPhotoshopFilterCatalogue(nullptr);
+        photoshopFilters_.reset();
+    }
     if (threadLibStarted_)
         ThreadLib::Shutdown();
     threadLibStarted_ = false;

@@ -16,6 +16,7 @@
 #include <string>
 
 class PlugInManager;
+class PhotoshopFilterHost;
 
 inline constexpr char kPhotoEditorInstanceMutex[] = "QORPhotoEditor-Instance";
 
@@ -66,6 +67,8 @@ private:
     std::unique_ptr<RequestServer> server_;
     // The plug-ins outlive the windows whose image browsers use them.
     std::unique_ptr<PlugInManager> plugIns_;
+    // The Photoshop-compatible filters of every window; ends after the windows.
+    std::unique_ptr<PhotoshopFilterHost> photoshopFilters_;
     std::unique_ptr<EditorWindowList> windows_;
     bool plugInsFound_ = false;
     AssociationRoutine associations_;

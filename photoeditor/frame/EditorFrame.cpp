@@ -148,6 +148,7 @@ CQORPhotoEditorFrame::CQORPhotoEditorFrame(EditorWindowList& list) : CommandFram
     MapCommands();
     MapEditCommands();
     MapFilterPageCommands();
+    MapPlugInFilterCommands();
     ApplyDisplayGamma();
     ApplyWindowColour();
     LoadBarState();
@@ -731,6 +732,7 @@ void CQORPhotoEditorFrame::PreparePopupMenu(QMenu* menu)
             continue;
         IPhotoshopFilterCatalogue& catalogue = PhotoshopFilterCatalogue();
         if (!catalogue.HasScanned()) {
+            catalogue.SetAutoScanOption(options_.AutoScanPSFolder);
             SetPaneText(0, Text(IDS_PE_SCANNING_FILTERS).c_str());
             EnablePaneProgress(kProgressPane, true, 10000);
             catalogue.Rescan(
@@ -739,7 +741,8 @@ void CQORPhotoEditorFrame::PreparePopupMenu(QMenu* menu)
             EnablePaneProgress(kProgressPane, false);
         }
         filterEntries_ = BuildFilterMenu(
-            *menu, placeholder, catalogue.Modules(), [this](UINT id) { return Action(id); }, Text(IDS_PE_NO_FILTERS));
+            *menu, placeholder, catalogue.Modules(), [this](UINT id) { return Action(id); }, Text(IDS_PE_NO_FILTERS),
+            Text(IDS_PE_FILTER_CANNOT_RUN));
         return;
     }
     BuildWindowMenu(menu);

@@ -155,6 +155,11 @@ public:
     // Commands 1216, 1218, 1219, 1235 and 1240: the effect on the worker, inside the selection
     // when there is one, then recorded as one step. Esc cancels and leaves the picture.
     void ApplyImmediateEffect(UINT command);
+    // Commands 3000 to 4000 of the filter menus: a Photoshop-compatible filter runs on the
+    // worker, inside the selection when there is one, and is recorded as one step; the about
+    // box shows on this thread.
+    void RunPhotoshopFilter(int module, int index);
+    void ShowPhotoshopFilterAbout(int module, int index);
     // The selection of the image view; null while there is no view.
     SelectionMask* Selection() const;
 
@@ -324,6 +329,9 @@ private:
     void MapFileCommands();
     void MapEditCommands();
     void MapFilterPageCommands();
+    void MapPlugInFilterCommands();
+    void FinishPhotoshopFilter(int code, PictureHolder result, const Dib* mask, RECT rectangle,
+                               const std::string& name);
     // Z and E while a page is open: Z held shows the unedited picture, E held the clipping
     // warning. True when the key was taken.
     bool TranslateEditingKey(const QKeyEvent& event);

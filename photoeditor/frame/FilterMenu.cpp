@@ -43,7 +43,7 @@ IPhotoshopFilterCatalogue& PhotoshopFilterCatalogue()
 std::vector<FilterMenuEntry> BuildFilterMenu(QMenu& menu, UINT placeholder,
                                              const std::vector<PhotoshopFilterModule>& modules,
                                              const std::function<QAction*(UINT id)>& action,
-                                             const std::string& noFiltersText)
+                                             const std::string& noFiltersText, const std::string& cannotRunText)
 {
     QAction* held = action(placeholder);
     menu.removeAction(held);
@@ -51,13 +51,15 @@ std::vector<FilterMenuEntry> BuildFilterMenu(QMenu& menu, UINT placeholder,
     for (std::size_t m = 0; m < modules.size(); ++m) {
         for (std::size_t f = 0; f < modules[m].filters.size(); ++f) {
             const UINT n = static_cast<UINT>(entries.size());
+            const PhotoshopFilter& filter = modules[m].filters[f];
             const FilterMenuEntry entry{static_cast<int>(m), static_cast<int>(f), ID_PE_PLUGIN_FILTER_FIRST + 2 * n,
-                                        ID_PE_PLUGIN_FILTER_FIRST + 1 + 2 * n};
+                                        ID_PE_PLUGIN_FILTER_FIRST + 1 + 2 * n, filter.runnable};
             if (entry.aboutId > ID_PE_PLUGIN_FILTER_LAST)
                 break; // the range of filter commands is full
             entries.push_back(entry);
-            const PhotoshopFilter& filter = modules[m].filters[f];
-            const QString name = QString::fromStdString(filter.name);
+            QString name = QString::fromStdString(filter.name);
+            if (!filter.runnable && !cannotRunText.empty())
+                name += " " + QString::fromStdString(cannotRunText);
             if (placeholder == ID_PE_PLUGIN_FILTER_FIRST) {
                 QAction* item = action(entry.applyId);
                 item->setText(name);

@@ -14,10 +14,15 @@
 
 class QAction;
 class QMenu;
+namespace filters {
+class AdobeFilterPlugin;
+}
 
 struct PhotoshopFilter {
     std::string category;
     std::string name;
+    // False for a Windows module, which is listed but cannot run here.
+    bool runnable = true;
 };
 struct PhotoshopFilterModule {
     std::string path;
@@ -31,6 +36,10 @@ public:
     // Looks through the plug-in folders; progress (done, total) may be called on the way.
     virtual void Rescan(const std::function<void(int done, int total)>& progress) = 0;
     virtual std::vector<PhotoshopFilterModule> Modules() const = 0;
+    // The module that runs the filters of Modules()[module]; null when there is none.
+    virtual filters::AdobeFilterPlugin* PlugIn(int module) { return nullptr; }
+    // The window's "AutoScanPSFolder" option for the next scan.
+    virtual void SetAutoScanOption(int value) {}
 };
 // Null puts back the catalogue that lists nothing.
 void SetPhotoshopFilterCatalogue(IPhotoshopFilterCatalogue* catalogue);
@@ -41,13 +50,14 @@ struct FilterMenuEntry {
     int filterIndex;
     UINT applyId;
     UINT aboutId;
+    bool runnable = true;
 };
 
 // Fills the menu that holds the placeholder (3000 or 1072) in place of it; action gives the
 // window's one action of a command id. Categories compare byte for byte, so "Blur" and "blur"
 // are two sub-menus. With no module the placeholder comes back as the one item, titled
-// noFiltersText.
+// noFiltersText. A filter that cannot run here is listed with cannotRunText after its name.
 std::vector<FilterMenuEntry> BuildFilterMenu(QMenu& menu, UINT placeholder,
                                              const std::vector<PhotoshopFilterModule>& modules,
                                              const std::function<QAction*(UINT id)>& action,
-                                             const std::string& noFiltersText);
+                                             const std::string& noFiltersText, const std::string& cannotRunText = "");

@@ -2,6 +2,8 @@
 
 #include <climits>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace modules {
@@ -14,6 +16,38 @@ ModuleHandle LoadModule(const std::string& path, std::string* error)
         *error = reason ? reason : "";
     }
     return module;
+}
+
+namespace {
+
+bool IsOwnedFile(const struct stat& facts)
+{
+    return S_ISREG(facts.st_mode) && (facts.st_uid == getuid() || facts.st_uid == 0) &&
+           (facts.st_mode & S_IWOTH) == 0;
+}
+
+} // namespace
+
+ModuleHandle LoadOwnedModule(const std::string& path, std::string* error)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat facts {};
+    if (fd < 0 || fstat(fd, &facts) != 0 || !IsOwnedFile(facts)) {
+        if (fd >= 0)
+            close(fd);
+        if (error)
+            *error = "not a module file of this user";
+        return nullptr;
+    }
+    ModuleHandle module = LoadModule("/proc/self/fd/" + std::to_string(fd), error);
+    close(fd);
+    return module;
+}
+
+bool IsOwnedModuleFile(const std::string& path)
+{
+    struct stat facts {};
+    return stat(path.c_str(), &facts) == 0 && IsOwnedFile(facts);
 }
 
 void* FindExport(ModuleHandle module, const char* name)

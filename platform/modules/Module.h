@@ -14,6 +14,12 @@ using ModuleHandle = void*;
 
 // Null when the module cannot be loaded; the loader's reason goes to *error when given.
 ModuleHandle LoadModule(const std::string& path, std::string* error = nullptr);
+// As LoadModule, for a module from a folder the user names: only a regular file owned by the
+// user or by root whose mode lets no one else write it is loaded. The file is checked and
+// loaded through one open descriptor, so a file swapped in after the check is never loaded.
+ModuleHandle LoadOwnedModule(const std::string& path, std::string* error = nullptr);
+// Whether the file passes that check now.
+bool IsOwnedModuleFile(const std::string& path);
 // The address of an export, null when the module has none of that name.
 void* FindExport(ModuleHandle module, const char* name);
 // Null does nothing.
