@@ -1,0 +1,6 @@
+#include "maintenance/backup/BackupWizard.h"
+
+int CBackupWizard::RunDiscBackup()
+{
+    return 0;
+}
