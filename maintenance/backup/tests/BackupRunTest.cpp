@@ -9,12 +9,14 @@
 #include "core/DBStatus.h"
 #include "core/ThreadLib.h"
 #include "platform/settings/Registry.h"
-#include "platform/ui/TestHarness.h"
+#include "platform/ui/TestGrab.h"
 #include "plugins/host/testing/TestPlugInManager.h"
+#include "testsupport/OnScreenCase.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QTimer>
 
 #include <cstdio>
@@ -180,10 +182,10 @@ public:
 
     std::string SetFile(const std::string& source) { return Wizard().Unit().location + source; }
 
-    bool RunBackup()
+    bool RunBackup(CBackupProgressPage* page = nullptr)
     {
         EXPECT_EQ(Wizard().CheckBeforeBackup(), 0);
-        return Wizard().RunBackup(page_.get()) == 1;
+        return Wizard().RunBackup(page ? page : page_.get()) == 1;
     }
 
     std::vector<std::string> ZipMembers(const std::string& archive)
@@ -416,4 +418,39 @@ TEST(CatalogueArchive, OnlyPlainCatalogueTablesGoIntoTheArchive)
         EXPECT_EQ(IsCatalogueArchiveMember(c.name), c.member) << c.name;
         EXPECT_EQ(IsThumbnailTable(c.name), c.thumbnails) << c.name;
     }
+}
+
+TEST(BackupOnScreen, TheProgressPageShowsTheStepsOfARunningFolderBackup)
+{
+    testsupport::RunOnScreenCase({.filter = "BackupRun.DISABLED_ProgressPageOnScreen",
+                                  .screenshot = testsupport::Screenshot::OfWindow,
+                                  .inspect = [](const QImage& shot) {
+                                      EXPECT_GT(shot.width(), 200);
+                                      EXPECT_GT(uitest::DistinctColours(shot, shot.rect(), 2), 4u);
+                                  }});
+}
+
+// Run by the case above on its X server: the sheet grabbed while the service copies the
+// catalogue, the copy step running and the burn step hidden.
+TEST_F(BackupRun, DISABLED_ProgressPageOnScreen)
+{
+    const char* shot = std::getenv("LUMVEX_SCREENSHOT");
+    ASSERT_TRUE(shot) << "run by BackupOnScreen";
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    PropertySheet sheet("Lumvex 備份精靈");
+    CBackupProgressPage* page = page_.release();
+    sheet.AddPage(page);
+    sheet.SetWizardMode();
+    sheet.OnInitDialog();
+    sheet.show();
+    ASSERT_TRUE(uitest::RunUntil([&] { return page->isVisible(); }, 10000));
+    assets_ = {Picture(11, "RootA/a.jpg"), Picture(12, "RootB/b.jpg")};
+    bool grabbed = false;
+    onCatalogueCopy_ = [&] {
+        uitest::RunUntilDrawn();
+        grabbed = sheet.grab().toImage().save(QString::fromUtf8(shot));
+    };
+    EXPECT_TRUE(RunBackup(page));
+    EXPECT_TRUE(grabbed);
+    EXPECT_TRUE(GetDlgItem(page, IDC_BURN_STEP_ICON)->isHidden());
 }
