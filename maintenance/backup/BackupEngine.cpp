@@ -182,6 +182,62 @@ int CBackupWizard::RemoveUnit()
     return status;
 }
 
+// The catalogue's answers for the run, through the service unless a test gave its own.
+int CBackupWizard::AddUnit()
+{
+    if (runCalls_.addBackupUnit)
+        return runCalls_.addBackupUnit(previousUnitId_, &unit_);
+    CLocalDatabase db(cataloguePath_);
+    return CDBCommunicationLayer::Instance().AddBackupUnit(&db, previousUnitId_, &unit_);
+}
+
+int CBackupWizard::ListAssets(std::vector<CDBBackupItemRec>* items)
+{
+    items->clear();
+    if (runCalls_.getBackupAssets)
+        return runCalls_.getBackupAssets(unit_.unitId, items);
+    CLocalDatabase db(cataloguePath_);
+    CollectionClass<CDBBackupAssetRec> assets(true);
+    const int status = CDBCommunicationLayer::Instance().GetBackupAssets(&db, unit_.unitId, &assets);
+    for (std::int32_t i = 0; i < assets.GetCount(); ++i) {
+        const CDBBackupAssetRec* asset = assets.GetAt(i);
+        CDBBackupItemRec item;
+        item.id = asset->assetId;
+        item.source = asset->sourcePath;
+        item.flags = asset->flags;
+        items->push_back(std::move(item));
+    }
+    return status;
+}
+
+int CBackupWizard::RecordAssets(const std::vector<CDBBackupItemRec>& items)
+{
+    if (runCalls_.addBackupAssetInfo)
+        return runCalls_.addBackupAssetInfo(unit_.unitId, items);
+    CLocalDatabase db(cataloguePath_);
+    for (const CDBBackupItemRec& item : items) {
+        if (item.id == 0)
+            continue;
+        CDBBackupAssetRec asset;
+        asset.assetId = item.id;
+        asset.sourcePath = item.source;
+        asset.targetPath = item.destination;
+        asset.flags = item.flags;
+        const int status = CDBCommunicationLayer::Instance().AddBackupAssetInfo(&db, unit_.unitId, &asset);
+        if (status != DB_SERVICE_SUCCESS)
+            return status;
+    }
+    return DB_SERVICE_SUCCESS;
+}
+
+int CBackupWizard::StoreSpanId()
+{
+    if (runCalls_.addBackupSpanDiscID)
+        return runCalls_.addBackupSpanDiscID(unit_.unitId, unit_.spanId);
+    CLocalDatabase db(cataloguePath_);
+    return CDBCommunicationLayer::Instance().AddBackupSpanDiscID(&db, unit_.unitId, unit_.spanId);
+}
+
 void CBackupWizard::StampLastBackup() const
 {
     const std::string key = registryKeyPath_.empty() ? "Software\\Qor Systems\\Lumvex\\70" : registryKeyPath_;
@@ -211,10 +267,7 @@ int CBackupWizard::RunFolderBackup()
         }
         madeSetFolder_ = unit_.location;
     }
-    const int added = runCalls_.addBackupUnit ? runCalls_.addBackupUnit(previousUnitId_, &unit_) : [&] {
-        CLocalDatabase db(cataloguePath_);
-        return CDBCommunicationLayer::Instance().AddBackupUnit(&db, previousUnitId_, &unit_);
-    }();
+    const int added = AddUnit();
     if (added != DB_SERVICE_SUCCESS) {
         Report(IDS_BACKUP_UNIT_FAILED);
         return 0;
@@ -249,21 +302,7 @@ int CBackupWizard::RunFolderBackup()
 // 0 ends the run: a cancel, or a failure already reported.
 int CBackupWizard::FolderCopyFiles(std::vector<CDBBackupItemRec>& items)
 {
-    items.clear();
-    const int listed = runCalls_.getBackupAssets ? runCalls_.getBackupAssets(unit_.unitId, &items) : [&] {
-        CLocalDatabase db(cataloguePath_);
-        CollectionClass<CDBBackupAssetRec> assets(true);
-        const int status = CDBCommunicationLayer::Instance().GetBackupAssets(&db, unit_.unitId, &assets);
-        for (std::int32_t i = 0; i < assets.GetCount(); ++i) {
-            const CDBBackupAssetRec* asset = assets.GetAt(i);
-            CDBBackupItemRec item;
-            item.id = asset->assetId;
-            item.source = asset->sourcePath;
-            item.flags = asset->flags;
-            items.push_back(std::move(item));
-        }
-        return status;
-    }();
+    const int listed = ListAssets(&items);
     if (listed != DB_SERVICE_SUCCESS || items.empty())
         return 1;
     if (!MapFolderPaths(items)) {
@@ -319,22 +358,7 @@ int CBackupWizard::FolderCopyFiles(std::vector<CDBBackupItemRec>& items)
     for (CDBBackupItemRec& item : items)
         if (!item.destination.empty())
             item.destination = JoinLocation(item.destination, unit_.location);
-    const int recorded = runCalls_.addBackupAssetInfo ? runCalls_.addBackupAssetInfo(unit_.unitId, items) : [&] {
-        CLocalDatabase db(cataloguePath_);
-        for (const CDBBackupItemRec& item : items) {
-            if (item.id == 0)
-                continue;
-            CDBBackupAssetRec asset;
-            asset.assetId = item.id;
-            asset.sourcePath = item.source;
-            asset.targetPath = item.destination;
-            asset.flags = item.flags;
-            const int status = CDBCommunicationLayer::Instance().AddBackupAssetInfo(&db, unit_.unitId, &asset);
-            if (status != DB_SERVICE_SUCCESS)
-                return status;
-        }
-        return DB_SERVICE_SUCCESS;
-    }();
+    const int recorded = RecordAssets(items);
     if (recorded != DB_SERVICE_SUCCESS) {
         Report(IDS_ASSET_INFO_FAILED);
         return 0;

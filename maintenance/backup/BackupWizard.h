@@ -196,6 +196,18 @@ public:
     // (the catalogue's own first); 1 with stagingFolder set, or 0.
     int PrepareStagingFolder();
     void ClearStagingFolder();
+    // The archive (and, unless skipped or the set has none, the thumbnail tables) of the staging
+    // folder with their places on the disc; 0 when the archive is missing.
+    int ListCatalogueFiles(std::vector<CDBBackupItemRec>* files, bool skipThumbnails);
+    int GetArchiveBlockCounts(DWORD* archiveBlocks, DWORD* thumbnailBlocks);
+    int AddIndexFileToDisc();
+    // Disc handling the run needs: a burner with a blank disc (or one that takes another
+    // session) with room for required blocks; the image recorded, the disc named and the next
+    // one prepared; the set folder's name made unique on the disc (rewriting the destinations of
+    // the items from first on, none for -1).
+    int WaitForUsableDisc(DWORD required, bool nextDisc);
+    int BurnDisc(bool eject, bool nextDisc, DWORD required);
+    int MakeUniqueDiscFolder(std::ptrdiff_t first);
     const std::string& StagingFolder() const { return stagingFolder_; }
 
     // ---- The run's setting
@@ -212,6 +224,15 @@ public:
     void SetPlugInManager(PlugInManager* manager) { plugIns_ = manager; }
     // The run's messages (by string number, with the added text); by default message boxes.
     void SetReport(std::function<void(UINT id, const std::string& more)> report) { report_ = std::move(report); }
+    // The burner's settings of the write page, and the name reminder after each disc (by
+    // default the reminder dialog).
+    void SetDiscSettings(std::int32_t deviceIndex, std::int32_t writeSpeed, bool finalise)
+    {
+        deviceIndex_ = deviceIndex;
+        writeSpeed_ = writeSpeed;
+        finalise_ = finalise;
+    }
+    void SetDiscNameShown(std::function<void(const std::string&)> shown) { showDiscName_ = std::move(shown); }
     void SetCataloguePath(const std::string& path) { cataloguePath_ = path; }
     // The burner library, when disc writing is available (the wizard owns it); null otherwise.
     void SetBurner(std::unique_ptr<CBurnerWrapper> burner);
@@ -272,6 +293,20 @@ public:
 
 private:
     int FolderCopyFiles(std::vector<CDBBackupItemRec>& items);
+    int AddUnit();
+    int ListAssets(std::vector<CDBBackupItemRec>* items);
+    int RecordAssets(const std::vector<CDBBackupItemRec>& items);
+    int StoreSpanId();
+    // The disc run's steps.
+    std::string DiscSetFolder() const;
+    bool NewDiscImage();
+    bool AddToDisc(const std::string& source, const std::string& destination, DWORD reserve);
+    bool Eject();
+    int StageCatalogue(bool withoutThumbnails);
+    int AddNextDiscUnit();
+    int RecordDiscItems(std::size_t first, std::size_t end);
+    int AddListed(const std::vector<CDBBackupItemRec>& listed);
+    int FinishDiscRun(bool spanned, bool added);
     bool Progress(int position);
     void TaskText(UINT id);
     void Report(UINT id, const std::string& more = {}) const;
@@ -311,4 +346,5 @@ private:
     std::string stagingFolder_;
     PlugInManager* plugIns_ = nullptr;
     CBackupProgressPage* progress_ = nullptr;
+    std::function<void(const std::string&)> showDiscName_;
 };
