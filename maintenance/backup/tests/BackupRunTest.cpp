@@ -8,6 +8,8 @@
 
 #include "core/DBStatus.h"
 #include "core/ThreadLib.h"
+#include "discs/burner/BurnerWrapper.h"
+#include "platform/disc/testing/FakeDrive.h"
 #include "platform/settings/Registry.h"
 #include "platform/ui/TestGrab.h"
 #include "plugins/host/testing/TestPlugInManager.h"
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <cstdio>
@@ -98,6 +101,7 @@ public:
         reports_.clear();
         removed_.clear();
         recorded_.clear();
+        nextUnitId_ = 42;
     }
     void TearDown() override
     {
@@ -118,7 +122,7 @@ public:
             previousIds_.push_back(previous);
             if (unitRefused_)
                 return 1020;
-            unit->unitId = 42;
+            unit->unitId = nextUnitId_++;
             unit->rootId = 7;
             return DB_SERVICE_SUCCESS;
         };
@@ -135,6 +139,11 @@ public:
         calls.addBackupAssetInfo = [this](std::int64_t id, const std::vector<CDBBackupItemRec>& items) {
             recordedUnit_ = id;
             recorded_ = items;
+            recordedPerUnit_.emplace_back(id, items.size());
+            return DB_SERVICE_SUCCESS;
+        };
+        calls.addBackupSpanDiscID = [this](std::int64_t unit, std::int64_t span) {
+            spans_.emplace_back(unit, span);
             return DB_SERVICE_SUCCESS;
         };
         calls.backupCatalog = [this](CatalogueCopyCallback callback, void* user, std::int64_t,
@@ -143,9 +152,12 @@ public:
             ++catalogueCopies_;
             if (onCatalogueCopy_)
                 onCatalogueCopy_();
+            if (copier_.joinable())
+                copier_.join();
             copier_ = std::thread([=, this] {
                 for (const char* name : kCatalogueFiles)
-                    WriteFile(folder + "/" + name, std::string("table ") + name);
+                    if (!withoutThumbnails || !IsThumbnailTable(name))
+                        WriteFile(folder + "/" + name, std::string("table ") + name);
                 // Until the run lets it finish: a copy that is cancelled hears it at a report.
                 int percentage = 0;
                 while (callback(user, 0, percentage, false) == 0) {
@@ -218,6 +230,9 @@ public:
     std::atomic<bool> holdCopy_{false};
     int copyStatus_ = DB_SERVICE_SUCCESS;
     int catalogueCopies_ = 0;
+    std::int64_t nextUnitId_ = 42;
+    std::vector<std::pair<std::int64_t, std::size_t>> recordedPerUnit_;
+    std::vector<std::pair<std::int64_t, std::int64_t>> spans_;
     bool unitRefused_ = false;
     bool copyWithoutThumbnails_ = true;
 };
@@ -453,4 +468,138 @@ TEST_F(BackupRun, DISABLED_ProgressPageOnScreen)
     EXPECT_TRUE(RunBackup(page));
     EXPECT_TRUE(grabbed);
     EXPECT_TRUE(GetDlgItem(page, IDC_BURN_STEP_ICON)->isHidden());
+}
+
+namespace {
+
+// The disc run over a fake CD writer whose discs hold `capacity` blocks; each request for the
+// next disc is answered by putting a blank one in.
+class DiscBackupRun : public BackupRun {
+public:
+    void SetUp() override
+    {
+        BackupRun::SetUp();
+        drive_ = &bay_.AddDrive("LUMVEX CDRW 1");
+        InsertBlank();
+        SetMessageBoxHook([this](QMessageBox& box) {
+            burnerBoxes_.push_back(box.text().toStdString());
+            return IDOK;
+        });
+        auto burner = std::make_unique<CBurnerWrapper>();
+        ASSERT_TRUE(burner->Initialize());
+        ASSERT_TRUE(burner->SelectDevice(0, false, false));
+        ASSERT_TRUE(burner->LoadMedium());
+        ASSERT_TRUE(burner->SetNotifyWindow(WindowHandle(&window_)));
+        CBackupWizard& wizard = Wizard();
+        wizard.SetBurner(std::move(burner));
+        wizard.SetDiscSettings(1, 16, false);
+        wizard.SetCataloguePath(catalogue_.file("Catalogue/"));
+        wizard.SetSizeEstimates(12288 * 10, 100, 1000);
+        wizard.Unit().typeFlags = kWrittenToDisc | kAllThumbnails | kImageFiles | kLocalDrives;
+        wizard.Unit().location = "/media/cdrom/LumvexBK_2004-05-06";
+        wizard.SetAsk([this](UINT id, UINT) {
+            asked_.push_back(id);
+            InsertBlank();
+            return IDOK;
+        });
+        wizard.SetDiscNameShown([this](const std::string& name) {
+            const CDBBackupUnitRec& unit = Wizard().Unit();
+            discs_.push_back({name, unit.label, unit.unitId, unit.spanId, unit.master});
+        });
+    }
+    void TearDown() override
+    {
+        SetMessageBoxHook({});
+        if (copier_.joinable())
+            copier_.join();
+        wizardOwner_.reset();
+        BackupRun::TearDown();
+    }
+
+    void InsertBlank()
+    {
+        bay_.With([&] {
+            disc::testing::InsertDisc(*drive_, disc::testing::DiscState::Blank, false, false);
+            drive_->medium.capacity = capacity_;
+            drive_->toc.freeBlocks = capacity_;
+            return 0;
+        });
+    }
+
+    CDBBackupItemRec Sized(std::int64_t id, const std::string& relative, std::uintmax_t bytes)
+    {
+        CDBBackupItemRec item = Picture(id, relative, "x");
+        fs::resize_file(item.source, bytes);
+        return item;
+    }
+
+    struct Disc {
+        std::string name;
+        std::string label;
+        std::int64_t unitId;
+        std::int64_t spanId;
+        std::int32_t master;
+        bool operator==(const Disc&) const = default;
+    };
+
+    disc::testing::FakeBay bay_;
+    disc::testing::FakeDrive* drive_ = nullptr;
+    DWORD capacity_ = 20000;
+    QObject window_;
+    testsupport::TempDir catalogue_;
+    std::vector<std::string> burnerBoxes_;
+    std::vector<UINT> asked_;
+    std::vector<Disc> discs_;
+};
+
+} // namespace
+
+TEST_F(DiscBackupRun, ASetThatNeedsThreeDiscsIsOneSpanChainWithItsMasterLast)
+{
+    assets_ = {Sized(11, "RootA/a.jpg", 8000 * 2048), Sized(12, "RootA/b.jpg", 8000 * 2048),
+               Sized(13, "RootB/c.jpg", 8000 * 2048)};
+    EXPECT_EQ(Wizard().RunBackup(&Page()), 1) << ::testing::PrintToString(burnerBoxes_);
+    EXPECT_TRUE(reports_.empty());
+    EXPECT_EQ(discs_, (std::vector<Disc>{{"Holiday", "Holiday", 42, 42, 0},
+                                         {"Holiday(2)", "Holiday(2)", 43, 42, 0},
+                                         {"Holiday(3)", "Holiday(3)", 44, 42, 1}}));
+    EXPECT_EQ(previousIds_, (std::vector<std::int64_t>{0, 42, 43}));
+    EXPECT_EQ(spans_, (std::vector<std::pair<std::int64_t, std::int64_t>>{{42, 42}}));
+    EXPECT_EQ(recordedPerUnit_, (std::vector<std::pair<std::int64_t, std::size_t>>{{42, 1}, {43, 1}, {44, 1}}));
+    EXPECT_EQ(asked_, (std::vector<UINT>{11471, 11471})) << "each further disc is asked for";
+    EXPECT_TRUE(recorded_[0].destination.rfind("/", 0) == 0);
+    EXPECT_TRUE(Wizard().StagingFolder().empty());
+    EXPECT_TRUE(removed_.empty());
+}
+
+TEST_F(DiscBackupRun, AFileOfACdsLimitStartsTheNextDiscAndALargerOneIsSkipped)
+{
+    const struct {
+        std::uintmax_t bytes;
+        std::size_t discs;
+        std::vector<UINT> reports;
+    } cases[] = {{681574400, 2, {}}, {681574401, 1, {11481}}};
+    capacity_ = 360000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        discs_.clear();
+        assets_ = {Sized(11, "RootA/a.jpg", 21000 * 2048), Sized(12, "RootA/big.mpg", c.bytes)};
+        InsertBlank();
+        CBackupWizard& wizard = Wizard();
+        // The write page's wait for a usable disc: the new disc is read.
+        wizard.Burner()->ReleaseMedium();
+        ASSERT_TRUE(wizard.Burner()->LoadMedium());
+        wizard.Unit().unitId = 0;
+        wizard.Unit().spanId = 0;
+        wizard.Unit().master = 0;
+        wizard.Unit().updateNo = 1;
+        wizard.SetPreviousUnitId(0);
+        reports_.clear();
+        EXPECT_EQ(wizard.RunBackup(&Page()), 1);
+        EXPECT_EQ(discs_.size(), c.discs);
+        std::vector<UINT> shown;
+        for (const auto& report : reports_)
+            shown.push_back(report.first);
+        EXPECT_EQ(shown, c.reports);
+    }
 }
