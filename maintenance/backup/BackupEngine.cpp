@@ -14,8 +14,6 @@
 #include "platform/settings/Registry.h"
 #include "platform/ui/Dialogs.h"
 
-#include <condition_variable>
-#include <mutex>
 
 namespace backup {
 namespace {

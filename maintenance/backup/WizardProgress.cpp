@@ -6,7 +6,7 @@
 #include "platform/ui/DialogTemplates.h"
 #include "platform/ui/ImageResources.h"
 
-#include <QComboBox>
+#include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
@@ -155,6 +155,9 @@ using namespace backup;
 
 void PumpPendingMessages(QWidget* dialog)
 {
+    // A run without a window (a benchmark, a tool) has no events to serve.
+    if (!QCoreApplication::instance())
+        return;
     PumpDialogMessages(dialog ? WindowHandle(dialog) : nullptr);
 }
 
