@@ -569,6 +569,7 @@ TEST_F(DiscBackupRun, ASetThatNeedsThreeDiscsIsOneSpanChainWithItsMasterLast)
     EXPECT_EQ(asked_, (std::vector<UINT>{11471, 11471})) << "each further disc is asked for";
     EXPECT_TRUE(recorded_[0].destination.rfind("/", 0) == 0);
     EXPECT_TRUE(Wizard().StagingFolder().empty());
+    EXPECT_TRUE(fs::is_empty(catalogue_.path())) << "the staging folder beside the catalogue is gone";
     EXPECT_TRUE(removed_.empty());
 }
 
