@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
@@ -170,6 +171,24 @@ void SetStepIcon(QWidget* window, int control, UINT iconId)
 
 namespace {
 
+// Swallows the close box and Esc of a sheet whose Cancel is disabled.
+class CloseBlocker : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close) {
+            event->ignore();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 void EnableCancel(PropertyPage* page, bool enable)
 {
     PropertySheet* sheet = page ? page->Sheet() : nullptr;
@@ -178,7 +197,15 @@ void EnableCancel(PropertyPage* page, bool enable)
     if (QPushButton* cancel = sheet->Button(IDCANCEL))
         cancel->setEnabled(enable);
     // The close box goes with the button: a sheet that cannot be cancelled cannot be closed.
-    sheet->setWindowFlag(Qt::WindowCloseButtonHint, enable);
+    const QString name = QStringLiteral("backupCloseBlocker");
+    QObject* blocker = sheet->findChild<QObject*>(name, Qt::FindDirectChildrenOnly);
+    if (!enable && !blocker) {
+        blocker = new CloseBlocker(sheet);
+        blocker->setObjectName(name);
+        sheet->installEventFilter(blocker);
+    } else if (enable && blocker) {
+        delete blocker;
+    }
     PumpPendingMessages(page);
 }
 

@@ -87,10 +87,16 @@ TEST_F(WizardProgress, SheetCancelIsDisabledAndEnabledAgain)
     sheet.OnInitDialog();
     QPushButton* cancel = sheet.Button(IDCANCEL);
     ASSERT_TRUE(cancel);
+    sheet.show();
     DisableSheetCancel(page);
     EXPECT_FALSE(cancel->isEnabled());
+    EXPECT_FALSE(sheet.close()) << "nor does the close box end it";
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_FALSE(page->Cancelled());
     EnableSheetCancel(page);
     EXPECT_TRUE(cancel->isEnabled());
+    sheet.close();
+    EXPECT_TRUE(page->Cancelled());
 }
 
 TEST(EraseEstimate, TheExpectationGrowsByHalfEachTimeItIsPassed)
