@@ -158,6 +158,8 @@ public:
                 for (const char* name : kCatalogueFiles)
                     if (!withoutThumbnails || !IsThumbnailTable(name))
                         WriteFile(folder + "/" + name, std::string("table ") + name);
+                if (thumbnailBytes_ && !withoutThumbnails)
+                    fs::resize_file(folder + "/Thumb1.dbf", thumbnailBytes_);
                 // Until the run lets it finish: a copy that is cancelled hears it at a report.
                 int percentage = 0;
                 while (callback(user, 0, percentage, false) == 0) {
@@ -230,6 +232,7 @@ public:
     std::atomic<bool> holdCopy_{false};
     int copyStatus_ = DB_SERVICE_SUCCESS;
     int catalogueCopies_ = 0;
+    std::uintmax_t thumbnailBytes_ = 0;
     std::int64_t nextUnitId_ = 42;
     std::vector<std::pair<std::int64_t, std::size_t>> recordedPerUnit_;
     std::vector<std::pair<std::int64_t, std::int64_t>> spans_;
@@ -571,6 +574,17 @@ TEST_F(DiscBackupRun, ASetThatNeedsThreeDiscsIsOneSpanChainWithItsMasterLast)
     EXPECT_TRUE(Wizard().StagingFolder().empty());
     EXPECT_TRUE(fs::is_empty(catalogue_.path())) << "the staging folder beside the catalogue is gone";
     EXPECT_TRUE(removed_.empty());
+}
+
+TEST_F(DiscBackupRun, ThumbnailTablesThatDoNotFitBesideTheArchiveGoOnOneMoreDisc)
+{
+    assets_ = {Sized(11, "RootA/a.jpg", 8000 * 2048)};
+    thumbnailBytes_ = 6000 * 2048;
+    EXPECT_EQ(Wizard().RunBackup(&Page()), 1);
+    EXPECT_TRUE(reports_.empty());
+    EXPECT_EQ(discs_, (std::vector<Disc>{{"Holiday", "Holiday", 42, 0, 0}, {"Holiday(2)", "Holiday(2)", 43, 42, 0}}));
+    EXPECT_EQ(previousIds_, (std::vector<std::int64_t>{0, 42}));
+    EXPECT_EQ(recordedPerUnit_, (std::vector<std::pair<std::int64_t, std::size_t>>{{42, 1}}));
 }
 
 TEST_F(DiscBackupRun, AFileOfACdsLimitStartsTheNextDiscAndALargerOneIsSkipped)
