@@ -10,14 +10,19 @@
 // Threads: the thread that owns the wizard.
 
 #include "maintenance/backup/BackupSet.h"
+#include "platform/files/CopyMove.h"
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+class CBackupProgressPage;
 class CBurnerWrapper;
 class CDataManagerContext;
+class AM_PlugIn;
+class CLocalDatabase;
+class PlugInManager;
 
 namespace backup {
 
@@ -93,15 +98,64 @@ struct LocationPage {
     std::string name;
 };
 
+// How the catalogue copy reports: its percentage while it runs, then its status once with
+// finished set (DB_SERVICE_SUCCESS or the service's code). Non-zero stops the copy. Called on a
+// catalogue-service thread.
+using CatalogueCopyCallback = int (*)(void* user, int status, int percentage, bool finished);
+
 // The catalogue calls the wizard makes; by default through the catalogue service on the
-// wizard's catalogue path. Both answer a catalogue service status.
+// wizard's catalogue path. They answer a catalogue service status.
 struct CatalogueCalls {
     std::function<int(std::vector<CDBBackupUnitRec>* units)> getBackupList;
     std::function<int(CDBBackupUnitRec* unit, double* db, double* thumbs, double* files, std::int32_t* count)>
         getBackupSize;
 };
 
+// The calls of the run itself, by default through the catalogue service on the wizard's
+// catalogue path: the unit stored (filling in its ids and date) and removed again, its
+// files asked for and their places recorded, a span chain's id stored.
+struct BackupRunCalls {
+    std::function<int(std::int64_t previousUnitId, CDBBackupUnitRec* unit)> addBackupUnit;
+    std::function<int(std::int64_t unitId)> removeBackupUnit;
+    std::function<int(std::int64_t unitId, std::vector<CDBBackupItemRec>* items)> getBackupAssets;
+    std::function<int(std::int64_t unitId, const std::vector<CDBBackupItemRec>& items)> addBackupAssetInfo;
+    std::function<int(std::int64_t unitId, std::int64_t spanId)> addBackupSpanDiscID;
+    // Starts the copy of the catalogue's tables into the folder on a service thread; the
+    // callback hears the progress and, once, the end. 0 when started.
+    std::function<int(CatalogueCopyCallback callback, void* user, std::int64_t unitId, const std::string& folder,
+                      bool withoutThumbnails)>
+        backupCatalog;
+};
+
+// The catalogue copy's outcome after a cancel.
+constexpr int kCopyCancelled = 514;
+
+// The catalogue copy's files that go into the archive: tables, indexes, memos and ".bin" files
+// under a plain name (no folder part), except the thumbnail tables.
+bool IsCatalogueArchiveMember(const std::string& name);
+// The thumbnail tables, which stay plain files beside the archive ("thumbdefn" is not one).
+bool IsThumbnailTable(const std::string& name);
+
+// A new stage of the run's bar begins at base (its top is 100).
+void StartBackupStage(int base);
+// Whether the current run was cancelled at one of its progress reports.
+bool BackupCancelled();
+
 } // namespace backup
+
+// Moves the run's bar from the current stage's base toward its top by done of total (positions
+// never go back within a stage), and shows the recorder's stage texts ("BURN2", "BURN3"). 0 when
+// the user cancelled.
+int BackupProgress(CBackupProgressPage* page, double done, double total, const char* stage);
+
+// Copies a file into a set, making the folders on the way; never replaces a file when
+// overwrite is off (ERROR_FILE_EXISTS).
+LONG CopyFileMakingFolders(const std::string& source, const std::string& destination, bool overwrite,
+                           const files::TransferOptions& options = {});
+
+// The first enabled archive plug-in with a writable format named "ZIP": the plug-in (null when
+// none) and the format's code.
+AM_PlugIn* FindZipArchivePlugIn(PlugInManager* manager, DWORD* formatCode);
 
 class CBackupWizard {
 public:
@@ -127,7 +181,58 @@ public:
     bool MapFolderPaths(std::vector<CDBBackupItemRec>& items) const;
     bool MapDiscPaths(std::vector<CDBBackupItemRec>& items) const;
 
+    // ---- The run (on the user-interface thread, reporting through the progress page)
+    // 1 when the unit is written whole; 0 after a failure or a cancel, with the unit removed
+    // from the catalogue again and the set folder this run made deleted.
+    int RunBackup(CBackupProgressPage* progress);
+    int RunFolderBackup();
+    int RunDiscBackup();
+    // Steps of the run that bring the catalogue into the set.
+    // The copy's outcome: DB_SERVICE_SUCCESS, kCopyCancelled or the service's code.
+    int CopyCatalogue(const std::string& folder, bool withoutThumbnails);
+    // Packs the catalogue copy in the folder into its archive and deletes the copy; 1 or 0.
+    int CompressCatalogue(const std::string& folder, std::string* archive);
+    // For a disc set: a fresh private folder for the catalogue copy on a file system with room
+    // (the catalogue's own first); 1 with stagingFolder set, or 0.
+    int PrepareStagingFolder();
+    void ClearStagingFolder();
+    // The archive (and, unless skipped or the set has none, the thumbnail tables) of the staging
+    // folder with their places on the disc; 0 when the archive is missing.
+    int ListCatalogueFiles(std::vector<CDBBackupItemRec>* files, bool skipThumbnails);
+    int GetArchiveBlockCounts(DWORD* archiveBlocks, DWORD* thumbnailBlocks);
+    int AddIndexFileToDisc();
+    // Disc handling the run needs: a burner with a blank disc (or one that takes another
+    // session) with room for required blocks; the image recorded, the disc named and the next
+    // one prepared; the set folder's name made unique on the disc (rewriting the destinations of
+    // the items from first on, none for -1).
+    int WaitForUsableDisc(DWORD required, bool nextDisc);
+    int BurnDisc(bool eject, bool nextDisc, DWORD required);
+    int MakeUniqueDiscFolder(std::ptrdiff_t first);
+    const std::string& StagingFolder() const { return stagingFolder_; }
+
     // ---- The run's setting
+    // Where "QorDBWizLastBackup" is stamped: a key below the user's settings root.
+    void SetRegistryKeyPath(const std::string& path) { registryKeyPath_ = path; }
+    void SetPreviousUnitId(std::int64_t id) { previousUnitId_ = id; }
+    void SetSizeEstimates(double db, double thumbs, double files)
+    {
+        db_ = db;
+        thumbs_ = thumbs;
+        files_ = files;
+    }
+    // The plug-ins the catalogue archive is packed through.
+    void SetPlugInManager(PlugInManager* manager) { plugIns_ = manager; }
+    // The run's messages (by string number, with the added text); by default message boxes.
+    void SetReport(std::function<void(UINT id, const std::string& more)> report) { report_ = std::move(report); }
+    // The burner's settings of the write page, and the name reminder after each disc (by
+    // default the reminder dialog).
+    void SetDiscSettings(std::int32_t deviceIndex, std::int32_t writeSpeed, bool finalise)
+    {
+        deviceIndex_ = deviceIndex;
+        writeSpeed_ = writeSpeed;
+        finalise_ = finalise;
+    }
+    void SetDiscNameShown(std::function<void(const std::string&)> shown) { showDiscName_ = std::move(shown); }
     void SetCataloguePath(const std::string& path) { cataloguePath_ = path; }
     // The burner library, when disc writing is available (the wizard owns it); null otherwise.
     void SetBurner(std::unique_ptr<CBurnerWrapper> burner);
@@ -183,9 +288,30 @@ public:
     void SetSpecialFolders(const backup::SpecialFolders& folders) { specialFolders_ = folders; }
     void SetToday(const SYSTEMTIME& localDate) { today_ = localDate; }
     void SetCatalogueCalls(backup::CatalogueCalls calls) { catalogue_ = std::move(calls); }
+    void SetRunCalls(backup::BackupRunCalls calls) { runCalls_ = std::move(calls); }
     void SetAsk(std::function<int(UINT id, UINT type)> ask) { ask_ = std::move(ask); }
 
 private:
+    int FolderCopyFiles(std::vector<CDBBackupItemRec>& items);
+    int AddUnit();
+    int ListAssets(std::vector<CDBBackupItemRec>* items);
+    int RecordAssets(const std::vector<CDBBackupItemRec>& items);
+    int StoreSpanId();
+    // The disc run's steps.
+    std::string DiscSetFolder() const;
+    bool NewDiscImage();
+    bool AddToDisc(const std::string& source, const std::string& destination, DWORD reserve);
+    bool Eject();
+    int StageCatalogue(bool withoutThumbnails);
+    int AddNextDiscUnit();
+    int RecordDiscItems(std::size_t first, std::size_t end);
+    int AddListed(const std::vector<CDBBackupItemRec>& listed);
+    int FinishDiscRun(bool spanned, bool added);
+    bool Progress(int position);
+    void TaskText(UINT id);
+    void Report(UINT id, const std::string& more = {}) const;
+    int RemoveUnit();
+    void StampLastBackup() const;
     SYSTEMTIME Today() const;
     FILETIME Now() const;
     int Ask(UINT id, UINT type) const;
@@ -213,5 +339,12 @@ private:
     backup::SpecialFolders specialFolders_;
     SYSTEMTIME today_{};
     backup::CatalogueCalls catalogue_;
+    backup::BackupRunCalls runCalls_;
     std::function<int(UINT, UINT)> ask_;
+    std::function<void(UINT, const std::string&)> report_;
+    std::string registryKeyPath_;
+    std::string stagingFolder_;
+    PlugInManager* plugIns_ = nullptr;
+    CBackupProgressPage* progress_ = nullptr;
+    std::function<void(const std::string&)> showDiscName_;
 };
