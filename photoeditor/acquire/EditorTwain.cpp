@@ -36,7 +36,9 @@ const DialogItemResource kImportItems[] = {
 const DialogResource kImport = {"TWAIN Import", 0, 0, 261, 124, DS_SETFONT, "MS Shell Dlg", 8, kImportItems,
                                 std::size(kImportItems)};
 
-HINSTANCE AcquireDialogsInstance()
+} // namespace
+
+HINSTANCE TwainDialogsInstance()
 {
     static HINSTANCE instance = [] {
         HINSTANCE module = RegisterStringTable("QORPhotoEditor3", kStrings);
@@ -45,6 +47,8 @@ HINSTANCE AcquireDialogsInstance()
     }();
     return instance;
 }
+
+namespace {
 
 const std::vector<TW_UINT16> kMechanisms = {TWSX_NATIVE, TWSX_MEMORY};
 const std::vector<TW_UINT16> kUnits = {TWUN_INCHES, TWUN_CENTIMETERS, TWUN_PIXELS};
@@ -139,7 +143,7 @@ CTwainImportDlg::CTwainImportDlg(QWidget* parent, std::vector<std::string> names
                                  bool acquireNow)
     : DialogBase(parent), names_(std::move(names)), storedName_(std::move(storedName)), acquireNow_(acquireNow)
 {
-    LoadTemplate(AcquireDialogsInstance(), IDD_PE_TWAIN_IMPORT);
+    LoadTemplate(TwainDialogsInstance(), IDD_PE_TWAIN_IMPORT);
     if (auto* list = qobject_cast<QListWidget*>(Item(IDC_PE_TWAIN_SOURCES)))
         QObject::connect(list, &QListWidget::itemDoubleClicked, this, [this] { OnOK(); });
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);

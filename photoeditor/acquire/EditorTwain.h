@@ -38,6 +38,9 @@ inline constexpr int kTwainHelpTopic = 800;
 inline constexpr std::size_t kMaxTwainSources = 30;
 inline constexpr std::size_t kAcquireOptionsSize = 116;
 
+// The photo editor's module with the import dialog and the TWAIN strings registered.
+HINSTANCE TwainDialogsInstance();
+
 // The import dialog: the sources' product names, the stored one selected.
 class CTwainImportDlg : public DialogBase {
 public:

@@ -342,6 +342,7 @@ int CQORPhotoEditorFrame::OpenPicture(const std::string& path, int fromTemporary
     else if (zoomIndex_ != kActualSizeZoom)
         SetZoomIndex(kActualSizeZoom);
     ShowPicture();
+    ApplyColorManagement();
     ApplyZoom();
     if (readOnly_)
         MessageBox(Handle(), Text(IDS_PE_READ_ONLY_OPENED).c_str(), kPhotoEditorProductName,

@@ -1,0 +1,82 @@
+// TWAIN import into editor windows over SANE's test backend (a private configuration folder).
+#include "photoeditor/frame/EditorFrame.h"
+#include "EditorTestFiles.h"
+#include "photoeditor/EditorWindows.h"
+#include "photoeditor/Settings.h"
+#include "photoeditor/frame/EditorResources.h"
+
+#include "core/RegKey.h"
+#include "imaging/Dib.h"
+#include "platform/stillimage/ScanDialog.h"
+#include "platform/ui/TestHarness.h"
+#include "testsupport/TempDir.h"
+
+#include <QListWidget>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+class EditorAcquireTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::ofstream(sane_.file("dll.conf")) << "test\n";
+        std::ofstream(sane_.file("test.conf")) << "number_of_devices 1\nmode Color\ndepth 8\n"
+                                                  "hand-scanner false\nthree-pass false\n";
+        setenv("SANE_CONFIG_DIR", sane_.path().c_str(), 1);
+        uitest::TestApplication();
+        twain::SetSourceDialogHook([this](stillimage::ScanDialog& dialog) { dialog_ = &dialog; });
+    }
+    void TearDown() override
+    {
+        twain::SetSourceDialogHook({});
+        list.reset();
+        uitest::DeleteDeferred();
+        DeleteRegistryKeyTree(HKEY_CURRENT_USER, kPhotoEditorSettingsPath);
+    }
+
+    void Scan(const std::vector<std::pair<std::string, std::string>>& options)
+    {
+        ASSERT_TRUE(dialog_);
+        for (const auto& [name, value] : options)
+            ASSERT_TRUE(dialog_->SetOption(name, value)) << name;
+        ASSERT_TRUE(dialog_->Scan());
+    }
+
+    testsupport::TempDir sane_{"lumvex-editor-sane"};
+    stillimage::ScanDialog* dialog_ = nullptr;
+    editortest::TestPlugIns plugIns_;
+    std::unique_ptr<EditorWindowList> list = [this] {
+        auto made = std::make_unique<EditorWindowList>();
+        made->SetPlugIns(&plugIns_.Get());
+        return made;
+    }();
+};
+
+} // namespace
+
+TEST_F(EditorAcquireTest, FirstPictureFillsTheEmptyWindowTheSecondOpensANewOne)
+{
+    CQORPhotoEditorFrame* frame = list->OpenNewWindow();
+    frame->Twain().SetDialogRunner([](photoeditor::CTwainImportDlg& dialog) {
+        dialog.OnInitDialog();
+        qobject_cast<QListWidget*>(dialog.Item(photoeditor::IDC_PE_TWAIN_SOURCES))->setCurrentRow(0);
+        dialog.OnCommand(photoeditor::IDC_PE_TWAIN_ACQUIRE);
+        return int(photoeditor::IDC_PE_TWAIN_ACQUIRE);
+    });
+    frame->OnCommand(ID_PE_TWAIN_IMPORT);
+    ASSERT_TRUE(frame->Twain().IsSourceEnabled());
+    Scan({{"mode", "Color"}, {"resolution", "25.4"}, {"br-x", "14"}, {"br-y", "8"}});
+    Scan({{"mode", "Gray"}, {"depth", "1"}, {"br-x", "11"}, {"br-y", "6"}});
+    ASSERT_TRUE(uitest::RunUntil([&] { return list->Windows().size() == 2 && list->Windows()[1]->Picture(); }));
+    const Dib* first = frame->Picture();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetWidth(), 13);
+    EXPECT_EQ(first->header->biBitCount, 24);
+    const Dib* second = list->Windows()[1]->Picture();
+    EXPECT_EQ(second->GetWidth(), 10);
+    EXPECT_EQ(second->header->biBitCount, 1);
+}
