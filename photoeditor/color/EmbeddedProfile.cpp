@@ -10,7 +10,7 @@
 
 std::size_t MemoryByteSource::ReadAt(std::uint64_t offset, void* data, std::size_t size) const
 {
-    if (offset >= size_)
+    if (offset >= size_ || size == 0)
         return 0;
     const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(size, size_ - offset));
     std::memcpy(data, data_ + offset, count);
@@ -61,6 +61,8 @@ bool ReadExactly(const ByteSource& source, std::uint64_t offset, void* data, std
 {
     if (offset > source.Size() || size > source.Size() - offset)
         return false;
+    if (size == 0)
+        return true;
     return source.ReadAt(offset, data, size) == size;
 }
 
@@ -168,17 +170,19 @@ bool ReadJpegProfile(const ByteSource& source, std::vector<std::uint8_t>* profil
     const std::uint32_t declared = Endian{false}.U32(first.data() + kChunkHeader);
     if (declared == 0 || declared > kMaxDeclaredJpegProfile)
         return false;
+    // A profile whose chunks stop short of its declared size is no profile; knowing that first
+    // keeps a small file from making a large buffer.
+    std::uint64_t carried = 0;
+    for (const JpegChunk& chunk : chunks)
+        carried += chunk.bytes.size() - kChunkHeader;
+    if (carried < declared)
+        return false;
     profile->assign(declared, 0);
     std::size_t filled = 0;
     for (const JpegChunk& chunk : chunks) {
         const std::size_t take = std::min(chunk.bytes.size() - kChunkHeader, profile->size() - filled);
         std::memcpy(profile->data() + filled, chunk.bytes.data() + kChunkHeader, take);
         filled += take;
-    }
-    // A profile whose chunks stop short of its declared size is no profile.
-    if (filled != profile->size()) {
-        profile->clear();
-        return false;
     }
     return true;
 }
