@@ -23,6 +23,8 @@ namespace {
 
 constexpr char kSettingsPath[] = "Software\\Qor Systems\\QOR Photo Editor\\31";
 constexpr UINT kPictureReady = 0x8005;
+// Posted after a transfer: messages arrive in order, so anything the transfer posted is in first.
+constexpr UINT kMarker = WM_APP + 7;
 
 class PrivateSaneConfig : public ::testing::Environment {
 public:
@@ -71,6 +73,8 @@ protected:
                 return 0;
             if (message.message == kPictureReady)
                 ++posted_;
+            if (message.message == kMarker)
+                ++markers_;
             return 0;
         });
         SetSourceDialogHook([this](stillimage::ScanDialog& dialog) { dialog_ = &dialog; });
@@ -87,9 +91,70 @@ protected:
     CTwainSession session_{kSettingsPath};
     stillimage::ScanDialog* dialog_ = nullptr;
     int posted_ = 0;
+    int markers_ = 0;
+};
+
+// A stand-in source manager with 40 sources whose every native transfer is cancelled.
+struct StandIn {
+    static inline int listed = 0;
+    static inline bool cancelled = false;
+    static TW_UINT16 Entry(TW_IDENTITY*, TW_IDENTITY* destination, TW_UINT32 group, TW_UINT16 argument,
+                           TW_UINT16 message, TW_MEMREF data)
+    {
+        if (!destination && argument == DAT_IDENTITY && (message == MSG_GETFIRST || message == MSG_GETNEXT)) {
+            if (message == MSG_GETFIRST)
+                listed = 0;
+            if (listed == 40)
+                return TWRC_ENDOFLIST;
+            auto* identity = static_cast<TW_IDENTITY*>(data);
+            identity->Id = static_cast<TW_UINT32>(++listed);
+            CopyIdentityText(identity->ProductName, "Source " + std::to_string(listed));
+            return TWRC_SUCCESS;
+        }
+        if (argument == DAT_CAPABILITY)
+            return TWRC_FAILURE;
+        if (argument == DAT_EVENT) {
+            auto* event = static_cast<TW_EVENT*>(data);
+            if (static_cast<Message*>(event->pEvent)->message != kSourceEventMessage)
+                return TWRC_NOTDSEVENT;
+            event->TWMessage = MSG_XFERREADY;
+            return TWRC_DSEVENT;
+        }
+        if (group == DG_IMAGE && argument == DAT_IMAGENATIVEXFER) {
+            cancelled = true;
+            return 3; // TWRC_CANCEL
+        }
+        if (argument == DAT_PENDINGXFERS)
+            static_cast<TW_PENDINGXFERS*>(data)->Count = 0;
+        return TWRC_SUCCESS;
+    }
 };
 
 } // namespace
+
+TEST_F(EditorTwainTest, StandInManagerBoundsTheListAndACancelledTransferBringsNothing)
+{
+    SetSourceManagerModule("TWAIN_32.DLL", &StandIn::Entry);
+    ASSERT_EQ(session_.Open(parent_, "QOR Photo Editor", "3.1", kPictureReady), 1);
+    session_.SetDialogRunner([](CTwainImportDlg& dialog) {
+        dialog.OnInitDialog();
+        auto* list = qobject_cast<QListWidget*>(dialog.Item(IDC_PE_TWAIN_SOURCES));
+        EXPECT_EQ(list->count(), 30);
+        list->setCurrentRow(29);
+        dialog.OnCommand(IDC_PE_TWAIN_ACQUIRE);
+        return int(IDC_PE_TWAIN_ACQUIRE);
+    });
+    EXPECT_EQ(session_.SelectSource(1), IDC_PE_TWAIN_ACQUIRE);
+    EXPECT_EQ(session_.Sources().size(), kMaxTwainSources);
+    EXPECT_EQ(session_.StoredSourceName(), "Source 30");
+    ASSERT_TRUE(session_.IsSourceEnabled());
+    ASSERT_TRUE(PostMessage(parent_, kSourceEventMessage, MSG_XFERREADY, 0));
+    ASSERT_TRUE(uitest::RunUntil([] { return StandIn::cancelled; }));
+    ASSERT_TRUE(PostMessage(parent_, kMarker, 0, 0));
+    ASSERT_TRUE(uitest::RunUntil([this] { return markers_ == 1; }));
+    EXPECT_EQ(posted_, 0);
+    EXPECT_EQ(session_.TakePicture(), nullptr);
+}
 
 TEST_F(EditorTwainTest, IdentityAndAMissingManager)
 {
