@@ -683,9 +683,15 @@ int CQORPhotoEditorFrame::SavePictureAs()
     untitledNumber_ = 0;
     WriteProgramText("LastDirectory", FolderOf(savedPath));
     UpdateTitle();
+    // The cached copy of the old file's profile goes; the new file's is taken when needed.
+    const std::string usedProfile = colorManager_.GetColorSpaceRecord().lcsFilename;
+    if (!colorManager_.CacheFolder().empty() && usedProfile.rfind(colorManager_.CacheFolder(), 0) == 0)
+        colorManager_.DeleteCachedProfile(usedProfile);
     // Another format may have changed the picture: the window shows what the file now holds.
     if (chosen != before)
         OpenPicture(savedPath, 0);
+    else
+        ApplyColorManagement();
     return 1;
 }
 

@@ -1,4 +1,5 @@
-// TWAIN import into editor windows over SANE's test backend (a private configuration folder).
+// Colour management and TWAIN import of editor windows; scanning over SANE's test backend (a
+// private configuration folder).
 #include "photoeditor/frame/EditorFrame.h"
 #include "EditorTestFiles.h"
 #include "photoeditor/EditorWindows.h"
@@ -6,6 +7,7 @@
 #include "photoeditor/frame/EditorResources.h"
 
 #include "core/RegKey.h"
+#include "editing/view/LayerView.h"
 #include "imaging/Dib.h"
 #include "platform/stillimage/ScanDialog.h"
 #include "platform/ui/TestHarness.h"
@@ -19,7 +21,7 @@
 
 namespace {
 
-class EditorAcquireTest : public ::testing::Test {
+class EditorColorAcquireTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -58,7 +60,7 @@ protected:
 
 } // namespace
 
-TEST_F(EditorAcquireTest, FirstPictureFillsTheEmptyWindowTheSecondOpensANewOne)
+TEST_F(EditorColorAcquireTest, FirstPictureFillsTheEmptyWindowTheSecondOpensANewOne)
 {
     CQORPhotoEditorFrame* frame = list->OpenNewWindow();
     frame->Twain().SetDialogRunner([](photoeditor::CTwainImportDlg& dialog) {
@@ -79,4 +81,23 @@ TEST_F(EditorAcquireTest, FirstPictureFillsTheEmptyWindowTheSecondOpensANewOne)
     const Dib* second = list->Windows()[1]->Picture();
     EXPECT_EQ(second->GetWidth(), 10);
     EXPECT_EQ(second->header->biBitCount, 1);
+}
+
+TEST_F(EditorColorAcquireTest, ColourSettingsReachTheViews)
+{
+    CQORPhotoEditorFrame* frame = list->OpenNewWindow();
+    ASSERT_NE(frame->GetImageView(), nullptr);
+    EXPECT_FALSE(frame->GetImageView()->IsColorManagementOn());
+    bool cancel = true;
+    frame->ColorManager().SetSettingsDialogRunner(
+        [&](QWidget*, ColorMgmtSettings& settings, const std::string&, const std::string&) {
+            settings.enabled = 1;
+            settings.saveAsDefault = 0;
+            return !cancel;
+        });
+    frame->OnCommand(ID_PE_COLOR_MANAGEMENT);
+    EXPECT_FALSE(frame->GetImageView()->IsColorManagementOn());
+    cancel = false;
+    frame->OnCommand(ID_PE_COLOR_MANAGEMENT);
+    EXPECT_TRUE(frame->GetImageView()->IsColorManagementOn());
 }
