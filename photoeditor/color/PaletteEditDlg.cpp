@@ -65,8 +65,21 @@ CPalEditCtrl::CPalEditCtrl(QWidget* parent) : QAbstractButton(parent)
 {
     setMouseTracking(true);
     askColor_ = [this](COLORREF initial, COLORREF* chosen) {
+        if (customColors_) {
+            for (int i = 0; i < 16; ++i) {
+                const COLORREF c = (*customColors_)[static_cast<std::size_t>(i)];
+                QColorDialog::setCustomColor(i, QColor(GetRValue(c), GetGValue(c), GetBValue(c)));
+            }
+        }
         QColorDialog dialog(QColor(GetRValue(initial), GetGValue(initial), GetBValue(initial)), this);
-        if (dialog.exec() != QDialog::Accepted)
+        const bool chosenOk = dialog.exec() == QDialog::Accepted;
+        if (customColors_) {
+            for (int i = 0; i < 16; ++i) {
+                const QColor c = QColorDialog::customColor(i);
+                (*customColors_)[static_cast<std::size_t>(i)] = RGB(BYTE(c.red()), BYTE(c.green()), BYTE(c.blue()));
+            }
+        }
+        if (!chosenOk)
             return false;
         const QColor color = dialog.selectedColor();
         *chosen = RGB(BYTE(color.red()), BYTE(color.green()), BYTE(color.blue()));

@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -43,6 +44,9 @@ public:
 
     void SetColorAsker(ColorAsker asker) { askColor_ = std::move(asker); }
     void SetHoverListener(HoverListener listener) { hover_ = std::move(listener); }
+    // The program's 16 custom colours, offered by the colour dialog and kept as the user
+    // leaves them there.
+    void SetCustomColors(std::array<COLORREF, 16>* colors) { customColors_ = colors; }
     static COLORREF ColorOf(const RGBQUAD& entry) { return RGB(entry.rgbRed, entry.rgbGreen, entry.rgbBlue); }
 
 protected:
@@ -57,6 +61,7 @@ private:
     int hoverIndex_ = -1;
     ColorAsker askColor_;
     HoverListener hover_;
+    std::array<COLORREF, 16>* customColors_ = nullptr;
 };
 
 class CPaletteEditDlg : public DialogBase {

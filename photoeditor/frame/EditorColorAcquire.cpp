@@ -61,6 +61,7 @@ void CQORPhotoEditorFrame::EditPalette()
     if (!picture_ || !picture_->GetColorTable())
         return;
     CPaletteEditDlg dialog(this, *picture_, kPhotoEditorSettingsPath);
+    dialog.Grid()->SetCustomColors(&ProcessToolSettings().customColors);
     if (dialog.DoModal() != IDOK)
         return;
     RecordPaletteChange(dialog.Grid()->Colors(), dialog.dither != 0);
