@@ -148,6 +148,8 @@ CTwainImportDlg::CTwainImportDlg(QWidget* parent, std::vector<std::string> names
         QObject::connect(list, &QListWidget::itemDoubleClicked, this, [this] { OnOK(); });
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     QObject::connect(help, &QShortcut::activated, this, [] { OpenProgramHelp(kTwainHelpTopic); });
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(this, &QWidget::customContextMenuRequested, this, [] { OpenProgramHelp(kTwainHelpTopic); });
 }
 
 BOOL CTwainImportDlg::OnInitDialog()
