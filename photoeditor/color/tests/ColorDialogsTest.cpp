@@ -2,6 +2,7 @@
 #include "photoeditor/color/ColorSettingsDlg.h"
 #include "photoeditor/color/PaletteEditDlg.h"
 
+#include "core/ProgramHelp.h"
 #include "imaging/Dib.h"
 #include "platform/icm/Profiles.h"
 #include "platform/ui/TestHarness.h"
@@ -133,6 +134,14 @@ TEST(ColorSettingsDialog, WithoutProfilesTheListsStayEmpty)
     dialog.OnInitDialog();
     EXPECT_EQ(Combo(dialog, IDC_PE_CM_INPUT)->count(), 0);
     EXPECT_EQ(IsDlgButtonChecked(&dialog, IDC_PE_CM_ENABLE), BST_UNCHECKED);
+    std::vector<int> topics;
+    const ProgramHelpOpener before = SetProgramHelpOpener([&](int topic) {
+        topics.push_back(topic);
+        return LONG(0);
+    });
+    dialog.OnCommand(IDC_PE_CM_HELP);
+    SetProgramHelpOpener(before);
+    EXPECT_EQ(topics, std::vector<int>{kColorSettingsHelpTopic});
 }
 
 TEST(PaletteEditor, GridCellsFollowThePicture)
