@@ -64,7 +64,11 @@ void CQORPhotoEditorFrame::EditPalette()
     dialog.Grid()->SetCustomColors(&ProcessToolSettings().customColors);
     if (dialog.DoModal() != IDOK)
         return;
-    RecordPaletteChange(dialog.Grid()->Colors(), dialog.dither != 0);
+    // A palette with fewer colours than the picture's table leaves black in the rest.
+    std::vector<RGBQUAD> colours = dialog.Grid()->Colors();
+    if (colours.size() < GetDibColorCount(picture_->header))
+        colours.resize(GetDibColorCount(picture_->header), RGBQUAD{0, 0, 0, 0});
+    RecordPaletteChange(colours, dialog.dither != 0);
 }
 
 void CQORPhotoEditorFrame::TwainImport()

@@ -5,6 +5,7 @@
 #include "photoeditor/EditorWindows.h"
 #include "photoeditor/Settings.h"
 #include "photoeditor/frame/EditorResources.h"
+#include "photoeditor/color/PaletteEditDlg.h"
 
 #include "core/RegKey.h"
 #include "editing/view/LayerView.h"
@@ -13,7 +14,9 @@
 #include "platform/ui/TestHarness.h"
 #include "testsupport/TempDir.h"
 
+#include <QApplication>
 #include <QListWidget>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -100,4 +103,26 @@ TEST_F(EditorColorAcquireTest, ColourSettingsReachTheViews)
     cancel = false;
     frame->OnCommand(ID_PE_COLOR_MANAGEMENT);
     EXPECT_TRUE(frame->GetImageView()->IsColorManagementOn());
+}
+
+TEST_F(EditorColorAcquireTest, PaletteEditorChangesTheColourTableAsOneStep)
+{
+    CQORPhotoEditorFrame* frame = list->OpenNewWindow();
+    std::vector<RGBQUAD> table(256, RGBQUAD{10, 20, 30, 0});
+    std::vector<BYTE> pixels(4 * 4, 0);
+    frame->AttachPicture(PictureHolder(NewDib(4, 4, 8, 256, table.data(), pixels.data())));
+    // The dialog is answered once its modal loop runs: four colours from a palette file, then OK.
+    QTimer::singleShot(0, [] {
+        auto* dialog = dynamic_cast<CPaletteEditDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        const RGBQUAD four[4] = {{1, 2, 3, 0}, {4, 5, 6, 0}, {7, 8, 9, 0}, {10, 11, 12, 0}};
+        dialog->Grid()->SetColors(four, 4);
+        dialog->OnOK();
+    });
+    frame->OnCommand(ID_PE_EDIT_PALETTE);
+    const RGBQUAD* colours = frame->Picture()->GetColorTable();
+    EXPECT_EQ(colours[1].rgbBlue, 4);
+    EXPECT_EQ(colours[3].rgbRed, 12);
+    EXPECT_EQ(colours[4].rgbBlue, 0) << "beyond the palette's colours: black";
+    EXPECT_TRUE(frame->IsModified());
 }
