@@ -342,6 +342,7 @@ int CQORPhotoEditorFrame::OpenPicture(const std::string& path, int fromTemporary
     else if (zoomIndex_ != kActualSizeZoom)
         SetZoomIndex(kActualSizeZoom);
     ShowPicture();
+    ApplyColorManagement();
     ApplyZoom();
     if (readOnly_)
         MessageBox(Handle(), Text(IDS_PE_READ_ONLY_OPENED).c_str(), kPhotoEditorProductName,
@@ -682,9 +683,15 @@ int CQORPhotoEditorFrame::SavePictureAs()
     untitledNumber_ = 0;
     WriteProgramText("LastDirectory", FolderOf(savedPath));
     UpdateTitle();
+    // The cached copy of the old file's profile goes; the new file's is taken when needed.
+    const std::string usedProfile = colorManager_.GetColorSpaceRecord().lcsFilename;
+    if (!colorManager_.CacheFolder().empty() && usedProfile.rfind(colorManager_.CacheFolder(), 0) == 0)
+        colorManager_.DeleteCachedProfile(usedProfile);
     // Another format may have changed the picture: the window shows what the file now holds.
     if (chosen != before)
         OpenPicture(savedPath, 0);
+    else
+        ApplyColorManagement();
     return 1;
 }
 

@@ -145,6 +145,7 @@ CQORPhotoEditorFrame::CQORPhotoEditorFrame(EditorWindowList& list) : CommandFram
     CreateStatusBar();
     CreateBars();
     SetUpEditingViews();
+    colorManager_.Init(kPhotoEditorSettingsPath, workFolder_, std::string());
     MapCommands();
     MapEditCommands();
     MapFilterPageCommands();
@@ -297,6 +298,7 @@ bool CQORPhotoEditorFrame::CreateBars()
 void CQORPhotoEditorFrame::MapCommands()
 {
     CommandMap& map = Commands();
+    MapColorAndAcquireCommands();
     map.On(ID_PE_OPTIONS, [this] { ApplyOptions(0); });
     map.On(ID_PE_PLUGIN_OPTIONS, [this] { ApplyOptions(1); });
     map.On(ID_PE_TIP_OF_THE_DAY, [this] { ShowTipOfTheDay(); });
@@ -750,7 +752,12 @@ void CQORPhotoEditorFrame::PreparePopupMenu(QMenu* menu)
 
 LRESULT CQORPhotoEditorFrame::WindowProc(Message& message)
 {
+    if (twain_.ProcessMessage(message))
+        return 0;
     switch (message.message) {
+    case WM_PE_PICTURE_ACQUIRED:
+        OnPictureAcquired();
+        return 0;
     case WM_PE_PROGRESS:
         if (GetPaneProgress(kProgressPane) >= 0)
             SetPaneProgress(kProgressPane, static_cast<int>(message.wParam));

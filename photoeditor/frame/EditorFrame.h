@@ -16,6 +16,8 @@
 #include "photoeditor/frame/EditorPages.h"
 #include "photoeditor/frame/FilterMenu.h"
 #include "photoeditor/frame/UndoInfo.h"
+#include "photoeditor/acquire/EditorTwain.h"
+#include "photoeditor/color/ColorManager.h"
 #include "editing/manager/HostAppCB.h"
 #include "platform/base/DibLayout.h"
 #include "platform/ui/Frame.h"
@@ -220,6 +222,8 @@ public:
     // After undo and redo: the manager works on the restored picture, inside the selection.
     void ResyncEditingManager();
     CEditMgr* EditMgr() const { return editMgr_.get(); }
+    CMSColorManager& ColorManager() { return colorManager_; }
+    photoeditor::CTwainSession& Twain() { return twain_; }
     bool AreEditingViewsCreated() const { return editingViewsCreated_; }
     const std::string& OpenPageName() const { return openPageName_; }
 
@@ -314,6 +318,14 @@ private:
     bool CreateBars();
     void ApplyToolBarLook(CLumvexToolBar* bar, int size, int text);
     void MapCommands();
+    // Commands 1198 (colour management), 1032 (edit palette) and 1096 (TWAIN import).
+    void MapColorAndAcquireCommands();
+    // The colour manager's transform for the picture's file, given to the views.
+    void ApplyColorManagement();
+    void EditPalette();
+    void TwainImport();
+    // Message 0x8005: the next acquired picture into this window when it is empty, else a new one.
+    void OnPictureAcquired();
     void ApplyDisplayGamma();
     void ApplyWindowColour();
     void RepaintEverything();
@@ -442,6 +454,8 @@ private:
     QPointer<QToolBar> rightClickedBar_;
     QPointer<QMenu> contextMenu_;
     CQORPhotoEditorThread worker_;
+    CMSColorManager colorManager_;
+    photoeditor::CTwainSession twain_{kPhotoEditorSettingsPath};
 
     static constexpr int kDefaultZoom = 17;
 };

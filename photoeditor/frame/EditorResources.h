@@ -98,6 +98,9 @@ enum : UINT {
     ID_PE_UNDO = 1098,
     ID_PE_REDO = 1077,
     ID_PE_EXIT = 1037,
+    ID_PE_EDIT_PALETTE = 1032,
+    ID_PE_TWAIN_IMPORT = 1096,
+    ID_PE_COLOR_MANAGEMENT = 1198,
     ID_PE_INVERT_SELECTION = 1048,
     ID_PE_EDGE_DETECTION = 1216,
     ID_PE_SEPIA = 1218,
@@ -140,6 +143,7 @@ enum : UINT {
     WM_PE_REPLACE_PICTURE = 0x808D, // wParam the temporary flag, the path as the payload
     WM_PE_ZOOM_REQUEST = 0x8130,   // wParam a zoom index, lParam 1 fit, 2 actual size, else the index
     WM_PE_TIP_AT_STARTUP = 0x8004,
+    WM_PE_PICTURE_ACQUIRED = 0x8005,
     WM_PE_SET_FORMAT_AND_PATH = 0x8099, // wParam the format code, the path as the payload
     WM_PE_OPEN_PATH = 0x8131,           // wParam the temporary flag, the path as the payload
     WM_PE_PROGRESS = 0x8140,            // a job's progress: wParam done, lParam total
