@@ -95,13 +95,23 @@ void CPhotoServerPostDlg::OnPosted(Result& result)
         answer = body.substr(0, body.find('\0'));
         secondText = result.answer.headers;
     }
-    Finish(answer.empty() && secondText.empty() ? IDCANCEL : IDOK);
+    if (answer.empty() && secondText.empty()) {
+        Finish(IDCANCEL);
+        return;
+    }
+    Stop();
+    OnOK();
 }
 
-void CPhotoServerPostDlg::Finish(int result)
+void CPhotoServerPostDlg::Stop()
 {
     finished_ = true;
     KillTimer(WindowHandle(this), kTickTimer);
     client_.Interrupt();
+}
+
+void CPhotoServerPostDlg::Finish(int result)
+{
+    Stop();
     EndDialog(result);
 }

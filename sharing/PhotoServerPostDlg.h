@@ -1,7 +1,8 @@
 #pragma once
 // CPhotoServerPostDlg: posts one form to a web address while a small waiting box is shown. The
 // caller sets the address and the body (and perhaps the tick budget), runs it, and after IDOK
-// reads the answer body and the second text (the answer's header block). IDCANCEL means that
+// reads the answer body and the second text (the answer's header block); a derived dialog that
+// reads the answer itself overrides OnOK, which runs once an answer arrived. IDCANCEL means that
 // nothing usable came back: no answer, an HTTP error status, a refused certificate, or a
 // request still running when the budget of one-second ticks ran out (it is then interrupted).
 //
@@ -46,6 +47,7 @@ private:
     void OnTick();
     void Post();
     void OnPosted(Result& result);
+    void Stop();
     void Finish(int result);
 
     http::Client client_;
