@@ -36,6 +36,8 @@ public:
 
     // Tests shorten the ticks; the program keeps one second.
     void SetTickMilliseconds(UINT milliseconds) { tickMilliseconds_ = milliseconds; }
+    // The same for the dialogs that other calls make; 0 restores one second.
+    static void SetDefaultTickMilliseconds(UINT milliseconds);
     int TicksRun() const { return ticks_; }
 
     BOOL OnInitDialog() override;
@@ -55,5 +57,5 @@ private:
     int countdown_ = 0;
     int ticks_ = 0;
     bool finished_ = false;
-    UINT tickMilliseconds_ = 1000;
+    UINT tickMilliseconds_;
 };
