@@ -23,6 +23,9 @@
 #include "platform/ui/Dialogs.h"
 #include "plugins/host/PlugInManager.h"
 #include "sharing/PhotoServer.h"
+#include "sharing/ShareCommands.h"
+#include "browser/BrowserPanes.h"
+#include "datamanager/DataManagerContext.h"
 
 #include <QWidget>
 
@@ -183,6 +186,9 @@ int CLumvexApp::InitInstance()
         options->GetDBPath(&path);
         return path;
     };
+    SetSharedCategoryTest([](CDataManagerContext* context, CCategory* category) {
+        return IsSharedItem(dynamic_cast<DataManager::CDataManagerContext*>(context), category);
+    });
 
     Step("exception filter");
     ShowLastCrash();
@@ -290,6 +296,7 @@ int CLumvexApp::ExitInstance()
         Step("photo sharing");
         PhotoServer::OnAppExit();
         PhotoServerCataloguePathSource() = nullptr;
+        SetSharedCategoryTest(nullptr);
         Step("global options");
         modules::RemoveCrashRecorder();
         globalOptions_.Release();
