@@ -7,6 +7,7 @@
 #include "browser/BrowserExternal.h"
 #include "browser/BrowserTools.h"
 #include "model/DataManagerContext.h"
+#include "model/VirtualFolder.h"
 #include "platform/service/testing/FakeServices.h"
 #include "sharing/ShareCommands.h"
 #include "sharing/ShareNames.h"
