@@ -25,10 +25,17 @@ void RunFolderCommand(DataManager::CDataManagerContext* context, int command, bo
         else
             ShareFolderEntryWithServer(context, entry, owner);
         break;
-    case ID_SHARE_TELL_FRIEND: MailFolderShare(context, entry); break;
-    case ID_SHARE_PROPERTIES: EditFolderShareProperties(context, entry, owner); break;
-    case ID_SHARE_MY_WEB_PAGE: OpenFolderSharePage(context, entry); break;
-    default: break;
+    case ID_SHARE_TELL_FRIEND:
+        MailFolderShare(context, entry);
+        break;
+    case ID_SHARE_PROPERTIES:
+        EditFolderShareProperties(context, entry, owner);
+        break;
+    case ID_SHARE_MY_WEB_PAGE:
+        OpenFolderSharePage(context, entry);
+        break;
+    default:
+        break;
     }
 }
 
@@ -41,10 +48,17 @@ void RunCategoryCommand(DataManager::CDataManagerContext* context, int command, 
         else
             ShareItemWithServer(context, category, owner);
         break;
-    case ID_SHARE_TELL_FRIEND: MailCategoryShare(context, category); break;
-    case ID_SHARE_PROPERTIES: EditCategoryShareProperties(context, category); break;
-    case ID_SHARE_MY_WEB_PAGE: OpenCategorySharePage(context, category); break;
-    default: break;
+    case ID_SHARE_TELL_FRIEND:
+        MailCategoryShare(context, category);
+        break;
+    case ID_SHARE_PROPERTIES:
+        EditCategoryShareProperties(context, category);
+        break;
+    case ID_SHARE_MY_WEB_PAGE:
+        OpenCategorySharePage(context, category);
+        break;
+    default:
+        break;
     }
 }
 

@@ -4,11 +4,13 @@
 #include "app/InstanceGuard.h"
 #include "app/OnlineServices.h"
 
+#include "browser/BrowserPanes.h"
 #include "browser/trees/DiscFolders.h"
 #include "core/ColorManager.h"
 #include "core/OptionsViewer.h"
 #include "core/ThreadLib.h"
 #include "core/Timing.h"
+#include "datamanager/DataManagerContext.h"
 #include "editing/pages/FileSizeEstimate.h"
 #include "model/AmbryxCatalogue.h"
 #include "model/FolderFactory.h"
@@ -24,8 +26,6 @@
 #include "plugins/host/PlugInManager.h"
 #include "sharing/PhotoServer.h"
 #include "sharing/ShareCommands.h"
-#include "browser/BrowserPanes.h"
-#include "datamanager/DataManagerContext.h"
 
 #include <QWidget>
 

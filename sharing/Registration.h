@@ -19,10 +19,10 @@
 
 // The service's answer: three "name=value" lines, then free text.
 struct RegistrationReply {
-    int status = 0;       // 0 is success; the other codes are each form's to map
+    int status = 0; // 0 is success; the other codes are each form's to map
     int secondNumber = 0;
-    std::string message;  // may be empty; a CR before the line feed stays part of it
-    std::string rest;     // everything after the third line, white space left out
+    std::string message; // may be empty; a CR before the line feed stays part of it
+    std::string rest;    // everything after the third line, white space left out
 };
 
 // True when the first three lines have their form. After a false result the fields set before

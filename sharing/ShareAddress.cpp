@@ -103,10 +103,11 @@ void SetLocalAddressLister(LocalAddressLister lister)
 std::vector<std::string> GetLocalIpAddresses()
 {
     std::vector<std::uint32_t> addresses = Lister() ? Lister()() : InterfaceAddresses();
-    addresses.erase(std::remove_if(addresses.begin(), addresses.end(),
-                                   [](std::uint32_t a) { return a == 0 || a == 0xFFFFFFFFu; }),
-                    addresses.end());
-    const auto firstPublic = std::find_if(addresses.begin(), addresses.end(), [](std::uint32_t a) { return !IsPrivate(a); });
+    addresses.erase(
+        std::remove_if(addresses.begin(), addresses.end(), [](std::uint32_t a) { return a == 0 || a == 0xFFFFFFFFu; }),
+        addresses.end());
+    const auto firstPublic =
+        std::find_if(addresses.begin(), addresses.end(), [](std::uint32_t a) { return !IsPrivate(a); });
     if (firstPublic != addresses.end())
         std::iter_swap(addresses.begin(), firstPublic);
     std::vector<std::string> texts;
@@ -132,8 +133,8 @@ void BuildShareUrl(std::string& url, const PhotoServerSettings& settings, std::i
                    bool escaped)
 {
     const char* separator = escaped ? "%26" : "&";
-    url = "http://" + HostAndPort(settings) + "/index.html?op=index" + separator + "shareid=" + std::to_string(shareId) +
-          separator + "folderid=" + std::to_string(itemId);
+    url = "http://" + HostAndPort(settings) + "/index.html?op=index" + separator +
+          "shareid=" + std::to_string(shareId) + separator + "folderid=" + std::to_string(itemId);
 }
 
 std::string BuildServerBaseUrl()

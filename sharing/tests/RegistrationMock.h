@@ -30,8 +30,7 @@ inline std::map<std::string, std::string> DecodeForm(const std::string& body)
             else if (raw[i] == '%' && i + 2 < raw.size()) {
                 value += static_cast<char>(std::stoi(raw.substr(i + 1, 2), nullptr, 16));
                 i += 2;
-            }
-            else {
+            } else {
                 value += raw[i];
             }
         }

@@ -89,10 +89,17 @@ TEST(RegistrationReplyTest, AccountTextsAreChecked)
         const char* text;
         bool email;
     } emails[] = {
-        {"a@b.cd", true},       {"first.last@mail.example.org", true}, {"x_y-z@a-b.cd", true},
-        {"@b.cd", false},       {"a@.cd", false},                      {"a@b.", false},
-        {"a@b_c.de", false},    {"ab.cd", false},                      {"a b@c.de", false},
-        {"a@bc", false},        {"", false},
+        {"a@b.cd", true},
+        {"first.last@mail.example.org", true},
+        {"x_y-z@a-b.cd", true},
+        {"@b.cd", false},
+        {"a@.cd", false},
+        {"a@b.", false},
+        {"a@b_c.de", false},
+        {"ab.cd", false},
+        {"a b@c.de", false},
+        {"a@bc", false},
+        {"", false},
     };
     for (const auto& c : emails)
         EXPECT_EQ(IsValidEmailAddress(c.text), c.email) << c.text;
