@@ -29,7 +29,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -102,6 +107,8 @@ protected:
             model.AddCategoryShare(*request.record, category);
         }
         request.settings.sharedRoots.webSiteName = "From the wizard";
+        request.tellFriend = tellFriend;
+        request.showedErrorPage = showedErrorPage;
         return ID_WIZFINISH;
     }
 
@@ -145,6 +152,8 @@ protected:
     std::vector<std::string> messages;
     int answer = IDNO;
     bool finishWizard = true;
+    bool tellFriend = false;
+    bool showedErrorPage = false;
     int wizardRuns = 0;
     SharePropertiesRequest shown;
 };
@@ -162,6 +171,34 @@ TEST_F(ShareCommands, SharingAFolderAddsTheRecordAndTheLinkAndSavesTheWizardsSet
     // A shared folder is not shared again.
     ShareFolderEntryWithServer(context.get(), Entry(summer), nullptr);
     EXPECT_EQ(wizardRuns, 1);
+}
+
+TEST_F(ShareCommands, TheNewSharesAddressIsMailedWhenTheUserAskedForIt)
+{
+    // A mail program on PATH that notes its arguments, NUL-separated.
+    testsupport::TempDir bin{"lumvex-mail"};
+    const std::string script = bin.file("xdg-email");
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\0' \"$@\" >> '" << bin.file("args") << "'\n";
+    chmod(script.c_str(), 0755);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (bin.path() + ":" + oldPath).c_str(), 1);
+    const auto mails = [&] {
+        std::ifstream in(bin.file("args"), std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        return text;
+    };
+
+    tellFriend = true;
+    showedErrorPage = true;
+    CCategory trips = AddCategory("Trips");
+    ShareItemWithServer(context.get(), &trips, nullptr);
+    EXPECT_EQ(mails(), "") << "no mail after the wizard's error page";
+
+    showedErrorPage = false;
+    ShareFolderEntryWithServer(context.get(), Entry(summer), nullptr);
+    setenv("PATH", oldPath.c_str(), 1);
+    const std::string sent = mails();
+    EXPECT_NE(sent.find("shareid=" + std::to_string(FolderShareId()) + "&folderid=0"), std::string::npos) << sent;
 }
 
 TEST_F(ShareCommands, ACancelledWizardSavesNothing)
