@@ -4,11 +4,13 @@
 #include "app/InstanceGuard.h"
 #include "app/OnlineServices.h"
 
+#include "browser/BrowserPanes.h"
 #include "browser/trees/DiscFolders.h"
 #include "core/ColorManager.h"
 #include "core/OptionsViewer.h"
 #include "core/ThreadLib.h"
 #include "core/Timing.h"
+#include "datamanager/DataManagerContext.h"
 #include "editing/pages/FileSizeEstimate.h"
 #include "model/AmbryxCatalogue.h"
 #include "model/FolderFactory.h"
@@ -23,6 +25,7 @@
 #include "platform/ui/Dialogs.h"
 #include "plugins/host/PlugInManager.h"
 #include "sharing/PhotoServer.h"
+#include "sharing/ShareCommands.h"
 
 #include <QWidget>
 
@@ -183,6 +186,9 @@ int CLumvexApp::InitInstance()
         options->GetDBPath(&path);
         return path;
     };
+    SetSharedCategoryTest([](CDataManagerContext* context, CCategory* category) {
+        return IsSharedItem(dynamic_cast<DataManager::CDataManagerContext*>(context), category);
+    });
 
     Step("exception filter");
     ShowLastCrash();
@@ -290,6 +296,7 @@ int CLumvexApp::ExitInstance()
         Step("photo sharing");
         PhotoServer::OnAppExit();
         PhotoServerCataloguePathSource() = nullptr;
+        SetSharedCategoryTest(nullptr);
         Step("global options");
         modules::RemoveCrashRecorder();
         globalOptions_.Release();

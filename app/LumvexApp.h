@@ -248,6 +248,8 @@ private:
     int RunCaptureSettings(QWidget* owner, const ExternalDialogRequest& request);
     int RunDiscWizard(QWidget* owner, const ExternalDialogRequest& request);
     int RunPhoneImport(QWidget* owner);
+    int RunShareCommand(QWidget* owner, const ExternalDialogRequest& request);
+    int RunSharingServer(QWidget* owner, const ExternalDialogRequest& request);
 
     std::vector<std::string> arguments_;
     std::string helpFile_ = "Lumvex.chm";

@@ -213,6 +213,21 @@ void CCategoryTreeBar::Perform(const std::string& operation)
 }
 
 // Photo sharing is not available, so no item is a shared one.
+namespace {
+
+SharedCategoryTest& SharedCategory()
+{
+    static SharedCategoryTest test;
+    return test;
+}
+
+} // namespace
+
+void SetSharedCategoryTest(SharedCategoryTest test)
+{
+    SharedCategory() = std::move(test);
+}
+
 bool CCategoryTreeBar::AnswerFromContent(const std::string& question, bool* value) const
 {
     if (!tree_)
@@ -229,6 +244,9 @@ bool CCategoryTreeBar::AnswerFromContent(const std::string& question, bool* valu
         *value = tree_->GetIncludeSubCategories() != 0;
     else if (question == "AlbumImported")
         *value = albumImported_;
+    else if (question == "IsSharedItem")
+        *value = SharedCategory() && browser_ && tree_->GetSelectedCategory() &&
+                 SharedCategory()(browser_->GetDataContext(), tree_->GetSelectedCategory());
     else
         *value = false;
     return true;

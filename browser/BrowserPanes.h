@@ -30,6 +30,7 @@
 
 class CCalendarView;
 class CCategory;
+class CDataManagerContext;
 class CCategoryTreeCtrl;
 class CFolderTreeCtrl;
 class IBrowserTools;
@@ -208,6 +209,12 @@ struct CategoryTreeItem {
     std::uint32_t attributes = 0; // categories: bit 0 locked
     std::string text;      // head items
 };
+
+// Whether a category is shared through the photo-sharing server (the pane's "IsSharedItem"),
+// asked with the window's data-manager context. The program fills it at start; without it no
+// category is shared.
+using SharedCategoryTest = std::function<bool(CDataManagerContext* context, CCategory* category)>;
+void SetSharedCategoryTest(SharedCategoryTest test);
 
 class CCategoryTreeBar : public CSelectionPane, public Observer {
 public:

@@ -7,6 +7,13 @@ namespace {
 constexpr UINT_PTR kTickTimer = 1;
 // The worker's result, posted to the dialog.
 constexpr UINT WM_SHARE_POSTED = WM_APP + 0x51;
+constexpr UINT kTickMilliseconds = 1000;
+
+UINT& DefaultTick()
+{
+    static UINT milliseconds = kTickMilliseconds;
+    return milliseconds;
+}
 
 } // namespace
 
@@ -15,7 +22,12 @@ struct CPhotoServerPostDlg::Result {
     http::Answer answer;
 };
 
-CPhotoServerPostDlg::CPhotoServerPostDlg(QWidget* parent) : DialogBase(parent)
+void CPhotoServerPostDlg::SetDefaultTickMilliseconds(UINT milliseconds)
+{
+    DefaultTick() = milliseconds ? milliseconds : kTickMilliseconds;
+}
+
+CPhotoServerPostDlg::CPhotoServerPostDlg(QWidget* parent) : DialogBase(parent), tickMilliseconds_(DefaultTick())
 {
     LoadTemplate(SharingInstance(), IDD_SHARE_POST);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
@@ -95,13 +107,23 @@ void CPhotoServerPostDlg::OnPosted(Result& result)
         answer = body.substr(0, body.find('\0'));
         secondText = result.answer.headers;
     }
-    Finish(answer.empty() && secondText.empty() ? IDCANCEL : IDOK);
+    if (answer.empty() && secondText.empty()) {
+        Finish(IDCANCEL);
+        return;
+    }
+    Stop();
+    OnOK();
 }
 
-void CPhotoServerPostDlg::Finish(int result)
+void CPhotoServerPostDlg::Stop()
 {
     finished_ = true;
     KillTimer(WindowHandle(this), kTickTimer);
     client_.Interrupt();
+}
+
+void CPhotoServerPostDlg::Finish(int result)
+{
+    Stop();
     EndDialog(result);
 }

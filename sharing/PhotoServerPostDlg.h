@@ -1,7 +1,8 @@
 #pragma once
 // CPhotoServerPostDlg: posts one form to a web address while a small waiting box is shown. The
 // caller sets the address and the body (and perhaps the tick budget), runs it, and after IDOK
-// reads the answer body and the second text (the answer's header block). IDCANCEL means that
+// reads the answer body and the second text (the answer's header block); a derived dialog that
+// reads the answer itself overrides OnOK, which runs once an answer arrived. IDCANCEL means that
 // nothing usable came back: no answer, an HTTP error status, a refused certificate, or a
 // request still running when the budget of one-second ticks ran out (it is then interrupted).
 //
@@ -35,6 +36,8 @@ public:
 
     // Tests shorten the ticks; the program keeps one second.
     void SetTickMilliseconds(UINT milliseconds) { tickMilliseconds_ = milliseconds; }
+    // The same for the dialogs that other calls make; 0 restores one second.
+    static void SetDefaultTickMilliseconds(UINT milliseconds);
     int TicksRun() const { return ticks_; }
 
     BOOL OnInitDialog() override;
@@ -46,6 +49,7 @@ private:
     void OnTick();
     void Post();
     void OnPosted(Result& result);
+    void Stop();
     void Finish(int result);
 
     http::Client client_;
@@ -53,5 +57,5 @@ private:
     int countdown_ = 0;
     int ticks_ = 0;
     bool finished_ = false;
-    UINT tickMilliseconds_ = 1000;
+    UINT tickMilliseconds_;
 };

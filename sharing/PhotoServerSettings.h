@@ -147,10 +147,9 @@ struct PhotoServerSharedRoots {
 
 // Subkey "DNS": the account at the registration service. The password is kept out of the tree.
 struct PhotoServerDnsRecord {
-    // The registration service is outside the suite and none is configured: the default names a
-    // host that cannot resolve, so that no account form leaves the machine until the user names
-    // the service.
-    static constexpr const char* kDefaultServer = "registration.lumvex-share.invalid";
+    // The registration service is outside the suite and none is configured: the host stays empty,
+    // and nothing is sent to any service until the user names one.
+    static constexpr const char* kDefaultServer = "";
 
     std::string name;
     std::string domain;

@@ -13,14 +13,22 @@ enum : UINT {
     IDC_SHARE_START_STARTING = 4060,
     IDC_SHARE_START_STOPPING = 4061,
 
+    IDS_SHARE_NO_DOMAINS = 10054,
     IDS_SHARE_RESTART_NOW = 10069,
     IDS_SHARE_NOT_STARTED = 10071,
     // The run states 0 .. 5, in order.
     IDS_SHARE_STATE_STARTING = 10103,
     IDS_SHARE_STATE_UNDETERMINED = 10108,
+    IDS_SHARE_MAIL_SUBJECT_ANONYMOUS = 10109,
     IDS_SHARE_NOT_STOPPED = 10116,
     IDS_SHARE_START_NOW = 10117,
+    IDS_SHARE_ONLY_DISK_FOLDERS = 10378,
     IDS_SHARE_CATALOGUE_MOVED = 10382,
+    // The mail of a share: the subject with the account's name ("%s"), the invitation before
+    // the address and the closing paragraph.
+    IDS_SHARE_MAIL_SUBJECT = 10398,
+    IDS_SHARE_MAIL_INVITATION = 10399,
+    IDS_SHARE_MAIL_CLOSING = 10400,
     IDS_SHARE_PORT_IN_USE = 10407,
 
     // Ours: the system kept the account password in the settings tree and had no such message.

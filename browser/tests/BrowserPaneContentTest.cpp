@@ -148,6 +148,22 @@ TEST_F(PaneContent, TheFramesCategoryCommandsReachTheTreeAndItsAnswersComeFromIt
     bar->SetAnswer("IsSharedItem", true);
     EXPECT_FALSE(bar->Answer("Shared"));
     EXPECT_FALSE(bar->Answer("IsSharedItem"));
+
+    // With photo sharing the program answers for the category under the caret.
+    std::vector<std::int64_t> asked;
+    SetSharedCategoryTest([&](CDataManagerContext* context, CCategory* category) {
+        EXPECT_EQ(context, browser.GetDataContext());
+        asked.push_back(category->GetID());
+        return category->GetID() == sea_;
+    });
+    tree->SetCaretItem(CategoryItem(*tree, sea_));
+    const bool seaShared = bar->Answer("IsSharedItem");
+    tree->SetCaretItem(tree->GetImageWellItem());
+    const bool wellShared = bar->Answer("IsSharedItem");
+    SetSharedCategoryTest(nullptr);
+    EXPECT_TRUE(seaShared);
+    EXPECT_FALSE(wellShared);
+    EXPECT_EQ(asked, std::vector<std::int64_t>{sea_});
 }
 
 // The set-category menu is built by the Organize bar's tree and marks each category by the

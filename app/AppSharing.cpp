@@ -1,0 +1,97 @@
+// The browsers' photo-sharing commands: share or unshare, mail, properties and web page of the
+// selected folder or category, and the sharing server's state, start and stop.
+
+#include "app/LumvexApp.h"
+
+#include "browser/Browser.h"
+#include "browser/BrowserEverydayCommands.h"
+#include "browser/BrowserExternal.h"
+#include "browser/BrowserPanes.h"
+#include "browser/BrowserTools.h"
+#include "browser/trees/CategoryTreeCtrl.h"
+#include "datamanager/DataManagerContext.h"
+#include "sharing/PhotoServer.h"
+#include "sharing/ShareCommands.h"
+
+namespace {
+
+void RunFolderCommand(DataManager::CDataManagerContext* context, int command, bool shared,
+                      const DirEntryRefCountPtr& entry, QWidget* owner)
+{
+    switch (command) {
+    case ID_SHARE:
+        if (shared)
+            UnshareFolderEntry(context, entry);
+        else
+            ShareFolderEntryWithServer(context, entry, owner);
+        break;
+    case ID_SHARE_TELL_FRIEND:
+        MailFolderShare(context, entry);
+        break;
+    case ID_SHARE_PROPERTIES:
+        EditFolderShareProperties(context, entry, owner);
+        break;
+    case ID_SHARE_MY_WEB_PAGE:
+        OpenFolderSharePage(context, entry);
+        break;
+    default:
+        break;
+    }
+}
+
+void RunCategoryCommand(DataManager::CDataManagerContext* context, int command, CCategory* category, QWidget* owner)
+{
+    switch (command) {
+    case ID_SHARE:
+        if (IsSharedItem(context, category))
+            UnshareCategory(context, category);
+        else
+            ShareItemWithServer(context, category, owner);
+        break;
+    case ID_SHARE_TELL_FRIEND:
+        MailCategoryShare(context, category);
+        break;
+    case ID_SHARE_PROPERTIES:
+        EditCategoryShareProperties(context, category);
+        break;
+    case ID_SHARE_MY_WEB_PAGE:
+        OpenCategorySharePage(context, category);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+int CLumvexApp::RunShareCommand(QWidget* owner, const ExternalDialogRequest& request)
+{
+    auto* browser = dynamic_cast<CBrowser*>(owner);
+    if (!browser || request.values.empty())
+        return kToolCancel;
+    auto* context = dynamic_cast<DataManager::CDataManagerContext*>(browser->GetDataContext());
+    const int command = request.values[0];
+    if (request.kind == ExternalDialog::ShareFolder) {
+        if (request.entries.GetCount() == 0)
+            return kToolCancel;
+        const bool shared = request.values.size() > 1 && request.values[1] != 0;
+        RunFolderCommand(context, command, shared, request.entries[0], owner);
+        return kToolOk;
+    }
+    // The category is the tree's own node, whose cached share state the commands keep.
+    CCategoryTreeBar* pane = browser->GetCategoryPane();
+    CCategory* category = pane && pane->GetTree() ? pane->GetTree()->GetSelectedCategory() : nullptr;
+    if (!category)
+        return kToolCancel;
+    RunCategoryCommand(context, command, category, owner);
+    return kToolOk;
+}
+
+int CLumvexApp::RunSharingServer(QWidget* owner, const ExternalDialogRequest& request)
+{
+    const int value = request.values.empty() ? -1 : request.values[0];
+    if (value < 0)
+        return PhotoServer::GetRunState();
+    const bool done = value == 1 ? PhotoServer::StartWithDialog(owner) : PhotoServer::StopWithDialog(owner);
+    return done ? kToolOk : kToolCancel;
+}
