@@ -172,14 +172,18 @@ void CThumbListView::UpdateSpacing()
 
 // ---- The file pane ----
 
+bool IsListedFormatCode(DWORD code)
+{
+    return code != 0 && code != 1 && code != kPlpFormatCode;
+}
+
 bool AcceptPictureFile(PlugInManager& manager, const std::string& path)
 {
     const std::string name = fs::path(path).filename().string();
     const std::size_t dot = name.rfind('.');
     if (dot == std::string::npos) {
         Image image(manager, path.c_str());
-        const DWORD code = image.GetFormatCode();
-        return code != 0 && code != 1 && code != kPlpFormatCode;
+        return IsListedFormatCode(image.GetFormatCode());
     }
     if (strncasecmp(name.c_str() + dot, ".plp", 4) == 0)
         return false;

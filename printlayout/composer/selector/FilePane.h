@@ -59,6 +59,9 @@ enum : unsigned { kFileItemFile = 0x1, kFileItemFolder = 0x2, kFileItemShortcut 
 // Whether the pane lists a file of this name: ".plp" projects never; a name without a dot
 // when it opens as a picture that is no project; any other when a decoder serves it.
 bool AcceptPictureFile(PlugInManager& manager, const std::string& path);
+// Whether a file without extension of this format code is listed: not 0 or 1 (unreadable)
+// nor a print-layout project.
+bool IsListedFormatCode(DWORD code);
 
 class CAddFileView : public CThumbListView, public MessageHandler {
 public:
