@@ -11,10 +11,10 @@
 #include "printlayout/composer/selector/SelectorResources.h"
 
 #include <QContextMenuEvent>
-#include <QFileIconProvider>
-#include <QFormLayout>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileIconProvider>
+#include <QFormLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -51,9 +51,9 @@ public:
         const bool focused = view_->hasFocus();
         const QPalette& pal = option.palette;
         const QColor text = selected ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::WindowText);
-        const QColor back = selected ? (focused ? pal.color(QPalette::Highlight) : pal.color(QPalette::Inactive,
-                                                                                             QPalette::Highlight))
-                                     : pal.color(QPalette::Base);
+        const QColor back =
+            selected ? (focused ? pal.color(QPalette::Highlight) : pal.color(QPalette::Inactive, QPalette::Highlight))
+                     : pal.color(QPalette::Base);
         const int tileWidth = view_->ThumbWidth() + 2 * view_->Border();
         const int tileHeight = view_->ThumbHeight() + 2 * view_->Border();
         QRect tile(option.rect.left() + (option.rect.width() - tileWidth) / 2, option.rect.top() + 1, tileWidth,
@@ -72,7 +72,8 @@ public:
         if ((info.flags & kThumbInfoThumbnail) && info.thumbnail && info.thumbnail->header) {
             const Dib& dib = *info.thumbnail;
             const int w = dib.GetWidth(), h = std::abs(dib.GetHeight());
-            const double t = std::min({1.0, (view_->ThumbWidth() - 8) / double(w), (view_->ThumbHeight() - 8) / double(h)});
+            const double t =
+                std::min({1.0, (view_->ThumbWidth() - 8) / double(w), (view_->ThumbHeight() - 8) / double(h)});
             const QSize size(int(t * w + 0.5), int(t * h + 0.5));
             const QRect picture(tile.center().x() - size.width() / 2 + 1, tile.center().y() - size.height() / 2 + 1,
                                 size.width(), size.height());
@@ -119,7 +120,7 @@ bool IsDesktopLink(const std::string& path)
     return path.size() > 8 && path.compare(path.size() - 8, 8, ".desktop") == 0;
 }
 
-}  // namespace
+} // namespace
 
 // ---- The thumbnail list ----
 
@@ -257,7 +258,7 @@ void CAddFileView::ShowFolder(LPCITEMIDLIST list)
         item->setData(entry.flags, kFlagsRole);
         item->setData(QString::fromStdString(entry.target), kTargetRole);
         item->setIcon((entry.flags & kFileItemFolder) ? icons.icon(QFileIconProvider::Folder)
-                                                       : shell::FileTypeIcon(entry.path));
+                                                      : shell::FileTypeIcon(entry.path));
         model_->appendRow(item);
     }
     setUpdatesEnabled(true);
@@ -275,7 +276,8 @@ void CAddFileView::SetViewType(int type)
 int CAddFileView::GetItemInfo(ThumbItemInfo* info)
 {
     const QStandardItem* item = model_->item(info->item);
-    if (!item || !(item->data(kFlagsRole).toUInt() & kFileItemFile) || (item->data(kFlagsRole).toUInt() & kFileItemFolder)) {
+    if (!item || !(item->data(kFlagsRole).toUInt() & kFileItemFile) ||
+        (item->data(kFlagsRole).toUInt() & kFileItemFolder)) {
         info->flags = 0;
         return 1;
     }
@@ -435,23 +437,34 @@ namespace {
 QString ColourText(int bits)
 {
     switch (bits) {
-    case 1: return "2";
-    case 2: return "4";
-    case 3: return "8";
-    case 4: return "16";
-    case 5: return "32";
-    case 6: return "64";
-    case 7: return "128";
-    case 8: return "256";
+    case 1:
+        return "2";
+    case 2:
+        return "4";
+    case 3:
+        return "8";
+    case 4:
+        return "16";
+    case 5:
+        return "32";
+    case 6:
+        return "64";
+    case 7:
+        return "128";
+    case 8:
+        return "256";
     case 15:
-    case 16: return QString::fromUtf8(selector::kColoursHigh);
+    case 16:
+        return QString::fromUtf8(selector::kColoursHigh);
     case 24:
-    case 32: return QString::fromUtf8(selector::kColoursTrue);
-    default: return QString::fromUtf8(selector::kColoursOther);
+    case 32:
+        return QString::fromUtf8(selector::kColoursTrue);
+    default:
+        return QString::fromUtf8(selector::kColoursOther);
     }
 }
 
-}  // namespace
+} // namespace
 
 bool CAddFileView::ShowProperties()
 {

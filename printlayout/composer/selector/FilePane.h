@@ -26,7 +26,7 @@ struct ThumbItemInfo {
     int width = 0;
     int height = 0;
     int depth = 24;
-    unsigned flags = 0;  // in: asked; out: answered
+    unsigned flags = 0; // in: asked; out: answered
     const Dib* thumbnail = nullptr;
 };
 enum : unsigned { kThumbInfoThumbnail = 0x1 };

@@ -58,7 +58,8 @@ bool IsFolder(const std::string& path)
 // A folder on a device of its own whose volume is removable.
 bool IsRemovableMount(const std::string& path)
 {
-    struct stat self {}, parent {};
+    struct stat self {
+    }, parent{};
     if (stat(path.c_str(), &self) != 0 || stat((path + "/..").c_str(), &parent) != 0 || self.st_dev == parent.st_dev)
         return false;
     files::VolumeInfo info;
@@ -72,7 +73,7 @@ QString DisplayName(LPCITEMIDLIST list)
     return QString::fromStdString(name.empty() ? shell::PathFromItemIdList(list) : name);
 }
 
-}  // namespace
+} // namespace
 
 CShellTreeCtrl::CShellTreeCtrl(QWidget* parent) : QTreeWidget(parent), removable_(IsRemovableMount)
 {
@@ -162,8 +163,8 @@ bool CShellTreeCtrl::FillChildren(QTreeWidgetItem* item)
                 folders.emplace_back(name, list);
         }
     std::sort(folders.begin(), folders.end(), [](const auto& a, const auto& b) {
-        return QString::compare(QString::fromStdString(a.first), QString::fromStdString(b.first),
-                                Qt::CaseInsensitive) < 0;
+        return QString::compare(QString::fromStdString(a.first), QString::fromStdString(b.first), Qt::CaseInsensitive) <
+               0;
     });
     children.insert(children.end(), folders.begin(), folders.end());
     for (auto& [name, list] : children) {

@@ -104,8 +104,14 @@ bool CImageViewWnd::HasPages() const
     return picture_ && !picture_->IsAnimation() && picture_->GetPageCount() > 1;
 }
 
-int CImageViewWnd::GetPage() const { return picture_ ? picture_->GetCurrentPage() : 0; }
-int CImageViewWnd::GetPageCount() const { return picture_ ? picture_->GetPageCount() : 0; }
+int CImageViewWnd::GetPage() const
+{
+    return picture_ ? picture_->GetCurrentPage() : 0;
+}
+int CImageViewWnd::GetPageCount() const
+{
+    return picture_ ? picture_->GetPageCount() : 0;
+}
 
 void CImageViewWnd::LoadCurrent()
 {
@@ -142,9 +148,18 @@ void CImageViewWnd::SetZoom(int percent)
     FitFrameToImage();
 }
 
-void CImageViewWnd::ZoomIn() { SetZoom(ZoomInStep(static_cast<int>(display_->GetZoom() * 100 + 0.5))); }
-void CImageViewWnd::ZoomOut() { SetZoom(ZoomOutStep(static_cast<int>(display_->GetZoom() * 100 + 0.5))); }
-void CImageViewWnd::ActualSize() { SetZoom(100); }
+void CImageViewWnd::ZoomIn()
+{
+    SetZoom(ZoomInStep(static_cast<int>(display_->GetZoom() * 100 + 0.5)));
+}
+void CImageViewWnd::ZoomOut()
+{
+    SetZoom(ZoomOutStep(static_cast<int>(display_->GetZoom() * 100 + 0.5)));
+}
+void CImageViewWnd::ActualSize()
+{
+    SetZoom(100);
+}
 
 void CImageViewWnd::StepPage(int delta)
 {
@@ -170,9 +185,9 @@ void CImageViewWnd::FitFrameToImage()
         return;
     if (!frame_->isMaximized() && picture_) {
         const int page = GetPage();
-        const QRect outer = FitViewerFrame(picture_->GetDisplayWidth(page), picture_->GetDisplayHeight(page),
-                                           display_->GetZoom(), frame_->BarHeight(), frame_->Decoration(),
-                                           frame_->frameGeometry(), frame_->WorkArea());
+        const QRect outer =
+            FitViewerFrame(picture_->GetDisplayWidth(page), picture_->GetDisplayHeight(page), display_->GetZoom(),
+                           frame_->BarHeight(), frame_->Decoration(), frame_->frameGeometry(), frame_->WorkArea());
         const QRect inner = frame_->geometry(), frameOuter = frame_->frameGeometry();
         frame_->setGeometry(outer.adjusted(inner.left() - frameOuter.left(), inner.top() - frameOuter.top(),
                                            -(frameOuter.right() - inner.right()),
@@ -186,10 +201,10 @@ QString CImageViewWnd::TitleText() const
     QString title;
     if (picture_) {
         const int page = GetPage();
-        title = QString::fromStdString(BuildImageInfoText(
-            manager_, paths_[static_cast<std::size_t>(current_)].c_str(), picture_->GetFormatCode(),
-            picture_->GetPageWidth(page), picture_->GetPageHeight(page), picture_->GetPageBitsPerPixel(page), 1, true,
-            false, true));
+        title = QString::fromStdString(BuildImageInfoText(manager_, paths_[static_cast<std::size_t>(current_)].c_str(),
+                                                          picture_->GetFormatCode(), picture_->GetPageWidth(page),
+                                                          picture_->GetPageHeight(page),
+                                                          picture_->GetPageBitsPerPixel(page), 1, true, false, true));
         if (HasPages())
             title += QString(" [%1/%2]").arg(page + 1).arg(picture_->GetPageCount());
     }
@@ -197,7 +212,10 @@ QString CImageViewWnd::TitleText() const
     return title.left(300);
 }
 
-void CImageViewWnd::UpdateTitle() { frame_->setWindowTitle(TitleText()); }
+void CImageViewWnd::UpdateTitle()
+{
+    frame_->setWindowTitle(TitleText());
+}
 
 void CImageViewWnd::resizeEvent(QResizeEvent* event)
 {
@@ -231,7 +249,7 @@ constexpr Button kButtons[] = {
     {ID_VIEWER_SPARE, "document-properties", QStyle::SP_FileDialogInfoView, "資訊"},
 };
 
-}  // namespace
+} // namespace
 
 CImageViewerFrame::CImageViewerFrame(PlugInManager& manager) : viewer_(new CImageViewWnd(manager, this))
 {
@@ -283,7 +301,10 @@ void CImageViewerFrame::Create(QWidget* owner)
     viewer_->FitFrameToImage();
 }
 
-int CImageViewerFrame::BarHeight() const { return toolBar_ ? toolBar_->sizeHint().height() : 0; }
+int CImageViewerFrame::BarHeight() const
+{
+    return toolBar_ ? toolBar_->sizeHint().height() : 0;
+}
 
 QRect CImageViewerFrame::WorkArea() const
 {
@@ -341,10 +362,17 @@ void CImageViewerFrame::OnCommand(UINT id, bool fromToolBar)
         viewer_->StepPage(id == ID_VIEWER_NEXT_PAGE ? 1 : -1);
         UpdatePageButtons();
         break;
-    case ID_VIEWER_ZOOM_IN: viewer_->ZoomIn(); break;
-    case ID_VIEWER_ZOOM_OUT: viewer_->ZoomOut(); break;
-    case ID_VIEWER_ACTUAL_SIZE: viewer_->ActualSize(); break;
-    default: return;
+    case ID_VIEWER_ZOOM_IN:
+        viewer_->ZoomIn();
+        break;
+    case ID_VIEWER_ZOOM_OUT:
+        viewer_->ZoomOut();
+        break;
+    case ID_VIEWER_ACTUAL_SIZE:
+        viewer_->ActualSize();
+        break;
+    default:
+        return;
     }
     if (fromToolBar && cursorFollowsButton_)
         MoveCursorToButton(id);
@@ -363,13 +391,26 @@ void CImageViewerFrame::keyPressEvent(QKeyEvent* event)
     UINT id = 0;
     const bool keypad = event->modifiers() & Qt::KeypadModifier;
     switch (event->key()) {
-    case Qt::Key_PageUp: id = ID_VIEWER_PREVIOUS_PAGE; break;
-    case Qt::Key_PageDown: id = ID_VIEWER_NEXT_PAGE; break;
-    case Qt::Key_Left: id = ID_VIEWER_PREVIOUS_PICTURE; break;
-    case Qt::Key_Right: id = ID_VIEWER_NEXT_PICTURE; break;
-    case Qt::Key_Plus: id = keypad ? UINT{ID_VIEWER_ZOOM_IN} : 0u; break;
-    case Qt::Key_Minus: id = keypad ? UINT{ID_VIEWER_ZOOM_OUT} : 0u; break;
-    default: break;
+    case Qt::Key_PageUp:
+        id = ID_VIEWER_PREVIOUS_PAGE;
+        break;
+    case Qt::Key_PageDown:
+        id = ID_VIEWER_NEXT_PAGE;
+        break;
+    case Qt::Key_Left:
+        id = ID_VIEWER_PREVIOUS_PICTURE;
+        break;
+    case Qt::Key_Right:
+        id = ID_VIEWER_NEXT_PICTURE;
+        break;
+    case Qt::Key_Plus:
+        id = keypad ? UINT{ID_VIEWER_ZOOM_IN} : 0u;
+        break;
+    case Qt::Key_Minus:
+        id = keypad ? UINT{ID_VIEWER_ZOOM_OUT} : 0u;
+        break;
+    default:
+        break;
     }
     if (!id)
         return;

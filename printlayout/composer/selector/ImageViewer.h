@@ -29,11 +29,11 @@ enum : UINT {
     ID_VIEWER_NEXT_PICTURE = 35793,
     ID_VIEWER_PREVIOUS_PAGE = 35794,
     ID_VIEWER_NEXT_PAGE = 35795,
-    ID_VIEWER_SPARE = 35796,  // has a button, no handler
+    ID_VIEWER_SPARE = 35796, // has a button, no handler
 };
 
-inline constexpr int kViewerZoomSteps[] = {5,   10,   15,   20,   30,   50,   70,   100,  150,  200,
-                                           300, 500,  700,  1000, 1500, 2000, 3000, 5000, 7000, 10000};
+inline constexpr int kViewerZoomSteps[] = {5,   10,  15,  20,   30,   50,   70,   100,  150,  200,
+                                           300, 500, 700, 1000, 1500, 2000, 3000, 5000, 7000, 10000};
 // The index of the first step nearest to percent. Every step counts: the platform answers the
 // NT family, which the shorter list of 14 steps was kept for the others.
 int NearestZoomIndex(int percent);

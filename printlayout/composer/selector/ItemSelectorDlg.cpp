@@ -10,9 +10,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-CItemSelectorDlg::CItemSelectorDlg(PlugInManager& manager, QWidget* parent) : QDialog(parent), manager_(manager)
-{
-}
+CItemSelectorDlg::CItemSelectorDlg(PlugInManager& manager, QWidget* parent) : QDialog(parent), manager_(manager) {}
 
 CItemSelectorDlg::~CItemSelectorDlg()
 {

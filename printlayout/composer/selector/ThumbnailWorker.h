@@ -45,7 +45,7 @@ struct ThumbnailRequest {
 };
 
 struct ThumbnailAnswer {
-    DibPtr thumbnail;  // null when the picture could not be decoded
+    DibPtr thumbnail; // null when the picture could not be decoded
     std::unique_ptr<Image> image;
     std::unique_ptr<ThumbnailTag> tag;
 };
@@ -110,7 +110,7 @@ private:
     void EvictOldest();
 
     std::map<std::string, ThumbnailAnswer*> map_;
-    std::vector<std::unique_ptr<ThumbnailAnswer>> table_;  // insertion order, oldest first
+    std::vector<std::unique_ptr<ThumbnailAnswer>> table_; // insertion order, oldest first
     std::size_t budget_;
     std::size_t bytesInUse_ = 0;
 };

@@ -17,8 +17,14 @@ TEST(ViewerZoom, StepsAndNearestIndex)
         int percent, in, out, nearest;
     };
     const Case cases[] = {
-        {15, 20, 10, 2},  {10, 15, 5, 1},      {5, 10, 5, 0},         {1, 5, 5, 0},
-        {100, 150, 70, 7}, {120, 150, 100, 7}, {10000, 10000, 7000, 19}, {20000, 10000, 10000, 19},
+        {15, 20, 10, 2},
+        {10, 15, 5, 1},
+        {5, 10, 5, 0},
+        {1, 5, 5, 0},
+        {100, 150, 70, 7},
+        {120, 150, 100, 7},
+        {10000, 10000, 7000, 19},
+        {20000, 10000, 10000, 19},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.percent);
@@ -143,4 +149,4 @@ TEST_F(ViewerFrame, PicturesAndPagesStepWithTheirButtons)
     frame->close();
 }
 
-}  // namespace
+} // namespace

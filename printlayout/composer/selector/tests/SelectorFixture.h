@@ -2,8 +2,8 @@
 // The standard picture plug-in loaded once per test process, pictures written on the fly and
 // an event pump for the chooser's posted answers.
 
-#include "plugins/host/PlugInManager.h"
 #include "platform/ui/TestHarness.h"
+#include "plugins/host/PlugInManager.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -51,4 +51,4 @@ inline bool WritePicture(const std::string& path, int width, int height, QRgb co
     return image.save(QString::fromStdString(path), "PNG");
 }
 
-}  // namespace selectortest
+} // namespace selectortest

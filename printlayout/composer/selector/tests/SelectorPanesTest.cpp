@@ -51,8 +51,8 @@ TEST(ChooserFiles, FormatCodesOfFilesWithoutExtension)
         DWORD code;
         bool listed;
     };
-    const Case cases[] = {{0, false}, {1, false}, {'P' | ('L' << 8) | ('P' << 16), false},
-                          {'J' | ('P' << 8) | ('G' << 16), true}};
+    const Case cases[] = {
+        {0, false}, {1, false}, {'P' | ('L' << 8) | ('P' << 16), false}, {'J' | ('P' << 8) | ('G' << 16), true}};
     for (const Case& c : cases)
         EXPECT_EQ(IsListedFormatCode(c.code), c.listed) << c.code;
 }
@@ -165,8 +165,7 @@ TEST_F(Chooser, OkWithNothingSelectedReturnsTheFolderOnly)
     HKEY key = nullptr;
     ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, kItemSelectorKey, KEY_READ, &key), ERROR_SUCCESS);
     DWORD value = 7, size = sizeof value, type = 0;
-    EXPECT_EQ(RegQueryValueEx(key, "Auto Add Images", &type, reinterpret_cast<BYTE*>(&value), &size),
-              ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueEx(key, "Auto Add Images", &type, reinterpret_cast<BYTE*>(&value), &size), ERROR_SUCCESS);
     EXPECT_EQ(type, DWORD{REG_DWORD});
     EXPECT_EQ(value, 0u);
     RegCloseKey(key);
@@ -226,4 +225,4 @@ TEST_F(Chooser, VisibleTilesAreDecodedAndUndecodableFilesVanish)
     dialog->reject();
 }
 
-}  // namespace
+} // namespace

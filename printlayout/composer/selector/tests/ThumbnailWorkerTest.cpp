@@ -133,7 +133,7 @@ TEST(ThumbnailCache, EvictionKeepsBytesWithinBudgetOldestFirst)
     EXPECT_FALSE(cache.Lookup("p1", &entry));
     ASSERT_TRUE(cache.Lookup("p4", &entry));
     EXPECT_TRUE(entry && entry->thumbnail);
-    EXPECT_FALSE(entry->tag);  // the tag is not kept
+    EXPECT_FALSE(entry->tag); // the tag is not kept
     EXPECT_EQ(cache.EntryCount(), 3u);
 }
 
@@ -155,7 +155,7 @@ TEST(ThumbnailCache, ThumbnailLargerThanTheBudgetIsKeptAlone)
 {
     ThumbnailCache cache(1000);
     cache.Insert(AnswerOf(10, 10), "small");
-    cache.Insert(AnswerOf(100, 100), "huge");  // would loop for ever without the empty-table end
+    cache.Insert(AnswerOf(100, 100), "huge"); // would loop for ever without the empty-table end
     ThumbnailAnswer* entry = nullptr;
     EXPECT_FALSE(cache.Lookup("small", &entry));
     EXPECT_TRUE(cache.Lookup("huge", &entry));
@@ -165,4 +165,4 @@ TEST(ThumbnailCache, ThumbnailLargerThanTheBudgetIsKeptAlone)
     EXPECT_LE(cache.BytesInUse(), 1000u);
 }
 
-}  // namespace
+} // namespace
