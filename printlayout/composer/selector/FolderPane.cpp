@@ -6,6 +6,7 @@
 
 #include <QFileIconProvider>
 #include <QGuiApplication>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -231,6 +232,8 @@ bool CAddFolderView::SelectIDList(LPCITEMIDLIST list)
         return false;
     tree_->scrollToItem(item);
     tree_->setCurrentItem(item);
+    // A deep folder keeps the names of the levels above it in sight.
+    tree_->horizontalScrollBar()->setValue(0);
     return true;
 }
 
