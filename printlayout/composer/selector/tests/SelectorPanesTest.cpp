@@ -4,6 +4,7 @@
 #include "platform/settings/Registry.h"
 #include "platform/shell/Shell.h"
 
+#include <QPushButton>
 #include <QTest>
 
 #include <filesystem>
@@ -222,6 +223,66 @@ TEST_F(Chooser, VisibleTilesAreDecodedAndUndecodableFilesVanish)
     // Properties of a picture whose image is cached, and none for a folder without one.
     files->selectionModel()->select(files->Items()->index(0, 0), QItemSelectionModel::ClearAndSelect);
     EXPECT_FALSE(files->ShowProperties());
+    dialog->reject();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Chooser, OnlyVisibleTilesAreAskedFor)
+{
+    for (int i = 0; i < 60; ++i)
+        ASSERT_TRUE(selectortest::WritePicture(root_ + "/Holiday/p" + std::to_string(100 + i) + ".png", 40, 30));
+    auto dialog = Open(root_ + "/Holiday");
+    dialog->resize(500, 300);
+    dialog->show();
+    CAddFileView* files = dialog->FilePane();
+    const auto known = [&](const QModelIndex& index) {
+        ThumbnailAnswer* entry = nullptr;
+        return files->Cache().Lookup(index.data(CAddFileView::kPathRole).toString().toStdString(), &entry);
+    };
+    const auto shownPicture = [&](const QModelIndex& index) {
+        return files->visualRect(index).intersects(files->viewport()->rect()) &&
+               !(index.data(CAddFileView::kFlagsRole).toUInt() & kFileItemFolder);
+    };
+    // Painting asks for the tiles it draws.
+    ASSERT_TRUE(PumpUntil([&] {
+        for (int row = 0; row < files->Items()->rowCount(); ++row)
+            if (shownPicture(files->Items()->index(row, 0)) && !known(files->Items()->index(row, 0)))
+                return false;
+        return files->isVisible();
+    }));
+    int visible = 0, asked = 0;
+    for (int row = 0; row < files->Items()->rowCount(); ++row) {
+        const QModelIndex index = files->Items()->index(row, 0);
+        visible += shownPicture(index);
+        asked += known(index);
+        EXPECT_EQ(known(index), shownPicture(index)) << row;
+    }
+    EXPECT_GT(visible, 0);
+    EXPECT_LT(asked, 60);
+    dialog->reject();
+}
+
+TEST_F(Chooser, ViewOpensTheSelectedPictures)
+{
+    ASSERT_TRUE(selectortest::WritePicture(root_ + "/Holiday/one.png", 40, 30));
+    auto dialog = Open(root_ + "/Holiday");
+    CAddFileView* files = dialog->FilePane();
+    std::vector<std::string> opened;
+    files->SetViewerOpener([&](const std::vector<std::string>& paths) { opened = paths; });
+    auto* view = dialog->findChild<QPushButton*>("View");
+    ASSERT_NE(view, nullptr);
+    view->click(); // nothing selected: nothing opens
+    EXPECT_TRUE(opened.empty());
+    files->selectionModel()->select(files->Items()->index(0, 0), QItemSelectionModel::ClearAndSelect); // a folder
+    view->click();
+    EXPECT_TRUE(opened.empty());
+    files->selectionModel()->select(files->Items()->index(files->Items()->rowCount() - 1, 0),
+                                    QItemSelectionModel::ClearAndSelect);
+    view->click();
+    EXPECT_EQ(opened, std::vector<std::string>{root_ + "/Holiday/one.png"});
     dialog->reject();
 }
 
