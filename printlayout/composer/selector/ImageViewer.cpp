@@ -282,11 +282,12 @@ void CImageViewerFrame::CreateToolBar()
 void CImageViewerFrame::Create(QWidget* owner)
 {
     owner_ = owner;
+    // Window-modal over its owner: the owner takes no input while the viewer is open, and the
+    // viewer, a window of the owner's, stays usable inside the owner's own modal run.
     if (owner) {
-        owner->setEnabled(false);
         setParent(owner, windowFlags() | Qt::Window);
+        setWindowModality(Qt::WindowModal);
     }
-    setEnabled(true);
     setWindowIcon(QIcon::fromTheme("image-x-generic", style()->standardIcon(QStyle::SP_FileIcon)));
     CreateToolBar();
     setCentralWidget(viewer_);
@@ -422,7 +423,7 @@ void CImageViewerFrame::keyPressEvent(QKeyEvent* event)
 
 void CImageViewerFrame::closeEvent(QCloseEvent* event)
 {
-    if (owner_)
-        owner_->setEnabled(true);
     QMainWindow::closeEvent(event);
+    if (owner_)
+        owner_->activateWindow();
 }

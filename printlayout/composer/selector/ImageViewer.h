@@ -2,7 +2,7 @@
 // The chooser's picture viewer: a frame with a tool bar over CImageViewWnd, which shows one
 // picture of a list at a time through ImageView. It steps through the pictures and the pages
 // of a picture, zooms in fixed steps and sizes itself around the picture within the work
-// area. The chooser stays disabled while a viewer is open.
+// area. The chooser takes no input while a viewer is open.
 //
 // Threads: the user-interface thread; the display decodes on its own thread.
 
@@ -101,7 +101,7 @@ public:
     ~CImageViewerFrame() override;
 
     CImageViewWnd* GetViewer() const { return viewer_; }
-    // Disables the owner until this frame closes, then shows the frame around the first picture.
+    // Blocks the owner until this frame closes, then shows the frame around the first picture.
     void Create(QWidget* owner);
     void OnCommand(UINT id, bool fromToolBar);
     bool IsCommandEnabled(UINT id) const;

@@ -99,7 +99,10 @@ TEST_F(ViewerFrame, ZoomCommandsWalkTheSteps)
     const std::string path = folder_.file("a.png");
     ASSERT_TRUE(selectortest::WritePicture(path, 120, 80));
     CImageViewerFrame* frame = Open({path});
-    EXPECT_FALSE(owner_.isEnabled());
+    // The owner is blocked while the viewer itself takes input.
+    EXPECT_EQ(frame->windowModality(), Qt::WindowModal);
+    EXPECT_TRUE(frame->isEnabled());
+    EXPECT_TRUE(frame->IsCommandEnabled(ID_VIEWER_ZOOM_IN));
     CImageViewWnd* viewer = frame->GetViewer();
     for (int i = 0; i < 5; ++i)
         frame->OnCommand(ID_VIEWER_ZOOM_OUT, false);
@@ -119,7 +122,6 @@ TEST_F(ViewerFrame, ZoomCommandsWalkTheSteps)
     EXPECT_FALSE(frame->IsCommandEnabled(ID_VIEWER_NEXT_PICTURE));
     EXPECT_FALSE(frame->IsCommandEnabled(ID_VIEWER_PREVIOUS_PICTURE));
     frame->close();
-    EXPECT_TRUE(owner_.isEnabled());
 }
 
 TEST_F(ViewerFrame, PicturesAndPagesStepWithTheirButtons)
