@@ -5,6 +5,7 @@
 #include "printlayout/composer/ComposerSettings.h"
 #include "printlayout/composer/AboutDialog.h"
 #include "printlayout/composer/ExportDialog.h"
+#include "printlayout/composer/PictureChooser.h"
 #include "printlayout/composer/SettingsDialogs.h"
 #include "printlayout/composer/TemplateComposerApp.h"
 #include "printlayout/composer/TemplateFile.h"
@@ -94,6 +95,13 @@ CMainFrame::CMainFrame(TemplateComposerApp& app, bool normalMode)
                 page->update();
     });
     Commands().OnUpdate(ID_TC_GRID, [this](CmdUI& ui) { ui.Enable(ActiveChild() != nullptr); });
+    Commands().On(ID_TC_ADD_IMAGE, [this] {
+        std::string path;
+        // The chosen picture goes to the page's picture tools once they carry image signatures.
+        if (app_.PlugIns())
+            ChoosePictureFile(*app_.PlugIns(), this, &path);
+    });
+    Commands().OnUpdate(ID_TC_ADD_IMAGE, [this](CmdUI& ui) { ui.Enable(ActiveChild() != nullptr); });
     Commands().On(ID_TC_NEW, [this] { app_.NewPageCommand(); });
     Commands().On(ID_TC_EXPORT, [this] { RunExport(folderTree_ ? folderTree_->GetCurrentPath() : std::string(), this); });
     Commands().On(ID_TC_IMPORT, [this] { RunImport(this); });

@@ -55,6 +55,7 @@ public:
     CMainFrame* MainFrame() const;
     HandOverChannel* Channel() const { return channel_.get(); }
     ComposerImageFactory* ImageFactory() const { return factory_.get(); }
+    PlugInManager* PlugIns() const { return plugIns_.get(); }
     ImageFactoryLock& Lock() { return lock_; }
 
     void AddRecentTemplate(const std::string& path);
