@@ -73,6 +73,9 @@ struct SetDetails {
     std::string source;
 };
 
+// The unit's name, date, thumbnails, file kinds and source as the pages show them (no location).
+SetDetails DescribeUnit(const CDBBackupUnitRec& unit);
+
 // The type page's choices: thumbnails 0 none, 1 those of catalogued discs, 2 all; files
 // false for the catalogue only; scope 0 local drives, 1 network and local, 2 the root folder.
 struct TypePage {

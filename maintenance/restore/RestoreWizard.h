@@ -78,6 +78,9 @@ public:
     CRestoreWizard();
     virtual ~CRestoreWizard();
 
+    // The four-page wizard on the catalogue; 1 when the catalogue was restored.
+    int Run(const std::string& cataloguePath);
+
     // ---- The unit to restore
     // The units the catalogue knows, newest first; empty when there are none or the list
     // cannot be had.

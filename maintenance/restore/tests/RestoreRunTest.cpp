@@ -2,16 +2,22 @@
 // the test and the archive unpacked through the libarchive plug-in.
 
 #include "maintenance/restore/RestoreWizard.h"
+#include "maintenance/restore/RestoreWizardPages.h"
 
 #include "core/DBStatus.h"
 #include "core/ThreadLib.h"
 #include "maintenance/backup/WizardProgress.h"
+#include "platform/ui/TestGrab.h"
 #include "platform/ui/TestHarness.h"
 #include "plugins/host/testing/TestPlugInManager.h"
+#include "testsupport/OnScreenCase.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/Tools.h"
 
 #include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QPushButton>
 
 #include <filesystem>
 #include <fstream>
@@ -359,6 +365,129 @@ TEST_F(RestoreRun, TheSetsAndTheirDatesAsTheListsShowThem)
     for (const CDBBackupUnitRec* unit : wizard.BackupDates(7))
         dates.push_back(unit->unitId);
     EXPECT_EQ(dates.size(), 2u) << "a span chain is one entry";
+}
+
+// ---- The wizard
+
+class RestoreSheet : public RestoreRun {
+protected:
+    // The sheet over the wizard, shown on its welcome page.
+    PropertySheet& Sheet(CRestoreWizard& wizard)
+    {
+        sheet_ = std::make_unique<PropertySheet>("restore");
+        BuildRestoreSheet(*sheet_, &wizard);
+        sheet_->OnInitDialog();
+        sheet_->show();
+        options_ = static_cast<CRestoreOptionPage*>(sheet_->Page(1));
+        options_->SetAsk([this](UINT id, UINT) {
+            asked_.push_back(id);
+            return answer_;
+        });
+        finish_ = static_cast<CRestoreFinishPage*>(sheet_->Page(3));
+        finish_->SetOpener([this](const std::string& path) { opened_.push_back(path); });
+        return *sheet_;
+    }
+    bool Enabled(int button) const { return sheet_->Button(button) && sheet_->Button(button)->isEnabled(); }
+    // Runs the progress page's restore, posted when it shows, to its end.
+    bool ToTheEnd()
+    {
+        return uitest::RunUntil([&] { return sheet_->ActiveIndex() == 3 || !sheet_->isVisible(); }, 20000);
+    }
+
+    std::unique_ptr<PropertySheet> sheet_;
+    CRestoreOptionPage* options_ = nullptr;
+    CRestoreFinishPage* finish_ = nullptr;
+    std::vector<UINT> asked_;
+    int answer_ = IDYES;
+    std::vector<std::string> opened_;
+};
+
+TEST_F(RestoreSheet, FromTheListToTheFinishPageWhoseCancelIsOff)
+{
+    CRestoreWizard& wizard = Wizard();
+    PropertySheet& sheet = Sheet(wizard);
+    EXPECT_EQ(sheet.ActiveIndex(), 0);
+    sheet.PressNext();
+    ASSERT_EQ(sheet.ActiveIndex(), 1);
+    EXPECT_TRUE(options_->Valid()) << "list mode with a set chosen";
+    EXPECT_TRUE(IsDlgButtonChecked(options_, IDC_FROM_LIST));
+    EXPECT_FALSE(GetDlgItem(options_, IDC_FIND_INDEX)->isEnabled());
+    EXPECT_TRUE(Enabled(ID_WIZBACK));
+    sheet.PressBack();
+    EXPECT_EQ(sheet.ActiveIndex(), 0) << "Back leads to the welcome page";
+    sheet.PressNext();
+    answer_ = IDNO;
+    sheet.PressNext();
+    EXPECT_EQ(sheet.ActiveIndex(), 1) << "No to the warning stays";
+    EXPECT_EQ(asked_, std::vector<UINT>{IDS_RESTORE_WARNING});
+    answer_ = IDYES;
+    sheet.PressNext();
+    ASSERT_TRUE(ToTheEnd());
+    ASSERT_EQ(sheet.ActiveIndex(), 3);
+    EXPECT_TRUE(wizard.Restored());
+    EXPECT_FALSE(Enabled(IDCANCEL)) << "the finish page disables Cancel";
+    EXPECT_TRUE(GetDlgItem(finish_, IDC_ERROR_LINK)->isHidden());
+}
+
+TEST_F(RestoreSheet, BrowseModeWithoutSetsAndTheErrorLinkOnTheFinishPage)
+{
+    unit_.location = "/nowhere/LumvexBK_2004-05-06";
+    CRestoreWizard& wizard = Wizard();
+
+    CDBBackupItemRec outside = items_.front();
+    outside.destination = dir_.file("Elsewhere/evil.jpg");
+    items_.push_back(outside);
+    wizard.LoadBackupList();
+    PropertySheet& sheet = Sheet(wizard);
+    sheet.PressNext();
+    ASSERT_EQ(sheet.ActiveIndex(), 1);
+    // The catalogue lists the set, but at a place it no longer is: it is browsed for.
+    CheckDlgButton(options_, IDC_FROM_LIST, BST_UNCHECKED);
+    CheckDlgButton(options_, IDC_BROWSE_MODE, BST_CHECKED);
+    options_->OnCommand(IDC_BROWSE_MODE);
+    EXPECT_FALSE(options_->Valid());
+    EXPECT_TRUE(GetDlgItem(options_, IDC_FIND_INDEX)->isEnabled());
+    EXPECT_FALSE(Enabled(ID_WIZNEXT)) << "only Back until an index is read";
+    options_->SetIndexChooser([] { return std::string(); });
+    options_->OnCommand(IDC_FIND_INDEX);
+    EXPECT_EQ(asked_, std::vector<UINT>{IDS_INDEX_UNREADABLE}) << "a cancelled choice";
+    options_->SetIndexChooser([this] { return unitFolder_ + "/" + kIndexFileName; });
+    options_->OnCommand(IDC_FIND_INDEX);
+    EXPECT_TRUE(options_->Valid());
+    EXPECT_EQ(GetDlgItemText(options_, 11029), unitFolder_);
+    sheet.PressNext();
+    ASSERT_TRUE(ToTheEnd());
+    ASSERT_EQ(sheet.ActiveIndex(), 3);
+    QWidget* link = GetDlgItem(finish_, IDC_ERROR_LINK);
+    EXPECT_FALSE(link->isHidden());
+    finish_->OnCommand(IDC_ERROR_LINK);
+    EXPECT_EQ(opened_, std::vector<std::string>{wizard.ErrorLogPath()});
+    if (const char* shot = std::getenv("LUMVEX_SCREENSHOT")) {
+        uitest::RunUntilDrawn();
+        EXPECT_TRUE(sheet.grab().toImage().save(QString::fromUtf8(shot)));
+    }
+}
+
+TEST_F(RestoreSheet, AFailedRunClosesTheWizardBeforeTheFinishPage)
+{
+    Write(unitFolder_ + "/" + kCatalogueArchiveName, "not a zip");
+    CRestoreWizard& wizard = Wizard();
+    PropertySheet& sheet = Sheet(wizard);
+    sheet.PressNext();
+    sheet.PressNext();
+    ASSERT_TRUE(ToTheEnd());
+    EXPECT_FALSE(sheet.isVisible());
+    EXPECT_FALSE(wizard.Restored());
+}
+
+TEST(RestoreOnScreen, TheFinishPageShowsTheErrorLink)
+{
+    testsupport::RunOnScreenCase({.filter = "RestoreSheet.BrowseModeWithoutSetsAndTheErrorLinkOnTheFinishPage",
+                                  .screenshot = testsupport::Screenshot::OfWindow,
+                                  .inspect = [](const QImage& shot) {
+                                      EXPECT_GT(shot.width(), 200);
+                                      EXPECT_GT(uitest::DistinctColours(shot, shot.rect(), 2), 3u);
+                                  }});
 }
 
 } // namespace
