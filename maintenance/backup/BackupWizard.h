@@ -180,6 +180,12 @@ public:
     CBackupWizard();
     virtual ~CBackupWizard();
 
+    // The eight-page wizard: keeps the settings key, the context and whether discs may be
+    // written (a burner is made then), loads the sets and runs the sheet; nothing for an empty
+    // catalogue path.
+    void Run(const std::string& cataloguePath, const std::string& registryKeyPath, CDataManagerContext* context,
+             bool discWriting);
+
     // The unit being written, with its set's fields.
     CDBBackupUnitRec& Unit() { return unit_; }
     const CDBBackupUnitRec& Unit() const { return unit_; }
