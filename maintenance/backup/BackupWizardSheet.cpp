@@ -78,6 +78,10 @@ const DialogItemResource kWelcomeItems[] = {
 };
 const DialogItemResource kUpdateItems[] = {
     {"ComboBox", "", IDC_UPDATE_SETS, 7, 7, 200, 60, kList},
+    {"Static", "日期:", 0, 7, 28, 70, 9, kVisible},
+    {"Static", "位置:", 0, 7, 40, 70, 9, kVisible},
+    {"Static", "縮圖:", 0, 7, 52, 70, 9, kVisible},
+    {"Static", "檔案類型:", 0, 7, 64, 70, 9, kVisible},
     {"Static", "", 11032, 80, 28, 220, 9, kVisible},
     {"Static", "", 6158, 80, 40, 220, 9, kVisible},
     {"Static", "", 6123, 80, 52, 220, 9, kVisible},
@@ -108,6 +112,9 @@ const DialogItemResource kLocationItems[] = {
     {"Edit", "", IDC_SET_NAME, 50, 88, 197, 12, kTab | WS_BORDER},
 };
 const DialogItemResource kSummaryItems[] = {
+    {"Static", "名稱:", 0, 7, 7, 70, 9, kVisible},      {"Static", "日期:", 0, 7, 19, 70, 9, kVisible},
+    {"Static", "目的地:", 0, 7, 31, 70, 9, kVisible},   {"Static", "預估大小:", 0, 7, 43, 70, 9, kVisible},
+    {"Static", "縮圖:", 0, 7, 55, 70, 9, kVisible},     {"Static", "檔案類型:", 0, 7, 67, 70, 9, kVisible},
     {"Static", "", 6154, 80, 7, 220, 9, kVisible},    {"Static", "", 6155, 80, 19, 220, 9, kVisible},
     {"Static", "", 6156, 80, 31, 220, 9, kVisible},   {"Static", "", 6158, 80, 43, 220, 9, kVisible},
     {"Static", "", 11004, 80, 55, 220, 9, kVisible},  {"Static", "", 11005, 80, 67, 220, 9, kVisible},

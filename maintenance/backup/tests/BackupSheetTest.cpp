@@ -4,12 +4,15 @@
 #include "maintenance/backup/BackupWizardSheet.h"
 
 #include "core/ThreadLib.h"
+#include "discs/burner/BurnerWrapper.h"
+#include "platform/disc/testing/FakeDrive.h"
 #include "maintenance/backup/WizardProgress.h"
 #include "platform/ui/TestGrab.h"
 #include "platform/ui/TestHarness.h"
 #include "testsupport/OnScreenCase.h"
 #include "testsupport/TempDir.h"
 
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QPushButton>
@@ -166,6 +169,34 @@ TEST_F(BackupSheet, TheFinishPageOffersFinishOnlyAndDisablesCancel)
     ASSERT_TRUE(sheet.SetActivePage(kFinishPage));
     EXPECT_FALSE(Enabled(IDCANCEL));
     EXPECT_FALSE(GetDlgItemText(Page(kFinishPage), IDC_FINISH_MESSAGE).empty());
+}
+
+TEST_F(BackupSheet, TheWritePageShowsTheBurnersSpeedsAndTheDvdsClosing)
+{
+    disc::testing::FakeBay bay;
+    disc::testing::FakeDrive& drive = bay.AddDrive("LUMVEX DVDRW");
+    disc::testing::InsertDisc(drive, disc::testing::DiscState::Blank, true, false);
+    drive.speeds = {3, 4, 8};
+    wizard_.SetBurner(std::make_unique<CBurnerWrapper>());
+    wizard_.SetDiscSettings(1, 0, false);
+    PropertySheet& sheet = Sheet();
+    ASSERT_TRUE(sheet.SetActivePage(kWritePage));
+    QWidget* page = Page(kWritePage);
+    auto* speeds = qobject_cast<QComboBox*>(GetDlgItem(page, IDC_WRITE_SPEEDS));
+    ASSERT_TRUE(speeds);
+    ASSERT_TRUE(uitest::RunUntil([&] { return speeds->count() == 3; }));
+    EXPECT_EQ(speeds->itemText(0).toStdString(), "8x (1200 KB/s)");
+    EXPECT_EQ(speeds->itemText(2).toStdString(), "2.4x (360 KB/s)");
+    EXPECT_EQ(speeds->currentIndex(), 0);
+    EXPECT_TRUE(IsDlgButtonChecked(page, IDC_FINALISE));
+    EXPECT_FALSE(GetDlgItem(page, IDC_FINALISE)->isEnabled());
+    EXPECT_FALSE(GetDlgItem(page, IDC_DVD_NOTE)->isHidden());
+    speeds->setCurrentIndex(1);
+    static_cast<PropertyPage*>(page)->OnWizardNext();
+    EXPECT_EQ(wizard_.WriteSpeed(), 4);
+    EXPECT_TRUE(wizard_.Finalise());
+    sheet_.reset();
+    wizard_.SetBurner(nullptr);
 }
 
 TEST(BackupOnScreenSheet, TheSummaryPageOfANewBackup)
