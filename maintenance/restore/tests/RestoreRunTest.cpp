@@ -367,6 +367,65 @@ TEST_F(RestoreRun, TheSetsAndTheirDatesAsTheListsShowThem)
     EXPECT_EQ(dates.size(), 2u) << "a span chain is one entry";
 }
 
+TEST_F(RestoreRun, AnEarlierUnitOnADiscIsFoundOnAMountOrItsFilesAreLogged)
+{
+    CDBBackupUnitRec earlier = unit_;
+    earlier.unitId = 41;
+    earlier.date = DBFileTime(126000000000000000LL);
+    earlier.typeFlags |= kWrittenToDisc;
+    earlier.location = "/media/cdrom/LumvexBK_2004-05-05";
+    const std::string mount = dir_.file("mnt");
+    const std::string onDisc = mount + "/LumvexBK_2004-05-05";
+    Write(onDisc + "/" + kIndexFileName, FormatBackupIndex(earlier, SpecialFolders{}));
+    Write(onDisc + "/" + kCatalogueArchiveName, "archive");
+    Write(onDisc + "/RootA/old.jpg", "old picture");
+    CDBBackupItemRec old;
+    old.id = 41;
+    old.source = "RootA/old.jpg";
+    old.destination = pictures_ + "/RootA/old.jpg";
+    items_.push_back(old);
+    for (const bool inserted : {false, true}) {
+        SCOPED_TRACE(inserted);
+        fs::remove_all(pictures_);
+        fs::remove_all(dir_.file("Lumvex/Restore"));
+        CRestoreWizard& wizard = Wizard();
+        std::vector<std::string> asked;
+        wizard.SetDiscMounts([&] { return inserted ? std::vector<std::string>{mount} : std::vector<std::string>{}; });
+        wizard.SetAskForDisc([&](const std::string& name, const std::string&, bool skip) {
+            asked.push_back(name);
+            EXPECT_TRUE(skip);
+            return 11002;
+        });
+        // Both units are listed by the restored catalogue.
+        RestoreCalls both;
+        both.getBackupList = [&](const std::string&, std::vector<CDBBackupUnitRec>* units) {
+            *units = {unit_, earlier};
+            return DB_SERVICE_SUCCESS;
+        };
+        both.checkCatalogue = [](const std::string&) { return DB_SERVICE_SUCCESS; };
+        both.getRestoreAssets = [&](const std::string&, const std::vector<std::int64_t>& units,
+                                    std::vector<CDBBackupItemRec>* items) {
+            askedUnits_ = units;
+            *items = items_;
+            return DB_SERVICE_SUCCESS;
+        };
+        both.getFolderRoots = [&](const std::string&, std::vector<std::string>* roots) {
+            *roots = {pictures_};
+            return DB_SERVICE_SUCCESS;
+        };
+        both.restoreCatalog = [](const std::string&, const std::string&) { return DB_SERVICE_SUCCESS; };
+        wizard.SetCalls(both);
+        wizard.LoadBackupList();
+        wizard.SelectUnit(42);
+        ASSERT_TRUE(wizard.RunRestore(nullptr));
+        EXPECT_EQ(askedUnits_.size(), 2u) << "the chosen unit and the one before it";
+        EXPECT_EQ(Read(pictures_ + "/RootA/a.jpg"), "picture a");
+        EXPECT_EQ(fs::exists(pictures_ + "/RootA/old.jpg"), inserted);
+        EXPECT_EQ(asked.empty(), inserted);
+        EXPECT_EQ(wizard.ErrorText().find(pictures_ + "/RootA/old.jpg") != std::string::npos, !inserted);
+    }
+}
+
 // ---- The wizard
 
 class RestoreSheet : public RestoreRun {
