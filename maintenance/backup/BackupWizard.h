@@ -243,6 +243,8 @@ public:
     int BurnDisc(bool eject, bool nextDisc, DWORD required);
     int MakeUniqueDiscFolder(std::ptrdiff_t first);
     const std::string& StagingFolder() const { return stagingFolder_; }
+    // The run's items with their places in the set.
+    std::vector<CDBBackupItemRec>& Items() { return items_; }
 
     // ---- The run's setting
     // Where "QorDBWizLastBackup" is stamped: a key below the user's settings root.

@@ -1,6 +1,7 @@
 // The wait for a usable disc and the write page's speeds, against the fake drives.
 
 #include "maintenance/backup/BackupWizard.h"
+#include "maintenance/backup/WizardProgress.h"
 
 #include "core/ThreadLib.h"
 #include "discs/burner/BurnerWrapper.h"
@@ -269,6 +270,55 @@ TEST_F(DiscWait, TheWritePageCannotGoOnWithoutADisc)
     EXPECT_EQ(wizard_->InitWriteOptions(page), 0);
     EXPECT_EQ(asked_, std::vector<UINT>{11411});
     EXPECT_TRUE(page.speeds.empty());
+}
+
+TEST_F(DiscWait, AnAppendedDiscGetsTheNextFreeSetFolderAndOnlyTheLaterItemsMove)
+{
+    CBurnerWrapper& burner = *wizard_->Burner();
+    ASSERT_TRUE(burner.Initialize());
+    ASSERT_TRUE(wizard_->InitDestinationDevice());
+    ASSERT_TRUE(burner.LoadMedium());
+    ASSERT_TRUE(burner.CreateFileSystem());
+    const std::string source = dir_.file("x.jpg");
+    std::ofstream(source) << "x";
+    for (std::string taken : {"LumvexBK_2004-05-06\\x.jpg", "LumvexBK_2004-05-06(1)\\x.jpg"})
+        ASSERT_TRUE(burner.AddFileToImage(source, taken, 0)) << burner.LastError;
+    wizard_->Unit().location = "/media/cdrom/LumvexBK_2004-05-06";
+    std::vector<CDBBackupItemRec>& items = wizard_->Items();
+    for (const char* destination : {"/LumvexBK_2004-05-06/a.jpg", "/LumvexBK_2004-05-06/b.jpg",
+                                    "/LumvexBK_2004-05-06/Pictures/LumvexBK_2004-05-06/c.jpg"}) {
+        CDBBackupItemRec item;
+        item.destination = destination;
+        items.push_back(item);
+    }
+    ASSERT_EQ(wizard_->MakeUniqueDiscFolder(1), 1);
+    EXPECT_EQ(wizard_->Unit().location, "/media/cdrom/LumvexBK_2004-05-06(2)");
+    EXPECT_EQ(items[0].destination, "/LumvexBK_2004-05-06/a.jpg") << "items before the index stay";
+    EXPECT_EQ(items[1].destination, "/LumvexBK_2004-05-06(2)/b.jpg");
+    EXPECT_EQ(items[2].destination, "/LumvexBK_2004-05-06(2)/Pictures/LumvexBK_2004-05-06/c.jpg")
+        << "only the leading set folder is renamed";
+}
+
+TEST(BackupProgressMapping, NothingChangesWithoutATotalAndPositionsNeverGoBack)
+{
+    uitest::TestApplication();
+    CBackupProgressPage page;
+    StartBackupStage(20);
+    EXPECT_EQ(BackupProgress(&page, 50, 100, nullptr), 1);
+    EXPECT_EQ(page.Position(), 60);
+    page.SetProgress(0);
+    EXPECT_EQ(BackupProgress(&page, 5, 0, nullptr), 1);
+    EXPECT_EQ(page.Position(), 0) << "a total of 0 changes nothing";
+    EXPECT_EQ(BackupProgress(&page, 30, 100, "BURN2"), 1);
+    EXPECT_EQ(page.Position(), 60) << "never back within a stage";
+    EXPECT_EQ(GetDlgItemText(&page, IDC_BACKUP_TASK), BackupText(6229));
+    BackupProgress(&page, 100, 100, "BURN3");
+    EXPECT_EQ(page.Position(), 100);
+    EXPECT_EQ(GetDlgItemText(&page, IDC_BACKUP_TASK), BackupText(11421));
+    page.OnReset();
+    EXPECT_EQ(BackupProgress(&page, 100, 100, nullptr), 0) << "a cancel answers 0";
+    EXPECT_TRUE(BackupCancelled());
+    StartBackupStage(0);
 }
 
 } // namespace
