@@ -119,7 +119,12 @@ protected:
         fs::create_directories(dir_.file("log"));
         wizard_->SetReport([this](UINT id) { reports_.push_back(id); });
         RestoreCalls calls;
-        calls.getBackupList = [this](const std::string&, std::vector<CDBBackupUnitRec>* units) {
+        calls.getBackupList = [this](const std::string& folder, std::vector<CDBBackupUnitRec>* units) {
+            // The current catalogue may know no sets; the restored one lists its own.
+            if (!listSets_ && folder == catalogue_ + "/") {
+                units->clear();
+                return DB_SERVICE_SUCCESS;
+            }
             *units = {unit_};
             return DB_SERVICE_SUCCESS;
         };
@@ -172,6 +177,7 @@ protected:
     std::vector<std::string> swapped_;
     std::string swappedCatalogue_;
     std::function<void()> onRoots_;
+    bool listSets_ = true;
 };
 
 TEST_F(RestoreRun, PicturesComeBackWithTheirReadOnlyBitsAndTheRestoredCatalogueIsSwappedIn)
@@ -525,6 +531,28 @@ TEST_F(RestoreSheet, BrowseModeWithoutSetsAndTheErrorLinkOnTheFinishPage)
         uitest::RunUntilDrawn();
         EXPECT_TRUE(sheet.grab().toImage().save(QString::fromUtf8(shot)));
     }
+}
+
+TEST_F(RestoreSheet, WithoutSetsTheOptionsPageStartsInBrowseModeWithBackOnly)
+{
+    listSets_ = false;
+    CRestoreWizard& wizard = Wizard();
+    PropertySheet& sheet = Sheet(wizard);
+    sheet.PressNext();
+    ASSERT_EQ(sheet.ActiveIndex(), 1);
+    EXPECT_FALSE(GetDlgItem(options_, IDC_FROM_LIST)->isEnabled());
+    EXPECT_TRUE(IsDlgButtonChecked(options_, IDC_BROWSE_MODE));
+    EXPECT_TRUE(Enabled(ID_WIZBACK));
+    EXPECT_FALSE(Enabled(ID_WIZNEXT));
+    for (int row : {11025, 11027, 11029, 6349, 6350, 6354})
+        EXPECT_TRUE(GetDlgItem(options_, row)->isHidden()) << row;
+    options_->SetIndexChooser([this] { return unitFolder_ + "/" + kIndexFileName; });
+    options_->OnCommand(IDC_FIND_INDEX);
+    EXPECT_TRUE(Enabled(ID_WIZNEXT));
+    EXPECT_FALSE(GetDlgItem(options_, 6348)->isHidden()) << "the name row of a browsed unit";
+    sheet.PressBack();
+    EXPECT_EQ(sheet.ActiveIndex(), 0);
+    EXPECT_FALSE(Enabled(ID_WIZBACK)) << "Back only on the options page";
 }
 
 TEST_F(RestoreSheet, AFailedRunClosesTheWizardBeforeTheFinishPage)
