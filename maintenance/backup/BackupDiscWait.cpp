@@ -32,7 +32,8 @@ enum : UINT {
 };
 
 const StringResource kWaitStrings[] = {
-    {11412, "Lumvex 未在這個被選的燒錄機中偵測到可燒錄的媒體。請確認已經適當的插入了一個可燒錄的碟片，然後按一下重試。"},
+    {11412,
+     "Lumvex 未在這個被選的燒錄機中偵測到可燒錄的媒體。請確認已經適當的插入了一個可燒錄的碟片，然後按一下重試。"},
     {11438, "碟片已被封軌，不再能夠接收新增的資訊。請選擇一個選項，然後按一下確定。"},
     {11439, "目前的碟片不是空白的。請選擇一個選項，然後按一下確定。"},
     {11440, "目前的碟片沒有一個相容的格式。請選擇一個選項，然後按一下確定。"},
@@ -48,7 +49,6 @@ void WaitStrings()
     static HINSTANCE module = RegisterStringTable("LumvexBackup", kWaitStrings);
     (void)module;
 }
-
 
 std::string SpeedText(DWORD speed, bool dvd)
 {

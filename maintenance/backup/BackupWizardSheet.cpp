@@ -77,16 +77,11 @@ const DialogItemResource kWelcomeItems[] = {
     {"Button", "更新現有的備份(&U)", IDC_UPDATE_BACKUP, 7, 98, 200, 10, kRadio},
 };
 const DialogItemResource kUpdateItems[] = {
-    {"ComboBox", "", IDC_UPDATE_SETS, 7, 7, 200, 60, kList},
-    {"Static", "日期:", 0, 7, 28, 70, 9, kVisible},
-    {"Static", "位置:", 0, 7, 40, 70, 9, kVisible},
-    {"Static", "縮圖:", 0, 7, 52, 70, 9, kVisible},
-    {"Static", "檔案類型:", 0, 7, 64, 70, 9, kVisible},
-    {"Static", "", 11032, 80, 28, 220, 9, kVisible},
-    {"Static", "", 6158, 80, 40, 220, 9, kVisible},
-    {"Static", "", 6123, 80, 52, 220, 9, kVisible},
-    {"Static", "", 6124, 80, 64, 220, 9, kVisible},
-    {"Static", "根資料夾:", 6374, 7, 76, 70, 9, kVisible},
+    {"ComboBox", "", IDC_UPDATE_SETS, 7, 7, 200, 60, kList}, {"Static", "日期:", 0, 7, 28, 70, 9, kVisible},
+    {"Static", "位置:", 0, 7, 40, 70, 9, kVisible},          {"Static", "縮圖:", 0, 7, 52, 70, 9, kVisible},
+    {"Static", "檔案類型:", 0, 7, 64, 70, 9, kVisible},      {"Static", "", 11032, 80, 28, 220, 9, kVisible},
+    {"Static", "", 6158, 80, 40, 220, 9, kVisible},          {"Static", "", 6123, 80, 52, 220, 9, kVisible},
+    {"Static", "", 6124, 80, 64, 220, 9, kVisible},          {"Static", "根資料夾:", 6374, 7, 76, 70, 9, kVisible},
     {"Static", "", 6125, 80, 76, 220, 9, kVisible},
 };
 const DialogItemResource kTypeItems[] = {
@@ -112,12 +107,12 @@ const DialogItemResource kLocationItems[] = {
     {"Edit", "", IDC_SET_NAME, 50, 88, 197, 12, kTab | WS_BORDER},
 };
 const DialogItemResource kSummaryItems[] = {
-    {"Static", "名稱:", 0, 7, 7, 70, 9, kVisible},      {"Static", "日期:", 0, 7, 19, 70, 9, kVisible},
-    {"Static", "目的地:", 0, 7, 31, 70, 9, kVisible},   {"Static", "預估大小:", 0, 7, 43, 70, 9, kVisible},
-    {"Static", "縮圖:", 0, 7, 55, 70, 9, kVisible},     {"Static", "檔案類型:", 0, 7, 67, 70, 9, kVisible},
-    {"Static", "", 6154, 80, 7, 220, 9, kVisible},    {"Static", "", 6155, 80, 19, 220, 9, kVisible},
-    {"Static", "", 6156, 80, 31, 220, 9, kVisible},   {"Static", "", 6158, 80, 43, 220, 9, kVisible},
-    {"Static", "", 11004, 80, 55, 220, 9, kVisible},  {"Static", "", 11005, 80, 67, 220, 9, kVisible},
+    {"Static", "名稱:", 0, 7, 7, 70, 9, kVisible},          {"Static", "日期:", 0, 7, 19, 70, 9, kVisible},
+    {"Static", "目的地:", 0, 7, 31, 70, 9, kVisible},       {"Static", "預估大小:", 0, 7, 43, 70, 9, kVisible},
+    {"Static", "縮圖:", 0, 7, 55, 70, 9, kVisible},         {"Static", "檔案類型:", 0, 7, 67, 70, 9, kVisible},
+    {"Static", "", 6154, 80, 7, 220, 9, kVisible},          {"Static", "", 6155, 80, 19, 220, 9, kVisible},
+    {"Static", "", 6156, 80, 31, 220, 9, kVisible},         {"Static", "", 6158, 80, 43, 220, 9, kVisible},
+    {"Static", "", 11004, 80, 55, 220, 9, kVisible},        {"Static", "", 11005, 80, 67, 220, 9, kVisible},
     {"Static", "根資料夾:", 11033, 7, 79, 70, 9, kVisible}, {"Static", "", 6081, 80, 79, 220, 9, kVisible},
 };
 const DialogItemResource kWriteItems[] = {
@@ -482,8 +477,9 @@ public:
             return;
         }
         for (std::size_t i = 0; i < page_.entries.size(); ++i)
-            if (page_.entries[i].data == 0 && QString::fromStdString(page_.entries[i].text)
-                                                       .compare(QString::fromStdString(folder), Qt::CaseInsensitive) == 0) {
+            if (page_.entries[i].data == 0 &&
+                QString::fromStdString(page_.entries[i].text)
+                        .compare(QString::fromStdString(folder), Qt::CaseInsensitive) == 0) {
                 Say(11423);
                 List()->setCurrentRow(int(i));
                 return;

@@ -58,8 +58,7 @@ enum : UINT {
 
 // The sheet's pages for the wizard; ask answers the pages' message boxes (by default the
 // boxes themselves).
-void BuildBackupSheet(PropertySheet& sheet, CBackupWizard* wizard,
-                      std::function<int(UINT id, UINT type)> ask = {});
+void BuildBackupSheet(PropertySheet& sheet, CBackupWizard* wizard, std::function<int(UINT id, UINT type)> ask = {});
 
 // Topic 4300 of the program's help.
 void OpenBackupHelp();

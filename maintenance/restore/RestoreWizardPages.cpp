@@ -27,7 +27,8 @@ constexpr UINT kStartRunMessage = WM_USER + 1;
 const StringResource kPageStrings[] = {
     {6258, "不能讀取被選的備份檔。請選擇一個備份檔後繼續。"},
     {6267, "歡迎使用 Lumvex 還原精靈"},
-    {6268, "自從上一次備份之後對資料庫所做的任何改變都將被此復原過程所覆寫。若您尚未備份這些變化，您可能希望在復原之前先備份之。"},
+    {6268, "自從上一次備份之後對資料庫所做的任何改變都將被此復原過程所覆寫。若您尚未備份這些變化，您可能希望在復原之前"
+           "先備份之。"},
     {6269, "這個精靈會從備份中還原您的資料庫、縮圖和檔案。"},
     {6271, "Lumvex 還原精靈"},
     {6273, "還原選項"},
@@ -67,12 +68,12 @@ const DialogItemResource kFinishItems[] = {
     {"Static", "在還原過程中發生錯誤\n 按一下此處檢視記錄檔。", IDC_ERROR_LINK, 7, 60, 250, 20, 0},
 };
 
-const DialogResource kWelcomeDialog{"", 0, 0, 317, 143, DS_SETFONT, "MS Shell Dlg", 8, kWelcomeItems,
-                                    std::size(kWelcomeItems)};
-const DialogResource kOptionDialog{"", 0, 0, 317, 143, DS_SETFONT, "MS Shell Dlg", 8, kOptionItems,
-                                   std::size(kOptionItems)};
-const DialogResource kFinishDialog{"", 0, 0, 317, 143, DS_SETFONT, "MS Shell Dlg", 8, kFinishItems,
-                                   std::size(kFinishItems)};
+const DialogResource kWelcomeDialog{
+    "", 0, 0, 317, 143, DS_SETFONT, "MS Shell Dlg", 8, kWelcomeItems, std::size(kWelcomeItems)};
+const DialogResource kOptionDialog{
+    "", 0, 0, 317, 143, DS_SETFONT, "MS Shell Dlg", 8, kOptionItems, std::size(kOptionItems)};
+const DialogResource kFinishDialog{
+    "", 0, 0, 317, 143, DS_SETFONT, "MS Shell Dlg", 8, kFinishItems, std::size(kFinishItems)};
 
 HINSTANCE PageModule()
 {

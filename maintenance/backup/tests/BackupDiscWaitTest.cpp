@@ -151,8 +151,15 @@ TEST_F(DiscWait, EachDiscIsAcceptedOrRefusedAsItsStateAsks)
         {"closed CD", DiscState::Closed, false, 0, {}, -1, 0, {{11438, false, false}}, {}},
         {"not writable", DiscState::Closed, false, 0, unusable, -1, 0, {}, {11412}},
         {"too small", DiscState::Blank, false, 8000, {}, -1, 0, {}, {11413}},
-        {"full", DiscState::Appendable, false, 0, [](FakeDrive& d) { d.toc.freeBlocks = 0; }, 3, 0,
-         {{11439, true, false}}, {11404}},
+        {"full",
+         DiscState::Appendable,
+         false,
+         0,
+         [](FakeDrive& d) { d.toc.freeBlocks = 0; },
+         3,
+         0,
+         {{11439, true, false}},
+         {11404}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

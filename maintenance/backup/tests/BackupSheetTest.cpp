@@ -5,8 +5,8 @@
 
 #include "core/ThreadLib.h"
 #include "discs/burner/BurnerWrapper.h"
-#include "platform/disc/testing/FakeDrive.h"
 #include "maintenance/backup/WizardProgress.h"
+#include "platform/disc/testing/FakeDrive.h"
 #include "platform/ui/TestGrab.h"
 #include "platform/ui/TestHarness.h"
 #include "testsupport/OnScreenCase.h"
@@ -40,18 +40,18 @@ protected:
         wizard_.SetCataloguePath(dir_.file("Catalogue/"));
         fs::create_directories(dir_.file("Catalogue"));
         wizard_.SetDiscWriting(false);
-        wizard_.SetCatalogueCalls(CatalogueCalls{
-            [this](std::vector<CDBBackupUnitRec>* units) {
-                *units = units_;
-                return 513;
-            },
-            [](CDBBackupUnitRec*, double* db, double* thumbs, double* files, std::int32_t* count) {
-                *db = 4 << 20;
-                *thumbs = 1 << 20;
-                *files = 8 << 20;
-                *count = 3;
-                return 513;
-            }});
+        wizard_.SetCatalogueCalls(
+            CatalogueCalls{[this](std::vector<CDBBackupUnitRec>* units) {
+                               *units = units_;
+                               return 513;
+                           },
+                           [](CDBBackupUnitRec*, double* db, double* thumbs, double* files, std::int32_t* count) {
+                               *db = 4 << 20;
+                               *thumbs = 1 << 20;
+                               *files = 8 << 20;
+                               *count = 3;
+                               return 513;
+                           }});
         wizard_.SetAsk([this](UINT id, UINT) {
             asked_.push_back(id);
             return IDYES;

@@ -93,9 +93,8 @@ protected:
             script += "z.writestr('" + name + "','" + text + "')\n";
         script += "z.close()\n";
         fs::remove(unitFolder_ + "/" + kCatalogueArchiveName);
-        ASSERT_EQ(testsupport::RunToolAnswer({"python3", "-c", script, unitFolder_ + "/" + kCatalogueArchiveName})
-                      .status,
-                  0);
+        ASSERT_EQ(
+            testsupport::RunToolAnswer({"python3", "-c", script, unitFolder_ + "/" + kCatalogueArchiveName}).status, 0);
     }
     // A picture of the unit: its copy in the set and its target below the pictures root.
     void Picture(const std::string& relative, const std::string& text, std::int32_t flags)
@@ -243,9 +242,9 @@ TEST_F(RestoreRun, ACraftedSetWritesNothingOutsideTheRestoreFolderAndTheRoots)
     ASSERT_FALSE(wizard.ErrorLogPath().empty());
     const std::string log = Read(wizard.ErrorLogPath());
     EXPECT_EQ(log.rfind(RestoreText(IDS_ERROR_LOG_TITLE), 0), 0u);
-    for (const std::string& line : {std::string("../evil.dbf"), std::string("sub/Asset.cdx"),
-                                    dir_.file("Elsewhere/evil.jpg"), pictures_ + "/secret.jpg",
-                                    pictures_ + "/RootA/link.jpg"})
+    for (const std::string& line :
+         {std::string("../evil.dbf"), std::string("sub/Asset.cdx"), dir_.file("Elsewhere/evil.jpg"),
+          pictures_ + "/secret.jpg", pictures_ + "/RootA/link.jpg"})
         EXPECT_NE(log.find(line), std::string::npos) << line;
     struct stat facts {};
     ASSERT_EQ(::stat(wizard.ErrorLogPath().c_str(), &facts), 0);
@@ -323,11 +322,13 @@ TEST_F(RestoreRun, TheUnitIsCheckedAgainstItsIndex)
         std::function<void()> change;
         UINT refusal;
     } cases[] = {
-        {"another unit's index", [&] {
+        {"another unit's index",
+         [&] {
              CDBBackupUnitRec other = unit_;
              other.unitId = 43;
              Write(moved + "/" + kIndexFileName, FormatBackupIndex(other, SpecialFolders{}));
-         }, IDS_WRONG_SET},
+         },
+         IDS_WRONG_SET},
         {"an index that does not parse", [&] { Write(moved + "/" + kIndexFileName, "Name::x\nno separator\n"); },
          IDS_WRONG_SET},
         {"no index", [&] { fs::remove(moved + "/" + kIndexFileName); }, IDS_INDEX_MISSING},
