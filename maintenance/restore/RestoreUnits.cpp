@@ -6,6 +6,8 @@
 #include "catalogue/service/CommunicationLayer.h"
 #include "catalogue/service/LocalProtocols.h"
 #include "core/DBStatus.h"
+#include "maintenance/backup/WizardProgress.h"
+#include "maintenance/restore/InsertDiscDialog.h"
 #include "platform/files/Paths.h"
 #include "platform/files/Volumes.h"
 #include "platform/ui/Dialogs.h"
@@ -180,8 +182,7 @@ int CRestoreWizard::AskForDisc(CDBBackupUnitRec& unit, bool allowSkip)
         if (FindUnitOnDiscs(unit))
             return IDOK;
         const int answer = askForDisc_ ? askForDisc_(name, unit.label, allowSkip)
-                                       : MessageBox(nullptr, (RestoreText(IDS_FOLDER_MISSING) + "\n\n" + name).c_str(),
-                                                    "Lumvex", MB_OKCANCEL);
+                                       : CInsertDisc(name, unit.label, allowSkip, progress_).DoModal();
         if (answer != IDOK)
             return answer;
     }
