@@ -215,6 +215,8 @@ bool CBurnerWrapper::ReadPreviousSession(std::size_t index, CCdpFileSysNode* par
     manager_->CloseReader(import);
     if (!read) {
         ShowMessage(IDS_BURN_IMPORT_FAILED);
+        // The writer is taken again, so that the disc can still be ejected, erased or waited on.
+        ReopenWriter(waitMs, reopenMessage);
         return false;
     }
     return ReopenWriter(waitMs, reopenMessage);

@@ -357,6 +357,16 @@ bool CBurnerWrapper::IsDvdMedium(int* out)
     return true;
 }
 
+// A closed disc still counts: it may be erased or ejected for another.
+bool CBurnerWrapper::IsMediumWritable(int* out)
+{
+    Medium medium;
+    if (!MediumPresent() || !QueryMedium(destWriter_, medium))
+        return false;
+    *out = IsUsableStatus(medium.status) ? 1 : 0;
+    return true;
+}
+
 // ---- Speeds and space
 
 bool CBurnerWrapper::SetWriteSpeed(int speed)

@@ -95,6 +95,8 @@ public:
     bool IsBlankMedium(int* out);
     bool IsErasableMedium(int* out);
     bool IsDvdMedium(int* out);
+    // A recordable medium the writer can use (blank, appendable or closed).
+    bool IsMediumWritable(int* out);
     // A speed code of 0 is refused: the time estimates divide by it.
     bool SetWriteSpeed(int speed);
     int WriteSpeed() const { return writeSpeed_; }

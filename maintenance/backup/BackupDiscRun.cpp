@@ -136,44 +136,6 @@ bool CBackupWizard::Eject()
     return released;
 }
 
-int CBackupWizard::WaitForUsableDisc(DWORD required, bool nextDisc)
-{
-    DiscStrings();
-    if (!burner_ || deviceIndex_ == 0) {
-        Report(IDS_NO_USABLE_BURNER);
-        return 0;
-    }
-    for (;;) {
-        if (!burner_->LoadMedium()) {
-            if (Ask(nextDisc ? IDS_INSERT_NEXT_DISC : IDS_INSERT_DISC, MB_OKCANCEL) != IDOK)
-                return 0;
-            continue;
-        }
-        int blank = 1;
-        if (!burner_->IsBlankMedium(&blank))
-            blank = 1;
-        int dvd = 0;
-        burner_->IsDvdMedium(&dvd);
-        DWORD free = 0;
-        if (!burner_->GetFreeBlocks(&free) || free >= 2147483649u)
-            free = 0;
-        UINT refusal = 0;
-        if (!blank && !burner_->CanAppendSession())
-            refusal = IDS_DISC_NOT_COMPATIBLE;
-        else if (free == 0)
-            refusal = IDS_DISC_FULL;
-        else if (free < required)
-            refusal = IDS_DISC_TOO_SMALL;
-        else if (!blank && dvd)
-            refusal = IDS_NO_MULTISESSION_DVD;
-        if (!refusal)
-            return 1;
-        Eject();
-        if (Ask(refusal, MB_OKCANCEL) != IDOK)
-            return 0;
-    }
-}
-
 int CBackupWizard::MakeUniqueDiscFolder(std::ptrdiff_t first)
 {
     const std::string folder = DiscSetFolder();

@@ -73,6 +73,9 @@ struct SetDetails {
     std::string source;
 };
 
+// The unit's name, date, thumbnails, file kinds and source as the pages show them (no location).
+SetDetails DescribeUnit(const CDBBackupUnitRec& unit);
+
 // The type page's choices: thumbnails 0 none, 1 those of catalogued discs, 2 all; files
 // false for the catalogue only; scope 0 local drives, 1 network and local, 2 the root folder.
 struct TypePage {
@@ -96,6 +99,21 @@ struct LocationPage {
     int selection = -1;
     bool mayAskName = false;
     std::string name;
+};
+
+// The write page: the burner's speeds (item data in units of 150 KB/s), the chosen one, and the
+// close-the-disc box with its state; the note that DVDs take one session only.
+struct WritePage {
+    struct Speed {
+        std::string text;
+        DWORD data = 0;
+        bool operator==(const Speed&) const = default;
+    };
+    std::vector<Speed> speeds;
+    int selection = -1;
+    bool finalise = false;
+    bool finaliseEnabled = true;
+    bool dvdNoteShown = false;
 };
 
 // How the catalogue copy reports: its percentage while it runs, then its status once with
@@ -162,6 +180,12 @@ public:
     CBackupWizard();
     virtual ~CBackupWizard();
 
+    // The eight-page wizard: keeps the settings key, the context and whether discs may be
+    // written (a burner is made then), loads the sets and runs the sheet; nothing for an empty
+    // catalogue path.
+    void Run(const std::string& cataloguePath, const std::string& registryKeyPath, CDataManagerContext* context,
+             bool discWriting);
+
     // The unit being written, with its set's fields.
     CDBBackupUnitRec& Unit() { return unit_; }
     const CDBBackupUnitRec& Unit() const { return unit_; }
@@ -206,9 +230,21 @@ public:
     // one prepared; the set folder's name made unique on the disc (rewriting the destinations of
     // the items from first on, none for -1).
     int WaitForUsableDisc(DWORD required, bool nextDisc);
+    // The chosen writer selected for writing; false (IDS_DEVICE_NOT_STARTED shown) when it cannot be.
+    bool InitDestinationDevice();
+    // The write page: the burner opened and selected, a usable disc waited for, its speeds
+    // offered; 0 when the wizard cannot go on.
+    int InitWriteOptions(backup::WritePage& page);
+    void ApplyWriteOptions(const backup::WritePage& page);
+    // Erases the disc in the erase dialog; true when it ends with OK.
+    bool EraseDisc(bool quick);
+    std::int32_t WriteSpeed() const { return writeSpeed_; }
+    bool Finalise() const { return finalise_; }
     int BurnDisc(bool eject, bool nextDisc, DWORD required);
     int MakeUniqueDiscFolder(std::ptrdiff_t first);
     const std::string& StagingFolder() const { return stagingFolder_; }
+    // The run's items with their places in the set.
+    std::vector<CDBBackupItemRec>& Items() { return items_; }
 
     // ---- The run's setting
     // Where "QorDBWizLastBackup" is stamped: a key below the user's settings root.
@@ -232,6 +268,13 @@ public:
         writeSpeed_ = writeSpeed;
         finalise_ = finalise;
     }
+    // The choice for a disc that cannot be written as it is (eject 0, quick erase 1, full erase 2,
+    // add 3; -1 when not OK) and the erase itself; by default the two dialogs.
+    void SetDiscOptions(std::function<int(UINT message, bool appendable, bool holdsBackup)> choose)
+    {
+        discOptions_ = std::move(choose);
+    }
+    void SetEraser(std::function<bool(bool quick)> erase) { eraser_ = std::move(erase); }
     void SetDiscNameShown(std::function<void(const std::string&)> shown) { showDiscName_ = std::move(shown); }
     void SetCataloguePath(const std::string& path) { cataloguePath_ = path; }
     // The burner library, when disc writing is available (the wizard owns it); null otherwise.
@@ -302,6 +345,12 @@ private:
     bool NewDiscImage();
     bool AddToDisc(const std::string& source, const std::string& destination, DWORD reserve);
     bool Eject();
+    int ChooseDiscOption(UINT message, bool appendable, bool holdsBackup);
+    bool HoldsSetFolder();
+    int ActOnDiscOption(int choice, bool* erased);
+    int OfferClosedDisc();
+    int OfferUsedDisc(bool* compatible);
+    UINT SpaceRefusal(DWORD required, bool blank, bool compatible);
     int StageCatalogue(bool withoutThumbnails);
     int AddNextDiscUnit();
     int RecordDiscItems(std::size_t first, std::size_t end);
@@ -347,4 +396,6 @@ private:
     PlugInManager* plugIns_ = nullptr;
     CBackupProgressPage* progress_ = nullptr;
     std::function<void(const std::string&)> showDiscName_;
+    std::function<int(UINT, bool, bool)> discOptions_;
+    std::function<bool(bool)> eraser_;
 };

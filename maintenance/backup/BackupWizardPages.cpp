@@ -235,6 +235,11 @@ void CBackupWizard::FillUpdateList(UpdatePage& page) const
 
 SetDetails CBackupWizard::Describe(const CDBBackupUnitRec& unit) const
 {
+    return DescribeUnit(unit);
+}
+
+SetDetails backup::DescribeUnit(const CDBBackupUnitRec& unit)
+{
     SetDetails details;
     details.name = unit.name;
     FormatBackupDate(unit.date.ToFileTime(), &details.date);

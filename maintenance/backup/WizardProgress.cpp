@@ -7,6 +7,7 @@
 #include "platform/ui/ImageResources.h"
 
 #include <QCoreApplication>
+#include <QFont>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -293,6 +294,13 @@ void CBackupProgressPage::MarkCompressStep()
 void CBackupProgressPage::MarkBurnStep()
 {
     MarkStep(IDC_BURN_STEP_ICON);
+}
+
+QFont CreateTitleFont()
+{
+    QFont font(QStringLiteral("Verdana"), 12, QFont::Bold);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
 }
 
 // ---- Restore progress page -----------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <string>
 
 class CBurnerWrapper;
+class QFont;
 class QProgressBar;
 
 namespace backup {
@@ -56,6 +57,10 @@ enum : UINT {
 HINSTANCE BackupResources();
 
 } // namespace backup
+
+// The bold 12-point title of the wizards' welcome and finish pages (Verdana where the system has
+// it, else Qt's nearest face).
+QFont CreateTitleFont();
 
 // Handles every waiting event of the thread, so that the dialog stays painted and its buttons
 // are heard; returns when nothing waits.

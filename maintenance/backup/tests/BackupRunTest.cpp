@@ -15,6 +15,7 @@
 #include "plugins/host/testing/TestPlugInManager.h"
 #include "testsupport/OnScreenCase.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/Tools.h"
 
 #include <gtest/gtest.h>
 
@@ -618,3 +619,40 @@ TEST_F(DiscBackupRun, AFileOfACdsLimitStartsTheNextDiscAndALargerOneIsSkipped)
         EXPECT_EQ(shown, c.reports);
     }
 }
+
+// The same run through libburn onto a "stdio:" image file (the bay's third device): the disc
+// holds the set folder with the index and the archive; a second backup appends a session.
+TEST_F(DiscBackupRun, ASetOnAnImageFileHoldsItsIndexAndArchiveAndAnUpdateAppends)
+{
+    testsupport::TempDir discs;
+    const std::string image = discs.file("disc.img");
+    bay_.libburnDrive = "stdio:" + image;
+    for (const char* folder : {"LumvexBK_2004-05-06", "LumvexBK_2004-05-07"}) {
+        SCOPED_TRACE(folder);
+        CBackupWizard& wizard = Wizard();
+        auto burner = std::make_unique<CBurnerWrapper>();
+        ASSERT_TRUE(burner->Initialize());
+        ASSERT_TRUE(burner->SelectDevice(2, false, false)) << burner->LastError;
+        ASSERT_TRUE(burner->LoadMedium()) << burner->LastError;
+        ASSERT_TRUE(burner->SetNotifyWindow(WindowHandle(&window_)));
+        wizard.SetBurner(std::move(burner));
+        wizard.SetDiscSettings(3, 80, false);
+        wizard.Unit().unitId = 0;
+        wizard.Unit().location = std::string("/media/cdrom/") + folder;
+        wizard.SetPreviousUnitId(0);
+        assets_ = {Sized(11, "RootA/a.jpg", 20 * 2048)};
+        ASSERT_EQ(wizard.RunBackup(&Page()), 1) << ::testing::PrintToString(burnerBoxes_);
+        wizard.SetBurner(nullptr);
+    }
+    const std::string listed =
+        testsupport::RunTool({"xorriso", "-indev", image, "-find", "/", "-type", "f"}, "", discs.file("list"));
+    for (const char* name : {"/LumvexBK_2004-05-06/Lumvex.bkup", "/LumvexBK_2004-05-06/LumvexDB.zip",
+                             "/LumvexBK_2004-05-07/Lumvex.bkup", "/LumvexBK_2004-05-07/LumvexDB.zip"})
+        EXPECT_NE(listed.find(name), std::string::npos) << name << "\n" << listed;
+    const std::string toc = testsupport::RunTool({"xorriso", "-indev", image, "-toc"}, "", discs.file("toc"));
+    std::size_t sessions = 0;
+    for (std::size_t at = toc.find("ISO session"); at != std::string::npos; at = toc.find("ISO session", at + 1))
+        ++sessions;
+    EXPECT_EQ(sessions, 2u) << toc;
+}
+
