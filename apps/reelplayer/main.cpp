@@ -10,6 +10,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QWindow>
 
@@ -94,6 +95,9 @@ int main(int argc, char** argv)
     } else {
         if (show.properties.screenSaver)
             window.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        // The screen's size is set first: without a window manager nobody else makes the window
+        // cover the screen (a screen saver may well run so).
+        window.setGeometry(window.screen()->geometry());
         window.showFullScreen();
     }
     window.Start();
