@@ -6,6 +6,7 @@
 #include "creators/album/PackageFile.h"
 #include "creators/album/player/ReelShow.h"
 #include "creators/album/player/ReelWindow.h"
+#include "platform/capture/XCapture.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/Dialogs.h"
 
@@ -39,7 +40,9 @@ void QuitOnSignals(QApplication& application)
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
         return;
     auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &application);
-    QObject::connect(notifier, &QSocketNotifier::activated, &application, [] { QApplication::quit(); });
+    // exit, not quit: quit asks every window first, and the foreign window of a preview may
+    // refuse, which would keep the show running.
+    QObject::connect(notifier, &QSocketNotifier::activated, &application, [] { QCoreApplication::exit(0); });
     struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
@@ -52,6 +55,16 @@ std::string OwnPath()
     std::vector<char> buffer(4096);
     const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
     return length > 0 ? std::string(buffer.data(), static_cast<std::size_t>(length)) : std::string();
+}
+
+// Qt does not learn a foreign window's size; the X server is asked.
+QSize PreviewSize(unsigned long window)
+{
+    capture::ScreenRect frame, client;
+    const std::unique_ptr<capture::XSession> session = capture::XSession::Open();
+    if (!session || !session->WindowRects(static_cast<capture::WindowId>(window), &frame, &client) || client.Empty())
+        return QSize(1, 1);
+    return QSize(client.Width(), client.Height());
 }
 
 int Tell(UINT textId)
@@ -82,15 +95,16 @@ int main(int argc, char** argv)
         return Tell(IDS_REEL_NO_SETTINGS);
 
     const bool preview = command.mode == ReelMode::Preview;
-    ReelWindow window(package, show, show.properties.screenSaver != 0 && !preview);
+    // The preview's host outlives the show's window, whose native window it holds as a child.
     std::unique_ptr<QWindow> host;
+    ReelWindow window(package, show, show.properties.screenSaver != 0 && !preview);
     if (preview) {
         host.reset(QWindow::fromWinId(static_cast<WId>(command.window)));
         if (!host)
             return 1;
         window.winId();
         window.windowHandle()->setParent(host.get());
-        window.setGeometry(QRect(QPoint(0, 0), host->geometry().size()));
+        window.setGeometry(QRect(QPoint(0, 0), PreviewSize(command.window)));
         window.show();
     } else {
         if (show.properties.screenSaver)

@@ -198,6 +198,32 @@ TEST_F(ReelPlayerProgram, AScreenSaverCoversTheScreenAndEndsWhenThePointerMoves)
     EXPECT_EQ(player_.WaitExit(), 0);
 }
 
+TEST_F(ReelPlayerProgram, AScreenSaversPreviewPlaysInsideTheWindowItIsGiven)
+{
+    if (!testsupport::Installed("xmessage"))
+        GTEST_SKIP() << "xmessage is needed (scripts/setup installs it)";
+    // An xmessage window stands in for the settings panel's preview area.
+    Child panel;
+    ASSERT_TRUE(panel.Start({"/usr/bin/xmessage", "-geometry", "400x300+10+10", "preview area"}, {{"DISPLAY", display_}}));
+    setenv("DISPLAY", display_.c_str(), 1);
+    const testsupport::ToolAnswer found =
+        testsupport::RunToolAnswer({"xdotool", "search", "--sync", "--onlyvisible", "--name", "xmessage"});
+    unsetenv("DISPLAY");
+    ASSERT_EQ(found.status, 0) << found.output;
+    const std::string id = found.output.substr(0, found.output.find('\n'));
+    ReelGlobalProperties properties = DefaultProperties();
+    properties.screenSaver = 1;
+    properties.repeat = 1;
+    Run(properties, {{red_, "Preview", "", "", -1, "", ""}}, {"/p", id});
+    ASSERT_TRUE(ScreenShows([](const QImage& shot) {
+        return Near(shot.pixelColor(210, 160), Qt::red) && Near(shot.pixelColor(400, 14), kHeaderBand) &&
+               !Near(shot.pixelColor(600, 14), kHeaderBand);
+    })) << "the show fills the window it was given, and no more";
+    player_.Signal(SIGTERM);
+    EXPECT_EQ(player_.WaitExit(), 0);
+    EXPECT_TRUE(TempEntries().empty());
+}
+
 TEST_F(ReelPlayerProgram, ADamagedShowOnlyShowsAMessage)
 {
     WriteShow(LUMVEX_REELPLAYER, show_, DefaultProperties(), {{red_, "", "", "", -1, "", ""}});
