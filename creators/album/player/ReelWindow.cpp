@@ -11,7 +11,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <map>
 #include <numeric>
 #include <random>
 
@@ -241,13 +240,21 @@ void ReelWindow::PlaySlideSound(int index)
             background_.Run();
         return;
     }
-    const std::string path = sounds_.Write(package_, slide.soundItem, slide.soundName);
+    const std::string path = SoundFile(slide.soundItem, slide.soundName);
     if (path.empty() || !slideSound_.Open(path, nullptr, WindowHandle(this), WM_REEL_SLIDE_SOUND_EVENT))
         return;
     // The slide's own sound is heard alone; the background goes on after it.
     if (background_.IsRunning())
         background_.Pause();
     slideSound_.Run();
+}
+
+std::string ReelWindow::SoundFile(int item, const std::string& name)
+{
+    auto found = soundFiles_.find(item);
+    if (found == soundFiles_.end())
+        found = soundFiles_.emplace(item, sounds_.Write(package_, item, name)).first;
+    return found->second;
 }
 
 void ReelWindow::OnSoundEnded(WPARAM which)

@@ -20,7 +20,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 class PackageFile;
@@ -64,6 +66,9 @@ private:
     void PlaySlideSound(int slide);
     void StartBackground();
     void OnSoundEnded(WPARAM which);
+    // The item's sound file, written on first use only: a show that goes round for hours
+    // keeps one copy of each sound.
+    std::string SoundFile(int item, const std::string& name);
     int TransitionOf(int slide);
 
     PackageFile& package_;
@@ -85,6 +90,7 @@ private:
     MediaGraph background_;
     MediaGraph slideSound_;
     std::string backgroundPath_;
+    std::map<int, std::string> soundFiles_;
     QPoint firstPointer_{-1, -1};
 };
 

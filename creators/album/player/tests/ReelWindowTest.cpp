@@ -112,3 +112,24 @@ TEST_F(ReelWindowTest, AShowThatDoesNotRepeatClosesAfterItsLastSlide)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ReelWindowTest, AShowGoingRoundWritesEachSoundOnce)
+{
+    ReelGlobalProperties properties = DefaultProperties();
+    properties.manualAdvance = 1;
+    properties.repeat = 1;
+    Open(properties, {{MakeJpeg(folder_.file("red.jpg"), Qt::red), "", "", "", -1, "red.jpg_0_0.wma", "SOUND"},
+                      {MakeJpeg(folder_.file("green.jpg"), Qt::green), "", "", "", -1, "", ""}});
+    window_->Start();
+    for (int step = 0; step < 4; ++step)
+        window_->Next();
+    ASSERT_EQ(window_->CurrentSlide(), 0);
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(window_->Sounds().Folder()))
+        files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"red.jpg_0_0.wma"});
+}
+
+} // namespace
