@@ -2,6 +2,7 @@
 // application object over it.
 
 #include "app/LumvexApp.h"
+#include "apps/Lumvex7/ReelPlayerResource.h"
 #include "browser/Browser.h"
 #include "catalogue/service/BusinessConnection.h"
 #include "catalogue/service/ConnectionManager.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
         return 1;
     }
     KeepHeapTop();
+    RegisterReelPlayerResource();
     // The web engine learns its schemes before the application object exists.
     html::RegisterResourceScheme();
     Application framework(argc, argv);

@@ -85,7 +85,7 @@ bool EncodePass::Open()
         return false;
     if (hasVideo_ && !video_.Open(*job_.video, globalHeader, pass_, statsIn_))
         return false;
-    if (hasAudio_ && !audio_.Open(*job_.audio, globalHeader, durationUs_))
+    if (hasAudio_ && !audio_.Open(*job_.audio, globalHeader, durationUs_, timeline_.audio->volume))
         return false;
     if (hasVideo_)
         for (const Clip& clip : timeline_.video->clips)
@@ -316,6 +316,23 @@ bool JobFitsTimeline(const Timeline& timeline, const EncodeJob& job)
 }
 
 } // namespace
+
+double VolumeAt(const std::vector<VolumePoint>& envelope, std::int64_t timeUs)
+{
+    double value = 1.0;
+    for (std::size_t i = 0; i < envelope.size(); ++i) {
+        const VolumePoint& point = envelope[i];
+        if (timeUs < point.timeUs) {
+            if (!point.linear || i == 0)
+                return value;
+            const VolumePoint& before = envelope[i - 1];
+            const double span = double(point.timeUs - before.timeUs);
+            return before.value + (point.value - before.value) * double(timeUs - before.timeUs) / span;
+        }
+        value = point.value;
+    }
+    return value;
+}
 
 EncodeResult Encode(const Timeline& timeline, const EncodeJob& job)
 {

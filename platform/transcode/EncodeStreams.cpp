@@ -5,6 +5,8 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <limits>
+#include <type_traits>
 
 namespace transcode::detail {
 
@@ -48,6 +50,32 @@ void AdvancePlanes(std::uint8_t** planes, int count, AVSampleFormat format, int 
             planes[i] += static_cast<std::ptrdiff_t>(samples) * bytes;
     } else {
         planes[0] += static_cast<std::ptrdiff_t>(samples) * bytes * channels;
+    }
+}
+
+template <typename T>
+T Scaled(T sample, double gain)
+{
+    if constexpr (std::is_floating_point_v<T>) {
+        return static_cast<T>(std::clamp(sample * gain, -1.0, 1.0));
+    } else {
+        const double scaled = std::clamp(sample * gain, double(std::numeric_limits<T>::min()),
+                                         double(std::numeric_limits<T>::max()));
+        return static_cast<T>(scaled);
+    }
+}
+
+// Sample k of every channel (planar or interleaved) is multiplied by gains[k].
+template <typename T>
+void ScaleSamples(std::uint8_t** data, bool planar, int channels, const std::vector<double>& gains)
+{
+    const int count = static_cast<int>(gains.size());
+    for (int c = 0; c < channels; ++c) {
+        T* samples = reinterpret_cast<T*>(planar ? data[c] : data[0]);
+        const int step = planar ? 1 : channels;
+        const int first = planar ? 0 : c;
+        for (int k = 0; k < count; ++k)
+            samples[first + k * step] = Scaled(samples[first + k * step], gains[k]);
     }
 }
 
@@ -212,8 +240,10 @@ AudioStream::~AudioStream()
     av_channel_layout_uninit(&inLayout_);
 }
 
-bool AudioStream::Open(const AudioEncoding& encoding, bool globalHeader, std::int64_t durationUs)
+bool AudioStream::Open(const AudioEncoding& encoding, bool globalHeader, std::int64_t durationUs,
+                       std::vector<VolumePoint> volume)
 {
+    volume_ = std::move(volume);
     const AVCodec* codec = avcodec_find_encoder_by_name(encoding.codec.c_str());
     if (!codec || encoding.channels <= 0 || encoding.channels > 8 || encoding.sampleRate <= 0)
         return false;
@@ -309,10 +339,30 @@ bool AudioStream::Store(std::uint8_t** data, int count, const PacketSink& sink)
     count = static_cast<int>(std::min<std::int64_t>(count, total_ - stored_));
     if (count <= 0)
         return true;
+    if (!volume_.empty() && !ApplyVolume(data, count))
+        return false;
     if (av_audio_fifo_write(fifo_.get(), reinterpret_cast<void**>(data), count) < count)
         return false;
     stored_ += count;
     return EncodeFull(sink, false);
+}
+
+bool AudioStream::ApplyVolume(std::uint8_t** data, int count)
+{
+    const int rate = encoder_->sample_rate;
+    gains_.resize(static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k)
+        gains_[k] = VolumeAt(volume_, av_rescale(stored_ + k, 1000000, rate));
+    const AVSampleFormat format = encoder_->sample_fmt;
+    const bool planar = av_sample_fmt_is_planar(format);
+    const int channels = encoder_->ch_layout.nb_channels;
+    switch (av_get_packed_sample_fmt(format)) {
+    case AV_SAMPLE_FMT_FLT: ScaleSamples<float>(data, planar, channels, gains_); return true;
+    case AV_SAMPLE_FMT_DBL: ScaleSamples<double>(data, planar, channels, gains_); return true;
+    case AV_SAMPLE_FMT_S16: ScaleSamples<std::int16_t>(data, planar, channels, gains_); return true;
+    case AV_SAMPLE_FMT_S32: ScaleSamples<std::int32_t>(data, planar, channels, gains_); return true;
+    default: return false;  // no encoder this layer drives takes other sample formats
+    }
 }
 
 bool AudioStream::PushSilenceUntil(std::int64_t timelineUs, const PacketSink& sink)

@@ -53,7 +53,9 @@ private:
 // Audio resampled to the file's rate and layout, cut to the timeline, in encoder-sized frames.
 class AudioStream {
 public:
-    bool Open(const AudioEncoding& encoding, bool globalHeader, std::int64_t durationUs);
+    // volume: the group's envelope, applied to the samples as they enter the encoder.
+    bool Open(const AudioEncoding& encoding, bool globalHeader, std::int64_t durationUs,
+              std::vector<VolumePoint> volume);
     AVCodecContext* Encoder() const { return encoder_.get(); }
     // A decoded source frame whose first sample plays at timeline time timelineUs.
     bool Push(const AVFrame* frame, std::int64_t timelineUs, const PacketSink& sink);
@@ -63,6 +65,7 @@ public:
 
 private:
     bool Store(std::uint8_t** data, int count, const PacketSink& sink);
+    bool ApplyVolume(std::uint8_t** data, int count);
     bool EncodeFull(const PacketSink& sink, bool last);
     bool Reserve(int samples);
     bool MakeResampler(const AVFrame* frame);
@@ -78,6 +81,8 @@ private:
     std::int64_t stored_ = 0;  // samples given to the fifo (the timeline position)
     std::int64_t total_ = 0;
     std::int64_t encoded_ = 0;
+    std::vector<VolumePoint> volume_;
+    std::vector<double> gains_;
 
 public:
     AudioStream() = default;

@@ -44,10 +44,24 @@ struct Clip {
     std::int64_t mediaStopUs = 0;
 };
 
+// One point of a volume envelope: from timeUs on the gain is value; a linear point is reached
+// by a straight ramp from the point before it, any other point by a jump.
+struct VolumePoint {
+    std::int64_t timeUs = 0;
+    double value = 1.0;
+    bool linear = false;
+};
+
+// The gain of an envelope at a timeline time: 1 before its first point, the last point's value
+// after its end.
+double VolumeAt(const std::vector<VolumePoint>& envelope, std::int64_t timeUs);
+
 // A group gives one output stream. An audio group without a clip gives silence over the
-// timeline's length. A group holds at most one clip.
+// timeline's length. A group holds at most one clip. An audio group's volume envelope scales
+// its samples (clipped to full scale); empty leaves them as they are.
 struct Group {
     std::vector<Clip> clips;
+    std::vector<VolumePoint> volume;
 };
 struct VideoGroup : Group {
     int width = 0;

@@ -186,3 +186,21 @@ TEST_F(TranscodeTest, RefusesJobsTheTimelineCannotFeed)
 }
 
 } // namespace
+
+namespace {
+
+// Jumps hold from their time on; a linear point is reached by a ramp from the point before it.
+TEST(TranscodeVolume, EnvelopeJumpsAndRamps)
+{
+    const std::vector<VolumePoint> fade = {{0, 2.0, false}, {1000000, 2.0, false}, {5000000, 0.0, true},
+                                           {6000000, 0.0, false}};
+    const std::pair<std::int64_t, double> cases[] = {
+        {0, 2.0}, {999999, 2.0}, {1000000, 2.0}, {3000000, 1.0}, {4900000, 0.05}, {5000000, 0.0}, {7000000, 0.0},
+    };
+    for (const auto& [time, gain] : cases)
+        EXPECT_NEAR(VolumeAt(fade, time), gain, 1e-9) << time;
+    EXPECT_EQ(VolumeAt({}, 123), 1.0) << "no envelope leaves the level";
+    EXPECT_EQ(VolumeAt({{500, 0.5, true}}, 100), 1.0) << "before the first point";
+}
+
+} // namespace
