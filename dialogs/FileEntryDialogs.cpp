@@ -1,23 +1,16 @@
 #include "dialogs/FileEntryDialogs.h"
 
-#include "core/PathUtils.h"
-#include "core/ShellUtils.h"
 #include "dialogs/CaptionFilterDialogs.h"
-#include "model/VirtualFolder.h"
-#include "platform/base/Text.h"
 #include "platform/ui/DialogTemplates.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QThread>
 
-#include <algorithm>
-#include <cstring>
 #include <iterator>
 
 namespace {
@@ -34,17 +27,6 @@ const DialogItemResource kPasswordItems[] = {
 const DialogResource kPassword = {"輸入密碼", 0, 0, 214, 73, DS_SETFONT, "MS Shell Dlg", 8, kPasswordItems,
                                   std::size(kPasswordItems)};
 
-const DialogItemResource kFavoritesItems[] = {
-    {"Static", "", 3804, 7, 7, 20, 20, kVisible | 3},
-    {"Static", "", 3803, 32, 10, 175, 16, kVisible},
-    {"Static", "名稱(&N):", -1, 7, 34, 200, 10, kVisible},
-    {"Edit", "", 3805, 7, 45, 200, 14, kTab | WS_BORDER},
-    {"Button", "確定", IDOK, 102, 66, 50, 14, kTab | WS_GROUP | BS_DEFPUSHBUTTON},
-    {"Button", "取消", IDCANCEL, 157, 66, 50, 14, kTab},
-};
-const DialogResource kFavorites = {"加入我的最愛", 0, 0, 214, 87, DS_SETFONT, "MS Shell Dlg", 8, kFavoritesItems,
-                                   std::size(kFavoritesItems)};
-
 const DialogItemResource kBasketItems[] = {
     {"Button", "永久刪除選取的檔案(&D)", 10085, 7, 7, 220, 10, kTab | WS_GROUP | BS_AUTORADIOBUTTON},
     {"Button", "從影像籃中移除選取的檔案(&R)", 10086, 7, 21, 220, 10, kTab | BS_AUTORADIOBUTTON},
@@ -54,27 +36,14 @@ const DialogItemResource kBasketItems[] = {
 const DialogResource kBasket = {"刪除", 0, 0, 234, 61, DS_SETFONT, "MS Shell Dlg", 8, kBasketItems,
                                 std::size(kBasketItems)};
 
-// String 1119 of the program.
-const char kNameCharacters[] = "檔案名稱不能包含下列任何字元:\n\\ / : * ? \" < > |";
-constexpr char kForbidden[] = "\\/:*?\"<>|";
-
 void RegisterTemplates()
 {
     static const bool registered = [] {
         RegisterDialog(DialogsModule(), IDD_ARC_PASSWORD, kPassword);
-        RegisterDialog(DialogsModule(), IDD_ADD_TO_FAVORITES, kFavorites);
         RegisterDialog(DialogsModule(), IDD_IMAGE_BASKET_DELETE, kBasket);
         return true;
     }();
     (void)registered;
-}
-
-std::string Trimmed(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 QWidget* FirstFrame()
@@ -86,81 +55,6 @@ QWidget* FirstFrame()
 }
 
 } // namespace
-
-std::string ProposedShortcutName(const std::string& path)
-{
-    std::string title = path;
-    while (title.size() > 1 && title.back() == '/')
-        title.pop_back();
-    const auto slash = title.rfind('/');
-    if (slash != std::string::npos && title.size() > 1)
-        title = title.substr(slash + 1);
-    title.resize(Utf8CutLength(title.c_str(), title.size(), 259));
-    std::string name;
-    for (char c : title)
-        if (!std::strchr(kForbidden, c))
-            name += c;
-    return name;
-}
-
-// ---- Favourites ---------------------------------------------------------------------------
-
-CAddToFavoritesDlg::CAddToFavoritesDlg(QWidget* parent, DirEntryRefCountPtr entry)
-    : DialogBase(parent), entry_(std::move(entry))
-{
-    RegisterTemplates();
-    LoadTemplate(DialogsModule(), IDD_ADD_TO_FAVORITES);
-}
-
-BOOL CAddToFavoritesDlg::OnInitDialog()
-{
-    std::string text;
-    if (entry_) {
-        if (entry_->IsContainer()) {
-            RefCountPtr<CVirtualFolder> folder;
-            entry_->OpenAsFolder(folder);
-            text = folder ? folder->GetPath() : entry_->GetPath();
-        } else {
-            text = entry_->GetPath();
-        }
-    }
-    if (auto* target = qobject_cast<QLabel*>(Item(3803))) {
-        target->setToolTip(QString::fromStdString(text));
-        target->setText(target->fontMetrics().elidedText(QString::fromStdString(text), Qt::ElideMiddle,
-                                                         std::max(target->width(), 40)));
-    }
-    if (auto* icon = qobject_cast<QLabel*>(Item(3804)); icon && entry_)
-        icon->setPixmap(entry_->GetIcon(true).pixmap(32, 32));
-    SetDlgItemText(this, 3805, ProposedShortcutName(text).c_str());
-    OnControlNotify(3805, EN_CHANGE);
-    return TRUE;
-}
-
-void CAddToFavoritesDlg::OnControlNotify(int id, WORD code)
-{
-    if (id == 3805 && code == EN_CHANGE)
-        EnableDlgItem(this, IDOK, !Trimmed(GetDlgItemText(this, 3805)).empty());
-}
-
-void CAddToFavoritesDlg::OnOK()
-{
-    const std::string name = Trimmed(GetDlgItemText(this, 3805));
-    if (!ValidateFileName(nullptr, name.c_str())) {
-        MessageBox(WindowHandle(this), kNameCharacters, windowTitle().toUtf8().constData(), MB_OK | MB_ICONWARNING);
-        if (auto* edit = qobject_cast<QLineEdit*>(Item(3805))) {
-            edit->selectAll();
-            edit->setFocus();
-        }
-        return;
-    }
-    name_ = name;
-    if (entry_ && !entry_->IsContainer(false, true)) {
-        char changed[520 + 1];
-        if (name_.size() + 5 <= 520 && ChangeExtension(name_.c_str(), "lnk", changed))
-            name_ = changed;
-    }
-    EndDialog(IDOK);
-}
 
 // ---- Archive password -----------------------------------------------------------------------
 

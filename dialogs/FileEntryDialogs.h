@@ -1,10 +1,9 @@
 #pragma once
-// Small modal dialogs around files and entries: the favourites shortcut name, the archive
-// password, the Open dialog with a caller's check box, and the image basket's delete question.
+// Small modal dialogs around files: the archive password, the Open dialog with a caller's check
+// box, and the image basket's delete question.
 //
 // Threads: user-interface thread only; AskArchivePassword may be called from any thread.
 
-#include "model/DirEntry.h"
 #include "platform/base/Types.h"
 #include "platform/ui/Dialogs.h"
 
@@ -18,27 +17,7 @@ enum : DWORD { OFN_READONLY = 0x00000001 };
 
 enum : int {
     IDD_ARC_PASSWORD = 222,
-    IDD_ADD_TO_FAVORITES = 233,
     IDD_IMAGE_BASKET_DELETE = 10082,
-};
-
-// The file title of the entry's path with the characters a file name may not hold removed.
-std::string ProposedShortcutName(const std::string& path);
-
-class CAddToFavoritesDlg : public DialogBase {
-public:
-    CAddToFavoritesDlg(QWidget* parent, DirEntryRefCountPtr entry);
-
-    // The shortcut's file name after OK: "lnk" added for an entry that is no container.
-    const std::string& GetName() const { return name_; }
-
-    BOOL OnInitDialog() override;
-    void OnOK() override;
-    void OnControlNotify(int id, WORD code) override;
-
-private:
-    DirEntryRefCountPtr entry_;
-    std::string name_;
 };
 
 // The password stays in this object and in the archive's cache for the run; it is never

@@ -1,17 +1,13 @@
 #include "dialogs/TimeRangeDialog.h"
 
 #include "core/Formatting.h"
-#include "core/ShellUtils.h"
 #include "dialogs/CaptionFilterDialogs.h"
 #include "platform/base/Time.h"
 #include "platform/ui/DialogTemplates.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
-#include <QContextMenuEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QMenu>
 
 #include <algorithm>
 #include <iterator>
@@ -40,9 +36,6 @@ const DialogItemResource kTimeRangeItems[] = {
 };
 const DialogResource kTimeRange = {"選擇時間範圍", 0, 0, 217, 135, DS_SETFONT, "MS Shell Dlg", 8,
                                    kTimeRangeItems, std::size(kTimeRangeItems)};
-
-const char kCopyText[] = "複製(&C)";
-const char kPasteText[] = "貼上(&P)";
 
 QDateTime ToQt(const SYSTEMTIME& st)
 {
@@ -88,13 +81,6 @@ SYSTEMTIME LocalNow()
     return st;
 }
 
-bool IsCopyKey(const QKeyEvent* event, int key)
-{
-    return (event->modifiers() & Qt::ControlModifier) && event->key() == key;
-}
-
-} // namespace
-
 int DaysInMonth(int year, int month)
 {
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -103,6 +89,8 @@ int DaysInMonth(int year, int month)
         return leap ? 29 : 28;
     return month >= 1 && month <= 12 ? kDays[month - 1] : 31;
 }
+
+} // namespace
 
 TimeRangeBounds TimeRangeFromPreset(TimeRangePreset preset, const SYSTEMTIME& now)
 {
@@ -306,105 +294,4 @@ void CSelectTimeRangeDlg::OnOK()
     if ((kind == kRangeBefore || kind == kRangeBoth) && before_)
         *before_ = RangeDate{Picker(kBeforePicker)->GetTime(), true};
     EndDialog(IDOK);
-}
-
-// ---- Date fields ----------------------------------------------------------------------------
-
-CDBDateEdit::CDBDateEdit(QWidget* parent) : QLineEdit(parent)
-{
-    setReadOnly(true);
-}
-
-void CDBDateEdit::SetDate(const SYSTEMTIME* date, const char* text)
-{
-    if (!date) {
-        date_ = SYSTEMTIME{};
-        setText(QStringLiteral("---"));
-        return;
-    }
-    date_ = *date;
-    if (text && *text) {
-        setText(QString::fromUtf8(text));
-        return;
-    }
-    char shown[128] = "";
-    FormatLocaleDateTime(*date, shown, sizeof shown, true, true);
-    setText(QString::fromUtf8(shown));
-}
-
-bool CDBDateEdit::CopyDate()
-{
-    return CopyDateToClipboard(WindowHandle(this), date_);
-}
-
-void CDBDateEdit::contextMenuEvent(QContextMenuEvent* event)
-{
-    QMenu menu(this);
-    QAction* copy = menu.addAction(QString::fromUtf8(kCopyText));
-    if (menu.exec(event->globalPos()) == copy)
-        CopyDate();
-}
-
-void CDBDateEdit::keyPressEvent(QKeyEvent* event)
-{
-    if (IsCopyKey(event, Qt::Key_C)) {
-        CopyDate();
-        return;
-    }
-    QLineEdit::keyPressEvent(event);
-}
-
-CDBDateTimeCtrl::CDBDateTimeCtrl(QWidget* parent) : QDateTimeEdit(parent)
-{
-    setDisplayFormat(LocalePickerFormat());
-}
-
-SYSTEMTIME CDBDateTimeCtrl::GetTime() const
-{
-    return FromQt(dateTime());
-}
-
-void CDBDateTimeCtrl::SetTime(const SYSTEMTIME& st)
-{
-    setDateTime(ToQt(st));
-}
-
-bool CDBDateTimeCtrl::CopyDate()
-{
-    return CopyDateToClipboard(WindowHandle(this), GetTime());
-}
-
-bool CDBDateTimeCtrl::PasteDate()
-{
-    SYSTEMTIME st{};
-    if (!PasteDateFromClipboard(WindowHandle(this), &st))
-        return false;
-    SetTime(st);
-    setFocus();
-    return true;
-}
-
-void CDBDateTimeCtrl::contextMenuEvent(QContextMenuEvent* event)
-{
-    QMenu menu(this);
-    QAction* copy = menu.addAction(QString::fromUtf8(kCopyText));
-    QAction* paste = menu.addAction(QString::fromUtf8(kPasteText));
-    QAction* chosen = menu.exec(event->globalPos());
-    if (chosen == copy)
-        CopyDate();
-    else if (chosen == paste)
-        PasteDate();
-}
-
-void CDBDateTimeCtrl::keyPressEvent(QKeyEvent* event)
-{
-    if (IsCopyKey(event, Qt::Key_C)) {
-        CopyDate();
-        return;
-    }
-    if (IsCopyKey(event, Qt::Key_V)) {
-        PasteDate();
-        return;
-    }
-    QDateTimeEdit::keyPressEvent(event);
 }

@@ -1,8 +1,6 @@
 #pragma once
-// Dates of search conditions and of the properties pane: CSelectTimeRangeDlg picks a range
-// from presets or two pickers that may each be left open; CDBDateEdit shows a date as text and
-// CDBDateTimeCtrl edits one, both copying the date through the clipboard (the picker also
-// pastes).
+// The date range of a search condition: CSelectTimeRangeDlg picks it from presets or from two
+// pickers that may each be left open.
 //
 // Threads: user-interface thread only, except the pure range functions.
 
@@ -10,7 +8,6 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QDateTimeEdit>
-#include <QLineEdit>
 
 #include <functional>
 #include <string>
@@ -39,7 +36,6 @@ struct TimeRangeBounds {
     SYSTEMTIME before;
 };
 
-int DaysInMonth(int year, int month);
 // The bounds a preset gives for the local time now. A month or year back keeps the day of the
 // month where the earlier month has it, else takes that month's last day.
 TimeRangeBounds TimeRangeFromPreset(TimeRangePreset preset, const SYSTEMTIME& now);
@@ -88,38 +84,4 @@ private:
     RangeDate* before_;
     int current_ = 0;
     std::function<SYSTEMTIME()> clock_;
-};
-
-// A read-only date shown as text; right-click or Ctrl+C copies the date.
-class CDBDateEdit : public QLineEdit {
-public:
-    explicit CDBDateEdit(QWidget* parent = nullptr);
-
-    // Shows text when it is not empty, else the date in the locale's short form; without a
-    // date "---", and the date is forgotten.
-    void SetDate(const SYSTEMTIME* date, const char* text);
-    bool CopyDate();
-
-protected:
-    void contextMenuEvent(QContextMenuEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    SYSTEMTIME date_{};
-};
-
-// The editable date field; right-click, Ctrl+C and Ctrl+V copy and paste the date.
-class CDBDateTimeCtrl : public QDateTimeEdit {
-public:
-    explicit CDBDateTimeCtrl(QWidget* parent = nullptr);
-
-    SYSTEMTIME GetTime() const;
-    void SetTime(const SYSTEMTIME& st);
-    bool CopyDate();
-    // A text that is no date leaves the picker as it is.
-    bool PasteDate();
-
-protected:
-    void contextMenuEvent(QContextMenuEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 };

@@ -1,89 +1,17 @@
-// The favourites name proposal and the extension OK gives it, the refusal of a bad name, the
-// password box's OK and Cancel (the edit hides what is typed), the check box of the Open dialog
-// coming back as the read-only flag, and the basket question's preset.
+// The password box's OK and Cancel (the edit hides what is typed), the check box of the Open
+// dialog coming back as the read-only flag, and the basket question's preset.
 
 #include "dialogs/FileEntryDialogs.h"
 
-#include "model/testing/TestContext.h"
 #include "platform/ui/DialogTemplates.h"
 #include "platform/ui/TestHarness.h"
-#include "testsupport/TempDir.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QMessageBox>
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-
 namespace {
-
-TEST(ShortcutName, TitleWithoutTheCharactersANameMayNotHold)
-{
-    struct Case {
-        const char* path;
-        const char* name;
-    };
-    for (const Case c : {Case{"/home/u/Pictures/a.jpg", "a.jpg"}, Case{"/home/u/What? Now: yes", "What Now yes"},
-                         Case{"/home/u/Trip/", "Trip"}, Case{"/mnt/\"q\"<a>|b*", "qab"}}) {
-        SCOPED_TRACE(c.path);
-        EXPECT_EQ(ProposedShortcutName(c.path), c.name);
-    }
-}
-
-class FavoritesDialog : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        uitest::TestApplication();
-        std::filesystem::create_directory(dir_.path() + "/Trip");
-        std::ofstream(dir_.path() + "/beach.jpg") << "x";
-    }
-    void TearDown() override { SetMessageBoxHook({}); }
-
-    testsupport::TempDir dir_;
-    modeltest::TestPlugIns plugIns_;
-    modeltest::FolderModelScope model_{&plugIns_};
-    modeltest::TestDataManagerContext context_;
-};
-
-TEST_F(FavoritesDialog, FileGetsLnkAndFolderKeepsItsName)
-{
-    struct Case {
-        const char* name;
-        const char* result;
-    };
-    for (const Case c : {Case{"beach.jpg", "beach.lnk"}, Case{"Trip", "Trip"}}) {
-        SCOPED_TRACE(c.name);
-        CAddToFavoritesDlg dialog(nullptr, context_.GetEntry(dir_.path() + "/" + c.name));
-        dialog.OnInitDialog();
-        EXPECT_EQ(GetDlgItemText(&dialog, 3805), c.name);
-        dialog.OnOK();
-        EXPECT_EQ(dialog.result(), IDOK);
-        EXPECT_EQ(dialog.GetName(), c.result);
-    }
-}
-
-TEST_F(FavoritesDialog, BadNameKeepsTheDialogOpenWithTheMessage)
-{
-    std::string shown;
-    SetMessageBoxHook([&](QMessageBox& box) {
-        shown = box.text().toStdString();
-        return IDOK;
-    });
-    CAddToFavoritesDlg dialog(nullptr, context_.GetEntry(dir_.path() + "/beach.jpg"));
-    dialog.OnInitDialog();
-    SetDlgItemText(&dialog, 3805, "   ");
-    EXPECT_FALSE(dialog.Item(IDOK)->isEnabled());
-    SetDlgItemText(&dialog, 3805, "..");
-    EXPECT_TRUE(dialog.Item(IDOK)->isEnabled());
-    dialog.OnOK();
-    EXPECT_NE(shown.find("|"), std::string::npos);
-    EXPECT_NE(dialog.result(), IDOK);
-    EXPECT_TRUE(dialog.GetName().empty());
-}
 
 class PasswordDialog : public ::testing::Test {
 protected:

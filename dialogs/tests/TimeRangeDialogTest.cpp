@@ -1,18 +1,12 @@
 // Time range presets for a fixed today (month ends, a leap day, the turn of the year), the
-// kind the two ticks give and what OK writes, and the date fields' copy and paste through the
-// clipboard in the registered format and as text.
+// kind the two ticks give and what OK writes.
 
 #include "dialogs/TimeRangeDialog.h"
 
-#include "core/Formatting.h"
-#include "core/ShellUtils.h"
-#include "platform/ui/Drawing.h"
 #include "platform/ui/TestHarness.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
-#include <QApplication>
-#include <QClipboard>
 
 #include <gtest/gtest.h>
 
@@ -150,55 +144,6 @@ TEST_F(TimeRangeDialog, CallersBeforeDateOpensAsKindFour)
     EXPECT_EQ(kind, kRangeBefore);
     EXPECT_FALSE(after.valid);
     ExpectTime(before.time, {2020, 6, 1, 12, 0, 0});
-}
-
-class DateFields : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        uitest::TestApplication();
-        QApplication::clipboard()->clear();
-    }
-};
-
-TEST_F(DateFields, EditCopiesItsDateInTheRegisteredFormatAndAsText)
-{
-    CDBDateEdit edit;
-    edit.SetDate(nullptr, "");
-    EXPECT_EQ(edit.text().toStdString(), "---");
-    const SYSTEMTIME date = Make(2019, 11, 2, 7, 8, 9);
-    edit.SetDate(&date, "");
-    char shown[128];
-    FormatLocaleDateTime(date, shown, sizeof shown, true, true);
-    EXPECT_EQ(edit.text().toStdString(), shown);
-    ASSERT_TRUE(edit.CopyDate());
-    std::vector<BYTE> block;
-    ASSERT_TRUE(GetClipboardData(RegisterClipboardFormat(kSystemTimeClipboardFormat), block));
-    EXPECT_EQ(block.size(), 16u);
-    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), shown);
-    SYSTEMTIME back{};
-    ASSERT_TRUE(PasteDateFromClipboard(nullptr, &back));
-    ExpectTime(back, {2019, 11, 2, 7, 8, 9});
-}
-
-TEST_F(DateFields, PickerPastesTheBlockOrATextDateAndIgnoresOtherText)
-{
-    CDBDateTimeCtrl picker;
-    picker.SetTime(Make(2021, 4, 5, 6, 7, 8));
-    ASSERT_TRUE(picker.CopyDate());
-    picker.SetTime(Make(2000, 1, 1));
-    ASSERT_TRUE(picker.PasteDate());
-    ExpectTime(picker.GetTime(), {2021, 4, 5, 6, 7, 8});
-
-    char text[128];
-    FormatLocaleDateTime(Make(2018, 8, 9, 10, 11, 12), text, sizeof text, true, true);
-    QApplication::clipboard()->setText(QString::fromUtf8(text));
-    ASSERT_TRUE(picker.PasteDate());
-    ExpectTime(picker.GetTime(), {2018, 8, 9, 10, 11, 12});
-
-    QApplication::clipboard()->setText(QStringLiteral("not a date"));
-    EXPECT_FALSE(picker.PasteDate());
-    ExpectTime(picker.GetTime(), {2018, 8, 9, 10, 11, 12});
 }
 
 } // namespace
