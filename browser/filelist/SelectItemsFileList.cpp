@@ -15,19 +15,6 @@
 
 namespace {
 
-std::string LowerExtension(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    const auto dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return {};
-    std::string extension = path.substr(dot + 1);
-    for (char& c : extension)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return extension;
-}
-
 // A plain picture: no archive, and no format whose decoder makes it something else.
 bool IsPlainPicture(const DirEntryRefCountPtr& entry)
 {
@@ -36,7 +23,7 @@ bool IsPlainPicture(const DirEntryRefCountPtr& entry)
 
 } // namespace
 
-CSelectItemsFileList::CSelectItemsFileList(SelectItemsRequest* request, IBrowser* owner, QWidget* parent, int mode)
+CSelectItemsFileList::CSelectItemsFileList(const CxChooseRequest* request, IBrowser* owner, QWidget* parent, int mode)
     : QWidget(parent), CFileListControllerBase(owner, 0), request_(request), mode_(mode)
 {
     control_ = new FileListControl();
@@ -70,27 +57,9 @@ bool CSelectItemsFileList::Keeps(const DirEntryRefCountPtr& entry)
 {
     if (!entry)
         return false;
-    const SelectItemsFilter* filter = request_ && request_->size != 0 ? request_->filter : nullptr;
-    if (!filter)
-        return mode_ == 0 || IsPlainPicture(entry);
-    const std::int32_t flags = filter->flags;
-    if ((flags & SIF_NO_VOLUME_ROOTS) && entry->IsVolumeRoot())
-        return false;
-    const bool container = entry->IsContainer(true);
-    if ((flags & SIF_NO_CONTAINERS) && container)
-        return false;
-    if ((flags & SIF_NO_FILES) && !container)
-        return false;
-    if ((flags & SIF_PICTURES_ONLY) && !entry->IsImage())
-        return false;
-    if ((flags & SIF_WRITABLE_ONLY) && entry->IsReadOnly())
-        return false;
-    const std::string extension = LowerExtension(entry->GetPath());
-    if ((flags & SIF_ENCODABLE_ONLY) && (extension.empty() || !encoder_ || !encoder_(extension)))
-        return false;
-    if ((flags & SIF_BMP_JPG_ONLY) && filter->extensionList != 0 && extension != "bmp" && extension != "jpg")
-        return false;
-    return true;
+    if (request_ && request_->applyFilter && request_->filter)
+        return !passes_ || passes_(*entry.Get());
+    return mode_ == 0 || IsPlainPicture(entry);
 }
 
 void CSelectItemsFileList::FilterEntries(const CDirRefTable& source, CDirRefTable& destination)

@@ -5,59 +5,29 @@
 // duplicates kept), the user reorders them by dragging or with the move operations, and
 // pictures dropped from other windows are inserted where the mark stands, as links.
 //
-// SelectItemsRequest and SelectItemsFilter are the records the creators and the plug-in call
-// fill to run the dialog.
+// The available list's filter is the caller's request (CxChooseRequest, the record the
+// plug-ins' choose-items call and the creators fill) as the dialog applies it.
 //
 // Threads: user-interface thread; the base's fetch thread reads the entries under its lock.
 
 #include "browser/filelist/FileListControllerBase.h"
+#include "plugins/interface/LumvexPlugIn.h"
 
 #include <QWidget>
 
-#include <cstdint>
 #include <functional>
 #include <string>
 
 class FileListControl;
 
-// Which items the available list leaves out (the flags are tested in the order below).
-enum : std::int32_t {
-    SIF_NO_VOLUME_ROOTS = 0x02,
-    SIF_NO_CONTAINERS = 0x04,
-    SIF_NO_FILES = 0x08,
-    SIF_PICTURES_ONLY = 0x10,
-    SIF_ENCODABLE_ONLY = 0x20,
-    SIF_WRITABLE_ONLY = 0x40,
-    SIF_BMP_JPG_ONLY = 0x100,  // only with a non-zero extension-list word
-};
-
-struct SelectItemsFilter {
-    std::int32_t size = sizeof(SelectItemsFilter);
-    std::int32_t flags = 0;
-    std::int32_t extensionList = 0;
-};
-
-struct SelectItemsRequest {
-    std::uint32_t size = 296;  // the filter is used only when non-zero
-    HWND parent = nullptr;
-    SelectItemsFilter* filter = nullptr;
-    // Zero-terminated paths one after another, closed by one more zero byte.
-    const char* initialPaths = nullptr;
-    std::size_t initialPathsSize = 0;
-    const char* title = nullptr;
-    // Written on OK in the same form; the caller frees it with free().
-    char* result = nullptr;
-    std::size_t resultSize = 0;
-};
-
 class CSelectItemsFileList : public QWidget, public CFileListControllerBase {
 public:
     // mode 0: the available items (with the request's filter); 1: the chosen items.
-    CSelectItemsFileList(SelectItemsRequest* request, IBrowser* owner, QWidget* parent, int mode);
+    CSelectItemsFileList(const CxChooseRequest* request, IBrowser* owner, QWidget* parent, int mode);
     ~CSelectItemsFileList() override;
 
-    // Whether an extension has an image-encoder plug-in (the 0x20 filter); none by default.
-    void SetEncoderTest(std::function<bool(const std::string& extension)> test) { encoder_ = std::move(test); }
+    // The request's filter test of one entry; used while the request asks for its filter.
+    void SetRequestFilter(std::function<bool(CDirEntry& entry)> passes) { passes_ = std::move(passes); }
 
     // Filters the table, then mode 1 appends and mode 0 replaces; reloads keeping the focus.
     void SetEntriesFiltered(const CDirRefTable& entries);
@@ -105,11 +75,11 @@ private:
     bool ReadDroppedPictures(const QMimeData* data, CDirRefTable& entries);
     void TrackInsertMark(int x, int y);
 
-    SelectItemsRequest* request_;
+    const CxChooseRequest* request_;
     int mode_;
     int insertion_ = -1;
     int marked_ = -1;
     bool ownDrag_ = false;
     FileListControl* control_ = nullptr;
-    std::function<bool(const std::string&)> encoder_;
+    std::function<bool(CDirEntry&)> passes_;
 };

@@ -36,7 +36,7 @@ protected:
         for (const char* extension : {"bmp", "png"})
             plugIns_.AddDecoderFormat(extension, 0);
     }
-    std::unique_ptr<TestSelectList> Make(int mode, SelectItemsRequest* request = nullptr)
+    std::unique_ptr<TestSelectList> Make(int mode, const CxChooseRequest* request = nullptr)
     {
         auto list = std::make_unique<TestSelectList>(request, browser_.get(), nullptr, mode);
         list->SetListCtrl(list_.get());
@@ -83,34 +83,21 @@ protected:
     }
 };
 
-TEST_F(SelectItemsListTest, TheRequestsFilterDecidesTheAvailableItems)
+TEST_F(SelectItemsListTest, TheRequestsFilterAppliesOnlyWhileTheRequestAsksForIt)
 {
-    const std::vector<std::string> all = {MakeFolder("sub"), WriteFile("a.bmp"), WriteFile("b.JPG"),
-                                          WriteFile("c.png"), WriteFile("notes.txt")};
-    struct Case {
-        std::uint32_t size;
-        std::int32_t flags, extensionList;
-        std::vector<std::string> kept;
-    };
-    const Case cases[] = {
-        {0, SIF_PICTURES_ONLY, 0, {"sub", "a.bmp", "b.JPG", "c.png", "notes.txt"}},
-        {296, SIF_PICTURES_ONLY, 0, {"a.bmp", "b.JPG", "c.png"}},
-        {296, SIF_NO_CONTAINERS, 0, {"a.bmp", "b.JPG", "c.png", "notes.txt"}},
-        {296, SIF_NO_FILES, 0, {"sub"}},
-        {296, SIF_PICTURES_ONLY | SIF_BMP_JPG_ONLY, 1, {"a.bmp", "b.JPG"}},
-        {296, SIF_BMP_JPG_ONLY, 0, {"sub", "a.bmp", "b.JPG", "c.png", "notes.txt"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.flags);
-        SelectItemsFilter filter;
-        filter.flags = c.flags;
-        filter.extensionList = c.extensionList;
-        SelectItemsRequest request;
-        request.size = c.size;
+    const std::vector<std::string> all = {MakeFolder("sub"), WriteFile("a.bmp"), WriteFile("notes.txt")};
+    CxChooseFilter filter{0, LVX_CX_CHOOSE_PICTURES_ONLY, 0};
+    for (const std::uint32_t apply : {0u, 1u}) {
+        SCOPED_TRACE(apply);
+        CxChooseRequest request{};
+        request.applyFilter = apply;
         request.filter = &filter;
         auto list = Make(0, &request);
+        list->SetRequestFilter([](CDirEntry& entry) { return entry.IsImage(); });
         list->SetEntriesFiltered(Table(all));
-        EXPECT_EQ(Held(*list), c.kept);
+        const std::vector<std::string> kept =
+            apply ? std::vector<std::string>{"a.bmp"} : std::vector<std::string>{"sub", "a.bmp", "notes.txt"};
+        EXPECT_EQ(Held(*list), kept);
     }
 }
 
