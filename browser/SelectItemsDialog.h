@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+class CSelectItemsFileList;
 class IBrowser;
 class PlugInManager;
 class QFileSystemModel;
-class QListWidget;
 class QTreeView;
 
 // Whether the entry stays in the available list of a request: with the request's filter on
@@ -52,20 +52,20 @@ public:
     void ShowFolder(const std::string& path);
     std::vector<std::string> AvailablePaths() const;
     std::vector<std::string> ChosenPaths() const;
-    QListWidget* Available() const { return available_; }
-    QListWidget* Selected() const { return selected_; }
+    CSelectItemsFileList* Available() const { return available_; }
+    CSelectItemsFileList* Selected() const { return selected_; }
 
 private:
-    void AddEntries(QListWidget* list, const CDirRefTable& entries);
-    void MoveSelected(int step);
+    static std::vector<std::string> Paths(CSelectItemsFileList* list);
+    void RemoveSelected();
     std::string StartFolder() const;
 
     IBrowser* browser_;
     CxChooseRequest* request_;
     QTreeView* folders_ = nullptr;
     QFileSystemModel* folderModel_ = nullptr;
-    QListWidget* available_ = nullptr;
-    QListWidget* selected_ = nullptr;
+    CSelectItemsFileList* available_ = nullptr;
+    CSelectItemsFileList* selected_ = nullptr;
 };
 
 // The choose-items service's dialog: 0 on OK, -6 on Cancel, -1 when it could not run.

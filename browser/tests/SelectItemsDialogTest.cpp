@@ -5,10 +5,10 @@
 #include "BrowserTestSupport.h"
 
 #include "browser/SelectItemsDialog.h"
+#include "browser/filelist/SelectItemsFileList.h"
 #include "plugins/extensions/ExtensionServices.h"
 
 #include <QAbstractButton>
-#include <QListWidget>
 #include <QTimer>
 
 #include <cstdlib>
@@ -73,13 +73,19 @@ protected:
         return answer;
     }
 
-    static void Select(QListWidget* list, std::initializer_list<const char*> names)
+    static void Select(CSelectItemsFileList* list, std::initializer_list<const char*> names)
     {
-        list->clearSelection();
-        for (int i = 0; i < list->count(); ++i)
+        CDirRefTable entries;
+        list->GetEntries(entries, true);
+        CFileListCtrl* control = list->GetListCtrl();
+        for (std::int32_t i = 0; i < entries.GetCount(); ++i) {
+            bool chosen = false;
             for (const char* name : names)
-                if (list->item(i)->text() == QString::fromUtf8(name))
-                    list->item(i)->setSelected(true);
+                chosen = chosen || entries.GetAtOrNull(i)->GetName() == name;
+            control->SetItemSelected(i, chosen);
+            if (chosen && control->GetFocusedItem() < 0)
+                control->SetFocusedItem(i);
+        }
     }
 
     testsupport::TempDir folder_{"select-items"};
