@@ -168,24 +168,59 @@ std::string CCXSelectItemsDialog::StartFolder() const
     return IsDirectory(pictures) ? pictures : shell::GetSpecialFolder(shell::SpecialFolder::Home);
 }
 
+CCXSelectItemsDialog::~CCXSelectItemsDialog()
+{
+    // Every read is told it is no longer wanted, then waited for without limit.
+    ++generation_;
+    reads_.ZeroEvent().Wait(INFINITE);
+    for (std::thread& reader : readers_)
+        if (reader.joinable())
+            reader.join();
+}
+
 void CCXSelectItemsDialog::ShowFolder(const std::string& path)
 {
+    // Only the newest read shows its items.
+    const unsigned generation = ++generation_;
+    reads_.Increment();
+    // The handle is made here: a reader only posts to it.
+    const HWND window = WindowHandle(this);
+    readers_.emplace_back([this, path, generation, window] { ReadFolder(path, generation, window); });
+}
+
+void CCXSelectItemsDialog::ReadFolder(std::string path, unsigned generation, HWND window)
+{
     CDataManagerContext* context = browser_ ? browser_->GetDataContext() : nullptr;
-    CDirRefTable entries;
-    if (context && IsDirectory(path)) {
-        std::vector<std::string> names;
-        std::error_code error;
-        for (const auto& item : std::filesystem::directory_iterator(path, error))
-            names.push_back(item.path().filename().string());
-        std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-            return strcasecmp(a.c_str(), b.c_str()) < 0;
-        });
-        for (const std::string& name : names)
-            if (DirEntryRefCountPtr entry = context->GetEntry(path == "/" ? "/" + name : path + "/" + name);
-                entry.GetOrNull())
-                entries.Add(entry);
+    {
+        std::lock_guard<std::mutex> guard(readLock_);
+        CDirRefTable listed;
+        const bool read = context && IsDirectory(path) && context->BrowseFolder(path, nullptr, listed, BrowseSwitches{}) == 0;
+        if (read && generation == generation_.load()) {
+            std::vector<DirEntryRefCountPtr> entries;
+            for (std::int32_t i = 0; i < listed.GetCount(); ++i)
+                entries.push_back(listed.GetAtOrNull(i));
+            std::sort(entries.begin(), entries.end(), [](const DirEntryRefCountPtr& a, const DirEntryRefCountPtr& b) {
+                return strcasecmp(a->GetName().c_str(), b->GetName().c_str()) < 0;
+            });
+            readResults_.RemoveAll();
+            for (const DirEntryRefCountPtr& entry : entries)
+                readResults_.Add(entry);
+            PostMessage(window, kFolderRead, generation, 0);
+        }
     }
-    available_->SetEntriesFiltered(entries);
+    reads_.Decrement();
+}
+
+LRESULT CCXSelectItemsDialog::WindowProc(Message& message)
+{
+    if (message.message != kFolderRead)
+        return DialogBase::WindowProc(message);
+    std::lock_guard<std::mutex> guard(readLock_);
+    if (static_cast<unsigned>(message.wParam) == generation_.load()) {
+        available_->SetEntriesFiltered(readResults_);
+        readResults_.RemoveAll();
+    }
+    return 0;
 }
 
 std::vector<std::string> CCXSelectItemsDialog::Paths(CSelectItemsFileList* list)
