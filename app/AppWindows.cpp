@@ -10,6 +10,7 @@
 #include "browser/panes/KeywordEntry.h"
 #include "core/ColorManager.h"
 #include "core/OptionsViewer.h"
+#include "dialogs/FileEntryDialogs.h"
 #include "editing/pages/FileSizeEstimate.h"
 #include "model/ArchiveFolder.h"
 #include "model/FolderFactory.h"
@@ -213,6 +214,8 @@ void CLumvexApp::LoadPlugIns(int kind)
             plugIns_.get(), [this](const std::string& extension) { return archives_->ClaimsExtension(extension); });
         // The factory opens archives as folders only through the maker the program hands it.
         SetArchiveFolderMaker(&MakeArchiveFolder);
+        // Archive passwords are asked in the program's own box and live only in the cache.
+        SetArchivePasswordPrompt(&AskArchivePassword);
         InitializeFolderModel(folderPlugIns_.get());
     }
     PlugInHostRecord host;

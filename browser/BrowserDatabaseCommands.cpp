@@ -9,6 +9,7 @@
 #include "browser/BrowserHost.h"
 #include "browser/BrowserResources.h"
 #include "core/DescriptionFile.h"
+#include "dialogs/ImportDescriptionDialog.h"
 #include "core/WindowUtils.h"
 #include "model/VirtualFolder.h"
 #include "platform/ui/Commands.h"
@@ -37,7 +38,6 @@ const StringResource kStrings[] = {
 };
 
 constexpr int kImportValue = 345;
-constexpr char kDescriptionFileName[] = "descript.ion";
 
 void RegisterDatabaseStrings()
 {
@@ -49,57 +49,7 @@ void RegisterDatabaseStrings()
     (void)registered;
 }
 
-// A name read from a description file names a file of that folder only when it is a plain
-// name: nothing with a separator, no "." or "..".
-bool IsPlainName(const std::string& name)
-{
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
-}
-
-// The description files to import: the chosen one, or that name in its folder and every
-// folder below.
-std::vector<std::string> DescriptionFilesToImport(const std::string& chosen, bool subfolders)
-{
-    std::vector<std::string> files{chosen};
-    if (!subfolders)
-        return files;
-    const std::filesystem::path top = std::filesystem::path(chosen).parent_path();
-    std::error_code error;
-    for (std::filesystem::recursive_directory_iterator it(top, std::filesystem::directory_options::none, error), end;
-         !error && it != end; it.increment(error)) {
-        if (it->is_directory(error) && !it->is_symlink(error)) {
-            const std::filesystem::path file = it->path() / kDescriptionFileName;
-            if (std::filesystem::is_regular_file(file, error))
-                files.push_back(file.string());
-        }
-    }
-    return files;
-}
-
 } // namespace
-
-int ImportDescriptionFile(CDataManagerContext* context, const std::string& path)
-{
-    DescriptionFile file(path, false, false, true);
-    const std::string folder = std::filesystem::path(path).parent_path().string();
-    int written = 0;
-    for (std::int32_t i = 0; i < file.GetCount(); ++i) {
-        const DescriptionEntry* line = file[i];
-        if (!line->hasDescription || !IsPlainName(line->name))
-            continue;
-        const std::string target = folder + "/" + line->name;
-        if (!std::filesystem::exists(target))
-            continue;
-        DirEntryRefCountPtr entry = context ? context->GetEntry(target) : DirEntryRefCountPtr();
-        if (!entry)
-            continue;
-        entry->GetAssetID(2);
-        entry->SetCaption(line->description, 1);
-        ++written;
-    }
-    return written;
-}
 
 // ---- Registration and services ----
 
@@ -401,10 +351,12 @@ void CBrowser::OnImportDescriptions()
     if (DatabaseTools().AskDescriptionFile(this, false, InitialDescriptionFolder(*this), &path, &subfolders) &&
         MessageBoxRes(Instance(), frame_, IDS_DB_DESCRIPTIONS_OVERWRITE, IDS_BROWSER_PRODUCT_TITLE, MB_OKCANCEL) ==
             IDOK) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        for (const std::string& file : DescriptionFilesToImport(path, subfolders))
-            ImportDescriptionFile(context_, file);
-        QApplication::restoreOverrideCursor();
+        // The import window shows the progress and the count, and Cancel stops it.
+        CImportDescriptionDlg dialog(context_);
+        if (subfolders)
+            dialog.ImportDescriptionsForTree(WidgetFromHandle(frame_), path);
+        else
+            dialog.ImportDescriptionsForFolder(WidgetFromHandle(frame_), path);
     }
     EndDatabaseOperation(tray != 0, jobs, false);
 }

@@ -59,10 +59,6 @@ enum : UINT {
     IDS_CREATE_DISC_ALREADY_OPEN = 1510,
 };
 
-// Writes the descriptions of a description file as the captions of the files of its own
-// folder (a file the catalogue lacks is added); a line whose name is no plain name of that
-// folder changes nothing. The number of captions written.
-int ImportDescriptionFile(CDataManagerContext* context, const std::string& path);
 
 // Wizard and dialog results, as the system numbers them.
 enum : int { kWizardFinish = 12325, kWizardCancel = 2, kDialogOk = 1, kDialogCancel = 2 };

@@ -24,9 +24,13 @@
 #include "datamanager/DataManagerContext.h"
 #include "dialogs/AudioEditorDialog.h"
 #include "dialogs/CaptionFilterDialogs.h"
+#include "dialogs/FileEntryDialogs.h"
+#include "dialogs/MoveCopyFilesToDlg.h"
 #include "imageview/OpenImageDialog.h"
 #include "model/AmbryxCatalogue.h"
+#include "model/FileOperation.h"
 #include "model/FolderFactory.h"
+#include "model/VirtualFolder.h"
 #include "platform/shell/Help.h"
 #include "platform/shell/Shell.h"
 #include "plugins/host/Image.h"
@@ -100,30 +104,27 @@ public:
 
     int AskBasketDelete(QWidget* owner, bool* deleteFromDisk) override
     {
-        QDialog dialog(owner);
-        auto* layout = new QVBoxLayout(&dialog);
-        layout->addWidget(new QLabel(QStringLiteral("要從影像籃移除所選的圖片嗎？"), &dialog));
-        auto* disk = new QCheckBox(QStringLiteral("同時從磁碟刪除"), &dialog);
-        disk->setChecked(*deleteFromDisk);
-        layout->addWidget(disk);
-        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-        layout->addWidget(buttons);
-        if (dialog.exec() != QDialog::Accepted)
+        CImageBasketDeleteDialog dialog(owner);
+        dialog.deletePermanently = *deleteFromDisk ? 1 : 0;
+        if (dialog.DoModal() != IDOK)
             return kToolCancel;
-        *deleteFromDisk = disk->isChecked();
+        *deleteFromDisk = dialog.deletePermanently != 0;
         return kToolOk;
     }
 
-    int AskTransferFolder(QWidget* owner, int move, const CDirRefTable&, std::string* folder) override
+    int AskTransferFolder(QWidget* owner, int move, const CDirRefTable& entries, std::string* folder) override
     {
-        const QString chosen = QFileDialog::getExistingDirectory(
-            owner, move ? QStringLiteral("移至資料夾") : QStringLiteral("複製至資料夾"),
-            QString::fromStdString(*folder));
-        if (chosen.isEmpty())
+        // The window's options keep the collision choice and the history; its context makes the
+        // destination's folder.
+        auto* browser = dynamic_cast<IBrowser*>(owner);
+        FileOperationRequest request;
+        request.operation = move ? FILEOP_MOVE : FILEOP_COPY;
+        request.entries = std::make_unique<CDirRefTable>(entries);
+        CMoveCopyFilesToDlg dialog(owner, &request, browser ? browser->GetDataContext() : nullptr,
+                                   browser ? browser->GetOptions() : nullptr);
+        if (dialog.DoModal() != IDOK || !request.target)
             return kToolCancel;
-        *folder = chosen.toStdString();
+        *folder = request.target->GetPath();
         return kToolOk;
     }
 

@@ -1,5 +1,7 @@
 #include "browser/SelectItemsDialog.h"
 
+#include "browser/filelist/SelectItemsFileList.h"
+
 #include "core/DBNotificationHandlers.h"
 #include "model/DataManagerContext.h"
 #include "model/VirtualFolder.h"
@@ -11,7 +13,6 @@
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeView>
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr int kPathRole = Qt::UserRole;
 
 QString Q(const char* text)
 {
@@ -103,17 +103,21 @@ CCXSelectItemsDialog::CCXSelectItemsDialog(QWidget* parent, IBrowser* browser, C
     layout->addWidget(tabs, 1);
 
     auto* lists = new QVBoxLayout;
-    available_ = new QListWidget(this);
+    // The available list is filtered by the request as the plug-ins' filter says; the chosen
+    // list takes plain pictures only.
+    available_ = new CSelectItemsFileList(request_, browser_, this, 0);
     SetDlgCtrlID(available_, kAvailable);
-    available_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    available_->SetRequestFilter([this](CDirEntry& entry) {
+        return !request_ || PassesChooseFilter(*request_, entry, extensions::ServiceManager());
+    });
+    available_->onOpenFolder = [this](const DirEntryRefCountPtr& folder) { ShowFolder(folder->GetPath()); };
     lists->addWidget(available_, 1);
     auto* availableButtons = new QHBoxLayout;
     availableButtons->addWidget(Button("加入(&A)", kAdd, this));
     availableButtons->addWidget(Button("全選(&S)", kSelectAllAvailable, this));
     lists->addLayout(availableButtons);
-    selected_ = new QListWidget(this);
+    selected_ = new CSelectItemsFileList(nullptr, browser_, this, 1);
     SetDlgCtrlID(selected_, kSelected);
-    selected_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lists->addWidget(selected_, 1);
     auto* selectedButtons = new QHBoxLayout;
     selectedButtons->addWidget(Button("左移(&L)", kMoveLeft, this));
@@ -129,7 +133,6 @@ CCXSelectItemsDialog::CCXSelectItemsDialog(QWidget* parent, IBrowser* browser, C
 
     connect(folders_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& index) { ShowFolder(folderModel_->filePath(index).toStdString()); });
-    connect(available_, &QListWidget::itemDoubleClicked, this, [this] { OnCommand(kAdd); });
 }
 
 BOOL CCXSelectItemsDialog::OnInitDialog()
@@ -146,9 +149,9 @@ BOOL CCXSelectItemsDialog::OnInitDialog()
     if (context && request_ && request_->chosen) {
         CDirRefTable chosen;
         for (const std::string& path : extensions::ReadPathList(request_->chosen))
-            if (DirEntryRefCountPtr entry = context->GetEntry(path); entry.GetOrNull() && entry->IsImage())
+            if (DirEntryRefCountPtr entry = context->GetEntry(path); entry.GetOrNull())
                 chosen.Add(entry);
-        AddEntries(selected_, chosen);
+        selected_->SetEntriesFiltered(chosen);
     }
     return TRUE;
 }
@@ -165,106 +168,119 @@ std::string CCXSelectItemsDialog::StartFolder() const
     return IsDirectory(pictures) ? pictures : shell::GetSpecialFolder(shell::SpecialFolder::Home);
 }
 
-void CCXSelectItemsDialog::ShowFolder(const std::string& path)
+CCXSelectItemsDialog::~CCXSelectItemsDialog()
 {
-    available_->clear();
-    CDataManagerContext* context = browser_ ? browser_->GetDataContext() : nullptr;
-    if (!context || !IsDirectory(path))
-        return;
-    std::vector<std::string> names;
-    std::error_code error;
-    for (const auto& item : std::filesystem::directory_iterator(path, error))
-        names.push_back(item.path().filename().string());
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return strcasecmp(a.c_str(), b.c_str()) < 0;
-    });
-    PlugInManager* encoders = extensions::ServiceManager();
-    CDirRefTable entries;
-    for (const std::string& name : names) {
-        DirEntryRefCountPtr entry = context->GetEntry(path == "/" ? "/" + name : path + "/" + name);
-        if (entry.GetOrNull() && (!request_ || PassesChooseFilter(*request_, *entry.Get(), encoders)))
-            entries.Add(entry);
-    }
-    AddEntries(available_, entries);
+    // Every read is told it is no longer wanted, then waited for without limit.
+    ++generation_;
+    reads_.ZeroEvent().Wait(INFINITE);
+    for (std::thread& reader : readers_)
+        if (reader.joinable())
+            reader.join();
 }
 
-void CCXSelectItemsDialog::AddEntries(QListWidget* list, const CDirRefTable& entries)
+void CCXSelectItemsDialog::ShowFolder(const std::string& path)
 {
-    for (std::int32_t i = 0; i < entries.GetCount(); ++i) {
-        CDirEntry* entry = entries.GetAtOrNull(i).Get();
-        if (!entry)
-            continue;
-        const std::string path = entry->GetPath();
-        auto* item = new QListWidgetItem(QString::fromStdString(entry->GetName()), list);
-        item->setData(kPathRole, QString::fromStdString(path));
-        item->setToolTip(QString::fromStdString(path));
+    // Only the newest read shows its items.
+    const unsigned generation = ++generation_;
+    reads_.Increment();
+    // The handle is made here: a reader only posts to it.
+    const HWND window = WindowHandle(this);
+    readers_.emplace_back([this, path, generation, window] { ReadFolder(path, generation, window); });
+}
+
+void CCXSelectItemsDialog::ReadFolder(std::string path, unsigned generation, HWND window)
+{
+    CDataManagerContext* context = browser_ ? browser_->GetDataContext() : nullptr;
+    {
+        std::lock_guard<std::mutex> guard(readLock_);
+        CDirRefTable listed;
+        const bool read = context && IsDirectory(path) && context->BrowseFolder(path, nullptr, listed, BrowseSwitches{}) == 0;
+        if (read && generation == generation_.load()) {
+            std::vector<DirEntryRefCountPtr> entries;
+            for (std::int32_t i = 0; i < listed.GetCount(); ++i)
+                entries.push_back(listed.GetAtOrNull(i));
+            std::sort(entries.begin(), entries.end(), [](const DirEntryRefCountPtr& a, const DirEntryRefCountPtr& b) {
+                return strcasecmp(a->GetName().c_str(), b->GetName().c_str()) < 0;
+            });
+            readResults_.RemoveAll();
+            for (const DirEntryRefCountPtr& entry : entries)
+                readResults_.Add(entry);
+            PostMessage(window, kFolderRead, generation, 0);
+        }
     }
+    reads_.Decrement();
+}
+
+LRESULT CCXSelectItemsDialog::WindowProc(Message& message)
+{
+    if (message.message != kFolderRead)
+        return DialogBase::WindowProc(message);
+    std::lock_guard<std::mutex> guard(readLock_);
+    if (static_cast<unsigned>(message.wParam) == generation_.load()) {
+        available_->SetEntriesFiltered(readResults_);
+        readResults_.RemoveAll();
+    }
+    return 0;
+}
+
+std::vector<std::string> CCXSelectItemsDialog::Paths(CSelectItemsFileList* list)
+{
+    CDirRefTable entries;
+    list->GetEntries(entries, true);
+    std::vector<std::string> paths;
+    for (std::int32_t i = 0; i < entries.GetCount(); ++i)
+        paths.push_back(entries.GetAtOrNull(i)->GetPath());
+    return paths;
 }
 
 std::vector<std::string> CCXSelectItemsDialog::AvailablePaths() const
 {
-    std::vector<std::string> paths;
-    for (int i = 0; i < available_->count(); ++i)
-        paths.push_back(available_->item(i)->data(kPathRole).toString().toStdString());
-    return paths;
+    return Paths(available_);
 }
 
 std::vector<std::string> CCXSelectItemsDialog::ChosenPaths() const
 {
-    std::vector<std::string> paths;
-    for (int i = 0; i < selected_->count(); ++i)
-        paths.push_back(selected_->item(i)->data(kPathRole).toString().toStdString());
-    return paths;
+    return Paths(selected_);
 }
 
-void CCXSelectItemsDialog::MoveSelected(int step)
+// Every selected item leaves the chosen list, from the last to the first.
+void CCXSelectItemsDialog::RemoveSelected()
 {
-    // Each selected item moves one place, the one nearest the end of the move first, and an
-    // item never passes another selected one.
-    const int count = selected_->count();
-    std::vector<int> rows;
-    for (int i = 0; i < count; ++i)
-        if (selected_->item(i)->isSelected())
-            rows.push_back(i);
-    if (step > 0)
-        std::reverse(rows.begin(), rows.end());
-    int limit = step < 0 ? 0 : count - 1;
-    for (int row : rows) {
-        if (row == limit) {
-            limit -= step;
-            continue;
-        }
-        QListWidgetItem* item = selected_->takeItem(row);
-        selected_->insertItem(row + step, item);
-        item->setSelected(true);
-    }
+    CFileListCtrl* list = selected_->GetListCtrl();
+    if (!list)
+        return;
+    CDirRefTable entries;
+    selected_->GetEntries(entries, true);
+    for (std::int32_t i = entries.GetCount() - 1; i >= 0; --i)
+        if (list->IsItemSelected(i))
+            entries.RemoveAt(i);
+    selected_->SetEntries(entries);
+    selected_->ReloadKeepFocus();
 }
 
 bool CCXSelectItemsDialog::OnCommand(UINT id)
 {
     switch (id) {
-    case kAdd:
-        for (int i = 0; i < available_->count(); ++i) {
-            QListWidgetItem* item = available_->item(i);
-            if (item->isSelected())
-                selected_->addItem(item->clone());
-        }
+    case kAdd: {
+        CDirRefTable chosen;
+        available_->GetSelectedEntries(chosen);
+        selected_->SetEntriesFiltered(chosen);
         return true;
+    }
     case kSelectAllAvailable:
-        available_->selectAll();
+        available_->SelectAll();
         return true;
     case kSelectAllSelected:
-        selected_->selectAll();
+        selected_->SelectAll();
         return true;
     case kMoveLeft:
-        MoveSelected(-1);
+        selected_->MoveSelection(true);
         return true;
     case kMoveRight:
-        MoveSelected(1);
+        selected_->MoveSelection(false);
         return true;
     case kRemove:
-        for (QListWidgetItem* item : selected_->selectedItems())
-            delete item;
+        RemoveSelected();
         return true;
     default:
         return DialogBase::OnCommand(id);

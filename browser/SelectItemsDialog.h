@@ -7,17 +7,21 @@
 //
 // Threads: the user-interface thread.
 
+#include "core/Locks.h"
 #include "model/DirEntry.h"
 #include "platform/ui/Dialogs.h"
 #include "plugins/interface/LumvexPlugIn.h"
 
+#include <atomic>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+class CSelectItemsFileList;
 class IBrowser;
 class PlugInManager;
 class QFileSystemModel;
-class QListWidget;
 class QTreeView;
 
 // Whether the entry stays in the available list of a request: with the request's filter on
@@ -40,7 +44,12 @@ public:
         kFolders = 4101,
     };
 
+    // A folder's items have been read (w-param: the read's number).
+    static constexpr UINT kFolderRead = 32770;
+
     CCXSelectItemsDialog(QWidget* parent, IBrowser* browser, CxChooseRequest* request);
+    // Waits for every folder read still running: they use the dialog until they end.
+    ~CCXSelectItemsDialog() override;
 
     // The dialog's result; on IDOK the request's result holds the chosen paths (null when
     // memory was short, and the answer is then IDABORT).
@@ -48,24 +57,35 @@ public:
     BOOL OnInitDialog() override;
     bool OnCommand(UINT id) override;
 
-    // Lists the folder's items that pass the filter in the available list.
+    // Lists the folder's items that pass the filter in the available list, read on a thread
+    // of its own; a later folder makes an earlier read's items go unshown.
     void ShowFolder(const std::string& path);
+    // Folder reads running now.
+    int RunningReads() { return reads_.Get(); }
+    LRESULT WindowProc(Message& message) override;
     std::vector<std::string> AvailablePaths() const;
     std::vector<std::string> ChosenPaths() const;
-    QListWidget* Available() const { return available_; }
-    QListWidget* Selected() const { return selected_; }
+    CSelectItemsFileList* Available() const { return available_; }
+    CSelectItemsFileList* Selected() const { return selected_; }
 
 private:
-    void AddEntries(QListWidget* list, const CDirRefTable& entries);
-    void MoveSelected(int step);
+    static std::vector<std::string> Paths(CSelectItemsFileList* list);
+    void ReadFolder(std::string path, unsigned generation, HWND window);
+    void RemoveSelected();
     std::string StartFolder() const;
 
     IBrowser* browser_;
     CxChooseRequest* request_;
     QTreeView* folders_ = nullptr;
     QFileSystemModel* folderModel_ = nullptr;
-    QListWidget* available_ = nullptr;
-    QListWidget* selected_ = nullptr;
+    CSelectItemsFileList* available_ = nullptr;
+    CSelectItemsFileList* selected_ = nullptr;
+
+    CWhenZero<unsigned char> reads_;
+    std::vector<std::thread> readers_;
+    std::mutex readLock_;  // the results, while a reader fills them or the list takes them
+    CDirRefTable readResults_;
+    std::atomic<unsigned> generation_{0};
 };
 
 // The choose-items service's dialog: 0 on OK, -6 on Cancel, -1 when it could not run.

@@ -1,12 +1,12 @@
 #include "browser/panes/DBDateCtrls.h"
 
 #include "core/Formatting.h"
+#include "core/ShellUtils.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QLocale>
 #include <QMenu>
 #include <QTimeZone>
 
@@ -61,8 +61,9 @@ void CDBDateEdit::SetDate(const std::optional<SYSTEMTIME>& date, const std::stri
 
 void CDBDateEdit::CopyDate()
 {
+    // The date travels as its block for our own fields and as the locale's text for others.
     if (date_)
-        QGuiApplication::clipboard()->setText(QString::fromStdString(DateText(*date_)));
+        CopyDateToClipboard(WindowHandle(this), *date_);
 }
 
 void CDBDateEdit::keyPressEvent(QKeyEvent* event)
@@ -108,16 +109,18 @@ std::optional<SYSTEMTIME> CDBDateTimeCtrl::GetDate() const
 void CDBDateTimeCtrl::CopyDate()
 {
     if (const std::optional<SYSTEMTIME> date = GetDate())
-        QGuiApplication::clipboard()->setText(QString::fromStdString(DateText(*date)));
+        CopyDateToClipboard(WindowHandle(this), *date);
 }
 
 bool CDBDateTimeCtrl::PasteDate()
 {
-    const QString text = QGuiApplication::clipboard()->text().trimmed();
-    const QLocale locale;
-    QDateTime time = locale.toDateTime(text, QLocale::ShortFormat);
-    if (!time.isValid())
-        time = QDateTime::fromString(text, Qt::ISODate);
+    // Our block first, else the text as the locale writes dates, else as ISO 8601.
+    SYSTEMTIME st{};
+    QDateTime time;
+    if (PasteDateFromClipboard(WindowHandle(this), &st))
+        time = DateTimeFromSystemTime(st);
+    else
+        time = QDateTime::fromString(QGuiApplication::clipboard()->text().trimmed(), Qt::ISODate);
     if (!time.isValid())
         return false;
     time.setTimeSpec(Qt::UTC);

@@ -6,6 +6,8 @@
 #include "browser/tests/DatabaseTestSupport.h"
 
 #include "core/DescriptionFile.h"
+#include "dialogs/ImportDescriptionDialog.h"
+#include "platform/ui/DialogTemplates.h"
 
 #include <tuple>
 
@@ -255,7 +257,18 @@ TEST_F(DatabaseCommands, DescriptionFilesCarryCaptionsToACopyAndStayInTheirFolde
         lines << "../outside.jpg changed\n\"" << outside << "\" changed\n.. changed\n";
     }
     dbTools->descriptionPath = dir_.file("copy/descript.ion");
+    // The import window is closed once it shows its count.
+    std::string count;
+    SetDialogShownHook([&](HWND handle) {
+        auto* window = dynamic_cast<CImportDescriptionDlg*>(WidgetFromHandle(handle));
+        if (window && GetDlgItemText(window, IDCANCEL) == "關閉") {
+            count = GetDlgItemText(window, 3413);
+            window->OnCancel();
+        }
+    });
     browser.RouteCommand(ID_DB_IMPORT_DESCRIPTIONS);
+    SetDialogShownHook({});
+    EXPECT_EQ(count, "已匯入 2 個檔案說明。");
     EXPECT_EQ(messages, std::vector<std::string>{Text(IDS_DB_DESCRIPTIONS_OVERWRITE)});
     EXPECT_EQ(Entry(dir_.file("copy/a.jpg"))->GetCaption(2), "Harbour at dawn");
     EXPECT_EQ(Entry(dir_.file("copy/b c.jpg"))->GetCaption(2), "港口");

@@ -5,13 +5,17 @@
 #include "BrowserTestSupport.h"
 
 #include "browser/SelectItemsDialog.h"
+#include "browser/filelist/SelectItemsFileList.h"
 #include "plugins/extensions/ExtensionServices.h"
 
 #include <QAbstractButton>
-#include <QListWidget>
 #include <QTimer>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 #include <fstream>
 #include <functional>
 #include <sys/stat.h>
@@ -73,13 +77,26 @@ protected:
         return answer;
     }
 
-    static void Select(QListWidget* list, std::initializer_list<const char*> names)
+    // The folder reads end, and the list takes what the last one posted.
+    static void WaitForReads(CCXSelectItemsDialog& dialog)
     {
-        list->clearSelection();
-        for (int i = 0; i < list->count(); ++i)
+        ASSERT_TRUE(uitest::RunUntil([&] { return dialog.RunningReads() == 0; }));
+        uitest::RunPending();
+    }
+
+    static void Select(CSelectItemsFileList* list, std::initializer_list<const char*> names)
+    {
+        CDirRefTable entries;
+        list->GetEntries(entries, true);
+        CFileListCtrl* control = list->GetListCtrl();
+        for (std::int32_t i = 0; i < entries.GetCount(); ++i) {
+            bool chosen = false;
             for (const char* name : names)
-                if (list->item(i)->text() == QString::fromUtf8(name))
-                    list->item(i)->setSelected(true);
+                chosen = chosen || entries.GetAtOrNull(i)->GetName() == name;
+            control->SetItemSelected(i, chosen);
+            if (chosen && control->GetFocusedItem() < 0)
+                control->SetFocusedItem(i);
+        }
     }
 
     testsupport::TempDir folder_{"select-items"};
@@ -114,6 +131,7 @@ TEST_F(SelectItems, TheAvailableListShowsTheItemsThatPassTheFilter)
         request.filter = &filter;
         CCXSelectItemsDialog dialog(nullptr, &owner_, &request);
         dialog.ShowFolder(folder_.path());
+        WaitForReads(dialog);
         EXPECT_EQ(Names(dialog.AvailablePaths()), c.names) << c.apply << " " << c.flags << " " << c.value;
     }
 }
@@ -130,6 +148,7 @@ TEST_F(SelectItems, OkHandsBackTheChosenItemsInTheirOrder)
     request.chosen = initial;
     const int32_t answer = Run(&request, [&](CCXSelectItemsDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Pick pictures"));
+        WaitForReads(dialog);
         EXPECT_EQ(Names(dialog.AvailablePaths()), (std::vector<std::string>{"a.jpg", "b.BMP", "ro.jpg"}))
             << "the owner's current folder is shown first";
         EXPECT_EQ(Names(dialog.ChosenPaths()), std::vector<std::string>{"a.jpg"});
@@ -151,6 +170,41 @@ TEST_F(SelectItems, OkHandsBackTheChosenItemsInTheirOrder)
     EXPECT_EQ(extensions::ReadPathList(request.result),
               (std::vector<std::string>{folder_.file("b.BMP"), folder_.file("ro.jpg")}));
     std::free(request.result);
+}
+
+TEST_F(SelectItems, ClosingDuringASlowFolderReadWaitsForIt)
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    bool started = false, release = false;
+    context_->SetBrowseHook([&](const std::string&, const BrowseSwitches&) {
+        std::unique_lock<std::mutex> held(lock);
+        started = true;
+        changed.notify_all();
+        changed.wait(held, [&] { return release; });
+    });
+    CxChooseRequest request{};
+    auto dialog = std::make_unique<CCXSelectItemsDialog>(nullptr, &owner_, &request);
+    dialog->ShowFolder(folder_.path());
+    {
+        std::unique_lock<std::mutex> held(lock);
+        changed.wait(held, [&] { return started; });
+    }
+    EXPECT_EQ(dialog->RunningReads(), 1);
+    // The read is let go only once the dialog is being destroyed.
+    std::atomic<bool> destroying{false};
+    std::thread releaser([&] {
+        while (!destroying.load())
+            std::this_thread::yield();
+        std::lock_guard<std::mutex> held(lock);
+        release = true;
+        changed.notify_all();
+    });
+    destroying = true;
+    dialog.reset();
+    releaser.join();
+    context_->SetBrowseHook({});
+    uitest::RunPending();
 }
 
 TEST_F(SelectItems, CancelHandsBackNothingAndAnOwnerWithoutCatalogueContextCannotRun)

@@ -1,12 +1,15 @@
 #include "browser/trees/AddToFavoritesDlg.h"
 
 #include "browser/trees/TreeResources.h"
+#include "core/ShellUtils.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <cstring>
 
 CAddToFavoritesDlg::CAddToFavoritesDlg(IViewFilterBrowser*, QWidget* owner, const DirEntryRefCountPtr& entry)
     : DialogBase(owner), entry_(entry)
@@ -23,9 +26,30 @@ CAddToFavoritesDlg::CAddToFavoritesDlg(IViewFilterBrowser*, QWidget* owner, cons
     layout->addWidget(buttons);
 }
 
+namespace {
+
+constexpr char kForbidden[] = "\\/:*?\"<>|";
+// String 1119 of the program.
+constexpr char kNameCharacters[] = "檔案名稱不能包含下列任何字元:\n\\ / : * ? \" < > |";
+
+} // namespace
+
+std::string ProposedFavoriteName(const std::string& title)
+{
+    std::string name;
+    for (char c : title)
+        if (!std::strchr(kForbidden, c))
+            name += c;
+    return name;
+}
+
 BOOL CAddToFavoritesDlg::OnInitDialog()
 {
-    edit_->setText(QString::fromStdString(entry_ ? entry_->GetTitle() : std::string()));
+    QObject::connect(edit_, &QLineEdit::textChanged, this, [this] {
+        EnableDlgItem(this, IDOK, !edit_->text().trimmed().isEmpty());
+    });
+    edit_->setText(QString::fromStdString(ProposedFavoriteName(entry_ ? entry_->GetTitle() : std::string())));
+    EnableDlgItem(this, IDOK, !edit_->text().trimmed().isEmpty());
     edit_->selectAll();
     edit_->setFocus();
     return FALSE;
@@ -33,6 +57,14 @@ BOOL CAddToFavoritesDlg::OnInitDialog()
 
 void CAddToFavoritesDlg::OnOK()
 {
-    name_ = edit_->text().trimmed().toStdString();
+    const std::string name = edit_->text().trimmed().toStdString();
+    // Whatever is wrong with the name, the one message names the characters a name may not hold.
+    if (!ValidateFileName(nullptr, name.c_str())) {
+        MessageBox(WindowHandle(this), kNameCharacters, windowTitle().toUtf8().constData(), MB_OK | MB_ICONWARNING);
+        edit_->selectAll();
+        edit_->setFocus();
+        return;
+    }
+    name_ = name;
     EndDialog(IDOK);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // CAddToFavoritesDlg: asks the name of the shortcut that adding one folder or file to
-// Favorites makes; it starts as the entry's title.
+// Favorites makes; it starts as the entry's title, and OK takes only a valid file name.
 
 #include "model/DirEntry.h"
 #include "platform/ui/Dialogs.h"
@@ -8,6 +8,9 @@
 #include <string>
 
 class IViewFilterBrowser;
+
+// The entry's title without the characters a file name may not hold.
+std::string ProposedFavoriteName(const std::string& title);
 class QLineEdit;
 
 class CAddToFavoritesDlg : public DialogBase {

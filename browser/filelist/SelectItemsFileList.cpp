@@ -1,0 +1,319 @@
+#include "browser/filelist/SelectItemsFileList.h"
+
+#include "browser/filelist/FileListControl.h"
+#include "core/Options.h"
+#include "core/OptionsBrowser.h"
+#include "model/DataManagerContext.h"
+#include "model/EntryClipboard.h"
+#include "model/VirtualFolder.h"
+
+#include <QResizeEvent>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A plain picture: no archive, and no format whose decoder makes it something else.
+bool IsPlainPicture(const DirEntryRefCountPtr& entry)
+{
+    return entry && entry->IsImage() && !entry->IsArchive() && !entry->HasDecoderFlag4() && !entry->HasDecoderFlag8();
+}
+
+} // namespace
+
+CSelectItemsFileList::CSelectItemsFileList(const CxChooseRequest* request, IBrowser* owner, QWidget* parent, int mode)
+    : QWidget(parent), CFileListControllerBase(owner, 0), request_(request), mode_(mode)
+{
+    control_ = new FileListControl();
+    if (!control_->Create(this, 100, this, false)) {
+        delete control_;
+        control_ = nullptr;
+        return;
+    }
+    SetListCtrl(control_);
+}
+
+CSelectItemsFileList::~CSelectItemsFileList()
+{
+    if (control_) {
+        SetListCtrl(nullptr);
+        delete control_;
+        control_ = nullptr;
+    }
+}
+
+void CSelectItemsFileList::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (control_)
+        control_->setGeometry(0, 0, event->size().width(), event->size().height());
+}
+
+// ---- Entries
+
+bool CSelectItemsFileList::Keeps(const DirEntryRefCountPtr& entry)
+{
+    if (!entry)
+        return false;
+    if (request_ && request_->applyFilter && request_->filter)
+        return !passes_ || passes_(*entry.Get());
+    return mode_ == 0 || IsPlainPicture(entry);
+}
+
+void CSelectItemsFileList::FilterEntries(const CDirRefTable& source, CDirRefTable& destination)
+{
+    for (std::int32_t i = 0; i < source.GetCount(); ++i) {
+        DirEntryRefCountPtr entry = source[i];
+        if (Keeps(entry))
+            destination.Add(entry);
+    }
+}
+
+void CSelectItemsFileList::SetEntriesFiltered(const CDirRefTable& entries)
+{
+    CDirRefTable kept;
+    FilterEntries(entries, kept);
+    if (mode_ == 1)
+        AppendEntries(kept);
+    else
+        SetEntries(kept);
+    ReloadKeepFocus();
+}
+
+void CSelectItemsFileList::MoveSelectionTo(int target)
+{
+    CFileListCtrl* list = GetListCtrl();
+    if (!list)
+        return;
+    CDirRefTable entries;
+    GetEntries(entries, true);
+    std::vector<int> selected;
+    for (int i = 0; i < entries.GetCount(); ++i)
+        if (list->IsItemSelected(i))
+            selected.push_back(i);
+    const int n = static_cast<int>(selected.size());
+    if (n == 0)
+        return;
+    const int focused = list->GetFocusedItem();
+    // Taken out from the lowest index up: each removal moves the later ones down by one.
+    CDirRefTable moved;
+    int focusOffset = -1;
+    for (int k = 0; k < n; ++k) {
+        moved.Add(entries[selected[k] - k]);
+        if (selected[k] == focused)
+            focusOffset = k;
+        entries.RemoveAt(selected[k] - k);
+    }
+    if (entries.GetCount() < target)
+        target -= n;
+    target = std::clamp(target, 0, static_cast<int>(entries.GetCount()));
+    for (int k = 0; k < n; ++k)
+        entries.InsertAt(target + k, moved[k]);
+    SetEntries(entries);
+    const int newFocus = focusOffset >= 0 ? target + focusOffset : target;
+    list->Reload(newFocus);
+    for (int k = 0; k < n; ++k)
+        list->SetItemSelected(target + k, true);
+    list->SetSelectionMark(newFocus);
+    list->SetFocusedItem(newFocus);
+}
+
+void CSelectItemsFileList::MoveSelection(bool towardsStart)
+{
+    const int first = GetFirstSelected();
+    if (first < 0)
+        return;
+    const int count = GetItemCount(true);
+    MoveSelectionTo(towardsStart ? std::max(first - 1, 0) : std::min(first + 1, count));
+}
+
+DirEntryRefCountPtr CSelectItemsFileList::GetFocusedItemEntry()
+{
+    return GetFocusedEntry();
+}
+
+bool CSelectItemsFileList::HasSelection()
+{
+    return GetSelectedCount() > 0;
+}
+
+bool CSelectItemsFileList::IsFirstItemSelected()
+{
+    CFileListCtrl* list = GetListCtrl();
+    return list && GetItemCount(true) > 0 && list->IsItemSelected(0);
+}
+
+bool CSelectItemsFileList::IsLastItemSelected()
+{
+    CFileListCtrl* list = GetListCtrl();
+    const int count = GetItemCount(true);
+    return list && count > 0 && list->IsItemSelected(count - 1);
+}
+
+void CSelectItemsFileList::RedrawItem(int item)
+{
+    if (CFileListCtrl* list = GetListCtrl())
+        list->RedrawItem(item, false);
+}
+
+SIZE CSelectItemsFileList::GetThumbCellSize()
+{
+    SIZE size{80, 60};
+    if (COptions* options = GetOptions()) {
+        LockHolder<CThumbnailOptions> thumbs(options->GetThumbnailOptions());
+        if (thumbs.Get())
+            thumbs->GetThumbnailSize(&size, true);
+    }
+    return size;
+}
+
+SharedDib* CSelectItemsFileList::GetItemThumbnailState(int item, int flag)
+{
+    if (SharedDib* state = CFileListControllerBase::GetItemThumbnailState(item, flag))
+        return state;
+    DirEntryRefCountPtr entry = GetEntryForFetch(item);
+    SharedDib* thumbnail = nullptr;
+    if (!entry || !entry->GetThumbnail(entry, &thumbnail, 1, 0, true))
+        return nullptr;
+    return thumbnail;
+}
+
+void CSelectItemsFileList::OpenSelection()
+{
+    CFileListCtrl* list = GetListCtrl();
+    if (!list || GetSelectedCount() != 1)
+        return;
+    DirEntryRefCountPtr entry = GetEntryForFetch(GetFirstSelected());
+    if (entry && entry->IsContainer(true) && onOpenFolder)
+        onOpenFolder(entry);
+}
+
+// ---- Drops and the list's own drag
+
+bool CSelectItemsFileList::ReadDroppedPictures(const QMimeData* data, CDirRefTable& entries)
+{
+    DropDataReader reader;
+    reader.ReadFormats(data);
+    if (!reader.HasFiles() || !reader.CollectEntries(false, false))
+        return false;
+    CDataManagerContext* context = GetDataContext();
+    for (const std::string& path : reader.GetFiles()) {
+        DirEntryRefCountPtr entry = context ? context->GetEntry(path) : DirEntryRefCountPtr();
+        // Every dragged item must be a plain picture, or nothing is taken.
+        if (!IsPlainPicture(entry))
+            return false;
+        entries.Add(entry);
+    }
+    return entries.GetCount() > 0;
+}
+
+void CSelectItemsFileList::TrackInsertMark(int x, int y)
+{
+    CFileListCtrl* list = GetListCtrl();
+    if (!list)
+        return;
+    const int spacing = list->GetItemSpacing();
+    int index = list->HitTest(POINT{x, y});
+    RECT bounds{};
+    if (index >= 0) {
+        if (list->GetItemBounds(index, &bounds))
+            index += list->IsReportOrListView() ? (y > (bounds.top + bounds.bottom) / 2 ? 1 : 0)
+                                                : (x > (bounds.left + bounds.right) / 2 ? 1 : 0);
+    } else if ((index = list->HitTest(POINT{x + spacing / 2, y})) >= 0) {
+        if (list->GetItemBounds(index, &bounds))
+            index += list->IsReportOrListView() ? (y > (bounds.top + bounds.bottom) / 2 ? 1 : 0)
+                                                : (x + spacing / 2 > (bounds.left + bounds.right) / 2 ? 1 : 0);
+    } else if ((index = list->HitTest(POINT{x, y - spacing / 2})) >= 0) {
+        if (list->GetItemBounds(index, &bounds))
+            index += list->IsReportOrListView() ? (y > bounds.top ? 1 : 0) : (x > bounds.left ? 1 : 0);
+    } else {
+        index = list->GetItemCount();
+    }
+    insertion_ = index;
+    if (insertion_ != marked_) {
+        DrawInsertMark(marked_, true);
+        DrawInsertMark(insertion_, false);
+        marked_ = insertion_;
+    }
+}
+
+void CSelectItemsFileList::OnDragLeave(HWND window)
+{
+    CFileListControllerBase::OnDragLeave(window);
+    DrawInsertMark(marked_, true);
+    marked_ = -1;
+}
+
+DWORD CSelectItemsFileList::OnDragOver(HWND, const QMimeData* data, DWORD, POINT point)
+{
+    if (mode_ == 0)
+        return DROPEFFECT_NONE;
+    CDirRefTable entries;
+    if (!ReadDroppedPictures(data, entries))
+        return DROPEFFECT_NONE;
+    TrackInsertMark(point.x, point.y);
+    // Dropped files are referenced, never copied or moved.
+    return DROPEFFECT_LINK;
+}
+
+bool CSelectItemsFileList::OnDrop(HWND window, const QMimeData* data, DWORD, POINT point)
+{
+    if (mode_ == 0)
+        return false;
+    DrawInsertMark(marked_, true);
+    marked_ = -1;
+    if (ownDrag_ && insertion_ != -1)
+        return true;
+    CDirRefTable dropped;
+    if (!ReadDroppedPictures(data, dropped)) {
+        OnDragLeave(window);
+        return false;
+    }
+    if (insertion_ < 0)
+        TrackInsertMark(point.x, point.y);
+    CDirRefTable entries;
+    GetEntries(entries, true);
+    int at = std::clamp(insertion_, 0, static_cast<int>(entries.GetCount()));
+    for (std::int32_t i = 0; i < dropped.GetCount(); ++i)
+        entries.InsertAt(at++, dropped[i]);
+    SetEntries(entries);
+    ReloadKeepFocus();
+    insertion_ = -1;
+    return true;
+}
+
+int CSelectItemsFileList::OnDropEx(HWND window, const QMimeData* data, DWORD defaultEffect, DWORD, POINT point)
+{
+    return OnDrop(window, data, defaultEffect, point) ? int(DROPEFFECT_LINK) : 0;
+}
+
+DWORD CSelectItemsFileList::RunDragLoop(QMimeData* data, DWORD allowedEffects)
+{
+    CDropSource* source = CreateDropSource(data);
+    const DWORD effect = control_ ? source->DoDragDrop(control_, allowedEffects) : 0;
+    source->Release();
+    return effect;
+}
+
+bool CSelectItemsFileList::BeginDrag()
+{
+    ownDrag_ = true;
+    insertion_ = -1;
+    marked_ = -1;
+    CDirRefTable selected;
+    if (GetSelectedEntries(selected) > 0) {
+        auto data = std::make_unique<DirEntriesDataObject>();
+        if (data->SetEntries(selected)) {
+            RunDragLoop(data.get(), data->GetAllowedEffects());
+            // A drag inside the chosen list reorders it.
+            if (mode_ == 1 && insertion_ != -1)
+                MoveSelectionTo(insertion_);
+        }
+    }
+    ownDrag_ = false;
+    insertion_ = -1;
+    marked_ = -1;
+    return true;
+}

@@ -1,0 +1,60 @@
+#pragma once
+// CMoveCopyFilesToDlg: where the chosen entries are copied or moved. A history of earlier
+// destinations (newest first, no duplicates, at most 100), an editable destination box, a
+// button that makes a new folder, and the choice for name collisions. OK checks the
+// destination and puts its folder into the request.
+//
+// A typed destination is a path from the user: it is resolved against the source folder and
+// normalised before any test, a destination inside a moved or copied folder is refused, and a
+// missing one is made only after the user says yes.
+//
+// Threads: user-interface thread only.
+
+#include "platform/base/Types.h"
+#include "platform/ui/Dialogs.h"
+
+#include <string>
+#include <vector>
+
+class CDataManagerContext;
+class COptions;
+struct FileOperationRequest;
+class QComboBox;
+class QTreeWidget;
+
+enum : int { IDD_MOVE_COPY_FILES_TO = 111 };
+
+// The destination as the dialog tests it: a relative path joined to the source folder, then
+// made lexically normal ("a/../b" is "b"); empty for an empty text.
+std::string ResolveDestination(const std::string& typed, const std::string& sourceFolder);
+// Whether destination is folder itself or lies below it (a prefix ending at '/').
+bool IsInsideFolder(const std::string& destination, const std::string& folder);
+
+class CMoveCopyFilesToDlg : public DialogBase {
+public:
+    CMoveCopyFilesToDlg(QWidget* parent, FileOperationRequest* request, CDataManagerContext* context,
+                        COptions* options);
+
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnControlNotify(int id, WORD code) override;
+
+    std::string GetDestination();
+    void SetDestination(const std::string& path);
+    // Makes a new folder below the current destination and makes it the destination.
+    bool CreateNewFolder();
+    void RemoveSelectedHistory();
+    QTreeWidget* HistoryList();
+    QComboBox* DestinationBox();
+
+private:
+    void ShowTab(int tab);
+    bool Validate();
+    void Warn(const std::string& text, UINT icon);
+
+    FileOperationRequest* request_;
+    CDataManagerContext* context_;
+    COptions* options_;
+    std::string sourceFolder_;
+    std::vector<std::string> history_;
+};
