@@ -27,7 +27,7 @@ public:
                       const std::int64_t* ids, std::int32_t count, const char* text2, const char* text3,
                       ProgressQueue* progress) override
     {
-        ProgressReporter reporter(progress);
+        CDBProgressStepper reporter(progress);
         const int status = Export(file, number, format, ids, count, text2, text3, &reporter);
         reporter.SetStatus(status == DB_STATUS_SUCCESS ? DB_SERVICE_SUCCESS : status);
         return status;
@@ -119,7 +119,7 @@ public:
 
 private:
     int Export(const char* file, std::int32_t number, std::int32_t format, const std::int64_t* ids, std::int32_t count,
-               const char* text2, const char* text3, ProgressReporter* reporter)
+               const char* text2, const char* text3, CDBProgressStepper* reporter)
     {
         if (!file || count < 0 || (count > 0 && !ids))
             return DB_STATUS_BAD_ARGUMENT;
