@@ -335,9 +335,7 @@ void xmlQORDB::Read(xmlBContext& ctx)
             return;
         }
         seen = true;
-        const char quote = ctx.ReadQuote();
-        version = ctx.ReadUntilChar(0, quote);
-        ctx.ExpectChar(quote);
+        version = ReadAttributeValue(ctx);
     }
     if (!seen)
         ctx.SetError("Mandatory attribute missing: Version in QORDB");

@@ -146,6 +146,24 @@ inline std::int32_t ReadOptionalNumber(xmlBContext& ctx, const char* tag, const 
     return ReadNumberRest(ctx, endTag);
 }
 
+// An attribute's quoted value. Values are written escaped, so entities are decoded: what is
+// written reads back as it was.
+inline std::string ReadAttributeValue(xmlBContext& ctx)
+{
+    const char quote = ctx.ReadQuote();
+    std::string value;
+    while (!ctx.HasError() && ctx.Check() && ctx.Peek() != quote) {
+        const char c = ctx.Peek();
+        ctx.Advance();
+        if (c == '&')
+            ctx.DecodeEntity(value);
+        else
+            value += c;
+    }
+    ctx.ExpectChar(quote);
+    return value;
+}
+
 // A list when its tag is there: an empty element where allowEmpty, else ">", the children while
 // their tag follows (readChild answers false to stop), and the end tag.
 inline void ReadList(xmlBContext& ctx, const char* listTag, const char* childTag, const char* endTag, bool allowEmpty,

@@ -167,9 +167,7 @@ void xmlField::Read(xmlBContext& ctx)
             return;
         }
         seen = true;
-        const char quote = ctx.ReadQuote();
-        name_ = ctx.ReadUntilChar(0, quote);
-        ctx.ExpectChar(quote);
+        name_ = ReadAttributeValue(ctx);
     }
     if (!seen)
         ctx.SetError("Mandatory attribute missing: Name in Field");
