@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QImage>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -578,6 +579,8 @@ std::unique_ptr<PropertySheet> MakeDBWizardSheet(DBWizardState& state, CDBWizard
 {
     auto sheet = std::make_unique<DBWizardSheet>(state, state.parent);
     sheet->SetWizardMode();
+    // The header band carries the pages' titles; the pictures are the look's own.
+    sheet->SetWizard97(QImage(), QImage());
     std::vector<DBPage*> pages{new WelcomePage(state)};
     switch (state.mode) {
     case kDBWizardExport:
