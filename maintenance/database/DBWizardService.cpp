@@ -9,14 +9,21 @@
 #include "platform/shell/Shell.h"
 
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 namespace {
+
+// How a request's reports reach the page: as they come, as the stages of the optimise mode's
+// own lines, or as one line's bar shared by the three stages (within an import).
+enum class Reports { Plain, OptimiseLines, StagedBar };
 
 struct Request {
     DBWizardState& state;
     const DBWizardPoster& post;
     std::vector<OrphanCandidate>* orphans = nullptr;
+    Reports reports = Reports::Plain;
+    char stage = 0;
 };
 
 int Answer(Request& request)
@@ -32,12 +39,72 @@ std::string MessageOf(const char* text)
     return comma == std::string::npos ? report : report.substr(comma + 1);
 }
 
+void PostTo(Request& request, UINT message, int wparam = 0)
+{
+    if (request.post)
+        request.post({message, wparam, {}, 0});
+}
+
+// The optimisation's report begins with its stage digit: each new stage ends the line of the
+// one before and makes its own line current.
+void FollowStage(Request& request, char stage, int status)
+{
+    if (stage == request.stage)
+        return;
+    request.stage = stage;
+    int line = 0;
+    std::map<UINT, int> lines;
+    for (UINT id : ProgressLines(request.state))
+        lines[id] = line++;
+    const auto mark = [&](UINT id, LineState state) {
+        const auto found = lines.find(id);
+        if (found != lines.end())
+            PostTo(request, kLineCurrentByIndex + static_cast<UINT>(state), found->second);
+    };
+    const LineState ended = status == kDBWizardSuccess ? LineState::Done : LineState::Failed;
+    switch (stage) {
+    case '1':
+        PostTo(request, kShowStatusText);
+        mark(6150, LineState::Current);
+        break;
+    case '2':
+        mark(6150, ended);
+        mark(6151, LineState::Current);
+        break;
+    case '3':
+        mark(6151, ended);
+        mark(6321, LineState::Current);
+        break;
+    default:
+        PostTo(request, kHideStatusText);
+        mark(6321, ended);
+        PostTo(request, kHideBar);
+        return;
+    }
+    PostTo(request, kShowBar);
+}
+
+int StagedPosition(char stage, int percent)
+{
+    switch (stage) {
+    case '1': return percent / 3;
+    case '2': return percent / 3 + 33;
+    case '3': return percent / 3 + 67;
+    default: return 0;
+    }
+}
+
 int TextCallback(void* user, const AsyncStatusRecord* status, const char* text, int done)
 {
     auto& request = *static_cast<Request*>(user);
+    const char stage = text && *text ? text[0] : 0;
+    if (request.reports == Reports::OptimiseLines && stage)
+        FollowStage(request, stage, status->status);
     if (status->status == kDBWizardSuccess) {
+        const int position =
+            request.reports == Reports::StagedBar ? StagedPosition(stage, status->progress) : status->progress;
         if (request.post)
-            request.post({kProgressTextAndPosition, 0, MessageOf(text), status->progress});
+            request.post({kProgressTextAndPosition, 0, MessageOf(text), position});
     } else {
         request.state.RecordStatus(status->status);
     }
@@ -110,7 +177,10 @@ public:
     }
     int Optimise(int stages) override
     {
-        return Run([&](Request& request) { return layer_.AsyncOptimizeDB(Handle(), &TextCallback, &request, stages); });
+        return Run([&](Request& request) {
+            request.reports = state_.mode == kDBWizardOptimise ? Reports::OptimiseLines : Reports::StagedBar;
+            return layer_.AsyncOptimizeDB(Handle(), &TextCallback, &request, stages);
+        });
     }
     int CheckOrphans(std::vector<OrphanCandidate>* records) override
     {

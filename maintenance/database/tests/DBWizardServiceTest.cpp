@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -223,9 +225,24 @@ TEST_F(DBWizardServiceTest, OptimisingRemovesWhatIsGoneAndKeepsWhatIsOnAnAbsentM
     state.optimise = true;
     OrphanRule rule;
     rule.mountBases = {folder.file("media")};
-    auto catalogue = MakeServiceCatalogue(state, nullptr, layer);
-    OptimizeCatalogueStep(state, *catalogue, nullptr, rule);
+    // The callbacks post from the service's threads.
+    std::mutex lock;
+    std::vector<std::pair<UINT, int>> posted;
+    DBWizardPoster post = [&](const DBWizardMessage& m) {
+        std::lock_guard<std::mutex> hold(lock);
+        posted.emplace_back(m.message, m.wparam);
+    };
+    auto catalogue = MakeServiceCatalogue(state, post, layer);
+    OptimizeCatalogueStep(state, *catalogue, post, rule);
     catalogue.reset();
+    // Each stage of the optimisation makes its own line current as its reports arrive: the
+    // compaction of tables, of memos and the thumbnails, lines 4 to 6 after the orphans' three.
+    const auto at = [&](int line) {
+        return std::find(posted.begin(), posted.end(), std::make_pair(UINT(kLineCurrentByIndex), line)) - posted.begin();
+    };
+    EXPECT_LT(at(3), at(4));
+    EXPECT_LT(at(4), at(5));
+    EXPECT_LT(at(5), static_cast<long>(posted.size()));
     EXPECT_EQ(state.result, 0);
     EXPECT_TRUE(state.restartNeeded);
     EXPECT_EQ(Names("Main"), (std::vector<std::string>{"card.jpg", "kept.jpg"}));
