@@ -5,12 +5,15 @@
 #include "maintenance/database/DBWizardSheet.h"
 
 #include "core/ThreadLib.h"
+#include "platform/settings/Registry.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestHarness.h"
 #include "testsupport/OnScreenCase.h"
 #include "testsupport/TempDir.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -214,4 +217,52 @@ TEST(DBWizardOnScreenRun, DISABLED_Import)
 TEST(DBWizardOnScreenRun, DISABLED_Optimise)
 {
     ShowModePage(kDBWizardOptimise);
+}
+
+namespace {
+
+// Answers the reminder's dialog as soon as it shows: ticks what is given, then presses the
+// button.
+void AnswerReminder(std::vector<int> tick, int button, std::string* text)
+{
+    QTimer::singleShot(0, [tick, button, text] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        *text = GetDlgItemText(dialog, 6301);
+        for (int id : tick)
+            qobject_cast<QAbstractButton*>(GetDlgItem(dialog, id))->click();
+        qobject_cast<QAbstractButton*>(GetDlgItem(dialog, button))->click();
+    });
+}
+
+} // namespace
+
+TEST_F(DBWizardSheetTest, TheReminderAsksWithItsIntervalAndStampsHoweverItEnds)
+{
+    const std::string root = "Software\\Qor Systems\\Lumvex\\70";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, root.c_str(), KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    const DWORD week = 0;
+    RegSetValueEx(key, "BackupTimeInterval", REG_DWORD, reinterpret_cast<const BYTE*>(&week), sizeof week);
+    RegDeleteValue(key, "QorDBWizLastBackup");
+
+    std::string text;
+    bool keep = false;
+    AnswerReminder({}, IDOK, &text);
+    EXPECT_TRUE(CDBWizard::ShowBackupReminder(nullptr, root, &keep));
+    EXPECT_TRUE(keep);
+    EXPECT_NE(text.find(DBWizardText(6245)), std::string::npos) << text;
+    DWORD size = 0;
+    EXPECT_EQ(RegQueryValueEx(key, "QorDBWizLastBackup", nullptr, nullptr, &size), ERROR_SUCCESS);
+
+    // "Do not remind me again" with OK: the caller stops reminding.
+    AnswerReminder({6299, 6300}, IDOK, &text);
+    EXPECT_FALSE(CDBWizard::ShowBackupReminder(nullptr, root, &keep));
+    EXPECT_FALSE(keep);
+    // Cancel keeps reminding and backs up nothing.
+    AnswerReminder({6300}, IDCANCEL, &text);
+    EXPECT_FALSE(CDBWizard::ShowBackupReminder(nullptr, root, &keep));
+    EXPECT_TRUE(keep);
+    RegDeleteValue(key, "BackupTimeInterval");
+    RegCloseKey(key);
 }
