@@ -17,7 +17,8 @@ TEST(DesktopDatabaseJob, TheReminderStampsAFirstStartAndIsNotDueRightAfter)
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, kRoot, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
     RegDeleteValue(key, "QorDBWizLastBackup");
-    std::unique_ptr<IMaintenanceJob> job = MakeDesktopDatabaseTools()->MakeMaintenanceJob("/data/Catalog", "/data/DBMaint");
+    std::unique_ptr<IMaintenanceJob> job =
+        MakeDesktopDatabaseTools()->MakeMaintenanceJob("/data/Catalog", "/data/DBMaint");
     ASSERT_NE(job, nullptr);
     EXPECT_FALSE(job->BackupReminderDue());
     DWORD type = 0;

@@ -62,7 +62,8 @@ template <class T> void WriteElement(xmlBOutputBuffer& out, const char* tag, con
     out.Append(">");
 }
 
-template <class T> void WriteOwnedList(xmlBOutputBuffer& out, const char* name, const std::vector<std::unique_ptr<T>>& items)
+template <class T>
+void WriteOwnedList(xmlBOutputBuffer& out, const char* name, const std::vector<std::unique_ptr<T>>& items)
 {
     if (items.empty())
         return;

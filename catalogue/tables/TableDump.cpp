@@ -9,7 +9,7 @@ namespace {
 template <class T> T* ItemAt(const std::vector<std::unique_ptr<T>>& items, std::int32_t index)
 {
     return index >= 0 && static_cast<std::size_t>(index) < items.size() ? items[static_cast<std::size_t>(index)].get()
-                                                                          : nullptr;
+                                                                        : nullptr;
 }
 
 void Assign(std::optional<std::string>& slot, const char* text)

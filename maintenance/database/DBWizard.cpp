@@ -118,14 +118,22 @@ bool BackupReminderDueAt(std::time_t last, std::time_t now, DWORD interval)
     if (last >= now)
         return false;
     switch (interval) {
-    case 0: return now - last >= 604800;
-    case 1: return now - last >= 1209600;
-    case 2: return MonthsBeforeIsDue(last, now, 1);
-    case 3: return MonthsBeforeIsDue(last, now, 2);
-    case 4: return MonthsBeforeIsDue(last, now, 3);
-    case 5: return MonthsBeforeIsDue(last, now, 6);
-    case 6: return now - last >= 31536000;
-    default: return false;
+    case 0:
+        return now - last >= 604800;
+    case 1:
+        return now - last >= 1209600;
+    case 2:
+        return MonthsBeforeIsDue(last, now, 1);
+    case 3:
+        return MonthsBeforeIsDue(last, now, 2);
+    case 4:
+        return MonthsBeforeIsDue(last, now, 3);
+    case 5:
+        return MonthsBeforeIsDue(last, now, 6);
+    case 6:
+        return now - last >= 31536000;
+    default:
+        return false;
     }
 }
 
@@ -135,8 +143,8 @@ DWORD ReadBackupInterval(const std::string& root)
     DWORD value = kDefaultBackupInterval;
     DWORD size = sizeof value;
     DWORD type = 0;
-    if (!key.handle || RegQueryValueEx(key.handle, kIntervalValue, &type, reinterpret_cast<BYTE*>(&value), &size) !=
-                           ERROR_SUCCESS ||
+    if (!key.handle ||
+        RegQueryValueEx(key.handle, kIntervalValue, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
         type != REG_DWORD)
         return kDefaultBackupInterval;
     return value;
@@ -201,8 +209,8 @@ std::string CDBWizard::StartPath() const
     char text[1024] = {};
     DWORD size = sizeof text - 1;
     DWORD type = 0;
-    if (key.handle && RegQueryValueEx(key.handle, "ExportPath", &type, reinterpret_cast<BYTE*>(text), &size) ==
-                          ERROR_SUCCESS &&
+    if (key.handle &&
+        RegQueryValueEx(key.handle, "ExportPath", &type, reinterpret_cast<BYTE*>(text), &size) == ERROR_SUCCESS &&
         type == REG_SZ && text[0])
         return std::string(text, strnlen(text, sizeof text - 1));
     std::string parent = state_.catalogueFolder;

@@ -49,7 +49,7 @@ struct DBWizardState {
     CDataManagerContext* context = nullptr;
     int conversionKind = 0;
     bool rebuildThumbnails = false;
-    int result = 0; // 0 success, 1 failure, 2 no connection to the conversion's source
+    int result = 0;          // 0 success, 1 failure, 2 no connection to the conversion's source
     std::string registryKey; // root key + "\DBMaint"
     std::string errorText;
     bool restartNeeded = false;

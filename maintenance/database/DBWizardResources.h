@@ -29,7 +29,7 @@ enum : UINT {
     IDS_BAD_PATH = 6169, // + the code of ValidateExportPath
     IDS_IMPORT_BAD_TEXT_FILE = 6281,
     IDS_IMPORT_DISC_CATALOGUE = 11505,
-    IDS_SUCCESS = 6163, // + the result: 6164 failure, 6165 no connection
+    IDS_SUCCESS = 6163,         // + the result: 6164 failure, 6165 no connection
     IDS_COMPLETED_TITLE = 6107, // + the mode
     IDS_FAILED_TITLE = 6156,    // + the mode
     IDS_WELCOME_TITLE = 6174,   // + the mode

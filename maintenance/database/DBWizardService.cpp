@@ -87,10 +87,14 @@ void FollowStage(Request& request, char stage, int status)
 int StagedPosition(char stage, int percent)
 {
     switch (stage) {
-    case '1': return percent / 3;
-    case '2': return percent / 3 + 33;
-    case '3': return percent / 3 + 67;
-    default: return 0;
+    case '1':
+        return percent / 3;
+    case '2':
+        return percent / 3 + 33;
+    case '3':
+        return percent / 3 + 67;
+    default:
+        return 0;
     }
 }
 
@@ -116,8 +120,8 @@ int TextCallback(void* user, const AsyncStatusRecord* status, const char* text, 
     return answer;
 }
 
-int OrphanCallback(void* user, const AsyncStatusRecord* status, ResultArray<CDBOrphanAssetCheckRec>* records,
-                   int count, int done)
+int OrphanCallback(void* user, const AsyncStatusRecord* status, ResultArray<CDBOrphanAssetCheckRec>* records, int count,
+                   int done)
 {
     auto& request = *static_cast<Request*>(user);
     if (status->status != kDBWizardSuccess)
@@ -184,11 +188,10 @@ public:
     }
     int CheckOrphans(std::vector<OrphanCandidate>* records) override
     {
-        return Run(
-            [&](Request& request) {
-                request.orphans = records;
-                return layer_.AsyncGetOrphanAssetCheckRecMap(Handle(), &OrphanCallback, &request);
-            });
+        return Run([&](Request& request) {
+            request.orphans = records;
+            return layer_.AsyncGetOrphanAssetCheckRecMap(Handle(), &OrphanCallback, &request);
+        });
     }
     int RemoveOrphans(const std::vector<std::int64_t>& folders, const std::vector<std::int64_t>& pictures) override
     {
@@ -222,8 +225,8 @@ private:
     {
         Close();
         int ticket = 0;
-        const int status =
-            optimised ? layer_.OpenOptimizedConnection(&db_, 1, &ticket) : layer_.OpenExclusiveConnection(&db_, &ticket);
+        const int status = optimised ? layer_.OpenOptimizedConnection(&db_, 1, &ticket)
+                                     : layer_.OpenExclusiveConnection(&db_, &ticket);
         if (status != kDBWizardSuccess)
             return status;
         ticket_ = ticket;

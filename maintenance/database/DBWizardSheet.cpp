@@ -9,8 +9,8 @@
 
 #include <QCheckBox>
 #include <QFileDialog>
-#include <QImage>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -259,7 +259,8 @@ public:
             return 0;
         const int refusal = CheckImportFolder(state_.path, state_.catalogueFolder);
         if (refusal) {
-            Ask(this, refusal == kImportNoExport ? IDS_NO_EXPORT_IN_FOLDER : IDS_SAME_CATALOGUE, MB_OK | MB_ICONWARNING);
+            Ask(this, refusal == kImportNoExport ? IDS_NO_EXPORT_IN_FOLDER : IDS_SAME_CATALOGUE,
+                MB_OK | MB_ICONWARNING);
             return -1;
         }
         return 0;
@@ -321,8 +322,9 @@ public:
             lines_[0]->setText(Text(IDS_EXPORT_FORMAT));
             UINT format = state_.selectionOnly ? 11504u : static_cast<UINT>(IDS_WHOLE_CATALOGUE);
             if (state_.textFormat)
-                format = !state_.includeSelectedItems ? 6228
-                                                      : (state_.includeKeywords || state_.includeCategories ? 11502 : 11503);
+                format = !state_.includeSelectedItems
+                             ? 6228
+                             : (state_.includeKeywords || state_.includeCategories ? 11502 : 11503);
             lines_[1]->setText(Text(format));
             QStringList extras;
             if (state_.textFormat && state_.includeCategories)
@@ -347,7 +349,8 @@ public:
             lines_[0]->setText(Text(IDS_OPTIMISE_SUMMARY) + yesNo(state_.optimise));
             lines_[2]->setText(Text(IDS_ORPHANS_SUMMARY) + yesNo(state_.removeOrphans));
             break;
-        default: break;
+        default:
+            break;
         }
         return TRUE;
     }
@@ -385,7 +388,8 @@ public:
             auto* row = new QHBoxLayout;
             icons_[i] = new QLabel(QStringLiteral("○"));
             SetDlgCtrlID(icons_[i], 6284 + i);
-            texts_[i] = new QLabel(i < static_cast<int>(lines.size()) ? Text(lines[static_cast<std::size_t>(i)]) : QString());
+            texts_[i] =
+                new QLabel(i < static_cast<int>(lines.size()) ? Text(lines[static_cast<std::size_t>(i)]) : QString());
             SetDlgCtrlID(texts_[i], 6291 + i);
             row->addWidget(icons_[i]);
             row->addWidget(texts_[i], 1);
@@ -496,15 +500,23 @@ private:
         std::unique_ptr<DBWizardCatalogue> catalogue;
         {
             std::lock_guard<std::mutex> hold(gMakerLock);
-            catalogue = gMaker ? gMaker(state, post)
-                               : MakeServiceCatalogue(state, post, CDBCommunicationLayer::Instance());
+            catalogue =
+                gMaker ? gMaker(state, post) : MakeServiceCatalogue(state, post, CDBCommunicationLayer::Instance());
         }
         int wentOn = 1;
         switch (state.mode) {
-        case kDBWizardExport: wentOn = ExportCatalogueStep(state, *catalogue, post); break;
-        case kDBWizardImport: ImportCatalogueStep(state, *catalogue, post); break;
-        case kDBWizardOptimise: OptimizeCatalogueStep(state, *catalogue, post, OrphanRule{}); break;
-        default: state.result = 1; break;
+        case kDBWizardExport:
+            wentOn = ExportCatalogueStep(state, *catalogue, post);
+            break;
+        case kDBWizardImport:
+            ImportCatalogueStep(state, *catalogue, post);
+            break;
+        case kDBWizardOptimise:
+            OptimizeCatalogueStep(state, *catalogue, post, OrphanRule{});
+            break;
+        default:
+            state.result = 1;
+            break;
         }
         catalogue.reset();
         PostMessage(page, kWorkerEnded, static_cast<WPARAM>(wentOn), 0);
@@ -587,8 +599,12 @@ std::unique_ptr<PropertySheet> MakeDBWizardSheet(DBWizardState& state, CDBWizard
         pages.push_back(new ExportChoicePage(state));
         pages.push_back(new ExportLocationPage(state));
         break;
-    case kDBWizardImport: pages.push_back(new ImportSourcePage(state)); break;
-    default: pages.push_back(new OptimizeChoicePage(state)); break;
+    case kDBWizardImport:
+        pages.push_back(new ImportSourcePage(state));
+        break;
+    default:
+        pages.push_back(new OptimizeChoicePage(state));
+        break;
     }
     pages.push_back(new SummaryPage(state));
     pages.push_back(new ProgressPage(state));

@@ -100,7 +100,8 @@ UINT LineMessage(int line, LineState state)
 std::vector<UINT> ProgressLines(const DBWizardState& state)
 {
     switch (state.mode) {
-    case kDBWizardExport: return {IDS_STEP_CHECK_SPACE, IDS_STEP_EXPORT};
+    case kDBWizardExport:
+        return {IDS_STEP_CHECK_SPACE, IDS_STEP_EXPORT};
     case kDBWizardImport:
         if (state.optimise)
             return {IDS_STEP_IMPORT, IDS_STEP_OPTIMISE_FILES};
@@ -113,7 +114,8 @@ std::vector<UINT> ProgressLines(const DBWizardState& state)
             lines.insert(lines.end(), {IDS_STEP_COMPACT_TABLES, IDS_STEP_COMPACT_MEMOS, IDS_STEP_THUMBNAILS});
         return lines;
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -151,8 +153,8 @@ int ExportCatalogueStep(DBWizardState& state, DBWizardCatalogue& catalogue, cons
     int parts = 0;
     if (state.textFormat) {
         target = folder + state.textFileName;
-        parts = (state.includeCategories ? 1 : 0) | (state.includeKeywords ? 2 : 0) |
-                (state.includeSelectedItems ? 4 : 0);
+        parts =
+            (state.includeCategories ? 1 : 0) | (state.includeKeywords ? 2 : 0) | (state.includeSelectedItems ? 4 : 0);
     }
     if (!state.selectionOnly && !state.includeSelectedItems)
         state.selectionKind = 0;
@@ -209,12 +211,20 @@ void ImportCatalogueStep(DBWizardState& state, DBWizardCatalogue& catalogue, con
         catalogue.Close();
     }
     switch (status) {
-    case kOk: return;
+    case kOk:
+        return;
     case 1022:
-    case 1023: state.errorText = DBWizardText(IDS_IMPORT_OTHER_VERSION); break;
-    case 1052: state.errorText = DBWizardText(IDS_IMPORT_BAD_TEXT_FILE); break;
-    case 1063: state.errorText = DBWizardText(IDS_IMPORT_DISC_CATALOGUE); break;
-    default: break;
+    case 1023:
+        state.errorText = DBWizardText(IDS_IMPORT_OTHER_VERSION);
+        break;
+    case 1052:
+        state.errorText = DBWizardText(IDS_IMPORT_BAD_TEXT_FILE);
+        break;
+    case 1063:
+        state.errorText = DBWizardText(IDS_IMPORT_DISC_CATALOGUE);
+        break;
+    default:
+        break;
     }
     state.result = 1;
 }

@@ -16,7 +16,7 @@
 
 // The messages the worker posts to the progress page.
 enum : UINT {
-    kLineOneCurrent = 1024,  // 1024 + 3 (line - 1) current, + 1 done, + 2 failed, lines 1 to 6
+    kLineOneCurrent = 1024, // 1024 + 3 (line - 1) current, + 1 done, + 2 failed, lines 1 to 6
     kLineSevenCurrent = 1052,
     kLineCurrentByIndex = 1044, // wparam: the 0-based line
     kLineDoneByIndex = 1045,
@@ -58,8 +58,8 @@ public:
     virtual void Close() = 0;
     // format 1 a compressed copy into folder target, 0 an exchange document at target with
     // parts (1 categories, 2 keywords, 4 selected items).
-    virtual int Export(int format, int selectionKind, int parts, const std::string& target,
-                       const std::int64_t* ids, int count) = 0;
+    virtual int Export(int format, int selectionKind, int parts, const std::string& target, const std::int64_t* ids,
+                       int count) = 0;
     virtual int Import(int format, const std::string& source, int argument) = 0;
     virtual int Optimise(int stages) = 0;
     // The records of the orphan check.
@@ -69,7 +69,6 @@ public:
     virtual std::uint64_t FreeBytes(const std::string& path) = 0;
     virtual std::uint64_t CatalogueBytes() = 0;
 };
-
 
 class CDBCommunicationLayer;
 // The catalogue service's requests for the state's catalogue through layer, posting progress with

@@ -18,7 +18,7 @@ bool ValidateExportPath(const std::string& path, int* code);
 // may take it. A previous export there (its configuration table with its export record) is no
 // refusal: the page asks before it is overwritten.
 enum : int {
-    kExportIntoCatalogue = 6087,   // the catalogue's own folder, or one holding another catalogue
+    kExportIntoCatalogue = 6087, // the catalogue's own folder, or one holding another catalogue
     kExportFolderTooLong = 6166,
 };
 int CheckExportFolder(const std::string& folder, const std::string& catalogueFolder);

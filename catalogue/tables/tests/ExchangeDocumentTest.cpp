@@ -1,7 +1,7 @@
 // The exchange and table-dump documents in their written form, and their readers' errors.
 
-#include "catalogue/tables/Base64.h"
 #include "catalogue/tables/ExchangeDocument.h"
+#include "catalogue/tables/Base64.h"
 #include "catalogue/tables/TableDump.h"
 #include "platform/base/Errors.h"
 

@@ -17,9 +17,9 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <utility>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -206,8 +206,7 @@ TEST_F(DBWizardServiceTest, OptimisingRemovesWhatIsGoneAndKeepsWhatIsOnAnAbsentM
         ASSERT_EQ(layer.AddFolderRoot(&db, &root, &top), DB_SERVICE_SUCCESS);
         int created = 0;
         std::int64_t folderId = 0;
-        ASSERT_EQ(layer.GetFolderID(&db, root.folderRootId, "/DCIM", 1, 0, &created, &folderId),
-                  DB_SERVICE_SUCCESS);
+        ASSERT_EQ(layer.GetFolderID(&db, root.folderRootId, "/DCIM", 1, 0, &created, &folderId), DB_SERVICE_SUCCESS);
         CDBAssetRec asset;
         asset.folderId = folderId;
         asset.name = "card.jpg";
@@ -238,7 +237,8 @@ TEST_F(DBWizardServiceTest, OptimisingRemovesWhatIsGoneAndKeepsWhatIsOnAnAbsentM
     // Each stage of the optimisation makes its own line current as its reports arrive: the
     // compaction of tables, of memos and the thumbnails, lines 4 to 6 after the orphans' three.
     const auto at = [&](int line) {
-        return std::find(posted.begin(), posted.end(), std::make_pair(UINT(kLineCurrentByIndex), line)) - posted.begin();
+        return std::find(posted.begin(), posted.end(), std::make_pair(UINT(kLineCurrentByIndex), line)) -
+               posted.begin();
     };
     EXPECT_LT(at(3), at(4));
     EXPECT_LT(at(4), at(5));

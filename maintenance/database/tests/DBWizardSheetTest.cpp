@@ -1,8 +1,8 @@
 // The wizard's sheet driven page by page: the mode pages' choices and checks, the progress page
 // whose worker runs on a catalogue that answers as told, the finish page's texts, a close that
 // waits for the worker, and the mode pages shown on a private X server.
-#include "maintenance/database/DBWizardResources.h"
 #include "maintenance/database/DBWizardSheet.h"
+#include "maintenance/database/DBWizardResources.h"
 
 #include "core/ThreadLib.h"
 #include "platform/settings/Registry.h"
@@ -13,12 +13,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -66,9 +66,8 @@ protected:
         uitest::TestApplication();
         ASSERT_NE(ThreadLib::Initialize(), 0u);
         QuietCatalogue::running = false;
-        SetDBWizardCatalogueMakerForTesting([this](DBWizardState& state, DBWizardPoster) {
-            return std::make_unique<QuietCatalogue>(state, hold);
-        });
+        SetDBWizardCatalogueMakerForTesting(
+            [this](DBWizardState& state, DBWizardPoster) { return std::make_unique<QuietCatalogue>(state, hold); });
         SetMessageBoxHook([this](QMessageBox& box) {
             boxes.push_back(box.text().toStdString());
             return IDOK;
@@ -121,7 +120,8 @@ TEST_F(DBWizardSheetTest, AnOptimisationRunsToTheFinishPage)
     EXPECT_EQ(GetDlgItemText(Page(*sheet), 6083), DBWizardText(IDS_ORPHANS_SUMMARY) + DBWizardText(IDS_NO));
     sheet->PressNext();
     ASSERT_TRUE(uitest::RunUntil([&] { return sheet->ActiveIndex() == sheet->PageCount() - 1; }, 10000));
-    EXPECT_EQ(GetDlgItemText(Page(*sheet), 6266), DBWizardText(IDS_COMPLETED_TITLE + static_cast<UINT>(kDBWizardOptimise)));
+    EXPECT_EQ(GetDlgItemText(Page(*sheet), 6266),
+              DBWizardText(IDS_COMPLETED_TITLE + static_cast<UINT>(kDBWizardOptimise)));
     EXPECT_EQ(GetDlgItemText(Page(*sheet), 6059), DBWizardText(IDS_SUCCESS));
     EXPECT_EQ(state.result, 0);
     sheet->close();

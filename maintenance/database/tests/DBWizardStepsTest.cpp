@@ -1,7 +1,7 @@
 // The worker's steps over a catalogue that answers as told: the lines they mark, what they ask of
 // the catalogue, and what the finish page is left to say.
-#include "maintenance/database/DBWizardResources.h"
 #include "maintenance/database/DBWizardSteps.h"
+#include "maintenance/database/DBWizardResources.h"
 
 #include "testsupport/TempDir.h"
 
@@ -139,8 +139,11 @@ TEST(ImportStep, EachRefusalOfTheCatalogueLeavesItsText)
     const struct {
         int status;
         UINT text;
-    } cases[] = {{1022, IDS_IMPORT_OTHER_VERSION}, {1023, IDS_IMPORT_OTHER_VERSION},
-                 {1052, IDS_IMPORT_BAD_TEXT_FILE}, {1063, IDS_IMPORT_DISC_CATALOGUE}, {1013, 0}};
+    } cases[] = {{1022, IDS_IMPORT_OTHER_VERSION},
+                 {1023, IDS_IMPORT_OTHER_VERSION},
+                 {1052, IDS_IMPORT_BAD_TEXT_FILE},
+                 {1063, IDS_IMPORT_DISC_CATALOGUE},
+                 {1013, 0}};
     for (const auto& c : cases) {
         DBWizardState state;
         state.mode = kDBWizardImport;
@@ -177,8 +180,10 @@ TEST(OptimiseStep, RemovesOnlyOrphansAndAsksForARestartWhenItDid)
     state.removeOrphans = true;
     state.optimise = true;
     ToldCatalogue catalogue;
-    catalogue.records = {{1, dir.file("kept.jpg"), false}, {2, dir.file("gone.jpg"), false},
-                         {3, dir.file("Gone"), true}, {4, dir.file("media/CARD/a.jpg"), false}};
+    catalogue.records = {{1, dir.file("kept.jpg"), false},
+                         {2, dir.file("gone.jpg"), false},
+                         {3, dir.file("Gone"), true},
+                         {4, dir.file("media/CARD/a.jpg"), false}};
     std::filesystem::create_directories(dir.file("media"));
     OrphanRule rule;
     rule.mountBases = {dir.file("media")};
@@ -199,8 +204,8 @@ TEST(OptimiseStep, RemovesOnlyOrphansAndAsksForARestartWhenItDid)
     none.records = {{1, dir.file("kept.jpg"), false}};
     Log quiet;
     OptimizeCatalogueStep(clean, none, quiet.Poster(), rule);
-    EXPECT_EQ(none.calls, (std::vector<std::string>{"OpenOptimised", "CheckOrphans", "Close", "OpenExclusive",
-                                                    "Close"}));
+    EXPECT_EQ(none.calls,
+              (std::vector<std::string>{"OpenOptimised", "CheckOrphans", "Close", "OpenExclusive", "Close"}));
     EXPECT_FALSE(clean.restartNeeded);
     EXPECT_EQ(clean.result, 0);
 }

@@ -63,10 +63,10 @@ TEST(BackupReminder, FallsDueAfterTheIntervalAndNotBefore)
         std::time_t elapsed;
         bool due;
     } cases[] = {
-        {0, 7 * day, true},       {0, 7 * day - 1, false},   {1, 14 * day, true},       {1, 14 * day - 1, false},
-        {2, 31 * day, true},      {2, 30 * day, false},      {3, 61 * day, true},       {3, 60 * day, false},
-        {4, 92 * day, true},      {4, 91 * day, false},      {5, 182 * day, true},      {5, 181 * day, false},
-        {6, 31536000, true},      {6, 31535999, false},      {7, 3650 * day, false},    {0, -day, false},
+        {0, 7 * day, true},  {0, 7 * day - 1, false}, {1, 14 * day, true},    {1, 14 * day - 1, false},
+        {2, 31 * day, true}, {2, 30 * day, false},    {3, 61 * day, true},    {3, 60 * day, false},
+        {4, 92 * day, true}, {4, 91 * day, false},    {5, 182 * day, true},   {5, 181 * day, false},
+        {6, 31536000, true}, {6, 31535999, false},    {7, 3650 * day, false}, {0, -day, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(BackupReminderDueAt(now - c.elapsed, now, c.interval), c.due) << c.interval << " " << c.elapsed;
@@ -124,8 +124,8 @@ TEST(ExchangePaths, NamesAndDestinations)
     const struct {
         const char* name;
         bool valid;
-    } names[] = {{"CON", false}, {"LPT1", false}, {"COM9", false}, {"CLOCK$", false}, {"COM0", true},
-                 {"CONSOLE", true}, {"A:B", false}, {"A|B", false}, {"A\"B", false}, {"\x7f\x80", true}};
+    } names[] = {{"CON", false},    {"LPT1", false}, {"COM9", false}, {"CLOCK$", false}, {"COM0", true},
+                 {"CONSOLE", true}, {"A:B", false},  {"A|B", false},  {"A\"B", false},   {"\x7f\x80", true}};
     for (const auto& c : names)
         EXPECT_EQ(IsValidFileName(c.name), c.valid) << c.name;
     int code = -1;
@@ -190,8 +190,8 @@ TEST(OrphanRuleTest, OnlyRecordsOfPresentVolumesWhoseFilesAreGoneAreOrphans)
         {dir.file("home/Trip/Day1/gone.jpg"), true}, // a deleted folder with its pictures
         {dir.file("home/Trip"), true},
         {dir.file("home/archive.zip/inner.jpg"), false},
-        {dir.file("media/CARD/DCIM/a.jpg"), false},      // the card is not in
-        {dir.file("media/user/STICK/a.jpg"), false},     // nor the stick
+        {dir.file("media/CARD/DCIM/a.jpg"), false},  // the card is not in
+        {dir.file("media/user/STICK/a.jpg"), false}, // nor the stick
     };
     for (const auto& c : cases)
         EXPECT_EQ(rule.IsOrphan({1, c.path, false}), c.orphan) << c.path;
