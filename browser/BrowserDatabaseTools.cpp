@@ -83,8 +83,7 @@ QString Text(UINT id, const char* fallback)
 
 class DesktopDatabaseTools : public IBrowserDatabaseTools {
 public:
-    std::unique_ptr<IMaintenanceJob> MakeMaintenanceJob(const std::string& catalogueFolder,
-                                                        const std::string&) override
+    std::unique_ptr<IMaintenanceJob> MakeMaintenanceJob(const std::string& catalogueFolder, const std::string&) override
     {
         return std::make_unique<DBWizardJob>(catalogueFolder);
     }

@@ -40,8 +40,8 @@ public:
     }
     // Format 0 reads an exchange document, 1 merges an exported catalogue folder; the number is
     // the import's options.
-    int ImportCatalog(const char* file, const char* text, std::int32_t format, std::int32_t number,
-                      const char* text2, const char* text3, ProgressQueue* progress) override
+    int ImportCatalog(const char* file, const char* text, std::int32_t format, std::int32_t number, const char* text2,
+                      const char* text3, ProgressQueue* progress) override
     {
         return Maintenance().ImportCatalog(format, file, number, 0, 0, progress);
     }
