@@ -1,7 +1,6 @@
 // The desktop's side of the Database menu's wizards and dialogs: the description files' file
-// dialogs are the toolkit's, the Options dialog and the import wizard are the program's own;
-// the maintenance wizards and the Create Disc wizard belong to parts of the program that are
-// not installed yet, so they answer as the user's cancel would.
+// dialogs are the toolkit's, the Options dialog, the import wizard and the database wizard are
+// the program's own; the Create Disc wizard is the application's.
 
 #include "browser/BrowserDatabaseTools.h"
 
@@ -11,6 +10,7 @@
 #include "browser/BrowserHost.h"
 #include "browser/BrowserResources.h"
 #include "browser/BrowserTools.h"
+#include "maintenance/database/DBWizard.h"
 #include "options/OptionsDlg.h"
 #include "platform/disc/Disc.h"
 #include "platform/resources/Resources.h"
@@ -21,26 +21,58 @@
 
 namespace {
 
-class CancelledJob : public IMaintenanceJob {
+// The program's root key, under which the database wizard and the reminder keep their values.
+constexpr const char* kProgramKey = "Software\\Qor Systems\\Lumvex\\70";
+
+// The Database menu's command object behind the frame's job: one wizard per command.
+class DBWizardJob : public IMaintenanceJob {
 public:
-    int Optimise(QWidget*, CDataManagerContext*) override { return 0; }
-    int Convert(QWidget*, CDataManagerContext*) override { return 0; }
-    int Import(QWidget*, CDataManagerContext*, int) override { return 0; }
-    int Export(QWidget*, int, const std::int64_t*, int) override { return 0; }
-    int Restore(QWidget*) override { return 0; }
-    int BackupWizard(QWidget*, const std::string&, CDataManagerContext*, bool) override { return 1; }
-    int Maintenance(CBrowser*, const std::string&, const std::string&, CDataManagerContext*) override { return 0; }
-    bool RestartNeeded() override { return false; }
-    bool RestartAfterOptimise() override { return false; }
-    // Without the maintenance part no older catalogue is looked for and no reminder falls due.
-    bool OfferConversion(QWidget*) override { return false; }
-    bool BackupReminderDue() override { return false; }
-    int ShowBackupReminder(QWidget*, bool* backUpNow) override
+    explicit DBWizardJob(const std::string& catalogueFolder) : wizard_(catalogueFolder, kProgramKey) {}
+
+    int Optimise(QWidget* owner, CDataManagerContext* context) override
     {
-        *backUpNow = false;
-        return kDialogCancel;
+        return wizard_.RunOptimizeWizard(owner, context);
     }
-    void StampBackupReminder() override {}
+    int Convert(QWidget* owner, CDataManagerContext* context) override
+    {
+        ran_ = wizard_.RunConvertWizard(owner, context);
+        return ran_;
+    }
+    int Import(QWidget* owner, CDataManagerContext* context, int value) override
+    {
+        ran_ = wizard_.RunImportWizard(owner, context, value);
+        return ran_;
+    }
+    int Export(QWidget* owner, int mode, const std::int64_t* ids, int count) override
+    {
+        return wizard_.RunExportWizard(owner, mode, ids, count);
+    }
+    int Restore(QWidget* owner) override { return wizard_.RunRestoreWizard(owner); }
+    int BackupWizard(QWidget* owner, const std::string&, CDataManagerContext* context, bool discWriting) override
+    {
+        return wizard_.RunBackupWizard(owner, kProgramKey, context, discWriting);
+    }
+    int Maintenance(CBrowser* frame, const std::string& helpFile, const std::string& keyPath,
+                    CDataManagerContext* context) override
+    {
+        return wizard_.RunFolderMaintenance(frame, helpFile, keyPath, context);
+    }
+    bool RestartNeeded() override { return ran_ == 1 && wizard_.Succeeded(); }
+    bool RestartAfterOptimise() override { return wizard_.RestartNeeded(); }
+    bool OfferConversion(QWidget* owner) override { return wizard_.OfferEarlierCatalogue(owner) == 1; }
+    bool BackupReminderDue() override { return CDBWizard::IsBackupReminderDue(kProgramKey); }
+    // OK stands for "do not remind me again", which the frame keeps in its options.
+    int ShowBackupReminder(QWidget* owner, bool* backUpNow) override
+    {
+        bool keepReminding = true;
+        *backUpNow = CDBWizard::ShowBackupReminder(owner, kProgramKey, &keepReminding);
+        return keepReminding ? kDialogCancel : kDialogOk;
+    }
+    void StampBackupReminder() override { CDBWizard::StampBackupReminder(kProgramKey); }
+
+private:
+    CDBWizard wizard_;
+    int ran_ = 0;
 };
 
 QString Text(UINT id, const char* fallback)
@@ -51,9 +83,9 @@ QString Text(UINT id, const char* fallback)
 
 class DesktopDatabaseTools : public IBrowserDatabaseTools {
 public:
-    std::unique_ptr<IMaintenanceJob> MakeMaintenanceJob(const std::string&, const std::string&) override
+    std::unique_ptr<IMaintenanceJob> MakeMaintenanceJob(const std::string& catalogueFolder, const std::string&) override
     {
-        return std::make_unique<CancelledJob>();
+        return std::make_unique<DBWizardJob>(catalogueFolder);
     }
     void RunScanWizard(IBrowser*) override {}
     AcquireOutcome RunAcquireWizard(CBrowser* frame, const DeviceRequest* request, int startMode) override

@@ -440,6 +440,57 @@ int xmlBContext::SkipWhitespace()
     }
 }
 
+std::string xmlBContext::ReadElementText()
+{
+    std::string text;
+    while (!error_ && IsInside(GetPosition())) {
+        char c = Peek();
+        if (c == '&') {
+            Advance();
+            DecodeEntity(text);
+            continue;
+        }
+        if (c != '<') {
+            text += c;
+            Advance();
+            continue;
+        }
+        if (!MatchString("<![CDATA["))
+            break;
+        std::string section;
+        ReadUntilString("]]>", true, &section);
+        text += section;
+    }
+    return text;
+}
+
+void xmlBContext::DecodeEntity(std::string& text)
+{
+    static const struct {
+        const char* name;
+        char value;
+    } kEntities[] = {{"amp;", '&'}, {"apos;", '\''}, {"gt;", '>'}, {"lt;", '<'}, {"quot;", '"'}, {"nbsp;", ' '}};
+    if (error_)
+        return;
+    char first = Peek();
+    if (first == 'a') {
+        if (CharAt(GetPosition() + 1) != 'm' && CharAt(GetPosition() + 1) != 'p') {
+            Advance();
+            SetError("Other character expected (145)");
+            return;
+        }
+    }
+    const char second = CharAt(GetPosition() + 1);
+    for (const auto& entity : kEntities) {
+        if (entity.name[0] != first || (first == 'a' && entity.name[1] != second))
+            continue;
+        if (ExpectString(entity.name))
+            text += entity.value;
+        return;
+    }
+    SetError("Other character expected (146)");
+}
+
 std::string xmlBContext::MakeString(char* text)
 {
     std::string s = text ? text : "";
@@ -623,6 +674,89 @@ int xmlBFileContext::WriteString(const char* text)
     if (stream_ && text)
         std::fprintf(stream_, "%s", text);
     return 1;
+}
+
+// ---- text in memory ----
+
+int xmlBStringContext::SkipTo(char c)
+{
+    while (!HasError() && Check() && Peek() != c)
+        Advance();
+    return Check();
+}
+
+int xmlBStringContext::Match2(char c1, char c2)
+{
+    if (!IsInside(position_ + 1) || CharAt(position_) != c1 || CharAt(position_ + 1) != c2)
+        return 0;
+    position_ += 2;
+    return 1;
+}
+
+int xmlBStringContext::Match3(char c1, char c2, char c3)
+{
+    if (!IsInside(position_ + 2) || CharAt(position_) != c1 || CharAt(position_ + 1) != c2 ||
+        CharAt(position_ + 2) != c3)
+        return 0;
+    position_ += 3;
+    return 1;
+}
+
+int xmlBStringContext::MatchString(const char* text)
+{
+    if (!text)
+        return 0;
+    const std::size_t n = std::strlen(text);
+    if (position_ < 0 || text_.size() < n || static_cast<std::size_t>(position_) > text_.size() - n ||
+        text_.compare(static_cast<std::size_t>(position_), n, text) != 0)
+        return 0;
+    position_ += static_cast<int>(n);
+    return 1;
+}
+
+void xmlBStringContext::Reset()
+{
+    position_ = 0;
+    ClearError();
+}
+
+int xmlBStringContext::Open(const char* path)
+{
+    text_.clear();
+    Reset();
+    std::FILE* stream = path ? std::fopen(path, "rb") : nullptr;
+    if (!stream)
+        return 0;
+    char block[16384];
+    std::size_t n = 0;
+    bool fits = true;
+    while ((n = std::fread(block, 1, sizeof block, stream)) > 0) {
+        // Positions are ints: a larger file is not a document this reader can hold.
+        if (text_.size() + n > static_cast<std::size_t>(INT_MAX)) {
+            fits = false;
+            break;
+        }
+        text_.append(block, n);
+    }
+    const bool failed = std::ferror(stream) != 0;
+    std::fclose(stream);
+    if (!fits || failed) {
+        text_.clear();
+        return 0;
+    }
+    return 1;
+}
+
+char* xmlBStringContext::Substring(int position, int n)
+{
+    if (n < 0 || position < 0 || !IsInside(position) || (n > 0 && !IsInside(position + n - 1)))
+        return nullptr;
+    char* copy = static_cast<char*>(std::malloc(static_cast<std::size_t>(n) + 1));
+    if (!copy)
+        return nullptr;
+    std::memcpy(copy, text_.data() + position, static_cast<std::size_t>(n));
+    copy[n] = '\0';
+    return copy;
 }
 
 // ---- elements ----

@@ -116,6 +116,8 @@ public:
     int TakeChar(char c);
     // Takes text only when a blank, a control character, "/", "<" or ">" follows it.
     int TakeKeyword(const char* text);
+    // A start-tag name: "<Asset" does not match the start of "<AssetList".
+    int TryTag(const char* text) { return TakeKeyword(text); }
     int ExpectChar(char c);
     int ExpectString2(char c1, char c2);
     int ExpectString3(char c1, char c2, char c3);
@@ -133,6 +135,12 @@ public:
     bool ReadUntilString(const char* text, bool want, std::string* skipped = nullptr);
     // Skips blanks, control characters, comments and "<?" / "<!" constructs; the error flag.
     int SkipWhitespace();
+    // Element text up to the next "<" that does not open a CDATA section: entities decoded,
+    // CDATA taken verbatim. Empty when there is none.
+    std::string ReadElementText();
+    // After "&": appends the character of amp, apos, gt, lt, quot or nbsp (a plain space), or
+    // records an error for any other entity.
+    void DecodeEntity(std::string& text);
     static std::string MakeString(char* text);
 
     int HasError() const { return error_; }
@@ -199,6 +207,34 @@ private:
     std::FILE* stream_ = nullptr;
     xmlBPage pages_[3];
     int first_ = 0;
+};
+
+// Reads a text held in memory (a copy).
+class xmlBStringContext : public xmlBContext {
+public:
+    explicit xmlBStringContext(std::string text = {}) : text_(std::move(text)) {}
+
+    void Advance() override { ++position_; }
+    void MoveBack(int n) override { position_ = n > position_ ? 0 : position_ - n; }
+    int SkipTo(char c) override;
+    int Match2(char c1, char c2) override;
+    int Match3(char c1, char c2, char c3) override;
+    int MatchString(const char* text) override;
+    void Reset() override;
+    // Reads the whole file into memory; 0 when it cannot be read.
+    int Open(const char* path) override;
+    char CharAt(int position) override { return IsInside(position) ? text_[static_cast<std::size_t>(position)] : '\0'; }
+    char Peek() override { return CharAt(position_); }
+    void SetPosition(int position) override { position_ = position < 0 ? 0 : position; }
+    int GetPosition() const override { return position_; }
+    int IsInside(int position) override { return position >= 0 && static_cast<std::size_t>(position) < text_.size(); }
+    char* Substring(int position, int n) override;
+    int Query() override { return 0; }
+    int WriteString(const char*) override { return 1; }
+
+private:
+    std::string text_;
+    int position_ = 0;
 };
 
 // ---- elements ----

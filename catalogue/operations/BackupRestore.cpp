@@ -733,7 +733,7 @@ int CDBMaintenanceInterface::BackupAddAssetBackupRecs(const CDBBackupAssetRec* r
 int CDBMaintenanceInterface::BackupCatalog(const char* destination, unsigned flags, std::int32_t second,
                                            std::int32_t third, ProgressQueue* queue)
 {
-    ProgressReporter reporter(queue);
+    CDBProgressStepper reporter(queue);
     int status = DB_STATUS_SUCCESS;
     CDBTableBase& work = *core_->GetCatalog()->GetTable(DBTableKind::AssetMoveWork);
     if (!destination || !*destination || !(flags & 0x1))

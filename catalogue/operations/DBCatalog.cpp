@@ -459,16 +459,16 @@ int CDBCatalog::RunSteps(const std::vector<CDBTableBase*>& tables, const std::ve
     return DB_STATUS_SUCCESS;
 }
 
-void CDBCatalog::Finish(int step, ProgressReporter* sink)
+void CDBCatalog::Finish(int step, CDBProgressStepper* sink)
 {
     if (sink)
         sink->AddMessage((std::to_string(step) + "," + Text(IDS_DONE)).c_str(), 1);
 }
 
-int CDBCatalog::PackAllTables(int step, ProgressReporter* sink)
+int CDBCatalog::PackAllTables(int step, CDBProgressStepper* sink)
 {
     if (sink)
-        sink->SetRange(0, kTableSteps, 1, nullptr);
+        sink->Begin(0, kTableSteps, 1, nullptr);
     const std::vector<CDBTableBase*> tables = {asset_.get(),
                                                category_.get(),
                                                categoryRoot_.get(),
@@ -500,10 +500,10 @@ int CDBCatalog::PackAllTables(int step, ProgressReporter* sink)
     return status;
 }
 
-int CDBCatalog::PackAllMemos(int step, ProgressReporter* sink)
+int CDBCatalog::PackAllMemos(int step, CDBProgressStepper* sink)
 {
     if (sink)
-        sink->SetRange(0, kMemoSteps, 1, nullptr);
+        sink->Begin(0, kMemoSteps, 1, nullptr);
     const std::vector<CDBTableBase*> tables = {asset_.get(),           backupRoot_.get(), backupUnit_.get(),
                                                joinBackupAsset_.get(), syncDevice_.get(), joinSyncDeviceAsset_.get()};
     int status = RunSteps(tables, std::vector<TableStep>(tables.size(), &CDBTableBase::CompressMemos), step, sink);
@@ -512,10 +512,10 @@ int CDBCatalog::PackAllMemos(int step, ProgressReporter* sink)
     return status;
 }
 
-int CDBCatalog::ReindexAllTables(int step, ProgressReporter* sink)
+int CDBCatalog::ReindexAllTables(int step, CDBProgressStepper* sink)
 {
     if (sink)
-        sink->SetRange(0, kTableSteps + static_cast<int>(thumbOrder_.size()), 1, nullptr);
+        sink->Begin(0, kTableSteps + static_cast<int>(thumbOrder_.size()), 1, nullptr);
     std::vector<CDBTableBase*> tables = {asset_.get(), category_.get(), categoryRoot_.get(), folder_.get(),
                                          folderRoot_.get()};
     tables.insert(tables.end(), thumbOrder_.begin(), thumbOrder_.end());
@@ -545,13 +545,13 @@ int CDBCatalog::ReindexAllTables(int step, ProgressReporter* sink)
     return status;
 }
 
-int CDBCatalog::PackThumbnails(int step, ProgressReporter* sink)
+int CDBCatalog::PackThumbnails(int step, CDBProgressStepper* sink)
 {
     int total = 0;
     for (CDBThumbTable* table : thumbOrder_)
         total += (table->IsOpen() ? static_cast<int>(d4recCount(table->GetDataHandle())) : 0) + 12;
     if (sink) {
-        sink->SetRange(0, total, 1, nullptr);
+        sink->Begin(0, total, 1, nullptr);
         sink->AddMessage((std::to_string(step) + "," + Text(IDS_PACKING_THUMBNAILS)).c_str(), 1);
     }
     for (CDBThumbTable* table : thumbOrder_) {
@@ -565,12 +565,12 @@ int CDBCatalog::PackThumbnails(int step, ProgressReporter* sink)
 
 // ---- copies
 
-int CDBCatalog::CopyCatalogToFolder(const char* folder, int first, int second, int third, ProgressReporter* display)
+int CDBCatalog::CopyCatalogToFolder(const char* folder, int first, int second, int third, CDBProgressStepper* display)
 {
     if (!folder)
         return DB_STATUS_BAD_ARGUMENT;
     if (display)
-        display->SetRange(0, kTableSteps + static_cast<int>(thumbOrder_.size()), 1, nullptr);
+        display->Begin(0, kTableSteps + static_cast<int>(thumbOrder_.size()), 1, nullptr);
     const std::string target = WithSlash(files::AbsolutePath(folder));
     std::error_code ec;
     std::filesystem::create_directories(target, ec);
@@ -616,7 +616,7 @@ int CDBCatalog::CopyCatalogToFolder(const char* folder, int first, int second, i
     return status;
 }
 
-int CDBCatalog::CopyTables(const std::string& folder, bool partial, const Int64IdList* ids, ProgressReporter* display)
+int CDBCatalog::CopyTables(const std::string& folder, bool partial, const Int64IdList* ids, CDBProgressStepper* display)
 {
     const char* target = folder.c_str();
     auto copy = [&](CDBTableBase* table) { return table->CopyTableTo(target, nullptr, nullptr, display, 0); };
@@ -664,12 +664,12 @@ int CDBCatalog::CopyTables(const std::string& folder, bool partial, const Int64I
 }
 
 int CDBCatalog::ExportCatalogToFolder(int, const char* folder, const Int64IdList* ids, int partial,
-                                      const char* myDocuments, const char* desktop, ProgressReporter* display)
+                                      const char* myDocuments, const char* desktop, CDBProgressStepper* display)
 {
     if (!folder)
         return DB_STATUS_BAD_ARGUMENT;
     if (display)
-        display->SetRange(0, kTableSteps + static_cast<int>(thumbOrder_.size()), 1, nullptr);
+        display->Begin(0, kTableSteps + static_cast<int>(thumbOrder_.size()), 1, nullptr);
     const std::string target = WithSlash(files::AbsolutePath(folder));
     std::error_code ec;
     std::filesystem::create_directories(target, ec);

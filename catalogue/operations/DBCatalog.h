@@ -56,7 +56,7 @@ class CDBTableBase;
 class CDBThumbDefnTable;
 class CDBThumbTable;
 class ChangeNoticeQueue;
-class ProgressReporter;
+class CDBProgressStepper;
 
 // Batch flags of StartOptimization.
 enum : int {
@@ -101,21 +101,21 @@ public:
 
     // Whole-catalogue maintenance; the sink (or none) is given the number of steps first and
     // "<step>,完成" last.
-    int PackAllTables(int step, ProgressReporter* sink);
-    int PackAllMemos(int step, ProgressReporter* sink);
-    int ReindexAllTables(int step, ProgressReporter* sink);
-    int PackThumbnails(int step, ProgressReporter* sink);
+    int PackAllTables(int step, CDBProgressStepper* sink);
+    int PackAllMemos(int step, CDBProgressStepper* sink);
+    int ReindexAllTables(int step, CDBProgressStepper* sink);
+    int PackThumbnails(int step, CDBProgressStepper* sink);
     // A copy of the catalogue in folder (made when missing); the sync-device, share and backup
     // tables as structure only; the assets whole, except for a disc's catalogue (move targets
     // that name their own roots), which takes only the move-work table's assets at their target
     // locations with their roots and folders. With DB_COPY_WITHOUT_ROOT in first, the category root whose id
     // second (low word) and third (high word) give is left out of the CategoryRoot copy.
-    int CopyCatalogToFolder(const char* folder, int first, int second, int third, ProgressReporter* display);
+    int CopyCatalogToFolder(const char* folder, int first, int second, int third, CDBProgressStepper* display);
     // A copy of the catalogue in folder for another machine: with partial only the listed assets
     // (with what belongs to them) and no folders, thumbnails, category joins or keyword rows of
     // their own; "ExportInfo.ini" in folder gets the two folder texts whatever the outcome.
     int ExportCatalogToFolder(int options, const char* folder, const Int64IdList* ids, int partial,
-                              const char* myDocuments, const char* desktop, ProgressReporter* display);
+                              const char* myDocuments, const char* desktop, CDBProgressStepper* display);
 
     // ---- exchange documents and merges (DBCatalogExchange.cpp)
 
@@ -126,20 +126,20 @@ public:
     // when the file cannot be written; DB_STATUS_CANCELLED when the display refuses a step. The
     // file is written only when every step succeeded.
     int ExportCatalogToXml(int options, int items, const char* path, const Int64IdList* ids, const char* myDocuments,
-                           const char* desktop, ProgressReporter* display);
+                           const char* desktop, CDBProgressStepper* display);
     // Imports the exchange document at path: keywords, categories, removable roots, then the
     // image information. DB_STATUS_BAD_IMPORT_FILE for a missing or unreadable file or one of
     // another version text; DB_STATUS_CANCELLED when the display refuses a step.
     int ImportCatalogFromXml(const char* path, int options, std::int32_t rootValue, const char* myDocuments,
-                             const char* desktop, ProgressReporter* display);
+                             const char* desktop, CDBProgressStepper* display);
     // Merges the catalogue in folder source, opened on an exclusive connection of its own, table
     // by table (MergeCatalogFrom). DB_STATUS_DISC_CATALOGUE for a disc catalogue unless allowDisc.
-    int MergeCatalog(const char* source, int options, int stepOffset, ProgressReporter* display, int allowDisc,
+    int MergeCatalog(const char* source, int options, int stepOffset, CDBProgressStepper* display, int allowDisc,
                      const char* myDocuments, const char* desktop);
     // Every table of the source catalogue merged into this one's, ids renumbered through the
     // tables' remaps (its documents and desktop folders moved onto the two paths); the first
     // failure stops.
-    int MergeCatalogFrom(CDBCatalog& source, int options, int stepOffset, ProgressReporter* display,
+    int MergeCatalogFrom(CDBCatalog& source, int options, int stepOffset, CDBProgressStepper* display,
                          const char* myDocuments, const char* desktop);
 
     // 3 or 4 for a disc catalogue's Config of major version 0 or 1, else 0.
@@ -201,8 +201,8 @@ private:
     std::vector<std::string> KeepDamagedFiles(const std::string& name);
     int RunSteps(const std::vector<CDBTableBase*>& tables, const std::vector<TableStep>& steps, int step,
                  MaintenanceProgress* sink);
-    void Finish(int step, ProgressReporter* sink);
-    int CopyTables(const std::string& folder, bool partial, const Int64IdList* ids, ProgressReporter* display);
+    void Finish(int step, CDBProgressStepper* sink);
+    int CopyTables(const std::string& folder, bool partial, const Int64IdList* ids, CDBProgressStepper* display);
     void PostNotice(std::unique_ptr<CDBChangeNotice> notice);
     ChangeNoticeQueue& Notices();
 

@@ -56,7 +56,7 @@ constexpr const char* kImportingImageInfo = "從文字檔匯入圖像資訊";
 // The keyword values of the list as the document's keyword entries.
 class KeywordElement : public ILookupValueElement {
 public:
-    explicit KeywordElement(xmlExchangeDocument& document) : document_(document) {}
+    explicit KeywordElement(xmlQORDB& document) : document_(document) {}
     void AppendValueChild(const std::string& text) override
     {
         xmlKeyword keyword;
@@ -65,11 +65,11 @@ public:
     }
 
 private:
-    xmlExchangeDocument& document_;
+    xmlQORDB& document_;
 };
 
 // Shows the step's text; false when the user cancelled.
-bool ShowStep(ProgressReporter* display, const char* text)
+bool ShowStep(CDBProgressStepper* display, const char* text)
 {
     return !display || display->AddMessage(text, 1) != 0;
 }
@@ -85,12 +85,12 @@ int Bits(int items)
 // ---- the exchange document
 
 int CDBCatalog::ExportCatalogToXml(int, int items, const char* path, const Int64IdList* ids, const char* myDocuments,
-                                   const char* desktop, ProgressReporter* display)
+                                   const char* desktop, CDBProgressStepper* display)
 {
     if (!path || Bits(items) == 0)
         return DB_STATUS_BAD_ARGUMENT;
     if (display)
-        display->SetRange(0, Bits(items), 1, nullptr);
+        display->Begin(0, Bits(items), 1, nullptr);
     const std::string target = files::AbsolutePath(path);
     std::error_code ec;
     const std::filesystem::path parent = std::filesystem::path(target).parent_path();
@@ -102,7 +102,7 @@ int CDBCatalog::ExportCatalogToXml(int, int items, const char* path, const Int64
     if (file.Open() != ERROR_SUCCESS)
         return DB_STATUS_BAD_ARGUMENT;
 
-    xmlExchangeDocument document;
+    xmlQORDB document;
     int status = config_->GetVersionString(document.version);
     if (status == DB_STATUS_SUCCESS && (items & DB_ITEMS_KEYWORDS)) {
         KeywordElement keywords(document);
@@ -141,7 +141,7 @@ int CDBCatalog::ExportCatalogToXml(int, int items, const char* path, const Int64
 }
 
 int CDBCatalog::ImportCatalogFromXml(const char* path, int options, std::int32_t rootValue, const char* myDocuments,
-                                     const char* desktop, ProgressReporter* display)
+                                     const char* desktop, CDBProgressStepper* display)
 {
     if (!path)
         return DB_STATUS_BAD_ARGUMENT;
@@ -150,7 +150,7 @@ int CDBCatalog::ImportCatalogFromXml(const char* path, int options, std::int32_t
         return DB_STATUS_BAD_IMPORT_FILE;
     std::stringstream text;
     text << in.rdbuf();
-    std::unique_ptr<xmlExchangeDocument> document = xmlExchangeDocument::Read(text.str().c_str());
+    std::unique_ptr<xmlQORDB> document = xmlQORDB::Read(text.str().c_str());
     std::string version;
     int status = config_->GetVersionString(version);
     if (status != DB_STATUS_SUCCESS)
@@ -158,7 +158,7 @@ int CDBCatalog::ImportCatalogFromXml(const char* path, int options, std::int32_t
     if (!document || document->version != version)
         return DB_STATUS_BAD_IMPORT_FILE;
     if (display)
-        display->SetRange(0,
+        display->Begin(0,
                           document->GetKeywordCount() + document->GetCategoryCount() + document->GetAssetCount() +
                               document->GetRemovableRootCount(),
                           1, nullptr);
@@ -193,7 +193,7 @@ int CDBCatalog::ImportCatalogFromXml(const char* path, int options, std::int32_t
 
 // ---- merging another catalogue
 
-int CDBCatalog::MergeCatalog(const char* source, int options, int stepOffset, ProgressReporter* display,
+int CDBCatalog::MergeCatalog(const char* source, int options, int stepOffset, CDBProgressStepper* display,
                              int allowDisc, const char* myDocuments, const char* desktop)
 {
     if (!source)
@@ -208,11 +208,11 @@ int CDBCatalog::MergeCatalog(const char* source, int options, int stepOffset, Pr
     return status;
 }
 
-int CDBCatalog::MergeCatalogFrom(CDBCatalog& source, int options, int stepOffset, ProgressReporter* display,
+int CDBCatalog::MergeCatalogFrom(CDBCatalog& source, int options, int stepOffset, CDBProgressStepper* display,
                                  const char* myDocuments, const char* desktop)
 {
     if (display)
-        display->SetRange(0, kMergeSteps + static_cast<int>(thumbOrder_.size()) + stepOffset, 1, nullptr);
+        display->Begin(0, kMergeSteps + static_cast<int>(thumbOrder_.size()) + stepOffset, 1, nullptr);
     auto merge = [&](CDBTableBase* mine, CDBTableBase* theirs) { return mine->MergeFromTable(theirs, options, display); };
     int status = DB_STATUS_SUCCESS;
     const std::pair<CDBTableBase*, CDBTableBase*> first[] = {

@@ -53,9 +53,9 @@ std::string UserFolder(shell::SpecialFolder folder)
 
 // Runs the work with a progress reporter over the queue (none without a queue); the reporter's
 // closing message, without a text, is the operation's final message.
-int RunReported(ProgressQueue* queue, const std::function<int(ProgressReporter*)>& work)
+int RunReported(ProgressQueue* queue, const std::function<int(CDBProgressStepper*)>& work)
 {
-    std::unique_ptr<ProgressReporter> display = queue ? std::make_unique<ProgressReporter>(queue) : nullptr;
+    std::unique_ptr<CDBProgressStepper> display = queue ? std::make_unique<CDBProgressStepper>(queue) : nullptr;
     const int status = work(display.get());
     if (display) {
         display->SetText("");
@@ -85,7 +85,7 @@ int CDBMaintenanceInterface::ExportCatalog(int format, int value, int items, con
     for (int i = 0; ids && i < count; ++i)
         list.Add(ids[i]);
     CDBCatalog* catalog = core_->GetCatalog();
-    return RunReported(queue, [&](ProgressReporter* display) {
+    return RunReported(queue, [&](CDBProgressStepper* display) {
         return format == 1 ? catalog->ExportCatalogToFolder(value, path, &list, list.Count() > 0 ? 1 : 0, myDocuments,
                                                             desktop, display)
                            : catalog->ExportCatalogToXml(value, items, path, &list, myDocuments, desktop, display);
@@ -102,7 +102,7 @@ int CDBMaintenanceInterface::ImportCatalog(int format, const char* source, int o
     const std::string documents = UserFolder(shell::SpecialFolder::Documents);
     const std::string desktop = UserFolder(shell::SpecialFolder::Desktop);
     CDBCatalog* catalog = core_->GetCatalog();
-    const int status = RunReported(queue, [&](ProgressReporter* display) {
+    const int status = RunReported(queue, [&](CDBProgressStepper* display) {
         return format == 0 ? catalog->ImportCatalogFromXml(source, options, rootValue, documents.c_str(),
                                                            desktop.c_str(), display)
                            : catalog->MergeCatalog(source, options, stepOffset, display, 0, documents.c_str(),
@@ -124,7 +124,7 @@ int CDBMaintenanceInterface::ImportCatalogFromConnection(CDBConnection* other, i
         return PostFinal(queue, DB_STATUS_BAD_ARGUMENT);
     const std::string documents = UserFolder(shell::SpecialFolder::Documents);
     const std::string desktop = UserFolder(shell::SpecialFolder::Desktop);
-    const int status = RunReported(queue, [&](ProgressReporter* display) {
+    const int status = RunReported(queue, [&](CDBProgressStepper* display) {
         return core_->GetCatalog()->MergeCatalogFrom(*source, options, 0, display, documents.c_str(), desktop.c_str());
     });
     ClearImageTypes(*core_);
@@ -140,7 +140,7 @@ int CDBMaintenanceInterface::ImportCatalogFromCD(const char* folder, int options
         return PostFinal(queue, DB_STATUS_READ_ONLY);
     const std::string documents = UserFolder(shell::SpecialFolder::Documents);
     const std::string desktop = UserFolder(shell::SpecialFolder::Desktop);
-    const int status = RunReported(queue, [&](ProgressReporter* display) {
+    const int status = RunReported(queue, [&](CDBProgressStepper* display) {
         return core_->GetCatalog()->MergeCatalog(folder, options, stepOffset, display, 1, documents.c_str(),
                                                  desktop.c_str());
     });

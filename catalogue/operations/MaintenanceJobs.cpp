@@ -324,8 +324,8 @@ int CDBMaintenanceInterface::RemoveFolderContents(const std::int64_t* folderAsse
 
 int CDBMaintenanceInterface::OptimizeDB(unsigned flags, ProgressQueue* queue)
 {
-    ProgressReporter reporter(queue);
-    ProgressReporter* sink = queue ? &reporter : nullptr;
+    CDBProgressStepper reporter(queue);
+    CDBProgressStepper* sink = queue ? &reporter : nullptr;
     int status = DB_STATUS_SUCCESS;
     if ((flags & kOptimizePackMemos) && !(flags & kOptimizePack))
         status = DB_STATUS_BAD_ARGUMENT;
@@ -344,7 +344,7 @@ int CDBMaintenanceInterface::OptimizeDB(unsigned flags, ProgressQueue* queue)
             status = catalog->ReindexAllTables(kLastOptimizeStep, sink);
         } else if (sink) {
             const std::string done = std::to_string(kLastOptimizeStep) + "," + Text(IDS_DONE);
-            reporter.SetRange(0, 1, 1, done.c_str());
+            reporter.Begin(0, 1, 1, done.c_str());
             reporter.SetPosition(1);
         }
     }

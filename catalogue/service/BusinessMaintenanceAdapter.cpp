@@ -9,6 +9,7 @@
 #include "core/DBStatus.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -22,15 +23,27 @@ public:
 
     // The export's destination is the file argument; format 1 exports into a catalogue folder
     // (partial when ids are given) with the number as its options and the last two texts as its
-    // "MyDocuments" and "Desktop" texts. The exchange-document export (format 0) is not built.
+    // "MyDocuments" and "Desktop" texts. Format 0 writes the exchange document of the parts that
+    // the text names in decimal (1 categories, 2 keywords, 4 selected items), of the items of
+    // the number's kind.
     int ExportCatalog(const char* file, std::int32_t number, std::int32_t format, const char* text,
                       const std::int64_t* ids, std::int32_t count, const char* text2, const char* text3,
                       ProgressQueue* progress) override
     {
-        ProgressReporter reporter(progress);
+        if (format == 0)
+            return Maintenance().ExportCatalog(0, number, text ? std::atoi(text) : 0, file, ids, count, text2, text3,
+                                               progress);
+        CDBProgressStepper reporter(progress);
         const int status = Export(file, number, format, ids, count, text2, text3, &reporter);
         reporter.SetStatus(status == DB_STATUS_SUCCESS ? DB_SERVICE_SUCCESS : status);
         return status;
+    }
+    // Format 0 reads an exchange document, 1 merges an exported catalogue folder; the number is
+    // the import's options.
+    int ImportCatalog(const char* file, const char* text, std::int32_t format, std::int32_t number, const char* text2,
+                      const char* text3, ProgressQueue* progress) override
+    {
+        return Maintenance().ImportCatalog(format, file, number, 0, 0, progress);
     }
     int BackupInit() override { return Maintenance().BackupInit(); }
     int BackupUninit() override { return Maintenance().BackupUninit(); }
@@ -119,14 +132,12 @@ public:
 
 private:
     int Export(const char* file, std::int32_t number, std::int32_t format, const std::int64_t* ids, std::int32_t count,
-               const char* text2, const char* text3, ProgressReporter* reporter)
+               const char* text2, const char* text3, CDBProgressStepper* reporter)
     {
         if (!file || count < 0 || (count > 0 && !ids))
             return DB_STATUS_BAD_ARGUMENT;
         if (connection_.GetConnectionMode() != DB_MODE_EXCLUSIVE)
             return DB_STATUS_NEEDS_EXCLUSIVE;
-        if (format == 0)
-            return DB_STATUS_NOT_SUPPORTED;
         if (format != 1)
             return DB_STATUS_BAD_ARGUMENT;
         Int64IdList list;

@@ -97,7 +97,7 @@ public:
     }
 
     // The element of the asset record read from the Asset table's current row.
-    int Append(CDBAssetRec& record, xmlExchangeDocument& document)
+    int Append(CDBAssetRec& record, xmlQORDB& document)
     {
         int status = paths_.FillAssetPath(record);
         if (status != DB_STATUS_SUCCESS)
@@ -128,7 +128,7 @@ public:
     }
 
     // One element per removable root met, in the order they were met.
-    void AppendRoots(xmlExchangeDocument& document) const
+    void AppendRoots(xmlQORDB& document) const
     {
         for (const CDBFolderRootRec* root : metRoots_) {
             auto element = std::make_unique<xmlRemovableRoot>();
@@ -440,7 +440,7 @@ private:
 
 } // namespace
 
-int CDBAssetTable::ExportAssetList(int kind, const std::int64_t* ids, int count, xmlExchangeDocument* document,
+int CDBAssetTable::ExportAssetList(int kind, const std::int64_t* ids, int count, xmlQORDB* document,
                                    const std::string& myDocumentsPath, const std::string& desktopPath)
 {
     if (!document || kind < 1 || kind > 3)
@@ -469,7 +469,7 @@ int CDBAssetTable::ExportAssetList(int kind, const std::int64_t* ids, int count,
     return status;
 }
 
-int CDBAssetTable::ImportAssetList(MaintenanceProgress* progress, const xmlExchangeDocument* document,
+int CDBAssetTable::ImportAssetList(MaintenanceProgress* progress, const xmlQORDB* document,
                                    std::int32_t rootValue, const std::string& myDocumentsPath,
                                    const std::string& desktopPath, const std::map<std::string, std::int64_t>& rootMap)
 {

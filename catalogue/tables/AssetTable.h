@@ -44,7 +44,7 @@ class CDBFolderTable;
 class CDBTempTable;
 class CDBThumbTable;
 class RowFile;
-class xmlExchangeDocument;
+class xmlQORDB;
 
 // The states that CheckAssetList writes into each record's lookup status.
 enum : BYTE {
@@ -235,7 +235,7 @@ public:
     // removable or offline root those assets lie on, once each. No ids: nothing is written.
     // DB_STATUS_TABLE_MISSING, the document unchanged, without the Folder, FolderRoot, FileType,
     // LookupListItem, LookupValueItem, JoinCategoryAsset or Category table.
-    int ExportAssetList(int kind, const std::int64_t* ids, int count, xmlExchangeDocument* document,
+    int ExportAssetList(int kind, const std::int64_t* ids, int count, xmlQORDB* document,
                         const std::string& myDocumentsPath, const std::string& desktopPath);
     // Adds or updates the asset of each element, found by folder path (tokens expanded, a root
     // made for a local or network path that no root holds, removable roots by rootMap, which the
@@ -246,7 +246,7 @@ public:
     // failing step ends the import (DB_STATUS_BAD_ARGUMENT for a name or folder path that does
     // not name a place inside its root, DB_STATUS_REFERENCE_MISSING for an unknown root);
     // DB_STATUS_CANCELLED when progress refuses a step; assets imported before stay.
-    int ImportAssetList(MaintenanceProgress* progress, const xmlExchangeDocument* document, std::int32_t rootValue,
+    int ImportAssetList(MaintenanceProgress* progress, const xmlQORDB* document, std::int32_t rootValue,
                         const std::string& myDocumentsPath, const std::string& desktopPath,
                         const std::map<std::string, std::int64_t>& rootMap);
 

@@ -25,6 +25,25 @@ int ValueOf(char c)
 
 } // namespace
 
+int Base64EncodeTail(char* out, const void* bytes, std::size_t count)
+{
+    if (!out || !bytes)
+        return E_POINTER_RESULT;
+    if (count < 1 || count > 3)
+        return E_INVALIDARG;
+    const auto* in = static_cast<const unsigned char*>(bytes);
+    unsigned group = static_cast<unsigned>(in[0]) << 16;
+    if (count > 1)
+        group |= static_cast<unsigned>(in[1]) << 8;
+    if (count > 2)
+        group |= in[2];
+    out[0] = kAlphabet[(group >> 18) & 63];
+    out[1] = kAlphabet[(group >> 12) & 63];
+    out[2] = count > 1 ? kAlphabet[(group >> 6) & 63] : '=';
+    out[3] = count > 2 ? kAlphabet[group & 63] : '=';
+    return S_OK;
+}
+
 int Base64Encode(char* buffer, std::size_t bufferSize, const void* bytes, std::size_t count)
 {
     if (!buffer || (!bytes && count > 0))
@@ -33,16 +52,12 @@ int Base64Encode(char* buffer, std::size_t bufferSize, const void* bytes, std::s
         return E_INVALIDARG;
     const auto* in = static_cast<const unsigned char*>(bytes);
     char* out = buffer;
-    for (std::size_t i = 0; i < count; i += 3) {
-        unsigned group = static_cast<unsigned>(in[i]) << 16;
-        if (i + 1 < count)
-            group |= static_cast<unsigned>(in[i + 1]) << 8;
-        if (i + 2 < count)
-            group |= in[i + 2];
-        *out++ = kAlphabet[(group >> 18) & 63];
-        *out++ = kAlphabet[(group >> 12) & 63];
-        *out++ = i + 1 < count ? kAlphabet[(group >> 6) & 63] : '=';
-        *out++ = i + 2 < count ? kAlphabet[group & 63] : '=';
+    std::size_t i = 0;
+    for (; count - i >= 3; i += 3, out += 4)
+        Base64EncodeTail(out, in + i, 3);
+    if (i < count) {
+        Base64EncodeTail(out, in + i, count - i);
+        out += 4;
     }
     *out = '\0';
     return S_OK;

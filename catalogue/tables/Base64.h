@@ -17,6 +17,10 @@ constexpr std::size_t Base64BufferSize(std::size_t count)
 // Base64BufferSize(count); nothing is written on failure.
 int Base64Encode(char* buffer, std::size_t bufferSize, const void* bytes, std::size_t count);
 
+// The four characters of a last group of one, two or three bytes, padded with '='. 0 on
+// success; E_POINTER for a null pointer, E_INVALIDARG for any other count.
+int Base64EncodeTail(char* out, const void* bytes, std::size_t count);
+
 // The bytes of a Base64 text; false for a text that is not Base64 (blanks and line ends are
 // passed over, padding is optional at the end).
 bool Base64Decode(const char* text, std::size_t length, std::string& bytes);

@@ -113,7 +113,7 @@ int CDBCategoryTable::CopyTableWithoutRoot(const char* folder, int options, std:
 
 // ---- the exchange document
 
-int CDBCategoryTable::ExportCategoriesToXml(xmlExchangeDocument* document)
+int CDBCategoryTable::ExportCategoriesToXml(xmlQORDB* document)
 {
     if (!document)
         return DB_STATUS_BAD_ARGUMENT;
@@ -129,7 +129,7 @@ int CDBCategoryTable::ExportCategoriesToXml(xmlExchangeDocument* document)
         const CDBCategoryRec* top = tops.GetAt(i);
         if (top->attributes & DB_CATEGORY_NOT_EXPORTED)
             continue;
-        auto element = std::make_unique<xmlBCategory>();
+        auto element = std::make_unique<xmlCategory>();
         element->SetText(top->name.c_str());
         element->attributes = top->attributes;
         // A top category whose root row is gone has no icon to carry.
@@ -141,7 +141,7 @@ int CDBCategoryTable::ExportCategoriesToXml(xmlExchangeDocument* document)
     return status;
 }
 
-int CDBCategoryTable::ExportChildrenToXml(xmlBCategory* parent, std::int64_t parentId, int depth)
+int CDBCategoryTable::ExportChildrenToXml(xmlCategory* parent, std::int64_t parentId, int depth)
 {
     if (!parent)
         return DB_STATUS_BAD_ARGUMENT;
@@ -151,7 +151,7 @@ int CDBCategoryTable::ExportChildrenToXml(xmlBCategory* parent, std::int64_t par
     int status = GetChildList(parentId, children);
     for (std::int32_t i = 0; status == DB_STATUS_SUCCESS && i < children.GetCount(); ++i) {
         const CDBCategoryRec* child = children.GetAt(i);
-        auto element = std::make_unique<xmlBCategory>();
+        auto element = std::make_unique<xmlCategory>();
         element->SetText(child->name.c_str());
         status = ExportChildrenToXml(element.get(), child->categoryId, depth + 1);
         parent->AppendChild(element.release());
@@ -159,7 +159,7 @@ int CDBCategoryTable::ExportChildrenToXml(xmlBCategory* parent, std::int64_t par
     return status;
 }
 
-int CDBCategoryTable::ImportCategoriesFromXml(MaintenanceProgress* progress, const xmlExchangeDocument* document,
+int CDBCategoryTable::ImportCategoriesFromXml(MaintenanceProgress* progress, const xmlQORDB* document,
                                               int options)
 {
     if (!document)
@@ -170,7 +170,7 @@ int CDBCategoryTable::ImportCategoriesFromXml(MaintenanceProgress* progress, con
     CategoryRootRecCollection rootList(true);
     int status = roots->GetRootList(&rootList);
     for (std::int32_t i = 0; status == DB_STATUS_SUCCESS && i < document->GetCategoryCount(); ++i) {
-        const xmlBCategory* element = document->GetCategory(i);
+        const xmlCategory* element = document->GetCategory(i);
         if (progress && !progress->Step(1))
             return DB_STATUS_CANCELLED;
         std::optional<std::string> newName = element->newName;
@@ -225,7 +225,7 @@ int CDBCategoryTable::ImportCategoriesFromXml(MaintenanceProgress* progress, con
     return status;
 }
 
-int CDBCategoryTable::ImportChildrenFromXml(const xmlBCategory* element, int options, std::int64_t parentId,
+int CDBCategoryTable::ImportChildrenFromXml(const xmlCategory* element, int options, std::int64_t parentId,
                                             std::int64_t rootId, int depth)
 {
     if (!element)
@@ -235,7 +235,7 @@ int CDBCategoryTable::ImportChildrenFromXml(const xmlBCategory* element, int opt
         return DB_STATUS_BAD_ARGUMENT;
     int status = DB_STATUS_SUCCESS;
     for (std::int32_t i = 0; status == DB_STATUS_SUCCESS && i < element->GetChildCount(); ++i) {
-        const xmlBCategory* child = element->GetChild(i);
+        const xmlCategory* child = element->GetChild(i);
         std::optional<std::string> newName = child->newName;
         int found = 0;
         std::int64_t childId = 0;

@@ -24,8 +24,8 @@ enum : std::uint32_t {
     DB_CHANGE_CATEGORY_ASSETS = 32,
 };
 
-class xmlBCategory;
-class xmlExchangeDocument;
+class xmlCategory;
+class xmlQORDB;
 
 // Category attribute: the category stays out of exchange documents.
 constexpr std::int32_t DB_CATEGORY_NOT_EXPORTED = 0x04;
@@ -103,15 +103,15 @@ public:
     // One element per top category (PRID_TAG order) unless its attributes hold
     // DB_CATEGORY_NOT_EXPORTED: its name, attributes and its root's icon, and below it the names
     // of its descendants.
-    int ExportCategoriesToXml(xmlExchangeDocument* document);
-    int ExportChildrenToXml(xmlBCategory* parent, std::int64_t parentId, int depth = 0);
+    int ExportCategoriesToXml(xmlQORDB* document);
+    int ExportChildrenToXml(xmlCategory* parent, std::int64_t parentId, int depth = 0);
     // Makes or updates the document's categories (roots with their top categories first). With
     // DB_MERGE_KEEP_EXISTING existing categories and roots stay as they are. progress is stepped
     // once per top element (DB_STATUS_CANCELLED when it refuses).
-    int ImportCategoriesFromXml(MaintenanceProgress* progress, const xmlExchangeDocument* document, int options);
+    int ImportCategoriesFromXml(MaintenanceProgress* progress, const xmlQORDB* document, int options);
     // The element's children under parentId; an element with DB_CATEGORY_NOT_EXPORTED is passed
     // over with its descendants. DB_STATUS_BAD_ARGUMENT below kCategoryDepthLimit levels.
-    int ImportChildrenFromXml(const xmlBCategory* element, int options, std::int64_t parentId, std::int64_t rootId,
+    int ImportChildrenFromXml(const xmlCategory* element, int options, std::int64_t parentId, std::int64_t rootId,
                               int depth = 0);
 
 private:

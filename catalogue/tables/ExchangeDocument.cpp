@@ -1,8 +1,10 @@
 #include "catalogue/tables/ExchangeDocument.h"
 
-#include "core/XmlDocument.h"
+#include "catalogue/tables/ExchangeDocumentIO.h"
 
-#include <cstdlib>
+#include <string>
+
+using namespace xmlexchange;
 
 namespace {
 
@@ -12,301 +14,451 @@ template <class T> T* ItemAt(const std::vector<std::unique_ptr<T>>& items, std::
                                                                         : nullptr;
 }
 
-XmlNode* TextNode(const char* name, const std::string& text)
+// Nesting of the category being read on this thread; a document may come from anywhere, and
+// each level costs stack.
+thread_local int tCategoryDepth = 0;
+
+struct DepthGuard {
+    DepthGuard() { ++tCategoryDepth; }
+    ~DepthGuard() { --tCategoryDepth; }
+};
+
+void ReadCategoryList(xmlBContext& ctx, const std::function<void(xmlCategory*)>& add)
 {
-    auto* node = new XmlNode(name);
-    node->SetText(text.c_str());
-    return node;
+    ReadList(ctx, "<CategoryList", "<Category", "</CategoryList>", false, [&] {
+        xmlCategory* child = TheQORDBAcceptor().CreateAndReadCategory(ctx);
+        add(child);
+        return child != nullptr;
+    });
 }
 
-void AppendText(XmlNode& parent, const char* name, const std::string& text)
+void WriteNamedList(xmlBOutputBuffer& out, const char* list, const char* item, const std::vector<std::string>& texts)
 {
-    parent.AppendChild(TextNode(name, text));
-}
-
-void AppendOptional(XmlNode& parent, const char* name, const std::optional<std::string>& text)
-{
-    if (text)
-        AppendText(parent, name, *text);
-}
-
-// listName holding one itemName element per text, each with the text as its Name.
-void AppendNameList(XmlNode& parent, const char* listName, const char* itemName, const std::vector<std::string>& names)
-{
-    auto* list = new XmlNode(listName);
-    parent.AppendChild(list);
-    for (const std::string& name : names) {
-        auto* item = new XmlNode(itemName);
-        list->AppendChild(item);
-        AppendText(*item, "Name", name);
+    if (texts.empty())
+        return;
+    OpenList(out, list);
+    for (const std::string& text : texts) {
+        out.Append("<");
+        out.Append(item);
+        out.Append(">");
+        out.Append(EscapeXmlText(text).c_str());
+        out.Append("</");
+        out.Append(item);
+        out.Append(">");
     }
+    CloseList(out, list);
 }
 
-XmlNode* AssetNode(const xmlAsset& asset)
+void ReadNamedList(xmlBContext& ctx, const char* list, const char* item, std::vector<std::string>& texts)
 {
-    auto* node = new XmlNode("Asset");
-    AppendText(*node, "Name", asset.name);
-    AppendText(*node, "Folder", asset.folder);
-    AppendText(*node, "FileType", asset.fileType);
-    AppendText(*node, "ImageType", asset.imageType);
-    AppendText(*node, "SortOrder", std::to_string(asset.sortOrder));
-    AppendText(*node, "CRC", std::to_string(asset.crc));
-    AppendOptional(*node, "DBDate", asset.dbDate);
-    AppendOptional(*node, "Caption", asset.caption);
-    AppendOptional(*node, "Author", asset.author);
-    AppendOptional(*node, "Notes", asset.notes);
-    AppendText(*node, "Rating", std::to_string(asset.rating));
-    AppendNameList(*node, "AssetKeywordList", "AssetKeyword", asset.keywords);
-    AppendNameList(*node, "AssetCategoryList", "AssetCategory", asset.categories);
-    return node;
-}
-
-XmlNode* RootNode(const xmlRemovableRoot& root)
-{
-    auto* node = new XmlNode("RemovableRoot");
-    AppendText(*node, "Name", root.name);
-    AppendText(*node, "DiscID", root.discId);
-    AppendText(*node, "RootType", root.rootType);
-    AppendText(*node, "SysPath", root.systemPath);
-    AppendText(*node, "DBRootPath", root.catalogueRootPath);
-    return node;
-}
-
-XmlNode* CategoryNode(const xmlBCategory& category, int depth)
-{
-    auto* node = new XmlNode("Category");
-    AppendText(*node, "Name", category.name);
-    AppendText(*node, "Attributes", std::to_string(category.attributes));
-    if (category.iconId != 0)
-        AppendText(*node, "IconID", std::to_string(category.iconId));
-    AppendOptional(*node, "NewName", category.newName);
-    if (category.GetChildCount() > 0 && depth < kCategoryDepthLimit) {
-        auto* list = new XmlNode("CategoryList");
-        node->AppendChild(list);
-        for (std::int32_t i = 0; i < category.GetChildCount(); ++i)
-            list->AppendChild(CategoryNode(*category.GetChild(i), depth + 1));
-    }
-    return node;
-}
-
-XmlNode* KeywordNode(const xmlKeyword& keyword)
-{
-    auto* node = new XmlNode("Keyword");
-    AppendText(*node, "Name", keyword.name);
-    AppendOptional(*node, "NewName", keyword.newName);
-    return node;
-}
-
-// ---- reading
-
-std::optional<std::string> OptionalText(const XmlNode& parent, const char* name)
-{
-    XmlNode* node = parent.FirstChildNamed(name);
-    if (!node)
-        return std::nullopt;
-    return std::string(node->GetText() ? node->GetText() : "");
-}
-
-std::string Text(const XmlNode& parent, const char* name)
-{
-    return OptionalText(parent, name).value_or(std::string());
-}
-
-long long Number(const XmlNode& parent, const char* name)
-{
-    const std::string text = Text(parent, name);
-    return std::strtoll(text.c_str(), nullptr, 10);
-}
-
-std::vector<std::string> NameList(const XmlNode& parent, const char* listName, const char* itemName)
-{
-    std::vector<std::string> names;
-    XmlNode* list = parent.FirstChildNamed(listName);
-    if (!list)
-        return names;
-    XmlSelection<XmlNode>& items = list->FindChild(itemName);
-    for (std::int32_t i = 0; i < items.GetCount(); ++i)
-        names.push_back(Text(*items.GetAt(i), "Name"));
-    return names;
-}
-
-std::unique_ptr<xmlAsset> ReadAsset(const XmlNode& node)
-{
-    auto asset = std::make_unique<xmlAsset>();
-    asset->name = Text(node, "Name");
-    asset->folder = Text(node, "Folder");
-    asset->fileType = Text(node, "FileType");
-    asset->imageType = Text(node, "ImageType");
-    asset->sortOrder = static_cast<std::int32_t>(Number(node, "SortOrder"));
-    asset->crc = static_cast<std::uint32_t>(Number(node, "CRC"));
-    asset->rating = static_cast<std::int32_t>(Number(node, "Rating"));
-    asset->dbDate = OptionalText(node, "DBDate");
-    asset->caption = OptionalText(node, "Caption");
-    asset->author = OptionalText(node, "Author");
-    asset->notes = OptionalText(node, "Notes");
-    asset->keywords = NameList(node, "AssetKeywordList", "AssetKeyword");
-    asset->categories = NameList(node, "AssetCategoryList", "AssetCategory");
-    return asset;
-}
-
-std::unique_ptr<xmlRemovableRoot> ReadRoot(const XmlNode& node)
-{
-    auto root = std::make_unique<xmlRemovableRoot>();
-    root->name = Text(node, "Name");
-    root->discId = Text(node, "DiscID");
-    root->rootType = Text(node, "RootType");
-    root->systemPath = Text(node, "SysPath");
-    root->catalogueRootPath = Text(node, "DBRootPath");
-    return root;
-}
-
-// The category of node with its descendants; null when they nest deeper than the limit.
-std::unique_ptr<xmlBCategory> ReadCategory(XmlNode& node, int depth)
-{
-    if (depth >= kCategoryDepthLimit)
-        return nullptr;
-    auto category = std::make_unique<xmlBCategory>();
-    category->name = Text(node, "Name");
-    category->attributes = static_cast<std::int32_t>(Number(node, "Attributes"));
-    category->iconId = static_cast<std::int32_t>(Number(node, "IconID"));
-    category->newName = OptionalText(node, "NewName");
-    if (XmlNode* list = node.FirstChildNamed("CategoryList")) {
-        XmlSelection<XmlNode>& children = list->FindChild("Category");
-        for (std::int32_t i = 0; i < children.GetCount(); ++i) {
-            std::unique_ptr<xmlBCategory> child = ReadCategory(*children.GetAt(i), depth + 1);
-            if (!child)
-                return nullptr;
-            category->AppendChild(child.release());
-        }
-    }
-    return category;
+    const std::string listTag = std::string("<") + list;
+    const std::string itemTag = std::string("<") + item;
+    const std::string endTag = std::string("</") + list + ">";
+    const std::string itemEnd = std::string("</") + item + ">";
+    ReadList(ctx, listTag.c_str(), itemTag.c_str(), endTag.c_str(), true, [&] {
+        ctx.SkipWhitespace();
+        ctx.ExpectChar('>');
+        std::string text = ctx.ReadElementText();
+        ctx.SkipWhitespace();
+        ctx.ExpectString(itemEnd.c_str());
+        if (ctx.HasError())
+            return false;
+        texts.push_back(std::move(text));
+        return true;
+    });
 }
 
 } // namespace
 
-void xmlBCategory::AppendChild(xmlBCategory* child)
+std::string EscapeXmlText(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '"':
+            out += "&quot;";
+            break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '\'':
+            out += "&apos;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        default:
+            out += c;
+            break;
+        }
+    }
+    return out;
+}
+
+// ---- Keyword
+
+void xmlKeyword::Write(xmlBOutputBuffer& out) const
+{
+    WriteElement(out, "Keyword", *this);
+}
+
+void xmlKeyword::WriteContent(xmlBOutputBuffer& out) const
+{
+    WriteText(out, "Name", name);
+    WriteOptionalText(out, "NewName", newName);
+}
+
+void xmlKeyword::Read(xmlBContext& ctx)
+{
+    ReadChild(ctx, *this, "</Keyword>");
+}
+
+void xmlKeyword::ReadContent(xmlBContext& ctx)
+{
+    name = ReadText(ctx, "<Name", "</Name>");
+    newName = ReadOptionalText(ctx, "<NewName", "</NewName>");
+}
+
+// ---- Category
+
+void xmlCategory::AppendChild(xmlCategory* child)
 {
     if (child)
         children_.emplace_back(child);
 }
 
-xmlBCategory* xmlBCategory::GetChild(std::int32_t index) const
+xmlCategory* xmlCategory::GetChild(std::int32_t index) const
 {
     return ItemAt(children_, index);
 }
 
-const xmlKeyword* xmlExchangeDocument::GetKeyword(std::int32_t index) const
+void xmlCategory::Write(xmlBOutputBuffer& out) const
+{
+    WriteAt(out, 0);
+}
+
+void xmlCategory::WriteAt(xmlBOutputBuffer& out, int depth) const
+{
+    out.Append("<Category>\n");
+    WriteContentAt(out, depth);
+    out.Append("</Category>");
+}
+
+void xmlCategory::WriteContentAt(xmlBOutputBuffer& out, int depth) const
+{
+    WriteText(out, "Name", name);
+    WriteNumber(out, "Attributes", attributes);
+    if (iconId != 0)
+        WriteNumber(out, "IconID", iconId);
+    WriteOptionalText(out, "NewName", newName);
+    // A deeper tree would not read back; the reader stops at the same depth.
+    if (!children_.empty() && depth + 1 < kCategoryDepthLimit) {
+        OpenList(out, "CategoryList");
+        for (const auto& child : children_)
+            child->WriteAt(out, depth + 1);
+        CloseList(out, "CategoryList");
+    }
+}
+
+void xmlCategory::WriteContent(xmlBOutputBuffer& out) const
+{
+    WriteContentAt(out, 0);
+}
+
+void xmlCategory::Read(xmlBContext& ctx)
+{
+    ReadChild(ctx, *this, "</Category>");
+}
+
+void xmlCategory::ReadContent(xmlBContext& ctx)
+{
+    name = ReadText(ctx, "<Name", "</Name>");
+    attributes = ReadNumber(ctx, "<Attributes", "</Attributes>");
+    iconId = ReadOptionalNumber(ctx, "<IconID", "</IconID>");
+    newName = ReadOptionalText(ctx, "<NewName", "</NewName>");
+    if (ctx.HasError())
+        return;
+    ctx.SkipWhitespace();
+    DepthGuard level;
+    if (tCategoryDepth >= kCategoryDepthLimit) {
+        if (ctx.TryTag("<CategoryList"))
+            ctx.SetError("Maximum nesting depth exceeded");
+        return;
+    }
+    ReadCategoryList(ctx, [this](xmlCategory* child) { AppendChild(child); });
+}
+
+// ---- Asset
+
+void xmlAsset::Write(xmlBOutputBuffer& out) const
+{
+    WriteElement(out, "Asset", *this);
+}
+
+void xmlAsset::WriteContent(xmlBOutputBuffer& out) const
+{
+    WriteText(out, "Name", name);
+    WriteText(out, "Folder", folder);
+    WriteText(out, "FileType", fileType);
+    WriteText(out, "ImageType", imageType);
+    if (sortOrder != 0)
+        WriteNumber(out, "SortOrder", sortOrder);
+    if (crc != 0)
+        WriteNumber(out, "CRC", static_cast<std::int32_t>(crc));
+    WriteOptionalText(out, "DBDate", dbDate);
+    WriteOptionalText(out, "Caption", caption);
+    WriteOptionalText(out, "Author", author);
+    WriteOptionalText(out, "Notes", notes);
+    if (rating != 0)
+        WriteNumber(out, "Rating", rating);
+    WriteNamedList(out, "AssetKeywordList", "AssetKeyword", keywords);
+    WriteNamedList(out, "AssetCategoryList", "AssetCategory", categories);
+}
+
+void xmlAsset::Read(xmlBContext& ctx)
+{
+    ReadChild(ctx, *this, "</Asset>");
+}
+
+void xmlAsset::ReadContent(xmlBContext& ctx)
+{
+    name = ReadText(ctx, "<Name", "</Name>");
+    folder = ReadText(ctx, "<Folder", "</Folder>");
+    fileType = ReadText(ctx, "<FileType", "</FileType>");
+    imageType = ReadText(ctx, "<ImageType", "</ImageType>");
+    sortOrder = ReadOptionalNumber(ctx, "<SortOrder", "</SortOrder>");
+    crc = static_cast<std::uint32_t>(ReadOptionalNumber(ctx, "<CRC", "</CRC>"));
+    dbDate = ReadOptionalText(ctx, "<DBDate", "</DBDate>");
+    caption = ReadOptionalText(ctx, "<Caption", "</Caption>");
+    author = ReadOptionalText(ctx, "<Author", "</Author>");
+    notes = ReadOptionalText(ctx, "<Notes", "</Notes>");
+    rating = ReadOptionalNumber(ctx, "<Rating", "</Rating>");
+    ReadNamedList(ctx, "AssetKeywordList", "AssetKeyword", keywords);
+    ReadNamedList(ctx, "AssetCategoryList", "AssetCategory", categories);
+}
+
+// ---- RemovableRoot
+
+void xmlRemovableRoot::Write(xmlBOutputBuffer& out) const
+{
+    WriteElement(out, "RemovableRoot", *this);
+}
+
+void xmlRemovableRoot::WriteContent(xmlBOutputBuffer& out) const
+{
+    WriteText(out, "Name", name);
+    WriteText(out, "DiscID", discId);
+    WriteText(out, "RootType", rootType);
+    WriteText(out, "SysPath", systemPath);
+    WriteText(out, "DBRootPath", catalogueRootPath);
+}
+
+void xmlRemovableRoot::Read(xmlBContext& ctx)
+{
+    ReadChild(ctx, *this, "</RemovableRoot>");
+}
+
+void xmlRemovableRoot::ReadContent(xmlBContext& ctx)
+{
+    name = ReadText(ctx, "<Name", "</Name>");
+    discId = ReadText(ctx, "<DiscID", "</DiscID>");
+    rootType = ReadText(ctx, "<RootType", "</RootType>");
+    systemPath = ReadText(ctx, "<SysPath", "</SysPath>");
+    catalogueRootPath = ReadText(ctx, "<DBRootPath", "</DBRootPath>");
+}
+
+// ---- QORDB
+
+const xmlKeyword* xmlQORDB::GetKeyword(std::int32_t index) const
 {
     return index >= 0 && static_cast<std::size_t>(index) < keywords_.size()
                ? &keywords_[static_cast<std::size_t>(index)]
                : nullptr;
 }
 
-void xmlExchangeDocument::AddCategory(xmlBCategory* category)
+void xmlQORDB::AddCategory(xmlCategory* category)
 {
     if (category)
         categories_.emplace_back(category);
 }
 
-xmlBCategory* xmlExchangeDocument::GetCategory(std::int32_t index) const
+xmlCategory* xmlQORDB::GetCategory(std::int32_t index) const
 {
     return ItemAt(categories_, index);
 }
 
-void xmlExchangeDocument::AddAsset(xmlAsset* asset)
+void xmlQORDB::AddAsset(xmlAsset* asset)
 {
     if (asset)
         assets_.emplace_back(asset);
 }
 
-void xmlExchangeDocument::AddRemovableRoot(xmlRemovableRoot* root)
+void xmlQORDB::AddRemovableRoot(xmlRemovableRoot* root)
 {
     if (root)
         roots_.emplace_back(root);
 }
 
-xmlAsset* xmlExchangeDocument::GetAsset(std::int32_t index) const
+xmlAsset* xmlQORDB::GetAsset(std::int32_t index) const
 {
     return ItemAt(assets_, index);
 }
 
-xmlRemovableRoot* xmlExchangeDocument::GetRemovableRoot(std::int32_t index) const
+xmlRemovableRoot* xmlQORDB::GetRemovableRoot(std::int32_t index) const
 {
     return ItemAt(roots_, index);
 }
 
-std::string xmlExchangeDocument::Write() const
+void xmlQORDB::Write(xmlBOutputBuffer& out) const
 {
-    XmlDocument document;
-    document.CreateRoot(1);
-    auto* top = new XmlNode("QORDB");
-    document.GetRoot()->AppendChild(top);
-    if (!version.empty())
-        AppendText(*top, "Version", version);
-    if (!keywords_.empty()) {
-        auto* list = new XmlNode("KeywordList");
-        top->AppendChild(list);
-        for (const xmlKeyword& keyword : keywords_)
-            list->AppendChild(KeywordNode(keyword));
-    }
-    if (!categories_.empty()) {
-        auto* list = new XmlNode("CategoryList");
-        top->AppendChild(list);
-        for (const auto& category : categories_)
-            list->AppendChild(CategoryNode(*category, 0));
-    }
-    auto* assets = new XmlNode("AssetList");
-    top->AppendChild(assets);
-    for (const auto& asset : assets_)
-        assets->AppendChild(AssetNode(*asset));
-    auto* roots = new XmlNode("RemovableRootList");
-    top->AppendChild(roots);
-    for (const auto& root : roots_)
-        roots->AppendChild(RootNode(*root));
-    std::string out;
-    document.Write(out);
-    return out;
+    out.Append("<QORDB Version=\"");
+    out.Append(EscapeXmlText(version).c_str());
+    out.Append("\">\n");
+    WriteContent(out);
+    out.Append("</QORDB>");
 }
 
-std::unique_ptr<xmlExchangeDocument> xmlExchangeDocument::Read(const char* text)
+void xmlQORDB::WriteContent(xmlBOutputBuffer& out) const
 {
-    XmlDocument document;
-    if (!text || !document.Parse(text))
-        return nullptr;
-    XmlNode* top = document.GetRoot();
-    if (top && top->IsDeclaration())
-        top = top->FirstChildNamed("QORDB");
-    if (!top || top->GetName() != "QORDB")
-        return nullptr;
-    auto result = std::make_unique<xmlExchangeDocument>();
-    result->version = Text(*top, "Version");
-    if (XmlNode* keywords = top->FirstChildNamed("KeywordList")) {
-        XmlSelection<XmlNode>& list = keywords->FindChild("Keyword");
-        for (std::int32_t i = 0; i < list.GetCount(); ++i) {
-            xmlKeyword keyword;
-            keyword.name = Text(*list.GetAt(i), "Name");
-            keyword.newName = OptionalText(*list.GetAt(i), "NewName");
-            result->AddKeyword(keyword);
+    if (!keywords_.empty()) {
+        OpenList(out, "KeywordList");
+        for (const xmlKeyword& keyword : keywords_)
+            keyword.Write(out);
+        CloseList(out, "KeywordList");
+    }
+    WriteOwnedList(out, "CategoryList", categories_);
+    WriteOwnedList(out, "AssetList", assets_);
+    WriteOwnedList(out, "RemovableRootList", roots_);
+}
+
+void xmlQORDB::Read(xmlBContext& ctx)
+{
+    bool seen = false;
+    while (!ctx.HasError()) {
+        ctx.SkipWhitespace();
+        if (!ctx.MatchString("Version="))
+            break;
+        if (seen) {
+            ctx.SetError("Duplicate attribute: Version");
+            return;
         }
+        seen = true;
+        version = ReadAttributeValue(ctx);
     }
-    if (XmlNode* categories = top->FirstChildNamed("CategoryList")) {
-        XmlSelection<XmlNode>& list = categories->FindChild("Category");
-        for (std::int32_t i = 0; i < list.GetCount(); ++i) {
-            std::unique_ptr<xmlBCategory> category = ReadCategory(*list.GetAt(i), 0);
-            if (!category)
-                return nullptr;
-            result->AddCategory(category.release());
-        }
+    if (!seen)
+        ctx.SetError("Mandatory attribute missing: Version in QORDB");
+    ctx.SkipWhitespace();
+    if (ctx.TakeChar('/')) {
+        ctx.ExpectChar('>');
+        return;
     }
-    if (XmlNode* assets = top->FirstChildNamed("AssetList")) {
-        XmlSelection<XmlNode>& list = assets->FindChild("Asset");
-        for (std::int32_t i = 0; i < list.GetCount(); ++i)
-            result->AddAsset(ReadAsset(*list.GetAt(i)).release());
-    }
-    if (XmlNode* roots = top->FirstChildNamed("RemovableRootList")) {
-        XmlSelection<XmlNode>& list = roots->FindChild("RemovableRoot");
-        for (std::int32_t i = 0; i < list.GetCount(); ++i)
-            result->AddRemovableRoot(ReadRoot(*list.GetAt(i)).release());
-    }
-    return result;
+    ctx.ExpectChar('>');
+    ReadContent(ctx);
+    ctx.SkipWhitespace();
+    ctx.ExpectString("</QORDB>");
+}
+
+void xmlQORDB::ReadContent(xmlBContext& ctx)
+{
+    QORDBAcceptor_& acceptor = TheQORDBAcceptor();
+    ReadList(ctx, "<KeywordList", "<Keyword", "</KeywordList>", false, [&] {
+        std::unique_ptr<xmlKeyword> keyword(acceptor.CreateAndReadKeyword(ctx));
+        if (keyword)
+            AddKeyword(*keyword);
+        return keyword != nullptr;
+    });
+    ReadCategoryList(ctx, [this](xmlCategory* category) { AddCategory(category); });
+    ReadList(ctx, "<AssetList", "<Asset", "</AssetList>", true, [&] {
+        xmlAsset* asset = acceptor.CreateAndReadAsset(ctx);
+        AddAsset(asset);
+        return asset != nullptr;
+    });
+    ReadList(ctx, "<RemovableRootList", "<RemovableRoot", "</RemovableRootList>", true, [&] {
+        xmlRemovableRoot* root = acceptor.CreateAndReadRemovableRoot(ctx);
+        AddRemovableRoot(root);
+        return root != nullptr;
+    });
+}
+
+std::string xmlQORDB::Write() const
+{
+    xmlBStringBuffer buffer;
+    Write(buffer);
+    return buffer.GetData();
+}
+
+std::unique_ptr<xmlQORDB> xmlQORDB::Read(const char* text)
+{
+    if (!text)
+        return nullptr;
+    xmlBStringContext ctx(text);
+    return std::unique_ptr<xmlQORDB>(TheQORDBAcceptor().ReadDocument(ctx));
+}
+
+// ---- factory and reader
+
+xmlQORDB* QORDBFactory::CreateQORDB()
+{
+    return new (std::nothrow) xmlQORDB;
+}
+
+xmlKeyword* QORDBFactory::CreateKeyword()
+{
+    return new (std::nothrow) xmlKeyword;
+}
+
+xmlCategory* QORDBFactory::CreateCategory()
+{
+    return new (std::nothrow) xmlCategory;
+}
+
+xmlAsset* QORDBFactory::CreateAsset()
+{
+    return new (std::nothrow) xmlAsset;
+}
+
+xmlRemovableRoot* QORDBFactory::CreateRemovableRoot()
+{
+    return new (std::nothrow) xmlRemovableRoot;
+}
+
+xmlQORDB* QORDBAcceptor_::CreateAndReadQORDB(xmlBContext& ctx)
+{
+    return CreateAndRead(ctx, factory_.CreateQORDB());
+}
+
+xmlKeyword* QORDBAcceptor_::CreateAndReadKeyword(xmlBContext& ctx)
+{
+    return CreateAndRead(ctx, factory_.CreateKeyword());
+}
+
+xmlCategory* QORDBAcceptor_::CreateAndReadCategory(xmlBContext& ctx)
+{
+    return CreateAndRead(ctx, factory_.CreateCategory());
+}
+
+xmlAsset* QORDBAcceptor_::CreateAndReadAsset(xmlBContext& ctx)
+{
+    return CreateAndRead(ctx, factory_.CreateAsset());
+}
+
+xmlRemovableRoot* QORDBAcceptor_::CreateAndReadRemovableRoot(xmlBContext& ctx)
+{
+    return CreateAndRead(ctx, factory_.CreateRemovableRoot());
+}
+
+xmlQORDB* QORDBAcceptor_::ReadDocumentFromContext(xmlBContext& ctx)
+{
+    return ReadRoot(ctx, "<QORDB", [this, &ctx] { return CreateAndReadQORDB(ctx); });
+}
+
+QORDBAcceptor_& TheQORDBAcceptor()
+{
+    static QORDBFactory factory;
+    static QORDBAcceptor_ acceptor(factory);
+    return acceptor;
 }

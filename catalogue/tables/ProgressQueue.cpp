@@ -186,59 +186,63 @@ bool AsyncJobRef::GetJob(AsyncJob*& job) const
     return job_ != nullptr;
 }
 
-// ---- the reporter
+// ---- the stepper
 
-ProgressReporter::~ProgressReporter()
+CDBProgressStepper::~CDBProgressStepper()
 {
     if (queue_)
         queue_->PostText(text_, status_, 100);
 }
 
-int ProgressReporter::Percent() const
+double CDBProgressStepper::Percent() const
 {
-    const long long span = static_cast<long long>(maximum_) - minimum_;
+    const long long span = static_cast<long long>(end_) - start_;
     if (span == 0)
-        return 0;
-    return static_cast<int>(static_cast<long long>(position_) * 100 / span);
+        return 0.0;
+    return static_cast<double>(position_) * 100.0 / static_cast<double>(span);
 }
 
-bool ProgressReporter::PostCurrent()
+bool CDBProgressStepper::PostCurrent()
 {
-    return !queue_ || queue_->PostText(text_, 0, Percent()) != 0;
+    if (!queue_)
+        return true;
+    if (queue_->PostText(text_, 0, static_cast<int>(Percent())) == 0)
+        cancelled_ = true;
+    return !cancelled_;
 }
 
-bool ProgressReporter::SetRange(int minimum, int maximum, int step, const char* text)
+bool CDBProgressStepper::Begin(int start, int end, int step, const char* text)
 {
-    minimum_ = minimum;
-    maximum_ = maximum;
+    start_ = start;
+    end_ = end;
     step_ = step;
-    position_ = minimum;
+    position_ = start;
     return SetText(text);
 }
 
-bool ProgressReporter::SetText(const char* text)
+bool CDBProgressStepper::SetText(const char* text)
 {
     const std::string next = text ? text : "";
     if (next == text_)
-        return true;
+        return !cancelled_;
     text_ = next;
     return PostCurrent();
 }
 
-int ProgressReporter::AddMessage(const char* text, int count)
+bool CDBProgressStepper::StepWithText(const char* text, int count)
 {
     text_ = text ? text : "";
     position_ += count * step_;
-    return PostCurrent() ? 1 : 0;
+    return PostCurrent();
 }
 
-int ProgressReporter::Step(int count)
+int CDBProgressStepper::Step(int count)
 {
     position_ += count * step_;
     return PostCurrent() ? 1 : 0;
 }
 
-bool ProgressReporter::SetPosition(int position)
+bool CDBProgressStepper::SetPosition(int position)
 {
     position_ = position;
     return PostCurrent();

@@ -16,12 +16,12 @@
 //   any other            nothing is released
 // A poster converts its payload pointer of that type to void*; the receiver converts it back.
 //
-// ProgressReporter turns a range, a step, a position and a text into messages on a queue, and
+// CDBProgressStepper turns a range, a step, a position and a text into messages on a queue, and
 // posts the final message when it is destroyed.
 //
 // Threads: one producer (the job) and one or more consumers (the polling client, and the
 // service's time-out thread, which only closes) use a queue at once; every member is guarded
-// by the queue's lock, and blocked posters and readers wait outside it. A ProgressReporter, an
+// by the queue's lock, and blocked posters and readers wait outside it. A CDBProgressStepper, an
 // AsyncJobRef and a ProgressMessage belong to the thread that uses them; an AsyncJob's countdown
 // is read and written under its lock.
 
@@ -144,40 +144,50 @@ private:
     AsyncJob* job_ = nullptr;
 };
 
-// Progress of a long job over a queue (or none: then nothing is posted and every call answers
-// that the client listens). Each change posts the current text (a copy, none when empty), status
-// 0 and the position as a percentage of the range; the destructor posts the final message with
-// the final status (DB_SERVICE_SUCCESS unless SetStatus records another) at 100. The answers
-// of the posting calls are whether the client still listens (false: the job was cancelled).
-class ProgressReporter : public MaintenanceProgress {
+// The progress of a long catalogue operation over a queue (or none: then nothing is posted and
+// every call answers that the client listens). Made on the operation's stack when it starts.
+// Each change posts the current text (a copy, none when empty), status 0 and the position as a
+// percentage of the range; the destructor posts the final message with the final status
+// (DB_SERVICE_SUCCESS unless SetStatus records another) at 100. The answers of the posting calls
+// are whether the client still listens: false once it closed the queue, and the operation then
+// stops with DB_STATUS_CANCELLED.
+class CDBProgressStepper : public MaintenanceProgress {
 public:
-    explicit ProgressReporter(ProgressQueue* queue) : queue_(queue) {}
-    ~ProgressReporter() override;
-    ProgressReporter(const ProgressReporter&) = delete;
-    ProgressReporter& operator=(const ProgressReporter&) = delete;
+    explicit CDBProgressStepper(ProgressQueue* queue) : queue_(queue) {}
+    virtual ~CDBProgressStepper() override;
+    CDBProgressStepper(const CDBProgressStepper&) = delete;
+    CDBProgressStepper& operator=(const CDBProgressStepper&) = delete;
 
-    // Puts the position at minimum, then SetText.
-    bool SetRange(int minimum, int maximum, int step, const char* text);
+    // Puts the position at start, then SetText.
+    virtual bool Begin(int start, int end, int step, const char* text);
     // Posts only when the text differs from the current one.
-    bool SetText(const char* text);
-    // Takes the text, advances by count steps and posts (the table layer's progress message).
-    int AddMessage(const char* text, int count) override;
+    virtual bool SetText(const char* text);
+    // Takes the text, advances by count steps and posts.
+    virtual bool StepWithText(const char* text, int count);
     // Advances by count steps and posts.
     int Step(int count) override;
-    bool SetPosition(int position);
+    virtual bool SetPosition(int position);
+    // position x 100 / (end - start); 0 for an empty range, whose percentage is undefined.
+    virtual double Percent() const;
+    // Whether a post was refused: the client closed the queue.
+    virtual bool IsCancelled() const { return cancelled_; }
+    // The position at the end of the range.
+    virtual bool Finish() { return SetPosition(end_); }
     // The final status the destructor posts.
     void SetStatus(int status) { status_ = status; }
-    // position x 100 / (maximum - minimum); 0 for an empty range.
-    int Percent() const;
+
+    // The table layer's progress message: StepWithText.
+    int AddMessage(const char* text, int count) override { return StepWithText(text, count) ? 1 : 0; }
 
 private:
     bool PostCurrent();
 
     ProgressQueue* queue_;
-    std::string text_;
-    int minimum_ = 0;
-    int maximum_ = 1;
+    int start_ = 0;
+    int end_ = 1;
     int step_ = 1;
     int position_ = 0;
+    std::string text_;
     int status_ = DB_SERVICE_SUCCESS;
+    bool cancelled_ = false;
 };

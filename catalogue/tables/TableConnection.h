@@ -2,7 +2,7 @@
 // What the catalogue's tables need of the rest of the catalogue: the connection that owns them
 // (its engine instance and settings, catalogue folder, mode, batch flags, error recording, trace,
 // change notices and the other tables of its catalogue), and the progress callback that long
-// table operations report to (ProgressReporter gives one over a ProgressQueue). The connection
+// table operations report to (CDBProgressStepper gives one over a ProgressQueue). The connection
 // core implements ITableConnection; the tests use the double in catalogue/tables/testing.
 //
 // Threads: a connection and its tables are used by one thread at a time.

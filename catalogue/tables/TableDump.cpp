@@ -1,14 +1,15 @@
 #include "catalogue/tables/TableDump.h"
 
-#include "core/XmlDocument.h"
+#include "catalogue/tables/ExchangeDocumentIO.h"
 
+using namespace xmlexchange;
 
 namespace {
 
 template <class T> T* ItemAt(const std::vector<std::unique_ptr<T>>& items, std::int32_t index)
 {
     return index >= 0 && static_cast<std::size_t>(index) < items.size() ? items[static_cast<std::size_t>(index)].get()
-                                                                          : nullptr;
+                                                                        : nullptr;
 }
 
 void Assign(std::optional<std::string>& slot, const char* text)
@@ -17,13 +18,6 @@ void Assign(std::optional<std::string>& slot, const char* text)
         slot = text;
     else
         slot.reset();
-}
-
-XmlNode* TextNode(const char* name, const char* text)
-{
-    auto* node = new XmlNode(name);
-    node->SetText(text ? text : "");
-    return node;
 }
 
 } // namespace
@@ -83,103 +77,255 @@ xmlTable* xmlCatalog::GetTable(std::int32_t index) const
 
 // ---- writing
 
+void xmlField::Write(xmlBOutputBuffer& out) const
+{
+    // Column names are identifiers, so escaping leaves every written name as it was; a name
+    // that is not one cannot break the document.
+    out.Append("<Field Name=\"");
+    out.Append(EscapeXmlText(name_.value_or("")).c_str());
+    out.Append("\">");
+    WriteContent(out);
+    out.Append("</Field>");
+}
+
+void xmlField::WriteContent(xmlBOutputBuffer& out) const
+{
+    if (text_)
+        out.Append(EscapeXmlText(*text_).c_str());
+}
+
+void xmlRecord::Write(xmlBOutputBuffer& out) const
+{
+    WriteElement(out, "Record", *this);
+}
+
+void xmlRecord::WriteContent(xmlBOutputBuffer& out) const
+{
+    for (const auto& field : fields_)
+        field->Write(out);
+}
+
+void xmlTable::Write(xmlBOutputBuffer& out) const
+{
+    WriteElement(out, "Table", *this);
+}
+
+void xmlTable::WriteContent(xmlBOutputBuffer& out) const
+{
+    WriteText(out, "Name", name_.value_or(""));
+    OpenList(out, "Records");
+    for (const auto& record : records_)
+        record->Write(out);
+    CloseList(out, "Records");
+}
+
+void xmlCatalog::Write(xmlBOutputBuffer& out) const
+{
+    out.Append("<Catalog>\n");
+    WriteContent(out);
+    out.Append("</Catalog>");
+}
+
+void xmlCatalog::WriteContent(xmlBOutputBuffer& out) const
+{
+    WriteText(out, "Location", location_.value_or(""));
+    OpenList(out, "Tables");
+    for (const auto& table : tables_)
+        table->Write(out);
+    CloseList(out, "Tables");
+}
+
 std::string xmlCatalog::Write() const
 {
-    XmlNode root("Catalog");
-    root.AppendChild(TextNode("Location", GetLocation()));
-    auto* tables = new XmlNode("Tables");
-    root.AppendChild(tables);
-    for (const auto& table : tables_) {
-        auto* t = new XmlNode("Table");
-        tables->AppendChild(t);
-        t->AppendChild(TextNode("Name", table->GetName()));
-        auto* records = new XmlNode("Records");
-        t->AppendChild(records);
-        for (std::int32_t r = 0; r < table->GetRecordCount(); ++r) {
-            const xmlRecord* record = table->GetRecord(r);
-            auto* rec = new XmlNode("Record");
-            records->AppendChild(rec);
-            for (std::int32_t f = 0; f < record->GetFieldCount(); ++f) {
-                const xmlField* field = record->GetField(f);
-                auto* node = new XmlNode("Field");
-                node->AddAttribute("Name", field->GetName() ? field->GetName() : "");
-                if (field->GetText())
-                    node->SetText(field->GetText());
-                rec->AppendChild(node);
-            }
-        }
-    }
-    XmlDocument document;
-    std::string out;
-    document.Write(out, &root);
-    return out;
+    xmlBStringBuffer buffer;
+    Write(buffer);
+    return buffer.GetData();
 }
 
 // ---- reading
 
 namespace {
 
-const char* TextOf(XmlNode* parent, const char* name)
+std::optional<std::string> Present(std::string text)
 {
-    XmlNode* node = parent ? parent->FirstChildNamed(name) : nullptr;
-    return node ? node->GetText() : nullptr;
-}
-
-bool ReadRecord(XmlNode& node, xmlRecord& record)
-{
-    XmlSelection<XmlNode>& fields = node.FindChild("Field");
-    for (std::int32_t i = 0; i < fields.GetCount(); ++i) {
-        XmlNode* f = fields.GetAt(i);
-        const char* name = f->GetAttributeValue("Name");
-        if (!name)
-            return false;
-        auto field = std::make_unique<xmlField>();
-        field->SetName(name);
-        field->SetText(f->GetText());
-        record.AddField(field.release());
-    }
-    return true;
-}
-
-bool ReadTable(XmlNode& node, xmlTable& table)
-{
-    table.SetName(TextOf(&node, "Name"));
-    XmlNode* records = node.FirstChildNamed("Records");
-    if (!records)
-        return false;
-    XmlSelection<XmlNode>& list = records->FindChild("Record");
-    for (std::int32_t i = 0; i < list.GetCount(); ++i) {
-        auto record = std::make_unique<xmlRecord>();
-        if (!ReadRecord(*list.GetAt(i), *record))
-            return false;
-        table.AddRecord(record.release());
-    }
-    return true;
+    if (text.empty())
+        return std::nullopt;
+    return text;
 }
 
 } // namespace
 
+void xmlField::Read(xmlBContext& ctx)
+{
+    bool seen = false;
+    while (!ctx.HasError()) {
+        ctx.SkipWhitespace();
+        if (!ctx.MatchString("Name="))
+            break;
+        if (seen) {
+            ctx.SetError("Duplicate attribute: Name");
+            return;
+        }
+        seen = true;
+        name_ = ReadAttributeValue(ctx);
+    }
+    if (!seen)
+        ctx.SetError("Mandatory attribute missing: Name in Field");
+    ctx.SkipWhitespace();
+    if (ctx.TakeChar('/')) {
+        ctx.ExpectChar('>');
+        return;
+    }
+    ctx.ExpectChar('>');
+    ReadContent(ctx);
+    ctx.ExpectString("</Field>");
+}
+
+void xmlField::ReadContent(xmlBContext& ctx)
+{
+    text_ = Present(ctx.ReadElementText());
+}
+
+void xmlRecord::Read(xmlBContext& ctx)
+{
+    ReadChild(ctx, *this, "</Record>");
+}
+
+void xmlRecord::ReadContent(xmlBContext& ctx)
+{
+    int count = 0;
+    while (!ctx.HasError()) {
+        ctx.SkipWhitespace();
+        if (!ctx.TryTag("<Field"))
+            break;
+        xmlField* field = TheCatalogAcceptor().CreateAndReadField(ctx);
+        if (!field)
+            return;
+        AddField(field);
+        ++count;
+    }
+    if (count == 0)
+        ctx.SetError("At least one element expected in repetition");
+}
+
+void xmlTable::Read(xmlBContext& ctx)
+{
+    ReadChild(ctx, *this, "</Table>");
+}
+
+void xmlTable::ReadContent(xmlBContext& ctx)
+{
+    name_ = Present(ReadText(ctx, "<Name", "</Name>"));
+    ctx.SkipWhitespace();
+    if (!ctx.ExpectString("<Records"))
+        return;
+    if (ctx.IsAlphaNumeric()) {
+        ctx.SetError("White space expected after TAG");
+        return;
+    }
+    ctx.SkipWhitespace();
+    if (ctx.TakeChar('/')) {
+        ctx.ExpectChar('>');
+        return;
+    }
+    ctx.ExpectChar('>');
+    while (!ctx.HasError()) {
+        ctx.SkipWhitespace();
+        if (!ctx.TryTag("<Record"))
+            break;
+        xmlRecord* record = TheCatalogAcceptor().CreateAndReadRecord(ctx);
+        if (!record)
+            return;
+        AddRecord(record);
+    }
+    ctx.SkipWhitespace();
+    ctx.ExpectString("</Records>");
+}
+
+void xmlCatalog::Read(xmlBContext& ctx)
+{
+    ReadChild(ctx, *this, "</Catalog>");
+}
+
+void xmlCatalog::ReadContent(xmlBContext& ctx)
+{
+    location_ = Present(ReadText(ctx, "<Location", "</Location>"));
+    ExpectStartTag(ctx, "<Tables");
+    int count = 0;
+    while (!ctx.HasError()) {
+        ctx.SkipWhitespace();
+        if (!ctx.TryTag("<Table"))
+            break;
+        xmlTable* table = TheCatalogAcceptor().CreateAndReadTable(ctx);
+        if (!table)
+            return;
+        AddTable(table);
+        ++count;
+    }
+    if (count == 0)
+        ctx.SetError("At least one element expected in repetition");
+    ctx.SkipWhitespace();
+    ctx.ExpectString("</Tables>");
+}
+
 std::unique_ptr<xmlCatalog> xmlCatalog::Read(const char* text)
 {
-    XmlDocument document;
-    if (!text || !document.Parse(text))
+    if (!text)
         return nullptr;
-    XmlNode* root = document.GetRoot();
-    if (root && root->IsDeclaration())
-        root = root->FirstChildNamed("Catalog");
-    if (!root || root->GetName() != "Catalog")
-        return nullptr;
-    auto catalog = std::make_unique<xmlCatalog>();
-    catalog->SetLocation(TextOf(root, "Location"));
-    XmlNode* tables = root->FirstChildNamed("Tables");
-    if (!tables)
-        return nullptr;
-    XmlSelection<XmlNode>& list = tables->FindChild("Table");
-    for (std::int32_t i = 0; i < list.GetCount(); ++i) {
-        auto table = std::make_unique<xmlTable>();
-        if (!ReadTable(*list.GetAt(i), *table))
-            return nullptr;
-        catalog->AddTable(table.release());
-    }
-    return catalog;
+    xmlBStringContext ctx(text);
+    return std::unique_ptr<xmlCatalog>(TheCatalogAcceptor().ReadDocument(ctx));
+}
+
+// ---- factory and reader
+
+xmlCatalog* CatalogFactory::CreateCatalog()
+{
+    return new (std::nothrow) xmlCatalog;
+}
+
+xmlTable* CatalogFactory::CreateTable()
+{
+    return new (std::nothrow) xmlTable;
+}
+
+xmlRecord* CatalogFactory::CreateRecord()
+{
+    return new (std::nothrow) xmlRecord;
+}
+
+xmlField* CatalogFactory::CreateField()
+{
+    return new (std::nothrow) xmlField;
+}
+
+xmlCatalog* CatalogAcceptor_::CreateAndReadCatalog(xmlBContext& ctx)
+{
+    return CreateAndRead(ctx, factory_.CreateCatalog());
+}
+
+xmlTable* CatalogAcceptor_::CreateAndReadTable(xmlBContext& ctx)
+{
+    return CreateAndRead(ctx, factory_.CreateTable());
+}
+
+xmlRecord* CatalogAcceptor_::CreateAndReadRecord(xmlBContext& ctx)
+{
+    return CreateAndRead(ctx, factory_.CreateRecord());
+}
+
+xmlField* CatalogAcceptor_::CreateAndReadField(xmlBContext& ctx)
+{
+    return CreateAndRead(ctx, factory_.CreateField());
+}
+
+xmlCatalog* CatalogAcceptor_::ReadDocumentFromContext(xmlBContext& ctx)
+{
+    return ReadRoot(ctx, "<Catalog", [this, &ctx] { return CreateAndReadCatalog(ctx); });
+}
+
+CatalogAcceptor_& TheCatalogAcceptor()
+{
+    static CatalogFactory factory;
+    static CatalogAcceptor_ acceptor(factory);
+    return acceptor;
 }

@@ -170,7 +170,7 @@ TEST_F(CatalogueTest, PackingAndReindexingWalkEveryTable)
         }
     });
     {
-        ProgressReporter sink(&queue);
+        CDBProgressStepper sink(&queue);
         EXPECT_EQ(catalog.PackAllTables(3, &sink), DB_STATUS_SUCCESS);
         EXPECT_EQ(catalog.PackAllMemos(4, &sink), DB_STATUS_SUCCESS);
         EXPECT_EQ(catalog.ReindexAllTables(5, &sink), DB_STATUS_SUCCESS);

@@ -181,9 +181,9 @@ TEST_F(MaintenanceExchangeTest, AnExportedDocumentImportsIntoAnEmptyCatalogue)
 
     // A document of another version is refused.
     std::string text = ReadFile(document);
-    const std::size_t at = text.find("<Version>");
-    ASSERT_NE(at, std::string::npos);
-    text.replace(at, std::string("<Version>1.0.0").size(), "<Version>0.9.9");
+    const std::size_t at = text.find("<QORDB Version=\"1.0.0\">");
+    ASSERT_EQ(at, 0u);
+    text.replace(at, std::string("<QORDB Version=\"1.0.0\"").size(), "<QORDB Version=\"0.9.9\"");
     const std::string other = dir.path() + "/other.xml";
     std::ofstream(other) << text;
     EXPECT_EQ(Maintenance(target).ImportCatalog(0, other.c_str(), 0, 0, 0, nullptr), DB_STATUS_BAD_IMPORT_FILE);

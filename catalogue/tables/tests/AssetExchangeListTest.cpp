@@ -137,7 +137,7 @@ struct ExchangeCatalogue {
     }
     // The document's removable roots mapped to roots of this catalogue, as the business layer
     // does before it imports the assets.
-    std::map<std::string, std::int64_t> MapRoots(const xmlExchangeDocument& document)
+    std::map<std::string, std::int64_t> MapRoots(const xmlQORDB& document)
     {
         std::vector<RemovableRootEntry> entries;
         for (std::int32_t i = 0; i < document.GetRemovableRootCount(); ++i) {
@@ -176,7 +176,7 @@ struct CountedProgress : MaintenanceProgress {
 class AssetExchangeListTest : public ::testing::Test {
 protected:
     // Imports the elements into the target with its documents folder.
-    int Import(const xmlExchangeDocument& document, MaintenanceProgress* progress = nullptr)
+    int Import(const xmlQORDB& document, MaintenanceProgress* progress = nullptr)
     {
         return target.asset.ImportAssetList(progress, &document, 7, "/home/u2/Dokumente", "/home/u2/Schreibtisch",
                                             target.MapRoots(document));
@@ -225,7 +225,7 @@ TEST_F(AssetExchangeListTest, AnnotationsTravelToTheOtherUsersFoldersAndDiscs)
     source.File(aId, "Places\\Coast");
     source.File(aId, "People");
 
-    xmlExchangeDocument document;
+    xmlQORDB document;
     const std::int64_t ids[] = {aId, bId, cId, dId};
     ASSERT_EQ(source.asset.ExportAssetList(1, ids, 4, &document, "/home/u1/Documents", "/home/u1/Desktop"),
               DB_STATUS_SUCCESS);
@@ -235,7 +235,7 @@ TEST_F(AssetExchangeListTest, AnnotationsTravelToTheOtherUsersFoldersAndDiscs)
     const std::string file = dir.path() + "/exchange.xml";
     std::ofstream(file) << document.Write();
     EXPECT_EQ(testsupport::RunToolAnswer({"xmllint", "--noout", file}).status, 0);
-    std::unique_ptr<xmlExchangeDocument> read = xmlExchangeDocument::Read(testsupport::ReadFile(file).c_str());
+    std::unique_ptr<xmlQORDB> read = xmlQORDB::Read(testsupport::ReadFile(file).c_str());
     ASSERT_TRUE(read);
     ASSERT_EQ(read->GetAssetCount(), 4);
     const xmlAsset& first = *read->GetAsset(0);
@@ -296,7 +296,7 @@ TEST_F(AssetExchangeListTest, AnnotationsTravelToTheOtherUsersFoldersAndDiscs)
     EXPECT_NE(target.Read(targetDiscTrip, "d.jpg").assetId, 0);
 
     // A second import of an element without categories or keywords keeps the asset's.
-    xmlExchangeDocument again;
+    xmlQORDB again;
     again.AddAsset(Element("a.jpg", "%MyDocuments%/Trip/", "JPEG Image"));
     ASSERT_EQ(Import(again), DB_STATUS_SUCCESS);
     EXPECT_EQ(target.CategoryPaths(existing), (std::vector<std::string>{"People", "Places\\Coast"}));
@@ -311,7 +311,7 @@ TEST_F(AssetExchangeListTest, SelectionsByFolderAndRootAndMissingTables)
     source.Add("a.jpg", trip);
     source.Add("b.jpg", other);
     auto names = [&](int kind, std::int64_t id) {
-        xmlExchangeDocument document;
+        xmlQORDB document;
         EXPECT_EQ(source.asset.ExportAssetList(kind, &id, 1, &document, "", ""), DB_STATUS_SUCCESS);
         std::vector<std::string> result;
         for (std::int32_t i = 0; i < document.GetAssetCount(); ++i)
@@ -323,7 +323,7 @@ TEST_F(AssetExchangeListTest, SelectionsByFolderAndRootAndMissingTables)
     // The root's folder entries travel too.
     EXPECT_EQ(names(3, source.homeRoot), (std::vector<std::string>{"Trip", "Other", "a.jpg", "b.jpg"}));
 
-    xmlExchangeDocument document;
+    xmlQORDB document;
     source.connection.SetTable(DBTableKind::Category, nullptr);
     EXPECT_EQ(source.asset.ExportAssetList(2, &trip, 1, &document, "", ""), DB_STATUS_TABLE_MISSING);
     EXPECT_EQ(document.GetAssetCount(), 0);
@@ -347,7 +347,7 @@ TEST_F(AssetExchangeListTest, ImportedPlacesTypesAndRatings)
         {"z.jpg", "//nas/photos/2024/", "", -1, kJpegType},
         {"w.jpg", elsewhere.c_str(), "", 0, kJpegType},
     };
-    xmlExchangeDocument document;
+    xmlQORDB document;
     for (const Case& c : cases) {
         xmlAsset* element = Element(c.name, c.folder, c.fileType);
         element->rating = static_cast<std::int32_t>(c.rating);
@@ -394,7 +394,7 @@ TEST_F(AssetExchangeListTest, BadElementsEndTheImportAndExcludedFoldersAreSkippe
         {"a.jpg", "%MyDocuments%2/", DB_STATUS_REFERENCE_MISSING}, // not a token: a root's name
     };
     for (const Case& c : cases) {
-        xmlExchangeDocument document;
+        xmlQORDB document;
         document.AddAsset(Element(c.name, c.folder));
         EXPECT_EQ(Import(document), c.status) << c.name << " in " << c.folder;
     }
@@ -406,7 +406,7 @@ TEST_F(AssetExchangeListTest, BadElementsEndTheImportAndExcludedFoldersAreSkippe
     ASSERT_EQ(
         target.folderTables.folders.ResolvePath(target.homeRoot, "/private", true, true, created, excluded, nullptr),
         DB_STATUS_SUCCESS);
-    xmlExchangeDocument document;
+    xmlQORDB document;
     document.AddAsset(Element("secret.jpg", "/home/u2/private/"));
     document.AddAsset(Element("open.jpg", "/home/u2/"));
     ASSERT_EQ(Import(document), DB_STATUS_SUCCESS);
@@ -418,7 +418,7 @@ TEST_F(AssetExchangeListTest, BadElementsEndTheImportAndExcludedFoldersAreSkippe
 
 TEST_F(AssetExchangeListTest, ACancelledImportKeepsTheAssetsBeforeIt)
 {
-    xmlExchangeDocument document;
+    xmlQORDB document;
     for (const char* name : {"1.jpg", "2.jpg", "3.jpg"})
         document.AddAsset(Element(name, "/home/u2/"));
     CountedProgress progress;

@@ -126,9 +126,9 @@ TEST_F(CategoryExchangeTest, ExportedTreesComeBackInAnEmptyCatalogue)
     ASSERT_EQ(roots.EditRootRecord(family), DB_STATUS_SUCCESS);
     (void)anna;
 
-    xmlExchangeDocument written;
+    xmlQORDB written;
     ASSERT_EQ(categories.ExportCategoriesToXml(&written), DB_STATUS_SUCCESS);
-    std::unique_ptr<xmlExchangeDocument> read = xmlExchangeDocument::Read(written.Write().c_str());
+    std::unique_ptr<xmlQORDB> read = xmlQORDB::Read(written.Write().c_str());
     ASSERT_NE(read, nullptr);
     ASSERT_EQ(read->GetCategoryCount(), 2); // Private is not exported
     EXPECT_EQ(read->GetCategory(0)->iconId, 7);
@@ -168,27 +168,27 @@ TEST_F(CategoryExchangeTest, ImportOptionsNewNamesAndSkippedElements)
     kidsRec.attributes = 2;
     ASSERT_EQ(categories.EditCategoryRecord(kidsRec), DB_STATUS_SUCCESS);
 
-    auto document = std::make_unique<xmlExchangeDocument>();
-    auto* family = new xmlBCategory;
+    auto document = std::make_unique<xmlQORDB>();
+    auto* family = new xmlCategory;
     family->name = "Family";
     family->attributes = 1;
     family->iconId = 5;
     family->newName = "Clan";
-    auto* kidsElement = new xmlBCategory;
+    auto* kidsElement = new xmlCategory;
     kidsElement->name = "Kids";
-    auto* hidden = new xmlBCategory;
+    auto* hidden = new xmlCategory;
     hidden->name = "Hidden";
     hidden->attributes = DB_CATEGORY_NOT_EXPORTED;
-    auto* below = new xmlBCategory;
+    auto* below = new xmlCategory;
     below->name = "Below";
     hidden->AppendChild(below);
-    auto* fresh = new xmlBCategory;
+    auto* fresh = new xmlCategory;
     fresh->name = "Fresh";
     family->AppendChild(kidsElement);
     family->AppendChild(hidden);
     family->AppendChild(fresh);
     document->AddCategory(family);
-    auto* holidays = new xmlBCategory;
+    auto* holidays = new xmlCategory;
     holidays->name = "Trips";
     holidays->newName = "Holidays"; // names an existing top: dropped
     document->AddCategory(holidays);
@@ -222,13 +222,13 @@ TEST_F(CategoryExchangeTest, ImportOptionsNewNamesAndSkippedElements)
 
 TEST_F(CategoryExchangeTest, ADocumentNestedBeyondTheLimitIsRefused)
 {
-    xmlExchangeDocument document;
-    auto* top = new xmlBCategory;
+    xmlQORDB document;
+    auto* top = new xmlCategory;
     top->name = "Deep";
     document.AddCategory(top);
-    xmlBCategory* level = top;
+    xmlCategory* level = top;
     for (int i = 0; i < kCategoryDepthLimit + 5; ++i) {
-        auto* child = new xmlBCategory;
+        auto* child = new xmlCategory;
         child->name = "L" + std::to_string(i);
         level->AppendChild(child);
         level = child;
@@ -241,7 +241,7 @@ TEST_F(CategoryExchangeTest, ADocumentNestedBeyondTheLimitIsRefused)
     for (int i = 0; i <= kCategoryDepthLimit; ++i)
         text += "</CategoryList></Category>";
     text += "</CategoryList></QORDB>";
-    EXPECT_EQ(xmlExchangeDocument::Read(text.c_str()), nullptr);
+    EXPECT_EQ(xmlQORDB::Read(text.c_str()), nullptr);
 }
 
 TEST_F(CategoryExchangeTest, ACopyWithoutARootKeepsTheOtherCategoriesIds)

@@ -228,7 +228,7 @@ TEST_F(DumpTest, ExportThenImportGivesTheSameRecordsWithNewStamps)
 
 TEST_F(DumpTest, ImportedFieldsWithoutValuesAndMissingColumnsAreBlank)
 {
-    const char* text = "<Catalog><Location/><Tables><Table><Name>Sample</Name><Records>"
+    const char* text = "<Catalog><Location></Location><Tables><Table><Name>Sample</Name><Records>"
                        "<Record><Field Name=\"ID\"> 7</Field><Field Name=\"NAME\"/><Field Name=\"COUNT\">x</Field>"
                        "</Record></Records></Table></Tables></Catalog>";
     std::unique_ptr<xmlCatalog> read = xmlCatalog::Read(text);
@@ -243,7 +243,7 @@ TEST_F(DumpTest, ImportedFieldsWithoutValuesAndMissingColumnsAreBlank)
 
 TEST_F(DumpTest, AnUnknownColumnStopsTheImportKeepingTheRecordsBefore)
 {
-    const char* text = "<Catalog><Location/><Tables><Table><Name>Sample</Name><Records>"
+    const char* text = "<Catalog><Location></Location><Tables><Table><Name>Sample</Name><Records>"
                        "<Record><Field Name=\"ID\">1</Field><Field Name=\"NAME\">first</Field></Record>"
                        "<Record><Field Name=\"ID\">2</Field><Field Name=\"NOSUCH\">x</Field></Record>"
                        "<Record><Field Name=\"ID\">3</Field></Record>"
@@ -278,12 +278,16 @@ TEST_F(DumpTest, ARefusedMessageExportsNothing)
 
 TEST(TableDumpDocument, ReadsOnlyWellFormedDumps)
 {
-    EXPECT_EQ(xmlCatalog::Read("<Catalog><Location/><Tables><Table><Name>T</Name><Records><Record>"
+    EXPECT_EQ(xmlCatalog::Read("<Catalog><Location></Location><Tables><Table><Name>T</Name><Records><Record>"
                                "<Field>no name</Field></Record></Records></Table></Tables></Catalog>"),
               nullptr);
     EXPECT_EQ(xmlCatalog::Read("<Other/>"), nullptr);
-    EXPECT_EQ(xmlCatalog::Read("<Catalog><Location/></Catalog>"), nullptr);
-    EXPECT_NE(xmlCatalog::Read("<?xml version=\"1.0\"?><Catalog><Location/><Tables/></Catalog>"), nullptr);
+    EXPECT_EQ(xmlCatalog::Read("<Catalog><Location></Location></Catalog>"), nullptr);
+    // A dump needs at least one table; a declaration before the root is passed over.
+    EXPECT_EQ(xmlCatalog::Read("<Catalog><Location></Location><Tables></Tables></Catalog>"), nullptr);
+    EXPECT_NE(xmlCatalog::Read("<?xml version=\"1.0\"?><Catalog><Location></Location><Tables><Table><Name>T"
+                               "</Name><Records/></Table></Tables></Catalog>"),
+              nullptr);
 }
 
 // ---- merge

@@ -294,12 +294,12 @@ std::vector<Message> Drain(ProgressQueue& queue, int count)
     return messages;
 }
 
-TEST(ProgressReporter, PostsEachChangeAndTheFinalMessage)
+TEST(CDBProgressStepper, PostsEachChangeAndTheFinalMessage)
 {
     ProgressQueue queue(6);
     {
-        ProgressReporter reporter(&queue);
-        EXPECT_TRUE(reporter.SetRange(0, 4, 1, "first"));
+        CDBProgressStepper reporter(&queue);
+        EXPECT_TRUE(reporter.Begin(0, 4, 1, "first"));
         EXPECT_TRUE(reporter.SetText("first")); // the same text posts nothing
         EXPECT_TRUE(reporter.SetText("second"));
         std::vector<Message> got = Drain(queue, 2);
@@ -325,11 +325,11 @@ TEST(ProgressReporter, PostsEachChangeAndTheFinalMessage)
     EXPECT_FALSE(end.hasText);
 }
 
-TEST(ProgressReporter, AnUntouchedReporterEndsWithSuccessAndACancelledClientIsHeard)
+TEST(CDBProgressStepper, AnUntouchedReporterEndsWithSuccessAndACancelledClientIsHeard)
 {
     ProgressQueue queue(4);
     {
-        ProgressReporter reporter(&queue);
+        CDBProgressStepper reporter(&queue);
     }
     Message end = Drain(queue, 1)[0];
     EXPECT_EQ(end.status, DB_SERVICE_SUCCESS);
@@ -337,15 +337,40 @@ TEST(ProgressReporter, AnUntouchedReporterEndsWithSuccessAndACancelledClientIsHe
 
     ProgressQueue cancelled(4);
     cancelled.Close();
-    ProgressReporter reporter(&cancelled);
+    CDBProgressStepper reporter(&cancelled);
     EXPECT_FALSE(reporter.SetText("gone"));
     EXPECT_EQ(reporter.AddMessage("gone too", 1), 0);
 
     // Without a queue nothing is posted and the work goes on; an empty range posts 0 percent.
-    ProgressReporter alone(nullptr);
-    EXPECT_TRUE(alone.SetRange(3, 3, 1, "x"));
+    CDBProgressStepper alone(nullptr);
+    EXPECT_TRUE(alone.Begin(3, 3, 1, "x"));
     EXPECT_EQ(alone.Step(1), 1);
     EXPECT_EQ(alone.Percent(), 0);
+}
+
+TEST(CDBProgressStepper, AStepOfThreeOverTenReachesTheReaderInOrderThroughTheFullQueue)
+{
+    // The operation runs ahead until two messages wait, then waits for the reader.
+    ProgressQueue queue(6);
+    std::thread operation([&queue] {
+        CDBProgressStepper stepper(&queue);
+        stepper.Begin(0, 10, 3, "export");
+        for (int i = 0; i < 3; ++i)
+            stepper.Step(1);
+        stepper.StepWithText("more", 0);
+        stepper.Finish();
+        EXPECT_FALSE(stepper.IsCancelled());
+    });
+    std::vector<Message> got = Drain(queue, 7);
+    operation.join();
+    std::vector<int> positions;
+    for (const Message& m : got)
+        positions.push_back(m.progress);
+    EXPECT_EQ(positions, (std::vector<int>{0, 30, 60, 90, 90, 100, 100}));
+    EXPECT_EQ(got[4].text, "more");
+    EXPECT_EQ(got[5].status, 0);
+    EXPECT_EQ(got.back().status, DB_SERVICE_SUCCESS);
+    EXPECT_EQ(got.back().text, "more");
 }
 
 TEST(AsyncJobRef, HoldsAJobPointer)

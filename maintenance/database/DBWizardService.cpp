@@ -1,0 +1,269 @@
+// The steps' catalogue over the catalogue service: an exclusive or optimised connection on the
+// state's catalogue, and the long requests queued on it, each waited for until its final
+// callback. The callbacks run on the service's threads: they only post to the page and record
+// into the state, and they cancel the job once the wizard is closing.
+#include "maintenance/database/DBWizardSteps.h"
+
+#include "catalogue/service/CommunicationLayer.h"
+#include "platform/files/Volumes.h"
+#include "platform/shell/Shell.h"
+
+#include <filesystem>
+#include <map>
+#include <system_error>
+
+namespace {
+
+// How a request's reports reach the page: as they come, as the stages of the optimise mode's
+// own lines, or as one line's bar shared by the three stages (within an import).
+enum class Reports { Plain, OptimiseLines, StagedBar };
+
+struct Request {
+    DBWizardState& state;
+    const DBWizardPoster& post;
+    std::vector<OrphanCandidate>* orphans = nullptr;
+    Reports reports = Reports::Plain;
+    char stage = 0;
+};
+
+int Answer(Request& request)
+{
+    return request.state.StopRequested() ? 1 : 0;
+}
+
+// The text after the report's last comma, which is what the page shows.
+std::string MessageOf(const char* text)
+{
+    const std::string report = text ? text : "";
+    const std::size_t comma = report.rfind(',');
+    return comma == std::string::npos ? report : report.substr(comma + 1);
+}
+
+void PostTo(Request& request, UINT message, int wparam = 0)
+{
+    if (request.post)
+        request.post({message, wparam, {}, 0});
+}
+
+// The optimisation's report begins with its stage digit: each new stage ends the line of the
+// one before and makes its own line current.
+void FollowStage(Request& request, char stage, int status)
+{
+    if (stage == request.stage)
+        return;
+    request.stage = stage;
+    int line = 0;
+    std::map<UINT, int> lines;
+    for (UINT id : ProgressLines(request.state))
+        lines[id] = line++;
+    const auto mark = [&](UINT id, LineState state) {
+        const auto found = lines.find(id);
+        if (found != lines.end())
+            PostTo(request, kLineCurrentByIndex + static_cast<UINT>(state), found->second);
+    };
+    const LineState ended = status == kDBWizardSuccess ? LineState::Done : LineState::Failed;
+    switch (stage) {
+    case '1':
+        PostTo(request, kShowStatusText);
+        mark(6150, LineState::Current);
+        break;
+    case '2':
+        mark(6150, ended);
+        mark(6151, LineState::Current);
+        break;
+    case '3':
+        mark(6151, ended);
+        mark(6321, LineState::Current);
+        break;
+    default:
+        PostTo(request, kHideStatusText);
+        mark(6321, ended);
+        PostTo(request, kHideBar);
+        return;
+    }
+    PostTo(request, kShowBar);
+}
+
+int StagedPosition(char stage, int percent)
+{
+    switch (stage) {
+    case '1':
+        return percent / 3;
+    case '2':
+        return percent / 3 + 33;
+    case '3':
+        return percent / 3 + 67;
+    default:
+        return 0;
+    }
+}
+
+int TextCallback(void* user, const AsyncStatusRecord* status, const char* text, int done)
+{
+    auto& request = *static_cast<Request*>(user);
+    const char stage = text && *text ? text[0] : 0;
+    if (request.reports == Reports::OptimiseLines && stage)
+        FollowStage(request, stage, status->status);
+    if (status->status == kDBWizardSuccess) {
+        const int position =
+            request.reports == Reports::StagedBar ? StagedPosition(stage, status->progress) : status->progress;
+        if (request.post)
+            request.post({kProgressTextAndPosition, 0, MessageOf(text), position});
+    } else {
+        request.state.RecordStatus(status->status);
+    }
+    // The worker goes on once released, and the request on its stack goes with it: the final
+    // call, which the service always makes, is the only one that releases, and the last use.
+    const int answer = Answer(request);
+    if (done)
+        request.state.ReleaseRequest();
+    return answer;
+}
+
+int OrphanCallback(void* user, const AsyncStatusRecord* status, ResultArray<CDBOrphanAssetCheckRec>* records, int count,
+                   int done)
+{
+    auto& request = *static_cast<Request*>(user);
+    if (status->status != kDBWizardSuccess)
+        request.state.RecordStatus(status->status);
+    if (records && request.orphans) {
+        for (int i = 0; i < count && i < records->Count(); ++i) {
+            const CDBOrphanAssetCheckRec& record = records->Data()[i];
+            request.orphans->push_back({record.assetId, record.fullPath, record.folderFlag != 0});
+        }
+    }
+    // The worker goes on once released, and the request on its stack goes with it: the final
+    // call, which the service always makes, is the only one that releases, and the last use.
+    const int answer = Answer(request);
+    if (done)
+        request.state.ReleaseRequest();
+    return answer;
+}
+
+class ServiceCatalogue : public DBWizardCatalogue {
+public:
+    ServiceCatalogue(DBWizardState& state, DBWizardPoster post, CDBCommunicationLayer& layer)
+        : state_(state), post_(std::move(post)), layer_(layer), db_(state.catalogueFolder, &layer.GetProtocols())
+    {
+    }
+    ~ServiceCatalogue() override { Close(); }
+
+    int OpenExclusive() override { return Open(false); }
+    int OpenOptimised() override { return Open(true); }
+    void Close() override
+    {
+        if (ticket_ == 0)
+            return;
+        if (optimised_)
+            layer_.CloseOptimizedConnection(&db_);
+        else
+            layer_.CloseExclusiveConnection(&db_);
+        ticket_ = 0;
+        db_.SetConnectionMode(0);
+    }
+    int Export(int format, int selectionKind, int parts, const std::string& target, const std::int64_t* ids,
+               int count) override
+    {
+        const std::string partsText = std::to_string(parts);
+        const std::string documents = shell::GetSpecialFolder(shell::SpecialFolder::Documents);
+        const std::string desktop = shell::GetSpecialFolder(shell::SpecialFolder::Desktop);
+        return Run([&](Request& request) {
+            return layer_.AsyncExportCatalog(Handle(), &TextCallback, &request, target.c_str(), selectionKind, format,
+                                             partsText.c_str(), ids, count, documents.c_str(), desktop.c_str());
+        });
+    }
+    int Import(int format, const std::string& source, int argument) override
+    {
+        return Run([&](Request& request) {
+            return layer_.AsyncImportCatalog(Handle(), &TextCallback, &request, source.c_str(), "", format, argument,
+                                             "", "");
+        });
+    }
+    int Optimise(int stages) override
+    {
+        return Run([&](Request& request) {
+            request.reports = state_.mode == kDBWizardOptimise ? Reports::OptimiseLines : Reports::StagedBar;
+            return layer_.AsyncOptimizeDB(Handle(), &TextCallback, &request, stages);
+        });
+    }
+    int CheckOrphans(std::vector<OrphanCandidate>* records) override
+    {
+        return Run([&](Request& request) {
+            request.orphans = records;
+            return layer_.AsyncGetOrphanAssetCheckRecMap(Handle(), &OrphanCallback, &request);
+        });
+    }
+    int RemoveOrphans(const std::vector<std::int64_t>& folders, const std::vector<std::int64_t>& pictures) override
+    {
+        return layer_.RemoveOrphans(&db_, pictures.data(), static_cast<std::int32_t>(pictures.size()), folders.data(),
+                                    static_cast<std::int32_t>(folders.size()));
+    }
+    std::uint64_t FreeBytes(const std::string& path) override
+    {
+        std::string probe = path;
+        std::error_code ec;
+        while (!probe.empty() && !std::filesystem::exists(probe, ec))
+            probe = std::filesystem::path(probe).parent_path().string();
+        std::uint64_t available = 0;
+        std::uint64_t total = 0;
+        return files::GetDiskSpace(probe.empty() ? "/" : probe, &available, &total) == 0 ? available : 0;
+    }
+    std::uint64_t CatalogueBytes() override
+    {
+        std::uint64_t bytes = 0;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(state_.catalogueFolder, ec)) {
+            std::error_code sizeError;
+            if (entry.is_regular_file(sizeError))
+                bytes += entry.file_size(sizeError);
+        }
+        return bytes;
+    }
+
+private:
+    int Open(bool optimised)
+    {
+        Close();
+        int ticket = 0;
+        const int status = optimised ? layer_.OpenOptimizedConnection(&db_, 1, &ticket)
+                                     : layer_.OpenExclusiveConnection(&db_, &ticket);
+        if (status != kDBWizardSuccess)
+            return status;
+        ticket_ = ticket;
+        optimised_ = optimised;
+        db_.SetConnectionMode(ticket);
+        return status;
+    }
+    // A new handle on the connection's ticket; the job deletes it.
+    CLocalDatabase* Handle()
+    {
+        auto* db = new CLocalDatabase(state_.catalogueFolder, &layer_.GetProtocols());
+        db->SetConnectionMode(ticket_);
+        return db;
+    }
+    template <class Queue> int Run(Queue queue)
+    {
+        if (state_.StopRequested())
+            return 1059;
+        Request request{state_, post_};
+        state_.BeginRequest();
+        // A request that was not queued has no callback to wait for.
+        if (queue(request) != kDBWizardSuccess)
+            return 1059;
+        return state_.WaitForRequest();
+    }
+    DBWizardState& state_;
+    DBWizardPoster post_;
+    CDBCommunicationLayer& layer_;
+    CLocalDatabase db_;
+    int ticket_ = 0;
+    bool optimised_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<DBWizardCatalogue> MakeServiceCatalogue(DBWizardState& state, DBWizardPoster poster,
+                                                        CDBCommunicationLayer& layer)
+{
+    return std::make_unique<ServiceCatalogue>(state, std::move(poster), layer);
+}

@@ -1,0 +1,294 @@
+#include "maintenance/database/DBWizardSteps.h"
+
+#include "maintenance/database/DBWizardResources.h"
+#include "maintenance/database/ExchangePaths.h"
+#include "platform/settings/Registry.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <system_error>
+
+namespace {
+
+constexpr int kOk = kDBWizardSuccess;
+constexpr int kAllStages = 7;
+
+void Post(const DBWizardPoster& post, UINT message, int wparam = 0, std::string text = {}, int position = 0)
+{
+    if (post)
+        post({message, wparam, std::move(text), position});
+}
+
+void PostLine(const DBWizardPoster& post, int line, LineState state)
+{
+    Post(post, LineMessage(line, state));
+}
+
+void PostLineIndex(const DBWizardPoster& post, int index, LineState state)
+{
+    Post(post, kLineCurrentByIndex + static_cast<UINT>(state), index);
+}
+
+void ShowProgress(const DBWizardPoster& post, bool show)
+{
+    Post(post, show ? kShowBar : kHideBar);
+    Post(post, show ? kShowStatusText : kHideStatusText);
+}
+
+void WriteExportPath(const DBWizardState& state, const std::string& path)
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyEx(HKEY_CURRENT_USER, state.registryKey.c_str(), KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+        return;
+    RegSetValueEx(key, "ExportPath", REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                  static_cast<DWORD>(path.size() + 1));
+    RegCloseKey(key);
+}
+
+bool Exists(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+
+std::string Parent(const std::string& path)
+{
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/')
+        trimmed.pop_back();
+    const std::size_t slash = trimmed.rfind('/');
+    return slash == std::string::npos ? std::string() : trimmed.substr(0, slash == 0 ? 1 : slash);
+}
+
+bool IsMountPoint(const std::string& folder)
+{
+    struct stat self {};
+    struct stat parent {};
+    if (stat(folder.c_str(), &self) != 0 || stat((WithSeparator(folder) + "..").c_str(), &parent) != 0)
+        return false;
+    return self.st_dev != parent.st_dev;
+}
+
+// The line of each step string of the optimise mode.
+std::map<UINT, int> OptimiseLineMap(const DBWizardState& state)
+{
+    std::map<UINT, int> lines;
+    int index = 0;
+    for (UINT id : ProgressLines(state))
+        lines[id] = index++;
+    return lines;
+}
+
+void PostLineOf(const DBWizardPoster& post, const std::map<UINT, int>& lines, UINT id, LineState state)
+{
+    const auto found = lines.find(id);
+    if (found != lines.end())
+        PostLineIndex(post, found->second, state);
+}
+
+} // namespace
+
+UINT LineMessage(int line, LineState state)
+{
+    if (line == 7)
+        return kLineSevenCurrent + static_cast<UINT>(state);
+    return kLineOneCurrent + 3 * static_cast<UINT>(line - 1) + static_cast<UINT>(state);
+}
+
+std::vector<UINT> ProgressLines(const DBWizardState& state)
+{
+    switch (state.mode) {
+    case kDBWizardExport:
+        return {IDS_STEP_CHECK_SPACE, IDS_STEP_EXPORT};
+    case kDBWizardImport:
+        if (state.optimise)
+            return {IDS_STEP_IMPORT, IDS_STEP_OPTIMISE_FILES};
+        return {IDS_STEP_IMPORT};
+    case kDBWizardOptimise: {
+        std::vector<UINT> lines;
+        if (state.removeOrphans)
+            lines = {IDS_STEP_FILE_LIST, IDS_STEP_CHECK_ORPHANS, IDS_STEP_DELETE_ORPHANS};
+        if (state.optimise)
+            lines.insert(lines.end(), {IDS_STEP_COMPACT_TABLES, IDS_STEP_COMPACT_MEMOS, IDS_STEP_THUMBNAILS});
+        return lines;
+    }
+    default:
+        return {};
+    }
+}
+
+bool OrphanRule::IsOrphan(const OrphanCandidate& record) const
+{
+    if (record.path.empty() || Exists(record.path))
+        return false;
+    if (isArchiveMember && isArchiveMember(record.path))
+        return false;
+    // The nearest folder that exists: when it is a folder under which media are mounted, the
+    // record lies on a medium that is not there now, and nothing says that its file is gone.
+    std::string folder = Parent(record.path);
+    while (!folder.empty() && folder != "/" && !Exists(folder))
+        folder = Parent(folder);
+    const std::string nearest = WithSeparator(folder);
+    for (const std::string& base : mountBases) {
+        const std::string root = WithSeparator(base);
+        if (nearest == root)
+            return false;
+        // "/media/<user>/" holds the media of one user; a medium mounted there is a deeper
+        // folder, a mount point of its own.
+        const bool childOfRoot = nearest.size() > root.size() && nearest.compare(0, root.size(), root) == 0 &&
+                                 nearest.find('/', root.size()) == nearest.size() - 1;
+        if (childOfRoot && !IsMountPoint(nearest))
+            return false;
+    }
+    return true;
+}
+
+int ExportCatalogueStep(DBWizardState& state, DBWizardCatalogue& catalogue, const DBWizardPoster& post)
+{
+    WriteExportPath(state, state.path);
+    const std::string folder = WithSeparator(state.path);
+    std::string target = folder;
+    int parts = 0;
+    if (state.textFormat) {
+        target = folder + state.textFileName;
+        parts =
+            (state.includeCategories ? 1 : 0) | (state.includeKeywords ? 2 : 0) | (state.includeSelectedItems ? 4 : 0);
+    }
+    if (!state.selectionOnly && !state.includeSelectedItems)
+        state.selectionKind = 0;
+    else if (state.selectionKind == 0)
+        state.selectionKind = 1;
+
+    PostLine(post, 1, LineState::Current);
+    const std::uint64_t needed = catalogue.CatalogueBytes() / 1024;
+    const std::uint64_t available = catalogue.FreeBytes(folder) / 1024;
+    if (!(available > needed)) {
+        state.errorText = DBWizardText(IDS_NOT_ENOUGH_SPACE);
+        PostLine(post, 1, LineState::Failed);
+        return 0;
+    }
+    PostLine(post, 1, LineState::Done);
+    PostLine(post, 2, LineState::Current);
+    ShowProgress(post, true);
+    int status = catalogue.OpenExclusive();
+    if (status == kOk) {
+        const bool withIds = state.selectionKind != 0;
+        status = catalogue.Export(state.textFormat ? 0 : 1, state.selectionKind, parts, target,
+                                  withIds ? state.selectionIds : nullptr, withIds ? state.selectionCount : 0);
+        catalogue.Close();
+    }
+    ShowProgress(post, false);
+    PostLine(post, 2, status == kOk ? LineState::Done : LineState::Failed);
+    if (status != kOk)
+        state.result = 1;
+    return 1;
+}
+
+void ImportCatalogueStep(DBWizardState& state, DBWizardCatalogue& catalogue, const DBWizardPoster& post)
+{
+    WriteExportPath(state, state.textFormat ? Parent(state.path) : state.path);
+    const std::string source = state.textFormat ? state.path : WithSeparator(state.path);
+    int status = catalogue.OpenExclusive();
+    if (status == kOk) {
+        PostLine(post, 1, LineState::Current);
+        ShowProgress(post, true);
+        status = catalogue.Import(state.textFormat ? 0 : 1, source, state.importArgument);
+        ShowProgress(post, false);
+        if (status == kOk) {
+            PostLine(post, 1, LineState::Done);
+            if (state.optimise && !state.StopRequested()) {
+                PostLine(post, 2, LineState::Current);
+                ShowProgress(post, true);
+                const int optimised = catalogue.Optimise(kAllStages);
+                ShowProgress(post, false);
+                PostLine(post, 2, optimised == kOk ? LineState::Done : LineState::Failed);
+            }
+        } else {
+            PostLine(post, 1, LineState::Failed);
+        }
+        catalogue.Close();
+    }
+    switch (status) {
+    case kOk:
+        return;
+    case 1022:
+    case 1023:
+        state.errorText = DBWizardText(IDS_IMPORT_OTHER_VERSION);
+        break;
+    case 1052:
+        state.errorText = DBWizardText(IDS_IMPORT_BAD_TEXT_FILE);
+        break;
+    case 1063:
+        state.errorText = DBWizardText(IDS_IMPORT_DISC_CATALOGUE);
+        break;
+    default:
+        break;
+    }
+    state.result = 1;
+}
+
+void OptimizeCatalogueStep(DBWizardState& state, DBWizardCatalogue& catalogue, const DBWizardPoster& post,
+                           const OrphanRule& rule)
+{
+    const std::map<UINT, int> lines = OptimiseLineMap(state);
+    int status = state.removeOrphans ? catalogue.OpenOptimised() : catalogue.OpenExclusive();
+    if (status != kOk) {
+        PostLineIndex(post, 0, LineState::Failed);
+        state.result = 1;
+        return;
+    }
+    if (state.removeOrphans) {
+        ShowProgress(post, true);
+        PostLineOf(post, lines, IDS_STEP_FILE_LIST, LineState::Current);
+        std::vector<OrphanCandidate> records;
+        status = catalogue.CheckOrphans(&records);
+        catalogue.Close();
+        ShowProgress(post, false);
+        const int opened = catalogue.OpenExclusive();
+        if (opened != kOk) {
+            PostLineOf(post, lines, IDS_STEP_FILE_LIST, LineState::Failed);
+            state.result = 1;
+            return;
+        }
+        if (status == kOk) {
+            PostLineOf(post, lines, IDS_STEP_FILE_LIST, LineState::Done);
+            PostLineOf(post, lines, IDS_STEP_CHECK_ORPHANS, LineState::Current);
+            std::vector<std::int64_t> folders, pictures;
+            for (const OrphanCandidate& record : records) {
+                if (state.StopRequested())
+                    break;
+                Post(post, kSetStatusText, 0, record.path);
+                if (rule.IsOrphan(record))
+                    (record.folder ? folders : pictures).push_back(record.id);
+            }
+            PostLineOf(post, lines, IDS_STEP_CHECK_ORPHANS, LineState::Done);
+            PostLineOf(post, lines, IDS_STEP_DELETE_ORPHANS, LineState::Current);
+            if (state.StopRequested())
+                status = 1059;
+            else if (!folders.empty() || !pictures.empty())
+                status = catalogue.RemoveOrphans(folders, pictures);
+            if (status == kOk) {
+                PostLineOf(post, lines, IDS_STEP_DELETE_ORPHANS, LineState::Done);
+                if (!folders.empty() || !pictures.empty())
+                    state.restartNeeded = true;
+            } else {
+                PostLineOf(post, lines, IDS_STEP_DELETE_ORPHANS, LineState::Failed);
+            }
+        } else {
+            PostLineOf(post, lines, IDS_STEP_FILE_LIST, LineState::Failed);
+        }
+    }
+    if (status == kOk && state.optimise && !state.StopRequested()) {
+        PostLineOf(post, lines, IDS_STEP_COMPACT_TABLES, LineState::Current);
+        ShowProgress(post, true);
+        status = catalogue.Optimise(kAllStages);
+        ShowProgress(post, false);
+        for (UINT id : {IDS_STEP_COMPACT_TABLES, IDS_STEP_COMPACT_MEMOS, IDS_STEP_THUMBNAILS})
+            PostLineOf(post, lines, id, status == kOk ? LineState::Done : LineState::Failed);
+    }
+    catalogue.Close();
+    if (status != kOk)
+        state.result = 1;
+}

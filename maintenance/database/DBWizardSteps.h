@@ -1,0 +1,96 @@
+#pragma once
+// The database wizard's worker steps: export, import and optimise, each through the catalogue
+// service's requests on one exclusive connection, reporting to the progress page by posted
+// messages, and the rule by which the orphan check keeps or removes a record.
+//
+// Threads: the steps run on the wizard's worker thread; the catalogue's callbacks run on the
+// service's threads, where they only post and record into the state.
+
+#include "maintenance/database/DBWizard.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The messages the worker posts to the progress page.
+enum : UINT {
+    kLineOneCurrent = 1024, // 1024 + 3 (line - 1) current, + 1 done, + 2 failed, lines 1 to 6
+    kLineSevenCurrent = 1052,
+    kLineCurrentByIndex = 1044, // wparam: the 0-based line
+    kLineDoneByIndex = 1045,
+    kLineFailedByIndex = 1046,
+    kSetStatusText = 1042,
+    kAdvanceBar = 1043,
+    kShowBar = 1047,
+    kShowStatusText = 1048,
+    kHideBar = 1049,
+    kHideStatusText = 1050,
+    kProgressTextAndPosition = 1051,
+};
+enum class LineState { Current = 0, Done = 1, Failed = 2 };
+// The message of line (1-7) in that state.
+UINT LineMessage(int line, LineState state);
+
+struct DBWizardMessage {
+    UINT message = 0;
+    int wparam = 0;
+    std::string text;
+    int position = 0;
+};
+using DBWizardPoster = std::function<void(const DBWizardMessage&)>;
+
+// One record of the orphan check.
+struct OrphanCandidate {
+    std::int64_t id = 0;
+    std::string path;
+    bool folder = false;
+};
+
+// The catalogue as the steps use it. Each request answers its final status (513 for success)
+// once it has ended.
+class DBWizardCatalogue {
+public:
+    virtual ~DBWizardCatalogue() = default;
+    virtual int OpenExclusive() = 0;
+    virtual int OpenOptimised() = 0;
+    virtual void Close() = 0;
+    // format 1 a compressed copy into folder target, 0 an exchange document at target with
+    // parts (1 categories, 2 keywords, 4 selected items).
+    virtual int Export(int format, int selectionKind, int parts, const std::string& target, const std::int64_t* ids,
+                       int count) = 0;
+    virtual int Import(int format, const std::string& source, int argument) = 0;
+    virtual int Optimise(int stages) = 0;
+    // The records of the orphan check.
+    virtual int CheckOrphans(std::vector<OrphanCandidate>* records) = 0;
+    virtual int RemoveOrphans(const std::vector<std::int64_t>& folders, const std::vector<std::int64_t>& pictures) = 0;
+    // Free bytes on the volume of path, and the bytes of the catalogue's files.
+    virtual std::uint64_t FreeBytes(const std::string& path) = 0;
+    virtual std::uint64_t CatalogueBytes() = 0;
+};
+
+class CDBCommunicationLayer;
+// The catalogue service's requests for the state's catalogue through layer, posting progress with
+// poster. Each request queues, waits for its final callback and answers its status.
+std::unique_ptr<DBWizardCatalogue> MakeServiceCatalogue(DBWizardState& state, DBWizardPoster poster,
+                                                        CDBCommunicationLayer& layer);
+
+// The orphan rule: a record whose path exists is no orphan; neither is one inside an archive
+// (isArchiveMember) nor one on a volume that is not mounted now (a card or share that is
+// absent is no reason to forget what the catalogue knows of it). mountBases are the folders
+// under which media are mounted.
+struct OrphanRule {
+    std::vector<std::string> mountBases{"/media/", "/run/media/", "/mnt/"};
+    std::function<bool(const std::string&)> isArchiveMember;
+    bool IsOrphan(const OrphanCandidate& record) const;
+};
+
+// 1, or 0 when the destination lacks space (the page then offers Back).
+int ExportCatalogueStep(DBWizardState& state, DBWizardCatalogue& catalogue, const DBWizardPoster& post);
+void ImportCatalogueStep(DBWizardState& state, DBWizardCatalogue& catalogue, const DBWizardPoster& post);
+void OptimizeCatalogueStep(DBWizardState& state, DBWizardCatalogue& catalogue, const DBWizardPoster& post,
+                           const OrphanRule& rule);
+
+// The step lines of the progress page by mode: their string ids, top down.
+std::vector<UINT> ProgressLines(const DBWizardState& state);

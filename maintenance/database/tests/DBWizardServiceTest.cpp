@@ -1,0 +1,250 @@
+// The steps over the catalogue service and real catalogues: an export as a catalogue copy and as
+// an exchange document imports back with the same records, a document of another version imports
+// nothing, and the optimisation removes what is gone but keeps what lies on an absent medium.
+#include "maintenance/database/DBWizardResources.h"
+#include "maintenance/database/DBWizardSteps.h"
+
+#include "catalogue/service/BusinessConnection.h"
+#include "catalogue/service/CommunicationLayer.h"
+#include "core/DBStatus.h"
+#include "core/ThreadLib.h"
+#include "testsupport/TempDir.h"
+#include "testsupport/Tools.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+class DBWizardServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(ThreadLib::Initialize(), 0u);
+        manager.SetConnectionFactory(BusinessConnectionFactory());
+        CConnectionManager::Timing timing;
+        timing.shutdownRoundSleepMilliseconds = 0;
+        manager.SetTiming(timing);
+        ASSERT_EQ(layer.Start(nullptr), 1);
+    }
+    void TearDown() override
+    {
+        layer.Shutdown();
+        ThreadLib::Shutdown();
+    }
+
+    std::string Catalogue(const std::string& name) { return folder.file(name) + "/"; }
+
+    // A catalogue with one folder of pictures whose files exist; the asset ids.
+    std::vector<std::int64_t> MakeCatalogue(const std::string& name, const std::string& photos,
+                                            const std::vector<std::string>& pictures)
+    {
+        CLocalDatabase db(Catalogue(name), &layer.GetProtocols());
+        EXPECT_EQ(layer.CreateCatalog(&db), DB_SERVICE_SUCCESS);
+        std::vector<std::int64_t> ids;
+        if (photos.empty())
+            return ids;
+        CDBFolderRootRec root;
+        root.name = photos;
+        root.systemPath = photos;
+        root.rootType = "Local";
+        std::int64_t top = 0;
+        EXPECT_EQ(layer.AddFolderRoot(&db, &root, &top), DB_SERVICE_SUCCESS);
+        for (const std::string& picture : pictures) {
+            const std::string path = photos + "/" + picture;
+            const std::string parent = std::filesystem::path(path).parent_path().string();
+            std::filesystem::create_directories(parent);
+            std::ofstream(path) << "picture";
+            int created = 0;
+            std::int64_t folderId = 0;
+            // Folders are named by their path below the root.
+            const std::string below = parent.substr(photos.size());
+            EXPECT_EQ(layer.GetFolderID(&db, root.folderRootId, below.c_str(), 1, 0, &created, &folderId),
+                      DB_SERVICE_SUCCESS);
+            CDBAssetRec asset;
+            asset.folderId = folderId;
+            asset.name = std::filesystem::path(path).filename().string();
+            asset.fileTypeId = 2;
+            EXPECT_EQ(layer.AddAsset(&db, &asset), DB_SERVICE_SUCCESS);
+            ids.push_back(asset.assetId);
+        }
+        return ids;
+    }
+
+    // The names of the catalogue's pictures, sorted.
+    std::vector<std::string> Names(const std::string& name)
+    {
+        const std::string dump = testsupport::RunTool({"/usr/bin/perl", "/usr/bin/dbf_dump", "--fs", "|", "--fields",
+                                                       "NAME,FILE_TP_ID", Catalogue(name) + "Asset.dbf"},
+                                                      "", folder.file("dump.txt"));
+        std::vector<std::string> names;
+        std::istringstream lines(dump);
+        // Folders are records too; pictures are of type 2 here.
+        for (std::string line; std::getline(lines, line);)
+            if (line.size() > 2 && line.compare(line.size() - 2, 2, "|2") == 0)
+                names.push_back(line.substr(0, line.size() - 2));
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    void Prepare(DBWizardState& state, int mode, const std::string& catalogue)
+    {
+        state.mode = mode;
+        state.catalogueFolder = Catalogue(catalogue);
+        state.registryKey = "Software\\Qor Systems\\Lumvex\\70\\DBMaint";
+    }
+
+    testsupport::TempDir folder{"lumvex-dbwizard-service"};
+    ChangeNoticeQueue queue;
+    CConnectionManager manager;
+    CDBCommunicationLayer layer{manager, queue, false};
+};
+
+} // namespace
+
+TEST_F(DBWizardServiceTest, ExportsAsACopyAndAsADocumentAndImportsBoth)
+{
+    const std::string photos = folder.file("photos");
+    const std::vector<std::int64_t> ids = MakeCatalogue("Main", photos, {"a.jpg", "b.jpg", "Trip/c.jpg"});
+    ASSERT_EQ(Names("Main"), (std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg"}));
+
+    // The whole catalogue as a compressed copy.
+    DBWizardState copy;
+    Prepare(copy, kDBWizardExport, "Main");
+    copy.path = folder.file("Export");
+    auto catalogue = MakeServiceCatalogue(copy, nullptr, layer);
+    EXPECT_EQ(ExportCatalogueStep(copy, *catalogue, nullptr), 1);
+    EXPECT_EQ(copy.result, 0);
+    EXPECT_TRUE(std::filesystem::exists(folder.file("Export/Asset.dbf")));
+
+    // Two selected pictures as an exchange document.
+    DBWizardState text;
+    Prepare(text, kDBWizardExport, "Main");
+    text.path = folder.file("Text");
+    std::filesystem::create_directories(text.path);
+    text.textFormat = true;
+    text.selectionOnly = true;
+    text.includeSelectedItems = true;
+    text.includeKeywords = true;
+    text.textFileName = "list.txt";
+    text.selectionKind = 1;
+    text.selectionIds = ids.data();
+    text.selectionCount = 2;
+    catalogue = MakeServiceCatalogue(text, nullptr, layer);
+    EXPECT_EQ(ExportCatalogueStep(text, *catalogue, nullptr), 1);
+    EXPECT_EQ(text.result, 0);
+    const std::string document = folder.file("Text/list.txt");
+    EXPECT_EQ(testsupport::RunToolAnswer({"/usr/bin/xmllint", "--noout", document}).output, "");
+
+    // Each into an empty catalogue.
+    MakeCatalogue("FromCopy", "", {});
+    DBWizardState fromCopy;
+    Prepare(fromCopy, kDBWizardImport, "FromCopy");
+    fromCopy.path = folder.file("Export");
+    catalogue = MakeServiceCatalogue(fromCopy, nullptr, layer);
+    ImportCatalogueStep(fromCopy, *catalogue, nullptr);
+    EXPECT_EQ(fromCopy.result, 0) << fromCopy.errorText;
+    EXPECT_EQ(Names("FromCopy"), Names("Main"));
+
+    MakeCatalogue("FromText", "", {});
+    DBWizardState fromText;
+    Prepare(fromText, kDBWizardImport, "FromText");
+    fromText.path = document;
+    fromText.textFormat = true;
+    catalogue = MakeServiceCatalogue(fromText, nullptr, layer);
+    ImportCatalogueStep(fromText, *catalogue, nullptr);
+    EXPECT_EQ(fromText.result, 0) << fromText.errorText;
+    EXPECT_EQ(Names("FromText"), (std::vector<std::string>{"a.jpg", "b.jpg"}));
+
+    // A document of another version imports nothing and says so.
+    std::ifstream in(document);
+    std::stringstream written;
+    written << in.rdbuf();
+    std::string other = written.str();
+    const std::size_t at = other.find("Version=\"");
+    ASSERT_NE(at, std::string::npos);
+    other.replace(at, std::string("Version=\"").size(), "Version=\"0.");
+    std::ofstream(folder.file("other.txt")) << other;
+    MakeCatalogue("Refused", "", {});
+    DBWizardState refused;
+    Prepare(refused, kDBWizardImport, "Refused");
+    refused.path = folder.file("other.txt");
+    refused.textFormat = true;
+    catalogue = MakeServiceCatalogue(refused, nullptr, layer);
+    ImportCatalogueStep(refused, *catalogue, nullptr);
+    EXPECT_EQ(refused.result, 1);
+    EXPECT_EQ(refused.errorText, DBWizardText(IDS_IMPORT_BAD_TEXT_FILE));
+    EXPECT_TRUE(Names("Refused").empty());
+}
+
+TEST_F(DBWizardServiceTest, OptimisingRemovesWhatIsGoneAndKeepsWhatIsOnAnAbsentMedium)
+{
+    const std::string photos = folder.file("photos");
+    std::vector<std::string> pictures;
+    for (int i = 0; i < 40; ++i)
+        pictures.push_back("Trip/p" + std::to_string(i) + ".jpg");
+    pictures.push_back("kept.jpg");
+    pictures.push_back("gone.jpg");
+    MakeCatalogue("Main", photos, pictures);
+    // A medium that was catalogued and is not in now.
+    const std::string card = folder.file("media/CARD");
+    {
+        CLocalDatabase db(Catalogue("Main"), &layer.GetProtocols());
+        CDBFolderRootRec root;
+        root.name = card;
+        root.systemPath = card;
+        root.rootType = "Local";
+        std::int64_t top = 0;
+        ASSERT_EQ(layer.AddFolderRoot(&db, &root, &top), DB_SERVICE_SUCCESS);
+        int created = 0;
+        std::int64_t folderId = 0;
+        ASSERT_EQ(layer.GetFolderID(&db, root.folderRootId, "/DCIM", 1, 0, &created, &folderId), DB_SERVICE_SUCCESS);
+        CDBAssetRec asset;
+        asset.folderId = folderId;
+        asset.name = "card.jpg";
+        asset.fileTypeId = 2;
+        ASSERT_EQ(layer.AddAsset(&db, &asset), DB_SERVICE_SUCCESS);
+    }
+    std::filesystem::create_directories(folder.file("media"));
+    std::filesystem::remove_all(photos + "/Trip");
+    std::filesystem::remove(photos + "/gone.jpg");
+    const auto before = std::filesystem::file_size(Catalogue("Main") + "Asset.dbf");
+
+    DBWizardState state;
+    Prepare(state, kDBWizardOptimise, "Main");
+    state.removeOrphans = true;
+    state.optimise = true;
+    OrphanRule rule;
+    rule.mountBases = {folder.file("media")};
+    // The callbacks post from the service's threads.
+    std::mutex lock;
+    std::vector<std::pair<UINT, int>> posted;
+    DBWizardPoster post = [&](const DBWizardMessage& m) {
+        std::lock_guard<std::mutex> hold(lock);
+        posted.emplace_back(m.message, m.wparam);
+    };
+    auto catalogue = MakeServiceCatalogue(state, post, layer);
+    OptimizeCatalogueStep(state, *catalogue, post, rule);
+    catalogue.reset();
+    // Each stage of the optimisation makes its own line current as its reports arrive: the
+    // compaction of tables, of memos and the thumbnails, lines 4 to 6 after the orphans' three.
+    const auto at = [&](int line) {
+        return std::find(posted.begin(), posted.end(), std::make_pair(UINT(kLineCurrentByIndex), line)) -
+               posted.begin();
+    };
+    EXPECT_LT(at(3), at(4));
+    EXPECT_LT(at(4), at(5));
+    EXPECT_LT(at(5), static_cast<long>(posted.size()));
+    EXPECT_EQ(state.result, 0);
+    EXPECT_TRUE(state.restartNeeded);
+    EXPECT_EQ(Names("Main"), (std::vector<std::string>{"card.jpg", "kept.jpg"}));
+    EXPECT_LT(std::filesystem::file_size(Catalogue("Main") + "Asset.dbf"), before);
+}
