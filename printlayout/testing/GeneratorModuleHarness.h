@@ -61,13 +61,15 @@ private:
     void* handle_;
 };
 
-// Runs act on the modal window as soon as the event loop shows it.
-inline void OnModalWindow(std::function<void(QWidget*)> act)
+// Runs act on the modal window as soon as the event loop shows it (one of class T, when the
+// modal window is another).
+template <typename T = QWidget>
+void OnModalWindowOf(std::function<void(T*)> act)
 {
     auto* timer = new QTimer;
     timer->setInterval(0);
     QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        QWidget* modal = QApplication::activeModalWidget();
+        T* modal = qobject_cast<T*>(QApplication::activeModalWidget());
         if (!modal)
             return;
         timer->stop();
@@ -75,6 +77,11 @@ inline void OnModalWindow(std::function<void(QWidget*)> act)
         act(modal);
     });
     timer->start();
+}
+
+inline void OnModalWindow(std::function<void(QWidget*)> act)
+{
+    OnModalWindowOf<QWidget>(std::move(act));
 }
 
 // The button of a window carrying the control id (the windows layer's "lumvexControlId").
