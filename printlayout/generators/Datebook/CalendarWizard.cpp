@@ -2,7 +2,9 @@
 
 #include "printlayout/engine/Page.h"
 #include "printlayout/engine/Persist.h"
+#include "printlayout/engine/TextObject.h"
 #include "printlayout/engine/Tool.h"
+#include "printlayout/generators/Datebook/ModFontDialog.h"
 #include "printlayout/generators/Datebook/CalendarPreview.h"
 
 #include <QCheckBox>
@@ -16,6 +18,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // The layouts in the list's order with their style numbers.
@@ -27,6 +31,23 @@ const struct {
     {"三個月", 4},      {"三個月加圖片", 5},    {"三個月加圖片和文字", 6}, {"四個月", 7},
     {"四個月加圖片", 8}, {"四個月加圖片和文字", 9}, {"六個月", 10},           {"六個月加圖片", 11},
     {"六個月加圖片和文字", 12}, {"十二個月", 13}, {"十二個月加圖片", 14},     {"十二個月加圖片和文字", 15},
+};
+
+// A spin whose typed number outside the range becomes the nearest end, while its arrows wrap.
+class RangeSpin : public QSpinBox {
+public:
+    using QSpinBox::QSpinBox;
+
+protected:
+    QValidator::State validate(QString& text, int&) const override
+    {
+        if (text.isEmpty())
+            return QValidator::Intermediate;
+        bool number = false;
+        text.toInt(&number);
+        return number ? QValidator::Acceptable : QValidator::Invalid;
+    }
+    int valueFromText(const QString& text) const override { return std::clamp(text.toInt(), minimum(), maximum()); }
 };
 
 QGroupBox* Group(QVBoxLayout* controls, const char* title, QWidget* page)
@@ -164,8 +185,8 @@ CCWPageTwo::CCWPageTwo() : CWizardPage("期間", PSWIZB_BACK | PSWIZB_NEXT)
         period->layout()->addWidget(control);
     };
     month_ = new QComboBox(period);
-    year_ = new QSpinBox(period);
-    months_ = new QSpinBox(period);
+    year_ = new RangeSpin(period);
+    months_ = new RangeSpin(period);
     firstDay_ = new QComboBox(period);
     add("月份:", month_, IDC_MONTH);
     add("年份:", year_, IDC_YEAR);
@@ -240,6 +261,11 @@ CCWPageThree::CCWPageThree() : CWizardPage("特殊日子", PSWIZB_BACK | PSWIZB_
         });
     }
     AddButton(static_cast<QBoxLayout*>(days->layout()), IDC_COLOR, QStringLiteral("顏色..."));
+    QGroupBox* fonts = Group(Controls(), "字型", this);
+    auto* fontButtons = static_cast<QBoxLayout*>(fonts->layout());
+    AddButton(fontButtons, IDC_BANNER_FONT, QStringLiteral("月份標題..."));
+    AddButton(fontButtons, IDC_WEEKDAY_FONT, QStringLiteral("星期..."));
+    AddButton(fontButtons, IDC_DATE_FONT, QStringLiteral("日期..."));
 }
 
 BOOL CCWPageThree::OnSetActive()
@@ -255,6 +281,19 @@ BOOL CCWPageThree::OnSetActive()
 
 bool CCWPageThree::OnCommand(UINT id)
 {
+    switch (id) {
+    case IDC_BANNER_FONT:
+        CalendarFontChoice("BannerTextObject");
+        return true;
+    case IDC_WEEKDAY_FONT:
+        CalendarFontChoice("WeekDayTextObject");
+        return true;
+    case IDC_DATE_FONT:
+        CalendarFontChoice("DateTextObject");
+        return true;
+    default:
+        break;
+    }
     if (id != IDC_COLOR)
         return CWizardPage::OnCommand(id);
     CalendarSettings* settings = SettingsOf(Sheet());
@@ -274,5 +313,40 @@ void CCWPageThree::GiveAllTools(const char* name, void* value)
     CPage* page = PreviewOf(Sheet())->GetPage();
     for (int i = 0; page && i < page->GetNumTools(); ++i)
         page->GetToolAt(i)->SetData(name, value);
+    PreviewOf(Sheet())->viewport()->update();
+}
+
+namespace {
+
+// The calendar text of that name; null for a tool that is no calendar (other tools may hold
+// named data of any size under the same name).
+CTextObject* CalendarText(CTool* tool, const char* name)
+{
+    int size = 0;
+    void* data = tool->GetData(name, &size);
+    return data && size == static_cast<int>(sizeof(CTextObject)) ? static_cast<CTextObject*>(data) : nullptr;
+}
+
+} // namespace
+
+void CCWPageThree::CalendarFontChoice(const char* name)
+{
+    CPage* page = PreviewOf(Sheet())->GetPage();
+    int first = 0;
+    CTextObject* record = nullptr;
+    for (; page && first < page->GetNumTools(); ++first)
+        if ((record = CalendarText(page->GetToolAt(first), name)))
+            break;
+    if (!record || !CalendarFontDialog(*record, applyFontToAll_, this))
+        return;
+    CTool* chosen = page->GetToolAt(first);
+    if (applyFontToAll_) {
+        int all = 1;
+        chosen->SetData("ApplyFontToAll", &all);
+    }
+    // Every calendar after the first takes the same look.
+    for (int i = first + 1; i < page->GetNumTools(); ++i)
+        if (CalendarText(page->GetToolAt(i), name))
+            page->GetToolAt(i)->SetData(name, record);
     PreviewOf(Sheet())->viewport()->update();
 }

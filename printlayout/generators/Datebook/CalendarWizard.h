@@ -70,15 +70,18 @@ private:
 // Page three: special days and their colour.
 class CCWPageThree : public CWizardPage {
 public:
-    enum : int { IDC_SUNDAY = 1046, IDC_COLOR = 1053 };
+    enum : int { IDC_SUNDAY = 1046, IDC_COLOR = 1053, IDC_BANNER_FONT = 4018, IDC_WEEKDAY_FONT = 4019, IDC_DATE_FONT = 4020 };
     CCWPageThree();
     BOOL OnSetActive() override;
     bool OnCommand(UINT id) override;
 
 private:
     void GiveAllTools(const char* name, void* value);
+    // The font of one of the calendars' texts, chosen on the first calendar and given to all.
+    void CalendarFontChoice(const char* name);
 
     QCheckBox* days_[7] = {};
+    bool applyFontToAll_ = true;
     bool filled_ = false;
 };
 
