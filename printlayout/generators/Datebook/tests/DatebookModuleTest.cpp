@@ -152,4 +152,48 @@ TEST_F(DatebookModule, LandscapeDocumentOpensTheWizardInLandscape)
     EXPECT_EQ(CPersist(CalendarKey()).GetInt("Generator Portrait", -1), 0);
 }
 
+// The engine's page warning answered with the radio button of that text.
+void AnswerPageWarning(const QString& choice)
+{
+    OnModalWindow([choice](QWidget* warning) {
+        for (QRadioButton* radio : warning->findChildren<QRadioButton*>())
+            if (radio->text() == choice)
+                radio->click();
+        ButtonWithId(warning, IDOK)->click();
+    });
+}
+
+TEST_F(DatebookModule, PageWarningStopsOrEmptiesTheDocument)
+{
+    CPersist(CalendarKey()).SetInt("Calendar Wizard Num Months", 2);
+    CPersist(CalendarKey()).SetInt("Calendar Wizard Cal Style", 0);
+    // The wizard follows the document's paper, so the document turns landscape only after it.
+    auto turnDocument = [this](int portrait) {
+        for (int i = 0; i < host.document.GetNumTemplates(); ++i)
+            host.document.GetTemplateAt(i)->SetData("Portrait", &portrait);
+    };
+    auto generateOverLandscape = [this, turnDocument](const QString& choice) {
+        turnDocument(1);
+        FinishWizard();
+        EXPECT_EQ(module.Preferences(&host), 1);
+        turnDocument(0);
+        host.commands.clear();
+        host.pagesAdded.clear();
+        AnswerPageWarning(choice);
+        return module.Generate(&host);
+    };
+    host.document.AddPage(NewPage(1));
+    host.document.AddTemplate(NewPage(1));
+
+    EXPECT_EQ(generateOverLandscape(QStringLiteral("不加入頁面")), 1);
+    EXPECT_EQ(host.document.GetNumPages(), 1);
+    EXPECT_TRUE(host.pagesAdded.empty());
+    EXPECT_EQ(host.commands.back(), GC_END_GENERATE);
+
+    EXPECT_EQ(generateOverLandscape(QStringLiteral("先清除目前專案，再加入頁面")), 1);
+    EXPECT_EQ(host.Count(GC_DOCUMENT_EMPTIED), 1);
+    EXPECT_EQ(host.document.GetNumPages(), 2);
+    EXPECT_EQ(host.pagesAdded, (std::vector<std::array<int, 3>>{{0, -1, 0}, {0, -1, 1}}));
+}
+
 } // namespace
