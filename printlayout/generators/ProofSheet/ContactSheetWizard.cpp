@@ -270,6 +270,11 @@ CCSPageOne::CCSPageOne() : CCSWPageTemplate("格線與間距", PSWIZB_BACK | PSW
     printerMargins_ = new QCheckBox(QStringLiteral("使用印表機邊界"), space);
     SetDlgCtrlID(printerMargins_, IDC_PRINTER_MARGINS);
     space->layout()->addWidget(printerMargins_);
+    const int marginIds[4] = {IDC_TOP, IDC_BOTTOM, IDC_LEFT, IDC_RIGHT};
+    for (int side = 0; side < 4; ++side) {
+        margins_[side] = LengthEdit(space, marginIds[side]);
+        QObject::connect(margins_[side], &QDoubleSpinBox::valueChanged, this, [this, side] { TakeMargin(side); });
+    }
     unit_ = new QComboBox(space);
     SetDlgCtrlID(unit_, IDC_UNIT);
     unit_->addItems({QStringLiteral("英吋"), QStringLiteral("公釐")});
@@ -287,6 +292,7 @@ CCSPageOne::CCSPageOne() : CCSWPageTemplate("格線與間距", PSWIZB_BACK | PSW
             SheetWizard()->ApplyPrinterMargins();
             SheetPreview()->Relayout();
         }
+        ShowMargins();
     });
     QObject::connect(unit_, &QComboBox::activated, this, [this](int index) { UnitChanged(index); });
 }
@@ -307,6 +313,7 @@ void CCSPageOne::Fill()
     vertical_->setValue(RealToShown(s->verticalSpace, unit));
     horizontal_->setValue(RealToShown(s->horizontalSpace, unit));
     printerMargins_->setChecked(s->usePrinterMargins);
+    ShowMargins();
     unit_->setCurrentIndex(unit - 1);
     rowsLabel_->setText(QString::number(s->rows));
     columnsLabel_->setText(QString::number(s->columns));
@@ -319,6 +326,52 @@ BOOL CCSPageOne::OnSetActive()
         filled_ = true;
     }
     return CCSWPageTemplate::OnSetActive();
+}
+
+void CCSPageOne::ShowMargins()
+{
+    const bool wasFilled = filled_;
+    filled_ = false;
+    const ContactSheetSettings* s = Settings();
+    const CPageDim& size = SheetPreview()->GetPage()->GetPageDim();
+    const int unit = DisplayUnit();
+    const double real[4] = {s->margins.GetRealTop(), s->margins.GetRealBottom(), s->margins.GetRealLeft(),
+                            s->margins.GetRealRight()};
+    for (int side = 0; side < 4; ++side) {
+        const double half = (side < 2 ? size.GetRealHeight() : size.GetRealWidth()) / 2;
+        margins_[side]->setRange(0, RealToShown(half, unit));
+        margins_[side]->setValue(RealToShown(real[side], unit));
+        // The printer decides the margins while its box is checked.
+        margins_[side]->setEnabled(!s->usePrinterMargins);
+    }
+    filled_ = wasFilled;
+}
+
+void CCSPageOne::TakeMargin(int side)
+{
+    if (!filled_)
+        return;
+    CMarginDim& m = Settings()->margins;
+    const double stored[4] = {m.GetRealTop(), m.GetRealBottom(), m.GetRealLeft(), m.GetRealRight()};
+    const double real = ShownToReal(margins_[side]->value(), DisplayUnit());
+    if (std::fabs(real - stored[side]) < kLengthTolerance)
+        return;
+    switch (side) {
+    case 0:
+        m.SetRealTop(real);
+        break;
+    case 1:
+        m.SetRealBottom(real);
+        break;
+    case 2:
+        m.SetRealLeft(real);
+        break;
+    default:
+        m.SetRealRight(real);
+        break;
+    }
+    SheetPreview()->GetPage()->SetMargins(m);
+    SheetPreview()->Relayout();
 }
 
 void CCSPageOne::GridChanged()
@@ -363,6 +416,7 @@ void CCSPageOne::UnitChanged(int index)
         edit->setValue(shown);
     }
     filled_ = true;
+    ShowMargins();
 }
 
 // ---- Page two: bands and texts -------------------------------------------------------------

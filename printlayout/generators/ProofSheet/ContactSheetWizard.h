@@ -93,6 +93,10 @@ public:
         IDC_HORIZONTAL = 5018,
         IDC_PRINTER_MARGINS = 5014,
         IDC_UNIT = 5035,
+        IDC_TOP = 5019,
+        IDC_BOTTOM = 5023,
+        IDC_LEFT = 5025,
+        IDC_RIGHT = 5024,
     };
     CCSPageOne();
     BOOL OnSetActive() override;
@@ -104,6 +108,9 @@ private:
     // differs by 0.009 or more.
     void TakeLength(QDoubleSpinBox* edit, double& stored);
     void UnitChanged(int index);
+    // The margin edits from the settings' margins, with their limits (half the page).
+    void ShowMargins();
+    void TakeMargin(int side);
 
     QSlider* rows_;
     QSlider* columns_;
@@ -112,6 +119,8 @@ private:
     QDoubleSpinBox* vertical_;
     QDoubleSpinBox* horizontal_;
     QCheckBox* printerMargins_;
+    // Top, bottom, left, right.
+    QDoubleSpinBox* margins_[4];
     QComboBox* unit_;
     bool filled_ = false;
 };
