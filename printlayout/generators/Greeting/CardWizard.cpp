@@ -77,7 +77,7 @@ CCardPageTemplate::CCardPageTemplate(const char* title, DWORD buttons) : CWizard
     row->addWidget(pageLabel_);
     next_ = AddButton(row, IDC_NEXT, QStringLiteral("->"));
     row->addStretch();
-    static_cast<QBoxLayout*>(layout())->addLayout(row);
+    PreviewColumn()->addLayout(row);
 }
 
 BOOL CCardPageTemplate::OnSetActive()

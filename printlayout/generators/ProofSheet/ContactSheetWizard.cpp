@@ -148,7 +148,7 @@ CCSWPageTemplate::CCSWPageTemplate(const char* title, DWORD buttons) : CWizardPa
     row->addWidget(pageLabel_);
     next_ = AddButton(row, IDC_NEXT, QStringLiteral(">"));
     row->addStretch();
-    static_cast<QBoxLayout*>(layout())->addLayout(row);
+    PreviewColumn()->addLayout(row);
 }
 
 int CCSWPageTemplate::DisplayUnit() const

@@ -8,6 +8,7 @@
 #include "printlayout/generators/common/PreviewWindow.h"
 
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -77,6 +78,9 @@ CWizardTemplate::CWizardTemplate(const char* caption, CLayoutDoc* document, int*
     : PropertySheet(caption), document_(document), pageStyle_(pageStyle), portrait_(portrait)
 {
     SetWizardMode();
+    // The header band carries each page's title and subtitle; the generators have no
+    // pictures of their own for it.
+    SetWizard97(QImage(), QImage());
 }
 
 void CWizardTemplate::SetPreview(PreviewWindow* preview)
@@ -101,6 +105,7 @@ CWizardPage::CWizardPage(const char* title, DWORD buttons) : PropertyPage(title)
     controls_ = new QVBoxLayout;
     row->addLayout(controls_, 2);
     auto* right = new QVBoxLayout;
+    previewColumn_ = right;
     slot_ = new QVBoxLayout;
     right->addLayout(slot_, 1);
     auto* zoom = new QHBoxLayout;
@@ -139,6 +144,8 @@ BOOL CWizardPage::OnSetActive()
     if (Sheet())
         Sheet()->SetWizardButtons(buttons_);
     if (PreviewWindow* preview = Preview()) {
+        // The preview keeps the size it was fitted to, as the frame that marks its place.
+        preview->setFixedSize(preview->size());
         preview->setParent(this);
         slot_->addWidget(preview);
         preview->show();

@@ -70,6 +70,8 @@ protected:
     CWizardTemplate* Wizard() const;
     PreviewWindow* Preview() const;
     QVBoxLayout* Controls() const { return controls_; }
+    // The column of the preview and its zoom row, for rows of a generator's own under them.
+    QVBoxLayout* PreviewColumn() const { return previewColumn_; }
     // A button with an id, clicks arriving in OnCommand.
     QPushButton* AddButton(QBoxLayout* layout, int id, const QString& text);
 
@@ -79,6 +81,7 @@ private:
     DWORD buttons_;
     QVBoxLayout* controls_ = nullptr;
     QVBoxLayout* slot_ = nullptr;
+    QVBoxLayout* previewColumn_ = nullptr;
     QPushButton* zoomIn_ = nullptr;
     QPushButton* zoomOut_ = nullptr;
     QLabel* zoomLabel_ = nullptr;
