@@ -52,19 +52,14 @@ public:
     HostFn Generate = nullptr;
 
 private:
-    template <typename Fn>
-    void Bind(Fn& fn, const char* name)
-    {
-        fn = reinterpret_cast<Fn>(dlsym(handle_, name));
-    }
+    template <typename Fn> void Bind(Fn& fn, const char* name) { fn = reinterpret_cast<Fn>(dlsym(handle_, name)); }
 
     void* handle_;
 };
 
 // Runs act on the modal window as soon as the event loop shows it (one of class T, when the
 // modal window is another).
-template <typename T = QWidget>
-void OnModalWindowOf(std::function<void(T*)> act)
+template <typename T = QWidget> void OnModalWindowOf(std::function<void(T*)> act)
 {
     auto* timer = new QTimer;
     timer->setInterval(0);

@@ -12,8 +12,7 @@ CPageWarning::CPageWarning(QWidget* parent) : DialogBase(parent)
 {
     setWindowTitle(QStringLiteral("頁面設定不符"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(
-        QStringLiteral("要加入的頁面與目前專案的紙張大小或方向不同。"), this));
+    layout->addWidget(new QLabel(QStringLiteral("要加入的頁面與目前專案的紙張大小或方向不同。"), this));
     auto* stop = new QRadioButton(QStringLiteral("不加入頁面"), this);
     continue_ = new QRadioButton(QStringLiteral("仍然加入頁面"), this);
     empty_ = new QRadioButton(QStringLiteral("先清除目前專案，再加入頁面"), this);

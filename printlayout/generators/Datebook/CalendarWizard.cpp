@@ -4,8 +4,8 @@
 #include "printlayout/engine/Persist.h"
 #include "printlayout/engine/TextObject.h"
 #include "printlayout/engine/Tool.h"
-#include "printlayout/generators/Datebook/ModFontDialog.h"
 #include "printlayout/generators/Datebook/CalendarPreview.h"
+#include "printlayout/generators/Datebook/ModFontDialog.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -27,10 +27,22 @@ const struct {
     const char* name;
     int style;
 } kLayouts[] = {
-    {"經典", 0},        {"經典加圖片", 1},      {"經典加圖片和文字", 2}, {"經典配背景圖片", 3},
-    {"三個月", 4},      {"三個月加圖片", 5},    {"三個月加圖片和文字", 6}, {"四個月", 7},
-    {"四個月加圖片", 8}, {"四個月加圖片和文字", 9}, {"六個月", 10},           {"六個月加圖片", 11},
-    {"六個月加圖片和文字", 12}, {"十二個月", 13}, {"十二個月加圖片", 14},     {"十二個月加圖片和文字", 15},
+    {"經典", 0},
+    {"經典加圖片", 1},
+    {"經典加圖片和文字", 2},
+    {"經典配背景圖片", 3},
+    {"三個月", 4},
+    {"三個月加圖片", 5},
+    {"三個月加圖片和文字", 6},
+    {"四個月", 7},
+    {"四個月加圖片", 8},
+    {"四個月加圖片和文字", 9},
+    {"六個月", 10},
+    {"六個月加圖片", 11},
+    {"六個月加圖片和文字", 12},
+    {"十二個月", 13},
+    {"十二個月加圖片", 14},
+    {"十二個月加圖片和文字", 15},
 };
 
 // A spin whose typed number outside the range becomes the nearest end, while its arrows wrap.

@@ -70,7 +70,13 @@ private:
 // Page three: special days and their colour.
 class CCWPageThree : public CWizardPage {
 public:
-    enum : int { IDC_SUNDAY = 1046, IDC_COLOR = 1053, IDC_BANNER_FONT = 4018, IDC_WEEKDAY_FONT = 4019, IDC_DATE_FONT = 4020 };
+    enum : int {
+        IDC_SUNDAY = 1046,
+        IDC_COLOR = 1053,
+        IDC_BANNER_FONT = 4018,
+        IDC_WEEKDAY_FONT = 4019,
+        IDC_DATE_FONT = 4020
+    };
     CCWPageThree();
     BOOL OnSetActive() override;
     bool OnCommand(UINT id) override;

@@ -3,9 +3,7 @@
 #include "printlayout/engine/Managers.h"
 #include "printlayout/engine/Page.h"
 
-CardPreviewWnd::CardPreviewWnd(CardSettings* settings, QWidget* parent) : PreviewWindow(parent), settings_(settings)
-{
-}
+CardPreviewWnd::CardPreviewWnd(CardSettings* settings, QWidget* parent) : PreviewWindow(parent), settings_(settings) {}
 
 bool CardPreviewWnd::CreatePages()
 {

@@ -18,9 +18,9 @@ namespace {
 
 // The style list's names, in the order of kCardStyles.
 const char* const kStyleNames[] = {
-    "單頁卡片，直式摺疊",     "雙頁卡片，直式",         "雙頁卡片，附內頁圖片",   "雙頁卡片，附背景",
-    "雙頁卡片，附活動資訊",   "雙頁卡片，附內頁文字",   "單頁卡片，橫式摺疊",     "單頁卡片，附背景",
-    "單頁卡片，附內頁圖片",   "單頁卡片，附活動資訊",   "單頁卡片，附內頁文字",
+    "單頁卡片，直式摺疊",   "雙頁卡片，直式",       "雙頁卡片，附內頁圖片", "雙頁卡片，附背景",
+    "雙頁卡片，附活動資訊", "雙頁卡片，附內頁文字", "單頁卡片，橫式摺疊",   "單頁卡片，附背景",
+    "單頁卡片，附內頁圖片", "單頁卡片，附活動資訊", "單頁卡片，附內頁文字",
 };
 static_assert(std::size(kStyleNames) == std::size(kCardStyles));
 
@@ -182,8 +182,7 @@ void CCardPageOne::SelectCardStyle(int style)
 
 CCardPageTwo::CCardPageTwo() : CCardPageTemplate("添加文字", PSWIZB_BACK | PSWIZB_FINISH)
 {
-    SetHeader("添加文字",
-              "為圖像設定畫框，指定顯示在卡片上的文字。無論在建立和之前還是之後，您都可以隨時調整之。");
+    SetHeader("添加文字", "為圖像設定畫框，指定顯示在卡片上的文字。無論在建立和之前還是之後，您都可以隨時調整之。");
     QGroupBox* frames = Group(Controls(), "圖像", this);
     frames_ = new QListWidget(frames);
     SetDlgCtrlID(frames_, IDC_FRAMES);

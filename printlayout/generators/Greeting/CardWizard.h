@@ -67,7 +67,13 @@ private:
 
 class CCardPageTwo : public CCardPageTemplate {
 public:
-    enum : int { IDC_ADD_FRAME = 6000, IDC_FRAMES = 6001, IDC_TEXTS = 6002, IDC_EDIT_TEXT = 6003, IDC_REMOVE_FRAME = 6004 };
+    enum : int {
+        IDC_ADD_FRAME = 6000,
+        IDC_FRAMES = 6001,
+        IDC_TEXTS = 6002,
+        IDC_EDIT_TEXT = 6003,
+        IDC_REMOVE_FRAME = 6004
+    };
     CCardPageTwo();
     BOOL OnSetActive() override;
     bool OnCommand(UINT id) override;

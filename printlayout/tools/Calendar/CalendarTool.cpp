@@ -128,10 +128,9 @@ public:
             for (int column = 0; column < 7; ++column) {
                 // Qt counts Monday 1 ... Sunday 7.
                 const int weekday = (values_[FIRST_DAY] - 1 + column) % 7;
-                painter.drawText(QRectF(target.left() + column * cellWidth, target.top() + rowHeight, cellWidth,
-                                        rowHeight),
-                                 Qt::AlignCenter, QLocale().standaloneDayName(weekday == 0 ? 7 : weekday,
-                                                                              QLocale::ShortFormat));
+                painter.drawText(
+                    QRectF(target.left() + column * cellWidth, target.top() + rowHeight, cellWidth, rowHeight),
+                    Qt::AlignCenter, QLocale().standaloneDayName(weekday == 0 ? 7 : weekday, QLocale::ShortFormat));
             }
             painter.setFont(FontOf(texts_[DATE], rowHeight));
             // Qt counts Monday 1 ... Sunday 7; the tool's first day counts Sunday 1 ... Saturday 7.

@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr std::array<const char*, 8> kIntItems = {"ShrinkToFit", "AutoRotate", "Border",    "BorderColor",
-                                                  "DropShadow",  "DSColor",    "BGColor",   "UseBGColor"};
+constexpr std::array<const char*, 8> kIntItems = {"ShrinkToFit", "AutoRotate", "Border",  "BorderColor",
+                                                  "DropShadow",  "DSColor",    "BGColor", "UseBGColor"};
 constexpr std::array<int, 8> kIntDefaults = {1, 0, 0, 0, 0, 0, 0xFFFFFF, 0};
 constexpr const char* kBorderWidth = "BorderWidth";
 constexpr const char* kApplyStyle = "Image_Apply_Style";

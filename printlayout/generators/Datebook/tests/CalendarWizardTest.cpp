@@ -1,12 +1,12 @@
 // The calendar wizard over a real preview page: the period's spins and typed values, the
 // special days read back, and fonts chosen for every calendar of the page.
 
+#include "printlayout/generators/Datebook/CalendarWizard.h"
 #include "printlayout/engine/Page.h"
 #include "printlayout/engine/Persist.h"
 #include "printlayout/engine/TextObject.h"
 #include "printlayout/engine/Tool.h"
 #include "printlayout/generators/Datebook/CalendarPreview.h"
-#include "printlayout/generators/Datebook/CalendarWizard.h"
 #include "printlayout/generators/Datebook/ModFontDialog.h"
 #include "printlayout/papersheet/tests/PaperSheetFixture.h"
 #include "printlayout/testing/GeneratorModuleHarness.h"
@@ -24,8 +24,7 @@
 
 namespace {
 
-template <typename T>
-T* Control(QWidget* wizard, int id)
+template <typename T> T* Control(QWidget* wizard, int id)
 {
     for (T* control : wizard->findChildren<T*>())
         if (control->property("lumvexControlId").toInt() == id && control->isVisible())

@@ -28,7 +28,8 @@ void DropPending()
 class MarginFlags {
 public:
     MarginFlags()
-        : settings_(GetGlobalPageManager()->GetSettings()), use_(settings_.usePrinterMargin), show_(settings_.showMargin)
+        : settings_(GetGlobalPageManager()->GetSettings()), use_(settings_.usePrinterMargin),
+          show_(settings_.showMargin)
     {
         settings_.usePrinterMargin = 1;
         settings_.showMargin = 1;

@@ -1,9 +1,9 @@
 // The contact-sheet wizard over a real preview page: the grid, the unit switch, gaps that
 // rebuild the page only when they changed, and typed margins.
 
+#include "printlayout/generators/ProofSheet/ContactSheetWizard.h"
 #include "printlayout/engine/Frame.h"
 #include "printlayout/engine/Page.h"
-#include "printlayout/generators/ProofSheet/ContactSheetWizard.h"
 #include "printlayout/papersheet/tests/PaperSheetFixture.h"
 #include "printlayout/testing/GeneratorModuleHarness.h"
 #include "printlayout/testing/HarnessGeneratorHost.h"
@@ -19,8 +19,7 @@
 
 namespace {
 
-template <typename T>
-T* Control(QWidget* wizard, int id)
+template <typename T> T* Control(QWidget* wizard, int id)
 {
     for (T* control : wizard->findChildren<T*>())
         if (control->property("lumvexControlId").toInt() == id && control->isVisible())
