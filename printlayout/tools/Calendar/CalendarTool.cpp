@@ -3,8 +3,14 @@
 // from the page's other tools by whether "Month" is accepted.
 //
 // "FirstDay" is 1 (Sunday) to 7 (Saturday); "SpecDay" is a bit set of weekdays drawn in
-// "SpecDayColor" (0x01 Sunday ... 0x40 Saturday). "CalStyle" and "D_Alignment" are kept and
-// written as given; the generators' layouts choose them.
+// "SpecDayColor" (0x01 Sunday ... 0x40 Saturday). "D_Alignment" is kept and written as given;
+// the generators' layouts choose it.
+//
+// "CalStyle" is a bit set: 0 is the plain calendar with the month's name; 0x02000000 names the
+// month in the title (without it, and with other bits set, the title gives the month's number);
+// 0x000003A1 marks a calendar that shares its page with others, and the fields 0x00924000 (six
+// to a page) and 0x00A48000 (twelve to a page) say how many, so 0x029243A1 and 0x02A483A1 are
+// the six- and twelve-month layouts' calendars. Other bits are kept and written as given.
 //
 // Its three texts, "BannerTextObject" (the month title), "WeekDayTextObject" (the weekday row)
 // and "DateTextObject" (the day numbers), answer GetData with their CTextObject; SetData with
@@ -27,6 +33,7 @@ namespace {
 
 constexpr std::array<const char*, 8> kItems = {"Month",    "Year",    "CalStyle",     "D_Alignment",
                                                "FirstDay", "SpecDay", "SpecDayColor", "ApplyFontToAll"};
+constexpr unsigned kNamedMonth = 0x02000000;
 enum ItemIndex { MONTH, YEAR, CAL_STYLE, D_ALIGNMENT, FIRST_DAY, SPEC_DAY, SPEC_DAY_COLOR, APPLY_FONT_TO_ALL };
 
 constexpr std::array<const char*, 3> kTexts = {"BannerTextObject", "WeekDayTextObject", "DateTextObject"};
@@ -122,7 +129,7 @@ public:
             painter.setFont(FontOf(texts_[BANNER], rowHeight));
             painter.setPen(FromColorRef(texts_[BANNER].GetColor()));
             painter.drawText(QRectF(target.left(), target.top(), target.width(), rowHeight), Qt::AlignCenter,
-                             QLocale().standaloneMonthName(values_[MONTH]) + ' ' + QString::number(values_[YEAR]));
+                             MonthTitle() + ' ' + QString::number(values_[YEAR]));
             painter.setFont(FontOf(texts_[WEEKDAY], rowHeight));
             painter.setPen(FromColorRef(texts_[WEEKDAY].GetColor()));
             for (int column = 0; column < 7; ++column) {
@@ -152,6 +159,13 @@ public:
     }
 
 protected:
+    QString MonthTitle() const
+    {
+        const unsigned style = static_cast<unsigned>(values_[CAL_STYLE]);
+        const bool named = style == 0 || (style & kNamedMonth);
+        return named ? QLocale().standaloneMonthName(values_[MONTH]) : QString::number(values_[MONTH]);
+    }
+
     bool WriteXML(CXMLTreeNode& element, int kind) const override
     {
         for (std::size_t i = 0; i < kItems.size(); ++i)
