@@ -70,6 +70,27 @@ QGroupBox* Group(QVBoxLayout* controls, const char* title, QWidget* page)
     return box;
 }
 
+// The colour chooser's sixteen custom colours, shared with the template designer.
+const char kDesignerKey[] = "Software\\Qor Systems\\Tessaline\\31\\Template Designer";
+
+void LoadCustomColors()
+{
+    const CPersist key(kDesignerKey);
+    for (int i = 0; i < QColorDialog::customCount(); ++i) {
+        const auto c = static_cast<std::uint32_t>(key.GetInt(("CustomColor" + std::to_string(i)).c_str(), 0));
+        QColorDialog::setCustomColor(i, QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+    }
+}
+
+void SaveCustomColors()
+{
+    const CPersist key(kDesignerKey);
+    for (int i = 0; i < QColorDialog::customCount(); ++i) {
+        const QColor c = QColorDialog::customColor(i);
+        key.SetInt(("CustomColor" + std::to_string(i)).c_str(), c.red() | c.green() << 8 | c.blue() << 16);
+    }
+}
+
 CalendarSettings* SettingsOf(PropertySheet* sheet)
 {
     return static_cast<CCalendarWizard*>(sheet)->GetSettings();
@@ -310,8 +331,10 @@ bool CCWPageThree::OnCommand(UINT id)
         return CWizardPage::OnCommand(id);
     CalendarSettings* settings = SettingsOf(Sheet());
     const std::uint32_t c = settings->specialDayColor;
+    LoadCustomColors();
     const QColor chosen = QColorDialog::getColor(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF), this);
     if (chosen.isValid()) {
+        SaveCustomColors();
         settings->specialDayColor = static_cast<std::uint32_t>(chosen.red()) |
                                     static_cast<std::uint32_t>(chosen.green()) << 8 |
                                     static_cast<std::uint32_t>(chosen.blue()) << 16;

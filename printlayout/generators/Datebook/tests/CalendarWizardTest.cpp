@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QFontDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -147,6 +148,41 @@ TEST_F(CalendarWizardCase, DayNumberFontReachesEveryCalendar)
         EXPECT_EQ(text->GetColor(), 0x123456u) << i;
     }
     EXPECT_EQ(calendars, 12);
+}
+
+TEST_F(CalendarWizardCase, SpecialDayColourReachesEveryCalendarAndCustomColoursAreKept)
+{
+    const CPersist designer("Software\\Qor Systems\\Tessaline\\31\\Template Designer");
+    designer.SetInt("CustomColor2", 0x00FF00);
+    settings.SetDefaults();
+    settings.calStyle = 4;
+    QColor offered;
+    ASSERT_TRUE(RunWizard([&](QWidget* w) {
+        ButtonWithId(w, ID_WIZNEXT)->click();
+        ButtonWithId(w, ID_WIZNEXT)->click();
+        OnModalWindowOf<QColorDialog>([&offered](QColorDialog* dialog) {
+            offered = QColorDialog::customColor(2);
+            QColorDialog::setCustomColor(5, QColor(0x10, 0x20, 0x30));
+            dialog->setCurrentColor(QColor(0x56, 0x34, 0x12));
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        ButtonWithId(w, CCWPageThree::IDC_COLOR)->click();
+        ButtonWithId(w, ID_WIZFINISH)->click();
+    }));
+    EXPECT_EQ(offered, QColor(0, 0xFF, 0));
+    EXPECT_EQ(settings.specialDayColor, 0x123456u);
+    EXPECT_EQ(designer.GetInt("CustomColor5", 0), 0x302010);
+    CPage* page = wizard->GetCalendarPreview()->GetPage();
+    int calendars = 0;
+    for (int i = 0; i < page->GetNumTools(); ++i) {
+        int size = 0;
+        const void* month = page->GetToolAt(i)->GetData("Month", &size);
+        if (!month || size != 4)
+            continue;
+        ++calendars;
+        EXPECT_EQ(*static_cast<const int*>(page->GetToolAt(i)->GetData("SpecDayColor")), 0x123456) << i;
+    }
+    EXPECT_EQ(calendars, 3);
 }
 
 } // namespace
