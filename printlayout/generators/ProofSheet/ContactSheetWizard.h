@@ -8,6 +8,11 @@
 #include "printlayout/generators/ProofSheet/ContactSheetPreview.h"
 #include "printlayout/generators/common/WizardTemplate.h"
 
+#include <QDialog>
+
+#include <cstdint>
+#include <vector>
+
 class GeneratorHost;
 class QCheckBox;
 class QComboBox;
@@ -137,6 +142,7 @@ public:
         IDC_HEADER_HEIGHT = 5045,
         IDC_FOOTER_HEIGHT = 5018,
         IDC_CAPTION_HEIGHT = 5019,
+        IDC_FRAME_STYLE = 5041,
     };
     CCSPageTwo();
     BOOL OnSetActive() override;
@@ -151,9 +157,29 @@ private:
         double ContactSheetSettings::*size;
     };
     void EditText(int band);
+    // The frame style every thumbnail takes, chosen on the image-style template.
+    void EditFrameStyle();
 
     Band bands_[3] = {};
     bool filled_ = false;
+};
+
+// The thumbnails' frame style: border, drop shadow, background and their colours, shrinking
+// and turning of the pictures. OK writes the choices into the settings.
+class CFrameStyleDialog : public QDialog {
+public:
+    CFrameStyleDialog(ContactSheetSettings& settings, QWidget* parent = nullptr);
+    void accept() override;
+
+private:
+    struct Flag {
+        QCheckBox* box;
+        int ContactSheetSettings::*field;
+    };
+    ContactSheetSettings& settings_;
+    std::vector<Flag> flags_;
+    QDoubleSpinBox* borderWidth_;
+    std::uint32_t colors_[3];
 };
 
 // The real length a shown value in display unit stands for, and back.

@@ -51,13 +51,14 @@ protected:
         PaperSheetCase::TearDown();
     }
 
-    // The wizard on its page one (grid, gaps, margins, unit); act ends it.
-    void OnPageOne(std::function<void(QWidget*)> act)
+    // The wizard on its page one (grid, gaps, margins, unit) or later; act, then Cancel.
+    void OnPageOne(std::function<void(QWidget*)> act, int page = 1)
     {
         wizard = std::make_unique<CCSWizard>(&settings, &images, &host.document, &host);
         ASSERT_NE(wizard->CreatePendingPage(), nullptr);
-        OnModalWindow([act](QWidget* w) {
-            ButtonWithId(w, ID_WIZNEXT)->click();
+        OnModalWindow([act, page](QWidget* w) {
+            for (int i = 0; i < page; ++i)
+                ButtonWithId(w, ID_WIZNEXT)->click();
             act(w);
             ButtonWithId(w, IDCANCEL)->click();
         });
@@ -126,6 +127,34 @@ TEST_F(ContactSheetWizardCase, TypedMarginsNeedThePrinterBoxCleared)
     EXPECT_EQ(settings.usePrinterMargins, 0);
     EXPECT_NEAR(settings.margins.GetRealTop(), 2540, 0.01);
     EXPECT_NEAR(wizard->GetSheetPreview()->GetPage()->GetMargins().GetRealTop(), 2540, 0.01);
+}
+
+TEST_F(ContactSheetWizardCase, FrameStyleReachesEveryThumbnail)
+{
+    OnPageOne(
+        [](QWidget* w) {
+            OnModalWindowOf<QDialog>([](QDialog* dialog) {
+                ASSERT_NE(dynamic_cast<CFrameStyleDialog*>(dialog), nullptr);
+                dialog->findChildren<QCheckBox*>().front()->setChecked(true);
+                dialog->findChild<QDoubleSpinBox*>()->setValue(3);
+                dialog->accept();
+            });
+            ButtonWithId(w, CCSPageTwo::IDC_FRAME_STYLE)->click();
+        },
+        2);
+    EXPECT_EQ(settings.border, 1);
+    EXPECT_DOUBLE_EQ(settings.borderWidth, 3);
+    CPage* page = wizard->GetSheetPreview()->GetPage();
+    int frames = 0;
+    for (int i = 0; i < page->GetNumTools(); ++i) {
+        CTool* tool = page->GetToolAt(i);
+        if (!tool->GetFrame())
+            continue;
+        ++frames;
+        EXPECT_EQ(*static_cast<const int*>(tool->GetData("Border")), 1) << i;
+        EXPECT_DOUBLE_EQ(*static_cast<const double*>(tool->GetData("BorderWidth")), 3) << i;
+    }
+    EXPECT_EQ(frames, 25);
 }
 
 } // namespace
