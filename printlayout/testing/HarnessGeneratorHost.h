@@ -1,12 +1,16 @@
 #pragma once
 // The print-layout program as the generators see it, for tests: a document of its own, the
-// commands it was sent in order (with the page announcements) and answers set per code.
+// commands it was sent in order (with the page announcements) and answers set per code. It
+// hands over pictures by file name and gives a page the printer's margins.
 
+#include "printlayout/engine/Frame.h"
 #include "printlayout/engine/LayoutDoc.h"
+#include "printlayout/engine/Page.h"
 #include "printlayout/generators/common/GeneratorHost.h"
 
 #include <array>
 #include <map>
+#include <string>
 #include <vector>
 
 class HarnessGeneratorHost : public GeneratorHost {
@@ -27,6 +31,15 @@ public:
         case GC_WARNING_CONTINUE:
             *static_cast<int*>(data) = continueAfterWarning;
             break;
+        case GC_GET_IMAGES:
+            Append(data, pictures);
+            break;
+        case GC_ADD_IMAGES:
+            Append(data, morePictures);
+            break;
+        case GC_APPLY_PRINTER_MARGINS:
+            static_cast<CPage*>(data)->SetMargins(printerMargins);
+            break;
         default:
             break;
         }
@@ -42,7 +55,22 @@ public:
         return n;
     }
 
+    static void Append(void* data, const std::vector<std::string>& files)
+    {
+        auto* images = static_cast<std::vector<CImageSignature>*>(data);
+        for (const std::string& file : files) {
+            CImageSignature image;
+            image.SetFile(file);
+            images->push_back(image);
+        }
+    }
+
     CLayoutDoc document;
+    // The pictures GC_GET_IMAGES and GC_ADD_IMAGES hand over.
+    std::vector<std::string> pictures;
+    std::vector<std::string> morePictures;
+    // A quarter inch on every side.
+    CMarginDim printerMargins{0.25, 0.25, 0.25, 0.25, 1};
     bool giveDocument = true;
     int continueAfterWarning = 1;
     // The answer to a code; 1 for the others.

@@ -3,8 +3,20 @@
 // from the page's other tools by whether "Month" is accepted.
 //
 // "FirstDay" is 1 (Sunday) to 7 (Saturday); "SpecDay" is a bit set of weekdays drawn in
-// "SpecDayColor" (0x01 Sunday ... 0x40 Saturday). "CalStyle" and "D_Alignment" are kept and
-// written as given; the generators' layouts choose them.
+// "SpecDayColor" (0x01 Sunday ... 0x40 Saturday). "D_Alignment" is kept and written as given;
+// the generators' layouts choose it.
+//
+// "CalStyle" is a bit set: 0 is the plain calendar with the month's name; 0x02000000 names the
+// month in the title (without it, and with other bits set, the title gives the month's number);
+// 0x000003A1 marks a calendar that shares its page with others, and the fields 0x00924000 (six
+// to a page) and 0x00A48000 (twelve to a page) say how many, so 0x029243A1 and 0x02A483A1 are
+// the six- and twelve-month layouts' calendars. Other bits are kept and written as given.
+//
+// Its three texts, "BannerTextObject" (the month title), "WeekDayTextObject" (the weekday row)
+// and "DateTextObject" (the day numbers), answer GetData with their CTextObject; SetData with
+// another CTextObject copies its font, size, colour and style, which are drawn scaled to the
+// calendar's rows (12 points fill a row's usual height).
+#include "printlayout/engine/TextObject.h"
 #include "printlayout/engine/Tool.h"
 #include "printlayout/engine/XMLTree.h"
 
@@ -21,7 +33,36 @@ namespace {
 
 constexpr std::array<const char*, 8> kItems = {"Month",    "Year",    "CalStyle",     "D_Alignment",
                                                "FirstDay", "SpecDay", "SpecDayColor", "ApplyFontToAll"};
+constexpr unsigned kNamedMonth = 0x02000000;
 enum ItemIndex { MONTH, YEAR, CAL_STYLE, D_ALIGNMENT, FIRST_DAY, SPEC_DAY, SPEC_DAY_COLOR, APPLY_FONT_TO_ALL };
+
+constexpr std::array<const char*, 3> kTexts = {"BannerTextObject", "WeekDayTextObject", "DateTextObject"};
+enum TextIndex { BANNER, WEEKDAY, DATE };
+
+int TextIndexOf(const char* key)
+{
+    if (!key)
+        return -1;
+    for (std::size_t i = 0; i < kTexts.size(); ++i)
+        if (std::string_view(key) == kTexts[i])
+            return static_cast<int>(i);
+    return -1;
+}
+
+QColor FromColorRef(std::uint32_t c)
+{
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+// The text's font at a row height: 12 points take 60 percent of the row.
+QFont FontOf(const CTextObject& text, double rowHeight)
+{
+    QFont font(QString::fromStdString(text.GetFontName()));
+    font.setPixelSize(std::max(1, static_cast<int>(rowHeight * 0.6 * text.GetFontSize() / 12.0)));
+    font.setBold(text.IsBold());
+    font.setItalic(text.IsItalic());
+    return font;
+}
 
 int ItemIndexOf(const char* key)
 {
@@ -44,6 +85,11 @@ public:
 
     void* GetData(const char* key, int* size) override
     {
+        if (const int text = TextIndexOf(key); text >= 0) {
+            if (size)
+                *size = sizeof(CTextObject);
+            return &texts_[text];
+        }
         const int index = ItemIndexOf(key);
         if (index < 0)
             return CTool::GetData(key, size);
@@ -54,6 +100,13 @@ public:
 
     int SetData(const char* key, void* value) override
     {
+        if (const int text = TextIndexOf(key); text >= 0 && value) {
+            // The words stay the calendar's own: only the look is taken.
+            const std::string words = texts_[text].GetText();
+            texts_[text].FullCopy(*static_cast<const CTextObject*>(value));
+            texts_[text].SetText(words);
+            return 1;
+        }
         const int index = ItemIndexOf(key);
         if (index < 0 || !value)
             return CTool::SetData(key, value);
@@ -73,8 +126,20 @@ public:
             const double rowHeight = target.height() / 8;
             const double cellWidth = target.width() / 7;
             painter.save();
+            painter.setFont(FontOf(texts_[BANNER], rowHeight));
+            painter.setPen(FromColorRef(texts_[BANNER].GetColor()));
             painter.drawText(QRectF(target.left(), target.top(), target.width(), rowHeight), Qt::AlignCenter,
-                             QLocale().standaloneMonthName(values_[MONTH]) + ' ' + QString::number(values_[YEAR]));
+                             MonthTitle() + ' ' + QString::number(values_[YEAR]));
+            painter.setFont(FontOf(texts_[WEEKDAY], rowHeight));
+            painter.setPen(FromColorRef(texts_[WEEKDAY].GetColor()));
+            for (int column = 0; column < 7; ++column) {
+                // Qt counts Monday 1 ... Sunday 7.
+                const int weekday = (values_[FIRST_DAY] - 1 + column) % 7;
+                painter.drawText(
+                    QRectF(target.left() + column * cellWidth, target.top() + rowHeight, cellWidth, rowHeight),
+                    Qt::AlignCenter, QLocale().standaloneDayName(weekday == 0 ? 7 : weekday, QLocale::ShortFormat));
+            }
+            painter.setFont(FontOf(texts_[DATE], rowHeight));
             // Qt counts Monday 1 ... Sunday 7; the tool's first day counts Sunday 1 ... Saturday 7.
             const int firstColumn = (first.dayOfWeek() % 7 + 1 - values_[FIRST_DAY] + 7) % 7;
             for (int day = 1; first.isValid() && day <= first.daysInMonth(); ++day) {
@@ -83,7 +148,7 @@ public:
                 painter.setPen((values_[SPEC_DAY] >> weekday) & 1
                                    ? QColor(values_[SPEC_DAY_COLOR] & 0xFF, (values_[SPEC_DAY_COLOR] >> 8) & 0xFF,
                                             (values_[SPEC_DAY_COLOR] >> 16) & 0xFF)
-                                   : QColor(Qt::black));
+                                   : FromColorRef(texts_[DATE].GetColor()));
                 const QRectF cell(target.left() + (slot % 7) * cellWidth, target.top() + (2 + slot / 7) * rowHeight,
                                   cellWidth, rowHeight);
                 painter.drawText(cell, Qt::AlignCenter, QString::number(day));
@@ -94,11 +159,23 @@ public:
     }
 
 protected:
+    QString MonthTitle() const
+    {
+        const unsigned style = static_cast<unsigned>(values_[CAL_STYLE]);
+        const bool named = style == 0 || (style & kNamedMonth);
+        return named ? QLocale().standaloneMonthName(values_[MONTH]) : QString::number(values_[MONTH]);
+    }
+
     bool WriteXML(CXMLTreeNode& element, int kind) const override
     {
         for (std::size_t i = 0; i < kItems.size(); ++i)
             if (!NewIntNode(kItems[i], values_[i], &element))
                 return false;
+        for (std::size_t i = 0; i < kTexts.size(); ++i) {
+            CXMLTreeNode* node = NewNode(kTexts[i], "", "", &element);
+            if (!node || !texts_[i].WriteXML(*node))
+                return false;
+        }
         return true;
     }
 
@@ -109,11 +186,15 @@ protected:
                 int v = node->GetIntValue(values_[i]);
                 SetData(kItems[i], &v);
             }
+        for (std::size_t i = 0; i < kTexts.size(); ++i)
+            if (const CXMLTreeNode* node = element.FindChild(kTexts[i]))
+                texts_[i].ReadXML(*node);
         return true;
     }
 
 private:
     std::array<int, kItems.size()> values_{};
+    std::array<CTextObject, kTexts.size()> texts_{};
 };
 
 } // namespace

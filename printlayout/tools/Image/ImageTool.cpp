@@ -9,6 +9,7 @@
 #include "printlayout/engine/Tool.h"
 #include "printlayout/engine/XMLTree.h"
 
+#include <QFileDialog>
 #include <QPainter>
 
 #include <array>
@@ -16,8 +17,8 @@
 
 namespace {
 
-constexpr std::array<const char*, 8> kIntItems = {"ShrinkToFit", "AutoRotate", "Border",    "BorderColor",
-                                                  "DropShadow",  "DSColor",    "BGColor",   "UseBGColor"};
+constexpr std::array<const char*, 8> kIntItems = {"ShrinkToFit", "AutoRotate", "Border",  "BorderColor",
+                                                  "DropShadow",  "DSColor",    "BGColor", "UseBGColor"};
 constexpr std::array<int, 8> kIntDefaults = {1, 0, 0, 0, 0, 0, 0xFFFFFF, 0};
 constexpr const char* kBorderWidth = "BorderWidth";
 constexpr const char* kApplyStyle = "Image_Apply_Style";
@@ -105,7 +106,40 @@ protected:
         return true;
     }
 
+    // 1: choose the decorative frame (data: the parent window; without one nothing is asked),
+    // 6: remove it, 8: whether one is set (data: int*).
+    int DoCommand(int code, void* data) override
+    {
+        switch (code) {
+        case kChooseFrame:
+            return data ? ChooseFrame(static_cast<QWidget*>(data)) : 0;
+        case kRemoveFrame:
+            frame_.SetFrameName({});
+            return 1;
+        case kHasFrame:
+            if (data)
+                *static_cast<int*>(data) = frame_.GetFrameName().empty() ? 0 : 1;
+            return 1;
+        default:
+            return CTool::DoCommand(code, data);
+        }
+    }
+
 private:
+    enum : int { kChooseFrame = 1, kRemoveFrame = 6, kHasFrame = 8 };
+
+    int ChooseFrame(QWidget* parent)
+    {
+        QFileDialog dialog(parent, QStringLiteral("選擇邊框"), QString(),
+                           QStringLiteral("圖片 (*.png *.jpg *.jpeg *.bmp *.tif *.tiff)"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return 0;
+        frame_.SetFrameName(dialog.selectedFiles().front().toStdString());
+        return 1;
+    }
+
     CFrame frame_;
     std::array<int, kIntItems.size()> style_ = kIntDefaults;
     double borderWidth_ = 0;
