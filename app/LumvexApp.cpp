@@ -26,6 +26,7 @@
 #include "plugins/host/PlugInManager.h"
 #include "sharing/PhotoServer.h"
 #include "sharing/ShareCommands.h"
+#include "sharing/ShareDialogs.h"
 
 #include <QWidget>
 
@@ -189,6 +190,7 @@ int CLumvexApp::InitInstance()
     SetSharedCategoryTest([](CDataManagerContext* context, CCategory* category) {
         return IsSharedItem(dynamic_cast<DataManager::CDataManagerContext*>(context), category);
     });
+    SetSharePropertiesRunner(&RunSharePropertiesDialog);
 
     Step("exception filter");
     ShowLastCrash();
@@ -297,6 +299,7 @@ int CLumvexApp::ExitInstance()
         PhotoServer::OnAppExit();
         PhotoServerCataloguePathSource() = nullptr;
         SetSharedCategoryTest(nullptr);
+        SetSharePropertiesRunner(nullptr);
         Step("global options");
         modules::RemoveCrashRecorder();
         globalOptions_.Release();

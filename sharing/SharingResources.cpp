@@ -47,11 +47,60 @@ const DialogItemResource kStartItems[] = {
 const DialogResource kStart = {"Lumvex Share", 0, 0, 214, 30, DS_SETFONT, "MS Shell Dlg", 8, kStartItems,
                                std::size(kStartItems)};
 
+constexpr DWORD kTab = DWORD{WS_VISIBLE} | WS_TABSTOP;
+constexpr DWORD kEdit = kTab | WS_BORDER;
+constexpr DWORD kCheck = kTab | BS_AUTOCHECKBOX;
+constexpr DWORD kLabel = WS_VISIBLE;
+
+const DialogItemResource kPropertiesItems[] = {
+    {"Static", "分享名稱(&N):", -1, 7, 9, 70, 10, kLabel},
+    {"Edit", "", IDC_SHARE_NAME, 80, 7, 170, 14, kEdit},
+    {"Static", "位置:", -1, 7, 27, 70, 10, kLabel},
+    {"Edit", "", IDC_SHARE_LOCATION, 80, 25, 170, 14, kEdit | ES_READONLY},
+    {"Static", "網頁標題(&T):", -1, 7, 45, 70, 10, kLabel},
+    {"Edit", "", IDC_SHARE_PAGE_TITLE, 80, 43, 170, 14, kEdit},
+    {"Static", "新密碼(&P):", -1, 7, 63, 70, 10, kLabel},
+    {"Edit", "", IDC_SHARE_PASSWORD, 80, 61, 170, 14, kEdit | ES_PASSWORD},
+    {"Static", "確認密碼(&C):", -1, 7, 81, 70, 10, kLabel},
+    {"Edit", "", IDC_SHARE_PASSWORD_AGAIN, 80, 79, 170, 14, kEdit | ES_PASSWORD},
+    {"Button", "包含子資料夾(&S)", IDC_SHARE_RECURSIVE, 7, 101, 240, 10, kCheck},
+    {"Button", "允許下載完整解析度的相片(&F)", IDC_SHARE_FULL_RESOLUTION, 7, 115, 240, 10, kCheck},
+    {"Button", "確定", IDOK, 146, 134, 50, 14, kTab | BS_DEFPUSHBUTTON},
+    {"Button", "取消", IDCANCEL, 200, 134, 50, 14, kTab},
+};
+const DialogResource kProperties = {"分享內容", 0, 0, 257, 155, DS_SETFONT, "MS Shell Dlg", 8, kPropertiesItems,
+                                    std::size(kPropertiesItems)};
+
+const DialogItemResource kPanelItems[] = {
+    {"Static", "分享名稱(&N):", -1, 0, 2, 70, 10, kLabel},
+    {"Edit", "", IDC_SHARE_NAME, 75, 0, 170, 14, kEdit},
+    {"Static", "網頁標題(&T):", -1, 0, 20, 70, 10, kLabel},
+    {"Edit", "", IDC_SHARE_PAGE_TITLE, 75, 18, 170, 14, kEdit},
+    {"Button", "設定密碼(&P)...", IDC_SHARE_SET_PASSWORD, 75, 38, 80, 14, kTab},
+    {"Button", "包含子資料夾(&S)", IDC_SHARE_RECURSIVE, 0, 60, 240, 10, kCheck},
+    {"Button", "允許下載完整解析度的相片(&F)", IDC_SHARE_FULL_RESOLUTION, 0, 74, 240, 10, kCheck},
+};
+const DialogResource kPanel = {"", 0, 0, 250, 90, DS_SETFONT, "MS Shell Dlg", 8, kPanelItems, std::size(kPanelItems)};
+
+const DialogItemResource kSetPasswordItems[] = {
+    {"Static", "新密碼(&N):", -1, 7, 9, 60, 10, kLabel},
+    {"Edit", "", IDC_SETPASS_NEW, 70, 7, 110, 14, kEdit | ES_PASSWORD},
+    {"Static", "確認密碼(&C):", -1, 7, 27, 60, 10, kLabel},
+    {"Edit", "", IDC_SETPASS_AGAIN, 70, 25, 110, 14, kEdit | ES_PASSWORD},
+    {"Button", "確定", IDOK, 76, 46, 50, 14, kTab | BS_DEFPUSHBUTTON},
+    {"Button", "取消", IDCANCEL, 130, 46, 50, 14, kTab},
+};
+const DialogResource kSetPassword = {"設定密碼", 0, 0, 187, 67, DS_SETFONT, "MS Shell Dlg", 8, kSetPasswordItems,
+                                     std::size(kSetPasswordItems)};
+
 HINSTANCE Register()
 {
     HINSTANCE instance = RegisterStringTable("LumvexSharing", kStrings);
     RegisterDialog(instance, IDD_SHARE_POST, kPost);
     RegisterDialog(instance, IDD_SHARE_START, kStart);
+    RegisterDialog(instance, IDD_SHARE_PROPERTIES, kProperties);
+    RegisterDialog(instance, IDD_SHARE_PANEL, kPanel);
+    RegisterDialog(instance, IDD_SHARE_SET_PASSWORD, kSetPassword);
     return instance;
 }
 
