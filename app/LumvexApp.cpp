@@ -27,6 +27,7 @@
 #include "sharing/PhotoServer.h"
 #include "sharing/ShareCommands.h"
 #include "sharing/ShareDialogs.h"
+#include "sharing/ShareWizard.h"
 
 #include <QWidget>
 
@@ -191,6 +192,7 @@ int CLumvexApp::InitInstance()
         return IsSharedItem(dynamic_cast<DataManager::CDataManagerContext*>(context), category);
     });
     SetSharePropertiesRunner(&RunSharePropertiesDialog);
+    SetShareWizardRunner(&RunShareWithServerWizard);
 
     Step("exception filter");
     ShowLastCrash();
@@ -300,6 +302,7 @@ int CLumvexApp::ExitInstance()
         PhotoServerCataloguePathSource() = nullptr;
         SetSharedCategoryTest(nullptr);
         SetSharePropertiesRunner(nullptr);
+        SetShareWizardRunner(nullptr);
         Step("global options");
         modules::RemoveCrashRecorder();
         globalOptions_.Release();
