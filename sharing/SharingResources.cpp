@@ -272,6 +272,9 @@ const StringResource kStrings[] = {
     {IDS_SHARE_NOT_STOPPED, "Lumvex Share 伺服器無法停止。"},
     {IDS_SHARE_START_NOW, "Lumvex Share 伺服器目前已停止。\n要立即啟動伺服器嗎？"},
     {IDS_SHARE_ONLY_DISK_FOLDERS, "只有硬碟上的相片才能分享。"},
+    {IDS_SHARE_EXCLUDED_FOLDER, "只有沒有從目錄資料庫排除的資料夾才能分享。"},
+    {IDS_SHARE_CATEGORY_SHARED, "這個類別已經分享。"},
+    {IDS_SHARE_FOLDER_SHARED, "這個資料夾已經分享。"},
     {IDS_SHARE_CATALOGUE_MOVED,
      "目錄資料庫已經移動。\n使用 Lumvex Share 伺服器之前，必須先重新啟動 Lumvex。"},
     {IDS_SHARE_PORT_IN_USE,
@@ -343,6 +346,19 @@ const DialogItemResource kSetPasswordItems[] = {
 };
 const DialogResource kSetPassword = {"設定密碼", 0, 0, 187, 67, DS_SETFONT, "MS Shell Dlg", 8, kSetPasswordItems,
                                      std::size(kSetPasswordItems)};
+
+const DialogItemResource kListItems[] = {
+    {"Static", "下列資料夾和類別已經透過 Lumvex Share 伺服器分享。", -1, 0, 0, 300, 10, kLabel},
+    {"Static", "", IDC_SHARE_LIST, 0, 14, 300, 110, kLabel},
+    {"Button", "新增資料夾(&F)...", IDC_SHARE_ADD_FOLDER, 0, 130, 72, 14, kTab},
+    {"Button", "新增類別(&C)...", IDC_SHARE_ADD_CATEGORY, 76, 130, 72, 14, kTab},
+    {"Button", "移除(&R)", IDC_SHARE_REMOVE, 152, 130, 72, 14, kTab},
+    {"Button", "內容(&P)...", IDC_SHARE_PROPERTIES_BUTTON, 228, 130, 72, 14, kTab},
+    {"Static", "網頁標題(&T):", -1, 0, 154, 60, 10, kLabel},
+    {"Edit", "", IDC_SHARE_WEB_SITE_NAME, 64, 152, 236, 14, kEdit},
+    {"Button", "前往我的網頁(&G)", IDC_SHARE_MY_WEB_PAGE, 200, 172, 100, 14, kTab},
+};
+const DialogResource kShareList = {"", 0, 0, 300, 190, DS_SETFONT, "MS Shell Dlg", 8, kListItems, std::size(kListItems)};
 
 constexpr DWORD kRadio = kTab | BS_AUTORADIOBUTTON;
 constexpr DWORD kFirstRadio = kRadio | WS_GROUP;
@@ -455,7 +471,7 @@ HINSTANCE Register()
         {IDD_DNS_PAGE_1, &kDnsPage1},     {IDD_DNS_PAGE_2, &kDnsPage2},       {IDD_DNS_ACCOUNT_NEW, &kDnsNew},
         {IDD_DNS_ACCOUNT_OLD, &kDnsOld},  {IDD_DNS_SERVER, &kDnsServer},      {IDD_DNS_FINISHED, &kDnsFinished},
         {IDD_DNS_ERROR, &kDnsError},      {IDD_DNS_OWN_DOMAIN, &kDnsOwn},     {IDD_SHARE_WELCOME, &kWelcome},
-        {IDD_SHARE_PROP_PAGE, &kShareProp}, {IDD_SHARE_COMPLETE, &kComplete}, {IDD_SHARE_ERROR, &kShareError},
+        {IDD_SHARE_PROP_PAGE, &kShareProp}, {IDD_SHARE_LIST, &kShareList}, {IDD_SHARE_COMPLETE, &kComplete}, {IDD_SHARE_ERROR, &kShareError},
     };
     for (const auto& [id, page] : pages)
         RegisterDialog(instance, id, *page);
