@@ -50,10 +50,14 @@ CShareWithPhotoServerPage_ShareProp::CShareWithPhotoServerPage_ShareProp(CShareW
     panel = new CPhotoServerSharesPropOnlyDlg(this, record.name);
     panel->setWindowFlags(Qt::Widget);
     panel->OnInitDialog();
+    // The template places the panel's controls itself: the layout keeps the template's size.
+    panel->setMinimumSize(panel->size());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(panel);
     layout->addStretch();
+    // Made a plain child after construction, the panel is hidden until shown.
+    panel->show();
     categoryId_ = record.shareDefinitionId;
 }
 

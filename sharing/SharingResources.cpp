@@ -307,15 +307,15 @@ constexpr DWORD kCheck = kTab | BS_AUTOCHECKBOX;
 constexpr DWORD kLabel = WS_VISIBLE;
 
 const DialogItemResource kPropertiesItems[] = {
-    {"Static", "分享名稱(&N):", -1, 7, 9, 70, 10, kLabel},
+    {"Static", "分享名稱:", -1, 7, 9, 70, 10, kLabel},
     {"Edit", "", IDC_SHARE_NAME, 80, 7, 170, 14, kEdit},
     {"Static", "位置:", -1, 7, 27, 70, 10, kLabel},
     {"Edit", "", IDC_SHARE_LOCATION, 80, 25, 170, 14, kEdit | ES_READONLY},
-    {"Static", "網頁標題(&T):", -1, 7, 45, 70, 10, kLabel},
+    {"Static", "網頁標題:", -1, 7, 45, 70, 10, kLabel},
     {"Edit", "", IDC_SHARE_PAGE_TITLE, 80, 43, 170, 14, kEdit},
-    {"Static", "新密碼(&P):", -1, 7, 63, 70, 10, kLabel},
+    {"Static", "新密碼:", -1, 7, 63, 70, 10, kLabel},
     {"Edit", "", IDC_SHARE_PASSWORD, 80, 61, 170, 14, kEdit | ES_PASSWORD},
-    {"Static", "確認密碼(&C):", -1, 7, 81, 70, 10, kLabel},
+    {"Static", "確認密碼:", -1, 7, 81, 70, 10, kLabel},
     {"Edit", "", IDC_SHARE_PASSWORD_AGAIN, 80, 79, 170, 14, kEdit | ES_PASSWORD},
     {"Button", "包含子資料夾(&S)", IDC_SHARE_RECURSIVE, 7, 101, 240, 10, kCheck},
     {"Button", "允許下載完整解析度的相片(&F)", IDC_SHARE_FULL_RESOLUTION, 7, 115, 240, 10, kCheck},
@@ -326,9 +326,9 @@ const DialogResource kProperties = {"分享內容", 0, 0, 257, 155, DS_SETFONT, 
                                     std::size(kPropertiesItems)};
 
 const DialogItemResource kPanelItems[] = {
-    {"Static", "分享名稱(&N):", -1, 0, 2, 70, 10, kLabel},
+    {"Static", "分享名稱:", -1, 0, 2, 70, 10, kLabel},
     {"Edit", "", IDC_SHARE_NAME, 75, 0, 170, 14, kEdit},
-    {"Static", "網頁標題(&T):", -1, 0, 20, 70, 10, kLabel},
+    {"Static", "網頁標題:", -1, 0, 20, 70, 10, kLabel},
     {"Edit", "", IDC_SHARE_PAGE_TITLE, 75, 18, 170, 14, kEdit},
     {"Button", "設定密碼(&P)...", IDC_SHARE_SET_PASSWORD, 75, 38, 80, 14, kTab},
     {"Button", "包含子資料夾(&S)", IDC_SHARE_RECURSIVE, 0, 60, 240, 10, kCheck},
@@ -337,9 +337,9 @@ const DialogItemResource kPanelItems[] = {
 const DialogResource kPanel = {"", 0, 0, 250, 90, DS_SETFONT, "MS Shell Dlg", 8, kPanelItems, std::size(kPanelItems)};
 
 const DialogItemResource kSetPasswordItems[] = {
-    {"Static", "新密碼(&N):", -1, 7, 9, 60, 10, kLabel},
+    {"Static", "新密碼:", -1, 7, 9, 60, 10, kLabel},
     {"Edit", "", IDC_SETPASS_NEW, 70, 7, 110, 14, kEdit | ES_PASSWORD},
-    {"Static", "確認密碼(&C):", -1, 7, 27, 60, 10, kLabel},
+    {"Static", "確認密碼:", -1, 7, 27, 60, 10, kLabel},
     {"Edit", "", IDC_SETPASS_AGAIN, 70, 25, 110, 14, kEdit | ES_PASSWORD},
     {"Button", "確定", IDOK, 76, 46, 50, 14, kTab | BS_DEFPUSHBUTTON},
     {"Button", "取消", IDCANCEL, 130, 46, 50, 14, kTab},
@@ -354,7 +354,7 @@ const DialogItemResource kListItems[] = {
     {"Button", "新增類別(&C)...", IDC_SHARE_ADD_CATEGORY, 76, 130, 72, 14, kTab},
     {"Button", "移除(&R)", IDC_SHARE_REMOVE, 152, 130, 72, 14, kTab},
     {"Button", "內容(&P)...", IDC_SHARE_PROPERTIES_BUTTON, 228, 130, 72, 14, kTab},
-    {"Static", "網頁標題(&T):", -1, 0, 154, 60, 10, kLabel},
+    {"Static", "網頁標題:", -1, 0, 154, 60, 10, kLabel},
     {"Edit", "", IDC_SHARE_WEB_SITE_NAME, 64, 152, 236, 14, kEdit},
     {"Button", "前往我的網頁(&G)", IDC_SHARE_MY_WEB_PAGE, 200, 172, 100, 14, kTab},
 };
@@ -381,33 +381,33 @@ const DialogItemResource kDnsPage2Items[] = {
     {"Button", "我已經有網站名稱(&E)", IDC_DNS_OLD_USER, 21, 26, 250, 10, kRadio},
 };
 const DialogItemResource kDnsNewItems[] = {
-    {"Static", "姓名(&N):", -1, 21, 3, 70, 10, kText},
+    {"Static", "姓名:", -1, 21, 3, 70, 10, kText},
     {"Edit", "", IDC_DNS_NAME, 95, 1, 180, 14, kEdit},
-    {"Static", "公司(&C):", -1, 21, 21, 70, 10, kText},
+    {"Static", "公司:", -1, 21, 21, 70, 10, kText},
     {"Edit", "", IDC_DNS_COMPANY, 95, 19, 180, 14, kEdit},
-    {"Static", "電子郵件(&E):", -1, 21, 39, 70, 10, kText},
+    {"Static", "電子郵件:", -1, 21, 39, 70, 10, kText},
     {"Edit", "", IDC_DNS_EMAIL, 95, 37, 180, 14, kEdit},
-    {"Static", "國家/地區(&O):", -1, 21, 57, 70, 10, kText},
+    {"Static", "國家/地區:", -1, 21, 57, 70, 10, kText},
     {"ComboBox", "", IDC_DNS_COUNTRY, 95, 55, 180, 120, kList},
-    {"Static", "密碼(&P):", -1, 21, 75, 70, 10, kText},
+    {"Static", "密碼:", -1, 21, 75, 70, 10, kText},
     {"Edit", "", IDC_DNS_NEW_PASSWORD, 95, 73, 180, 14, kEdit | ES_PASSWORD},
-    {"Static", "確認密碼(&F):", -1, 21, 93, 70, 10, kText},
+    {"Static", "確認密碼:", -1, 21, 93, 70, 10, kText},
     {"Edit", "", IDC_DNS_NEW_PASSWORD_AGAIN, 95, 91, 180, 14, kEdit | ES_PASSWORD},
 };
 const DialogItemResource kDnsOldItems[] = {
-    {"Static", "網站名稱(&S):", -1, 21, 3, 70, 10, kText},
+    {"Static", "網站名稱:", -1, 21, 3, 70, 10, kText},
     {"Edit", "", IDC_DNS_OLD_SITE, 95, 1, 180, 14, kEdit},
-    {"Static", "網域(&D):", -1, 21, 21, 70, 10, kText},
+    {"Static", "網域:", -1, 21, 21, 70, 10, kText},
     {"ComboBox", "", IDC_DNS_OLD_DOMAIN_LIST, 95, 19, 180, 80, kList},
     {"Edit", "", IDC_DNS_OLD_DOMAIN_EDIT, 95, 19, 180, 14, kEdit | ES_READONLY},
-    {"Static", "密碼(&P):", -1, 21, 39, 70, 10, kText},
+    {"Static", "密碼:", -1, 21, 39, 70, 10, kText},
     {"Edit", "", IDC_DNS_OLD_PASSWORD, 95, 37, 180, 14, kEdit | ES_PASSWORD},
     {"Button", "寄送我的密碼(&M)", IDC_DNS_MAIL_PASSWORD, 95, 58, 90, 14, kTab},
 };
 const DialogItemResource kDnsServerItems[] = {
-    {"Static", "網站名稱(&S):", -1, 21, 3, 70, 10, kText},
+    {"Static", "網站名稱:", -1, 21, 3, 70, 10, kText},
     {"Edit", "", IDC_DNS_SERVER_SITE, 95, 1, 180, 14, kEdit},
-    {"Static", "網域(&D):", -1, 21, 21, 70, 10, kText},
+    {"Static", "網域:", -1, 21, 21, 70, 10, kText},
     {"ComboBox", "", IDC_DNS_SERVER_DOMAIN_LIST, 95, 19, 180, 80, kList},
     {"Edit", "", IDC_DNS_SERVER_DOMAIN_EDIT, 95, 19, 180, 14, kEdit | ES_READONLY},
 };
@@ -419,7 +419,7 @@ const DialogItemResource kDnsErrorItems[] = {
     {"Static", "找不到網站名稱伺服器。請檢查網路連線，稍後再試一次。", -1, 115, 34, 190, 40, kText},
 };
 const DialogItemResource kDnsOwnItems[] = {
-    {"Static", "網域名稱(&D):", -1, 21, 3, 70, 10, kText},
+    {"Static", "網域名稱:", -1, 21, 3, 70, 10, kText},
     {"Edit", "", IDC_DNS_OWN_DOMAIN, 95, 1, 180, 14, kEdit},
 };
 const DialogItemResource kWelcomeItems[] = {

@@ -10,6 +10,7 @@
 #include "model/Category.h"
 #include "model/testing/TestContext.h"
 #include "platform/service/testing/FakeServices.h"
+#include "platform/ui/TestGrab.h"
 #include "platform/ui/TestHarness.h"
 #include "sharing/PhotoServer.h"
 #include "sharing/PhotoServerPostDlg.h"
@@ -19,14 +20,17 @@
 #include "sharing/ShareNames.h"
 #include "sharing/SharingResources.h"
 #include "sharing/tests/RegistrationMock.h"
+#include "testsupport/OnScreenCase.h"
 #include "testsupport/TempDir.h"
 
 #include <QAbstractButton>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -135,6 +139,8 @@ TEST_F(ShareWizard, WithAnAddressAndNoWelcomeTheSharePageComesFirstWithNextOnly)
     auto wizard = Make();
     Show(*wizard);
     EXPECT_EQ(wizard->Page(0), wizard->shareProp);
+    EXPECT_TRUE(wizard->shareProp->panel->isVisibleTo(wizard->shareProp));
+    EXPECT_EQ(GetDlgItemText(wizard->shareProp->panel, IDC_SHARE_NAME), "Summer");
     EXPECT_FALSE(wizard->HasAccountPages());
     EXPECT_FALSE(wizard->Button(ID_WIZBACK)->isEnabled());
     EXPECT_TRUE(wizard->Button(ID_WIZNEXT)->isEnabled());
@@ -258,6 +264,56 @@ TEST_F(ShareWizard, ACategoryShareGetsAFreshId)
     EXPECT_EQ(shareId, wizard.shareProp->record.shareDefinitionId);
     EXPECT_NE(shareId, category);
     EXPECT_EQ(ShareCount(), 1);
+}
+
+// The share page and the completion page on a private X server, grabbed as the user sees them.
+void ExpectDrawnPage(const QImage& shot)
+{
+    const QImage image = shot.convertToFormat(QImage::Format_RGB32);
+    ASSERT_GT(image.width(), 300);
+    ASSERT_GT(image.height(), 200);
+    EXPECT_GT(uitest::DistinctColours(image, image.rect(), 3), 8u) << "the page's controls show";
+}
+
+TEST(ShareWizardOnScreen, TheSharePageShows)
+{
+    testsupport::RunOnScreenCase({.filter = "ShareWizard.DISABLED_SharePageOnScreen",
+                                  .screenshot = testsupport::Screenshot::OfWindow,
+                                  .inspect = ExpectDrawnPage});
+}
+
+TEST(ShareWizardOnScreen, TheCompletionPageShowsTheLinkAndTheWarning)
+{
+    testsupport::RunOnScreenCase({.filter = "ShareWizard.DISABLED_CompletePageOnScreen",
+                                  .screenshot = testsupport::Screenshot::OfWindow,
+                                  .inspect = ExpectDrawnPage});
+}
+
+void GrabWizard(CShareWithPhotoServerWizard& wizard)
+{
+    const char* shot = std::getenv("LUMVEX_SCREENSHOT");
+    ASSERT_TRUE(shot) << "run by ShareWizardOnScreen";
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    ASSERT_TRUE(uitest::RunUntil([&] { return wizard.isVisible(); }, 10000));
+    uitest::RunUntilDrawn();
+    ASSERT_TRUE(wizard.grab().toImage().save(QString::fromUtf8(shot)));
+}
+
+TEST_F(ShareWizard, DISABLED_SharePageOnScreen)
+{
+    auto wizard = Make();
+    Show(*wizard);
+    GrabWizard(*wizard);
+}
+
+TEST_F(ShareWizard, DISABLED_CompletePageOnScreen)
+{
+    mock.Answer("/testserver.php", "status=1\nnumber=0\nmessage=no\n");
+    auto wizard = Make();
+    Show(*wizard);
+    wizard->PressNext();
+    ASSERT_EQ(wizard->Page(wizard->ActiveIndex()), wizard->complete);
+    GrabWizard(*wizard);
 }
 
 } // namespace
