@@ -31,9 +31,9 @@ bool HasLetter(const std::string& text)
 UINT AccountStatusText(int status)
 {
     static const std::map<int, UINT> texts = {
-        {100, IDS_SHARE_CANNOT_CONNECT}, {101, IDS_SHARE_CANNOT_UPDATE},  {102, IDS_SHARE_CANNOT_CREATE},
-        {103, IDS_SHARE_SITE_TAKEN},     {105, IDS_SHARE_BAD_PASSWORD},   {107, IDS_SHARE_BAD_PASSWORD},
-        {106, IDS_SHARE_BAD_SITE_NAME},  {108, IDS_SHARE_NO_ACCOUNT},     {109, IDS_SHARE_ACCOUNT_EMAIL_INVALID},
+        {100, IDS_SHARE_CANNOT_CONNECT}, {101, IDS_SHARE_CANNOT_UPDATE}, {102, IDS_SHARE_CANNOT_CREATE},
+        {103, IDS_SHARE_SITE_TAKEN},     {105, IDS_SHARE_BAD_PASSWORD},  {107, IDS_SHARE_BAD_PASSWORD},
+        {106, IDS_SHARE_BAD_SITE_NAME},  {108, IDS_SHARE_NO_ACCOUNT},    {109, IDS_SHARE_ACCOUNT_EMAIL_INVALID},
     };
     const auto found = texts.find(status);
     return found != texts.end() ? found->second : IDS_SHARE_GENERAL_ERROR;
@@ -42,7 +42,7 @@ UINT AccountStatusText(int status)
 UINT MailStatusText(int status)
 {
     static const std::map<int, UINT> texts = {
-        {100, IDS_SHARE_CANNOT_CONNECT},        {106, IDS_SHARE_BAD_SITE_NAME}, {108, IDS_SHARE_NO_ACCOUNT},
+        {100, IDS_SHARE_CANNOT_CONNECT},        {106, IDS_SHARE_BAD_SITE_NAME},    {108, IDS_SHARE_NO_ACCOUNT},
         {109, IDS_SHARE_ACCOUNT_EMAIL_INVALID}, {110, IDS_SHARE_MAIL_UNREACHABLE},
     };
     const auto found = texts.find(status);
@@ -402,10 +402,10 @@ LRESULT CPhotoServerDNSPage_Server::OnWizardNext()
 {
     const std::string site = Text(this, IDC_DNS_SERVER_SITE);
     const std::string domain = ChosenDomain(IDC_DNS_SERVER_DOMAIN_LIST, IDC_DNS_SERVER_DOMAIN_EDIT);
-    const UINT refusal = site.empty()               ? IDS_SHARE_ENTER_SITE
-                         : !IsValidSiteName(site)   ? IDS_SHARE_SITE_CHARACTERS
-                         : domain.empty()           ? IDS_SHARE_CHOOSE_DOMAIN
-                                                    : UINT{0};
+    const UINT refusal = site.empty()             ? IDS_SHARE_ENTER_SITE
+                         : !IsValidSiteName(site) ? IDS_SHARE_SITE_CHARACTERS
+                         : domain.empty()         ? IDS_SHARE_CHOOSE_DOMAIN
+                                                  : UINT{0};
     if (refusal) {
         Message(refusal);
         return -1;

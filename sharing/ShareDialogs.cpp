@@ -124,8 +124,7 @@ bool CPhotoServerSharesPropOnlyDlg::OnCommand(UINT id)
     return true;
 }
 
-COptionsPhotoServerWebserverSetpassDlg::COptionsPhotoServerWebserverSetpassDlg(QWidget* parent)
-    : DialogBase(parent)
+COptionsPhotoServerWebserverSetpassDlg::COptionsPhotoServerWebserverSetpassDlg(QWidget* parent) : DialogBase(parent)
 {
     LoadTemplate(SharingInstance(), IDD_SHARE_SET_PASSWORD);
 }

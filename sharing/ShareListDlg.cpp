@@ -10,12 +10,12 @@
 #include "sharing/SharingResources.h"
 
 #include <QAbstractTableModel>
-#include <algorithm>
 #include <QApplication>
 #include <QHeaderView>
 #include <QIcon>
 #include <QStyle>
 #include <QTreeView>
+#include <algorithm>
 
 // The rows are the dialog's entries, read when drawn.
 class ShareListModel : public QAbstractTableModel {

@@ -10,8 +10,8 @@
 //
 // Threads: the user-interface thread.
 
-#include "platform/ui/Dialogs.h"
 #include "model/DirEntry.h"
+#include "platform/ui/Dialogs.h"
 #include "sharing/PhotoServerSettings.h"
 #include "sharing/ShareListEntry.h"
 

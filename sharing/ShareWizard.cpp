@@ -159,8 +159,7 @@ BOOL CShareWithPhotoServerPage_Error::OnSetActive()
 
 CShareWithPhotoServerWizard::CShareWithPhotoServerWizard(DataManager::CDataManagerContext* context,
                                                          const PhotoServerSettings& settings, UINT caption,
-                                                         QWidget* parent, int kind,
-                                                         const CDBShareDefinitionRec& record,
+                                                         QWidget* parent, int kind, const CDBShareDefinitionRec& record,
                                                          const std::string& location)
     : CPhotoServerWizardsBase(caption, parent, 0), context(context), kind(kind), settings(settings)
 {

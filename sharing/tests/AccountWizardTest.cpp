@@ -10,8 +10,8 @@
 #include "sharing/tests/RegistrationMock.h"
 
 #include <QComboBox>
-#include <QPushButton>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 

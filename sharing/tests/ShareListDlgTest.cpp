@@ -83,10 +83,7 @@ protected:
         dialog->OnInitDialog();
     }
     void Press(UINT id) { dialog->OnCommand(id); }
-    void Select(int row)
-    {
-        dialog->List()->setCurrentIndex(dialog->List()->model()->index(row, 0));
-    }
+    void Select(int row) { dialog->List()->setCurrentIndex(dialog->List()->model()->index(row, 0)); }
     bool Enabled(int id) { return dialog->Item(id)->isEnabled(); }
     std::string Cell(int row, int column)
     {

@@ -92,9 +92,8 @@ protected:
 
     std::unique_ptr<CShareWithPhotoServerWizard> Make(int kind = kShareFolderKind, const std::string& location = {})
     {
-        return std::make_unique<CShareWithPhotoServerWizard>(context.get(), settings, IDS_SHARE_WIZARD_CAPTION,
-                                                             nullptr, kind, record,
-                                                             location.empty() ? summer : location);
+        return std::make_unique<CShareWithPhotoServerWizard>(context.get(), settings, IDS_SHARE_WIZARD_CAPTION, nullptr,
+                                                             kind, record, location.empty() ? summer : location);
     }
     static void Show(CShareWithPhotoServerWizard& wizard)
     {
@@ -254,8 +253,8 @@ TEST_F(ShareWizard, ACategoryShareGetsAFreshId)
     const std::int64_t category = catalogue.AddCategory(*store, "Trips", {}).GetID();
     InitCategoryShare(record, "Trips");
     record.shareDefinitionId = category;
-    CShareWithPhotoServerWizard wizard(context.get(), settings, IDS_SHARE_WIZARD_CAPTION, nullptr,
-                                       kShareCategoryKind, record, "Trips");
+    CShareWithPhotoServerWizard wizard(context.get(), settings, IDS_SHARE_WIZARD_CAPTION, nullptr, kShareCategoryKind,
+                                       record, "Trips");
     Show(wizard);
     wizard.PressNext();
     ASSERT_EQ(wizard.Page(wizard.ActiveIndex()), wizard.complete);
