@@ -8,6 +8,8 @@
 #include "datamanager/DataManagerContext.h"
 #include "datamanager/testing/PictureCatalogue.h"
 #include "model/Category.h"
+#include "model/DirEntry.h"
+#include "model/VirtualFolder.h"
 #include "model/testing/TestContext.h"
 #include "platform/ui/TestHarness.h"
 #include "sharing/ShareCommands.h"
@@ -153,6 +155,20 @@ TEST_F(ShareList, AddingStoresTheShareAndTheItemsOwnNameIsShownAgain)
     Press(IDC_SHARE_ADD_CATEGORY);
     EXPECT_EQ(messages, Said(IDS_SHARE_CATEGORY_SHARED));
     EXPECT_EQ(dialog->Entries().size(), 2u);
+}
+
+TEST_F(ShareList, AnExcludedFolderIsRefused)
+{
+    Open();
+    pickFolder = winter;
+    RefCountPtr<CVirtualFolder> folder;
+    context->GetEntry(winter)->OpenAsFolder(folder, false, false);
+    ASSERT_TRUE(folder);
+    folder->SetExcludedCache(1);
+    Press(IDC_SHARE_ADD_FOLDER);
+    EXPECT_EQ(messages, Said(IDS_SHARE_EXCLUDED_FOLDER));
+    EXPECT_EQ(edits, 0);
+    EXPECT_EQ(dialog->Entries().size(), 0u);
 }
 
 TEST_F(ShareList, EveryChangeRewritesEveryRecordAndRemovingTheHomePageShareResetsIt)
