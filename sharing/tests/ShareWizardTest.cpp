@@ -189,6 +189,31 @@ TEST_F(ShareWizard, LeavingTheSharePageStoresTheShareSavesTheSettingsStartsAndTe
     EXPECT_EQ(shares.GetAt(0)->name, "") << "the folder's own name is stored empty";
 }
 
+TEST_F(ShareWizard, WithoutAnAddressTheAccountPagesComeFirstAndAnOwnDomainIsStored)
+{
+    settings.dns.name.clear();
+    settings.dns.domain.clear();
+    settings.dns.password = "old";
+    auto wizard = Make();
+    Show(*wizard);
+    ASSERT_TRUE(wizard->HasAccountPages());
+    ASSERT_EQ(wizard->Page(0), wizard->page1);
+    CheckDlgButton(wizard->page1, IDC_DNS_YES, BST_UNCHECKED);
+    CheckDlgButton(wizard->page1, IDC_DNS_NO, BST_CHECKED);
+    wizard->PressNext();
+    ASSERT_EQ(wizard->Page(wizard->ActiveIndex()), wizard->ownDomain);
+    SetDlgItemText(wizard->ownDomain, IDC_DNS_OWN_DOMAIN, "photos.example.org");
+    wizard->PressNext();
+    ASSERT_EQ(wizard->Page(wizard->ActiveIndex()), wizard->shareProp);
+    EXPECT_TRUE(wizard->Button(ID_WIZBACK)->isEnabled()) << "back to the first account page";
+    wizard->PressNext();
+    ASSERT_EQ(wizard->Page(wizard->ActiveIndex()), wizard->complete);
+    const PhotoServerSettings stored = Stored();
+    EXPECT_EQ(stored.dns.userDns, "photos.example.org");
+    EXPECT_EQ(stored.dns.name + stored.dns.domain + stored.dns.email, "");
+    EXPECT_EQ(stored.dns.server, mock.Host());
+}
+
 TEST_F(ShareWizard, TheTestRunsOnlyTheFirstTimeAndAFailureWarns)
 {
     const struct {
