@@ -15,6 +15,7 @@
 #include "sharing/PhotoServer.h"
 #include "sharing/PhotoServerPostDlg.h"
 #include "sharing/PhotoServerStartDlg.h"
+#include "sharing/Registration.h"
 #include "sharing/ShareDialogs.h"
 #include "sharing/ShareModel.h"
 #include "sharing/ShareNames.h"
@@ -212,6 +213,40 @@ TEST_F(ShareWizard, WithoutAnAddressTheAccountPagesComeFirstAndAnOwnDomainIsStor
     EXPECT_EQ(stored.dns.userDns, "photos.example.org");
     EXPECT_EQ(stored.dns.name + stored.dns.domain + stored.dns.email, "");
     EXPECT_EQ(stored.dns.server, mock.Host());
+}
+
+TEST_F(ShareWizard, ANewAccountIsRegisteredOnTheWayToTheSharePage)
+{
+    settings.dns.name.clear();
+    settings.dns.domain.clear();
+    ASSERT_TRUE(SavePhotoServerSettings(settings)); // the domain list asks the stored host
+    ForgetDomainList();
+    auto wizard = Make();
+    Show(*wizard);
+    wizard->PressNext();
+    ASSERT_EQ(wizard->Page(wizard->ActiveIndex()), wizard->page2);
+    wizard->PressNext();
+    ASSERT_EQ(wizard->Page(wizard->ActiveIndex()), wizard->accountNew);
+    SetDlgItemText(wizard->accountNew, IDC_DNS_NAME, "Ann");
+    SetDlgItemText(wizard->accountNew, IDC_DNS_EMAIL, "ann@b.net");
+    SetDlgItemText(wizard->accountNew, IDC_DNS_NEW_PASSWORD, "abc1");
+    SetDlgItemText(wizard->accountNew, IDC_DNS_NEW_PASSWORD_AGAIN, "abc1");
+    wizard->PressNext();
+    ASSERT_EQ(wizard->Page(wizard->ActiveIndex()), wizard->server);
+    SetDlgItemText(wizard->server, IDC_DNS_SERVER_SITE, "annsite");
+    wizard->PressNext();
+    ASSERT_EQ(wizard->Page(wizard->ActiveIndex()), wizard->shareProp);
+    EXPECT_FALSE(wizard->Button(ID_WIZBACK)->isEnabled());
+    wizard->PressNext();
+    ASSERT_EQ(wizard->Page(wizard->ActiveIndex()), wizard->complete);
+    const PhotoServerSettings stored = Stored();
+    EXPECT_EQ(stored.dns.name, "annsite");
+    EXPECT_EQ(stored.dns.domain, "lumvex.net");
+    EXPECT_EQ(stored.dns.email, "ann@b.net");
+    EXPECT_EQ(stored.dns.userDns, "");
+    // Only a machine without a keyring says that the account password is not kept.
+    for (const std::string& message : messages)
+        EXPECT_EQ(message, SharingString(IDS_SHARE_PASSWORD_NOT_REMEMBERED));
 }
 
 TEST_F(ShareWizard, TheTestRunsOnlyTheFirstTimeAndAFailureWarns)
