@@ -26,6 +26,8 @@
 #include "plugins/host/PlugInManager.h"
 #include "sharing/PhotoServer.h"
 #include "sharing/ShareCommands.h"
+#include "sharing/ShareDialogs.h"
+#include "sharing/ShareWizard.h"
 
 #include <QWidget>
 
@@ -189,6 +191,8 @@ int CLumvexApp::InitInstance()
     SetSharedCategoryTest([](CDataManagerContext* context, CCategory* category) {
         return IsSharedItem(dynamic_cast<DataManager::CDataManagerContext*>(context), category);
     });
+    SetSharePropertiesRunner(&RunSharePropertiesDialog);
+    SetShareWizardRunner(&RunShareWithServerWizard);
 
     Step("exception filter");
     ShowLastCrash();
@@ -297,6 +301,8 @@ int CLumvexApp::ExitInstance()
         PhotoServer::OnAppExit();
         PhotoServerCataloguePathSource() = nullptr;
         SetSharedCategoryTest(nullptr);
+        SetSharePropertiesRunner(nullptr);
+        SetShareWizardRunner(nullptr);
         Step("global options");
         modules::RemoveCrashRecorder();
         globalOptions_.Release();

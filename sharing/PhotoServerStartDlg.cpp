@@ -6,14 +6,26 @@
 namespace {
 
 constexpr UINT_PTR kTickTimer = 1;
+constexpr UINT kSecond = 1000;
+
+UINT& DefaultTick()
+{
+    static UINT milliseconds = kSecond;
+    return milliseconds;
+}
 
 } // namespace
 
 CPhotoServerStartDlg::CPhotoServerStartDlg(PhotoServerStartMode mode, const PhotoServerSettings& settings,
                                            QWidget* parent)
-    : DialogBase(parent), mode_(mode), settings_(settings)
+    : DialogBase(parent), mode_(mode), settings_(settings), tickMilliseconds_(DefaultTick())
 {
     LoadTemplate(SharingInstance(), IDD_SHARE_START);
+}
+
+void CPhotoServerStartDlg::SetDefaultTickMilliseconds(UINT milliseconds)
+{
+    DefaultTick() = milliseconds ? milliseconds : kSecond;
 }
 
 void CPhotoServerStartDlg::ShowText(int id)

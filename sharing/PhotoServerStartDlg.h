@@ -20,6 +20,8 @@ public:
 
     // Tests shorten the ticks; the program keeps one second.
     void SetTickMilliseconds(UINT milliseconds) { tickMilliseconds_ = milliseconds; }
+    // The same for the dialogs that other calls make; 0 restores one second.
+    static void SetDefaultTickMilliseconds(UINT milliseconds);
 
     BOOL OnInitDialog() override;
     void OnOK() override;
@@ -35,5 +37,5 @@ private:
     int countdown_ = kTicks;
     bool restartPending_ = false;
     int awaited_ = 1;
-    UINT tickMilliseconds_ = 1000;
+    UINT tickMilliseconds_;
 };

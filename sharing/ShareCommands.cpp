@@ -116,6 +116,11 @@ void SetSharePropertiesRunner(SharePropertiesRunner runner)
     PropertiesRunner() = std::move(runner);
 }
 
+int RunShareProperties(SharePropertiesRequest& request)
+{
+    return PropertiesRunner() ? PropertiesRunner()(request) : IDCANCEL;
+}
+
 void ShareFolderEntryWithServer(DataManager::CDataManagerContext* context, DirEntryRefCountPtr entry, QWidget* parent)
 {
     RefCountPtr<CVirtualFolder> folder = FolderOf(entry);

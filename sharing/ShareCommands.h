@@ -55,6 +55,8 @@ struct SharePropertiesRequest {
 // IDOK when the user kept the changes.
 using SharePropertiesRunner = std::function<int(SharePropertiesRequest&)>;
 void SetSharePropertiesRunner(SharePropertiesRunner runner);
+// Runs the properties dialog through the runner; IDCANCEL while there is none.
+int RunShareProperties(SharePropertiesRequest& request);
 
 void ShareFolderEntryWithServer(DataManager::CDataManagerContext* context, DirEntryRefCountPtr entry, QWidget* parent);
 void UnshareFolderEntry(DataManager::CDataManagerContext* context, DirEntryRefCountPtr entry);
