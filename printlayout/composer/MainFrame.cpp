@@ -1,11 +1,11 @@
 #include "printlayout/composer/MainFrame.h"
 
 #include "platform/ui/Dialogs.h"
+#include "printlayout/composer/AboutDialog.h"
 #include "printlayout/composer/ComposerResources.h"
 #include "printlayout/composer/ComposerSettings.h"
-#include "printlayout/composer/AboutDialog.h"
 #include "printlayout/composer/ExportDialog.h"
-#include "printlayout/composer/PictureChooser.h"
+#include "printlayout/composer/ImageCommands.h"
 #include "printlayout/composer/SettingsDialogs.h"
 #include "printlayout/composer/TemplateComposerApp.h"
 #include "printlayout/composer/TemplateFile.h"
@@ -13,8 +13,8 @@
 #include "printlayout/engine/Managers.h"
 #include "printlayout/engine/Page.h"
 #include "printlayout/engine/PageFactory.h"
-#include "printlayout/engine/controls/DirTreeCtrl.h"
 #include "printlayout/engine/XMLTree.h"
+#include "printlayout/engine/controls/DirTreeCtrl.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -96,14 +96,18 @@ CMainFrame::CMainFrame(TemplateComposerApp& app, bool normalMode)
     });
     Commands().OnUpdate(ID_TC_GRID, [this](CmdUI& ui) { ui.Enable(ActiveChild() != nullptr); });
     Commands().On(ID_TC_ADD_IMAGE, [this] {
-        std::string path;
-        // The chosen picture goes to the page's picture tools once they carry image signatures.
-        if (app_.PlugIns())
-            ChoosePictureFile(*app_.PlugIns(), this, &path);
+        CChildFrame* child = ActiveChild();
+        if (child && app_.PlugIns())
+            AddImage(*app_.PlugIns(), *child->View(), nullptr);
     });
-    Commands().OnUpdate(ID_TC_ADD_IMAGE, [this](CmdUI& ui) { ui.Enable(ActiveChild() != nullptr); });
+    Commands().OnUpdate(ID_TC_ADD_IMAGE, [this](CmdUI& ui) {
+        CChildFrame* child = ActiveChild();
+        CPage* page = child ? child->View()->GetPage() : nullptr;
+        ui.Enable(page && FirstSelected(*page, [](CTool& tool) { return ToolSignature(tool) != nullptr; }));
+    });
     Commands().On(ID_TC_NEW, [this] { app_.NewPageCommand(); });
-    Commands().On(ID_TC_EXPORT, [this] { RunExport(folderTree_ ? folderTree_->GetCurrentPath() : std::string(), this); });
+    Commands().On(ID_TC_EXPORT,
+                  [this] { RunExport(folderTree_ ? folderTree_->GetCurrentPath() : std::string(), this); });
     Commands().On(ID_TC_IMPORT, [this] { RunImport(this); });
     Commands().On(ID_TC_ABOUT, [] {
         AboutDialog dialog;

@@ -37,6 +37,19 @@ public:
     void SetGeneratorFlag(int generated) { generated_ = generated; }
     void SetGenerator(int generated) { generated_ = generated; }
     int GetSigType() const { return file_.empty() ? SIG_NONE : SIG_FILE; }
+    // What the picture's file held when it was given to the tool: the chosen page's size in
+    // pixels, its bits per pixel and the file's page count (0 while unknown).
+    int GetActualWidth() const { return actualWidth_; }
+    int GetActualHeight() const { return actualHeight_; }
+    void SetActualImageSize(int width, int height)
+    {
+        actualWidth_ = width;
+        actualHeight_ = height;
+    }
+    int GetBPP() const { return bpp_; }
+    void SetBPP(int bpp) { bpp_ = bpp; }
+    int GetPages() const { return pages_; }
+    void SetPages(int pages) { pages_ = pages; }
     // Forgets the picture (file and page), keeping the other settings.
     void RemoveImage();
     void Copy(const CImageSignature& other) { *this = other; }
@@ -55,6 +68,10 @@ private:
     int rotate_ = 0;
     int shrink_ = 1;
     int generated_ = 0;
+    int actualWidth_ = 0;
+    int actualHeight_ = 0;
+    int bpp_ = 0;
+    int pages_ = 0;
     ImageRequestor requestor_;
 };
 

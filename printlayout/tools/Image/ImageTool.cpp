@@ -16,11 +16,13 @@
 
 namespace {
 
-constexpr std::array<const char*, 8> kIntItems = {"ShrinkToFit", "AutoRotate", "Border",    "BorderColor",
-                                                  "DropShadow",  "DSColor",    "BGColor",   "UseBGColor"};
+constexpr std::array<const char*, 8> kIntItems = {"ShrinkToFit", "AutoRotate", "Border",  "BorderColor",
+                                                  "DropShadow",  "DSColor",    "BGColor", "UseBGColor"};
 constexpr std::array<int, 8> kIntDefaults = {1, 0, 0, 0, 0, 0, 0xFFFFFF, 0};
 constexpr const char* kBorderWidth = "BorderWidth";
 constexpr const char* kApplyStyle = "Image_Apply_Style";
+// The picture: GetData answers the frame's own signature, SetData copies one in.
+constexpr const char* kSignature = "ImageSignature";
 
 int IntItemIndex(const char* key)
 {
@@ -45,6 +47,11 @@ public:
                 *size = sizeof borderWidth_;
             return &borderWidth_;
         }
+        if (std::string_view(key) == kSignature) {
+            if (size)
+                *size = sizeof(CImageSignature);
+            return &frame_.GetSignature();
+        }
         const int index = IntItemIndex(key);
         if (index < 0)
             return CTool::GetData(key, size);
@@ -59,6 +66,10 @@ public:
             return CTool::SetData(key, value);
         if (std::string_view(key) == kBorderWidth) {
             borderWidth_ = *static_cast<const double*>(value);
+            return 1;
+        }
+        if (std::string_view(key) == kSignature) {
+            frame_.GetSignature().Copy(*static_cast<const CImageSignature*>(value));
             return 1;
         }
         if (std::string_view(key) == kApplyStyle) {
