@@ -161,7 +161,6 @@ int ComposerQuery::Query(int code, void* data)
         return 1;
     case HQ_PRINTER_MARGINS:
     case HQ_EDIT_IMAGE:
-    case HQ_IMAGE_INFO:
     case HQ_STATUS:
     case HQ_NOTHING:
     case HQ_AFTER_IMAGE_CHANGE:
@@ -196,6 +195,10 @@ int ComposerQuery::Query(int code, void* data)
         kept_ = 1;
         dropTextWarning_ = 0;
         return 0;
+    case HQ_IMAGE_INFO:
+        if (TemplateComposerApp* app = ComposerApp(); view && app && app->PlugIns())
+            ShowImageInfo(*app->PlugIns(), app->ImageFactory(), *view, static_cast<CTool*>(data));
+        return 1;
     case HQ_ADD_IMAGE:
         if (TemplateComposerApp* app = ComposerApp(); view && app && app->PlugIns())
             AddImage(*app->PlugIns(), *view, static_cast<CTool*>(data));

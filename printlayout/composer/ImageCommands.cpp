@@ -2,13 +2,18 @@
 // gives to the page's picture tools.
 #include "printlayout/composer/ImageCommands.h"
 
+#include "platform/ui/Dialogs.h"
 #include "plugins/host/Image.h"
+
 #include "printlayout/composer/ComposerResources.h"
+#include "printlayout/composer/ImageInfo.h"
 #include "printlayout/composer/PictureChooser.h"
 #include "printlayout/composer/TemplateWindow.h"
 #include "printlayout/engine/Frame.h"
+#include "printlayout/engine/ImageFactory.h"
 #include "printlayout/engine/Page.h"
 #include "printlayout/engine/Tool.h"
+#include <filesystem>
 
 namespace {
 
@@ -108,6 +113,30 @@ bool AddImage(PlugInManager& plugIns, CTemplateComposerView& view, CTool* tool)
     if (!ReadPictureSignature(plugIns, path, &signature))
         return false;
     return GiveSignature(*page, tool, signature) > 0;
+}
+
+CImageSignature* DescribedSignature(CPage& page, CTool* tool)
+{
+    if (tool)
+        return ToolSignature(*tool);
+    CTool* first = FirstSelected(page, HasImageFile);
+    return first ? ToolSignature(*first) : nullptr;
+}
+
+void ShowImageInfo(PlugInManager& plugIns, const CImageFactory* factory, CTemplateComposerView& view, CTool* tool)
+{
+    CPage* page = view.GetPage();
+    const CImageSignature* signature = page ? DescribedSignature(*page, tool) : nullptr;
+    if (!signature)
+        return;
+    std::error_code error;
+    if (signature->GetFile().empty() || !std::filesystem::exists(signature->GetFile(), error)) {
+        MessageBox(nullptr, ComposerString(IDS_TC_FILE_MISSING).c_str(), "TemplateComposer", MB_OK | MB_ICONWARNING);
+        return;
+    }
+    ImageInfoDialog dialog(plugIns, *signature, factory ? factory->GetImageClrProfile(*signature) : std::string(),
+                           &view);
+    dialog.DoModal();
 }
 
 void CTemplateComposerView::AddImageCommands()

@@ -6,6 +6,7 @@
 
 #include <string>
 
+class CImageFactory;
 class CImageSignature;
 class CPage;
 class CTemplateComposerView;
@@ -25,6 +26,12 @@ bool ReadPictureSignature(PlugInManager& plugIns, const std::string& path, CImag
 // Gives the signature to tool, or without one to every selected tool that can hold a
 // picture, then records an undo state of the page and repaints it. The number of tools given.
 int GiveSignature(CPage& page, CTool* tool, const CImageSignature& signature);
+// The picture the editor and the information describe: tool's, or the first selected tool's
+// that has a file; null when none.
+CImageSignature* DescribedSignature(CPage& page, CTool* tool);
+// The image-information dialog for that picture, or "file does not exist" when its file is
+// gone; the factory describes its colour profile.
+void ShowImageInfo(PlugInManager& plugIns, const CImageFactory* factory, CTemplateComposerView& view, CTool* tool);
 // Add image: the picture chooser, then the chosen picture for tool (or the selected tools).
 // False when nothing was given.
 bool AddImage(PlugInManager& plugIns, CTemplateComposerView& view, CTool* tool);

@@ -105,6 +105,11 @@ CMainFrame::CMainFrame(TemplateComposerApp& app, bool normalMode)
         CPage* page = child ? child->View()->GetPage() : nullptr;
         ui.Enable(page && FirstSelected(*page, [](CTool& tool) { return ToolSignature(tool) != nullptr; }));
     });
+    Commands().On(ID_TC_IMAGE_INFO, [this] {
+        CChildFrame* child = ActiveChild();
+        if (child && app_.PlugIns())
+            ShowImageInfo(*app_.PlugIns(), app_.ImageFactory(), *child->View(), nullptr);
+    });
     Commands().On(ID_TC_NEW, [this] { app_.NewPageCommand(); });
     Commands().On(ID_TC_EXPORT,
                   [this] { RunExport(folderTree_ ? folderTree_->GetCurrentPath() : std::string(), this); });

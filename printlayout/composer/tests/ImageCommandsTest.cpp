@@ -1,5 +1,6 @@
 #include "printlayout/composer/ImageCommands.h"
 #include "printlayout/composer/ComposerResources.h"
+#include "printlayout/composer/ImageInfo.h"
 #include "printlayout/composer/PictureChooser.h"
 #include "printlayout/composer/TemplateWindow.h"
 #include "printlayout/composer/selector/ItemSelectorDlg.h"
@@ -8,6 +9,7 @@
 #include "printlayout/engine/Tool.h"
 #include "printlayout/engine/Units.h"
 
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/TestHarness.h"
 #include "plugins/host/PlugInManager.h"
 #include "testsupport/TempDir.h"
@@ -15,6 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 
 #include <cstdio>
 #include <memory>
@@ -228,6 +233,41 @@ TEST_F(ImageCommands, AddImageOfAnUndecodableFileOrACancelLeavesThePictures)
     EXPECT_FALSE(AddImage(*plugIns_, *view, nullptr));
     EXPECT_EQ(ToolSignature(*a)->GetFile(), "/p/a.jpg");
     EXPECT_EQ(page->undoStates, 0);
+}
+
+TEST_F(ImageCommands, ImageInformationShowsTheGivenPictureAndItsPreview)
+{
+    const std::string path = folder_.path() + "/info.png";
+    QImage picture(64, 32, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(QString::fromStdString(path)));
+    CImageSignature signature;
+    ASSERT_TRUE(ReadPictureSignature(*plugIns_, path, &signature));
+    ImageInfoDialog dialog(*plugIns_, signature, std::string());
+    dialog.OnInitDialog();
+    const auto text = [&](int id) { return GetDlgItem(&dialog, id); };
+    EXPECT_EQ(static_cast<QLineEdit*>(text(486))->text().toStdString(), path);
+    EXPECT_EQ(static_cast<QLabel*>(text(476))->text(), "64");
+    EXPECT_EQ(static_cast<QLabel*>(text(477))->text(), "32");
+    EXPECT_EQ(static_cast<QLabel*>(text(479))->text(), "1");
+    EXPECT_FALSE(static_cast<QLabel*>(text(480))->text().isEmpty()) << "the format's name";
+    EXPECT_FALSE(dialog.Preview().isNull());
+    EXPECT_TRUE(text(483)->isHidden()) << "no colour profile";
+    EXPECT_TRUE(text(1076)->isHidden());
+}
+
+TEST_F(ImageCommands, ImageInformationOfAVanishedFileSaysSo)
+{
+    std::vector<std::string> messages;
+    SetMessageBoxHook([&](QMessageBox& box) {
+        messages.push_back(box.text().toStdString());
+        return QMessageBox::Ok;
+    });
+    Add(true, true, folder_.path() + "/gone.png");
+    ShowImageInfo(*plugIns_, nullptr, *view, nullptr);
+    SetMessageBoxHook({});
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], ComposerString(IDS_TC_FILE_MISSING));
 }
 
 } // namespace
