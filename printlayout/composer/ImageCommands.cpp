@@ -13,6 +13,8 @@
 #include "printlayout/engine/ImageFactory.h"
 #include "printlayout/engine/Page.h"
 #include "printlayout/engine/Tool.h"
+#include <QSize>
+
 #include <filesystem>
 
 namespace {
@@ -115,6 +117,54 @@ bool AddImage(PlugInManager& plugIns, CTemplateComposerView& view, CTool* tool)
     return GiveSignature(*page, tool, signature) > 0;
 }
 
+namespace {
+
+bool HasFrame(CTool& tool)
+{
+    return tool.GetFrame() != nullptr;
+}
+
+bool HasNamedFrame(CTool& tool)
+{
+    return tool.GetFrame() && !tool.GetFrame()->GetFrameName().empty();
+}
+
+// The tool's size in the page's pixels, as the frame is drawn around it.
+QSize PixelSize(const CPage& page, const CTool& tool)
+{
+    const double sx = page.GetPixelToUnitWidthRatio(), sy = page.GetPixelToUnitHeightRatio();
+    return QSize(static_cast<int>(tool.GetDim().GetRealWidth() * sx),
+                 static_cast<int>(tool.GetDim().GetRealHeight() * sy));
+}
+
+} // namespace
+
+bool SetToolFrame(CPage& page)
+{
+    CTool* first = FirstSelected(page, HasFrame);
+    if (!first)
+        return false;
+    const QSize firstSize = PixelSize(page, *first);
+    if (first->GetFrame()->ChooseFrame(firstSize.width(), firstSize.height()) != 1)
+        return false;
+    // Every other selected framed tool takes the chosen frame at its own size.
+    const FrameInfo chosen = first->GetFrame()->GetFrameInfo();
+    ForSelected(page, HasFrame, [&](CTool& tool) {
+        if (&tool == first)
+            return;
+        const QSize size = PixelSize(page, tool);
+        tool.GetFrame()->Load(chosen, size.width(), size.height());
+    });
+    page.update();
+    return true;
+}
+
+void RemoveToolFrame(CPage& page)
+{
+    ForSelected(page, HasFrame, [](CTool& tool) { tool.GetFrame()->Load(FrameInfo{}, -1, -1); });
+    page.update();
+}
+
 CImageSignature* DescribedSignature(CPage& page, CTool* tool)
 {
     if (tool)
@@ -178,6 +228,16 @@ void CTemplateComposerView::AddImageCommands()
         });
     });
     enableWhen(ID_TC_REMOVE_IMAGE, HasImageFile);
+    Commands().On(ID_TC_SET_FRAME, [this] {
+        if (page_)
+            SetToolFrame(*page_);
+    });
+    enableWhen(ID_TC_SET_FRAME, HasFrame);
+    Commands().On(ID_TC_REMOVE_FRAME, [this] {
+        if (page_)
+            RemoveToolFrame(*page_);
+    });
+    enableWhen(ID_TC_REMOVE_FRAME, HasNamedFrame);
     // Editor and information describe one picture: exactly one tool may be selected.
     for (UINT id : {ID_TC_IMAGE_EDITOR, ID_TC_IMAGE_INFO})
         Commands().OnUpdate(id, [this](CmdUI& ui) {

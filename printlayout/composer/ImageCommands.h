@@ -32,6 +32,11 @@ CImageSignature* DescribedSignature(CPage& page, CTool* tool);
 // The image-information dialog for that picture, or "file does not exist" when its file is
 // gone; the factory describes its colour profile.
 void ShowImageInfo(PlugInManager& plugIns, const CImageFactory* factory, CTemplateComposerView& view, CTool* tool);
+// Set frame: the frame is chosen once, for the first selected framed tool, and every other
+// selected framed tool takes the same; false when the user cancelled (nothing changes).
+bool SetToolFrame(CPage& page);
+// Remove frame: every selected framed tool loses its frame.
+void RemoveToolFrame(CPage& page);
 // Add image: the picture chooser, then the chosen picture for tool (or the selected tools).
 // False when nothing was given.
 bool AddImage(PlugInManager& plugIns, CTemplateComposerView& view, CTool* tool);

@@ -6,6 +6,7 @@
 // Values, used on the user-interface thread; the image factory copies signatures it keeps.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class CXMLTreeNode;
@@ -75,8 +76,25 @@ private:
     ImageRequestor requestor_;
 };
 
+// What a decorative frame is: its name and the mask picture that cuts the tool's picture.
+struct FrameInfo {
+    std::string name;
+    std::string maskFile;
+};
+
 class CFrame {
 public:
+    // The frame library's chooser: given the frame and the tool's size in pixels it sets the
+    // chosen frame and answers 1, or answers anything else when the user cancels. Without one
+    // (no frame library installed) choosing cancels.
+    using Chooser = std::function<int(CFrame& frame, int width, int height)>;
+    static void SetChooser(Chooser chooser);
+    int ChooseFrame(int width, int height);
+    FrameInfo GetFrameInfo() const { return {frameName_, mask_.GetFile()}; }
+    // Takes the frame of info (an empty name removes the frame); width and height are the
+    // tool's pixels, -1 when the frame is removed.
+    void Load(const FrameInfo& info, int width, int height);
+
     CImageSignature& GetSignature() { return signature_; }
     CImageSignature& GetMaskSignature() { return mask_; }
     const CImageSignature& GetSignature() const { return signature_; }

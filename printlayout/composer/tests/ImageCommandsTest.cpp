@@ -86,8 +86,13 @@ protected:
         view = std::make_unique<CTemplateComposerView>();
         view->resize(600, 700);
         view->SetPage(page);
+        view->PageSized();
     }
-    void TearDown() override { SetItemSelectorRunner({}); }
+    void TearDown() override
+    {
+        SetItemSelectorRunner({});
+        CFrame::SetChooser({});
+    }
 
     // A picture tool (or a plain one), selected or not, holding file when given.
     CTool* Add(bool picture, bool selected, const std::string& file = {})
@@ -233,6 +238,46 @@ TEST_F(ImageCommands, AddImageOfAnUndecodableFileOrACancelLeavesThePictures)
     EXPECT_FALSE(AddImage(*plugIns_, *view, nullptr));
     EXPECT_EQ(ToolSignature(*a)->GetFile(), "/p/a.jpg");
     EXPECT_EQ(page->undoStates, 0);
+}
+
+TEST_F(ImageCommands, SetFrameAsksOnceForEverySelectedFramedToolAndCancelLeavesThem)
+{
+    CTool* tools[] = {Add(true, true), Add(true, true), Add(true, true)};
+    CTool* unselected = Add(true, false);
+    EXPECT_FALSE(Enabled(ID_TC_REMOVE_FRAME)) << "no frame yet";
+    ASSERT_TRUE(Enabled(ID_TC_SET_FRAME));
+    int asked = 0;
+    CFrame::SetChooser([&](CFrame&, int width, int height) {
+        ++asked;
+        EXPECT_GT(width, 0);
+        EXPECT_GT(height, 0);
+        return 0;
+    });
+    ASSERT_TRUE(view->OnCommand(ID_TC_SET_FRAME));
+    EXPECT_EQ(asked, 1);
+    for (CTool* tool : tools)
+        EXPECT_EQ(tool->GetFrame()->GetFrameName(), "") << "cancelled";
+
+    CFrame::SetChooser([&](CFrame& frame, int, int) {
+        ++asked;
+        frame.Load({"Gold", "/frames/gold-mask.png"}, -1, -1);
+        return 1;
+    });
+    ASSERT_TRUE(view->OnCommand(ID_TC_SET_FRAME));
+    EXPECT_EQ(asked, 2);
+    for (CTool* tool : tools) {
+        EXPECT_EQ(tool->GetFrame()->GetFrameName(), "Gold");
+        EXPECT_EQ(tool->GetFrame()->GetMaskSignature().GetFile(), "/frames/gold-mask.png");
+    }
+    EXPECT_EQ(unselected->GetFrame()->GetFrameName(), "");
+
+    ASSERT_TRUE(Enabled(ID_TC_REMOVE_FRAME));
+    ASSERT_TRUE(view->OnCommand(ID_TC_REMOVE_FRAME));
+    for (CTool* tool : tools) {
+        EXPECT_EQ(tool->GetFrame()->GetFrameName(), "");
+        EXPECT_EQ(tool->GetFrame()->GetMaskSignature().GetFile(), "");
+    }
+    EXPECT_FALSE(Enabled(ID_TC_REMOVE_FRAME));
 }
 
 TEST_F(ImageCommands, ImageInformationShowsTheGivenPictureAndItsPreview)
