@@ -4,6 +4,7 @@
 #include "printlayout/composer/MainFrame.h"
 #include "printlayout/composer/TemplateComposerApp.h"
 #include "printlayout/composer/TemplateWindow.h"
+#include "printlayout/composer/ToolPalette.h"
 #include "printlayout/engine/Frame.h"
 #include "printlayout/engine/ImageFactory.h"
 #include "printlayout/engine/Managers.h"
@@ -154,11 +155,15 @@ int ComposerQuery::Query(int code, void* data)
         if (CChildFrame* child = ActiveChild())
             child->Document().SetModifiedFlag(true);
         return 1;
-    case HQ_CHOSEN_TOOL:
-        // The palette has no tool chosen until it is built on the main frame.
+    case HQ_CHOSEN_TOOL: {
+        TemplateComposerApp* app = ComposerApp();
+        ToolPaletteBar* palette = app && app->MainFrame() ? app->MainFrame()->Palette() : nullptr;
         if (data)
-            *static_cast<int*>(data) = -1;
+            *static_cast<int*>(data) = palette ? palette->ChosenTool() : -1;
+        if (palette)
+            palette->SelectFirstTool();
         return 1;
+    }
     case HQ_PRINTER_MARGINS:
     case HQ_EDIT_IMAGE:
     case HQ_STATUS:

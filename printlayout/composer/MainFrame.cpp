@@ -10,6 +10,7 @@
 #include "printlayout/composer/TemplateComposerApp.h"
 #include "printlayout/composer/TemplateFile.h"
 #include "printlayout/composer/TemplateWindow.h"
+#include "printlayout/composer/ToolPalette.h"
 #include "printlayout/engine/Managers.h"
 #include "printlayout/engine/Page.h"
 #include "printlayout/engine/PageFactory.h"
@@ -165,6 +166,11 @@ bool CMainFrame::Create()
     LoadDesignerSettings(GetGlobalPageManager()->GetSettings(), settings_);
     if (QToolBar* bar = findChild<QToolBar*>())
         bar->setToolButtonStyle(settings_.labels ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+    // Without a tool library nothing could be placed: the frame is not made.
+    palette_ = new ToolPaletteBar(this);
+    if (!palette_->Fill(*GetGlobalToolManager()))
+        return false;
+    addToolBar(Qt::LeftToolBarArea, palette_);
     PostMessage(Handle(), WM_TC_FRAME_CREATED, 0, 0);
     return true;
 }

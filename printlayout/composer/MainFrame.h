@@ -19,6 +19,8 @@ struct HandOverFrame;
 
 enum : UINT { WM_TC_FRAME_CREATED = 1225 };
 
+class ToolPaletteBar;
+
 class CMainFrame : public CommandFrame {
 public:
     CMainFrame(TemplateComposerApp& app, bool normalMode);
@@ -40,6 +42,8 @@ public:
     FrameSettings& Settings() { return settings_; }
     // The folder bar's tree of the template folder; null in hand-over mode.
     CDirTreeCtrl* FolderTree() const { return folderTree_; }
+    // The tool palette; null before Create.
+    ToolPaletteBar* Palette() const { return palette_; }
 
     // A page from the caller (data kind 3).
     void OnCopyData(const HandOverFrame& frame);
@@ -67,6 +71,7 @@ private:
     bool accepted_ = false;
     bool closed_ = false;
     QMdiArea* mdi_;
+    ToolPaletteBar* palette_ = nullptr;
     RecentTemplates recent_;
     std::vector<CSizingControlBar*> bars_;
     FrameSettings settings_;

@@ -46,6 +46,7 @@ public:
     ComposerImageFactory* ImageFactory() const { return factory_.get(); }
     PlugInManager* PlugIns() const { return plugIns_.get(); }
     ImageFactoryLock& Lock() { return lock_; }
+    ComposerQuery& Query() { return query_; }
 
     void AddRecentTemplate(const std::string& path);
     // The help page of context 110 in the help folder.
