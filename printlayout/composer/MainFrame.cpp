@@ -16,7 +16,9 @@
 #include "printlayout/engine/PageFactory.h"
 #include "printlayout/engine/XMLTree.h"
 #include "printlayout/engine/controls/DirTreeCtrl.h"
+#include "printlayout/engine/controls/TemplateViewCtrl.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -24,6 +26,7 @@
 #include <QScreen>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -111,6 +114,19 @@ CMainFrame::CMainFrame(TemplateComposerApp& app, bool normalMode)
         if (child && app_.PlugIns())
             ShowImageInfo(*app_.PlugIns(), app_.ImageFactory(), *child->View(), nullptr);
     });
+    Commands().On(ID_TC_OPEN, [this] {
+        if (!templateList_)
+            return;
+        std::vector<int> rows;
+        for (const QModelIndex& index : templateList_->selectionModel()->selectedIndexes())
+            rows.push_back(index.row());
+        std::sort(rows.begin(), rows.end());
+        for (int row : rows)
+            OpenListedTemplate(row);
+    });
+    Commands().OnUpdate(ID_TC_OPEN, [this](CmdUI& ui) {
+        ui.Enable(templateList_ && !templateList_->selectionModel()->selectedIndexes().isEmpty());
+    });
     Commands().On(ID_TC_NEW, [this] { app_.NewPageCommand(); });
     Commands().On(ID_TC_EXPORT,
                   [this] { RunExport(folderTree_ ? folderTree_->GetCurrentPath() : std::string(), this); });
@@ -182,9 +198,24 @@ void CMainFrame::CreateDockingBars()
                                        defaultSize, kTemplateListBarId);
     auto* folders = new CSizingControlBar(QString::fromStdString(ComposerString(IDS_TC_FOLDER_BAR)), this, &bars_,
                                           defaultSize, kFolderBarId);
-    // The template list comes with its own control.
-    list->setWidget(new QWidget);
+    templateList_ = new TemplateViewCtrl;
+    templateList_->InTemplateComposer(1);
+    templateList_->SetNotify([this](unsigned notice, int index) {
+        if (notice == TVN_OPEN_TEMPLATE)
+            OpenListedTemplate(index);
+        else if (notice == TVN_NEW_PAGE)
+            app_.NewPageCommand();
+        else if (notice == TVN_PAGE_FOCUS_OFF)
+            if (CChildFrame* child = ActiveChild())
+                if (CPage* page = child->View()->GetPage()) {
+                    page->SetPageFocus(false);
+                    page->PageHasChanged(1);
+                }
+    });
+    list->setWidget(templateList_);
     folderTree_ = new CDirTreeCtrl;
+    QObject::connect(folderTree_, &QTreeWidget::currentItemChanged, this,
+                     [this] { templateList_->SetupTemplateList(true, folderTree_->GetCurrentPath()); });
     std::string templateDir;
     if (ReadRegistryString(HKEY_LOCAL_MACHINE, kProductKey, "TemplateDir", 260, &templateDir))
         folderTree_->Init(templateDir);
@@ -195,6 +226,22 @@ void CMainFrame::CreateDockingBars()
     splitDockWidget(list, folders, Qt::Vertical);
     resizeDocks({list, folders}, {300, 300}, Qt::Horizontal);
     RestoreControlBars();
+}
+
+bool CMainFrame::OpenListedTemplate(int index)
+{
+    const std::string path = templateList_ ? templateList_->GetTemplatePath(index) : std::string();
+    if (path.empty())
+        return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::unique_ptr<CXMLTreeNode> root(CPageFactory().CreateXMLTreeNode(path.c_str()));
+    bool opened = false;
+    if (root) {
+        CXMLTree tree(std::move(root));
+        opened = app_.OpenTemplateWindow(tree, path);
+    }
+    QApplication::restoreOverrideCursor();
+    return opened;
 }
 
 void CMainFrame::RestoreControlBars()

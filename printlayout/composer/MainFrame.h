@@ -19,6 +19,7 @@ struct HandOverFrame;
 
 enum : UINT { WM_TC_FRAME_CREATED = 1225 };
 
+class TemplateViewCtrl;
 class ToolPaletteBar;
 
 class CMainFrame : public CommandFrame {
@@ -42,6 +43,11 @@ public:
     FrameSettings& Settings() { return settings_; }
     // The folder bar's tree of the template folder; null in hand-over mode.
     CDirTreeCtrl* FolderTree() const { return folderTree_; }
+    // The template list of the folder chosen in the folder tree; null in hand-over mode.
+    TemplateViewCtrl* TemplateList() const { return templateList_; }
+    // Opens the listed template at index (an open one comes to the front); false when it
+    // does not read.
+    bool OpenListedTemplate(int index);
     // The tool palette; null before Create.
     ToolPaletteBar* Palette() const { return palette_; }
 
@@ -72,6 +78,7 @@ private:
     bool closed_ = false;
     QMdiArea* mdi_;
     ToolPaletteBar* palette_ = nullptr;
+    TemplateViewCtrl* templateList_ = nullptr;
     RecentTemplates recent_;
     std::vector<CSizingControlBar*> bars_;
     FrameSettings settings_;
