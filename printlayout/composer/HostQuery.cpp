@@ -1,5 +1,6 @@
 #include "printlayout/composer/HostQuery.h"
 
+#include "printlayout/composer/DesignerSettings.h"
 #include "printlayout/composer/ImageCommands.h"
 #include "printlayout/composer/MainFrame.h"
 #include "printlayout/composer/TemplateComposerApp.h"
@@ -8,9 +9,11 @@
 #include "printlayout/engine/Frame.h"
 #include "printlayout/engine/ImageFactory.h"
 #include "printlayout/engine/Managers.h"
+#include "printlayout/engine/MarginInfo.h"
 #include "printlayout/engine/Page.h"
 #include "printlayout/engine/Persist.h"
 #include "printlayout/engine/Tool.h"
+#include "printlayout/engine/Units.h"
 
 #include <QPainter>
 
@@ -112,6 +115,19 @@ CTemplateComposerView* ComposerQuery::ActiveView() const
     return child ? child->View() : nullptr;
 }
 
+void ComposerQuery::PrinterMargins(CPage& page)
+{
+    FrameSettings* settings = frameSettings_;
+    if (!settings)
+        if (TemplateComposerApp* app = ComposerApp(); app && app->MainFrame())
+            settings = &app->MainFrame()->Settings();
+    if (!settings || settings->customMargin)
+        return;
+    CMarginDim printer;
+    CMarginInfo::ReadPrinterMargin(settings->currentPrinter, page.GetPageDim(), &printer);
+    page.SetMargins(settings->useMargin ? printer : CMarginDim(0, 0, 0, 0, engine::UNIT_REAL));
+}
+
 int ComposerQuery::ApplyStyle(const char* name, void* style, bool textToolsOnly)
 {
     CTemplateComposerView* view = ActiveView();
@@ -165,6 +181,9 @@ int ComposerQuery::Query(int code, void* data)
         return 1;
     }
     case HQ_PRINTER_MARGINS:
+        if (data)
+            PrinterMargins(*static_cast<CPage*>(data));
+        return 1;
     case HQ_EDIT_IMAGE:
     case HQ_STATUS:
     case HQ_NOTHING:

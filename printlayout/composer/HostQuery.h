@@ -10,11 +10,14 @@
 #include <functional>
 
 class CChildFrame;
+class CPage;
+struct FrameSettings;
 class CImageSignature;
 class CTemplateComposerView;
 class QImage;
 class QPainter;
 
+// HQ_PRINTER_MARGINS: data is the page whose margins follow the printer.
 enum HostQueryCode : int {
     HQ_MODIFIED = 1,
     HQ_CHOSEN_TOOL = 2,
@@ -76,6 +79,11 @@ public:
     // Where the active template window is found: the main frame's by default.
     using ChildSource = std::function<CChildFrame*()>;
     void SetChildSource(ChildSource source) { childSource_ = std::move(source); }
+    // The margin settings (UseMargin, CustomMargin, the printer): the main frame's by default.
+    void SetFrameSettings(FrameSettings* settings) { frameSettings_ = settings; }
+    // HQ_PRINTER_MARGINS for page: unless the margins are the user's own (CustomMargin), the
+    // printer's margins when UseMargin is on, else none.
+    void PrinterMargins(CPage& page);
 
 private:
     CChildFrame* ActiveChild() const;
@@ -87,6 +95,7 @@ private:
     int kept_ = 0;
     int dropTextWarning_ = 1;
     ChildSource childSource_;
+    FrameSettings* frameSettings_ = nullptr;
 };
 
 // Image requests of a view: the cached picture (or frame pair) of a signature, requesting

@@ -1,6 +1,8 @@
 #include "printlayout/composer/HostQuery.h"
+#include "printlayout/composer/DesignerSettings.h"
 #include "printlayout/composer/TemplateWindow.h"
 #include "printlayout/engine/Managers.h"
+#include "printlayout/engine/MarginInfo.h"
 #include "printlayout/engine/Page.h"
 #include "printlayout/engine/Tool.h"
 #include "printlayout/engine/Units.h"
@@ -152,6 +154,32 @@ TEST_F(HostQuery, StylesReachEveryToolOrOnlyTextTools)
     EXPECT_EQ(query.Query(HQ_CALENDAR_STYLE, &style), 1);
     EXPECT_NE(plain->GetData("CalApplyStyle"), nullptr);
     EXPECT_NE(text->GetData("CalApplyStyle"), nullptr);
+}
+
+TEST_F(HostQuery, PrinterMarginsLeaveTheUsersOwnAndOtherwiseFollowThePrinter)
+{
+    FrameSettings frame;
+    query.SetFrameSettings(&frame);
+    const CMarginDim own(1.0, 1.0, 1.0, 1.0, engine::UNIT_INCH);
+    page->SetMargins(own);
+    frame.customMargin = 1;
+    frame.useMargin = 1;
+    EXPECT_EQ(query.Query(HQ_PRINTER_MARGINS, page), 1);
+    EXPECT_DOUBLE_EQ(page->GetMargins().GetRealLeft(), own.GetRealLeft()) << "the user's own stay";
+
+    frame.customMargin = 0;
+    frame.useMargin = 0;
+    query.Query(HQ_PRINTER_MARGINS, page);
+    EXPECT_EQ(page->GetMargins().GetRealLeft(), 0) << "no printer margin in use";
+    EXPECT_EQ(page->GetMargins().GetRealBottom(), 0);
+
+    // A printer that does not exist gives no margins and says why.
+    frame.useMargin = 1;
+    frame.currentPrinter = "no such printer here";
+    page->SetMargins(own);
+    query.Query(HQ_PRINTER_MARGINS, page);
+    EXPECT_EQ(CMarginInfo::GetLastError(), CMarginInfo::MARGIN_NO_PRINTER);
+    EXPECT_EQ(page->GetMargins().GetRealTop(), 0);
 }
 
 } // namespace
