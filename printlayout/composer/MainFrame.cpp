@@ -1,21 +1,24 @@
 #include "printlayout/composer/MainFrame.h"
 
 #include "platform/ui/Dialogs.h"
+#include "printlayout/composer/AboutDialog.h"
 #include "printlayout/composer/ComposerResources.h"
 #include "printlayout/composer/ComposerSettings.h"
-#include "printlayout/composer/AboutDialog.h"
 #include "printlayout/composer/ExportDialog.h"
-#include "printlayout/composer/PictureChooser.h"
+#include "printlayout/composer/ImageCommands.h"
 #include "printlayout/composer/SettingsDialogs.h"
 #include "printlayout/composer/TemplateComposerApp.h"
 #include "printlayout/composer/TemplateFile.h"
 #include "printlayout/composer/TemplateWindow.h"
+#include "printlayout/composer/ToolPalette.h"
 #include "printlayout/engine/Managers.h"
 #include "printlayout/engine/Page.h"
 #include "printlayout/engine/PageFactory.h"
-#include "printlayout/engine/controls/DirTreeCtrl.h"
 #include "printlayout/engine/XMLTree.h"
+#include "printlayout/engine/controls/DirTreeCtrl.h"
+#include "printlayout/engine/controls/TemplateViewCtrl.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -23,6 +26,7 @@
 #include <QScreen>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -96,14 +100,36 @@ CMainFrame::CMainFrame(TemplateComposerApp& app, bool normalMode)
     });
     Commands().OnUpdate(ID_TC_GRID, [this](CmdUI& ui) { ui.Enable(ActiveChild() != nullptr); });
     Commands().On(ID_TC_ADD_IMAGE, [this] {
-        std::string path;
-        // The chosen picture goes to the page's picture tools once they carry image signatures.
-        if (app_.PlugIns())
-            ChoosePictureFile(*app_.PlugIns(), this, &path);
+        CChildFrame* child = ActiveChild();
+        if (child && app_.PlugIns())
+            AddImage(*app_.PlugIns(), *child->View(), nullptr);
     });
-    Commands().OnUpdate(ID_TC_ADD_IMAGE, [this](CmdUI& ui) { ui.Enable(ActiveChild() != nullptr); });
+    Commands().OnUpdate(ID_TC_ADD_IMAGE, [this](CmdUI& ui) {
+        CChildFrame* child = ActiveChild();
+        CPage* page = child ? child->View()->GetPage() : nullptr;
+        ui.Enable(page && FirstSelected(*page, [](CTool& tool) { return ToolSignature(tool) != nullptr; }));
+    });
+    Commands().On(ID_TC_IMAGE_INFO, [this] {
+        CChildFrame* child = ActiveChild();
+        if (child && app_.PlugIns())
+            ShowImageInfo(*app_.PlugIns(), app_.ImageFactory(), *child->View(), nullptr);
+    });
+    Commands().On(ID_TC_OPEN, [this] {
+        if (!templateList_)
+            return;
+        std::vector<int> rows;
+        for (const QModelIndex& index : templateList_->selectionModel()->selectedIndexes())
+            rows.push_back(index.row());
+        std::sort(rows.begin(), rows.end());
+        for (int row : rows)
+            OpenListedTemplate(row);
+    });
+    Commands().OnUpdate(ID_TC_OPEN, [this](CmdUI& ui) {
+        ui.Enable(templateList_ && !templateList_->selectionModel()->selectedIndexes().isEmpty());
+    });
     Commands().On(ID_TC_NEW, [this] { app_.NewPageCommand(); });
-    Commands().On(ID_TC_EXPORT, [this] { RunExport(folderTree_ ? folderTree_->GetCurrentPath() : std::string(), this); });
+    Commands().On(ID_TC_EXPORT,
+                  [this] { RunExport(folderTree_ ? folderTree_->GetCurrentPath() : std::string(), this); });
     Commands().On(ID_TC_IMPORT, [this] { RunImport(this); });
     Commands().On(ID_TC_ABOUT, [] {
         AboutDialog dialog;
@@ -156,6 +182,11 @@ bool CMainFrame::Create()
     LoadDesignerSettings(GetGlobalPageManager()->GetSettings(), settings_);
     if (QToolBar* bar = findChild<QToolBar*>())
         bar->setToolButtonStyle(settings_.labels ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+    // Without a tool library nothing could be placed: the frame is not made.
+    palette_ = new ToolPaletteBar(this);
+    if (!palette_->Fill(*GetGlobalToolManager()))
+        return false;
+    addToolBar(Qt::LeftToolBarArea, palette_);
     PostMessage(Handle(), WM_TC_FRAME_CREATED, 0, 0);
     return true;
 }
@@ -167,9 +198,24 @@ void CMainFrame::CreateDockingBars()
                                        defaultSize, kTemplateListBarId);
     auto* folders = new CSizingControlBar(QString::fromStdString(ComposerString(IDS_TC_FOLDER_BAR)), this, &bars_,
                                           defaultSize, kFolderBarId);
-    // The template list comes with its own control.
-    list->setWidget(new QWidget);
+    templateList_ = new TemplateViewCtrl;
+    templateList_->InTemplateComposer(1);
+    templateList_->SetNotify([this](unsigned notice, int index) {
+        if (notice == TVN_OPEN_TEMPLATE)
+            OpenListedTemplate(index);
+        else if (notice == TVN_NEW_PAGE)
+            app_.NewPageCommand();
+        else if (notice == TVN_PAGE_FOCUS_OFF)
+            if (CChildFrame* child = ActiveChild())
+                if (CPage* page = child->View()->GetPage()) {
+                    page->SetPageFocus(false);
+                    page->PageHasChanged(1);
+                }
+    });
+    list->setWidget(templateList_);
     folderTree_ = new CDirTreeCtrl;
+    QObject::connect(folderTree_, &QTreeWidget::currentItemChanged, this,
+                     [this] { templateList_->SetupTemplateList(true, folderTree_->GetCurrentPath()); });
     std::string templateDir;
     if (ReadRegistryString(HKEY_LOCAL_MACHINE, kProductKey, "TemplateDir", 260, &templateDir))
         folderTree_->Init(templateDir);
@@ -180,6 +226,22 @@ void CMainFrame::CreateDockingBars()
     splitDockWidget(list, folders, Qt::Vertical);
     resizeDocks({list, folders}, {300, 300}, Qt::Horizontal);
     RestoreControlBars();
+}
+
+bool CMainFrame::OpenListedTemplate(int index)
+{
+    const std::string path = templateList_ ? templateList_->GetTemplatePath(index) : std::string();
+    if (path.empty())
+        return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::unique_ptr<CXMLTreeNode> root(CPageFactory().CreateXMLTreeNode(path.c_str()));
+    bool opened = false;
+    if (root) {
+        CXMLTree tree(std::move(root));
+        opened = app_.OpenTemplateWindow(tree, path);
+    }
+    QApplication::restoreOverrideCursor();
+    return opened;
 }
 
 void CMainFrame::RestoreControlBars()

@@ -19,6 +19,9 @@ struct HandOverFrame;
 
 enum : UINT { WM_TC_FRAME_CREATED = 1225 };
 
+class TemplateViewCtrl;
+class ToolPaletteBar;
+
 class CMainFrame : public CommandFrame {
 public:
     CMainFrame(TemplateComposerApp& app, bool normalMode);
@@ -40,6 +43,13 @@ public:
     FrameSettings& Settings() { return settings_; }
     // The folder bar's tree of the template folder; null in hand-over mode.
     CDirTreeCtrl* FolderTree() const { return folderTree_; }
+    // The template list of the folder chosen in the folder tree; null in hand-over mode.
+    TemplateViewCtrl* TemplateList() const { return templateList_; }
+    // Opens the listed template at index (an open one comes to the front); false when it
+    // does not read.
+    bool OpenListedTemplate(int index);
+    // The tool palette; null before Create.
+    ToolPaletteBar* Palette() const { return palette_; }
 
     // A page from the caller (data kind 3).
     void OnCopyData(const HandOverFrame& frame);
@@ -67,6 +77,8 @@ private:
     bool accepted_ = false;
     bool closed_ = false;
     QMdiArea* mdi_;
+    ToolPaletteBar* palette_ = nullptr;
+    TemplateViewCtrl* templateList_ = nullptr;
     RecentTemplates recent_;
     std::vector<CSizingControlBar*> bars_;
     FrameSettings settings_;

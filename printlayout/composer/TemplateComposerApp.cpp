@@ -31,13 +31,6 @@ TemplateComposerApp* ComposerApp()
     return g_app;
 }
 
-int ComposerQuery::Query(int code, void* data)
-{
-    if (code == kHandOverMode)
-        handOverMode_ = data != nullptr;
-    return 1;
-}
-
 TemplateComposerApp::TemplateComposerApp()
 {
     g_app = this;
@@ -95,8 +88,10 @@ bool TemplateComposerApp::InitInstance(const std::string& commandLine)
     if (!thread_)
         return false;
 
-    if (IsHandOver())
-        query_.Query(ComposerQuery::kHandOverMode, this);
+    if (IsHandOver()) {
+        int handOver = 1;
+        query_.Query(HQ_SET_HAND_OVER, &handOver);
+    }
     frame_ = new CMainFrame(*this, !IsHandOver());
     if (!frame_->Create())
         return false;

@@ -8,6 +8,7 @@
 #include "platform/ui/DeviceContext.h"
 #include "printlayout/composer/ComposerImaging.h"
 #include "printlayout/composer/HandOver.h"
+#include "printlayout/composer/HostQuery.h"
 #include "printlayout/composer/ImageWorker.h"
 #include "printlayout/composer/Switches.h"
 #include "printlayout/engine/PlugIn.h"
@@ -24,18 +25,6 @@ class CTemplateComposerView;
 class CXMLTree;
 class PlugInManager;
 class CLumvexColorManager;
-
-// The host query object handed to the engine; it answers every query with 1 and keeps what
-// the composer tells it (hand-over mode, code 36).
-class ComposerQuery : public CQuery {
-public:
-    static constexpr int kHandOverMode = 36;
-    int Query(int code, void* data) override;
-    bool HandOverMode() const { return handOverMode_; }
-
-private:
-    bool handOverMode_ = false;
-};
 
 class TemplateComposerApp {
 public:
@@ -57,6 +46,7 @@ public:
     ComposerImageFactory* ImageFactory() const { return factory_.get(); }
     PlugInManager* PlugIns() const { return plugIns_.get(); }
     ImageFactoryLock& Lock() { return lock_; }
+    ComposerQuery& Query() { return query_; }
 
     void AddRecentTemplate(const std::string& path);
     // The help page of context 110 in the help folder.

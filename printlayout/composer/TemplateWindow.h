@@ -71,6 +71,8 @@ private:
     int HitHandle(QPoint point) const;
     void ReleaseMargin();
     void AddCommands();
+    // The Image menu's commands on the selected picture tools.
+    void AddImageCommands();
     // Runs op on the page when there is one.
     void OnPage(void (*op)(CPage&));
 

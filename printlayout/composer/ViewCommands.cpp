@@ -102,4 +102,5 @@ void CTemplateComposerView::AddCommands()
             Commands().OnUpdate(id, [this, rule = command.enabled](CmdUI& ui) { ui.Enable(page_ && rule(*page_)); });
         }
     }
+    AddImageCommands();
 }

@@ -55,3 +55,32 @@ void CFrame::ReadXML(const CXMLTreeNode& element)
     if (const CXMLTreeNode* node = element.FindValue("Frame"))
         frameName_ = node->GetContent();
 }
+
+namespace {
+
+CFrame::Chooser& FrameChooser()
+{
+    static CFrame::Chooser chooser;
+    return chooser;
+}
+
+} // namespace
+
+void CFrame::SetChooser(Chooser chooser)
+{
+    FrameChooser() = std::move(chooser);
+}
+
+int CFrame::ChooseFrame(int width, int height)
+{
+    return FrameChooser() ? FrameChooser()(*this, width, height) : 0;
+}
+
+void CFrame::Load(const FrameInfo& info, int, int)
+{
+    frameName_ = info.name;
+    if (info.maskFile.empty())
+        mask_.RemoveImage();
+    else
+        mask_.SetFile(info.maskFile);
+}

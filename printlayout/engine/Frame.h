@@ -6,6 +6,7 @@
 // Values, used on the user-interface thread; the image factory copies signatures it keeps.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class CXMLTreeNode;
@@ -37,6 +38,19 @@ public:
     void SetGeneratorFlag(int generated) { generated_ = generated; }
     void SetGenerator(int generated) { generated_ = generated; }
     int GetSigType() const { return file_.empty() ? SIG_NONE : SIG_FILE; }
+    // What the picture's file held when it was given to the tool: the chosen page's size in
+    // pixels, its bits per pixel and the file's page count (0 while unknown).
+    int GetActualWidth() const { return actualWidth_; }
+    int GetActualHeight() const { return actualHeight_; }
+    void SetActualImageSize(int width, int height)
+    {
+        actualWidth_ = width;
+        actualHeight_ = height;
+    }
+    int GetBPP() const { return bpp_; }
+    void SetBPP(int bpp) { bpp_ = bpp; }
+    int GetPages() const { return pages_; }
+    void SetPages(int pages) { pages_ = pages; }
     // Forgets the picture (file and page), keeping the other settings.
     void RemoveImage();
     void Copy(const CImageSignature& other) { *this = other; }
@@ -55,11 +69,32 @@ private:
     int rotate_ = 0;
     int shrink_ = 1;
     int generated_ = 0;
+    int actualWidth_ = 0;
+    int actualHeight_ = 0;
+    int bpp_ = 0;
+    int pages_ = 0;
     ImageRequestor requestor_;
+};
+
+// What a decorative frame is: its name and the mask picture that cuts the tool's picture.
+struct FrameInfo {
+    std::string name;
+    std::string maskFile;
 };
 
 class CFrame {
 public:
+    // The frame library's chooser: given the frame and the tool's size in pixels it sets the
+    // chosen frame and answers 1, or answers anything else when the user cancels. Without one
+    // (no frame library installed) choosing cancels.
+    using Chooser = std::function<int(CFrame& frame, int width, int height)>;
+    static void SetChooser(Chooser chooser);
+    int ChooseFrame(int width, int height);
+    FrameInfo GetFrameInfo() const { return {frameName_, mask_.GetFile()}; }
+    // Takes the frame of info (an empty name removes the frame); width and height are the
+    // tool's pixels, -1 when the frame is removed.
+    void Load(const FrameInfo& info, int width, int height);
+
     CImageSignature& GetSignature() { return signature_; }
     CImageSignature& GetMaskSignature() { return mask_; }
     const CImageSignature& GetSignature() const { return signature_; }

@@ -131,7 +131,15 @@ TEST_F(Managers, LibrariesStylesAndToolTypesAnswerWithCheckedIndexes)
     EXPECT_EQ(tools->New(static_cast<const char*>(nullptr)), nullptr);
     CTool* image = tools->New("Image");
     ASSERT_NE(image, nullptr);
-    EXPECT_NE(image->GetFrame(), nullptr);
+    ASSERT_NE(image->GetFrame(), nullptr);
+    // "ImageSignature" is the frame's own picture: set copies in, get answers the frame's.
+    CImageSignature given;
+    given.SetFile("/pictures/a.jpg");
+    given.SetPages(3);
+    EXPECT_EQ(image->SetData("ImageSignature", &given), 1);
+    EXPECT_EQ(image->GetFrame()->GetSignature().GetFile(), "/pictures/a.jpg");
+    EXPECT_EQ(image->GetData("ImageSignature"), &image->GetFrame()->GetSignature());
+    EXPECT_EQ(static_cast<CImageSignature*>(image->GetData("ImageSignature"))->GetPages(), 3);
     EXPECT_EQ(tools->Delete(image), 1);
 }
 

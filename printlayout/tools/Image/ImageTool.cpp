@@ -22,6 +22,8 @@ constexpr std::array<const char*, 8> kIntItems = {"ShrinkToFit", "AutoRotate", "
 constexpr std::array<int, 8> kIntDefaults = {1, 0, 0, 0, 0, 0, 0xFFFFFF, 0};
 constexpr const char* kBorderWidth = "BorderWidth";
 constexpr const char* kApplyStyle = "Image_Apply_Style";
+// The picture: GetData answers the frame's own signature, SetData copies one in.
+constexpr const char* kSignature = "ImageSignature";
 
 int IntItemIndex(const char* key)
 {
@@ -46,6 +48,11 @@ public:
                 *size = sizeof borderWidth_;
             return &borderWidth_;
         }
+        if (std::string_view(key) == kSignature) {
+            if (size)
+                *size = sizeof(CImageSignature);
+            return &frame_.GetSignature();
+        }
         const int index = IntItemIndex(key);
         if (index < 0)
             return CTool::GetData(key, size);
@@ -60,6 +67,10 @@ public:
             return CTool::SetData(key, value);
         if (std::string_view(key) == kBorderWidth) {
             borderWidth_ = *static_cast<const double*>(value);
+            return 1;
+        }
+        if (std::string_view(key) == kSignature) {
+            frame_.GetSignature().Copy(*static_cast<const CImageSignature*>(value));
             return 1;
         }
         if (std::string_view(key) == kApplyStyle) {

@@ -1,0 +1,137 @@
+#include "printlayout/composer/ToolPalette.h"
+
+#include "printlayout/composer/TemplateWindow.h"
+#include "printlayout/engine/Managers.h"
+#include "printlayout/engine/Page.h"
+#include "printlayout/engine/Tool.h"
+#include "printlayout/engine/Units.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QMouseEvent>
+
+ToolPaletteBar::ToolPaletteBar(QWidget* parent) : QToolBar(parent), group_(new QActionGroup(this))
+{
+    setObjectName("ToolPalette");
+    group_->setExclusive(true);
+}
+
+bool ToolPaletteBar::Fill(CToolManager& manager)
+{
+    manager_ = &manager;
+    const int types = manager.GetNumToolTypes();
+    if (types <= 0)
+        return false;
+    for (int type = 0; type < types; ++type) {
+        const QString name = QString::fromStdString(manager.GetToolTypeName(type));
+        QAction* action = addAction(name);
+        action->setCheckable(true);
+        action->setToolTip(name);
+        action->setData(ID_TC_TOOL_FIRST + type);
+        group_->addAction(action);
+        if (QWidget* button = widgetForAction(action))
+            button->installEventFilter(this);
+    }
+    group_->actions().front()->setChecked(true);
+    return true;
+}
+
+int ToolPaletteBar::ChosenTool() const
+{
+    const QList<QAction*> actions = group_->actions();
+    for (int i = 0; i < actions.size(); ++i)
+        if (actions[i]->isChecked())
+            return i;
+    return -1;
+}
+
+void ToolPaletteBar::SelectFirstTool()
+{
+    if (!sticky_ && !group_->actions().isEmpty())
+        group_->actions().front()->setChecked(true);
+}
+
+QWidget* ToolPaletteBar::Button(int type) const
+{
+    const QList<QAction*> actions = group_->actions();
+    return type >= 0 && type < actions.size() ? widgetForAction(actions[type]) : nullptr;
+}
+
+int ToolPaletteBar::TypeOf(QObject* button) const
+{
+    const QList<QAction*> actions = group_->actions();
+    for (int i = 0; i < actions.size(); ++i)
+        if (widgetForAction(actions[i]) == button)
+            return i;
+    return -1;
+}
+
+bool ToolPaletteBar::PlaceTool(CPage& page, QPoint point)
+{
+    const int type = ChosenTool();
+    const QRect drawn = page.GetPageDrawRect();
+    const double sx = page.GetPixelToUnitWidthRatio(), sy = page.GetPixelToUnitHeightRatio();
+    if (!manager_ || type < 0 || !drawn.contains(point) || sx <= 0 || sy <= 0)
+        return false;
+    CTool* tool = manager_->New(type);
+    if (!tool)
+        return false;
+    CToolDim dim = tool->GetDim();
+    dim.SetUnitType(engine::UNIT_REAL);
+    dim.Move((point.x() - drawn.left()) / sx, (point.y() - drawn.top()) / sy);
+    if (!tool->PlaceOnPage(&dim, &page)) {
+        manager_->Delete(tool);
+        return false;
+    }
+    tool->MoveInsidePage();
+    page.SelectAll(0);
+    tool->Select(0, 1);
+    page.SaveUndoState();
+    page.update();
+    // The window's document now holds an unsaved change.
+    for (QWidget* above = page.parentWidget(); above; above = above->parentWidget())
+        if (auto* child = dynamic_cast<CChildFrame*>(above)) {
+            child->Document().SetModifiedFlag(true);
+            break;
+        }
+    return true;
+}
+
+void ToolPaletteBar::Drop(QPoint global, bool ctrl)
+{
+    CPage* page = nullptr;
+    for (QWidget* under = QApplication::widgetAt(global); under && !page; under = under->parentWidget())
+        page = dynamic_cast<CPage*>(under);
+    if (!page || !PlaceTool(*page, page->mapFromGlobal(global)))
+        return;
+    if (ctrl)
+        sticky_ = true;
+    SelectFirstTool();
+}
+
+bool ToolPaletteBar::eventFilter(QObject* watched, QEvent* event)
+{
+    const int type = TypeOf(watched);
+    if (type < 0)
+        return QToolBar::eventFilter(watched, event);
+    auto* mouse = dynamic_cast<QMouseEvent*>(event);
+    if (!mouse || mouse->button() != Qt::LeftButton)
+        return QToolBar::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (type != ChosenTool()) {
+            group_->actions()[type]->setChecked(true);
+            sticky_ = false;
+        }
+        return true;
+    case QEvent::MouseButtonDblClick:
+        sticky_ = true;
+        return true;
+    case QEvent::MouseButtonRelease:
+        Drop(mouse->globalPosition().toPoint(), (mouse->modifiers() & Qt::ControlModifier) != 0);
+        return true;
+    default:
+        return QToolBar::eventFilter(watched, event);
+    }
+}
