@@ -1,5 +1,6 @@
 #include "browser/search/SearchMainWnd.h"
 
+#include "browser/search/SearchBasicDlg.h"
 #include "browser/search/SearchPaneMessages.h"
 #include "browser/search/SearchPreScanDlg.h"
 #include "browser/search/SearchQuickDlg.h"
@@ -88,9 +89,9 @@ CSearchMainWnd::CSearchMainWnd(IBrowser* browser, QWidget* parent) : QWidget(par
     panel_->SetMargin(4);
     quick_ = new CSearchQuickDlg(browser_, panel_);
     quick_->OnInitDialog();
-    // The scope and conditions groups hold empty placeholders until their dialogs exist.
-    basic_ = new QWidget(panel_);
-    basic_->setFixedHeight(24);
+    basic_ = new CSearchBasicDlg(browser_, panel_);
+    basic_->OnInitDialog();
+    // The conditions group holds an empty placeholder until its dialog exists.
     advanced_ = new QWidget(panel_);
     advanced_->setFixedHeight(24);
     quickGroup_ = panel_->AddGroup(SearchString(IDS_SEARCH_QUICK_GROUP));
@@ -174,6 +175,7 @@ void CSearchMainWnd::Clear()
         IDNO)
         return;
     quick_->ClearTexts();
+    basic_->ClearLists();
 }
 
 int CSearchMainWnd::Start()
@@ -183,20 +185,16 @@ int CSearchMainWnd::Start()
     request.flags = 0;
     SetSearching(true);
     for (;;) {
-        int type = 0, quickFlags = 0, fastDBSearch = 1;
+        int type = 0, quickFlags = 0;
         if (LockHolder<CSearchOptions> hold(options_); CSearchOptions* o = hold.Get()) {
             type = o->type;
             quickFlags = o->quickFlags;
-            fastDBSearch = o->fastDBSearch;
         }
         quick_->FillRequest(request);
         if (type == 0)
             break;
-        // The scope group adds its folders and categories here once it exists; until then a
-        // search in specified folders and categories has no scope.
-        const bool hasScope = request.scope.GetCount() > 0 || !request.categories.empty();
-        if (hasScope) {
-            if (!fastDBSearch && request.scope.GetCount() > 0) {
+        if (basic_->FillRequest(request)) {
+            if (!basic_->FastDBSearch() && request.scope.GetCount() > 0) {
                 // The search goes on whether the folders were catalogued or the user cancelled.
                 CSearchPreScanDlg prescan(browser_, (quickFlags >> kQuickImagesOnlyBit) & 1, request, this);
                 prescan.DoModal();
@@ -256,6 +254,7 @@ void CSearchMainWnd::ShowAndExpand(int group)
 void CSearchMainWnd::ResetForScope(int type)
 {
     quick_->ClearTexts();
+    basic_->ClearLists();
     quick_->SetSearchType(type);
     ApplySearchType();
 }
@@ -264,25 +263,36 @@ void CSearchMainWnd::PrepareSearch(int kind)
 {
     if (kind != 0)
         ResetForScope(kind == 3 ? 0 : 1);
-    if (kind == 3)
+    if (kind == 3) {
         ShowAndExpand(advancedGroup_);
-    else if (kind == 4)
+    } else if (kind == 4) {
+        basic_->FillFromBrowser(kFillSelectedFolders);
         ShowAndExpand(basicGroup_);
+    } else if (kind == 5) {
+        basic_->FillFromBrowser(kFillFilter);
+    }
     quick_->TextCombo()->setFocus();
 }
 
-void CSearchMainWnd::SearchInCategory()
+void CSearchMainWnd::SearchInCategory(const CCategory* category)
+{
+    ScopeToBasicGroup();
+    basic_->AddCategory(category, false);
+}
+
+void CSearchMainWnd::SearchInFolder(const DirEntryRefCountPtr& folder)
+{
+    ScopeToBasicGroup();
+    basic_->AddFolder(folder, false);
+}
+
+void CSearchMainWnd::ScopeToBasicGroup()
 {
     ResetForScope(1);
     ShowAndExpand(basicGroup_);
     if (panel_->IsGroupExpanded(advancedGroup_))
         panel_->ExpandGroup(advancedGroup_, 0);
     panel_->Refresh();
-}
-
-void CSearchMainWnd::SearchInFolder()
-{
-    SearchInCategory();
 }
 
 void CSearchMainWnd::resizeEvent(QResizeEvent* event)

@@ -22,6 +22,10 @@ const StringResource kStrings[] = {
      "您還沒有選擇任何資料夾或類別目錄。執行此類型的搜尋將不會有任何結果。\n\n按一下“是”搜尋整個資料庫， "
      "或按一下“否”取消這個搜尋。"},
     {IDS_SEARCH_IN_FOLDERS, "在資料夾中搜尋"},
+    {IDS_SEARCH_INCLUDE_SUBFOLDERS, "包含子資料夾"},
+    {IDS_SEARCH_INCLUDE_SUBCATEGORIES, "包含子目錄"},
+    {IDS_SEARCH_EXCLUDED_FOLDER, "已被排除的資料夾不能做為一個搜尋準則。請選擇其他資料夾。"},
+    {IDS_SEARCH_CATALOGUED_ONLY, "只搜尋被編目的檔案"},
     {1211, "<按一下來設定>"},
     {1221, "與"},
     {1222, "真"},
