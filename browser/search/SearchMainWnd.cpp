@@ -1,5 +1,6 @@
 #include "browser/search/SearchMainWnd.h"
 
+#include "browser/search/SearchAdvancedDlg.h"
 #include "browser/search/SearchBasicDlg.h"
 #include "browser/search/SearchPaneMessages.h"
 #include "browser/search/SearchPreScanDlg.h"
@@ -91,9 +92,8 @@ CSearchMainWnd::CSearchMainWnd(IBrowser* browser, QWidget* parent) : QWidget(par
     quick_->OnInitDialog();
     basic_ = new CSearchBasicDlg(browser_, panel_);
     basic_->OnInitDialog();
-    // The conditions group holds an empty placeholder until its dialog exists.
-    advanced_ = new QWidget(panel_);
-    advanced_->setFixedHeight(24);
+    advanced_ = new CSearchAdvancedDlg(browser_, panel_);
+    advanced_->OnInitDialog();
     quickGroup_ = panel_->AddGroup(SearchString(IDS_SEARCH_QUICK_GROUP));
     panel_->AddWindow(quickGroup_, quick_);
     basicGroup_ = panel_->AddGroup(SearchString(IDS_SEARCH_BASIC_GROUP));
@@ -151,6 +151,7 @@ LRESULT CSearchMainWnd::WindowProc(Message& message)
     case WM_SEARCH_COMMAND: return OnSearchCommand(message.wParam);
     case WM_SEARCH_APPLY_TYPE: ApplySearchType(); return 0;
     case WM_SEARCH_ENDED: SetSearching(false); return 0;
+    case WM_SEARCH_SYNC: SyncWithBrowser(message.wParam != 0); return 0;
     default: return 0;
     }
 }
@@ -176,6 +177,17 @@ void CSearchMainWnd::Clear()
         return;
     quick_->ClearTexts();
     basic_->ClearLists();
+    advanced_->ClearConditions(false);
+}
+
+void CSearchMainWnd::SyncWithBrowser(bool useBrowserSettings)
+{
+    if (LockHolder<CSearchOptions> hold(options_); CSearchOptions* o = hold.Get())
+        o->useBrowserSettings = useBrowserSettings ? 1 : 0;
+    advanced_->ClearConditions(true);
+    basic_->ClearLists();
+    basic_->FillFromBrowser(kFillFilter);
+    advanced_->AddCalendarCondition(false);
 }
 
 int CSearchMainWnd::Start()
@@ -210,6 +222,11 @@ int CSearchMainWnd::Start()
         quick_->SetSearchType(0);
         // The second pass writes the quick part again, now for the whole database.
         request = SearchRequestNotification();
+    }
+    if (!advanced_->FillRequest(request)) {
+        // The user went back to fill in a condition's value.
+        SetSearching(false);
+        return 0;
     }
     if (browser_)
         browser_->StartSearch(request);
@@ -253,6 +270,7 @@ void CSearchMainWnd::ShowAndExpand(int group)
 
 void CSearchMainWnd::ResetForScope(int type)
 {
+    advanced_->ClearConditions(false);
     quick_->ClearTexts();
     basic_->ClearLists();
     quick_->SetSearchType(type);
@@ -264,12 +282,14 @@ void CSearchMainWnd::PrepareSearch(int kind)
     if (kind != 0)
         ResetForScope(kind == 3 ? 0 : 1);
     if (kind == 3) {
+        advanced_->AddCalendarCondition(true);
         ShowAndExpand(advancedGroup_);
     } else if (kind == 4) {
         basic_->FillFromBrowser(kFillSelectedFolders);
         ShowAndExpand(basicGroup_);
     } else if (kind == 5) {
         basic_->FillFromBrowser(kFillFilter);
+        advanced_->AddCalendarCondition(false);
     }
     quick_->TextCombo()->setFocus();
 }

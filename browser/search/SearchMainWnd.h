@@ -1,8 +1,7 @@
 #pragma once
 // CSearchMainWnd: the content of the browser's docking search bar. A scrolling group panel
 // holds three collapsible groups: the quick search, the folder and category scope, and the
-// metadata conditions. The conditions group is an empty placeholder that adds nothing to a
-// request until its dialog exists. Below the panel a bar of Start, Stop and
+// metadata conditions. Below the panel a bar of Start, Stop and
 // Clear. Start collects one request from the groups and hands it to the browser's
 // StartSearch; the browser's notifications (20, 29, 33) end a search. The groups' expansion
 // is kept in "SearchPaneFlags".
@@ -18,6 +17,7 @@
 #include <QWidget>
 
 class CCategory;
+class CSearchAdvancedDlg;
 class CSearchBasicDlg;
 class CSearchOptions;
 class CSearchQuickDlg;
@@ -68,6 +68,7 @@ public:
 
     CSearchQuickDlg* Quick() const { return quick_; }
     CSearchBasicDlg* Basic() const { return basic_; }
+    CSearchAdvancedDlg* Advanced() const { return advanced_; }
     GroupPanelCtrl* Panel() const { return panel_; }
     CSearchControlButtonsDlg* Buttons() const { return buttons_; }
     int QuickGroup() const { return quickGroup_; }
@@ -87,13 +88,15 @@ private:
     void ResetForScope(int type);
     void ShowAndExpand(int group);
     void ScopeToBasicGroup();
+    // The scope and the calendar condition follow the browser's view filter.
+    void SyncWithBrowser(bool useBrowserSettings);
 
     IBrowser* browser_;
     LockedSharedPtr<CSearchOptions> options_;
     GroupPanelCtrl* panel_ = nullptr;
     CSearchQuickDlg* quick_ = nullptr;
     CSearchBasicDlg* basic_ = nullptr;
-    QWidget* advanced_ = nullptr;
+    CSearchAdvancedDlg* advanced_ = nullptr;
     CSearchControlButtonsDlg* buttons_ = nullptr;
     int quickGroup_ = 0, basicGroup_ = 0, advancedGroup_ = 0;
     bool attached_ = false;
