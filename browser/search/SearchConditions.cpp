@@ -144,8 +144,6 @@ std::string CSearchProperty::DisplayName() const
 
 std::string CSearchProperty::OperatorText(typQueryPhraseOper oper) const
 {
-    if (kind == kSearchBoolean)
-        return SearchString(IDS_SEARCH_LIST_SEPARATOR + UINT(QP_EQUAL));
     if (kind == kSearchDate && oper == QP_LESS_EQUAL)
         return SearchString(IDS_SEARCH_DATE_BEFORE);
     if (kind == kSearchDate && oper == QP_GREATER_EQUAL)

@@ -70,8 +70,10 @@ public:
     void SetOperator(typQueryPhraseOper oper);
     // The field's name, with the unit of the file size and duration fields.
     std::string DisplayName() const;
-    // The operator's text as the list shows it.
-    std::string OperatorText() const { return OperatorText(op); }
+    // The operator's text in the row; a boolean condition always reads "is" and shows its
+    // operator as the value.
+    std::string OperatorText() const { return OperatorText(kind == kSearchBoolean ? QP_EQUAL : op); }
+    // The text of an operator in the drop-down of operators.
     std::string OperatorText(typQueryPhraseOper oper) const;
 
     const std::vector<typQueryPhraseOper> operators;
