@@ -150,6 +150,48 @@ TEST_F(SearchAdvancedDlgTest, EscapeKeepsTheValueAndEnterTakesAValidOne)
     EXPECT_EQ(messages.size(), 1u);
 }
 
+// Dates, lookup items and fractions open their dialogs; "before" a date edits the end of its
+// range, which its single value shows.
+TEST_F(SearchAdvancedDlgTest, DatesItemsAndFractionsOpenTheirDialogs)
+{
+    MetadataField* exposure = Context().AddMetadataField(kGroup, 54, 10, 0x136);
+    exposure->name = "Exposure Time";
+    exposure->viewBits = 4;
+    ASSERT_TRUE(dialog->AddCondition(kGroup, kDateTag, true));
+    ASSERT_TRUE(dialog->AddCondition(kGroup, kListTag, true));
+    ASSERT_TRUE(dialog->AddCondition(kGroup, 54, true));
+    std::vector<std::string> opened;
+    List().editDates = [&](CDateSearchProperty& date) {
+        opened.push_back("dates");
+        date.value2.time.wDay = 1;
+        return true;
+    };
+    List().editItems = [&](CListSearchProperty& list) {
+        opened.push_back("items");
+        list.items = {4};
+        return true;
+    };
+    List().editRational = [&](CRationalSearchProperty& r, bool second) {
+        opened.push_back(second ? "second fraction" : "fraction");
+        r.SetRational(second, -1, 250);
+        return true;
+    };
+    auto& date = static_cast<CDateSearchProperty&>(*Row(0).condition);
+    date.value2.time = {2004, 3, 0, 10, 23, 59, 59, 0};
+    EXPECT_EQ(Row(0).value2Text, "03/10/2004 23:59:59");
+    List().ClickAt(Row(0).value1.center());
+    List().ClickAt(Row(1).value1.center());
+    List().ClickAt(Row(2).value1.center());
+    List().ClickAt(Row(2).oper.center());
+    List().Operators()->setCurrentIndex(6);
+    Q_EMIT List().Operators()->activated(6);
+    List().ClickAt(Row(2).value2.center());
+    EXPECT_EQ(opened, (std::vector<std::string>{"dates", "items", "fraction", "second fraction"}));
+    EXPECT_EQ(Row(0).value2Text, "03/01/2004 23:59:59");
+    EXPECT_EQ(Row(2).value1Text, "-1/250");
+    EXPECT_EQ(Row(2).condition->op, QP_BETWEEN);
+}
+
 TEST_F(SearchAdvancedDlgTest, ALongConditionWidensTheColumnWithSpareRoom)
 {
     ASSERT_TRUE(dialog->AddCondition(kGroup, kTextTag, true));
