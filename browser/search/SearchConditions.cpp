@@ -7,7 +7,9 @@
 #include "platform/base/Time.h"
 #include "platform/ui/Dialogs.h"
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -199,8 +201,9 @@ bool CIntSearchProperty::SetValueText(const std::string& text, bool second)
 {
     if (!CheckNumber(owner, text))
         return false;
-    const long read = std::strtol(text.c_str(), nullptr, 10);
-    const auto value = static_cast<std::int32_t>(read);
+    // A number past the field's range is held at its end rather than wrapped round.
+    const long long read = std::strtoll(text.c_str(), nullptr, 10);
+    const auto value = static_cast<std::int32_t>(std::clamp<long long>(read, INT32_MIN, INT32_MAX));
     if (group == 2 && Tag() == kRatingTag && (read < 0 || read > 5)) {
         ResourceMessageBox(SearchModule(), IDS_SEARCH_BAD_RATING, MB_OK | MB_ICONINFORMATION, owner);
         return false;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <clocale>
 #include <string>
 #include <vector>
@@ -101,6 +102,10 @@ TEST_F(SearchConditionsTest, TypedValuesKeepBetweenInOrderAndRefuseWhatIsNoNumbe
     EXPECT_FALSE(number.SetValueText("4x", false));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "請確信在此欄位輸入一個數值。");
+
+    CIntSearchProperty huge(nullptr, 1, &Field(0));
+    ASSERT_TRUE(huge.SetValueText("99999999999", false));
+    EXPECT_EQ(huge.value1, INT32_MAX) << "held at the end, not wrapped round";
 
     CIntSearchProperty rising(nullptr, 1, &Field(0));
     rising.value1 = 7;
