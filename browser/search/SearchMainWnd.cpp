@@ -1,5 +1,7 @@
 #include "browser/search/SearchMainWnd.h"
 
+#include "browser/search/SearchAdvancedDlg.h"
+#include "browser/search/SearchBasicDlg.h"
 #include "browser/search/SearchPaneMessages.h"
 #include "browser/search/SearchPreScanDlg.h"
 #include "browser/search/SearchQuickDlg.h"
@@ -88,11 +90,10 @@ CSearchMainWnd::CSearchMainWnd(IBrowser* browser, QWidget* parent) : QWidget(par
     panel_->SetMargin(4);
     quick_ = new CSearchQuickDlg(browser_, panel_);
     quick_->OnInitDialog();
-    // The scope and conditions groups hold empty placeholders until their dialogs exist.
-    basic_ = new QWidget(panel_);
-    basic_->setFixedHeight(24);
-    advanced_ = new QWidget(panel_);
-    advanced_->setFixedHeight(24);
+    basic_ = new CSearchBasicDlg(browser_, panel_);
+    basic_->OnInitDialog();
+    advanced_ = new CSearchAdvancedDlg(browser_, panel_);
+    advanced_->OnInitDialog();
     quickGroup_ = panel_->AddGroup(SearchString(IDS_SEARCH_QUICK_GROUP));
     panel_->AddWindow(quickGroup_, quick_);
     basicGroup_ = panel_->AddGroup(SearchString(IDS_SEARCH_BASIC_GROUP));
@@ -150,6 +151,7 @@ LRESULT CSearchMainWnd::WindowProc(Message& message)
     case WM_SEARCH_COMMAND: return OnSearchCommand(message.wParam);
     case WM_SEARCH_APPLY_TYPE: ApplySearchType(); return 0;
     case WM_SEARCH_ENDED: SetSearching(false); return 0;
+    case WM_SEARCH_SYNC: SyncWithBrowser(message.wParam != 0); return 0;
     default: return 0;
     }
 }
@@ -174,6 +176,18 @@ void CSearchMainWnd::Clear()
         IDNO)
         return;
     quick_->ClearTexts();
+    basic_->ClearLists();
+    advanced_->ClearConditions(false);
+}
+
+void CSearchMainWnd::SyncWithBrowser(bool useBrowserSettings)
+{
+    if (LockHolder<CSearchOptions> hold(options_); CSearchOptions* o = hold.Get())
+        o->useBrowserSettings = useBrowserSettings ? 1 : 0;
+    advanced_->ClearConditions(true);
+    basic_->ClearLists();
+    basic_->FillFromBrowser(kFillFilter);
+    advanced_->AddCalendarCondition(false);
 }
 
 int CSearchMainWnd::Start()
@@ -183,20 +197,16 @@ int CSearchMainWnd::Start()
     request.flags = 0;
     SetSearching(true);
     for (;;) {
-        int type = 0, quickFlags = 0, fastDBSearch = 1;
+        int type = 0, quickFlags = 0;
         if (LockHolder<CSearchOptions> hold(options_); CSearchOptions* o = hold.Get()) {
             type = o->type;
             quickFlags = o->quickFlags;
-            fastDBSearch = o->fastDBSearch;
         }
         quick_->FillRequest(request);
         if (type == 0)
             break;
-        // The scope group adds its folders and categories here once it exists; until then a
-        // search in specified folders and categories has no scope.
-        const bool hasScope = request.scope.GetCount() > 0 || !request.categories.empty();
-        if (hasScope) {
-            if (!fastDBSearch && request.scope.GetCount() > 0) {
+        if (basic_->FillRequest(request)) {
+            if (!basic_->FastDBSearch() && request.scope.GetCount() > 0) {
                 // The search goes on whether the folders were catalogued or the user cancelled.
                 CSearchPreScanDlg prescan(browser_, (quickFlags >> kQuickImagesOnlyBit) & 1, request, this);
                 prescan.DoModal();
@@ -212,6 +222,11 @@ int CSearchMainWnd::Start()
         quick_->SetSearchType(0);
         // The second pass writes the quick part again, now for the whole database.
         request = SearchRequestNotification();
+    }
+    if (!advanced_->FillRequest(request)) {
+        // The user went back to fill in a condition's value.
+        SetSearching(false);
+        return 0;
     }
     if (browser_)
         browser_->StartSearch(request);
@@ -255,7 +270,9 @@ void CSearchMainWnd::ShowAndExpand(int group)
 
 void CSearchMainWnd::ResetForScope(int type)
 {
+    advanced_->ClearConditions(false);
     quick_->ClearTexts();
+    basic_->ClearLists();
     quick_->SetSearchType(type);
     ApplySearchType();
 }
@@ -264,25 +281,38 @@ void CSearchMainWnd::PrepareSearch(int kind)
 {
     if (kind != 0)
         ResetForScope(kind == 3 ? 0 : 1);
-    if (kind == 3)
+    if (kind == 3) {
+        advanced_->AddCalendarCondition(true);
         ShowAndExpand(advancedGroup_);
-    else if (kind == 4)
+    } else if (kind == 4) {
+        basic_->FillFromBrowser(kFillSelectedFolders);
         ShowAndExpand(basicGroup_);
+    } else if (kind == 5) {
+        basic_->FillFromBrowser(kFillFilter);
+        advanced_->AddCalendarCondition(false);
+    }
     quick_->TextCombo()->setFocus();
 }
 
-void CSearchMainWnd::SearchInCategory()
+void CSearchMainWnd::SearchInCategory(const CCategory* category)
+{
+    ScopeToBasicGroup();
+    basic_->AddCategory(category, false);
+}
+
+void CSearchMainWnd::SearchInFolder(const DirEntryRefCountPtr& folder)
+{
+    ScopeToBasicGroup();
+    basic_->AddFolder(folder, false);
+}
+
+void CSearchMainWnd::ScopeToBasicGroup()
 {
     ResetForScope(1);
     ShowAndExpand(basicGroup_);
     if (panel_->IsGroupExpanded(advancedGroup_))
         panel_->ExpandGroup(advancedGroup_, 0);
     panel_->Refresh();
-}
-
-void CSearchMainWnd::SearchInFolder()
-{
-    SearchInCategory();
 }
 
 void CSearchMainWnd::resizeEvent(QResizeEvent* event)

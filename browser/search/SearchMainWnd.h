@@ -1,8 +1,7 @@
 #pragma once
 // CSearchMainWnd: the content of the browser's docking search bar. A scrolling group panel
 // holds three collapsible groups: the quick search, the folder and category scope, and the
-// metadata conditions. The scope and conditions groups are empty placeholders that add
-// nothing to a request until their dialogs exist. Below the panel a bar of Start, Stop and
+// metadata conditions. Below the panel a bar of Start, Stop and
 // Clear. Start collects one request from the groups and hands it to the browser's
 // StartSearch; the browser's notifications (20, 29, 33) end a search. The groups' expansion
 // is kept in "SearchPaneFlags".
@@ -12,10 +11,14 @@
 #include "core/Handles.h"
 #include "core/Observer.h"
 #include "dialogs/ResizingDialog.h"
+#include "model/DirEntry.h"
 #include "platform/ui/Window.h"
 
 #include <QWidget>
 
+class CCategory;
+class CSearchAdvancedDlg;
+class CSearchBasicDlg;
 class CSearchOptions;
 class CSearchQuickDlg;
 class GroupPanelCtrl;
@@ -55,14 +58,17 @@ public:
     // The browser's search command pre-fills the pane: kind 3 the calendar (whole database),
     // 4 the file list, 5 the browser's settings.
     void PrepareSearch(int kind);
-    void SearchInCategory();
-    void SearchInFolder();
+    // The scope becomes the basic group with the category or folder (none: an empty group).
+    void SearchInCategory(const CCategory* category = nullptr);
+    void SearchInFolder(const DirEntryRefCountPtr& folder = {});
 
     // The message handlers, callable directly.
     int OnSearchCommand(WPARAM command);
     void ApplySearchType();
 
     CSearchQuickDlg* Quick() const { return quick_; }
+    CSearchBasicDlg* Basic() const { return basic_; }
+    CSearchAdvancedDlg* Advanced() const { return advanced_; }
     GroupPanelCtrl* Panel() const { return panel_; }
     CSearchControlButtonsDlg* Buttons() const { return buttons_; }
     int QuickGroup() const { return quickGroup_; }
@@ -81,13 +87,16 @@ private:
     int Start();
     void ResetForScope(int type);
     void ShowAndExpand(int group);
+    void ScopeToBasicGroup();
+    // The scope and the calendar condition follow the browser's view filter.
+    void SyncWithBrowser(bool useBrowserSettings);
 
     IBrowser* browser_;
     LockedSharedPtr<CSearchOptions> options_;
     GroupPanelCtrl* panel_ = nullptr;
     CSearchQuickDlg* quick_ = nullptr;
-    QWidget* basic_ = nullptr;
-    QWidget* advanced_ = nullptr;
+    CSearchBasicDlg* basic_ = nullptr;
+    CSearchAdvancedDlg* advanced_ = nullptr;
     CSearchControlButtonsDlg* buttons_ = nullptr;
     int quickGroup_ = 0, basicGroup_ = 0, advancedGroup_ = 0;
     bool attached_ = false;

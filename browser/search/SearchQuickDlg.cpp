@@ -201,6 +201,15 @@ bool CSearchQuickDlg::OnCommand(UINT id)
     return CResizingDialog::OnCommand(id);
 }
 
+LRESULT CSearchQuickDlg::WindowProc(Message& message)
+{
+    if (message.message == kHyperLinkClicked && message.wParam == WPARAM(IDC_SEARCH_SYNC_LINK)) {
+        PostToPane(WM_SEARCH_SYNC, 0);
+        return 0;
+    }
+    return CResizingDialog::WindowProc(message);
+}
+
 void CSearchQuickDlg::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {

@@ -67,6 +67,9 @@ public:
     CChoiceWindowBtn* OptionsButton() const { return optionsButton_; }
     CChoiceWindowBtn* ImagesButton() const { return imagesButton_; }
 
+    // The sync link asks the pane to follow the browser's view filter.
+    LRESULT WindowProc(Message& message) override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool OnCommand(UINT id) override;

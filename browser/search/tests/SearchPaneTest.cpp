@@ -2,6 +2,7 @@
 // writes, the question when a search has no scope, Clear, the groups' stored state and the
 // notices that end a search.
 
+#include "browser/search/SearchBasicDlg.h"
 #include "browser/search/SearchMainWnd.h"
 #include "browser/search/SearchPaneMessages.h"
 #include "browser/search/SearchQuickDlg.h"
@@ -17,6 +18,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -179,10 +181,28 @@ TEST_F(SearchPane, StartWithoutScopeAsksAndYesSearchesTheWholeDatabase)
     EXPECT_TRUE(StartEnabled());
 }
 
-TEST_F(SearchPane, ClearAsksAndYesEmptiesTextsOnly)
+// The scope group's category goes into the request without the no-scope question; the
+// catalogued-only choice leaves out the pre-scan.
+TEST_F(SearchPane, StartTakesTheScopeGroupsCategories)
+{
+    SetOptions(kAllWords | kCaptions, 1);
+    MakePane();
+    pane->Basic()->FolderOptions()->SetChoice(1, 1);
+    CCategory family("Family", 1, 7, 0);
+    ASSERT_TRUE(pane->Basic()->AddCategory(&family, false));
+    EXPECT_EQ(pane->OnSearchCommand(kSearchStart), 1);
+    EXPECT_TRUE(questions.empty());
+    ASSERT_EQ(browser->started.size(), 1u);
+    ASSERT_EQ(browser->started[0].categories.size(), 1u);
+    EXPECT_EQ(browser->started[0].categories[0].GetID(), 7);
+}
+
+TEST_F(SearchPane, ClearAsksAndYesEmptiesTextsAndScope)
 {
     SetOptions(kAllWords | kNotes, 0);
     CSearchQuickDlg* quick = MakePane();
+    CCategory family("Family", 1, 7, 0);
+    pane->Basic()->AddCategory(&family, false);
     pane->Panel()->ExpandGroup(pane->AdvancedGroup(), 0);
     quick->TextCombo()->setEditText("sun");
     quick->FileNameCombo()->setEditText("*.png");
@@ -194,6 +214,7 @@ TEST_F(SearchPane, ClearAsksAndYesEmptiesTextsOnly)
     EXPECT_EQ(questions.size(), 2u);
     EXPECT_TRUE(quick->TextCombo()->currentText().isEmpty());
     EXPECT_TRUE(quick->FileNameCombo()->currentText().isEmpty());
+    EXPECT_EQ(pane->Basic()->CategoryList()->count(), 0);
     EXPECT_EQ(quick->OptionsButton()->GetChoice(4), 1);
     EXPECT_FALSE(pane->Panel()->IsGroupExpanded(pane->AdvancedGroup()));
 }
