@@ -202,6 +202,7 @@ void CQORPhotoEditorFrame::MapFileCommands()
         map.OnUpdate(id, [this](CmdUI& ui) { ui.Enable(picture_ != nullptr); });
     map.OnUpdate(ID_PE_REVERT, [this](CmdUI& ui) { ui.Enable(picture_ && !path_.empty() && IsAnyPageChanged()); });
 
+    MapNewAndRecentCommands();
     map.On(ID_PE_FIRST_PAGE, [this] { GoToPage(0, false); });
     map.On(ID_PE_PREVIOUS_PAGE, [this] { GoToPage(currentPage_ - 1, false); });
     map.On(ID_PE_NEXT_PAGE, [this] { GoToPage(currentPage_ + 1, false); });
@@ -336,6 +337,7 @@ int CQORPhotoEditorFrame::OpenPicture(const std::string& path, int fromTemporary
         mustSaveAs_ = 0;
         untitledNumber_ = 0;
         readOnly_ = ::access(path.c_str(), W_OK) != 0 ? 1 : 0;
+        AddToRecentFiles(path);
     }
     if (options_.NewImageZoom == 0)
         ZoomToFit(picture_->GetWidth(), picture_->GetHeight(), false);

@@ -376,6 +376,11 @@ private:
     Dib* DecodePage(int index);
     void ShowPicture();
     void AddToRecentFiles(const std::string& path);
+    // Commands 1062 (New), 1184 (go to page) and 1252 to 1268 (the recent files).
+    void MapNewAndRecentCommands();
+    void NewCommand();
+    void GotoPageCommand();
+    void OpenRecentFile(int index);
     int AskSave(UINT textId);
     void ShowWarning(UINT textId);
     void ResetPages(int count);
