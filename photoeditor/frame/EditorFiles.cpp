@@ -849,6 +849,28 @@ void CQORPhotoEditorFrame::OnZoomRequest(int index, int request)
     UpdateNavigator();
 }
 
+void CQORPhotoEditorFrame::ZoomAtPoint(UINT flags, int x, int y)
+{
+    CLayerView* view = GetImageView();
+    if (!picture_ || !view || !viewTabs_)
+        return;
+    if (flags & 1)
+        zoomIndex_ = std::min(zoomIndex_ + 1, kZoomLevels - 1);
+    else if (flags & 2)
+        zoomIndex_ = std::max(zoomIndex_ - 1, 0);
+    UpdateTitle();
+    POINT at = view->ViewToImage(x, y);
+    // One repaint, at the new level and place, rather than one for each.
+    view->viewport()->setUpdatesEnabled(false);
+    const ZoomLevel& level = ZoomTableEntry(zoomIndex_);
+    viewTabs_->SetShownViewZoom(level.numerator, level.denominator, TRUE, FALSE);
+    view->UpdateScrollRanges(&at, FALSE);
+    view->viewport()->setUpdatesEnabled(true);
+    view->viewport()->update();
+    UpdateNavigator();
+    zoomFit_ = false;
+}
+
 void CQORPhotoEditorFrame::OnWheel(int delta)
 {
     ZoomCommand(delta > 0 ? ZoomInIndex(zoomIndex_) : ZoomOutIndex(zoomIndex_));

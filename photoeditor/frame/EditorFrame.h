@@ -126,6 +126,9 @@ public:
     bool IsZoomFit() const { return zoomFit_; }
     void SetZoomIndex(int index);
     void ZoomToFit(int width, int height, bool repaint);
+    // A click of the zoom tool at a point of the image view (view pixels): flag bit 0 zooms in
+    // one level, bit 1 out one level, and the picture point clicked comes to the view's middle.
+    void ZoomAtPoint(UINT flags, int x, int y);
     const std::string& DisplayPath() const { return displayPath_; }
     int IsReadOnly() const { return readOnly_; }
     int MustSaveAs() const { return mustSaveAs_; }

@@ -4,6 +4,7 @@
 #include "EditorTestFiles.h"
 
 #include "core/RegKey.h"
+#include "editing/view/LayerView.h"
 #include "photoeditor/EditorWindows.h"
 #include "photoeditor/RecentFiles.h"
 #include "photoeditor/Settings.h"
@@ -239,6 +240,40 @@ TEST_F(EditorNewAndRecentTest, RecentFilesOpenFromTheList)
     CQORPhotoEditorFrame* empty = Window();
     empty->RouteCommand(ID_PE_RECENT_FIRST + 1);
     EXPECT_EQ(empty->CurrentPath(), b);
+}
+
+TEST_F(EditorNewAndRecentTest, ZoomToolZoomsAroundThePointClicked)
+{
+    const std::string file = editortest::WritePictureFile(plugIns_.Get(), dir_.file("wide.bmp"), 2000, 1500, 1);
+    CQORPhotoEditorFrame* frame = Window();
+    uitest::RunPending();
+    frame->Options().NewImageZoom = 1;
+    ASSERT_EQ(frame->OpenPicture(file, 0), 1);
+    ASSERT_EQ(frame->ZoomIndex(), 17);
+    CLayerView* view = frame->GetImageView();
+    ASSERT_TRUE(view);
+    const QSize client = view->viewport()->size();
+    const POINT clicked = view->ViewToImage(client.width() / 4, client.height() / 4);
+
+    frame->ZoomAtPoint(1, client.width() / 4, client.height() / 4);
+    EXPECT_EQ(frame->ZoomIndex(), 18);
+    EXPECT_FALSE(frame->IsZoomFit());
+    // The picture point clicked is now in the middle of the view.
+    const POINT middle = view->ViewToImage(client.width() / 2, client.height() / 2);
+    EXPECT_NEAR(middle.x, clicked.x, 2);
+    EXPECT_NEAR(middle.y, clicked.y, 2);
+    EXPECT_NE(frame->windowTitle().toStdString().find("[2:1]"), std::string::npos);
+
+    frame->ZoomAtPoint(2, 10, 10);
+    frame->ZoomAtPoint(2, 10, 10);
+    EXPECT_EQ(frame->ZoomIndex(), 16);
+    // The ends of the table hold.
+    frame->SetZoomIndex(33);
+    frame->ZoomAtPoint(1, 10, 10);
+    EXPECT_EQ(frame->ZoomIndex(), 33);
+    frame->SetZoomIndex(0);
+    frame->ZoomAtPoint(2, 10, 10);
+    EXPECT_EQ(frame->ZoomIndex(), 0);
 }
 
 } // namespace
