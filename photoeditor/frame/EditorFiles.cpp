@@ -284,6 +284,7 @@ void CQORPhotoEditorFrame::DropPicture()
     pages_.clear();
     currentPage_ = 0;
     image_.reset();
+    audio_.reset();
     encodeOptions_.clear();
     encodeOptionsLoaded_ = false;
     ShowPageBar(false);
@@ -350,7 +351,21 @@ int CQORPhotoEditorFrame::OpenPicture(const std::string& path, int fromTemporary
         MessageBox(Handle(), Text(IDS_PE_READ_ONLY_OPENED).c_str(), kPhotoEditorProductName,
                    MB_OK | MB_ICONINFORMATION);
     ShowPageBar(count > 1);
+    ExtractAudio();
     return 1;
+}
+
+void CQORPhotoEditorFrame::ExtractAudio()
+{
+    audio_.reset();
+    if (!image_ || !image_->HasAudio())
+        return;
+    auto audio = std::make_shared<TempFile>();
+    if (!audio->Create() || image_->GetAudio(audio->Path()) != 1) {
+        ShowWarning(IDS_PE_AUDIO_FAILED);
+        return;
+    }
+    audio_ = std::move(audio);
 }
 
 int CQORPhotoEditorFrame::OpenPathHere(const std::string& path, int fromTemporary)
@@ -638,6 +653,7 @@ int CQORPhotoEditorFrame::SavePictureAs()
     request.optionsKey = kPhotoEditorSettingsPath;
     request.optionsPrefix = kEncodePrefix;
     request.embedProfile = options_.EmbedColorProfile;
+    request.audioFile = audio_ ? audio_->Path() : nullptr;
     std::string folder = ReadProgramText("LastDirectory");
     if (folder.empty())
         folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation).toStdString();

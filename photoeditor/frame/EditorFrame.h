@@ -10,15 +10,15 @@
 // (CQORPhotoEditorThread); a job reports progress through posted messages, which move the
 // progress pane, and a cancellable job stops when the user presses Esc in the window.
 
+#include "editing/manager/HostAppCB.h"
 #include "photoeditor/EditorWorker.h"
 #include "photoeditor/Settings.h"
+#include "photoeditor/acquire/EditorTwain.h"
+#include "photoeditor/color/ColorManager.h"
 #include "photoeditor/frame/EditorCursors.h"
 #include "photoeditor/frame/EditorPages.h"
 #include "photoeditor/frame/FilterMenu.h"
 #include "photoeditor/frame/UndoInfo.h"
-#include "photoeditor/acquire/EditorTwain.h"
-#include "photoeditor/color/ColorManager.h"
-#include "editing/manager/HostAppCB.h"
 #include "platform/base/DibLayout.h"
 #include "platform/ui/Frame.h"
 
@@ -46,6 +46,7 @@ class CLayerView;
 class Image;
 class QDockWidget;
 class SelectionMask;
+class TempFile;
 struct Dib;
 struct MultiPageSaveRequest;
 
@@ -393,6 +394,9 @@ private:
     // negative IDYES when the save chosen failed.
     int AskToKeepChanges(UINT questionId);
     void DeleteOwnTemporaryFile();
+    // The sound the opened file carries, into a temporary file of its own for Save As; 736
+    // when it cannot be taken out (the picture stays open without it).
+    void ExtractAudio();
     // The encoder's options dialog of the picture's format, when it has one; -7 when the user
     // cancelled it. Changed options are stored.
     int AskEncodeOptions();
@@ -405,6 +409,7 @@ private:
     int untitledNameCounter_ = 0;
     bool zoomFit_ = false;
     std::unique_ptr<Image> image_;
+    std::shared_ptr<TempFile> audio_; // removed with the picture
     std::vector<std::unique_ptr<CQORPhotoEditorPage>> pages_;
     int currentPage_ = 0;
     std::vector<BYTE> encodeOptions_;

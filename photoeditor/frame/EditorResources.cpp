@@ -41,6 +41,7 @@ const StringResource kStrings[] = {
     {IDS_PE_SAVE_IMAGE_AS, "Save Image As"},
     {IDS_PE_READ_ONLY_OPENED, "You opened a read-only file. To save your edits you need a new file name."},
     {IDS_PE_PAGE_COUNT_TEXT, "This image contains %d pages."},
+    {IDS_PE_AUDIO_FAILED, "Error while extracting the embedded sound."},
     {IDS_PE_NOT_AN_IMAGE, "This file does not seem to be a valid image file."},
     {IDS_PE_UNDO_LOST, "This step could not be restored and has been removed from the history."},
     {IDS_PE_FLOAT_SELECTION, "Float Selection"},
@@ -234,11 +235,7 @@ const ToolBarResource kDrawToolBar[] = {
 };
 
 const ToolBarResource kPageToolBar[] = {
-    {1185, "go-first"},
-    {1181, "go-previous"},
-    {1182, "go-next"},
-    {1183, "go-last"},
-    {ID_PE_GOTO_PAGE, "go-jump"},
+    {1185, "go-first"}, {1181, "go-previous"}, {1182, "go-next"}, {1183, "go-last"}, {ID_PE_GOTO_PAGE, "go-jump"},
 };
 
 } // namespace
