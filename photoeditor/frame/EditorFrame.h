@@ -10,15 +10,15 @@
 // (CQORPhotoEditorThread); a job reports progress through posted messages, which move the
 // progress pane, and a cancellable job stops when the user presses Esc in the window.
 
-#include "editing/manager/HostAppCB.h"
 #include "photoeditor/EditorWorker.h"
 #include "photoeditor/Settings.h"
-#include "photoeditor/acquire/EditorTwain.h"
-#include "photoeditor/color/ColorManager.h"
 #include "photoeditor/frame/EditorCursors.h"
 #include "photoeditor/frame/EditorPages.h"
 #include "photoeditor/frame/FilterMenu.h"
 #include "photoeditor/frame/UndoInfo.h"
+#include "photoeditor/acquire/EditorTwain.h"
+#include "photoeditor/color/ColorManager.h"
+#include "editing/manager/HostAppCB.h"
 #include "platform/base/DibLayout.h"
 #include "platform/ui/Frame.h"
 

@@ -235,7 +235,11 @@ const ToolBarResource kDrawToolBar[] = {
 };
 
 const ToolBarResource kPageToolBar[] = {
-    {1185, "go-first"}, {1181, "go-previous"}, {1182, "go-next"}, {1183, "go-last"}, {ID_PE_GOTO_PAGE, "go-jump"},
+    {1185, "go-first"},
+    {1181, "go-previous"},
+    {1182, "go-next"},
+    {1183, "go-last"},
+    {ID_PE_GOTO_PAGE, "go-jump"},
 };
 
 } // namespace
