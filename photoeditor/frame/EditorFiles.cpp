@@ -30,6 +30,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QMimeData>
 #include <QStandardPaths>
 
@@ -306,13 +307,18 @@ int CQORPhotoEditorFrame::OpenPicture(const std::string& path, int fromTemporary
     WaitCursor wait;
     // The new file is tried in an image of its own: until it has given a picture, the window
     // keeps the one it shows.
-    auto image = std::make_unique<Image>(list_.PlugIns(), path.c_str());
-    if (!image->CanOpen())
-        return 0;
-    image->LoadAllPageInfo();
-    const int count = std::max(1, image->GetPageCount());
-    image->SetCurrentPage(0);
-    Dib* picture = DecodeCurrentPage(*image);
+    std::unique_ptr<Image> image;
+    Dib* picture = nullptr;
+    int count = 1;
+    RunOnWorkerAndWait([&image, &picture, &count, &path, &manager = list_.PlugIns()] {
+        image = std::make_unique<Image>(manager, path.c_str());
+        if (!image->CanOpen())
+            return;
+        image->LoadAllPageInfo();
+        count = std::max(1, image->GetPageCount());
+        image->SetCurrentPage(0);
+        picture = DecodeCurrentPage(*image);
+    });
     if (!picture)
         return 0;
 
@@ -353,6 +359,22 @@ int CQORPhotoEditorFrame::OpenPicture(const std::string& path, int fromTemporary
     ShowPageBar(count > 1);
     ExtractAudio();
     return 1;
+}
+
+void CQORPhotoEditorFrame::RunOnWorkerAndWait(std::function<void()> job)
+{
+    QEventLoop loop;
+    bool ended = false;
+    // Input to the window could change the picture the job reads or fills.
+    const bool wasEnabled = isEnabled();
+    setEnabled(false);
+    worker_.Post(std::move(job), [&ended, &loop] {
+        ended = true;
+        loop.quit();
+    });
+    if (!ended)
+        loop.exec();
+    setEnabled(wasEnabled);
 }
 
 void CQORPhotoEditorFrame::ExtractAudio()
@@ -552,21 +574,23 @@ int CQORPhotoEditorFrame::SavePicture()
     const std::string kept = KeepOldVersion(path_);
     {
         WaitCursor wait;
-        ImageWriter writer(manager);
-        rc = writer.Open(formatCode_, path_.c_str());
-        if (rc == 0) {
-            EncodeImageRecord record = RecordOf(*picture_);
-            PageCompanions companions;
-            if (image_)
-                companions.Gather(*image_, 0, EncoderFlags(manager, formatCode_));
-            companions.FillRecord(&record);
-            rc = writer.WritePage(0, 1, &record, encodeOptions_.empty() ? nullptr : encodeOptions_.data(), nullptr,
-                                  nullptr);
-        }
-        if (writer.IsOpen()) {
-            const int closed = writer.Close(nullptr, nullptr, rc != 0);
-            rc = rc != 0 ? rc : closed;
-        }
+        PageCompanions companions;
+        if (image_)
+            companions.Gather(*image_, 0, EncoderFlags(manager, formatCode_));
+        RunOnWorkerAndWait([&] {
+            ImageWriter writer(manager);
+            rc = writer.Open(formatCode_, path_.c_str());
+            if (rc == 0) {
+                EncodeImageRecord record = RecordOf(*picture_);
+                companions.FillRecord(&record);
+                rc = writer.WritePage(0, 1, &record, encodeOptions_.empty() ? nullptr : encodeOptions_.data(), nullptr,
+                                      nullptr);
+            }
+            if (writer.IsOpen()) {
+                const int closed = writer.Close(nullptr, nullptr, rc != 0);
+                rc = rc != 0 ? rc : closed;
+            }
+        });
     }
     SettleOldVersion(kept, path_, rc == 0);
     if (rc != 0) {

@@ -397,6 +397,9 @@ private:
     // The sound the opened file carries, into a temporary file of its own for Save As; 736
     // when it cannot be taken out (the picture stays open without it).
     void ExtractAudio();
+    // Runs the job on the window's worker and returns once it has ended, the window held
+    // disabled meanwhile while the rest of the program goes on.
+    void RunOnWorkerAndWait(std::function<void()> job);
     // The encoder's options dialog of the picture's format, when it has one; -7 when the user
     // cancelled it. Changed options are stored.
     int AskEncodeOptions();
