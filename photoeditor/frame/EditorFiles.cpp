@@ -295,8 +295,11 @@ void CQORPhotoEditorFrame::DropPicture()
 Dib* CQORPhotoEditorFrame::DecodePage(int index)
 {
     Dib* picture = nullptr;
-    if (image_ && image_->SetCurrentPage(index) == 0)
-        picture = DecodeCurrentPage(*image_);
+    if (image_)
+        RunOnWorkerAndWait([&picture, image = image_.get(), index] {
+            if (image->SetCurrentPage(index) == 0)
+                picture = DecodeCurrentPage(*image);
+        });
     if (!picture)
         ShowWarning(IDS_PE_DAMAGED_PICTURE);
     return picture;
@@ -619,28 +622,29 @@ int CQORPhotoEditorFrame::SaveAllPages()
     const void* options = encodeOptions_.empty() ? nullptr : encodeOptions_.data();
     WaitCursor wait;
     const std::string kept = KeepOldVersion(path_);
-    ImageWriter writer(manager);
-    int rc = writer.Open(formatCode_, path_.c_str());
-    for (int i = 0; rc == 0 && i < PageCount(); ++i) {
-        const CQORPhotoEditorPage& page = *pages_[static_cast<std::size_t>(i)];
-        if (!page.modified && !page.hasCopy && i != currentPage_)
-            continue;
-        if (i == currentPage_ && !page.modified && !page.hasCopy)
-            continue;
-        DibPtr copy(i == currentPage_ ? nullptr : LoadPageCopy(page));
-        const Dib* picture = i == currentPage_ ? picture_.get() : copy.get();
-        if (!picture) {
-            rc = -4;
-            break;
+    int rc = 0;
+    RunOnWorkerAndWait([&] {
+        ImageWriter writer(manager);
+        rc = writer.Open(formatCode_, path_.c_str());
+        for (int i = 0; rc == 0 && i < PageCount(); ++i) {
+            const CQORPhotoEditorPage& page = *pages_[static_cast<std::size_t>(i)];
+            if (!page.modified && !page.hasCopy)
+                continue;
+            DibPtr copy(i == currentPage_ ? nullptr : LoadPageCopy(page));
+            const Dib* picture = i == currentPage_ ? picture_.get() : copy.get();
+            if (!picture) {
+                rc = -4;
+                break;
+            }
+            const EncodeImageRecord record = RecordOf(*picture);
+            rc = writer.WritePage(i, 1, &record, options, nullptr, nullptr);
         }
-        const EncodeImageRecord record = RecordOf(*picture);
-        rc = writer.WritePage(i, 1, &record, options, nullptr, nullptr);
-    }
-    // A write that fails anywhere leaves the file as it was and every edit where it is.
-    if (rc == 0)
-        rc = writer.Close(nullptr, nullptr, false);
-    else if (writer.IsOpen())
-        writer.Abort();
+        // A write that fails anywhere leaves the file as it was and every edit where it is.
+        if (rc == 0)
+            rc = writer.Close(nullptr, nullptr, false);
+        else if (writer.IsOpen())
+            writer.Abort();
+    });
     SettleOldVersion(kept, path_, rc == 0);
     if (rc != 0) {
         ShowWarning(IDS_PE_SAVE_FAILED);
