@@ -380,6 +380,11 @@ void CQORPhotoEditorFrame::RunOnWorkerAndWait(std::function<void()> job)
     setEnabled(wasEnabled);
 }
 
+const char* CQORPhotoEditorFrame::AudioFile() const
+{
+    return audio_ ? audio_->Path() : nullptr;
+}
+
 void CQORPhotoEditorFrame::ExtractAudio()
 {
     audio_.reset();

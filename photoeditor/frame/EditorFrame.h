@@ -138,6 +138,8 @@ public:
     // The window takes the picture (owned) and shows it; the path stays as it is.
     void AttachPicture(PictureHolder picture);
     const Dib* Picture() const { return picture_.get(); }
+    // The file holding the sound of the opened picture, or null when it has none.
+    const char* AudioFile() const;
 
     // Picture and selection changes, each kept as one undo step. RecordPictureChange takes the
     // new picture (owned): with no rectangle, an empty one, or a change of pixel format or

@@ -25,6 +25,8 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -274,6 +276,47 @@ TEST_F(EditorNewAndRecentTest, ZoomToolZoomsAroundThePointClicked)
     frame->SetZoomIndex(0);
     frame->ZoomAtPoint(2, 10, 10);
     EXPECT_EQ(frame->ZoomIndex(), 0);
+}
+
+TEST_F(EditorNewAndRecentTest, SoundOfThePictureIsTakenOutAtOpen)
+{
+    editortest::TestPlugIns scripted({LUMVEX_QORSTD_MODULE, LUMVEX_SCRIPT_DECODER});
+    list->SetPlugIns(&scripted.Get());
+    const std::string withSound = dir_.file("sound.lvs");
+    const std::string silent = dir_.file("silent.lvs");
+    std::ofstream(withSound) << "LVXS w=8 h=8 audio=1";
+    std::ofstream(silent) << "LVXS w=8 h=8";
+    CQORPhotoEditorFrame* frame = Window();
+    ASSERT_EQ(frame->OpenPicture(withSound, 0), 1);
+    ASSERT_TRUE(frame->AudioFile());
+    const std::string sound = frame->AudioFile();
+    EXPECT_EQ(editortest::ReadBytes(sound), "LVXS audio");
+    EXPECT_EQ(std::filesystem::status(sound).permissions() & std::filesystem::perms::others_read,
+              std::filesystem::perms::none);
+
+    // Another picture drops the sound file with the sound.
+    ASSERT_EQ(frame->OpenPicture(silent, 0), 1);
+    EXPECT_FALSE(frame->AudioFile());
+    EXPECT_FALSE(std::filesystem::exists(sound));
+    EXPECT_TRUE(asked.empty());
+
+    // A sound that cannot be written out is said, and the picture opens without it.
+    {
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved;
+        limit.rlim_cur = 4;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        EXPECT_EQ(frame->OpenPicture(withSound, 0), 1);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+    }
+    EXPECT_TRUE(frame->Picture());
+    EXPECT_FALSE(frame->AudioFile());
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back(), LoadTextWithTitle(EditorFrameResources(), IDS_PE_AUDIO_FAILED, 1024));
+    list.reset();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "imaging/Dib.h"
 #include "testsupport/TempDir.h"
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,8 @@ namespace editortest {
 class TestPlugIns {
 public:
     TestPlugIns();
+    // Over these modules instead.
+    explicit TestPlugIns(std::initializer_list<const char*> modules);
     ~TestPlugIns();
     PlugInManager& Get() { return *manager_; }
 
