@@ -747,7 +747,8 @@ void CQORPhotoEditorFrame::PreparePopupMenu(QMenu* menu)
             Text(IDS_PE_FILTER_CANNOT_RUN));
         return;
     }
-    BuildWindowMenu(menu);
+    if (!BuildRecentFileMenu(menu))
+        BuildWindowMenu(menu);
 }
 
 LRESULT CQORPhotoEditorFrame::WindowProc(Message& message)

@@ -387,6 +387,8 @@ private:
     void NewCommand();
     void GotoPageCommand();
     void OpenRecentFile(int index);
+    // The recent files in place of the menu's recent-file items; false when it has none.
+    bool BuildRecentFileMenu(QMenu* menu);
     int AskSave(UINT textId);
     void ShowWarning(UINT textId);
     void ResetPages(int count);

@@ -10,6 +10,8 @@
 #include "photoeditor/frame/FrameText.h"
 #include "photoeditor/frame/ImageDialogs.h"
 
+#include <QMenu>
+
 #include <algorithm>
 
 void CQORPhotoEditorFrame::MapNewAndRecentCommands()
@@ -23,6 +25,42 @@ void CQORPhotoEditorFrame::MapNewAndRecentCommands()
         map.On(id, [this, index] { OpenRecentFile(index); });
         map.OnUpdate(id, [this, index](CmdUI& ui) { ui.Enable(!list_.RecentFiles().Entry(index).empty()); });
     }
+}
+
+bool CQORPhotoEditorFrame::BuildRecentFileMenu(QMenu* menu)
+{
+    const QList<QAction*> items = menu->actions();
+    int at = -1;
+    for (int i = 0; i < items.size(); ++i) {
+        bool known = false;
+        const UINT id = items[i]->data().toUInt(&known);
+        if (known && id >= ID_PE_RECENT_FIRST && id <= ID_PE_RECENT_LAST) {
+            if (at < 0)
+                at = i;
+            menu->removeAction(items[i]);
+        }
+    }
+    if (at < 0)
+        return false;
+    const QList<QAction*> rest = menu->actions();
+    QAction* before = at < rest.size() ? rest[at] : nullptr;
+    const std::vector<std::string>& entries = list_.RecentFiles().Entries();
+    if (entries.empty()) {
+        // The place stays, greyed, until a file has been opened.
+        QAction* item = Action(ID_PE_RECENT_FIRST);
+        item->setText("Recent File");
+        item->setEnabled(false);
+        menu->insertAction(before, item);
+        return true;
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        QAction* item = Action(ID_PE_RECENT_FIRST + static_cast<UINT>(i));
+        item->setText(QString::fromStdString("&" + std::to_string((i + 1) % 10) + " " +
+                                             EscapeMnemonics(CompactPathForMenu(entries[i], 50, true))));
+        item->setEnabled(true);
+        menu->insertAction(before, item);
+    }
+    return true;
 }
 
 void CQORPhotoEditorFrame::AddToRecentFiles(const std::string& path)

@@ -123,6 +123,8 @@ const MenuResource kMenu[] = {
     {0, 1110, "&Print...\tCtrl+P"},
     {0, ID_PE_TWAIN_IMPORT, "&Acquire..."},
     {MF_SEPARATOR, 0, nullptr},
+    {0, ID_PE_RECENT_FIRST, "Recent File"},
+    {MF_SEPARATOR, 0, nullptr},
     {0, ID_PE_EXIT, "E&xit"},
     {MF_END, 0, nullptr},
     {MF_POPUP, 0, "&Edit"},

@@ -11,12 +11,15 @@
 #include "photoeditor/Utilities.h"
 #include "photoeditor/frame/EditorFrame.h"
 #include "photoeditor/frame/EditorResources.h"
+#include "photoeditor/frame/FrameText.h"
 #include "photoeditor/frame/ImageDialogs.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestHarness.h"
 #include "testsupport/TempDir.h"
 
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QSpinBox>
 
@@ -237,6 +240,26 @@ TEST_F(EditorNewAndRecentTest, RecentFilesOpenFromTheList)
     // An entry past the list does nothing.
     frame->RouteCommand(ID_PE_RECENT_LAST);
     EXPECT_EQ(frame->CurrentPath(), a);
+
+    // The File menu lists them, newest first, in place of its greyed placeholder.
+    QMenu* fileMenu = nullptr;
+    for (QAction* item : frame->menuBar()->actions())
+        if (item->menu() && item->text().remove('&') == "File")
+            fileMenu = item->menu();
+    ASSERT_TRUE(fileMenu);
+    frame->UpdateMenu(fileMenu);
+    frame->UpdateMenu(fileMenu); // built again, not doubled
+    std::vector<std::string> texts;
+    for (QAction* item : fileMenu->actions()) {
+        const UINT id = item->data().toUInt();
+        if (id >= ID_PE_RECENT_FIRST && id <= ID_PE_RECENT_LAST) {
+            texts.push_back(item->text().toStdString());
+            EXPECT_TRUE(item->isEnabled());
+        }
+    }
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "&1 " + EscapeMnemonics(CompactPathForMenu(a, 50, true)));
+    EXPECT_EQ(texts[1], "&2 " + EscapeMnemonics(CompactPathForMenu(b, 50, true)));
 
     // An empty window opens the entry itself.
     CQORPhotoEditorFrame* empty = Window();
