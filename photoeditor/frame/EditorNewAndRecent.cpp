@@ -116,6 +116,8 @@ void CQORPhotoEditorFrame::NewCommand()
     untitledNumber_ = 0;
     AttachPicture(std::move(picture));
     temporary_ = 1;
+    // Never saved: closing it asks first.
+    pages_[0]->modified = 1;
     if (options_.NewImageZoom == 0)
         ZoomToFit(picture_->GetWidth(), picture_->GetHeight(), false);
     else

@@ -118,12 +118,15 @@ TEST_F(EditorNewAndRecentTest, NewAsksAboutTheOldPictureAndMakesUntitledOnes)
     EXPECT_EQ(GetPixelColor(*frame->Picture(), 3, 3), RGB(255, 0, 0));
     EXPECT_TRUE(frame->CurrentPath().empty());
     EXPECT_EQ(frame->MustSaveAs(), 1);
+    EXPECT_TRUE(frame->IsModified());
     EXPECT_EQ(frame->Options().NewImageSizeCX, 100);
     EXPECT_EQ(frame->Options().NewImageSizeCY, 50);
     const int first = frame->UntitledNumber();
     EXPECT_GT(first, 0);
-    // A second New is the next untitled picture.
+    // A second New asks about the first, and is the next untitled picture.
+    asked.clear();
     frame->RouteCommand(ID_PE_NEW);
+    EXPECT_EQ(asked.size(), 1u);
     EXPECT_EQ(frame->UntitledNumber(), first + 1);
 }
 
