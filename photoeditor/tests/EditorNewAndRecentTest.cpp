@@ -15,6 +15,7 @@
 #include "photoeditor/frame/ImageDialogs.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestHarness.h"
+#include "plugins/host/testing/HeldScriptStep.h"
 #include "testsupport/TempDir.h"
 
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSpinBox>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -342,6 +344,37 @@ TEST_F(EditorNewAndRecentTest, SoundOfThePictureIsTakenOutAtOpen)
     EXPECT_FALSE(frame->AudioFile());
     ASSERT_FALSE(asked.empty());
     EXPECT_EQ(asked.back(), LoadTextWithTitle(EditorFrameResources(), IDS_PE_AUDIO_FAILED, 1024));
+    list.reset();
+}
+
+TEST_F(EditorNewAndRecentTest, OpeningDecodesOnTheWorkerWhileTheWindowWaits)
+{
+    editortest::TestPlugIns scripted({LUMVEX_QORSTD_MODULE, LUMVEX_SCRIPT_DECODER});
+    list->SetPlugIns(&scripted.Get());
+    const std::string file = dir_.file("held.lvs");
+    std::ofstream(file) << "LVXS w=8 h=8 hold=1 pagehold=1";
+    plugintest::HeldScriptStep held(scripted.Folder() + "/IDP_Script.zpm");
+    ASSERT_TRUE(held.IsSet());
+    CQORPhotoEditorFrame* frame = Window();
+
+    // The main thread goes on while the decoder is held: it sees the window disabled, then
+    // lets the decoder go.
+    bool sawDisabled = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (held.entered.Count() == 0)
+            return;
+        watch.stop();
+        sawDisabled = !frame->isEnabled();
+        held.release.Open();
+    });
+    watch.start(1);
+    EXPECT_EQ(frame->OpenPicture(file, 0), 1);
+    EXPECT_TRUE(held.release.IsOpen());
+    EXPECT_TRUE(sawDisabled);
+    EXPECT_TRUE(frame->isEnabled());
+    ASSERT_TRUE(frame->Picture());
+    EXPECT_EQ(frame->Picture()->GetWidth(), 8);
     list.reset();
 }
 

@@ -22,6 +22,8 @@ public:
     explicit TestPlugIns(std::initializer_list<const char*> modules);
     ~TestPlugIns();
     PlugInManager& Get() { return *manager_; }
+    // The folder the manager loaded its copies of the modules from.
+    std::string Folder() const { return plugIns_.path(); }
 
 private:
     testsupport::TempDir plugIns_{"editor-plugins"};
