@@ -37,6 +37,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include <unistd.h>
 
@@ -371,12 +372,14 @@ void CQORPhotoEditorFrame::RunOnWorkerAndWait(std::function<void()> job)
     // Input to the window could change the picture the job reads or fills.
     const bool wasEnabled = isEnabled();
     setEnabled(false);
+    const bool wasWaiting = std::exchange(waitingForWorker_, true);
     worker_.Post(std::move(job), [&ended, &loop] {
         ended = true;
         loop.quit();
     });
     if (!ended)
         loop.exec();
+    waitingForWorker_ = wasWaiting;
     setEnabled(wasEnabled);
 }
 

@@ -948,7 +948,8 @@ bool CQORPhotoEditorFrame::QueryClose()
 
 void CQORPhotoEditorFrame::closeEvent(QCloseEvent* event)
 {
-    if (!QueryClose()) {
+    // A window waiting for its worker still has the wait on its stack: it closes afterwards.
+    if (waitingForWorker_ || !QueryClose()) {
         list_.SetCloseRefused();
         event->ignore();
         return;

@@ -417,6 +417,7 @@ private:
     bool zoomFit_ = false;
     std::unique_ptr<Image> image_;
     std::shared_ptr<TempFile> audio_; // removed with the picture
+    bool waitingForWorker_ = false;
     std::vector<std::unique_ptr<CQORPhotoEditorPage>> pages_;
     int currentPage_ = 0;
     std::vector<BYTE> encodeOptions_;

@@ -360,18 +360,22 @@ TEST_F(EditorNewAndRecentTest, OpeningDecodesOnTheWorkerWhileTheWindowWaits)
     // The main thread goes on while the decoder is held: it sees the window disabled, then
     // lets the decoder go.
     bool sawDisabled = false;
+    bool closedWhileWaiting = true;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (held.entered.Count() == 0)
             return;
         watch.stop();
         sawDisabled = !frame->isEnabled();
+        // Closing now would pull the window from under the wait: it stays.
+        closedWhileWaiting = frame->close();
         held.release.Open();
     });
     watch.start(1);
     EXPECT_EQ(frame->OpenPicture(file, 0), 1);
     EXPECT_TRUE(held.release.IsOpen());
     EXPECT_TRUE(sawDisabled);
+    EXPECT_FALSE(closedWhileWaiting);
     EXPECT_TRUE(frame->isEnabled());
     ASSERT_TRUE(frame->Picture());
     EXPECT_EQ(frame->Picture()->GetWidth(), 8);
