@@ -1,6 +1,8 @@
 #include "photoeditor/EditorWindows.h"
 
 #include "photoeditor/frame/EditorFrame.h"
+#include "photoeditor/RecentFiles.h"
+#include "photoeditor/Settings.h"
 #include "plugins/host/PlugInManager.h"
 
 #include "controls/TipDialog.h"
@@ -28,6 +30,13 @@ bool OnMainThread()
 } // namespace
 
 EditorWindowList::EditorWindowList(std::function<void()> lastClosed) : lastClosed_(std::move(lastClosed)) {}
+
+RecentFileList& EditorWindowList::RecentFiles()
+{
+    if (!recentFiles_)
+        recentFiles_ = std::make_unique<RecentFileList>(kPhotoEditorSettingsPath);
+    return *recentFiles_;
+}
 
 EditorWindowList::~EditorWindowList()
 {

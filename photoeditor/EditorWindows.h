@@ -17,6 +17,7 @@
 
 class CQORPhotoEditorFrame;
 class PlugInManager;
+class RecentFileList;
 
 class EditorWindowList {
 public:
@@ -43,6 +44,8 @@ public:
     // a manager with none loaded.
     void SetPlugIns(PlugInManager* manager) { plugIns_ = manager; }
     PlugInManager& PlugIns();
+    // The files opened last, shared by the windows; read from the profile on first use.
+    RecentFileList& RecentFiles();
     // The number of the next untitled picture (1, 2, ...).
     int NextUntitledNumber() { return ++untitled_; }
 
@@ -60,4 +63,5 @@ private:
     int untitled_ = 0;
     PlugInManager* plugIns_ = nullptr;
     std::unique_ptr<PlugInManager> ownPlugIns_;
+    std::unique_ptr<RecentFileList> recentFiles_;
 };

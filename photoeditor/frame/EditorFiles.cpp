@@ -30,12 +30,14 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QMimeData>
 #include <QStandardPaths>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include <unistd.h>
 
@@ -202,6 +204,7 @@ void CQORPhotoEditorFrame::MapFileCommands()
         map.OnUpdate(id, [this](CmdUI& ui) { ui.Enable(picture_ != nullptr); });
     map.OnUpdate(ID_PE_REVERT, [this](CmdUI& ui) { ui.Enable(picture_ && !path_.empty() && IsAnyPageChanged()); });
 
+    MapNewAndRecentCommands();
     map.On(ID_PE_FIRST_PAGE, [this] { GoToPage(0, false); });
     map.On(ID_PE_PREVIOUS_PAGE, [this] { GoToPage(currentPage_ - 1, false); });
     map.On(ID_PE_NEXT_PAGE, [this] { GoToPage(currentPage_ + 1, false); });
@@ -283,6 +286,7 @@ void CQORPhotoEditorFrame::DropPicture()
     pages_.clear();
     currentPage_ = 0;
     image_.reset();
+    audio_.reset();
     encodeOptions_.clear();
     encodeOptionsLoaded_ = false;
     ShowPageBar(false);
@@ -292,8 +296,11 @@ void CQORPhotoEditorFrame::DropPicture()
 Dib* CQORPhotoEditorFrame::DecodePage(int index)
 {
     Dib* picture = nullptr;
-    if (image_ && image_->SetCurrentPage(index) == 0)
-        picture = DecodeCurrentPage(*image_);
+    if (image_)
+        RunOnWorkerAndWait([&picture, image = image_.get(), index] {
+            if (image->SetCurrentPage(index) == 0)
+                picture = DecodeCurrentPage(*image);
+        });
     if (!picture)
         ShowWarning(IDS_PE_DAMAGED_PICTURE);
     return picture;
@@ -304,13 +311,18 @@ int CQORPhotoEditorFrame::OpenPicture(const std::string& path, int fromTemporary
     WaitCursor wait;
     // The new file is tried in an image of its own: until it has given a picture, the window
     // keeps the one it shows.
-    auto image = std::make_unique<Image>(list_.PlugIns(), path.c_str());
-    if (!image->CanOpen())
-        return 0;
-    image->LoadAllPageInfo();
-    const int count = std::max(1, image->GetPageCount());
-    image->SetCurrentPage(0);
-    Dib* picture = DecodeCurrentPage(*image);
+    std::unique_ptr<Image> image;
+    Dib* picture = nullptr;
+    int count = 1;
+    RunOnWorkerAndWait([&image, &picture, &count, &path, &manager = list_.PlugIns()] {
+        image = std::make_unique<Image>(manager, path.c_str());
+        if (!image->CanOpen())
+            return;
+        image->LoadAllPageInfo();
+        count = std::max(1, image->GetPageCount());
+        image->SetCurrentPage(0);
+        picture = DecodeCurrentPage(*image);
+    });
     if (!picture)
         return 0;
 
@@ -336,6 +348,7 @@ int CQORPhotoEditorFrame::OpenPicture(const std::string& path, int fromTemporary
         mustSaveAs_ = 0;
         untitledNumber_ = 0;
         readOnly_ = ::access(path.c_str(), W_OK) != 0 ? 1 : 0;
+        AddToRecentFiles(path);
     }
     if (options_.NewImageZoom == 0)
         ZoomToFit(picture_->GetWidth(), picture_->GetHeight(), false);
@@ -348,7 +361,44 @@ int CQORPhotoEditorFrame::OpenPicture(const std::string& path, int fromTemporary
         MessageBox(Handle(), Text(IDS_PE_READ_ONLY_OPENED).c_str(), kPhotoEditorProductName,
                    MB_OK | MB_ICONINFORMATION);
     ShowPageBar(count > 1);
+    ExtractAudio();
     return 1;
+}
+
+void CQORPhotoEditorFrame::RunOnWorkerAndWait(std::function<void()> job)
+{
+    QEventLoop loop;
+    bool ended = false;
+    // Input to the window could change the picture the job reads or fills.
+    const bool wasEnabled = isEnabled();
+    setEnabled(false);
+    const bool wasWaiting = std::exchange(waitingForWorker_, true);
+    worker_.Post(std::move(job), [&ended, &loop] {
+        ended = true;
+        loop.quit();
+    });
+    if (!ended)
+        loop.exec();
+    waitingForWorker_ = wasWaiting;
+    setEnabled(wasEnabled);
+}
+
+const char* CQORPhotoEditorFrame::AudioFile() const
+{
+    return audio_ ? audio_->Path() : nullptr;
+}
+
+void CQORPhotoEditorFrame::ExtractAudio()
+{
+    audio_.reset();
+    if (!image_ || !image_->HasAudio())
+        return;
+    auto audio = std::make_shared<TempFile>();
+    if (!audio->Create() || image_->GetAudio(audio->Path()) != 1) {
+        ShowWarning(IDS_PE_AUDIO_FAILED);
+        return;
+    }
+    audio_ = std::move(audio);
 }
 
 int CQORPhotoEditorFrame::OpenPathHere(const std::string& path, int fromTemporary)
@@ -535,21 +585,23 @@ int CQORPhotoEditorFrame::SavePicture()
     const std::string kept = KeepOldVersion(path_);
     {
         WaitCursor wait;
-        ImageWriter writer(manager);
-        rc = writer.Open(formatCode_, path_.c_str());
-        if (rc == 0) {
-            EncodeImageRecord record = RecordOf(*picture_);
-            PageCompanions companions;
-            if (image_)
-                companions.Gather(*image_, 0, EncoderFlags(manager, formatCode_));
-            companions.FillRecord(&record);
-            rc = writer.WritePage(0, 1, &record, encodeOptions_.empty() ? nullptr : encodeOptions_.data(), nullptr,
-                                  nullptr);
-        }
-        if (writer.IsOpen()) {
-            const int closed = writer.Close(nullptr, nullptr, rc != 0);
-            rc = rc != 0 ? rc : closed;
-        }
+        PageCompanions companions;
+        if (image_)
+            companions.Gather(*image_, 0, EncoderFlags(manager, formatCode_));
+        RunOnWorkerAndWait([&] {
+            ImageWriter writer(manager);
+            rc = writer.Open(formatCode_, path_.c_str());
+            if (rc == 0) {
+                EncodeImageRecord record = RecordOf(*picture_);
+                companions.FillRecord(&record);
+                rc = writer.WritePage(0, 1, &record, encodeOptions_.empty() ? nullptr : encodeOptions_.data(), nullptr,
+                                      nullptr);
+            }
+            if (writer.IsOpen()) {
+                const int closed = writer.Close(nullptr, nullptr, rc != 0);
+                rc = rc != 0 ? rc : closed;
+            }
+        });
     }
     SettleOldVersion(kept, path_, rc == 0);
     if (rc != 0) {
@@ -578,28 +630,29 @@ int CQORPhotoEditorFrame::SaveAllPages()
     const void* options = encodeOptions_.empty() ? nullptr : encodeOptions_.data();
     WaitCursor wait;
     const std::string kept = KeepOldVersion(path_);
-    ImageWriter writer(manager);
-    int rc = writer.Open(formatCode_, path_.c_str());
-    for (int i = 0; rc == 0 && i < PageCount(); ++i) {
-        const CQORPhotoEditorPage& page = *pages_[static_cast<std::size_t>(i)];
-        if (!page.modified && !page.hasCopy && i != currentPage_)
-            continue;
-        if (i == currentPage_ && !page.modified && !page.hasCopy)
-            continue;
-        DibPtr copy(i == currentPage_ ? nullptr : LoadPageCopy(page));
-        const Dib* picture = i == currentPage_ ? picture_.get() : copy.get();
-        if (!picture) {
-            rc = -4;
-            break;
+    int rc = 0;
+    RunOnWorkerAndWait([&] {
+        ImageWriter writer(manager);
+        rc = writer.Open(formatCode_, path_.c_str());
+        for (int i = 0; rc == 0 && i < PageCount(); ++i) {
+            const CQORPhotoEditorPage& page = *pages_[static_cast<std::size_t>(i)];
+            if (!page.modified && !page.hasCopy)
+                continue;
+            DibPtr copy(i == currentPage_ ? nullptr : LoadPageCopy(page));
+            const Dib* picture = i == currentPage_ ? picture_.get() : copy.get();
+            if (!picture) {
+                rc = -4;
+                break;
+            }
+            const EncodeImageRecord record = RecordOf(*picture);
+            rc = writer.WritePage(i, 1, &record, options, nullptr, nullptr);
         }
-        const EncodeImageRecord record = RecordOf(*picture);
-        rc = writer.WritePage(i, 1, &record, options, nullptr, nullptr);
-    }
-    // A write that fails anywhere leaves the file as it was and every edit where it is.
-    if (rc == 0)
-        rc = writer.Close(nullptr, nullptr, false);
-    else if (writer.IsOpen())
-        writer.Abort();
+        // A write that fails anywhere leaves the file as it was and every edit where it is.
+        if (rc == 0)
+            rc = writer.Close(nullptr, nullptr, false);
+        else if (writer.IsOpen())
+            writer.Abort();
+    });
     SettleOldVersion(kept, path_, rc == 0);
     if (rc != 0) {
         ShowWarning(IDS_PE_SAVE_FAILED);
@@ -636,6 +689,7 @@ int CQORPhotoEditorFrame::SavePictureAs()
     request.optionsKey = kPhotoEditorSettingsPath;
     request.optionsPrefix = kEncodePrefix;
     request.embedProfile = options_.EmbedColorProfile;
+    request.audioFile = audio_ ? audio_->Path() : nullptr;
     std::string folder = ReadProgramText("LastDirectory");
     if (folder.empty())
         folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation).toStdString();
@@ -845,6 +899,28 @@ void CQORPhotoEditorFrame::OnZoomRequest(int index, int request)
     else if (index >= 0 && index < kZoomLevels)
         ZoomCommand(index);
     UpdateNavigator();
+}
+
+void CQORPhotoEditorFrame::ZoomAtPoint(UINT flags, int x, int y)
+{
+    CLayerView* view = GetImageView();
+    if (!picture_ || !view || !viewTabs_)
+        return;
+    if (flags & 1)
+        zoomIndex_ = std::min(zoomIndex_ + 1, kZoomLevels - 1);
+    else if (flags & 2)
+        zoomIndex_ = std::max(zoomIndex_ - 1, 0);
+    UpdateTitle();
+    POINT at = view->ViewToImage(x, y);
+    // One repaint, at the new level and place, rather than one for each.
+    view->viewport()->setUpdatesEnabled(false);
+    const ZoomLevel& level = ZoomTableEntry(zoomIndex_);
+    viewTabs_->SetShownViewZoom(level.numerator, level.denominator, TRUE, FALSE);
+    view->UpdateScrollRanges(&at, FALSE);
+    view->viewport()->setUpdatesEnabled(true);
+    view->viewport()->update();
+    UpdateNavigator();
+    zoomFit_ = false;
 }
 
 void CQORPhotoEditorFrame::OnWheel(int delta)

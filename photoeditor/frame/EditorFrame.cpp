@@ -747,7 +747,8 @@ void CQORPhotoEditorFrame::PreparePopupMenu(QMenu* menu)
             Text(IDS_PE_FILTER_CANNOT_RUN));
         return;
     }
-    BuildWindowMenu(menu);
+    if (!BuildRecentFileMenu(menu))
+        BuildWindowMenu(menu);
 }
 
 LRESULT CQORPhotoEditorFrame::WindowProc(Message& message)
@@ -947,7 +948,8 @@ bool CQORPhotoEditorFrame::QueryClose()
 
 void CQORPhotoEditorFrame::closeEvent(QCloseEvent* event)
 {
-    if (!QueryClose()) {
+    // A window waiting for its worker still has the wait on its stack: it closes afterwards.
+    if (waitingForWorker_ || !QueryClose()) {
         list_.SetCloseRefused();
         event->ignore();
         return;

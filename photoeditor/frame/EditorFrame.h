@@ -46,6 +46,7 @@ class CLayerView;
 class Image;
 class QDockWidget;
 class SelectionMask;
+class TempFile;
 struct Dib;
 struct MultiPageSaveRequest;
 
@@ -126,6 +127,9 @@ public:
     bool IsZoomFit() const { return zoomFit_; }
     void SetZoomIndex(int index);
     void ZoomToFit(int width, int height, bool repaint);
+    // A click of the zoom tool at a point of the image view (view pixels): flag bit 0 zooms in
+    // one level, bit 1 out one level, and the picture point clicked comes to the view's middle.
+    void ZoomAtPoint(UINT flags, int x, int y);
     const std::string& DisplayPath() const { return displayPath_; }
     int IsReadOnly() const { return readOnly_; }
     int MustSaveAs() const { return mustSaveAs_; }
@@ -134,6 +138,8 @@ public:
     // The window takes the picture (owned) and shows it; the path stays as it is.
     void AttachPicture(PictureHolder picture);
     const Dib* Picture() const { return picture_.get(); }
+    // The file holding the sound of the opened picture, or null when it has none.
+    const char* AudioFile() const;
 
     // Picture and selection changes, each kept as one undo step. RecordPictureChange takes the
     // new picture (owned): with no rectangle, an empty one, or a change of pixel format or
@@ -376,6 +382,13 @@ private:
     Dib* DecodePage(int index);
     void ShowPicture();
     void AddToRecentFiles(const std::string& path);
+    // Commands 1062 (New), 1184 (go to page) and 1252 to 1268 (the recent files).
+    void MapNewAndRecentCommands();
+    void NewCommand();
+    void GotoPageCommand();
+    void OpenRecentFile(int index);
+    // The recent files in place of the menu's recent-file items; false when it has none.
+    bool BuildRecentFileMenu(QMenu* menu);
     int AskSave(UINT textId);
     void ShowWarning(UINT textId);
     void ResetPages(int count);
@@ -385,6 +398,12 @@ private:
     // negative IDYES when the save chosen failed.
     int AskToKeepChanges(UINT questionId);
     void DeleteOwnTemporaryFile();
+    // The sound the opened file carries, into a temporary file of its own for Save As; 736
+    // when it cannot be taken out (the picture stays open without it).
+    void ExtractAudio();
+    // Runs the job on the window's worker and returns once it has ended, the window held
+    // disabled meanwhile while the rest of the program goes on.
+    void RunOnWorkerAndWait(std::function<void()> job);
     // The encoder's options dialog of the picture's format, when it has one; -7 when the user
     // cancelled it. Changed options are stored.
     int AskEncodeOptions();
@@ -397,6 +416,8 @@ private:
     int untitledNameCounter_ = 0;
     bool zoomFit_ = false;
     std::unique_ptr<Image> image_;
+    std::shared_ptr<TempFile> audio_; // removed with the picture
+    bool waitingForWorker_ = false;
     std::vector<std::unique_ptr<CQORPhotoEditorPage>> pages_;
     int currentPage_ = 0;
     std::vector<BYTE> encodeOptions_;

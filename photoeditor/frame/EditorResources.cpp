@@ -40,6 +40,8 @@ const StringResource kStrings[] = {
     {IDS_PE_DAMAGED_PICTURE, "The picture may be damaged or invalid."},
     {IDS_PE_SAVE_IMAGE_AS, "Save Image As"},
     {IDS_PE_READ_ONLY_OPENED, "You opened a read-only file. To save your edits you need a new file name."},
+    {IDS_PE_PAGE_COUNT_TEXT, "This image contains %d pages."},
+    {IDS_PE_AUDIO_FAILED, "Error while extracting the embedded sound."},
     {IDS_PE_NOT_AN_IMAGE, "This file does not seem to be a valid image file."},
     {IDS_PE_UNDO_LOST, "This step could not be restored and has been removed from the history."},
     {IDS_PE_FLOAT_SELECTION, "Float Selection"},
@@ -93,6 +95,7 @@ const StringResource kStrings[] = {
     {1059, "Move the selection\nMove"},
     {1185, "First page\nFirst Page"},
     {1181, "Previous page\nPrevious Page"},
+    {ID_PE_GOTO_PAGE, "Go to a page\nGo To Page"},
     {1182, "Next page\nNext Page"},
     {1183, "Last page\nLast Page"},
     {ID_PE_OPTIONS, "Change the program options\nOptions"},
@@ -119,6 +122,8 @@ const MenuResource kMenu[] = {
     {MF_SEPARATOR, 0, nullptr},
     {0, 1110, "&Print...\tCtrl+P"},
     {0, ID_PE_TWAIN_IMPORT, "&Acquire..."},
+    {MF_SEPARATOR, 0, nullptr},
+    {0, ID_PE_RECENT_FIRST, "Recent File"},
     {MF_SEPARATOR, 0, nullptr},
     {0, ID_PE_EXIT, "E&xit"},
     {MF_END, 0, nullptr},
@@ -236,6 +241,7 @@ const ToolBarResource kPageToolBar[] = {
     {1181, "go-previous"},
     {1182, "go-next"},
     {1183, "go-last"},
+    {ID_PE_GOTO_PAGE, "go-jump"},
 };
 
 } // namespace

@@ -14,8 +14,10 @@
 
 namespace editortest {
 
-TestPlugIns::TestPlugIns()
-    : manager_(plugintest::StartPlugInManager(plugIns_.path(), journal_.path(), {LUMVEX_QORSTD_MODULE}))
+TestPlugIns::TestPlugIns() : TestPlugIns({LUMVEX_QORSTD_MODULE}) {}
+
+TestPlugIns::TestPlugIns(std::initializer_list<const char*> modules)
+    : manager_(plugintest::StartPlugInManager(plugIns_.path(), journal_.path(), modules))
 {
     if (manager_)
         manager_->ScanFolders(PlugInManager::kAllFamilies);

@@ -5,6 +5,7 @@
 #include "imaging/Dib.h"
 #include "testsupport/TempDir.h"
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -17,8 +18,12 @@ namespace editortest {
 class TestPlugIns {
 public:
     TestPlugIns();
+    // Over these modules instead.
+    explicit TestPlugIns(std::initializer_list<const char*> modules);
     ~TestPlugIns();
     PlugInManager& Get() { return *manager_; }
+    // The folder the manager loaded its copies of the modules from.
+    std::string Folder() const { return plugIns_.path(); }
 
 private:
     testsupport::TempDir plugIns_{"editor-plugins"};
