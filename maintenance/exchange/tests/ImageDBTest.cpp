@@ -246,3 +246,23 @@ TEST(ImageDBBlockFile, EvictsLeastRecentlyReleasedNeverPinned)
 }
 
 }  // namespace
+
+// Files generated once and kept: the format must go on reading as it was written.
+TEST(ImageDB, KeptFiles)
+{
+    const std::string data = LUMVEX_TEST_DATA_DIR;
+    CImageDB db;
+    ASSERT_TRUE(db.Open(data + "/sample.ddf")) << db.LastError();
+    const std::int32_t photos = db.FindNodeByPath("Local\\C:\\Photos");
+    ASSERT_EQ(photos, 5);
+    CImageDBFolder* folder = db.OpenFolder(photos);
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(folder->Size(), 21u);
+    EXPECT_EQ(folder->FolderValue(), 1);
+    EXPECT_EQ(db.GetNode(db.FindDiscNode("Holiday 0000-0000"))->name, "Disc");
+    for (const char* damaged : {"/truncated.ddf", "/cyclic.ddf"}) {
+        CImageDB bad;
+        EXPECT_FALSE(bad.Open(data + damaged)) << damaged;
+        EXPECT_FALSE(bad.LastError().empty());
+    }
+}
