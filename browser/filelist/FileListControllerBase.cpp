@@ -235,6 +235,20 @@ void CFileListControllerBase::GetEntries(CDirRefTable& out, bool all)
         out.Add(entries_.GetAtOrNull(i));
 }
 
+void CFileListControllerBase::RemoveSelected()
+{
+    if (!list_)
+        return;
+    CDirRefTable entries;
+    GetEntries(entries, true);
+    // From the highest index down, so the lower indices stay where they were.
+    for (int i = static_cast<int>(entries.GetCount()) - 1; i >= 0; --i)
+        if (list_->IsItemSelected(i))
+            entries.RemoveAt(i);
+    SetEntries(entries);
+    ReloadKeepFocus();
+}
+
 // ---- Per-item queries
 
 bool CFileListControllerBase::IsItemContainer(int item)
@@ -875,6 +889,17 @@ int CFileListControllerBase::GetFirstSelected()
         if (list_->IsItemSelected(i))
             return i;
     return -1;
+}
+
+bool CFileListControllerBase::IsFirstItemSelected()
+{
+    return list_ && GetItemCount(true) > 0 && list_->IsItemSelected(0);
+}
+
+bool CFileListControllerBase::IsLastItemSelected()
+{
+    const int count = GetItemCount(true);
+    return list_ && count > 0 && list_->IsItemSelected(count - 1);
 }
 
 DirEntryRefCountPtr CFileListControllerBase::GetFocusedEntry()

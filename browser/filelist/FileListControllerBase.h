@@ -63,6 +63,10 @@ public:
     bool FindItemById(LONG identifier, int* item);
     // all: a copy of the entries; otherwise GetSelectedEntries.
     void GetEntries(CDirRefTable& out, bool all);
+    // A copy of every entry in list order (what a dialog's owner reads back).
+    void CopyEntries(CDirRefTable& out) { GetEntries(out, true); }
+    // Removes the selected items and reloads the list.
+    void RemoveSelected();
 
     // ---- Per-item queries; an index outside the entries answers the neutral value. Lists
     // whose items are no directory entries (a camera's files) answer them from their own data.
@@ -139,6 +143,10 @@ public:
     bool IsFocusOnLast();
     int GetSelectedCount();
     int GetFirstSelected();
+    // Whether the first (last) item is selected; false for an empty list. The move buttons of
+    // the lists that order their items ask them.
+    bool IsFirstItemSelected();
+    bool IsLastItemSelected();
     DirEntryRefCountPtr GetFocusedEntry();
     int GetSelectedEntries(CDirRefTable& out);
     void SelectEntries(const std::vector<LONG>& identifiers);

@@ -139,19 +139,6 @@ bool CSelectItemsFileList::HasSelection()
     return GetSelectedCount() > 0;
 }
 
-bool CSelectItemsFileList::IsFirstItemSelected()
-{
-    CFileListCtrl* list = GetListCtrl();
-    return list && GetItemCount(true) > 0 && list->IsItemSelected(0);
-}
-
-bool CSelectItemsFileList::IsLastItemSelected()
-{
-    CFileListCtrl* list = GetListCtrl();
-    const int count = GetItemCount(true);
-    return list && count > 0 && list->IsItemSelected(count - 1);
-}
-
 void CSelectItemsFileList::RedrawItem(int item)
 {
     if (CFileListCtrl* list = GetListCtrl())

@@ -38,8 +38,6 @@ public:
     void MoveSelection(bool towardsStart);
     DirEntryRefCountPtr GetFocusedItemEntry();
     bool HasSelection();
-    bool IsFirstItemSelected();
-    bool IsLastItemSelected();
     void RedrawItem(int item);
     int Mode() const { return mode_; }
     int InsertionIndex() const { return insertion_; }

@@ -1,0 +1,286 @@
+#include "creators/album/QuivoFileList.h"
+
+#include "browser/filelist/FileListControl.h"
+#include "core/DBNotificationHandlers.h"
+#include "core/Options.h"
+#include "core/OptionsBrowser.h"
+#include "model/DataManagerContext.h"
+#include "model/EntryClipboard.h"
+#include "model/VirtualFolder.h"
+#include "platform/ui/Window.h"
+
+#include <QResizeEvent>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+CQuivoFileList::CQuivoFileList(IBrowser* browser, QWidget* owner, const QRect& rect, bool ordering, int controlId)
+    : QWidget(owner), CFileListControllerBase(browser, 0), owner_(owner), ordering_(ordering)
+{
+    setGeometry(rect);
+    control_ = new FileListControl();
+    if (!control_->Create(this, static_cast<UINT>(controlId), this, false)) {
+        delete control_;
+        control_ = nullptr;
+        return;
+    }
+    control_->setGeometry(0, 0, rect.width(), rect.height());
+    SetListCtrl(control_);
+}
+
+CQuivoFileList::~CQuivoFileList()
+{
+    if (control_) {
+        SetListCtrl(nullptr);
+        delete control_;
+        control_ = nullptr;
+    }
+}
+
+void CQuivoFileList::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (control_)
+        control_->setGeometry(0, 0, event->size().width(), event->size().height());
+}
+
+// ---- Entries and moves
+
+void CQuivoFileList::SetQuivoEntries(const CDirRefTable& entries)
+{
+    if (ordering_)
+        AppendEntries(entries);
+    else
+        SetEntries(entries);
+    ReloadKeepFocus();
+}
+
+void CQuivoFileList::MoveSelectionStep(bool up)
+{
+    CFileListCtrl* list = GetListCtrl();
+    const int count = GetItemCount(true);
+    int first = -1, last = -1;
+    for (int i = 0; list && i < count; ++i) {
+        if (list->IsItemSelected(i)) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    if (first < 0)
+        return;
+    MoveSelectionTo(up ? std::max(first - 1, 0) : std::min(last + 2, count));
+}
+
+void CQuivoFileList::MoveSelectionTo(int insertion)
+{
+    CFileListCtrl* list = GetListCtrl();
+    if (!list)
+        return;
+    const int focused = list->GetFocusedItem();
+    CDirRefTable entries;
+    GetEntries(entries, true);
+    std::vector<int> selected;
+    for (int i = 0; i < entries.GetCount(); ++i)
+        if (list->IsItemSelected(i))
+            selected.push_back(i);
+    if (selected.empty())
+        return;
+    CDirRefTable moved;
+    int focusOffset = -1;
+    // Taken out from the lowest index up: each removal moves the later ones down by one.
+    for (int k = 0; k < static_cast<int>(selected.size()); ++k) {
+        moved.Add(entries[selected[k] - k]);
+        entries.RemoveAt(selected[k] - k);
+        if (selected[k] == focused)
+            focusOffset = k;
+        if (selected[k] < insertion)
+            --insertion;
+    }
+    insertion = std::clamp(insertion, 0, static_cast<int>(entries.GetCount()));
+    for (int k = 0; k < moved.GetCount(); ++k)
+        entries.InsertAt(insertion + k, moved[k]);
+    SetEntries(entries);
+    const int newFocus = focusOffset >= 0 ? insertion + focusOffset : focused;
+    list->Reload(newFocus);
+    for (int k = 0; k < moved.GetCount(); ++k)
+        list->SetItemSelected(insertion + k, true);
+    list->SetSelectionMark(newFocus);
+    list->SetItemSelected(newFocus, true);
+    list->SetFocusedItem(newFocus);
+}
+
+// ---- What the list window tells
+
+void CQuivoFileList::OnSelectionChanged()
+{
+    if (owner_)
+        SendMessage(WindowHandle(owner_), kSelectionChangedMessage, 0, 0);
+}
+
+void CQuivoFileList::OpenSelection()
+{
+    if (GetSelectedCount() != 1)
+        return;
+    DirEntryRefCountPtr entry = GetEntryForFetch(GetFirstSelected());
+    if (!entry || !entry->IsContainer(true) || !GetBrowser())
+        return;
+    CDirRefTable folders;
+    folders.Add(entry);
+    GetBrowser()->BrowseFolders(folders, 0);
+}
+
+SIZE CQuivoFileList::GetThumbCellSize()
+{
+    // The base width is fixed at 80 pixels, whatever the user's thumbnail width.
+    SIZE size{80, 60};
+    if (COptions* options = GetOptions()) {
+        LockHolder<CThumbnailOptions> thumbs(options->GetThumbnailOptions());
+        if (thumbs.Get())
+            thumbs->GetThumbnailSize(&size, true);
+    }
+    return size;
+}
+
+SharedDib* CQuivoFileList::GetItemThumbnailState(int item, int flag)
+{
+    if (SharedDib* state = CFileListControllerBase::GetItemThumbnailState(item, flag))
+        return state;
+    DirEntryRefCountPtr entry = GetEntryForFetch(item);
+    SharedDib* thumbnail = nullptr;
+    if (!entry || !entry->GetThumbnail(entry, &thumbnail, 1, 0, true))
+        return nullptr;
+    return thumbnail;
+}
+
+// ---- Drops and the list's own drag
+
+bool CQuivoFileList::ReadDroppedPictures(const QMimeData* data, CDirRefTable& entries)
+{
+    DropDataReader reader;
+    reader.ReadFormats(data);
+    if (!reader.HasFiles() || !reader.CollectEntries(false, false))
+        return false;
+    CDataManagerContext* context = GetDataContext();
+    for (const std::string& path : reader.GetFiles()) {
+        DirEntryRefCountPtr entry = context ? context->GetEntry(path) : DirEntryRefCountPtr();
+        // One item that is no picture refuses the whole drop.
+        if (!entry || !entry->IsImage())
+            return false;
+        entries.Add(entry);
+    }
+    return entries.GetCount() > 0;
+}
+
+int CQuivoFileList::FindDropIndex(POINT point)
+{
+    CFileListCtrl* list = GetListCtrl();
+    const int spacing = list->GetItemSpacing();
+    const bool rows = list->IsReportOrListView();
+    RECT bounds{};
+    int index = list->HitTest(point);
+    if (index >= 0) {
+        if (list->GetItemBounds(index, &bounds))
+            index += rows ? (point.y > (bounds.top + bounds.bottom) / 2) : (point.x > (bounds.left + bounds.right) / 2);
+        return index;
+    }
+    if ((index = list->HitTest(POINT{point.x + spacing / 2, point.y})) >= 0)
+        return index;
+    if ((index = list->HitTest(POINT{point.x, point.y - spacing / 2})) >= 0) {
+        if (list->GetItemBounds(index, &bounds))
+            index += rows ? ((bounds.top + bounds.bottom) / 2 < point.y) : ((bounds.left + bounds.right) / 2 < point.x);
+        return index;
+    }
+    return list->GetItemCount();
+}
+
+void CQuivoFileList::OnDragLeave(HWND window)
+{
+    CFileListControllerBase::OnDragLeave(window);
+    DrawInsertMark(markIndex_, true);
+    markIndex_ = -1;
+}
+
+DWORD CQuivoFileList::OnDragOver(HWND, const QMimeData* data, DWORD, POINT point)
+{
+    if (!ordering_ || !GetListCtrl())
+        return DROPEFFECT_NONE;
+    CDirRefTable entries;
+    if (!ReadDroppedPictures(data, entries))
+        return DROPEFFECT_NONE;
+    dropIndex_ = FindDropIndex(point);
+    if (dropIndex_ != markIndex_) {
+        DrawInsertMark(markIndex_, true);
+        DrawInsertMark(dropIndex_, false);
+        markIndex_ = dropIndex_;
+    }
+    // Dropped files are referenced, never copied or moved.
+    return DROPEFFECT_LINK;
+}
+
+bool CQuivoFileList::OnDrop(HWND window, const QMimeData* data, DWORD, POINT point)
+{
+    if (!ordering_)
+        return false;
+    DrawInsertMark(markIndex_, true);
+    markIndex_ = -1;
+    // The list's own drag: the move happens when BeginDrag regains control.
+    if (internalDrag_ && dropIndex_ != -1)
+        return true;
+    CDirRefTable dropped;
+    if (!ReadDroppedPictures(data, dropped)) {
+        OnDragLeave(window);
+        return false;
+    }
+    if (dropIndex_ < 0 && GetListCtrl())
+        dropIndex_ = FindDropIndex(point);
+    CDirRefTable entries;
+    GetEntries(entries, true);
+    int at = std::clamp(dropIndex_, 0, static_cast<int>(entries.GetCount()));
+    for (std::int32_t i = 0; i < dropped.GetCount(); ++i)
+        entries.InsertAt(at++, dropped[i]);
+    SetEntries(entries);
+    ReloadKeepFocus();
+    dropIndex_ = -1;
+    return true;
+}
+
+int CQuivoFileList::OnDropEx(HWND window, const QMimeData* data, DWORD defaultEffect, DWORD, POINT point)
+{
+    if (internalDrag_ && ordering_ && dropIndex_ != -1) {
+        OnDrop(window, data, defaultEffect, point);
+        return int(DROPEFFECT_COPY);
+    }
+    return OnDrop(window, data, defaultEffect, point) ? int(DROPEFFECT_LINK) : 0;
+}
+
+DWORD CQuivoFileList::RunDragLoop(QMimeData* data, DWORD allowedEffects)
+{
+    CDropSource* source = CreateDropSource(data);
+    const DWORD effect = control_ ? source->DoDragDrop(control_, allowedEffects) : 0;
+    source->Release();
+    return effect;
+}
+
+bool CQuivoFileList::BeginDrag()
+{
+    internalDrag_ = true;
+    dropIndex_ = -1;
+    markIndex_ = -1;
+    CDirRefTable selected;
+    if (GetSelectedEntries(selected) > 0) {
+        auto data = std::make_unique<DirEntriesDataObject>();
+        if (data->SetEntries(selected)) {
+            dragging_ = true;
+            RunDragLoop(data.get(), data->GetAllowedEffects());
+            dragging_ = false;
+            if (dropIndex_ != -1)
+                MoveSelectionTo(dropIndex_);
+        }
+    }
+    internalDrag_ = false;
+    dropIndex_ = -1;
+    markIndex_ = -1;
+    return true;
+}

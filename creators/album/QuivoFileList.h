@@ -1,0 +1,72 @@
+#pragma once
+// CQuivoFileList: the thumbnail list in which the user collects and orders the pictures of a
+// show (the album and PDF picture pages, the screen-saver picture dialog). In ordering mode new
+// entries are appended, pictures dropped from outside are inserted where the mark stands (as
+// links) and a drag inside the list moves the selected pictures there; in plain mode the list
+// is replaced as a whole and takes no drop.
+//
+// Tells its owner of every selection change with message 1074 (WM_USER + 50, no parameters).
+//
+// Threads: user-interface thread; the base's fetch thread reads the entries under its lock.
+
+#include "browser/filelist/FileListControllerBase.h"
+
+#include <QWidget>
+
+class FileListControl;
+
+class CQuivoFileList : public QWidget, public CFileListControllerBase {
+public:
+    static constexpr UINT kSelectionChangedMessage = 0x0400 + 50;
+
+    // The list window gets the control identifier (100 on all users) and the rectangle.
+    CQuivoFileList(IBrowser* browser, QWidget* owner, const QRect& rect, bool ordering, int controlId = 100);
+    ~CQuivoFileList() override;
+
+    bool IsOrdering() const { return ordering_; }
+    // Ordering mode appends the entries; plain mode replaces the list by them.
+    void SetQuivoEntries(const CDirRefTable& entries);
+    // Moves the selected items as one block before the item that precedes the first of them
+    // (up) or after the item that follows the last of them (down).
+    void MoveSelectionStep(bool up);
+    // Moves the selected items as one block to the insertion index, counted before the move.
+    void MoveSelectionTo(int insertion);
+    int DropIndex() const { return dropIndex_; }
+
+    // ---- The controller's operations
+    void OnDragLeave(HWND window) override;
+    DWORD OnDragOver(HWND window, const QMimeData* data, DWORD keys, POINT point) override;
+    bool OnDrop(HWND window, const QMimeData* data, DWORD effect, POINT point) override;
+    int OnDropEx(HWND window, const QMimeData* data, DWORD defaultEffect, DWORD allowedEffects, POINT point) override;
+    DirEntryRefCountPtr HitTestDropTarget(const POINT* point, int effect) override { return {}; }
+    bool CanRenameItem(int item) override { return false; }
+    int OnRenameItem(int item, const std::string& newName) override { return 0; }
+    void OnSelectionChanged() override;
+    void OpenSelection() override;
+    bool BeginDrag() override;
+    int GetViewMode() override { return 0; }
+    SIZE GetThumbCellSize() override;
+
+    // ---- IThumbnailInterface
+    void DrawOverlayIcons(int item, HDC dc, const RECT& itemRect, bool selected) override {}
+    bool HandleOverlayClick(int item, const RECT& itemRect, POINT point) override { return false; }
+    // The base's look-up first, then the entry's own thumbnail.
+    SharedDib* GetItemThumbnailState(int item, int flag) override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    // The platform's drag loop over the data: the effect performed.
+    virtual DWORD RunDragLoop(QMimeData* data, DWORD allowedEffects);
+
+private:
+    bool ReadDroppedPictures(const QMimeData* data, CDirRefTable& entries);
+    int FindDropIndex(POINT point);
+
+    QWidget* owner_;
+    bool ordering_;
+    int dropIndex_ = -1;
+    int markIndex_ = -1;
+    bool internalDrag_ = false;
+    bool dragging_ = false;
+    FileListControl* control_ = nullptr;
+};
