@@ -263,6 +263,7 @@ void CQORPhotoEditorFrame::ShowPicture()
     ShowPictureSize();
     UpdateTitle();
     UpdateNavigator();
+    UpdateToolUI();
 }
 
 void CQORPhotoEditorFrame::DropPicture()

@@ -16,6 +16,7 @@
 #include "photoeditor/frame/EditorPages.h"
 #include "photoeditor/frame/FilterMenu.h"
 #include "photoeditor/frame/UndoInfo.h"
+#include "photoeditor/tools/DrawingTool.h"
 #include "editing/manager/HostAppCB.h"
 #include "platform/base/DibLayout.h"
 #include "platform/ui/Frame.h"
@@ -43,6 +44,7 @@ class EditorWindowList;
 class CLayerView;
 class Image;
 class QDockWidget;
+class QTimer;
 class SelectionMask;
 struct Dib;
 struct MultiPageSaveRequest;
@@ -78,7 +80,7 @@ enum : UINT {
     kPeNavigatorId = 1250,
 };
 
-class CQORPhotoEditorFrame : public CommandFrame, public IHostAppCB {
+class CQORPhotoEditorFrame : public CommandFrame, public IHostAppCB, public IToolHost {
 public:
     // A job's progress report: false asks the job to stop.
     using Progress = std::function<bool(long long done, long long total)>;
@@ -247,7 +249,49 @@ public:
     // The tool bar right-clicked last, for the label and icon commands.
     QToolBar* RightClickedToolBar() const { return rightClickedBar_; }
     QMenu* ContextMenu() const { return contextMenu_; }
-    void SetToolKind(int kind) { toolKind_ = kind; }
+    // Makes the kind current with a new tool object of its own; nothing else changes.
+    void SetToolKind(int kind);
+
+    // The tool commands' switch: the kind, its tool and the view state that belongs to it, then
+    // the tool states (UpdateToolUI). mouseMode chooses between the two selection shapes of
+    // kind 2 (-1: the kind's own).
+    void SelectTool(int kind, int mouseMode = -1);
+    // After every tool switch and picture change: a tool that cannot edit the picture gives way
+    // to the hand.
+    void UpdateToolUI();
+    CDrawingTool* Tool() const { return tool_.get(); }
+    bool IsToolButtonHeld() const { return toolButtonHeld_; }
+    // The view's mouse in picture coordinates, as the view reports it to the window: the zoom
+    // tool's clicks zoom, every other kind's go to its tool; the polygon keeps its moves between
+    // clicks.
+    void ToolButtonDown(int x, int y, UINT flags);
+    void ToolMouseMove(int x, int y, UINT flags);
+    void ToolButtonUp(int x, int y, UINT flags);
+    // The picture in another pixel format as one undo step; 0 when it already had the format or
+    // the conversion failed.
+    int ConvertColorDepth(int pixelFormat);
+    // The canvas made width x height, the picture placed by the anchor (0..8, rows of three from
+    // the top left, columns first) and the rest filled with the colour, as one undo step; 0 when
+    // the new picture would not fit in memory.
+    int ResizeCanvas(int width, int height, COLORREF colour, int anchor);
+
+    // What the window's tool asks of it.
+    ToolSettings& ToolSettingsRecord() override { return tools_; }
+    COLORREF ToolForegroundColor() const override { return toolForeground_; }
+    COLORREF ToolBackgroundColor() const override { return toolBackground_; }
+    void PickToolForegroundColor(COLORREF colour) override { toolForeground_ = colour; }
+    void PickToolBackgroundColor(COLORREF colour) override { toolBackground_ = colour; }
+    const Dib* ToolPicture() const override { return picture_.get(); }
+    SelectionMask* ToolSelection() const override { return Selection(); }
+    void ShowOnCanvas(Dib* picture) override;
+    void GetCanvasZoom(int* num, int* den) const override;
+    void InvalidateCanvas(const RECT* rect, bool update) override;
+    void CommitToolPicture(Dib* picture, const RECT& rect, const std::string& description) override;
+    void CommitToolSelection(std::unique_ptr<SelectionMask> selection, const std::string& description) override;
+    void StartToolTimer(int milliseconds) override;
+    void StopToolTimer() override;
+    void SetToolBusyCursor(bool on) override;
+    std::string ToolText(UINT id) const override;
 
     // Commands 1066 (page 0) and 1073 (page 1).
     void ApplyOptions(int page);
@@ -324,6 +368,9 @@ private:
     void MapFileCommands();
     void MapEditCommands();
     void MapFilterPageCommands();
+    void MapToolCommands();
+    // A mouse event of the image view for the tool; false when it is not one.
+    void RouteToolMouse(const QEvent& event);
     // Z and E while a page is open: Z held shows the unedited picture, E held the clipping
     // warning. True when the key was taken.
     bool TranslateEditingKey(const QKeyEvent& event);
@@ -403,6 +450,15 @@ private:
     int untitledNumber_ = 0;
     int zoomIndex_ = kDefaultZoom;
     int toolKind_ = 1;
+    std::unique_ptr<CDrawingTool> tool_;
+    bool toolButtonHeld_ = false;
+    UINT toolFlags_ = 0;
+    int shownToolKind_ = -1;
+    // The paint colours until the options bar holds them.
+    COLORREF toolForeground_ = 0xFFFFFF;
+    COLORREF toolBackground_ = 0x000000;
+    QTimer* toolTimer_ = nullptr;
+    bool toolBusy_ = false;
     ProgramOptions options_;
     ToolSettings tools_;
     bool texturedBackground_ = true;
