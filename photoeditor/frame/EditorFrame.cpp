@@ -150,6 +150,7 @@ CQORPhotoEditorFrame::CQORPhotoEditorFrame(EditorWindowList& list) : CommandFram
     MapEditCommands();
     MapFilterPageCommands();
     MapToolCommands();
+    MapClipboardCommands();
     ApplyDisplayGamma();
     ApplyWindowColour();
     LoadBarState();
@@ -596,6 +597,10 @@ bool CQORPhotoEditorFrame::eventFilter(QObject* watched, QEvent* event)
             cancel_->store(true);
             return true;
         }
+        // Escape and Delete belong to the window where no control of a pane takes them.
+        if ((widget == this || (viewTabs_ && viewTabs_->isAncestorOf(widget))) &&
+            SelectionKey(static_cast<QKeyEvent*>(event)->key()))
+            return true;
         break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:

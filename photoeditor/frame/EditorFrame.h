@@ -275,6 +275,24 @@ public:
     // the new picture would not fit in memory.
     int ResizeCanvas(int width, int height, COLORREF colour, int anchor);
 
+    // Selection and clipboard commands. Copy puts the picture, or the selected (or floating)
+    // pixels with their mask, on the clipboard; false, with a note in the status bar, when that
+    // failed.
+    bool CopyToClipboard();
+    void CutSelection();
+    void SelectAll();
+    void ClearSelection();
+    // Anchors a floating selection, else lifts the selection into one.
+    void FloatOrAnchor();
+    // The clipboard picture floats above the picture with the copied mask (or all of it
+    // selected); an empty window takes it as its picture.
+    void PasteAsNewSelection();
+    // The clipboard picture in a new window, or in this one when it is empty.
+    void PasteAsNewImage();
+    // The selected area filled with the paint background colour as one step; false without a
+    // selection or while a piece floats.
+    bool FillSelection(UINT descriptionId);
+
     // What the window's tool asks of it.
     ToolSettings& ToolSettingsRecord() override { return tools_; }
     COLORREF ToolForegroundColor() const override { return toolForeground_; }
@@ -369,6 +387,9 @@ private:
     void MapEditCommands();
     void MapFilterPageCommands();
     void MapToolCommands();
+    void MapClipboardCommands();
+    // Escape and Delete on the window while no page is open; true when the key was taken.
+    bool SelectionKey(int key);
     // A mouse event of the image view for the tool; false when it is not one.
     void RouteToolMouse(const QEvent& event);
     // Z and E while a page is open: Z held shows the unedited picture, E held the clipping

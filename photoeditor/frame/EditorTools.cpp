@@ -57,6 +57,12 @@ constexpr ToolCommand kToolCommands[] = {
     {1038, kToolEyedropper, 'P', false, -1},
     {1016, kToolBlur, 'P', false, -1},
     {1090, kToolSharpen, 'P', false, -1},
+    {1059, kToolMover, ' ', false, -1},
+    {1083, kToolHand, ' ', false, -1},
+    {1108, kToolZoom, ' ', false, -1},
+    {1111, kToolClone, 'P', false, -1},
+    {1148, kToolBezier, 'P', false, -1},
+    {1151, kToolPolygon, 'P', false, -1},
 };
 
 struct DepthCommand {
@@ -114,7 +120,8 @@ void CQORPhotoEditorFrame::MapToolCommands()
                 DropSelection(true);
             if ((tool.before == 'P' || tool.before == 'W') && editMgr_ && editMgr_->GetCurrentSheet())
                 editMgr_->CloseCurrentFilter();
-            SelectTool(tool.kind, tool.mouseMode);
+            // The hand picked again leaves no tool at all.
+            SelectTool(tool.kind == kToolHand && toolKind_ == kToolHand ? kToolNone : tool.kind, tool.mouseMode);
             if (tool.dropFloatingAfter && floating_)
                 DropSelection(true);
             UpdateToolUI();

@@ -65,9 +65,9 @@ void FillDisc(Dib* mask, int x, int y, int diameter, BYTE value)
                 SetMaskPixel(mask, x - half + i, y - half + j, value);
 }
 
-// Writes the colour where the mask (placed at left, top) is set, in the nearest colour the
-// picture can hold.
-void PaintThroughMask(Dib* picture, const Dib* mask, int left, int top, COLORREF colour)
+} // namespace
+
+void PaintColourThroughMask(Dib* picture, const Dib* mask, int left, int top, COLORREF colour)
 {
     const int bitCount = picture->header->biBitCount;
     const int index = bitCount <= 8 ? NearestColorIndex(picture, colour) : 0;
@@ -123,6 +123,8 @@ void PaintThroughMask(Dib* picture, const Dib* mask, int left, int top, COLORREF
         }
     }
 }
+
+namespace {
 
 // The patch of a segment: origin in the picture and size, with the nib inside it.
 struct Patch {
@@ -297,7 +299,7 @@ void CStrokeTool::DrawPlainSegment(int x0, int y0, int x1, int y1)
     if (!mask)
         return;
     DrawMaskLine(mask.get(), x0 - p.left, y0 - p.top, x1 - p.left, y1 - p.top, w, 255);
-    PaintThroughMask(WorkingCopy(), mask.get(), p.left, p.top, colour_);
+    PaintColourThroughMask(WorkingCopy(), mask.get(), p.left, p.top, colour_);
     RECT changed{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
     InvalidateImageRect(Grown(changed, w + 1), false);
 }
@@ -334,7 +336,7 @@ void CStrokeTool::OnButtonUp(int x, int y, UINT)
         // A click without movement leaves one pixel.
         DibPtr dot(NewMaskDib(1, 1, 255));
         if (dot)
-            PaintThroughMask(WorkingCopy(), dot.get(), previousX_, previousY_, colour_);
+            PaintColourThroughMask(WorkingCopy(), dot.get(), previousX_, previousY_, colour_);
     }
     Include(stroke_, x, y);
     Dib* result = CopyPicture(WorkingCopy());

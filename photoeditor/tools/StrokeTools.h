@@ -98,5 +98,8 @@ void DrawMaskLine(Dib* mask, int x0, int y0, int x1, int y1, int width, BYTE val
 // A copy of the picture's rectangle (left, top, width, height) in which pixels outside the
 // picture repeat its nearest edge pixel; 24-bit pictures only, null otherwise.
 Dib* CopyRectClamped(const Dib* picture, int left, int top, int width, int height);
+// Writes the colour where the mask (placed at left, top of the picture) is set, in the nearest
+// colour the picture can hold.
+void PaintColourThroughMask(Dib* picture, const Dib* mask, int left, int top, COLORREF colour);
 // The index of the colour table entry nearest the colour.
 int NearestColorIndex(const Dib* picture, COLORREF colour);
