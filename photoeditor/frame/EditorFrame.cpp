@@ -151,6 +151,7 @@ CQORPhotoEditorFrame::CQORPhotoEditorFrame(EditorWindowList& list) : CommandFram
     MapFilterPageCommands();
     MapToolCommands();
     MapClipboardCommands();
+    CreateToolOptionsBar();
     ApplyDisplayGamma();
     ApplyWindowColour();
     LoadBarState();

@@ -37,6 +37,7 @@ class CEditMgr;
 class CEditPanelDlg;
 class CEditPreviewBar;
 class CLumvexToolBar;
+class CToolOptionsBar;
 class CSurveyBar;
 class CQXVisualStyle;
 class CViewTabManager;
@@ -295,10 +296,11 @@ public:
 
     // What the window's tool asks of it.
     ToolSettings& ToolSettingsRecord() override { return tools_; }
-    COLORREF ToolForegroundColor() const override { return toolForeground_; }
-    COLORREF ToolBackgroundColor() const override { return toolBackground_; }
-    void PickToolForegroundColor(COLORREF colour) override { toolForeground_ = colour; }
-    void PickToolBackgroundColor(COLORREF colour) override { toolBackground_ = colour; }
+    COLORREF ToolForegroundColor() const override;
+    COLORREF ToolBackgroundColor() const override;
+    void PickToolForegroundColor(COLORREF colour) override;
+    void PickToolBackgroundColor(COLORREF colour) override;
+    CToolOptionsBar* ToolOptions() const { return optionsBar_; }
     const Dib* ToolPicture() const override { return picture_.get(); }
     SelectionMask* ToolSelection() const override { return Selection(); }
     void ShowOnCanvas(Dib* picture) override;
@@ -388,6 +390,9 @@ private:
     void MapFilterPageCommands();
     void MapToolCommands();
     void MapClipboardCommands();
+    void CreateToolOptionsBar();
+    // The brush circle of the view follows the current kind's width and the zoom.
+    void UpdateBrushOutline();
     // Escape and Delete on the window while no page is open; true when the key was taken.
     bool SelectionKey(int key);
     // A mouse event of the image view for the tool; false when it is not one.
@@ -475,9 +480,8 @@ private:
     bool toolButtonHeld_ = false;
     UINT toolFlags_ = 0;
     int shownToolKind_ = -1;
-    // The paint colours until the options bar holds them.
-    COLORREF toolForeground_ = 0xFFFFFF;
-    COLORREF toolBackground_ = 0x000000;
+    CToolOptionsBar* optionsBar_ = nullptr;
+    QDockWidget* optionsPane_ = nullptr;
     QTimer* toolTimer_ = nullptr;
     bool toolBusy_ = false;
     ProgramOptions options_;

@@ -45,6 +45,7 @@ const StringResource kStrings[] = {
     {783, "Cut"},
     // The painting tools' names: the tools pane's captions and their undo steps.
     {539, "Ellipse Selection"},
+    {670, "Tool Options"},
     {550, "Eyedropper"},
     {671, "Airbrush"},
     {676, "Blur"},

@@ -13,11 +13,13 @@
 #include "photoeditor/Utilities.h"
 #include "photoeditor/frame/EditorPages.h"
 #include "photoeditor/frame/EditorResources.h"
+#include "photoeditor/tools/ToolOptionsBar.h"
 #include "platform/ui/Commands.h"
 #include "platform/ui/KeyState.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QDockWidget>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -167,8 +169,67 @@ void CQORPhotoEditorFrame::SelectTool(int kind, int mouseMode)
     UpdateToolUI();
 }
 
+void CQORPhotoEditorFrame::CreateToolOptionsBar()
+{
+    ToolPageHooks hooks;
+    hooks.canBlend = [this](int format) { return tool_ && tool_->CanBlend(format); };
+    hooks.brushWidthChanged = [this] { UpdateBrushOutline(); };
+    hooks.toolDisplayChanged = [this] {
+        if (floating_)
+            RenderFloatingSelection();
+    };
+    hooks.done = [this] { SelectTool(kToolHand); };
+    optionsBar_ = new CToolOptionsBar(hooks);
+    optionsBar_->SetSettings(&tools_);
+    optionsPane_ = AddPane("ToolOptions", Text(IDS_PE_TOOL_OPTIONS).c_str(), optionsBar_, Qt::LeftDockWidgetArea);
+    optionsPane_->setWidget(optionsBar_);
+}
+
+COLORREF CQORPhotoEditorFrame::ToolForegroundColor() const
+{
+    return optionsBar_ ? optionsBar_->GetForegroundColor() : 0xFFFFFF;
+}
+
+COLORREF CQORPhotoEditorFrame::ToolBackgroundColor() const
+{
+    return optionsBar_ ? optionsBar_->GetBackgroundColor() : 0x000000;
+}
+
+void CQORPhotoEditorFrame::PickToolForegroundColor(COLORREF colour)
+{
+    if (optionsBar_)
+        optionsBar_->SetForegroundColor(colour);
+}
+
+void CQORPhotoEditorFrame::PickToolBackgroundColor(COLORREF colour)
+{
+    if (optionsBar_)
+        optionsBar_->SetBackgroundColor(colour);
+}
+
+void CQORPhotoEditorFrame::UpdateBrushOutline()
+{
+    CLayerView* view = GetImageView();
+    if (!view)
+        return;
+    int num = 1;
+    int den = 1;
+    view->GetZoomRatio(&num, &den);
+    ViewState state;
+    view->GetViewState(&state);
+    const int shown = IsBrushOutlineShown(toolKind_, tools_, num, den) ? 1 : 0;
+    view->SetBrushSize(ToolBrushSize(toolKind_, tools_));
+    if (state.brushOutline != shown) {
+        state.brushOutline = shown;
+        view->SetViewState(&state);
+    }
+}
+
 void CQORPhotoEditorFrame::UpdateToolUI()
 {
+    if (!optionsBar_)
+        return;
+    optionsBar_->SetImage(picture_.get());
     if (picture_ && tool_ && !tool_->CanEdit(picture_->GetPixelFormat())) {
         // A picture the tool cannot edit leaves the hand tool selected, without a message.
         SetToolKind(kToolHand);
@@ -182,9 +243,20 @@ void CQORPhotoEditorFrame::UpdateToolUI()
             view->InvalidateAll();
         }
     }
-    shownToolKind_ = toolKind_;
-    tools_.ForegroundColor = static_cast<int>(toolForeground_);
-    tools_.BackgroundColor = static_cast<int>(toolBackground_);
+    if (toolKind_ != shownToolKind_ || toolKind_ == kToolSelect) {
+        optionsBar_->ShowPage(GetToolKindInfo(toolKind_).page);
+        shownToolKind_ = toolKind_;
+    }
+    tools_.ForegroundColor = static_cast<int>(optionsBar_->GetForegroundColor());
+    tools_.BackgroundColor = static_cast<int>(optionsBar_->GetBackgroundColor());
+    optionsBar_->SetImage(picture_.get());
+    const SelectionMask* selection = Selection();
+    const RECT bounds = selection ? selection->GetBounds() : RECT{};
+    optionsBar_->EnableFeatherControls(picture_ && picture_->GetPixelFormat() == PF_RGB24 && !floating_ &&
+                                       bounds.right > bounds.left && bounds.bottom > bounds.top);
+    if (CToolDlg* page = optionsBar_->Page())
+        page->UpdateControls();
+    UpdateBrushOutline();
 }
 
 void CQORPhotoEditorFrame::ToolButtonDown(int x, int y, UINT flags)
@@ -192,6 +264,8 @@ void CQORPhotoEditorFrame::ToolButtonDown(int x, int y, UINT flags)
     if (!picture_)
         return;
     ClampToolSettings(tools_);
+    if (optionsBar_ && optionsBar_->Page())
+        optionsBar_->Page()->UpdateControls();
     toolButtonHeld_ = true;
     toolFlags_ = flags;
     if (toolKind_ == kToolZoom) {
