@@ -26,7 +26,7 @@ public:
     void PickToolForegroundColor(COLORREF colour) override { foreground = colour; }
     void PickToolBackgroundColor(COLORREF colour) override { background = colour; }
     const Dib* ToolPicture() const override { return picture; }
-    SelectionMask* ToolSelection() const override { return nullptr; }
+    SelectionMask* ToolSelection() const override { return selection.get(); }
     void ShowOnCanvas(Dib* shown) override { canvas = shown ? shown : picture; }
     void GetCanvasZoom(int* num, int* den) const override
     {
@@ -43,8 +43,14 @@ public:
         canvas = picture;
         commits.push_back(Commit{rect, description});
     }
-    void CommitToolSelection(std::unique_ptr<SelectionMask>, const std::string& description) override
+    // None makes an empty selection of the picture's size, as the window does.
+    void CommitToolSelection(std::unique_ptr<SelectionMask> made, const std::string& description) override
     {
+        if (!made && picture) {
+            made = std::make_unique<SelectionMask>();
+            made->Init(picture->GetWidth(), picture->GetHeight());
+        }
+        selection = std::move(made);
         commits.push_back(Commit{RECT{}, description});
     }
     void StartToolTimer(int milliseconds) override { timer = milliseconds; }
@@ -62,6 +68,7 @@ public:
     COLORREF background = 0xFFFFFF;
     Dib* picture = nullptr;
     Dib* canvas = nullptr;
+    std::unique_ptr<SelectionMask> selection;
     int zoomNum = 1;
     int zoomDen = 1;
     int timer = 0;

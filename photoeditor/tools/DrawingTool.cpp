@@ -3,6 +3,7 @@
 #include "editing/view/LayerView.h"
 #include "editing/view/SelectionMask.h"
 #include "imaging/Dib.h"
+#include "photoeditor/tools/PickTools.h"
 #include "photoeditor/tools/StrokeTools.h"
 
 #include <algorithm>
@@ -200,6 +201,14 @@ std::unique_ptr<CDrawingTool> CreateDrawingTool(int kind, IToolHost& host)
         return std::make_unique<CBlurSharpenTool>(host, CBlurSharpenTool::kBlur);
     case kToolSharpen:
         return std::make_unique<CBlurSharpenTool>(host, CBlurSharpenTool::kSharpen);
+    case kToolFill:
+        return std::make_unique<CFloodFillTool>(host);
+    case kToolMagicWand:
+        return std::make_unique<CMagicWandTool>(host);
+    case kToolEyedropper:
+        return std::make_unique<CEyedropperTool>(host);
+    case kToolMover:
+        return std::make_unique<CMoverTool>(host);
     default:
         return std::make_unique<CDrawingTool>(host);
     }
