@@ -312,6 +312,8 @@ public:
     void StopToolTimer() override;
     void SetToolBusyCursor(bool on) override;
     std::string ToolText(UINT id) const override;
+    void ShowToolMessage(UINT id) override;
+    void SetToolStatus(const std::string& text, bool highlighted) override;
 
     // Commands 1066 (page 0) and 1073 (page 1).
     void ApplyOptions(int page);

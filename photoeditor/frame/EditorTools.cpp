@@ -15,6 +15,7 @@
 #include "photoeditor/frame/EditorResources.h"
 #include "photoeditor/tools/ToolOptionsBar.h"
 #include "platform/ui/Commands.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/KeyState.h"
 
 #include <QApplication>
@@ -401,6 +402,17 @@ void CQORPhotoEditorFrame::SetToolBusyCursor(bool on)
 std::string CQORPhotoEditorFrame::ToolText(UINT id) const
 {
     return Text(id);
+}
+
+void CQORPhotoEditorFrame::ShowToolMessage(UINT id)
+{
+    MessageBox(Handle(), Text(id).c_str(), kPhotoEditorProductName, MB_OK | MB_ICONINFORMATION);
+}
+
+void CQORPhotoEditorFrame::SetToolStatus(const std::string& text, bool highlighted)
+{
+    if (optionsBar_ && optionsBar_->Page())
+        optionsBar_->Page()->SetCloneStatus(text, highlighted);
 }
 
 int CQORPhotoEditorFrame::ConvertColorDepth(int pixelFormat)

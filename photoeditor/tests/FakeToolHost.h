@@ -57,6 +57,12 @@ public:
     void StopToolTimer() override { timer = 0; }
     void SetToolBusyCursor(bool) override {}
     std::string ToolText(UINT id) const override { return std::to_string(id); }
+    void ShowToolMessage(UINT id) override { messages.push_back(id); }
+    void SetToolStatus(const std::string& text, bool highlighted) override
+    {
+        status = text;
+        statusHighlighted = highlighted;
+    }
 
     struct Commit {
         RECT rect;
@@ -72,6 +78,9 @@ public:
     int zoomNum = 1;
     int zoomDen = 1;
     int timer = 0;
+    std::vector<UINT> messages;
+    std::string status;
+    bool statusHighlighted = false;
     std::vector<std::optional<RECT>> invalidated;
     std::vector<Commit> commits;
 };

@@ -4,6 +4,7 @@
 #include "editing/view/SelectionMask.h"
 #include "imaging/Dib.h"
 #include "photoeditor/tools/PickTools.h"
+#include "photoeditor/tools/SoftTools.h"
 #include "photoeditor/tools/StrokeTools.h"
 
 #include <algorithm>
@@ -203,6 +204,10 @@ std::unique_ptr<CDrawingTool> CreateDrawingTool(int kind, IToolHost& host)
         return std::make_unique<CBlurSharpenTool>(host, CBlurSharpenTool::kSharpen);
     case kToolFill:
         return std::make_unique<CFloodFillTool>(host);
+    case kToolAirbrush:
+        return std::make_unique<CAirBrushTool>(host);
+    case kToolClone:
+        return std::make_unique<CCloneTool>(host);
     case kToolMagicWand:
         return std::make_unique<CMagicWandTool>(host);
     case kToolEyedropper:

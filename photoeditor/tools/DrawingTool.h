@@ -103,6 +103,14 @@ public:
     virtual void SetToolBusyCursor(bool on) = 0;
     // A string of the window's string table.
     virtual std::string ToolText(UINT id) const = 0;
+    // An information box with a string of the table, for the user to act on.
+    virtual void ShowToolMessage(UINT id) { (void)id; }
+    // The clone page's status line: red while a source is set.
+    virtual void SetToolStatus(const std::string& text, bool highlighted)
+    {
+        (void)text;
+        (void)highlighted;
+    }
 };
 
 class CDrawingTool {
