@@ -4,6 +4,7 @@
 #include "editing/view/SelectionMask.h"
 #include "imaging/Dib.h"
 #include "photoeditor/tools/PickTools.h"
+#include "photoeditor/tools/ShapeTools.h"
 #include "photoeditor/tools/SoftTools.h"
 #include "photoeditor/tools/StrokeTools.h"
 
@@ -204,6 +205,16 @@ std::unique_ptr<CDrawingTool> CreateDrawingTool(int kind, IToolHost& host)
         return std::make_unique<CBlurSharpenTool>(host, CBlurSharpenTool::kSharpen);
     case kToolFill:
         return std::make_unique<CFloodFillTool>(host);
+    case kToolLine:
+        return std::make_unique<CLineTool>(host);
+    case kToolRectangle:
+        return std::make_unique<CBoxTool>(host, false);
+    case kToolEllipse:
+        return std::make_unique<CBoxTool>(host, true);
+    case kToolPolygon:
+        return std::make_unique<CPolygonTool>(host);
+    case kToolBezier:
+        return std::make_unique<CBezierTool>(host);
     case kToolAirbrush:
         return std::make_unique<CAirBrushTool>(host);
     case kToolClone:

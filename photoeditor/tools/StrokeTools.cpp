@@ -168,10 +168,16 @@ void DrawMaskLine(Dib* mask, int x0, int y0, int x1, int y1, int width, BYTE val
     QPainter painter(&image);
     // A hard nib: every pixel is either painted or not.
     painter.setRenderHint(QPainter::Antialiasing, false);
-    // The rows are stored bottom-up.
-    painter.setTransform(QTransform(1, 0, 0, -1, 0, height));
-    painter.setPen(QPen(QColor(value, value, value), std::max(width, 1), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawLine(QPointF(x0 + 0.5, y0 + 0.5), QPointF(x1 + 0.5, y1 + 0.5));
+    // The rows are stored bottom-up. A one-pixel pen draws a point at its pixel; a wider one
+    // covers the pixels whose centres it holds, so its points move to the centres.
+    const bool thin = width <= 1;
+    painter.setTransform(QTransform(1, 0, 0, -1, 0, thin ? height - 1 : height));
+    const double centre = thin ? 0.0 : 0.5;
+    QPen pen(QColor(value, value, value), std::max(width, 1), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    // A one-pixel nib runs through the pixel centres, as a line drawing does.
+    pen.setCosmetic(width <= 1);
+    painter.setPen(pen);
+    painter.drawLine(QPointF(x0 + centre, y0 + centre), QPointF(x1 + centre, y1 + centre));
     painter.end();
     SetMaskPixel(mask, x0, y0, value);
 }
