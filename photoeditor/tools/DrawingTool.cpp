@@ -165,6 +165,13 @@ void CDrawingTool::EndWorkingCopy()
     working_ = nullptr;
 }
 
+Dib* CDrawingTool::TakeWorkingCopy()
+{
+    Dib* taken = working_;
+    working_ = nullptr;
+    return taken;
+}
+
 void CDrawingTool::InvalidateImageRect(const RECT& rect, bool update)
 {
     int num = 1;

@@ -150,6 +150,9 @@ protected:
     // The canvas shows the picture again and the working copy is freed.
     void EndWorkingCopy();
     Dib* WorkingCopy() const { return working_; }
+    // The working copy (owned by the caller from now on) as the gesture's result; the canvas goes
+    // on showing it until the commit makes it the picture, so the picture is never copied twice.
+    Dib* TakeWorkingCopy();
     // Repaints a rectangle of picture pixels; at a zoom that is not a whole multiple the whole
     // canvas, since a rectangle's edges would fall between screen pixels.
     void InvalidateImageRect(const RECT& rect, bool update);

@@ -186,7 +186,7 @@ void CShapeTool::Finish(const QPainterPath& path, const ShapeStyle& style, COLOR
             } else {
                 PaintColourThroughMask(working, inside.get(), area.left, area.top, brush);
                 PaintColourThroughMask(working, outline.get(), area.left, area.top, pen);
-                result = CopyPicture(working);
+                result = TakeWorkingCopy();
             }
         }
     } else {

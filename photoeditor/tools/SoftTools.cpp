@@ -183,7 +183,7 @@ void CAirBrushTool::OnButtonUp(int x, int y, UINT)
 
 void CAirBrushTool::Finish()
 {
-    Dib* result = CopyPicture(WorkingCopy());
+    Dib* result = TakeWorkingCopy();
     EndWorkingCopy();
     DeleteDib(cachedMask_);
     cachedMask_ = nullptr;
@@ -329,7 +329,7 @@ void CCloneTool::OnButtonUp(int x, int y, UINT)
     crosshairHidden_ = true;
     CloneSegment(previousX_, previousY_, x, y, true);
     Include(stroke_, x, y);
-    Dib* result = CopyPicture(WorkingCopy());
+    Dib* result = TakeWorkingCopy();
     EndWorkingCopy();
     const ToolSettings& settings = GetSettings();
     if (result)

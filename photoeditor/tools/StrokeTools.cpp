@@ -345,7 +345,7 @@ void CStrokeTool::OnButtonUp(int x, int y, UINT)
             PaintColourThroughMask(WorkingCopy(), dot.get(), previousX_, previousY_, colour_);
     }
     Include(stroke_, x, y);
-    Dib* result = CopyPicture(WorkingCopy());
+    Dib* result = TakeWorkingCopy();
     Abandon();
     if (result)
         CommitEdit(result, Grown(stroke_, GetSettings().LineWidth / 2 + 10), descriptionId_);
@@ -454,7 +454,7 @@ void CBlurSharpenTool::OnButtonUp(int, int, UINT)
     if (!drawing_)
         return;
     drawing_ = false;
-    Dib* result = CopyPicture(WorkingCopy());
+    Dib* result = TakeWorkingCopy();
     Abandon();
     if (result)
         CommitEdit(result, Grown(stroke_, 2 * GetSettings().BSNibWidth), mode_ == kSharpen ? kTextSharpen : kTextBlur);
