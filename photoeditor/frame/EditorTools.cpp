@@ -134,6 +134,15 @@ void CQORPhotoEditorFrame::MapToolCommands()
             ui.SetCheck(toolKind_ == tool.kind);
         });
     }
+    // Crop and red-eye are pages of the editing library, on the picture without a selection.
+    for (const auto& [command, sheet] : {std::pair<UINT, const char*>{1028, "CROP"}, {1057, "REDEYE"}}) {
+        map.On(command, [this, sheet = sheet] {
+            AnchorFloatingSelection();
+            DropSelection(true);
+            OpenFilterPage(sheet, -1);
+        });
+        map.OnUpdate(command, [this](CmdUI& ui) { ui.Enable(picture_ && !worker_.IsBusy()); });
+    }
     for (const DepthCommand& depth : kDepthCommands) {
         map.On(depth.command, [this, depth] { ConvertColorDepth(depth.pixelFormat); });
         map.OnUpdate(depth.command, [this, depth](CmdUI& ui) {

@@ -203,6 +203,21 @@ TEST_F(EditorToolsTest, CanvasAnchors)
     }
 }
 
+TEST_F(EditorToolsTest, CropAndRedEyePagesOpenWithoutTheSelection)
+{
+    CQORPhotoEditorFrame* frame = Window(Gradient(40, 30));
+    frame->show();
+    auto selection = std::make_unique<SelectionMask>();
+    selection->Init(40, 30);
+    selection->ApplyShape(2, 2, 10, 10, SelectionMask::kReplace, SelectionMask::kRectangle);
+    frame->RecordSelectionChange(std::move(selection), "Select");
+    ASSERT_TRUE(frame->RouteCommand(1028));
+    EXPECT_EQ(frame->OpenPageName(), "CROP");
+    EXPECT_TRUE(NoSelection(frame->Selection()));
+    ASSERT_TRUE(frame->RouteCommand(1057));
+    EXPECT_EQ(frame->OpenPageName(), "REDEYE");
+}
+
 TEST_F(EditorToolsTest, ACanvasTooLargeForMemoryIsRefused)
 {
     CQORPhotoEditorFrame* frame = Window(Gradient(40, 30));
