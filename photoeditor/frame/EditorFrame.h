@@ -75,6 +75,25 @@ void SetMultiPageSaveRunner(MultiPageSaveRunner runner);
 using OpenPicturesRunner = std::function<std::vector<std::string>(QWidget* owner, bool* newWindow)>;
 void SetOpenPicturesRunner(OpenPicturesRunner runner);
 
+// The canvas-size dialog's values: the picture's size, the new size and anchor (0..8), the canvas
+// colour, and what the colour button offers (palette pictures: their own colours, without the
+// "other colour" choice). Until the dialog arrives the stand-in answers cancelled.
+struct CanvasSizeRequest {
+    int width = 0;
+    int height = 0;
+    int newWidth = 0;
+    int newHeight = 0;
+    int anchor = 4;
+    COLORREF colour = 0xFFFFFF;
+    std::vector<COLORREF> offeredColours; // the button's 20 pop-up colours; empty: the standard ones
+    bool otherAllowed = true;
+};
+using CanvasSizeRunner = std::function<bool(QWidget* owner, CanvasSizeRequest& request)>;
+void SetCanvasSizeRunner(CanvasSizeRunner runner);
+// The 20 colours the canvas colour button offers for a palette picture: entries 0, k, 2k, ... of
+// its table (k = count / 20 + 1, at most 19 of them), then white.
+std::vector<COLORREF> CanvasPaletteColours(const Dib& picture);
+
 // The panes the stored bar state may name beside the tool bars (217, 222, 224).
 enum : UINT {
     kPeImageBrowserId = 101,
@@ -275,6 +294,8 @@ public:
     // the top left, columns first) and the rest filled with the colour, as one undo step; 0 when
     // the new picture would not fit in memory.
     int ResizeCanvas(int width, int height, COLORREF colour, int anchor);
+    // Command 1020: the canvas-size dialog, then ResizeCanvas with its answer.
+    void CanvasSizeCommand();
 
     // Selection and clipboard commands. Copy puts the picture, or the selected (or floating)
     // pixels with their mask, on the clipboard; false, with a note in the status bar, when that
@@ -486,6 +507,7 @@ private:
     QDockWidget* optionsPane_ = nullptr;
     QTimer* toolTimer_ = nullptr;
     bool toolBusy_ = false;
+    COLORREF lastCanvasColour_ = 0xFFFFFF;
     ProgramOptions options_;
     ToolSettings tools_;
     bool texturedBackground_ = true;

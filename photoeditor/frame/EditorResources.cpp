@@ -188,6 +188,7 @@ const MenuResource kMenu[] = {
     {0, 1108, "&Zoom"},
     {0, 1028, "Cr&op..."},
     {0, 1057, "Red-&Eye Removal..."},
+    {0, 1020, "Ca&nvas Size..."},
     {MF_END, 0, nullptr},
     {MF_POPUP, 0, "&View"},
     {0, ID_PE_VIEW_MAIN_TOOLBAR, "&Main Tool Bar"},

@@ -110,7 +110,55 @@ UINT Buttons(Qt::MouseButtons buttons)
            (buttons & Qt::RightButton ? UINT{MK_RBUTTON} : UINT{0});
 }
 
+CanvasSizeRunner& CanvasRunner()
+{
+    static CanvasSizeRunner runner;
+    return runner;
+}
+
 } // namespace
+
+void SetCanvasSizeRunner(CanvasSizeRunner runner)
+{
+    CanvasRunner() = std::move(runner);
+}
+
+std::vector<COLORREF> CanvasPaletteColours(const Dib& picture)
+{
+    const int count =
+        picture.header && picture.header->biBitCount <= 8 ? static_cast<int>(GetDibColorCount(picture.header)) : 0;
+    std::vector<COLORREF> colours;
+    const RGBQUAD* table = picture.GetColorTable();
+    const int step = count / 20 + 1;
+    for (int i = 0; table && i < std::min(count, 19); ++i) {
+        const RGBQUAD& q = table[(i * step) % count];
+        colours.push_back(RGB(q.rgbRed, q.rgbGreen, q.rgbBlue));
+    }
+    colours.resize(20, 0xFFFFFF);
+    return colours;
+}
+
+void CQORPhotoEditorFrame::CanvasSizeCommand()
+{
+    if (!picture_)
+        return;
+    if (editMgr_ && editMgr_->GetCurrentSheet())
+        editMgr_->CloseCurrentFilter();
+    CanvasSizeRequest request;
+    request.width = request.newWidth = picture_->GetWidth();
+    request.height = request.newHeight = picture_->GetHeight();
+    request.colour = lastCanvasColour_;
+    if (picture_->header->biBitCount <= 8 && picture_->GetColorTable()) {
+        request.offeredColours = CanvasPaletteColours(*picture_);
+        request.otherAllowed = false;
+        request.colour = request.offeredColours.front();
+    }
+    const CanvasSizeRunner& runner = CanvasRunner();
+    if (!runner || !runner(this, request))
+        return;
+    if (ResizeCanvas(request.newWidth, request.newHeight, request.colour, request.anchor))
+        lastCanvasColour_ = request.colour;
+}
 
 void CQORPhotoEditorFrame::MapToolCommands()
 {
@@ -134,6 +182,8 @@ void CQORPhotoEditorFrame::MapToolCommands()
             ui.SetCheck(toolKind_ == tool.kind);
         });
     }
+    map.On(1020, [this] { CanvasSizeCommand(); });
+    map.OnUpdate(1020, [this](CmdUI& ui) { ui.Enable(picture_ && !worker_.IsBusy()); });
     // Crop and red-eye are pages of the editing library, on the picture without a selection.
     for (const auto& [command, sheet] : {std::pair<UINT, const char*>{1028, "CROP"}, {1057, "REDEYE"}}) {
         map.On(command, [this, sheet = sheet] {

@@ -218,6 +218,34 @@ TEST_F(EditorToolsTest, CropAndRedEyePagesOpenWithoutTheSelection)
     EXPECT_EQ(frame->OpenPageName(), "REDEYE");
 }
 
+TEST_F(EditorToolsTest, CanvasSizeOnAPalettePictureOffersItsColours)
+{
+    RGBQUAD table[16];
+    for (int i = 0; i < 16; ++i)
+        table[i] = RGBQUAD{static_cast<BYTE>(i * 16), 0, static_cast<BYTE>(255 - i * 16), 0};
+    CQORPhotoEditorFrame* frame = Window(NewDib(20, 10, 4, 16, table));
+    CanvasSizeRequest seen;
+    SetCanvasSizeRunner([&](QWidget*, CanvasSizeRequest& request) {
+        seen = request;
+        request.newWidth = 30;
+        request.anchor = 8;
+        return true;
+    });
+    frame->RouteCommand(1020);
+    SetCanvasSizeRunner(nullptr);
+    ASSERT_EQ(seen.offeredColours.size(), 20u);
+    EXPECT_EQ(seen.offeredColours[0], RGB(255, 0, 0));
+    EXPECT_EQ(seen.offeredColours[15], RGB(255 - 240, 0, 240));
+    EXPECT_EQ(seen.offeredColours[16], 0xFFFFFFu);
+    EXPECT_FALSE(seen.otherAllowed);
+    EXPECT_EQ(seen.colour, RGB(255, 0, 0));
+    EXPECT_EQ(frame->Picture()->GetWidth(), 30);
+    EXPECT_EQ(frame->Picture()->header->biBitCount, 4);
+    // Without a dialog the command changes nothing.
+    frame->RouteCommand(1020);
+    EXPECT_EQ(frame->Picture()->GetWidth(), 30);
+}
+
 TEST_F(EditorToolsTest, ACanvasTooLargeForMemoryIsRefused)
 {
     CQORPhotoEditorFrame* frame = Window(Gradient(40, 30));
