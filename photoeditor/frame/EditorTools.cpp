@@ -415,10 +415,11 @@ void CQORPhotoEditorFrame::InvalidateCanvas(const RECT* rect, bool update)
 
 void CQORPhotoEditorFrame::CommitToolPicture(Dib* picture, const RECT& rect, const std::string& description)
 {
-    if (editMgr_ && openPageName_.empty())
-        editMgr_->SetImage(picture, nullptr, FALSE);
+    // A rectangle that misses the picture frees the new one: the manager and the view are handed
+    // the window's picture only once that is settled.
     RecordPictureChange(picture, &rect, description, true);
-    // The view shows the window's picture again (a rectangle missing the picture frees it).
+    if (editMgr_ && openPageName_.empty())
+        editMgr_->SetImage(picture_.get(), nullptr, FALSE);
     ShowOnCanvas(nullptr);
 }
 

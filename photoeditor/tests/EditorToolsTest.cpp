@@ -1,4 +1,5 @@
 #include "core/RegKey.h"
+#include "editing/EditMgr.h"
 #include "editing/view/LayerView.h"
 #include "editing/view/SelectionMask.h"
 #include "imaging/Convert.h"
@@ -133,6 +134,21 @@ TEST_F(EditorToolsTest, APencilStrokeThroughTheViewIsOneUndoStep)
     EXPECT_EQ(view->GetDib(), frame->Picture());
     frame->RouteCommand(1098);
     EXPECT_EQ(BitsOf(frame->Picture()), original);
+}
+
+TEST_F(EditorToolsTest, AStrokeBesideThePictureLeavesEverythingOnThePicture)
+{
+    CQORPhotoEditorFrame* frame = Window(Gradient(40, 30));
+    frame->show();
+    frame->SetUpEditingViews();
+    frame->RouteCommand(kPencil);
+    frame->CurrentTools().LineWidth = 3;
+    const std::vector<BYTE> original = BitsOf(frame->Picture());
+    frame->ToolButtonDown(-100, -100, kToolLButton);
+    frame->ToolButtonUp(-90, -100, kToolLButton);
+    EXPECT_EQ(BitsOf(frame->Picture()), original);
+    EXPECT_EQ(frame->GetImageView()->GetDib(), frame->Picture());
+    EXPECT_EQ(frame->EditMgr()->GetWorkingPicture(), frame->Picture());
 }
 
 TEST_F(EditorToolsTest, ZoomAndPolygonRouting)
