@@ -212,6 +212,8 @@ void CQORPhotoEditorFrame::SetToolKind(int kind)
 void CQORPhotoEditorFrame::SelectTool(int kind, int mouseMode)
 {
     SetToolKind(kind);
+    // The cursor kind picks the pointer the view shows while the tool has the mouse.
+    SetViewSubMode(GetToolKindInfo(kind).cursor);
     if (CLayerView* view = GetImageView()) {
         const ToolKindInfo info = GetToolKindInfo(kind);
         ViewState state;
@@ -293,6 +295,7 @@ void CQORPhotoEditorFrame::UpdateToolUI()
     if (picture_ && tool_ && !tool_->CanEdit(picture_->GetPixelFormat())) {
         // A picture the tool cannot edit leaves the hand tool selected, without a message.
         SetToolKind(kToolHand);
+        SetViewSubMode(0);
         if (CLayerView* view = GetImageView()) {
             ViewState state;
             view->GetViewState(&state);

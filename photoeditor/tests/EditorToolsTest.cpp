@@ -87,6 +87,15 @@ TEST_F(EditorToolsTest, BurnOnAPalettePictureLeavesTheHand)
     ViewState state;
     frame->GetImageView()->GetViewState(&state);
     EXPECT_EQ(state.mouseMode, kModePan);
+    // The tools' own pointers: the fill's bucket, the eyedropper's pipette.
+    frame->RouteCommand(1040);
+    const QPoint middle = frame->GetImageView()->viewport()->rect().center();
+    frame->ChooseToolCursor(middle, 0);
+    const QCursor shown = frame->GetImageView()->viewport()->cursor();
+    const QCursor bucket = frame->Cursors().At(EditorCursors::IndexOf(2114));
+    EXPECT_EQ(shown.shape(), bucket.shape());
+    EXPECT_EQ(shown.pixmap().toImage(), bucket.pixmap().toImage());
+    EXPECT_EQ(shown.hotSpot(), bucket.hotSpot());
 }
 
 TEST_F(EditorToolsTest, ColourDepthIsOneStepAndOnlyOnce)
