@@ -7,7 +7,9 @@
 #include <QPolygon>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -482,4 +484,106 @@ void SelectionMask::DrawDash(QPainter& painter, const QRect& clip, int x, int y,
         painter.fillRect(piece, ToQColor(a ? colourA_ : colourB_));
         i = end;
     }
+}
+
+// ---- Areas of similar colour -----------------------------------------------------------------
+
+namespace {
+
+struct ColourMatch {
+    int blue;
+    int green;
+    int red;
+    int threshold;
+
+    bool operator()(const BYTE* pixel) const
+    {
+        return std::abs(pixel[0] - blue) <= threshold && std::abs(pixel[1] - green) <= threshold &&
+               std::abs(pixel[2] - red) <= threshold;
+    }
+};
+
+void Include(RECT& bounds, int left, int top, int right, int bottom)
+{
+    bounds = RECT{std::min<LONG>(bounds.left, left), std::min<LONG>(bounds.top, top),
+                  std::max<LONG>(bounds.right, right), std::max<LONG>(bounds.bottom, bottom)};
+}
+
+} // namespace
+
+BOOL SelectionMask::GrowFrom(const Dib* picture, int x, int y, const BYTE* seed, int threshold, BOOL add)
+{
+    if (!mask_ || !picture || !picture->bits || !seed || picture->header->biBitCount != 24 ||
+        picture->GetWidth() != width_ || picture->GetHeight() != height_ || x < 0 || y < 0 || x >= width_ ||
+        y >= height_)
+        return FALSE;
+    const RECT old = GetBounds();
+    if (old.right <= old.left || old.bottom <= old.top)
+        add = FALSE;
+    Dib* painted = NewMask(width_, height_, add ? mask_->bits : nullptr);
+    if (!painted)
+        return FALSE;
+    const ColourMatch match{seed[0], seed[1], seed[2], threshold};
+    // Rows are filled span by span; a seed is kept for every run of matching pixels found
+    // above or below a span, so the stack stays small on large areas.
+    std::vector<BYTE> seen(static_cast<std::size_t>(width_) * height_, 0);
+    auto visited = [&](int px, int py) -> BYTE& { return seen[static_cast<std::size_t>(py) * width_ + px]; };
+    std::vector<POINT> stack{POINT{x, y}};
+    RECT found = add ? old : kEmptyBounds;
+    while (!stack.empty()) {
+        const POINT p = stack.back();
+        stack.pop_back();
+        const BYTE* row = picture->Row(p.y);
+        if (visited(p.x, p.y) || !match(row + 3 * p.x))
+            continue;
+        int left = p.x, right = p.x;
+        while (left > 0 && !visited(left - 1, p.y) && match(row + 3 * (left - 1)))
+            --left;
+        while (right + 1 < width_ && !visited(right + 1, p.y) && match(row + 3 * (right + 1)))
+            ++right;
+        BYTE* out = painted->Row(p.y);
+        for (int i = left; i <= right; ++i) {
+            visited(i, p.y) = 1;
+            out[i] = 255;
+        }
+        Include(found, left, p.y, right + 1, p.y + 1);
+        for (const int ny : {static_cast<int>(p.y) - 1, static_cast<int>(p.y) + 1}) {
+            if (ny < 0 || ny >= height_)
+                continue;
+            const BYTE* next = picture->Row(ny);
+            bool inRun = false;
+            for (int i = left; i <= right; ++i) {
+                const bool open = !visited(i, ny) && match(next + 3 * i);
+                if (open && !inRun)
+                    stack.push_back(POINT{i, ny});
+                inRun = open;
+            }
+        }
+    }
+    return Commit(painted, found, kTraceThreshold) ? TRUE : FALSE;
+}
+
+BOOL SelectionMask::SelectColorRange(const Dib* picture, DWORD colour, int threshold)
+{
+    if (!mask_ || !picture || !picture->bits || picture->header->biBitCount != 24 ||
+        picture->GetWidth() != width_ || picture->GetHeight() != height_)
+        return FALSE;
+    Dib* painted = NewMask(width_, height_, mask_->bits);
+    if (!painted)
+        return FALSE;
+    const ColourMatch match{static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                            static_cast<int>((colour >> 16) & 0xFF), threshold};
+    const RECT old = GetBounds();
+    RECT found = old.right > old.left && old.bottom > old.top ? old : kEmptyBounds;
+    for (int y = 0; y < height_; ++y) {
+        const BYTE* row = picture->Row(y);
+        BYTE* out = painted->Row(y);
+        for (int x = 0; x < width_; ++x) {
+            if (match(row + 3 * x)) {
+                out[x] = 255;
+                Include(found, x, y, x + 1, y + 1);
+            }
+        }
+    }
+    return Commit(painted, found, kTraceThreshold) ? TRUE : FALSE;
 }

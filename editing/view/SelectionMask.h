@@ -59,6 +59,14 @@ public:
     BOOL ApplyPolygon();
     // shape kEllipse is an ellipse, anything else a rectangle; mode kReplace, kAdd or kSubtract.
     BOOL ApplyShape(int left, int top, int right, int bottom, int mode, int shape);
+    // Marks the connected area around (x, y) of a 24-bit picture of the selection's size whose
+    // pixels differ from the seed pixel (blue, green, red bytes) by at most the threshold in every
+    // channel; the mask is cleared first unless add is set and something is selected. FALSE for a
+    // point outside the picture or another picture.
+    BOOL GrowFrom(const Dib* picture, int x, int y, const BYTE* seed, int threshold, BOOL add);
+    // Adds every pixel of a 24-bit picture whose channels each lie within the threshold of the
+    // colour (0x00RRGGBB), connected or not.
+    BOOL SelectColorRange(const Dib* picture, DWORD colour, int threshold);
     // Moves the selection; what leaves the picture is lost.
     BOOL Offset(int dx, int dy);
     // A copy of base (same size, depth and colours) with source pasted at the offset, clipped;

@@ -266,6 +266,7 @@ void CQORPhotoEditorFrame::ShowPicture()
     ShowPictureSize();
     UpdateTitle();
     UpdateNavigator();
+    UpdateToolUI();
 }
 
 void CQORPhotoEditorFrame::DropPicture()

@@ -133,6 +133,7 @@ void SetOptionsDialogRunner(OptionsDialogRunner runner)
 
 CQORPhotoEditorFrame::CQORPhotoEditorFrame(EditorWindowList& list) : CommandFrame(EditorFrameResources()), list_(list)
 {
+    tool_ = CreateDrawingTool(toolKind_, *this);
     setAttribute(Qt::WA_DeleteOnClose);
     // The work folder is the user's private one from the start, never a shared fallback.
     workFolder_ = CQORPhotoEditorApp::WorkFolder();
@@ -150,6 +151,9 @@ CQORPhotoEditorFrame::CQORPhotoEditorFrame(EditorWindowList& list) : CommandFram
     MapEditCommands();
     MapFilterPageCommands();
     MapPlugInFilterCommands();
+    MapToolCommands();
+    MapClipboardCommands();
+    CreateToolOptionsBar();
     ApplyDisplayGamma();
     ApplyWindowColour();
     LoadBarState();
@@ -190,6 +194,8 @@ void CQORPhotoEditorFrame::UpdateBarButtons()
 CQORPhotoEditorFrame::~CQORPhotoEditorFrame()
 {
     qApp->removeEventFilter(this);
+    // A tool in the middle of a stroke gives the view its picture back while the view exists.
+    tool_.reset();
     ReleaseEditingViews();
     if (viewTabs_) {
         viewTabs_->SetCurrentDib(nullptr);
@@ -595,8 +601,17 @@ bool CQORPhotoEditorFrame::eventFilter(QObject* watched, QEvent* event)
             cancel_->store(true);
             return true;
         }
+        // Escape and Delete belong to the window where no control of a pane takes them.
+        if ((widget == this || (viewTabs_ && viewTabs_->isAncestorOf(widget))) &&
+            SelectionKey(static_cast<QKeyEvent*>(event)->key()))
+            return true;
         break;
     case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (CLayerView* view = GetImageView(); view && watched == view->viewport())
+            RouteToolMouse(*event);
+        if (event->type() == QEvent::MouseButtonDblClick)
+            break;
         // The middle button switches the wheel between zooming and scrolling; the press goes on.
         // A press that no widget takes passes here once per parent: it counts once, until its
         // release.
@@ -608,6 +623,8 @@ bool CQORPhotoEditorFrame::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonRelease:
         if (static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton)
             middleHeld_ = false;
+        if (CLayerView* view = GetImageView(); view && watched == view->viewport())
+            RouteToolMouse(*event);
         break;
     case QEvent::Wheel:
         // Without the wheel switched to scrolling, the wheel over the picture zooms.
@@ -620,6 +637,7 @@ bool CQORPhotoEditorFrame::eventFilter(QObject* watched, QEvent* event)
         if (CLayerView* view = GetImageView(); view && watched == view->viewport()) {
             const auto* move = static_cast<QMouseEvent*>(event);
             ChooseToolCursor(move->position().toPoint(), MouseFlags(move->buttons(), move->modifiers()));
+            RouteToolMouse(*event);
         }
         break;
     case QEvent::KeyRelease: {

@@ -18,6 +18,7 @@
 #include "photoeditor/frame/UndoInfo.h"
 #include "photoeditor/acquire/EditorTwain.h"
 #include "photoeditor/color/ColorManager.h"
+#include "photoeditor/tools/DrawingTool.h"
 #include "editing/manager/HostAppCB.h"
 #include "platform/base/DibLayout.h"
 #include "platform/ui/Frame.h"
@@ -38,6 +39,7 @@ class CEditMgr;
 class CEditPanelDlg;
 class CEditPreviewBar;
 class CLumvexToolBar;
+class CToolOptionsBar;
 class CSurveyBar;
 class CQXVisualStyle;
 class CViewTabManager;
@@ -45,6 +47,7 @@ class EditorWindowList;
 class CLayerView;
 class Image;
 class QDockWidget;
+class QTimer;
 class SelectionMask;
 class TempFile;
 struct Dib;
@@ -75,13 +78,32 @@ void SetMultiPageSaveRunner(MultiPageSaveRunner runner);
 using OpenPicturesRunner = std::function<std::vector<std::string>(QWidget* owner, bool* newWindow)>;
 void SetOpenPicturesRunner(OpenPicturesRunner runner);
 
+// The canvas-size dialog's values: the picture's size, the new size and anchor (0..8), the canvas
+// colour, and what the colour button offers (palette pictures: their own colours, without the
+// "other colour" choice). Until the dialog arrives the stand-in answers cancelled.
+struct CanvasSizeRequest {
+    int width = 0;
+    int height = 0;
+    int newWidth = 0;
+    int newHeight = 0;
+    int anchor = 4;
+    COLORREF colour = 0xFFFFFF;
+    std::vector<COLORREF> offeredColours; // the button's 20 pop-up colours; empty: the standard ones
+    bool otherAllowed = true;
+};
+using CanvasSizeRunner = std::function<bool(QWidget* owner, CanvasSizeRequest& request)>;
+void SetCanvasSizeRunner(CanvasSizeRunner runner);
+// The 20 colours the canvas colour button offers for a palette picture: entries 0, k, 2k, ... of
+// its table (k = count / 20 + 1, at most 19 of them), then white.
+std::vector<COLORREF> CanvasPaletteColours(const Dib& picture);
+
 // The panes the stored bar state may name beside the tool bars (217, 222, 224).
 enum : UINT {
     kPeImageBrowserId = 101,
     kPeNavigatorId = 1250,
 };
 
-class CQORPhotoEditorFrame : public CommandFrame, public IHostAppCB {
+class CQORPhotoEditorFrame : public CommandFrame, public IHostAppCB, public IToolHost {
 public:
     // A job's progress report: false asks the job to stop.
     using Progress = std::function<bool(long long done, long long total)>;
@@ -262,7 +284,72 @@ public:
     // The tool bar right-clicked last, for the label and icon commands.
     QToolBar* RightClickedToolBar() const { return rightClickedBar_; }
     QMenu* ContextMenu() const { return contextMenu_; }
-    void SetToolKind(int kind) { toolKind_ = kind; }
+    // Makes the kind current with a new tool object of its own; nothing else changes.
+    void SetToolKind(int kind);
+
+    // The tool commands' switch: the kind, its tool and the view state that belongs to it, then
+    // the tool states (UpdateToolUI). mouseMode chooses between the two selection shapes of
+    // kind 2 (-1: the kind's own).
+    void SelectTool(int kind, int mouseMode = -1);
+    // After every tool switch and picture change: a tool that cannot edit the picture gives way
+    // to the hand.
+    void UpdateToolUI();
+    CDrawingTool* Tool() const { return tool_.get(); }
+    bool IsToolButtonHeld() const { return toolButtonHeld_; }
+    // The view's mouse in picture coordinates, as the view reports it to the window: the zoom
+    // tool's clicks zoom, every other kind's go to its tool; the polygon keeps its moves between
+    // clicks.
+    void ToolButtonDown(int x, int y, UINT flags);
+    void ToolMouseMove(int x, int y, UINT flags);
+    void ToolButtonUp(int x, int y, UINT flags);
+    // The picture in another pixel format as one undo step; 0 when it already had the format or
+    // the conversion failed.
+    int ConvertColorDepth(int pixelFormat);
+    // The canvas made width x height, the picture placed by the anchor (0..8, rows of three from
+    // the top left, columns first) and the rest filled with the colour, as one undo step; 0 when
+    // the new picture would not fit in memory.
+    int ResizeCanvas(int width, int height, COLORREF colour, int anchor);
+    // Command 1020: the canvas-size dialog, then ResizeCanvas with its answer.
+    void CanvasSizeCommand();
+
+    // Selection and clipboard commands. Copy puts the picture, or the selected (or floating)
+    // pixels with their mask, on the clipboard; false, with a note in the status bar, when that
+    // failed.
+    bool CopyToClipboard();
+    void CutSelection();
+    void SelectAll();
+    void ClearSelection();
+    // Anchors a floating selection, else lifts the selection into one.
+    void FloatOrAnchor();
+    // The clipboard picture floats above the picture with the copied mask (or all of it
+    // selected); an empty window takes it as its picture.
+    void PasteAsNewSelection();
+    // The clipboard picture in a new window, or in this one when it is empty.
+    void PasteAsNewImage();
+    // The selected area filled with the paint background colour as one step; false without a
+    // selection or while a piece floats.
+    bool FillSelection(UINT descriptionId);
+
+    // What the window's tool asks of it.
+    ToolSettings& ToolSettingsRecord() override { return tools_; }
+    COLORREF ToolForegroundColor() const override;
+    COLORREF ToolBackgroundColor() const override;
+    void PickToolForegroundColor(COLORREF colour) override;
+    void PickToolBackgroundColor(COLORREF colour) override;
+    CToolOptionsBar* ToolOptions() const { return optionsBar_; }
+    const Dib* ToolPicture() const override { return picture_.get(); }
+    SelectionMask* ToolSelection() const override { return Selection(); }
+    void ShowOnCanvas(Dib* picture) override;
+    void GetCanvasZoom(int* num, int* den) const override;
+    void InvalidateCanvas(const RECT* rect, bool update) override;
+    void CommitToolPicture(Dib* picture, const RECT& rect, const std::string& description) override;
+    void CommitToolSelection(std::unique_ptr<SelectionMask> selection, const std::string& description) override;
+    void StartToolTimer(int milliseconds) override;
+    void StopToolTimer() override;
+    void SetToolBusyCursor(bool on) override;
+    std::string ToolText(UINT id) const override;
+    void ShowToolMessage(UINT id) override;
+    void SetToolStatus(const std::string& text, bool highlighted) override;
 
     // Commands 1066 (page 0) and 1073 (page 1).
     void ApplyOptions(int page);
@@ -350,6 +437,15 @@ private:
     void MapPlugInFilterCommands();
     void FinishPhotoshopFilter(int code, PictureHolder result, const Dib* mask, RECT rectangle,
                                const std::string& name);
+    void MapToolCommands();
+    void MapClipboardCommands();
+    void CreateToolOptionsBar();
+    // The brush circle of the view follows the current kind's width and the zoom.
+    void UpdateBrushOutline();
+    // Escape and Delete on the window while no page is open; true when the key was taken.
+    bool SelectionKey(int key);
+    // A mouse event of the image view for the tool; false when it is not one.
+    void RouteToolMouse(const QEvent& event);
     // Z and E while a page is open: Z held shows the unedited picture, E held the clipping
     // warning. True when the key was taken.
     bool TranslateEditingKey(const QKeyEvent& event);
@@ -444,6 +540,15 @@ private:
     int untitledNumber_ = 0;
     int zoomIndex_ = kDefaultZoom;
     int toolKind_ = 1;
+    std::unique_ptr<CDrawingTool> tool_;
+    bool toolButtonHeld_ = false;
+    UINT toolFlags_ = 0;
+    int shownToolKind_ = -1;
+    CToolOptionsBar* optionsBar_ = nullptr;
+    QDockWidget* optionsPane_ = nullptr;
+    QTimer* toolTimer_ = nullptr;
+    bool toolBusy_ = false;
+    COLORREF lastCanvasColour_ = 0xFFFFFF;
     ProgramOptions options_;
     ToolSettings tools_;
     bool texturedBackground_ = true;

@@ -621,7 +621,8 @@ TEST_F(EditorFrameTest, PointerOverTheViewUpdatesTheCursorAndPane)
     // Over a black pixel the swatch gets a white border.
     frame->AttachPicture(PictureHolder(CreateFilledDib(40, 30, 24, 0)));
     uitest::RunUntilDrawn();
-    frame->ChooseToolCursor(middle, 0);
+    // The tool options pane may have narrowed the view since: its middle is taken again.
+    frame->ChooseToolCursor(view->viewport()->rect().center(), 0);
     EXPECT_NE(frame->PaneLabel(1)->styleSheet().indexOf("background:#000000; border:1px solid white"), -1);
 }
 

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstring>
 #include <map>
+#include <set>
 #include <mutex>
 
 namespace {
@@ -77,6 +78,7 @@ struct FormatNames {
     std::mutex lock;
     std::map<std::string, UINT> byName;  // ASCII lower case
     std::map<UINT, std::string> byNumber;
+    std::set<UINT> plainMime;  // formats named by their MIME type
 };
 
 FormatNames& Formats()
@@ -260,6 +262,17 @@ UINT RegisterClipboardFormat(const char* name)
     return number;
 }
 
+UINT RegisterClipboardMimeType(const char* mimeType)
+{
+    const UINT number = RegisterClipboardFormat(mimeType);
+    if (number) {
+        FormatNames& f = Formats();
+        std::lock_guard<std::mutex> guard(f.lock);
+        f.plainMime.insert(number);
+    }
+    return number;
+}
+
 std::string ClipboardFormatMimeType(UINT format)
 {
     switch (format) {
@@ -277,6 +290,8 @@ std::string ClipboardFormatMimeType(UINT format)
     auto it = f.byNumber.find(format);
     if (it == f.byNumber.end())
         return {};
+    if (f.plainMime.count(format))
+        return it->second;
     // The form Qt uses for the named formats of other systems, so that Qt programs agree.
     return "application/x-qt-windows-mime;value=\"" + it->second + "\"";
 }

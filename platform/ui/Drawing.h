@@ -89,6 +89,9 @@ enum : UINT {
 // The format number of a name (0xC000 and up), the same number for the same name compared
 // without ASCII case; 0 for an empty name.
 UINT RegisterClipboardFormat(const char* name);
+// A format that travels under exactly this MIME type, for formats of our own that every build
+// and language must name alike.
+UINT RegisterClipboardMimeType(const char* mimeType);
 // The MIME type a format travels as; empty for an unknown number.
 std::string ClipboardFormatMimeType(UINT format);
 

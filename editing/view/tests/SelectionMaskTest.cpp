@@ -5,6 +5,8 @@
 
 #include "editing/view/SelectionMask.h"
 
+#include "imaging/Dib.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -377,6 +379,53 @@ TEST(SelectionMask, MarchingAntsWaitForTheWholeOutline)
     EXPECT_EQ(mask.GetPhase(), 0);
     AntsAfter(mask, 1, 1, 1);
     EXPECT_EQ(mask.GetPhase(), 1);
+}
+
+// A 24-bit picture of two colours: a grey ground with a black ring (columns 5..14 of rows 5..14,
+// hollow inside) and a separate black square at (20..24, 2..6).
+struct TwoColours {
+    TwoColours()
+    {
+        picture = NewDib(30, 20, 24);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 30; ++x) {
+                const bool ring = InRect(x, y, RECT{5, 5, 15, 15}) && !InRect(x, y, RECT{7, 7, 13, 13});
+                const bool square = InRect(x, y, RECT{20, 2, 25, 7});
+                picture->SetPixel24(x, y, ring || square ? 0x000000 : 0x808080);
+            }
+    }
+    ~TwoColours() { DeleteDib(picture); }
+    const BYTE* At(int x, int y) const { return picture->Row(y) + 3 * x; }
+    Dib* picture;
+};
+
+TEST(SelectionGrow, ConnectedAreasAndColourRanges)
+{
+    TwoColours two;
+    SelectionMask mask;
+    ASSERT_TRUE(mask.Init(30, 20));
+    // The ring alone: the square is not connected to it.
+    ASSERT_TRUE(mask.GrowFrom(two.picture, 5, 5, two.At(5, 5), 1, FALSE));
+    auto ring = [](int x, int y) { return InRect(x, y, RECT{5, 5, 15, 15}) && !InRect(x, y, RECT{7, 7, 13, 13}); };
+    EXPECT_EQ(Differences(mask, ring), "");
+    EXPECT_EQ(Text(mask.GetBounds()), Text(RECT{5, 5, 15, 15}));
+    // Adding the square keeps the ring; without add it replaces it.
+    ASSERT_TRUE(mask.GrowFrom(two.picture, 22, 3, two.At(22, 3), 1, TRUE));
+    EXPECT_TRUE(mask.Contains(5, 5));
+    EXPECT_TRUE(mask.Contains(24, 6));
+    ASSERT_TRUE(mask.GrowFrom(two.picture, 22, 3, two.At(22, 3), 1, FALSE));
+    EXPECT_FALSE(mask.Contains(5, 5));
+    // Outside the picture nothing happens.
+    EXPECT_FALSE(mask.GrowFrom(two.picture, 30, 3, two.At(22, 3), 1, FALSE));
+    EXPECT_TRUE(mask.Contains(22, 3));
+
+    // Every black pixel, connected or not; a threshold that reaches grey takes everything.
+    SelectionMask range;
+    ASSERT_TRUE(range.Init(30, 20));
+    ASSERT_TRUE(range.SelectColorRange(two.picture, 0x101010, 20));
+    EXPECT_EQ(Differences(range, [&](int x, int y) { return ring(x, y) || InRect(x, y, RECT{20, 2, 25, 7}); }), "");
+    ASSERT_TRUE(range.SelectColorRange(two.picture, 0x707070, 20));
+    EXPECT_TRUE(range.Contains(0, 0));
 }
 
 } // namespace

@@ -248,4 +248,19 @@ TEST(Clipboard, NamedFormatsAndRoundTrips)
     ExpectPicture(qvariant_cast<QImage>(QGuiApplication::clipboard()->mimeData()->imageData()), 24, BI_RGB);
 }
 
+TEST(Clipboard, FormatsNamedByTheirMimeType)
+{
+    uitest::TestApplication();
+    const UINT mask = RegisterClipboardMimeType("application/x-lumvex-test-mask");
+    EXPECT_EQ(RegisterClipboardMimeType("application/x-lumvex-test-mask"), mask);
+    EXPECT_EQ(ClipboardFormatMimeType(mask), "application/x-lumvex-test-mask");
+    ClipboardWriter writer;
+    writer.Set(mask, {9, 8, 7});
+    ASSERT_TRUE(writer.Commit());
+    EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasFormat("application/x-lumvex-test-mask"));
+    std::vector<BYTE> data;
+    ASSERT_TRUE(GetClipboardData(mask, data));
+    EXPECT_EQ(data, (std::vector<BYTE>{9, 8, 7}));
+}
+
 }  // namespace
