@@ -5,6 +5,7 @@
 #include "sharing/ServerCommands.h"
 
 #include "platform/http/testing/TestServers.h"
+#include "platform/settings/Registry.h"
 #include "platform/ui/TestHarness.h"
 #include "sharing/PhotoServer.h"
 #include "sharing/Registration.h"
@@ -19,6 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -229,6 +233,19 @@ TEST_F(ServerCommands, AnAccountWithoutDomainRunsTheWizardAndAFailedDomainListSa
     EXPECT_FALSE(EditAccount(nullptr, &handed, nullptr));
     EXPECT_EQ(handed, record);
     EXPECT_NE(Stored().network.port, 9001u) << "nothing saved";
+}
+
+TEST_F(ServerCommands, AFailedSaveIsToldAndTheDialogsResultStands)
+{
+    PhotoServerSettings record = Stored();
+    RegCloseStores();
+    ASSERT_EQ(chmod(std::getenv("LUMVEX_USER_SETTINGS"), 0444), 0);
+    WhenUp<Restrictions>([](Restrictions& d) { d.OnOK(); });
+    const bool ok = EditIpRestrictions(nullptr, &record, nullptr);
+    ASSERT_EQ(chmod(std::getenv("LUMVEX_USER_SETTINGS"), 0600), 0);
+    RegCloseStores();
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(messages, std::vector<std::string>{Text(IDS_SHARE_NOT_SAVED)}) << "no change, no restart offer";
 }
 
 } // namespace
