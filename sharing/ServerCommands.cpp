@@ -1,5 +1,6 @@
 #include "sharing/ServerCommands.h"
 
+#include "sharing/AccountDialog.h"
 #include "sharing/AccountWizard.h"
 #include "sharing/PhotoServer.h"
 #include "sharing/Registration.h"
@@ -108,11 +109,13 @@ bool EditAccount(DataManager::CDataManagerContext*, PhotoServerSettings* caller,
     PhotoServerSettings working = WorkingCopy(caller);
     bool changed = false;
     if (!working.dns.name.empty() && !working.dns.domain.empty()) {
-        // The account dialog itself is not built yet: the domain list is still fetched first,
-        // so a service that cannot be reached ends the command as it will then.
-        std::vector<std::string> domains;
-        if (!FetchDomainList(domains, parent))
+        COptionsPhotoServerDNS dialog(working.dns, parent);
+        if (!FetchDomainList(dialog.domains, &dialog))
             return false;
+        if (dialog.DoModal() == IDOK) {
+            working.dns = dialog.record;
+            changed = true;
+        }
     } else {
         CPhotoServerDNSWizard wizard(working.dns, IDS_DNS_WIZARD_CAPTION, parent, 0);
         if (wizard.DoModal() == ID_WIZFINISH) {

@@ -388,6 +388,22 @@ const DialogItemResource kRestrictionsItems[] = {
 const DialogResource kRestrictions = {"IP 限制", 0, 0, 189, 145, DS_SETFONT, "MS Shell Dlg", 8, kRestrictionsItems,
                                       std::size(kRestrictionsItems)};
 
+const DialogItemResource kAccountItems[] = {
+    {"Static", "網站名稱:", -1, 7, 9, 60, 10, kLabel},
+    {"Edit", "", IDC_ACCOUNT_SITE, 70, 7, 90, 14, kEdit},
+    {"Static", ".", -1, 162, 9, 6, 10, kLabel},
+    {"ComboBox", "", IDC_ACCOUNT_DOMAIN_LIST, 170, 7, 100, 80, DWORD{WS_TABSTOP} | CBS_DROPDOWNLIST | WS_DISABLED},
+    {"Edit", "", IDC_ACCOUNT_DOMAIN_EDIT, 170, 7, 100, 14, WS_BORDER | ES_READONLY},
+    {"Static", "電子郵件:", -1, 7, 29, 60, 10, kLabel},
+    {"Edit", "", IDC_ACCOUNT_EMAIL, 70, 27, 200, 14, kEdit},
+    {"Button", "設定密碼(&P)...", IDC_ACCOUNT_SET_PASSWORD, 70, 47, 90, 14, kTab},
+    {"Button", "變更帳戶(&C)...", IDC_ACCOUNT_CHANGE, 166, 47, 104, 14, kTab},
+    {"Button", "確定", IDOK, 166, 70, 50, 14, kTab | BS_DEFPUSHBUTTON},
+    {"Button", "取消", IDCANCEL, 220, 70, 50, 14, kTab},
+};
+const DialogResource kAccount = {"帳戶", 0, 0, 277, 91, DS_SETFONT, "MS Shell Dlg", 8, kAccountItems,
+                                 std::size(kAccountItems)};
+
 // The share list's frame: the list child sits in the top left corner.
 const DialogItemResource kSharesItems[] = {
     {"Button", "確定", IDOK, 142, 198, 50, 14, kTab | BS_DEFPUSHBUTTON},
@@ -520,6 +536,7 @@ HINSTANCE Register()
     RegisterDialog(instance, IDD_SERVER_OPTIONS, kServerOptions);
     RegisterDialog(instance, IDD_SERVER_RESTRICTIONS, kRestrictions);
     RegisterDialog(instance, IDD_SERVER_SHARES, kShares);
+    RegisterDialog(instance, IDD_ACCOUNT, kAccount);
     const std::pair<UINT, const DialogResource*> pages[] = {
         {IDD_DNS_PAGE_1, &kDnsPage1},     {IDD_DNS_PAGE_2, &kDnsPage2},       {IDD_DNS_ACCOUNT_NEW, &kDnsNew},
         {IDD_DNS_ACCOUNT_OLD, &kDnsOld},  {IDD_DNS_SERVER, &kDnsServer},      {IDD_DNS_FINISHED, &kDnsFinished},

@@ -227,7 +227,7 @@ TEST_F(ServerCommands, AnAccountWithoutDomainRunsTheWizardAndAFailedDomainListSa
 
     ForgetDomainList();
     record.dns.domain = "example.net";
-    record.dns.server = ""; // no service: the list cannot be fetched
+    // The stored service is not reachable from the tests: the list cannot be fetched.
     record.network.port = 9001;
     PhotoServerSettings handed = record;
     EXPECT_FALSE(EditAccount(nullptr, &handed, nullptr));
