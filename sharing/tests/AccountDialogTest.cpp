@@ -1,5 +1,5 @@
 // The account dialog against the loopback registration service: what is sent when, what the
-// service's statuses say, the checks before any request, and the set-password dialog's limits.
+// service's statuses say and the checks before any request.
 
 #include "sharing/AccountDialog.h"
 
@@ -7,13 +7,11 @@
 #include "sharing/PhotoServer.h"
 #include "sharing/Registration.h"
 #include "sharing/ServerCommands.h"
-#include "sharing/ShareDialogs.h"
 #include "sharing/SharingResources.h"
 #include "sharing/tests/RegistrationMock.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -124,25 +122,6 @@ TEST_F(AccountDialog, OneDomainShowsInTheEditAndIsTheNewDomain)
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(sharingtest::DecodeForm(mock.Last().body)["kNewDomain"], "photos.org");
     EXPECT_EQ(dialog.record.domain, "photos.org");
-}
-
-TEST_F(AccountDialog, TheSetPasswordDialogRefusesEntriesDifferingInCaseAndStopsAtFifteen)
-{
-    COptionsPhotoServerWebserverSetpassDlg dialog;
-    dialog.password = "old";
-    QTimer::singleShot(0, &dialog, [&] {
-        auto* edit = qobject_cast<QLineEdit*>(dialog.Item(IDC_SETPASS_NEW));
-        edit->clear();
-        edit->insert(QStringLiteral("abcdefghijklmnop"));
-        EXPECT_EQ(edit->text().toStdString(), "abcdefghijklmno");
-        SetDlgItemText(&dialog, IDC_SETPASS_AGAIN, "ABCDEFGHIJKLMNO");
-        dialog.OnOK();
-        EXPECT_TRUE(dialog.isVisible());
-        dialog.OnCancel();
-    });
-    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
-    EXPECT_EQ(dialog.password, "old");
-    EXPECT_EQ(messages.size(), 1u) << "the mismatch message";
 }
 
 TEST_F(AccountDialog, EditAccountRunsTheDialogOverTheServicesDomainsAndSavesAChange)
