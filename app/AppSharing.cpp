@@ -11,9 +11,13 @@
 #include "browser/trees/CategoryTreeCtrl.h"
 #include "datamanager/DataManagerContext.h"
 #include "sharing/PhotoServer.h"
+#include "sharing/ServerCommands.h"
 #include "sharing/ShareCommands.h"
 
 namespace {
+
+// The browser's settings commands, as it numbers them.
+enum : int { kShareSettingsCommand = 2855, kShareWebSettingsCommand = 2856, kShareFolderCommand = 2391 };
 
 void RunFolderCommand(DataManager::CDataManagerContext* context, int command, bool shared,
                       const DirEntryRefCountPtr& entry, QWidget* owner)
@@ -94,4 +98,24 @@ int CLumvexApp::RunSharingServer(QWidget* owner, const ExternalDialogRequest& re
         return PhotoServer::GetRunState();
     const bool done = value == 1 ? PhotoServer::StartWithDialog(owner) : PhotoServer::StopWithDialog(owner);
     return done ? kToolOk : kToolCancel;
+}
+
+int CLumvexApp::RunShareSettings(QWidget* owner, const ExternalDialogRequest& request)
+{
+    auto* browser = dynamic_cast<CBrowser*>(owner);
+    if (!browser || request.values.empty())
+        return kToolCancel;
+    auto* context = dynamic_cast<DataManager::CDataManagerContext*>(browser->GetDataContext());
+    switch (request.values[0]) {
+    case kShareSettingsCommand:
+        return EditShares(context, nullptr, owner) ? kToolOk : kToolCancel;
+    case kShareFolderCommand:
+        if (request.entries.GetCount() == 0)
+            return kToolCancel;
+        ShareFolderEntryWithServer(context, request.entries[0], owner);
+        return kToolOk;
+    case kShareWebSettingsCommand: // the web appearance sheet is not there yet
+    default:
+        return kToolCancel;
+    }
 }

@@ -465,6 +465,7 @@ int CLumvexApp::RunProgramDialog(QWidget* owner, ExternalDialogRequest& request)
     case ExternalDialog::ShareFolder:
     case ExternalDialog::ShareCategory: return RunShareCommand(owner, request);
     case ExternalDialog::SharingServer: return RunSharingServer(owner, request);
+    case ExternalDialog::ShareSettings: return RunShareSettings(owner, request);
     default: return kToolCancel;
     }
 }

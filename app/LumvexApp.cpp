@@ -24,6 +24,8 @@
 #include "platform/sync/NamedSync.h"
 #include "platform/ui/Dialogs.h"
 #include "plugins/host/PlugInManager.h"
+#include "options/OptionsDlg.h"
+#include "sharing/OptionsPage.h"
 #include "sharing/PhotoServer.h"
 #include "sharing/ShareCommands.h"
 #include "sharing/ShareDialogs.h"
@@ -193,6 +195,7 @@ int CLumvexApp::InitInstance()
     });
     SetSharePropertiesRunner(&RunSharePropertiesDialog);
     SetShareWizardRunner(&RunShareWithServerWizard);
+    InstallPhotoServerOptionsPage();
 
     Step("exception filter");
     ShowLastCrash();
@@ -303,6 +306,7 @@ int CLumvexApp::ExitInstance()
         SetSharedCategoryTest(nullptr);
         SetSharePropertiesRunner(nullptr);
         SetShareWizardRunner(nullptr);
+        SetPhotoServerPageSource({});
         Step("global options");
         modules::RemoveCrashRecorder();
         globalOptions_.Release();

@@ -250,6 +250,7 @@ private:
     int RunPhoneImport(QWidget* owner);
     int RunShareCommand(QWidget* owner, const ExternalDialogRequest& request);
     int RunSharingServer(QWidget* owner, const ExternalDialogRequest& request);
+    int RunShareSettings(QWidget* owner, const ExternalDialogRequest& request);
 
     std::vector<std::string> arguments_;
     std::string helpFile_ = "Lumvex.chm";

@@ -149,6 +149,24 @@ const DialogItemResource kCalendarItems[] = {
     {"Button", "24 小時制(&2)", 3157, 140, 130, 120, 10, kRadio},
 };
 
+const DialogItemResource kPhotoServerItems[] = {
+    {"Button", "伺服器", -1, 0, 0, 280, 50, DWORD{WS_VISIBLE} | BS_GROUPBOX},
+    {"Static", "狀態:", -1, 8, 14, 40, 10, WS_VISIBLE},
+    {"Edit", "", IDC_OPT_SHARE_STATUS, 50, 12, 110, 14, DWORD{WS_VISIBLE} | WS_BORDER | ES_READONLY},
+    {"Button", "啟動", IDC_OPT_SHARE_START_STOP, 166, 12, 50, 14, DWORD{WS_VISIBLE} | WS_TABSTOP},
+    {"Button", "設定(&S)...", IDC_OPT_SHARE_SETTINGS, 166, 30, 106, 14, DWORD{WS_VISIBLE} | WS_TABSTOP},
+    {"Button", "使用者帳戶", -1, 0, 56, 280, 32, DWORD{WS_VISIBLE} | BS_GROUPBOX},
+    {"Button", "帳戶(&A)...", IDC_OPT_SHARE_ACCOUNT, 166, 68, 106, 14, DWORD{WS_VISIBLE} | WS_TABSTOP},
+    {"Button", "分享", -1, 0, 94, 280, 48, DWORD{WS_VISIBLE} | BS_GROUPBOX},
+    {"Button", "分享的資料夾和類別(&F)...", IDC_OPT_SHARE_SHARES, 166, 106, 106, 14, DWORD{WS_VISIBLE} | WS_TABSTOP},
+    {"Button", "顯示分享精靈的歡迎畫面(&W)", IDC_OPT_SHARE_WELCOME, 8, 126, 260, 10,
+     DWORD{WS_VISIBLE} | WS_TABSTOP | BS_AUTOCHECKBOX},
+    {"Button", "網頁", -1, 0, 148, 280, 32, DWORD{WS_VISIBLE} | BS_GROUPBOX},
+    {"Button", "網頁外觀(&P)...", IDC_OPT_SHARE_WEB, 166, 160, 106, 14, DWORD{WS_VISIBLE} | WS_TABSTOP},
+    {"Button", "IP 限制", -1, 0, 186, 280, 32, DWORD{WS_VISIBLE} | BS_GROUPBOX},
+    {"Button", "IP 限制(&R)...", IDC_OPT_SHARE_RESTRICTIONS, 166, 198, 106, 14, DWORD{WS_VISIBLE} | WS_TABSTOP},
+};
+
 template <std::size_t N> constexpr DialogResource Page(const DialogItemResource (&items)[N])
 {
     return {"", 0, 0, 280, 243, DS_SETFONT, "MS Shell Dlg", 8, items, N};
@@ -164,12 +182,14 @@ const DialogResource kPreview = Page(kPreviewItems);
 const DialogResource kFolders = Page(kFolderItems);
 const DialogResource kOrganise = Page(kOrganiseItems);
 const DialogResource kCalendar = Page(kCalendarItems);
+const DialogResource kPhotoServer = Page(kPhotoServerItems);
 
 } // namespace
 
 void RegisterOptionsPageTemplates(HINSTANCE instance)
 {
     RegisterDialog(instance, IDD_OPTIONS_GENERAL, kGeneral);
+    RegisterDialog(instance, IDD_OPTIONS_PHOTOSERVER, kPhotoServer);
     RegisterDialog(instance, IDD_OPTIONS_DITHER, kDither);
     RegisterDialog(instance, IDD_OPTIONS_BROWSER, kBrowser);
     RegisterDialog(instance, IDD_OPTIONS_FILELIST, kFileList);

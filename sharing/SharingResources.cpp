@@ -282,6 +282,15 @@ const StringResource kStrings[] = {
     {IDS_SHARE_MAIL_SUBJECT, "%s 透過 Lumvex Share 與您分享相片"},
     {IDS_SHARE_MAIL_INVITATION, "我在網路上分享了一些相片，歡迎按下列連結觀看："},
     {IDS_SHARE_MAIL_CLOSING, "Lumvex Share 讓您直接從自己的電腦，在網路上與親朋好友分享相片。"},
+    {IDS_SHARE_STOP_BUTTON, "停止(&T)"},
+    {IDS_SHARE_START_BUTTON, "啟動(&T)"},
+    {IDS_SHARE_WELCOME_TEXT, "歡迎光臨我的 Lumvex Share 網站！"},
+    {IDS_SHARE_LOG_FOLDER, "請選擇記錄檔的資料夾:"},
+    {IDS_SHARE_NOT_ASSIGNED, "(未指定)"},
+    {IDS_SHARE_PORT_TAKEN,
+     "這個連接埠和位址已經有其他程式在使用，Lumvex Share 伺服器將無法啟動。\n請變更連接埠。"},
+    {IDS_SHARE_INTEGER_RANGE, "請輸入介於 %d 和 %d 之間的整數。"},
+    {IDS_SHARE_NOT_SAVED, "無法儲存 Lumvex Share 伺服器的設定。"},
     {IDS_SHARE_PASSWORD_NOT_REMEMBERED,
      "找不到桌面的金鑰圈，無法記住 Lumvex Share 帳戶的密碼。\n密碼只保留到結束 Lumvex 為止。"},
 };
@@ -346,6 +355,63 @@ const DialogItemResource kSetPasswordItems[] = {
 };
 const DialogResource kSetPassword = {"設定密碼", 0, 0, 187, 67, DS_SETFONT, "MS Shell Dlg", 8, kSetPasswordItems,
                                      std::size(kSetPasswordItems)};
+
+const DialogItemResource kServerOptionsItems[] = {
+    {"Static", "IP 位址:", -1, 7, 9, 70, 10, kLabel},
+    {"ComboBox", "", IDC_SERVER_ADDRESS, 80, 7, 120, 80, kTab | CBS_DROPDOWNLIST},
+    {"Static", "連接埠:", -1, 7, 27, 70, 10, kLabel},
+    {"Edit", "", IDC_SERVER_PORT, 80, 25, 50, 14, kEdit | ES_NUMBER},
+    {"Static", "連線逾時 (秒):", -1, 7, 45, 70, 10, kLabel},
+    {"Edit", "", IDC_SERVER_TIMEOUT, 80, 43, 50, 14, kEdit | ES_NUMBER},
+    {"Button", "啟用記錄檔(&L)", IDC_SERVER_LOG_ENABLE, 7, 63, 200, 10, kCheck},
+    {"Edit", "", IDC_SERVER_LOG_PATH, 7, 77, 170, 14, kEdit | ES_READONLY},
+    {"Button", "瀏覽(&B)...", IDC_SERVER_LOG_BROWSE, 180, 77, 50, 14, kTab},
+    {"Button", "結束 Lumvex 後繼續執行伺服器(&R)", IDC_SERVER_RUN_ON_EXIT, 7, 97, 220, 10, kCheck},
+    {"Button", "執行伺服器監視程式(&M)", IDC_SERVER_RUN_MONITOR, 17, 111, 210, 10, kCheck},
+    {"Button", "登入時自動啟動伺服器(&A)", IDC_SERVER_AUTO_START, 7, 125, 220, 10, kCheck},
+    {"Button", "確定", IDOK, 70, 144, 50, 14, kTab | BS_DEFPUSHBUTTON},
+    {"Button", "取消", IDCANCEL, 124, 144, 50, 14, kTab},
+    {"Button", "說明(&H)", IDC_SERVER_OPTIONS_HELP, 178, 144, 50, 14, kTab},
+};
+const DialogResource kServerOptions = {"伺服器設定", 0, 0, 237, 165, DS_SETFONT, "MS Shell Dlg", 8,
+                                       kServerOptionsItems, std::size(kServerOptionsItems)};
+
+const DialogItemResource kRestrictionsItems[] = {
+    {"Static", "拒絕下列 IP 位址的連線:", -1, 7, 7, 200, 10, kLabel},
+    {"Edit", "", IDC_RESTRICT_ADDRESS, 7, 20, 120, 14, kEdit},
+    {"Button", "新增(&A)", IDC_RESTRICT_ADD, 132, 20, 50, 14, kTab},
+    {"ListBox", "", IDC_RESTRICT_LIST, 7, 38, 120, 80, kEdit},
+    {"Button", "移除(&R)", IDC_RESTRICT_REMOVE, 132, 38, 50, 14, kTab},
+    {"Button", "確定", IDOK, 78, 124, 50, 14, kTab | BS_DEFPUSHBUTTON},
+    {"Button", "取消", IDCANCEL, 132, 124, 50, 14, kTab},
+};
+const DialogResource kRestrictions = {"IP 限制", 0, 0, 189, 145, DS_SETFONT, "MS Shell Dlg", 8, kRestrictionsItems,
+                                      std::size(kRestrictionsItems)};
+
+const DialogItemResource kAccountItems[] = {
+    {"Static", "網站名稱:", -1, 7, 9, 60, 10, kLabel},
+    {"Edit", "", IDC_ACCOUNT_SITE, 70, 7, 90, 14, kEdit},
+    {"Static", ".", -1, 162, 9, 6, 10, kLabel},
+    {"ComboBox", "", IDC_ACCOUNT_DOMAIN_LIST, 170, 7, 100, 80, DWORD{WS_TABSTOP} | CBS_DROPDOWNLIST | WS_DISABLED},
+    {"Edit", "", IDC_ACCOUNT_DOMAIN_EDIT, 170, 7, 100, 14, WS_BORDER | ES_READONLY},
+    {"Static", "電子郵件:", -1, 7, 29, 60, 10, kLabel},
+    {"Edit", "", IDC_ACCOUNT_EMAIL, 70, 27, 200, 14, kEdit},
+    {"Button", "設定密碼(&P)...", IDC_ACCOUNT_SET_PASSWORD, 70, 47, 90, 14, kTab},
+    {"Button", "變更帳戶(&C)...", IDC_ACCOUNT_CHANGE, 166, 47, 104, 14, kTab},
+    {"Button", "確定", IDOK, 166, 70, 50, 14, kTab | BS_DEFPUSHBUTTON},
+    {"Button", "取消", IDCANCEL, 220, 70, 50, 14, kTab},
+};
+const DialogResource kAccount = {"帳戶", 0, 0, 277, 91, DS_SETFONT, "MS Shell Dlg", 8, kAccountItems,
+                                 std::size(kAccountItems)};
+
+// The share list's frame: the list child sits in the top left corner.
+const DialogItemResource kSharesItems[] = {
+    {"Button", "確定", IDOK, 142, 198, 50, 14, kTab | BS_DEFPUSHBUTTON},
+    {"Button", "取消", IDCANCEL, 196, 198, 50, 14, kTab},
+    {"Button", "說明(&H)", IDC_SERVER_SHARES_HELP, 250, 198, 50, 14, kTab},
+};
+const DialogResource kShares = {"分享", 0, 0, 307, 219, DS_SETFONT, "MS Shell Dlg", 8, kSharesItems,
+                                std::size(kSharesItems)};
 
 const DialogItemResource kListItems[] = {
     {"Static", "下列資料夾和類別已經透過 Lumvex Share 伺服器分享。", -1, 0, 0, 300, 10, kLabel},
@@ -467,6 +533,10 @@ HINSTANCE Register()
     RegisterDialog(instance, IDD_SHARE_PROPERTIES, kProperties);
     RegisterDialog(instance, IDD_SHARE_PANEL, kPanel);
     RegisterDialog(instance, IDD_SHARE_SET_PASSWORD, kSetPassword);
+    RegisterDialog(instance, IDD_SERVER_OPTIONS, kServerOptions);
+    RegisterDialog(instance, IDD_SERVER_RESTRICTIONS, kRestrictions);
+    RegisterDialog(instance, IDD_SERVER_SHARES, kShares);
+    RegisterDialog(instance, IDD_ACCOUNT, kAccount);
     const std::pair<UINT, const DialogResource*> pages[] = {
         {IDD_DNS_PAGE_1, &kDnsPage1},     {IDD_DNS_PAGE_2, &kDnsPage2},       {IDD_DNS_ACCOUNT_NEW, &kDnsNew},
         {IDD_DNS_ACCOUNT_OLD, &kDnsOld},  {IDD_DNS_SERVER, &kDnsServer},      {IDD_DNS_FINISHED, &kDnsFinished},

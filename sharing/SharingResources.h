@@ -140,6 +140,43 @@ enum : UINT {
     IDS_SHARE_MAIL_CLOSING = 10400,
     IDS_SHARE_PORT_IN_USE = 10407,
 
+    // The server options and address restriction dialogs.
+    IDD_SERVER_OPTIONS = 252,
+    IDC_SERVER_ADDRESS = 4033,
+    IDC_SERVER_PORT = 3925,
+    IDC_SERVER_TIMEOUT = 3921,
+    IDC_SERVER_LOG_ENABLE = 3918,
+    IDC_SERVER_LOG_PATH = 3924,
+    IDC_SERVER_LOG_BROWSE = 3923,
+    IDC_SERVER_RUN_ON_EXIT = 3479,
+    IDC_SERVER_RUN_MONITOR = 3728,
+    IDC_SERVER_AUTO_START = 3729,
+    IDC_SERVER_OPTIONS_HELP = 10369,
+    IDD_SERVER_RESTRICTIONS = 254,
+    IDC_RESTRICT_ADDRESS = 3930,
+    IDC_RESTRICT_LIST = 3931,
+    IDC_RESTRICT_ADD = 3932,
+    IDC_RESTRICT_REMOVE = 3933,
+    IDS_SHARE_STOP_BUTTON = 10072,
+    IDS_SHARE_START_BUTTON = 10073,
+    IDS_SHARE_WELCOME_TEXT = 10376,
+    IDD_ACCOUNT = 268,
+    IDC_ACCOUNT_SITE = 4009,
+    IDC_ACCOUNT_DOMAIN_LIST = 4032,
+    IDC_ACCOUNT_DOMAIN_EDIT = 4011,
+    IDC_ACCOUNT_EMAIL = 4010,
+    IDC_ACCOUNT_SET_PASSWORD = 3922,
+    IDC_ACCOUNT_CHANGE = 10087,
+    IDD_SERVER_SHARES = 263,
+    IDC_SERVER_SHARES_HELP = 10368,
+    IDS_SHARE_LOG_FOLDER = 10066,
+    IDS_SHARE_NOT_ASSIGNED = 10110,
+    IDS_SHARE_PORT_TAKEN = 10408,
+    // Ours: the number check's message, in the words the framework used.
+    IDS_SHARE_INTEGER_RANGE = 10902,
+    // Ours: the system did not look at whether the settings were written.
+    IDS_SHARE_NOT_SAVED = 10903,
+
     // Ours: the system kept the account password in the settings tree and had no such message.
     IDS_SHARE_PASSWORD_NOT_REMEMBERED = 10900,
     // Ours: the system went on sharing when the catalogue refused the share.
