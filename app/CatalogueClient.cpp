@@ -1,6 +1,5 @@
 #include "app/AppParts.h"
 
-#include "browser/trees/ExcludedFolders.h"
 #include "catalogue/service/CommunicationLayer.h"
 #include "model/FolderIdentity.h"
 
@@ -17,11 +16,6 @@ int FacadeCatalogue::CreateCatalog(const std::string& path)
 {
     CLocalDatabase db(path);
     return CDBCommunicationLayer::Instance().CreateCatalog(&db);
-}
-
-void FacadeCatalogue::SetUpNewCatalogueExclusions(CDataManagerContext* context)
-{
-    ExcludeDefaultFolders(context);
 }
 
 void FacadeCatalogue::ReloadFolderRoots(CDataManagerContext* context)
