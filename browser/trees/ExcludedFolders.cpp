@@ -11,9 +11,13 @@
 #include "platform/resources/Resources.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
 #include <QCheckBox>
 #include <QMessageBox>
 
+#include <cstdlib>
+#include <filesystem>
 #include <iterator>
 #include <memory>
 
@@ -137,4 +141,68 @@ int SetEntriesExcluded(HWND parent, int exclude, const CDirRefTable& entries, IB
     // Only a worker that could not start ends the box otherwise, and then nothing changed; a
     // folder the catalogue refused is no success either, so callers do not list it as changed.
     return progress.DoModal() == IDOK && job.refused == 0 ? 1 : 0;
+}
+
+namespace {
+
+bool IsFolder(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::is_directory(path, error);
+}
+
+bool LiesIn(const std::string& path, const std::string& folder)
+{
+    return path.compare(0, folder.size(), folder) == 0 && (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
+} // namespace
+
+std::vector<std::string> DefaultExclusionPaths()
+{
+    std::vector<std::string> paths;
+    const std::string desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation).toStdString();
+    for (const char* system : {"/usr", "/proc", "/sys", "/dev", "/run", "/var/cache"})
+        // Excluding a folder that holds the desktop would drop the user's own pictures.
+        if (IsFolder(system) && !LiesIn(desktop, system))
+            paths.push_back(system);
+    const char* xdgCache = std::getenv("XDG_CACHE_HOME");
+    const std::string cache = xdgCache && *xdgCache ? xdgCache : QDir::homePath().toStdString() + "/.cache";
+    for (const char* browser : {"mozilla", "google-chrome", "chromium", "microsoft-edge", "opera"})
+        if (IsFolder(cache + "/" + browser))
+            paths.push_back(cache + "/" + browser);
+    const std::string temporary = QDir::tempPath().toStdString();
+    if (IsFolder(temporary))
+        paths.push_back(temporary);
+    return paths;
+}
+
+void BuildDefaultExclusionList(CDataManagerContext* context, CDirRefTable& table)
+{
+    if (!context)
+        return;
+    for (const std::string& path : DefaultExclusionPaths())
+        if (DirEntryRefCountPtr entry = context->GetEntry(path))
+            table.Add(entry);
+}
+
+bool ExcludeFolderPath(const std::string& path, CDataManagerContext* context)
+{
+    std::string folderPath = path;
+    while (folderPath.size() > 1 && folderPath.back() == '/')
+        folderPath.pop_back();
+    DirEntryRefCountPtr entry = context ? context->GetEntry(folderPath) : DirEntryRefCountPtr();
+    RefCountPtr<CVirtualFolder> folder;
+    if (entry)
+        entry->OpenAsFolder(folder);
+    return folder && folder->SetExcluded(folder, context, 1);
+}
+
+void ExcludeDefaultFolders(CDataManagerContext* context)
+{
+    CDirRefTable table;
+    BuildDefaultExclusionList(context, table);
+    for (std::int32_t i = 0; i < table.GetCount(); ++i)
+        if (DirEntryRefCountPtr entry = table.GetAtOrNull(i))
+            ExcludeFolderPath(entry->GetPath(), context);
 }

@@ -11,6 +11,10 @@
 #include "platform/base/Types.h"
 #include "platform/ui/Window.h"
 
+#include <string>
+#include <vector>
+
+class CDataManagerContext;
 class CDirRefTable;
 class IBrowser;
 
@@ -29,3 +33,15 @@ enum : UINT {
 // it, with nothing changed, or when the catalogue refused a folder. With interactive 0 no
 // message or question is shown.
 int SetEntriesExcluded(HWND parent, int exclude, const CDirRefTable& entries, IBrowser* browser, int interactive);
+
+// The folders a new catalogue keeps out, in order, each when it exists: the system folders
+// (left out when the desktop folder lies inside one), the web browsers' caches under the user's
+// cache folder, and the temporary folder.
+std::vector<std::string> DefaultExclusionPaths();
+// The entries of those folders, appended to table.
+void BuildDefaultExclusionList(CDataManagerContext* context, CDirRefTable& table);
+// Sets the folder at path excluded (a trailing separator is ignored); false when it is no
+// folder or the catalogue refused.
+bool ExcludeFolderPath(const std::string& path, CDataManagerContext* context);
+// Excludes the default folders; the application calls it once it made a new, empty catalogue.
+void ExcludeDefaultFolders(CDataManagerContext* context);

@@ -1,5 +1,7 @@
 #include "maintenance/database/DBWizard.h"
 
+#include "catalogue/service/CommunicationLayer.h"
+#include "maintenance/database/DBFolderMaintenance.h"
 #include "maintenance/database/DBWizardSheet.h"
 #include "platform/base/Time.h"
 #include "platform/settings/Registry.h"
@@ -275,9 +277,15 @@ int CDBWizard::RunRestoreWizard(QWidget*)
     return 0;
 }
 
-int CDBWizard::RunFolderMaintenance(QWidget*, const std::string&, const std::string&, CDataManagerContext*)
+int CDBWizard::RunFolderMaintenance(QWidget* parent, const std::string&, const std::string& root,
+                                    CDataManagerContext*)
 {
-    return 0;
+    CDBFolderMaintenance dialog(state_.catalogueFolder, CDBCommunicationLayer::Instance(), root, parent);
+    dialog.exec();
+    // The caller restarts the program for 1 and refreshes its views for 2.
+    if (dialog.RestartNeeded())
+        return 1;
+    return dialog.RefreshNeeded() ? 2 : 0;
 }
 
 int CDBWizard::OfferEarlierCatalogue(QWidget*)

@@ -187,3 +187,45 @@ TEST_F(ExcludedFolders, CancelChangesNothingAndTheTickedBoxStopsTheQuestion)
 }
 
 } // namespace
+
+namespace {
+
+// The default list over the test's own cache and temporary folders: the browser caches that
+// exist and the temporary folder follow the system folders, and a new catalogue excludes them
+// all; including one again catalogues it again.
+TEST_F(ExcludedFolders, DefaultFoldersThatExistAreExcludedAndCanBeIncludedAgain)
+{
+    const std::string cache = dir_.file("cache");
+    std::filesystem::create_directories(cache + "/mozilla");
+    std::filesystem::create_directories(dir_.file("tmp"));
+    const char* oldCache = std::getenv("XDG_CACHE_HOME");
+    const std::string savedCache = oldCache ? oldCache : "";
+    const char* oldTemp = std::getenv("TMPDIR");
+    const std::string savedTemp = oldTemp ? oldTemp : "";
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    setenv("TMPDIR", dir_.file("tmp").c_str(), 1);
+
+    const std::vector<std::string> paths = DefaultExclusionPaths();
+    ASSERT_GE(paths.size(), 3u);
+    EXPECT_EQ(paths.front(), "/usr");
+    EXPECT_EQ(paths[paths.size() - 2], cache + "/mozilla") << "google-chrome and the others do not exist";
+    EXPECT_EQ(paths.back(), dir_.file("tmp"));
+
+    // Only the test's own folders: the system folders are not the test's to change.
+    EXPECT_TRUE(ExcludeFolderPath(cache + "/mozilla/", context_.get()));
+    EXPECT_TRUE(ExcludeFolderPath(dir_.file("tmp"), context_.get()));
+    EXPECT_TRUE(Excluded("cache/mozilla"));
+    EXPECT_TRUE(Excluded("tmp"));
+    EXPECT_FALSE(ExcludeFolderPath(dir_.file("picture.jpg"), context_.get()));
+
+    EXPECT_EQ(Run(0, {"tmp"}, 0), 1);
+    EXPECT_FALSE(Excluded("tmp"));
+
+    setenv("XDG_CACHE_HOME", savedCache.c_str(), 1);
+    if (savedTemp.empty())
+        unsetenv("TMPDIR");
+    else
+        setenv("TMPDIR", savedTemp.c_str(), 1);
+}
+
+} // namespace

@@ -1,0 +1,395 @@
+// The maintenance dialog and the relink dialog: widgets over the node tree and the actions.
+#include "maintenance/database/DBFolderMaintenance.h"
+
+#include "catalogue/service/CommunicationLayer.h"
+#include "core/DBStatus.h"
+#include "core/Formatting.h"
+#include "core/ThreadLib.h"
+#include "maintenance/database/DBWizard.h"
+#include "platform/settings/Registry.h"
+
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QPainter>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kMinWidth = 780;
+constexpr int kMinHeight = 520;
+constexpr const char* kRelinkFailed = "重新連結失敗。請再試。";
+constexpr const char* kRelinked = "資料庫資料夾已重新連結至指定的資料夾。";
+constexpr const char* kRelinkCaption = "變更資料夾連結";
+constexpr const char* kBusyText = "Lumvex 正在蒐集和總結資料庫資訊中，請等待......";
+
+DWORD ReadSize(const std::string& key, const char* name, DWORD fallback)
+{
+    HKEY handle = nullptr;
+    DWORD value = fallback, type = 0, size = sizeof value;
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, key.c_str(), KEY_READ, &handle) == ERROR_SUCCESS) {
+        if (RegQueryValueEx(handle, name, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS)
+            value = fallback;
+        RegCloseKey(handle);
+    }
+    return value;
+}
+
+void WriteSize(const std::string& key, const char* name, DWORD value)
+{
+    HKEY handle = nullptr;
+    if (RegCreateKeyEx(HKEY_CURRENT_USER, key.c_str(), KEY_ALL_ACCESS, &handle) != ERROR_SUCCESS)
+        return;
+    RegSetValueEx(handle, name, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    RegCloseKey(handle);
+}
+
+QString SizeText(std::int64_t bytes)
+{
+    char text[64];
+    FormatFileSize(bytes, text);
+    return QString::fromUtf8(text);
+}
+
+QString NodeText(const DBMaintNode& node)
+{
+    switch (node.image) {
+    case kMaintTop: return QStringLiteral("資料庫");
+    case kMaintLocalGroup: return QStringLiteral("本機");
+    case kMaintRemoteGroup: return QStringLiteral("網路");
+    case kMaintRemovableGroup: return QStringLiteral("卸除式");
+    case kMaintOfflineGroup: return QStringLiteral("離線媒體");
+    case kMaintLocalRoot: return QString::fromStdString(node.root.name + "/");
+    default: return QString::fromStdString(node.IsRoot() ? node.root.name : node.folder.name);
+    }
+}
+
+QTreeWidgetItem* AddItems(const DBMaintNode& node, QTreeWidgetItem* item)
+{
+    item->setText(0, NodeText(node));
+    item->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(&node)));
+    item->setData(0, Qt::UserRole + 1, node.image);
+    for (const auto& child : node.children)
+        AddItems(*child, new QTreeWidgetItem(item));
+    return item;
+}
+
+// The catalogue's share of thumbnails as a pie: magenta slice for the thumbnail cache.
+class PieChart : public QWidget {
+public:
+    PieChart(const DBMaintSummary& summary, QWidget* parent) : QWidget(parent), summary_(summary)
+    {
+        setMinimumSize(160, 120);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0, 0, -1, -11);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(128, 0, 128));
+        painter.drawEllipse(box.translated(0, 10));
+        painter.setBrush(QColor(0, 0, 255));
+        painter.drawEllipse(box);
+        // Qt measures angles counter-clockwise from three o'clock in sixteenths of a degree;
+        // the slice starts at the left middle.
+        const int span = static_cast<int>(summary_.share * 360 * 16);
+        painter.setBrush(QColor(255, 0, 255));
+        painter.drawPie(box, 180 * 16, span);
+    }
+
+private:
+    const DBMaintSummary& summary_;
+};
+
+} // namespace
+
+// ---- Relink
+
+CDBFolderRebindDlg::CDBFolderRebindDlg(CDBCommunicationLayer& layer, CLocalDatabase& db, const CDBFolderRec& folder,
+                                       QWidget* parent)
+    : QDialog(parent), layer_(layer), db_(db), folder_(folder)
+{
+    setWindowTitle(QStringLiteral("資料夾連結"));
+    fields_.assign(5, std::string());
+    fields_[0] = folder.name;
+    ResultArray<CDBFolderRootRec> roots;
+    if (layer.GetFolderRootList(&db, &roots) == DB_SERVICE_SUCCESS)
+        for (const CDBFolderRootRec& root : roots)
+            if (root.folderRootId == folder.folderRootId)
+                fields_[1] = root.systemPath;
+    layer.GetFolderPath(&db, folder.folderId, &fields_[4]);
+    auto* grid = new QGridLayout(this);
+    const char* labels[] = {"名稱:", "路徑:", "磁碟標籤:", "序號:", "目標:"};
+    for (int i = 0; i < 5; ++i) {
+        grid->addWidget(new QLabel(QString::fromUtf8(labels[i]), this), i, 0);
+        grid->addWidget(new QLabel(QString::fromStdString(fields_[i]), this), i, 1);
+    }
+    grid->addWidget(new QLabel(QStringLiteral("目前的連結無效，因為目標資料夾不存在。"), this), 5, 0, 1, 2);
+    auto* change = new QPushButton(QStringLiteral("變更連結"), this);
+    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
+    grid->addWidget(change, 6, 0);
+    grid->addWidget(cancel, 6, 1);
+    connect(change, &QPushButton::clicked, this, [this] { OnChangeLink(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { done(0); });
+}
+
+void CDBFolderRebindDlg::OnChangeLink()
+{
+    const QString chosen = QFileDialog::getExistingDirectory(this, QStringLiteral("瀏覽資料夾"));
+    if (chosen.isEmpty())
+        return; // the picker was cancelled: the dialog stays open
+    ChangeLinkTo(chosen.toStdString());
+}
+
+void CDBFolderRebindDlg::ChangeLinkTo(const std::string& target)
+{
+    const bool relinked = RebindFolderChecked(layer_, db_, folder_, target);
+    QMessageBox box(QMessageBox::Information, QString::fromUtf8(kRelinkCaption),
+                    QString::fromUtf8(relinked ? kRelinked : kRelinkFailed), QMessageBox::Ok, this);
+    box.exec();
+    done(relinked ? QDialog::Accepted : 0);
+}
+
+// ---- Maintenance dialog
+
+CDBFolderMaintenance::CDBFolderMaintenance(const std::string& catalogueFolder, CDBCommunicationLayer& layer,
+                                           const std::string& registryKey, QWidget* parent)
+    : QDialog(parent), folder_(catalogueFolder), key_(registryKey), layer_(layer)
+{
+    if (!folder_.empty())
+        db_ = std::make_unique<CLocalDatabase>(folder_, &layer.GetProtocols());
+    setWindowTitle(QStringLiteral("資料庫維護"));
+    setMinimumSize(kMinWidth, kMinHeight);
+    resize(std::max<int>(kMinWidth, int(ReadSize(key_, "DBMaintWidth", kMinWidth))),
+           std::max<int>(kMinHeight, int(ReadSize(key_, "DBMaintHeight", kMinHeight))));
+
+    tree_ = new QTreeWidget(this);
+    tree_->setHeaderHidden(true);
+    pie_ = new PieChart(summary_, this);
+    counts_ = new QLabel(this);
+    busy_ = new QLabel(QString::fromUtf8(kBusyText), this);
+    const char* names[] = {"移除縮圖", "移除所有目錄資訊", "移除孤立的資料夾", "變更連結", "最佳化"};
+    auto* actions = new QHBoxLayout;
+    for (int i = 0; i < 5; ++i) {
+        buttons_[i] = new QPushButton(QString::fromUtf8(names[i]), this);
+        actions->addWidget(buttons_[i]);
+    }
+    auto* close = new QPushButton(QStringLiteral("關閉"), this);
+    auto* summaryBox = new QVBoxLayout;
+    summaryBox->addWidget(counts_);
+    summaryBox->addWidget(pie_, 1);
+    auto* top = new QHBoxLayout;
+    top->addWidget(tree_, 2);
+    top->addLayout(summaryBox, 1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(busy_, 1);
+    bottom->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top, 1);
+    layout->addLayout(actions);
+    layout->addLayout(bottom);
+
+    connect(tree_, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
+    connect(buttons_[0], &QPushButton::clicked, this,
+            [this] { Ask("將刪除此資料夾及其子資料夾的縮圖。完整的維護請使用最佳化精靈。", "移除縮圖", &CDBFolderMaintenance::DoRemoveThumbnails); });
+    connect(buttons_[1], &QPushButton::clicked, this,
+            [this] { Ask("將移除此資料夾及其子資料夾的所有目錄資訊和縮圖（不刪除檔案）。", "移除所有目錄資訊", &CDBFolderMaintenance::DoRemoveAll); });
+    connect(buttons_[2], &QPushButton::clicked, this,
+            [this] { Ask("將移除此資料夾下所有孤立的資料夾的目錄資訊。", "移除孤立的資料夾", &CDBFolderMaintenance::DoRemoveOrphans); });
+    connect(buttons_[3], &QPushButton::clicked, this, [this] { OnChangeLink(); });
+    connect(buttons_[4], &QPushButton::clicked, this, [this] { OnOptimise(); });
+    connect(close, &QPushButton::clicked, this, [this] { accept(); });
+    RestartTreeFill();
+}
+
+CDBFolderMaintenance::~CDBFolderMaintenance()
+{
+    StopFill();
+    WriteSize(key_, "DBMaintWidth", DWORD(width()));
+    WriteSize(key_, "DBMaintHeight", DWORD(height()));
+}
+
+void CDBFolderMaintenance::RestartTreeFill()
+{
+    if (!db_ || fillThread_)
+        return;
+    tree_->clear();
+    top_.reset();
+    SetBusy(true);
+    closing_ = false;
+    fillThread_ = ThreadLib::CreateThread(&CDBFolderMaintenance::FillTreeThread, this);
+    if (!fillThread_ || !ThreadLib::StartThread(fillThread_)) {
+        fillThread_ = 0;
+        SetBusy(false);
+    }
+}
+
+unsigned CDBFolderMaintenance::FillTreeThread(void* self)
+{
+    auto* dialog = static_cast<CDBFolderMaintenance*>(self);
+    // The worker has its own handle: a CLocalDatabase serves one thread at a time.
+    CLocalDatabase db(dialog->folder_, &dialog->layer_.GetProtocols());
+    std::shared_ptr<DBMaintNode> top = FillMaintenanceTree(dialog->layer_, db, dialog->closing_);
+    // The dialog joins this thread before it goes. When it goes before the queued call is
+    // delivered, the call is dropped with the dialog and the tree is freed with it.
+    QMetaObject::invokeMethod(dialog, [dialog, top] { dialog->TreeFilled(top); }, Qt::QueuedConnection);
+    return 0;
+}
+
+void CDBFolderMaintenance::TreeFilled(std::shared_ptr<DBMaintNode> top)
+{
+    if (fillThread_) {
+        ThreadLib::WaitForThreadEnd(fillThread_, 0xFFFFFFFFu);
+        fillThread_ = 0;
+    }
+    if (closing_)
+        return;
+    top_ = std::move(top);
+    Rebuild();
+    SetBusy(false);
+}
+
+void CDBFolderMaintenance::Rebuild()
+{
+    tree_->clear();
+    if (top_) {
+        QTreeWidgetItem* item = AddItems(*top_, new QTreeWidgetItem(tree_));
+        tree_->expandItem(item);
+        for (int i = 0; i < item->childCount(); ++i)
+            tree_->expandItem(item->child(i));
+        tree_->setCurrentItem(item);
+    }
+    RefreshSummary();
+    UpdateButtons();
+}
+
+void CDBFolderMaintenance::RefreshSummary()
+{
+    summary_ = MeasureCatalogueFolder(folder_);
+    summary_.items = top_ ? top_->CountBelow() : 0;
+    std::int32_t thumbnails = 0;
+    if (db_ && layer_.GetThumbnailCount(db_.get(), &thumbnails, 1) == DB_SERVICE_SUCCESS)
+        summary_.thumbnails = thumbnails;
+    counts_->setText(QStringLiteral("項目: %1\n縮圖: %2\n目錄資訊: %3\n縮圖快取: %4\n總計: %5")
+                         .arg(summary_.items)
+                         .arg(summary_.thumbnails)
+                         .arg(SizeText(summary_.informationSize), SizeText(summary_.thumbnailSize),
+                              SizeText(summary_.totalSize)));
+    pie_->update();
+}
+
+DBMaintNode* CDBFolderMaintenance::SelectedNode() const
+{
+    QTreeWidgetItem* item = tree_->currentItem();
+    return item ? reinterpret_cast<DBMaintNode*>(item->data(0, Qt::UserRole).value<quintptr>()) : nullptr;
+}
+
+void CDBFolderMaintenance::UpdateButtons()
+{
+    if (fillThread_ || closing_)
+        return;
+    DBMaintNode* node = SelectedNode();
+    for (int i = 0; i < 3; ++i)
+        buttons_[i]->setEnabled(node != nullptr);
+    buttons_[3]->setEnabled(node && node->IsOrphan());
+}
+
+void CDBFolderMaintenance::SetBusy(bool on)
+{
+    busy_->setVisible(on);
+    for (QPushButton* button : buttons_)
+        button->setEnabled(!on);
+    if (!on)
+        UpdateButtons();
+}
+
+void CDBFolderMaintenance::Ask(const char* text, const char* caption, void (CDBFolderMaintenance::*action)())
+{
+    if (QMessageBox::question(this, QString::fromUtf8(caption), QString::fromUtf8(text)) == QMessageBox::Yes)
+        (this->*action)();
+}
+
+void CDBFolderMaintenance::DoRemoveThumbnails()
+{
+    if (DBMaintNode* node = SelectedNode()) {
+        RemoveThumbnails(layer_, *db_, node);
+        refresh_ = true;
+        Rebuild();
+    }
+}
+
+void CDBFolderMaintenance::DoRemoveAll()
+{
+    if (DBMaintNode* node = SelectedNode()) {
+        RemoveAllInformation(layer_, *db_, node);
+        restart_ = true;
+        Rebuild();
+    }
+}
+
+void CDBFolderMaintenance::DoRemoveOrphans()
+{
+    if (DBMaintNode* node = SelectedNode()) {
+        RemoveOrphanFolders(layer_, *db_, node);
+        restart_ = true;
+        Rebuild();
+    }
+}
+
+void CDBFolderMaintenance::OnChangeLink()
+{
+    DBMaintNode* node = SelectedNode();
+    if (!node || !node->IsOrphan())
+        return;
+    CDBFolderRebindDlg dialog(layer_, *db_, node->folder, this);
+    if (dialog.exec() == QDialog::Accepted) {
+        restart_ = true;
+        RestartTreeFill();
+    }
+}
+
+void CDBFolderMaintenance::OnOptimise()
+{
+    CDBWizard wizard(folder_, key_);
+    if (wizard.RunOptimizeWizard(this, nullptr)) {
+        if (wizard.RestartNeeded())
+            restart_ = true;
+        RestartTreeFill();
+    }
+}
+
+void CDBFolderMaintenance::StopFill()
+{
+    closing_ = true;
+    if (fillThread_) {
+        ThreadLib::WaitForThreadEnd(fillThread_, 0xFFFFFFFFu);
+        fillThread_ = 0;
+    }
+}
+
+void CDBFolderMaintenance::closeEvent(QCloseEvent* event)
+{
+    StopFill();
+    QDialog::closeEvent(event);
+}
+
+void CDBFolderMaintenance::reject()
+{
+    accept();
+}
+
+void CDBFolderMaintenance::accept()
+{
+    // The fill stops at its next folder; the dialog ends once it has.
+    StopFill();
+    QDialog::accept();
+}
