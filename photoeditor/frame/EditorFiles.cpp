@@ -283,7 +283,7 @@ void CQORPhotoEditorFrame::DropPicture()
     }
     history_.Clear();
     EndFloating();
-    picture_.reset();
+    SwapInPicture(nullptr);
     pages_.clear();
     currentPage_ = 0;
     image_.reset();
@@ -330,7 +330,7 @@ int CQORPhotoEditorFrame::OpenPicture(const std::string& path, int fromTemporary
     DeleteOwnTemporaryFile();
     DropPicture();
     image_ = std::move(image);
-    picture_.reset(picture);
+    SwapInPicture(PictureHolder(picture));
     ResetPages(count);
     formatCode_ = image_->GetFormatCode();
     readOnly_ = 0;
@@ -547,7 +547,7 @@ void CQORPhotoEditorFrame::GoToPage(int index, bool noQuestion)
         viewTabs_->SetCurrentDib(nullptr);
         viewTabs_->SetEditDib(nullptr);
     }
-    picture_.reset();
+    SwapInPicture(nullptr);
     history_.Clear();
     EndFloating();
     CQORPhotoEditorPage& target = *pages_[static_cast<std::size_t>(index)];
@@ -563,7 +563,7 @@ void CQORPhotoEditorFrame::GoToPage(int index, bool noQuestion)
     if (!next)
         next = DecodePage(index);
     currentPage_ = index;
-    picture_.reset(next);
+    SwapInPicture(PictureHolder(next));
     ShowPicture();
     ApplyZoom();
 }

@@ -440,7 +440,7 @@ void CQORPhotoEditorFrame::OpenFileList(const std::string& text, int flag)
 void CQORPhotoEditorFrame::AttachPicture(PictureHolder picture)
 {
     DropPicture();
-    picture_ = std::move(picture);
+    SwapInPicture(std::move(picture));
     if (picture_) {
         ResetPages(1);
         if (path_.empty() && untitledNumber_ == 0)

@@ -159,6 +159,9 @@ public:
     std::vector<std::string> OwnTemporaryFolders() const;
     // The window takes the picture (owned) and shows it; the path stays as it is.
     void AttachPicture(PictureHolder picture);
+    // Every change of the window's picture goes through here: the tool options keep a pointer
+    // to it, and must be moved to the new one before the old one can be freed.
+    PictureHolder SwapInPicture(PictureHolder next);
     const Dib* Picture() const { return picture_.get(); }
     // The file holding the sound of the opened picture, or null when it has none.
     const char* AudioFile() const;

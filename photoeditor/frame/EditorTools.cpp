@@ -287,6 +287,15 @@ void CQORPhotoEditorFrame::UpdateBrushOutline()
     }
 }
 
+PictureHolder CQORPhotoEditorFrame::SwapInPicture(PictureHolder next)
+{
+    if (optionsBar_)
+        optionsBar_->SetImage(next.get());
+    PictureHolder old = std::move(picture_);
+    picture_ = std::move(next);
+    return old;
+}
+
 void CQORPhotoEditorFrame::UpdateToolUI()
 {
     if (!optionsBar_)

@@ -146,7 +146,7 @@ int CQORPhotoEditorFrame::RecordPictureChange(Dib* newPicture, const RECT* recta
     }
     const bool sizeChanged = entry->fullSnapshot && (entry->image->GetWidth() != fresh->GetWidth() ||
                                                      entry->image->GetHeight() != fresh->GetHeight());
-    picture_ = std::move(fresh);
+    SwapInPicture(std::move(fresh));
     history_.PushUndo(std::move(entry), options_.UndoActive != 0, options_.CompressUndoBuffer != 0,
                       static_cast<std::size_t>(std::max(0, options_.UndoBufferSize)));
     history_.ClearRedo();
@@ -224,15 +224,13 @@ UndoEntry CQORPhotoEditorFrame::RestoreEntry(UndoInfo& entry)
         PictureHolder restored(SelectionMask::CopyShifted(picture_.get(), entry.image, POINT{r.left, r.top}));
         if (!inverse->image || !restored)
             return nullptr;
-        PictureHolder old = std::move(picture_);
-        picture_ = std::move(restored);
+        PictureHolder old = SwapInPicture(std::move(restored));
         ShowPicture();
     } else if (entry.kind == UndoInfo::kPicture) {
         if (!entry.image)
             return nullptr;
         inverse->selection = TakeSelection().release();
-        inverse->image = picture_.release();
-        picture_.reset(entry.image);
+        inverse->image = SwapInPicture(PictureHolder(entry.image)).release();
         entry.image = nullptr;
         ShowPicture();
         const bool sameSize =
