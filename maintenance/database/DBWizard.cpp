@@ -1,8 +1,10 @@
 #include "maintenance/database/DBWizard.h"
 
 #include "catalogue/service/CommunicationLayer.h"
+#include "maintenance/backup/BackupWizard.h"
 #include "maintenance/database/DBFolderMaintenance.h"
 #include "maintenance/database/DBWizardSheet.h"
+#include "maintenance/restore/RestoreWizard.h"
 #include "platform/base/Time.h"
 #include "platform/settings/Registry.h"
 
@@ -267,14 +269,17 @@ int CDBWizard::RunConvertWizard(QWidget* parent, CDataManagerContext* context)
     return 0;
 }
 
-int CDBWizard::RunBackupWizard(QWidget*, const std::string&, CDataManagerContext*, bool)
+int CDBWizard::RunBackupWizard(QWidget*, const std::string& keyPath, CDataManagerContext* context, bool discWriting)
 {
+    CBackupWizard wizard;
+    wizard.Run(state_.catalogueFolder, keyPath, context, discWriting);
     return 1;
 }
 
 int CDBWizard::RunRestoreWizard(QWidget*)
 {
-    return 0;
+    CRestoreWizard wizard;
+    return wizard.Run(state_.catalogueFolder);
 }
 
 int CDBWizard::RunFolderMaintenance(QWidget* parent, const std::string&, const std::string& root,
