@@ -8,7 +8,9 @@
 #include "browser/BrowserExternal.h"
 #include "browser/BrowserPanes.h"
 #include "browser/BrowserTools.h"
+#include "browser/trees/CategoryDialogs.h"
 #include "browser/trees/CategoryTreeCtrl.h"
+#include "browser/trees/FolderTreeChooserDlg.h"
 #include "datamanager/DataManagerContext.h"
 #include "sharing/PhotoServer.h"
 #include "sharing/ServerCommands.h"
@@ -18,6 +20,45 @@ namespace {
 
 // The browser's settings commands, as it numbers them.
 enum : int { kShareSettingsCommand = 2855, kShareWebSettingsCommand = 2856, kShareFolderCommand = 2391 };
+
+} // namespace
+
+// The share list's add buttons pick from the folder and category trees of the browser that is
+// active when they are pressed (the list opens from a browser or from the options dialog).
+ShareItemChoosers CLumvexApp::BrowserChoosers()
+{
+    ShareItemChoosers choosers;
+    choosers.chooseFolder = [this](QWidget* parent) -> DirEntryRefCountPtr {
+        CBrowser* browser = FindActiveBrowser();
+        if (!browser)
+            return {};
+        auto* filterBrowser = dynamic_cast<IViewFilterBrowser*>(browser);
+        auto* context = dynamic_cast<DataManager::CDataManagerContext*>(browser->GetDataContext());
+        DataManager::CFolderTree* model = context ? context->GetFolderTree() : nullptr;
+        if (!filterBrowser || !model)
+            return {};
+        CFolderTreeChooserDlg chooser(filterBrowser, model, parent);
+        if (chooser.DoModal() != IDOK)
+            return {};
+        return chooser.GetChosenEntry();
+    };
+    // The chooser's category belongs to its own tree, gone with the dialog: the list gets a copy
+    // that stays until the next pick.
+    auto kept = std::make_shared<std::unique_ptr<CCategory>>();
+    choosers.chooseCategory = [this, kept](QWidget* parent) -> CCategory* {
+        auto* owner = dynamic_cast<IBrowser*>(FindActiveBrowser());
+        if (!owner)
+            return nullptr;
+        CCategoryTreeChooserDlg chooser(owner, parent);
+        if (chooser.DoModal() != IDOK || !chooser.GetResultCategory())
+            return nullptr;
+        *kept = std::make_unique<CCategory>(*chooser.GetResultCategory());
+        return kept->get();
+    };
+    return choosers;
+}
+
+namespace {
 
 void RunFolderCommand(DataManager::CDataManagerContext* context, int command, bool shared,
                       const DirEntryRefCountPtr& entry, QWidget* owner)

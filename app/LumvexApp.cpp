@@ -27,6 +27,7 @@
 #include "options/OptionsDlg.h"
 #include "sharing/OptionsPage.h"
 #include "sharing/PhotoServer.h"
+#include "sharing/ServerCommands.h"
 #include "sharing/ShareCommands.h"
 #include "sharing/ShareDialogs.h"
 #include "sharing/ShareWizard.h"
@@ -195,6 +196,7 @@ int CLumvexApp::InitInstance()
     });
     SetSharePropertiesRunner(&RunSharePropertiesDialog);
     SetShareWizardRunner(&RunShareWithServerWizard);
+    ShareListChoosers() = BrowserChoosers();
     InstallPhotoServerOptionsPage();
 
     Step("exception filter");
@@ -306,6 +308,7 @@ int CLumvexApp::ExitInstance()
         SetSharedCategoryTest(nullptr);
         SetSharePropertiesRunner(nullptr);
         SetShareWizardRunner(nullptr);
+        ShareListChoosers() = {};
         SetPhotoServerPageSource({});
         Step("global options");
         modules::RemoveCrashRecorder();

@@ -40,6 +40,7 @@ class FolderModelPlugIns;
 class PlugInManager;
 class QMenu;
 class QWidget;
+struct ShareItemChoosers;
 
 // Program-wide names.
 inline constexpr char kProductName[] = "Lumvex";
@@ -251,6 +252,7 @@ private:
     int RunShareCommand(QWidget* owner, const ExternalDialogRequest& request);
     int RunSharingServer(QWidget* owner, const ExternalDialogRequest& request);
     int RunShareSettings(QWidget* owner, const ExternalDialogRequest& request);
+    ShareItemChoosers BrowserChoosers();
 
     std::vector<std::string> arguments_;
     std::string helpFile_ = "Lumvex.chm";

@@ -6,12 +6,18 @@
 #include "browser/BrowserEverydayCommands.h"
 #include "browser/BrowserExternal.h"
 #include "browser/BrowserTools.h"
+#include "browser/trees/CategoryDialogs.h"
+#include "browser/trees/FolderTreeChooserDlg.h"
 #include "model/DataManagerContext.h"
 #include "model/VirtualFolder.h"
 #include "platform/service/testing/FakeServices.h"
+#include "sharing/ServerCommands.h"
 #include "sharing/ShareCommands.h"
 #include "sharing/ShareNames.h"
 #include "testsupport/TempDir.h"
+
+#include <QApplication>
+#include <QTimer>
 
 using apptest::AppFixture;
 
@@ -58,6 +64,33 @@ TEST_F(AppSharing, TheShareCommandOnAFolderRunsTheShareWizard)
     SetShareWizardRunner(nullptr);
     ASSERT_EQ(locations.size(), 1u);
     EXPECT_EQ(locations[0].rfind(folder.path(), 0), 0u) << locations[0];
+}
+
+TEST_F(AppSharing, TheShareListPicksFromTheBrowsersFolderAndCategoryTrees)
+{
+    Start();
+    CBrowser* browser = app->OpenBrowser(nullptr);
+    ASSERT_NE(browser, nullptr);
+    const ShareItemChoosers& choosers = ShareListChoosers();
+    ASSERT_TRUE(choosers.chooseFolder);
+    ASSERT_TRUE(choosers.chooseCategory);
+    int folderChoosers = 0, categoryChoosers = 0;
+    // Each chooser is cancelled as soon as it is up.
+    const auto cancelWhenShown = [&] {
+        QTimer::singleShot(0, [&] {
+            QWidget* shown = QApplication::activeModalWidget();
+            folderChoosers += dynamic_cast<CFolderTreeChooserDlg*>(shown) != nullptr;
+            categoryChoosers += dynamic_cast<CCategoryTreeChooserDlg*>(shown) != nullptr;
+            if (auto* dialog = qobject_cast<QDialog*>(shown))
+                dialog->reject();
+        });
+    };
+    cancelWhenShown();
+    EXPECT_FALSE(choosers.chooseFolder(browser));
+    cancelWhenShown();
+    EXPECT_EQ(choosers.chooseCategory(browser), nullptr);
+    EXPECT_EQ(folderChoosers, 1);
+    EXPECT_EQ(categoryChoosers, 1);
 }
 
 } // namespace
