@@ -142,7 +142,9 @@ void COptionsPhotoServerWebserverSetpassDlg::OnOK()
 {
     const std::string typed = GetDlgItemText(this, IDC_SETPASS_NEW);
     if (typed != GetDlgItemText(this, IDC_SETPASS_AGAIN)) {
-        ShowMismatch(this);
+        // Unlike the share properties, the server's password dialog has its text in the table.
+        ResourceMessageBox(SharingInstance(), IDS_SHARE_PASSWORDS_DIFFER, MB_OK | MB_ICONEXCLAMATION,
+                           WindowHandle(this));
         return;
     }
     password = typed;

@@ -149,16 +149,21 @@ TEST_F(ShareDialogs, TheSetPasswordDialogChangesTheTextOnlyAfterMatchingEntries)
 {
     COptionsPhotoServerWebserverSetpassDlg dialog;
     dialog.password = "old";
+    int longest = 0;
     EXPECT_EQ(Run(dialog,
                   [&](DialogBase& d) {
+                      if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(&d, IDC_SETPASS_NEW)))
+                          longest = edit->maxLength();
+                      // Entries that differ only in letter case do not match.
                       Type(d, IDC_SETPASS_NEW, "new1");
-                      Type(d, IDC_SETPASS_AGAIN, "new2");
+                      Type(d, IDC_SETPASS_AGAIN, "NEW1");
                       d.OnOK();
                       d.OnCancel();
                   }),
               IDCANCEL);
+    EXPECT_EQ(longest, 15);
     EXPECT_EQ(dialog.password, "old");
-    EXPECT_EQ(messages, std::vector<std::string>{"Passwords do not match!"});
+    EXPECT_EQ(messages, std::vector<std::string>{"兩次輸入的密碼不相符。"});
     COptionsPhotoServerWebserverSetpassDlg again;
     EXPECT_EQ(Run(again,
                   [&](DialogBase& d) {
