@@ -52,6 +52,8 @@ CBrowserFileListController::CBrowserFileListController(CLumvexFrame& frame)
 // destroyed them already with itself. The wrapper takes the view filter's strip with it.
 CBrowserFileListController::~CBrowserFileListController()
 {
+    // The thumbnail thread calls this list's own functions: it ends before they are gone.
+    StopFetchThread(INFINITE);
     // The list goes first, and is forgotten before it does, so that no fetch reaches it.
     FileListControl* list = GetListControl();
     SetListCtrl(nullptr);

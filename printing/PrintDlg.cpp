@@ -531,6 +531,10 @@ bool CPrintDlg::StopPreviewThread()
 
 QImage CPrintDlg::PreviewImage() const
 {
+    // The pages belong to the layout thread while it runs; the preview is painted again when it
+    // reports its end.
+    if (state_->IsLayoutRunning())
+        return QImage();
     if (!initialised_ && !state_->layoutFailed)
         return QImage();
     return renderer_->PaintPreview(*previewPictures_);

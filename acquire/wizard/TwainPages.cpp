@@ -168,6 +168,8 @@ CTwainFileList::CTwainFileList(IBrowser* browser, QWidget* page, const QRect& re
 
 CTwainFileList::~CTwainFileList()
 {
+    // The thumbnail thread calls this list's own functions: it ends before they are gone.
+    StopFetchThread(INFINITE);
     if (control_) {
         SetListCtrl(nullptr);
         delete control_;

@@ -72,6 +72,8 @@ CFileListController::CFileListController(IBrowser* browser) : CFileListControlle
 
 CFileListController::~CFileListController()
 {
+    // The thumbnail thread calls this list's own functions: it ends before they are gone.
+    StopFetchThread(INFINITE);
     for (HBITMAP& bitmap : bitmaps_) {
         if (bitmap)
             DeleteObject(bitmap);

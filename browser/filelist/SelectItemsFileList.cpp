@@ -37,6 +37,8 @@ CSelectItemsFileList::CSelectItemsFileList(const CxChooseRequest* request, IBrow
 
 CSelectItemsFileList::~CSelectItemsFileList()
 {
+    // The thumbnail thread calls this list's own functions: it ends before they are gone.
+    StopFetchThread(INFINITE);
     if (control_) {
         SetListCtrl(nullptr);
         delete control_;

@@ -31,6 +31,8 @@ CQuivoFileList::CQuivoFileList(IBrowser* browser, QWidget* owner, const QRect& r
 
 CQuivoFileList::~CQuivoFileList()
 {
+    // The thumbnail thread calls this list's own functions: it ends before they are gone.
+    StopFetchThread(INFINITE);
     if (control_) {
         SetListCtrl(nullptr);
         delete control_;

@@ -115,6 +115,7 @@ public:
 class BrowserController : public CFileListController {
 public:
     using CFileListController::CFileListController;
+    ~BrowserController() override { StopFetchThread(INFINITE); }
 
     std::function<void()> dragLoop;
     int cannotOpen = 0;

@@ -116,6 +116,7 @@ private:
 class TestController : public CFileListControllerBase {
 public:
     using CFileListControllerBase::CFileListControllerBase;
+    ~TestController() override { StopFetchThread(INFINITE); }
 
     DirEntryRefCountPtr HitTestDropTarget(const POINT* point, int effect) override
     {
