@@ -25,7 +25,15 @@ slowest_entries() {  # slowest_entries <ctest log> <count>: the entries that too
 }
 
 failed_entries() {  # failed_entries <ctest log>: the names of the entries that did not pass
-  sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) [ .]*\*\*\*.*$/\1/p' "$1"
+  comm -23 <(attempt_entries "$1" '\*\*\*') <(attempt_entries "$1" 'Passed')
+}
+
+retried_entries() {  # retried_entries <ctest log>: the entries that failed once, then passed
+  comm -12 <(attempt_entries "$1" '\*\*\*') <(attempt_entries "$1" 'Passed')
+}
+
+attempt_entries() {  # attempt_entries <ctest log> <result pattern>: entries with such an attempt
+  sed -nE "s/^ *([0-9]+\/[0-9]+ +)?Test +#[0-9]+: ([^ ]+) [ .]*$2.*\$/\2/p" "$1" | LC_ALL=C sort -u
 }
 
 folder_names() {  # folder_names <dir>: the names directly inside dir, one a line, sorted
