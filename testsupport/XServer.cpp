@@ -23,7 +23,10 @@ PrivateXServer::PrivateXServer(int width, int height)
     if (pid_ == 0) {
         close(pipeFds[0]);
         const std::string fd = std::to_string(pipeFds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", nullptr);
+        // -noreset: by default the server starts over when its last client leaves, and a client that
+        // connects in that moment (the next case's, or a program a case starts) is turned away.
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+               "-noreset", nullptr);
         _exit(127);
     }
     close(pipeFds[1]);
