@@ -1,6 +1,5 @@
-// Printing's entries for the program's print commands, the least about dialog that serves until
-// the browser-dialog subsystem brings its own, and the run of acquire's screen-capture dialog for
-// a request.
+// Printing's entries for the program's print commands, the about box from the program's
+// description, and the run of acquire's screen-capture dialog for a request.
 
 #include "app/AppDialogs.h"
 
@@ -10,6 +9,7 @@
 #include "app/CommandLine.h"
 #include "app/LumvexApp.h"
 #include "app/TrayWnd.h"
+#include "dialogs/AboutBox.h"
 #include "model/DirEntry.h"
 #include "model/VirtualFolder.h"
 #include "platform/files/AtomicFile.h"
@@ -57,13 +57,6 @@ std::vector<std::unique_ptr<Image>> MemoryPictures(PlugInManager& manager, const
     return pictures;
 }
 
-QLabel* Line(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    return label;
-}
-
 } // namespace
 
 int PrintPictures(QPrinter& printer, const std::vector<std::string>& entries)
@@ -96,29 +89,29 @@ int PrintPictures(QPrinter& printer, const std::vector<std::string>& entries, co
     return pages;
 }
 
-std::unique_ptr<QDialog> MakeAboutBox(const AboutBoxInfo& info)
+AboutBoxSettings AboutBoxSettingsFor(const AboutBoxInfo& info)
 {
-    auto dialog = std::make_unique<QDialog>(WidgetFromHandle(info.parent));
-    QString name = QString::fromStdString(info.productName);
-    dialog->setWindowTitle(QString::fromUtf8("關於 ") + name);
-    auto* layout = new QVBoxLayout(dialog.get());
-    QLabel* title = Line(name, dialog.get());
-    QFont font = title->font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.5);
-    title->setFont(font);
-    title->setObjectName("productName");
-    layout->addWidget(title);
-    QLabel* version = Line(QString::fromUtf8("版本 ") + QString::fromStdString(info.version), dialog.get());
-    version->setObjectName("version");
-    layout->addWidget(version);
-    layout->addWidget(Line(QString("(c) %1 Qor Systems").arg(info.year), dialog.get()));
-    if (!info.acknowledgements.empty())
-        layout->addWidget(Line(QString::fromStdString(info.acknowledgements), dialog.get()));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, dialog.get());
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog.get(), &QDialog::accept);
-    layout->addWidget(buttons);
-    return dialog;
+    // The description fills the settings record field for field in the record's order; what it
+    // does not name keeps the settings' defaults (colours, title and names sizes, no names and no
+    // custom link).
+    AboutBoxSettings settings;
+    InitAboutBoxSettings(&settings);
+    settings.owner = WidgetFromHandle(info.parent);
+    settings.instance = info.instance;
+    settings.modeless = info.modeless;
+    settings.noticeYear = static_cast<UINT>(info.year);
+    settings.productName = info.productName.c_str();
+    settings.bitmapId = static_cast<WORD>(info.resourceId);
+    settings.iconId = static_cast<WORD>(info.resourceFlag);
+    settings.agreementPath = info.licencePath.c_str();
+    settings.hiddenCode = info.hiddenCode.c_str();
+    settings.creditsFont = info.text.c_str();
+    settings.headline1 = info.credits[0].c_str();
+    settings.headline2 = info.credits[1].c_str();
+    settings.acknowledgements = info.acknowledgements.c_str();
+    settings.headlineSize1 = info.layout[0];
+    settings.headlineSize2 = info.layout[1];
+    return settings;
 }
 
 namespace appparts {
@@ -169,7 +162,7 @@ void CaptureSettingsDialog::Run(const CaptureSettingsRequest& request)
 
 void SimpleAboutBox::Show(const AboutBoxInfo& info)
 {
-    MakeAboutBox(info)->exec();
+    ShowAboutBox(AboutBoxSettingsFor(info));
 }
 
 } // namespace appparts

@@ -14,6 +14,7 @@ class QDialog;
 class QImage;
 class QPrinter;
 struct AboutBoxInfo;
+struct AboutBoxSettings;
 
 // Prints each picture that can be read on a page of its own, fitted to the page and centred;
 // the pages printed.
@@ -22,4 +23,6 @@ int PrintPictures(QPrinter& printer, const std::vector<std::string>& entries);
 int PrintPictures(QPrinter& printer, const std::vector<std::string>& entries, const std::vector<QImage>& prepared);
 
 // The about box, not yet shown.
-std::unique_ptr<QDialog> MakeAboutBox(const AboutBoxInfo& info);
+// The about box's settings for the description; the texts stay the description's, so it must
+// outlive the settings.
+AboutBoxSettings AboutBoxSettingsFor(const AboutBoxInfo& info);

@@ -129,7 +129,7 @@ private:
     std::function<PlugInManager*()> plugIns_;
 };
 
-// The least about box: the product's name, its version and the acknowledgements.
+// The program's about box (dialog 6501) from its description.
 class SimpleAboutBox : public IAboutBox {
 public:
     void Show(const AboutBoxInfo& info) override;

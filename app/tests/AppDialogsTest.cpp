@@ -8,6 +8,7 @@
 #include "app/AppParts.h"
 #include "app/TrayWnd.h"
 #include "core/ThreadLib.h"
+#include "dialogs/AboutBox.h"
 #include "model/testing/TestContext.h"
 #include "app/CommandLine.h"
 #include "platform/files/AtomicFile.h"
@@ -111,19 +112,6 @@ TEST(AppDialogs, ThePrintCommandsRunThePrintDialogOnThePictures)
         ThreadLib::Shutdown();
 }
 
-TEST(AppDialogs, TheAboutBoxShowsTheProductAndItsVersion)
-{
-    uitest::TestApplication();
-    AboutBoxInfo info;
-    info.productName = "Lumvex";
-    info.version = "7.0";
-    info.year = 2004;
-    std::unique_ptr<QDialog> box = MakeAboutBox(info);
-    EXPECT_EQ(box->findChild<QLabel*>("productName")->text().toStdString(), "Lumvex");
-    EXPECT_EQ(box->findChild<QLabel*>("version")->text().toStdString(), "版本 7.0");
-    EXPECT_NE(box->windowTitle().toStdString().find("Lumvex"), std::string::npos);
-}
-
 using apptest::AppFixture;
 
 TEST_F(AppFixture, ThePrintSwitchesReachTheApplicationsPrintDialogs)
@@ -159,4 +147,30 @@ TEST(AppDialogs, TheCaptureRequestRunsTheScreenCaptureDialog)
     appparts::CaptureSettingsDialog([] { return static_cast<PlugInManager*>(nullptr); }).Run(request);
     EXPECT_EQ(title, QString::fromUtf8("螢幕擷取"));
     EXPECT_EQ(CaptureHiddenWindows(), request.windowsToHide);
+}
+
+// The program's own description reaches the about box: its name, notice year, agreement link and
+// acknowledgements, with the two credit lines as the credits' first headlines at 24 and 20 points.
+TEST_F(AppFixture, TheAboutBoxShowsTheProgramsDescription)
+{
+    Start();
+    AboutBoxInfo shown;
+    app->SetAboutBoxHook([&shown](const AboutBoxInfo& info) { shown = info; });
+    app->FillAboutBoxInfo(nullptr);
+    shown.modeless = 1;
+    const AboutBoxSettings settings = AboutBoxSettingsFor(shown);
+    EXPECT_EQ(std::string(settings.headline1), "Lumvex 2005");
+    EXPECT_EQ(settings.headline3, nullptr);
+    EXPECT_EQ(settings.headlineSize1, 24);
+    EXPECT_EQ(settings.headlineSize2, 20);
+    EXPECT_EQ(settings.headlineSize3, 40);
+    EXPECT_EQ(settings.titleSize, 20);
+    EXPECT_EQ(std::string(settings.hiddenCode), "q8");
+    std::unique_ptr<DialogBase> box(dynamic_cast<DialogBase*>(ShowAboutBox(settings)));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(GetDlgItemText(box.get(), 6602), shown.productName);
+    EXPECT_NE(GetDlgItemText(box.get(), 6604).find("2004"), std::string::npos);
+    EXPECT_FALSE(box->Item(6610)->isHidden()) << "the licence agreement's link";
+    EXPECT_FALSE(box->Item(6616)->isHidden()) << "the acknowledgements";
+    EXPECT_FALSE(shown.acknowledgements.empty());
 }
