@@ -14,6 +14,7 @@
 #include "plugins/host/Image.h"
 
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -273,6 +274,15 @@ LRESULT CFilterDialog::OnWizardBack()
     --current_;
     ShowImage();
     return -1;
+}
+
+void CFilterDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Backspace) {
+        OnWizardBack();
+        return;
+    }
+    PropertyPage::keyPressEvent(event);
 }
 
 void CFilterDialog::OnHelp()

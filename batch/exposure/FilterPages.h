@@ -76,6 +76,10 @@ public:
     void ShowEditPage(BOOL) override {}
     void SetShowWarning(BOOL) override {}
 
+protected:
+    // Backspace that no control of the page takes goes to the previous picture, as Back does.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     struct PreviewTask;
     struct PreviewSource;

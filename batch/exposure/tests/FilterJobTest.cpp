@@ -14,7 +14,12 @@
 #include "platform/files/Paths.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QPushButton>
+
+#include <QCoreApplication>
+#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
@@ -208,7 +213,8 @@ TEST_F(ExposureRun, DepthsAndUnreadableFiles)
 }
 
 // The first page's previews come from the worker and show in both views; Back returns to a
-// picture with the parameters and skip flag it was left with; Cancel writes no setting.
+// picture with the parameters and skip flag it was left with, and so does Backspace; Cancel
+// writes no setting.
 TEST_F(ExposureRun, PreviewsAndWalkingBackAndForth)
 {
     MakePicture("a.jpg");
@@ -219,6 +225,7 @@ TEST_F(ExposureRun, PreviewsAndWalkingBackAndForth)
     int brightnessBack = -1;
     bool skipBack = false;
     bool backDisabledOnFirst = false;
+    bool backspaceBack = false;
     OnWizard([&](PropertySheet* sheet) {
         When([&, sheet] { return sheet->isVisible() && raw->Sheet && FirstPage(sheet)->AfterPicture(); },
              [&, sheet] {
@@ -234,6 +241,10 @@ TEST_F(ExposureRun, PreviewsAndWalkingBackAndForth)
                  sheet->PressNext();
                  SetBrightness(*raw, -20);
                  sheet->PressBack();
+                 sheet->PressNext();
+                 QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+                 QCoreApplication::sendEvent(page, &backspace);
+                 backspaceBack = page->CurrentIndex() == 0;
                  auto* exposure = dynamic_cast<CExposureDlg*>(raw->Sheet);
                  brightnessBack = exposure->BrightnessPage().Brightness();
                  skipBack = IsDlgButtonChecked(page, 4296) == BST_CHECKED;
@@ -243,6 +254,7 @@ TEST_F(ExposureRun, PreviewsAndWalkingBackAndForth)
     EXPECT_EQ(job->Run(kKeyPath, dir_.path(), selection_, "EXPOSURE"), IDCANCEL);
     EXPECT_TRUE(previewed);
     EXPECT_TRUE(backDisabledOnFirst);
+    EXPECT_TRUE(backspaceBack) << "Backspace goes back as Back does";
     EXPECT_EQ(brightnessBack, 35);
     EXPECT_TRUE(skipBack);
     EXPECT_EQ(Stored("EXPOSUREBatchFilterFileOutput", 9), 9u) << "no setting is written without Finish";
