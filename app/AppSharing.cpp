@@ -12,9 +12,13 @@
 #include "browser/trees/CategoryTreeCtrl.h"
 #include "browser/trees/FolderTreeChooserDlg.h"
 #include "datamanager/DataManagerContext.h"
+#include "imageview/OpenImageDialog.h"
+#include "plugins/host/Image.h"
+#include "plugins/host/PlugInManager.h"
 #include "sharing/PhotoServer.h"
 #include "sharing/ServerCommands.h"
 #include "sharing/ShareCommands.h"
+#include "sharing/WebAppearanceDlg.h"
 
 namespace {
 
@@ -25,6 +29,37 @@ enum : int { kShareSettingsCommand = 2855, kShareWebSettingsCommand = 2856, kSha
 
 // The share list's add buttons pick from the folder and category trees of the browser that is
 // active when they are pressed (the list opens from a browser or from the options dialog).
+// The web pages' background pictures are chosen and measured with the program's decoders.
+WebPictureServices CLumvexApp::WebPictures()
+{
+    WebPictureServices services;
+    services.choose = [this](QWidget* parent, std::string* path, bool* unreadable) {
+        PlugInManager* manager = GetPlugInManager();
+        if (!manager)
+            return false;
+        OpenImageDialog dialog(*manager);
+        dialog.owner = WindowHandle(parent);
+        dialog.initialFile = *path;
+        const bool chosen = dialog.DoModal() == 1 && !dialog.files.empty();
+        *unreadable = dialog.couldNotOpen;
+        if (chosen)
+            *path = dialog.files.front();
+        return chosen;
+    };
+    services.height = [this](const std::string& path) -> std::int64_t {
+        PlugInManager* manager = GetPlugInManager();
+        if (!manager)
+            return 0;
+        Image image(*manager, path.c_str());
+        if (image.Open() != 0)
+            return 0;
+        const LONG height = image.GetPageHeight(image.GetCurrentPage());
+        image.Close();
+        return height;
+    };
+    return services;
+}
+
 ShareItemChoosers CLumvexApp::BrowserChoosers()
 {
     ShareItemChoosers choosers;
@@ -155,7 +190,8 @@ int CLumvexApp::RunShareSettings(QWidget* owner, const ExternalDialogRequest& re
             return kToolCancel;
         ShareFolderEntryWithServer(context, request.entries[0], owner);
         return kToolOk;
-    case kShareWebSettingsCommand: // the web appearance sheet is not there yet
+    case kShareWebSettingsCommand:
+        return EditWebAppearance(context, nullptr, owner) ? kToolOk : kToolCancel;
     default:
         return kToolCancel;
     }

@@ -31,6 +31,7 @@
 #include "sharing/ShareCommands.h"
 #include "sharing/ShareDialogs.h"
 #include "sharing/ShareWizard.h"
+#include "sharing/WebAppearanceDlg.h"
 
 #include <QWidget>
 
@@ -197,6 +198,7 @@ int CLumvexApp::InitInstance()
     SetSharePropertiesRunner(&RunSharePropertiesDialog);
     SetShareWizardRunner(&RunShareWithServerWizard);
     ShareListChoosers() = BrowserChoosers();
+    WebAppearancePictures() = WebPictures();
     InstallPhotoServerOptionsPage();
 
     Step("exception filter");
@@ -309,6 +311,7 @@ int CLumvexApp::ExitInstance()
         SetSharePropertiesRunner(nullptr);
         SetShareWizardRunner(nullptr);
         ShareListChoosers() = {};
+        WebAppearancePictures() = {};
         SetPhotoServerPageSource({});
         Step("global options");
         modules::RemoveCrashRecorder();

@@ -41,6 +41,7 @@ class PlugInManager;
 class QMenu;
 class QWidget;
 struct ShareItemChoosers;
+struct WebPictureServices;
 
 // Program-wide names.
 inline constexpr char kProductName[] = "Lumvex";
@@ -253,6 +254,7 @@ private:
     int RunSharingServer(QWidget* owner, const ExternalDialogRequest& request);
     int RunShareSettings(QWidget* owner, const ExternalDialogRequest& request);
     ShareItemChoosers BrowserChoosers();
+    WebPictureServices WebPictures();
 
     std::vector<std::string> arguments_;
     std::string helpFile_ = "Lumvex.chm";

@@ -18,8 +18,6 @@ BOOL COptionsPhotoServerDlg::OnInitDialog()
 {
     COptionsDlgTemplate::OnInitDialog();
     RefreshStatus();
-    // The web appearance sheet is not there yet.
-    EnableDlgItem(this, IDC_OPT_SHARE_WEB, false);
     SetTimer(WindowHandle(this), kStatusTimer, kStatusPeriodMs);
     return TRUE;
 }
@@ -101,6 +99,9 @@ bool COptionsPhotoServerDlg::OnCommand(UINT id)
         return true;
     case IDC_OPT_SHARE_ACCOUNT:
         EditAccount(context_, &settings, this);
+        return true;
+    case IDC_OPT_SHARE_WEB:
+        EditWebAppearance(context_, &settings, this);
         return true;
     default:
         return COptionsDlgTemplate::OnCommand(id);

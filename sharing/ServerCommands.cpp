@@ -6,6 +6,7 @@
 #include "sharing/Registration.h"
 #include "sharing/ServerDialogs.h"
 #include "sharing/SharingResources.h"
+#include "sharing/WebAppearanceDlg.h"
 
 namespace {
 
@@ -99,6 +100,19 @@ bool EditServerOptions(DataManager::CDataManagerContext*, PhotoServerSettings* c
         working.log.maxSizeMB = static_cast<DWORD>(dialog.maxSizeMB);
         ApplyAndSave(working, parent);
         PhotoServer::OfferRestart(parent, false);
+    }
+    CopyBack(working, caller);
+    return ok;
+}
+
+bool EditWebAppearance(DataManager::CDataManagerContext* context, PhotoServerSettings* caller, QWidget* parent)
+{
+    PhotoServerSettings working = WorkingCopy(caller);
+    COptionsPhotoServerWebDlg sheet(working.html, context, IDS_WEB_CAPTION, parent);
+    const bool ok = sheet.DoModal() == IDOK;
+    if (ok) {
+        working.html = sheet.Working();
+        ApplyAndSave(working, parent);
     }
     CopyBack(working, caller);
     return ok;

@@ -22,6 +22,8 @@ ShareItemChoosers& ShareListChoosers();
 bool EditShares(DataManager::CDataManagerContext* context, PhotoServerSettings* settings, QWidget* parent);
 bool EditIpRestrictions(DataManager::CDataManagerContext* context, PhotoServerSettings* settings, QWidget* parent);
 bool EditServerOptions(DataManager::CDataManagerContext* context, PhotoServerSettings* settings, QWidget* parent);
+// The web appearance sheet on the working copy's HTML settings; true when it ended with OK.
+bool EditWebAppearance(DataManager::CDataManagerContext* context, PhotoServerSettings* settings, QWidget* parent);
 // True when the account changed.
 bool EditAccount(DataManager::CDataManagerContext* context, PhotoServerSettings* settings, QWidget* parent);
 

@@ -293,6 +293,17 @@ const StringResource kStrings[] = {
     {IDS_SHARE_NOT_SAVED, "無法儲存 Lumvex Share 伺服器的設定。"},
     {IDS_SHARE_PASSWORD_NOT_REMEMBERED,
      "找不到桌面的金鑰圈，無法記住 Lumvex Share 帳戶的密碼。\n密碼只保留到結束 Lumvex 為止。"},
+    {IDS_WEB_CAPTION, "網頁設定"},
+    {IDS_WEB_PREVIEW, "預覽(&P)"},
+    {IDS_WEB_DOES_NOT_FIT, "網頁大小、標頭、列數與欄數無法配合，縮圖會太小或太大。請變更這些設定。"},
+    {IDS_WEB_RESET_QUESTION, "網頁大小、標頭、列數與欄數無法配合，縮圖會太小或太大。\n要將這些設定還原為預設值嗎?"},
+    {IDS_WEB_BAD_THUMB_SIZE, "縮圖大小無效"},
+    {IDS_WEB_BAD_ROWS, "列數與欄數必須介於 1 到 29 之間，且至少要有兩張縮圖。"},
+    {IDS_WEB_PICTURE_SIZE, "圖像大小: %d x %d"},
+    {IDS_WEB_BAD_PICTURE_SIZE, "圖像大小無效"},
+    {IDS_WEB_THUMB_SIZE, "縮圖大小: %d x %d"},
+    {IDS_WEB_UNREADABLE_PICTURE, "無法讀取這個檔案的圖像格式。"},
+    {IDS_WEB_PAGE_RANGE, "Page %s must be between %d and %d."},
 };
 
 // A small box without a caption that asks the user to wait while a request runs.
@@ -375,6 +386,99 @@ const DialogItemResource kServerOptionsItems[] = {
 };
 const DialogResource kServerOptions = {"伺服器設定", 0, 0, 237, 165, DS_SETFONT, "MS Shell Dlg", 8,
                                        kServerOptionsItems, std::size(kServerOptionsItems)};
+
+// The web appearance sheet's pages.
+constexpr DWORD kWebRadio = DWORD{WS_VISIBLE} | WS_TABSTOP | BS_AUTORADIOBUTTON;
+constexpr DWORD kWebCheck = DWORD{WS_VISIBLE} | WS_TABSTOP | BS_AUTOCHECKBOX;
+constexpr DWORD kWebEdit = DWORD{WS_VISIBLE} | WS_TABSTOP | WS_BORDER;
+
+const DialogItemResource kWebHomepageItems[] = {
+    {"Static", "首頁:", -1, 7, 7, 200, 10, WS_VISIBLE},
+    {"Button", "顯示歡迎文字(&W)", IDC_WEB_WELCOME, 14, 20, 200, 10, kWebRadio | WS_GROUP},
+    {"Edit", "", IDC_WEB_HOME_TEXT, 24, 33, 210, 40, kWebEdit | ES_MULTILINE},
+    {"Button", "使用背景圖像(&U)", IDC_WEB_HOME_USE_BACKGROUND, 24, 77, 140, 10, kWebCheck},
+    {"Button", "背景(&B)...", IDC_WEB_HOME_BACKGROUND, 170, 75, 64, 14, DWORD{WS_VISIBLE} | WS_TABSTOP},
+    {"Button", "轉到分享(&R)", IDC_WEB_REDIRECT, 14, 95, 200, 10, kWebRadio},
+    {"ComboBox", "", IDC_WEB_HOME_SHARE, 24, 108, 210, 80, DWORD{WS_VISIBLE} | WS_TABSTOP | CBS_DROPDOWNLIST},
+    {"Static", "標頭:", -1, 7, 130, 200, 10, WS_VISIBLE},
+    {"Button", "標題文字(&T)", IDC_WEB_HEADER_USE_TEXT, 14, 143, 80, 10, kWebCheck},
+    {"Edit", "", IDC_WEB_HEADER_TEXT, 98, 141, 136, 14, kWebEdit},
+    {"Button", "使用背景圖像(&S)", IDC_WEB_HEADER_USE_BACKGROUND, 14, 161, 140, 10, kWebCheck},
+    {"Button", "背景(&G)...", IDC_WEB_HEADER_BACKGROUND, 170, 159, 64, 14, DWORD{WS_VISIBLE} | WS_TABSTOP},
+};
+const DialogResource kWebHomepage = {"首頁", 0, 0, 242, 180, DS_SETFONT, "MS Shell Dlg", 8, kWebHomepageItems,
+                                     std::size(kWebHomepageItems)};
+
+const DialogItemResource kWebPagesItems[] = {
+    {"Static", "網頁大小:", -1, 7, 7, 200, 10, WS_VISIBLE},
+    {"Button", "預設(&D)", IDC_WEB_SIZE_DEFAULT, 14, 21, 70, 10, kWebRadio | WS_GROUP},
+    {"ComboBox", "", IDC_WEB_SIZE_PRESET, 90, 19, 80, 80, DWORD{WS_VISIBLE} | WS_TABSTOP | CBS_DROPDOWNLIST},
+    {"Button", "圖像寬度(&I)", IDC_WEB_SIZE_IMAGE_WIDTH, 14, 39, 70, 10, kWebRadio},
+    {"ComboBox", "", IDC_WEB_SIZE_WIDTH_COMBO, 90, 37, 80, 80, DWORD{WS_VISIBLE} | WS_TABSTOP | CBS_DROPDOWN},
+    {"Button", "自訂(&C)", IDC_WEB_SIZE_CUSTOM, 14, 57, 70, 10, kWebRadio},
+    {"Static", "寬度:", IDC_WEB_PAGE_WIDTH_LABEL, 24, 73, 40, 10, WS_VISIBLE},
+    {"Edit", "", IDC_WEB_PAGE_WIDTH, 66, 71, 40, 14, kWebEdit | ES_NUMBER},
+    {"msctls_updown32", "", IDC_WEB_PAGE_WIDTH_SPIN, 106, 71, 10, 14, WS_VISIBLE},
+    {"Static", "高度:", IDC_WEB_PAGE_HEIGHT_LABEL, 124, 73, 40, 10, WS_VISIBLE},
+    {"Edit", "", IDC_WEB_PAGE_HEIGHT, 166, 71, 40, 14, kWebEdit | ES_NUMBER},
+    {"msctls_updown32", "", IDC_WEB_PAGE_HEIGHT_SPIN, 206, 71, 10, 14, WS_VISIBLE},
+    {"Static", "背景:", -1, 7, 95, 200, 10, WS_VISIBLE},
+    {"Button", "單色(&O)", IDC_WEB_SOLID, 14, 109, 70, 10, kWebRadio | WS_GROUP},
+    {"Button", "", IDC_WEB_PAGE_COLOUR, 90, 107, 40, 14, DWORD{WS_VISIBLE} | WS_TABSTOP},
+    {"Button", "並排圖像(&T)", IDC_WEB_TILE, 14, 127, 70, 10, kWebRadio},
+    {"Button", "瀏覽(&B)...", IDC_WEB_PAGE_BROWSE, 90, 125, 64, 14, DWORD{WS_VISIBLE} | WS_TABSTOP},
+    {"Static", "標題背景色彩:", -1, 7, 149, 80, 10, WS_VISIBLE},
+    {"Button", "", IDC_WEB_CAPTION_BACK_COLOUR, 90, 147, 40, 14, DWORD{WS_VISIBLE} | WS_TABSTOP},
+    {"Static", "標題文字色彩:", -1, 7, 167, 80, 10, WS_VISIBLE},
+    {"Button", "", IDC_WEB_CAPTION_TEXT_COLOUR, 90, 165, 40, 14, DWORD{WS_VISIBLE} | WS_TABSTOP},
+};
+const DialogResource kWebPages = {"網頁", 0, 0, 242, 186, DS_SETFONT, "MS Shell Dlg", 8, kWebPagesItems,
+                                  std::size(kWebPagesItems)};
+
+const DialogItemResource kWebImagesItems[] = {
+    {"Static", "最大圖像大小:", -1, 7, 7, 200, 10, WS_VISIBLE},
+    {"Button", "預設(&P)", IDC_WEB_IMAGE_PRESET_MODE, 14, 21, 70, 10, kWebRadio | WS_GROUP},
+    {"ComboBox", "", IDC_WEB_IMAGE_PRESET, 90, 19, 80, 80, DWORD{WS_VISIBLE} | WS_TABSTOP | CBS_DROPDOWNLIST},
+    {"Button", "自訂(&C)", IDC_WEB_IMAGE_CUSTOM_MODE, 14, 39, 70, 10, kWebRadio},
+    {"Static", "寬度:", IDC_WEB_IMAGE_WIDTH_LABEL, 24, 55, 40, 10, WS_VISIBLE},
+    {"Edit", "", IDC_WEB_IMAGE_WIDTH, 66, 53, 40, 14, kWebEdit | ES_NUMBER},
+    {"msctls_updown32", "", IDC_WEB_IMAGE_WIDTH_SPIN, 106, 53, 10, 14, WS_VISIBLE},
+    {"Static", "高度:", IDC_WEB_IMAGE_HEIGHT_LABEL, 124, 55, 40, 10, WS_VISIBLE},
+    {"Edit", "", IDC_WEB_IMAGE_HEIGHT, 166, 53, 40, 14, kWebEdit | ES_NUMBER},
+    {"msctls_updown32", "", IDC_WEB_IMAGE_HEIGHT_SPIN, 206, 53, 10, 14, WS_VISIBLE},
+    {"Static", "圖像下方顯示:", -1, 7, 75, 200, 10, WS_VISIBLE},
+    {"Button", "檔案名稱", 4002, 14, 89, 100, 10, kWebCheck},
+    {"Button", "檔案大小", 4003, 14, 103, 100, 10, kWebCheck},
+    {"Button", "尺寸", 4004, 14, 117, 100, 10, kWebCheck},
+    {"Button", "修改日期", 3989, 14, 131, 100, 10, kWebCheck},
+    {"Button", "評等", 4007, 124, 89, 100, 10, kWebCheck},
+    {"Button", "標題", 4005, 124, 103, 100, 10, kWebCheck},
+    {"Button", "附註", 3994, 124, 117, 100, 10, kWebCheck},
+    {"Button", "作者", 4006, 124, 131, 100, 10, kWebCheck},
+    {"Static", "", IDC_WEB_IMAGE_SIZE_TEXT, 7, 151, 220, 10, WS_VISIBLE},
+};
+const DialogResource kWebImages = {"圖像", 0, 0, 242, 170, DS_SETFONT, "MS Shell Dlg", 8, kWebImagesItems,
+                                   std::size(kWebImagesItems)};
+
+const DialogItemResource kWebThumbnailsItems[] = {
+    {"Static", "列數:", -1, 7, 9, 40, 10, WS_VISIBLE},
+    {"Edit", "", IDC_WEB_THUMB_ROWS, 50, 7, 36, 14, kWebEdit | ES_NUMBER},
+    {"msctls_updown32", "", IDC_WEB_THUMB_ROWS_SPIN, 86, 7, 10, 14, WS_VISIBLE},
+    {"Static", "欄數:", -1, 110, 9, 40, 10, WS_VISIBLE},
+    {"Edit", "", IDC_WEB_THUMB_COLS, 150, 7, 36, 14, kWebEdit | ES_NUMBER},
+    {"msctls_updown32", "", IDC_WEB_THUMB_COLS_SPIN, 186, 7, 10, 14, WS_VISIBLE},
+    {"Static", "縮圖下方顯示:", -1, 7, 29, 200, 10, WS_VISIBLE},
+    {"Button", "檔案名稱", 3985, 14, 43, 100, 10, kWebCheck},
+    {"Button", "檔案大小", 3972, 14, 57, 100, 10, kWebCheck},
+    {"Button", "尺寸", 3986, 14, 71, 100, 10, kWebCheck},
+    {"Button", "修改日期", 3990, 14, 85, 100, 10, kWebCheck},
+    {"Button", "評等", 3987, 124, 43, 100, 10, kWebCheck},
+    {"Button", "標題", 3966, 124, 57, 100, 10, kWebCheck},
+    {"Button", "作者", 3991, 124, 71, 100, 10, kWebCheck},
+    {"Static", "", IDC_WEB_THUMB_SIZE_TEXT, 7, 105, 220, 10, WS_VISIBLE},
+};
+const DialogResource kWebThumbnails = {"縮圖", 0, 0, 242, 124, DS_SETFONT, "MS Shell Dlg", 8, kWebThumbnailsItems,
+                                       std::size(kWebThumbnailsItems)};
 
 const DialogItemResource kRestrictionsItems[] = {
     {"Static", "拒絕下列 IP 位址的連線:", -1, 7, 7, 200, 10, kLabel},
@@ -537,6 +641,10 @@ HINSTANCE Register()
     RegisterDialog(instance, IDD_SERVER_RESTRICTIONS, kRestrictions);
     RegisterDialog(instance, IDD_SERVER_SHARES, kShares);
     RegisterDialog(instance, IDD_ACCOUNT, kAccount);
+    RegisterDialog(instance, IDD_WEB_HOMEPAGE, kWebHomepage);
+    RegisterDialog(instance, IDD_WEB_PAGES, kWebPages);
+    RegisterDialog(instance, IDD_WEB_IMAGES, kWebImages);
+    RegisterDialog(instance, IDD_WEB_THUMBNAILS, kWebThumbnails);
     const std::pair<UINT, const DialogResource*> pages[] = {
         {IDD_DNS_PAGE_1, &kDnsPage1},     {IDD_DNS_PAGE_2, &kDnsPage2},       {IDD_DNS_ACCOUNT_NEW, &kDnsNew},
         {IDD_DNS_ACCOUNT_OLD, &kDnsOld},  {IDD_DNS_SERVER, &kDnsServer},      {IDD_DNS_FINISHED, &kDnsFinished},
