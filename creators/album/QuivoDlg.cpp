@@ -47,10 +47,6 @@ const DialogItemResource kItems[] = {
 const DialogResource kDialog = {"螢幕保護程式相片", 0, 0, 331, 203, DS_SETFONT, "MS Shell Dlg", 8, kItems,
                                 std::size(kItems)};
 
-constexpr ControlHelpTopic kHelpTopics[] = {
-    {CQuivoDlg::kAdd, 7001}, {CQuivoDlg::kRemove, 7002}, {CQuivoDlg::kSettings, 7003},
-    {CQuivoDlg::kUseAsScreenSaver, 7004}};
-
 HINSTANCE QuivoModule()
 {
     static HINSTANCE module = [] {
@@ -83,7 +79,8 @@ CQuivoDlg::CQuivoDlg(QWidget* parent, IBrowser* browser, PlugInManager* manager)
         PutGuiFont(*dialogTemplate, DoubleByteSystem(), UserInterfaceFont());
         BuildDialogControls(this, *dialogTemplate);
     }
-    ControlHelp(this, kHelpTopics);
+    // The controls have no pages of their own: each opens the dialog's page.
+    ControlHelp(this, std::vector<ControlHelpTopic>{}, kHelpContext);
 }
 
 CQuivoDlg::~CQuivoDlg()
