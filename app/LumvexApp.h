@@ -250,6 +250,7 @@ private:
     int RunCaptureSettings(QWidget* owner, const ExternalDialogRequest& request);
     int RunDiscWizard(QWidget* owner, const ExternalDialogRequest& request);
     int RunPhoneImport(QWidget* owner);
+    int RunScreenSaverPictures(QWidget* owner);
     int RunShareCommand(QWidget* owner, const ExternalDialogRequest& request);
     int RunSharingServer(QWidget* owner, const ExternalDialogRequest& request);
     int RunShareSettings(QWidget* owner, const ExternalDialogRequest& request);

@@ -7,6 +7,7 @@
 #include "model/VirtualFolder.h"
 #include "platform/files/Paths.h"
 #include "platform/modules/Module.h"
+#include "platform/shell/Shell.h"
 
 #include <strings.h>
 
@@ -35,6 +36,8 @@ bool SetSystemScreenSaver(const std::string& path)
 {
     RegKey key;
     key.Open(HKEY_CURRENT_USER, kDesktopKey);
+    // Where xscreensaver runs the user's savers, it is told too; its file is optional.
+    shell::SelectXScreenSaverProgram(shell::XScreenSaverSettingsFile(), path);
     return key.WriteString(kScreenSaverValue, path.c_str()) == ERROR_SUCCESS;
 }
 

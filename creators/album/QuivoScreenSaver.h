@@ -13,7 +13,8 @@ std::string OwnScreenSaverPath();
 // The user's application-data folder's "Qor Systems/quivo.data"; empty when there is none.
 std::string QuivoDataPath();
 
-// Writes the path (empty: no screen saver) unchanged as the REG_SZ "SCRNSAVE.EXE".
+// Writes the path (empty: no screen saver) unchanged as the REG_SZ "SCRNSAVE.EXE", and selects
+// it in the user's xscreensaver settings when that file exists.
 bool SetSystemScreenSaver(const std::string& path);
 // Whether "SCRNSAVE.EXE" names the own screen saver, regardless of case.
 bool IsOwnScreenSaverActive();

@@ -159,4 +159,15 @@ LONG ReadShortcutFile(const std::string& linkPath, ShortcutTarget* target);
 // Escapes a value of a desktop entry (\s for a leading space, \n, \t, \r, \\).
 std::string EscapeDesktopValue(std::string_view value);
 
+// ---- The X screen saver's choice ----------------------------------------------------
+
+// The user's xscreensaver settings file, "~/.xscreensaver".
+std::string XScreenSaverSettingsFile();
+// Makes the program (a path) the one saver of an xscreensaver settings file: its entry in
+// "programs:" is appended when no entry runs it, "mode:" becomes "one" and "selected:" its
+// index. An empty program turns the saver off ("mode: off"), as no screen saver at all.
+// Other resources and entries stay as they are; the file is replaced whole. False when the
+// file does not exist (nothing is made) or cannot be written.
+bool SelectXScreenSaverProgram(const std::string& settingsFile, const std::string& program);
+
 }  // namespace shell

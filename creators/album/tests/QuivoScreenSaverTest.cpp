@@ -4,10 +4,14 @@
 #include "creators/album/QuivoScreenSaver.h"
 
 #include "core/RegKey.h"
+#include "platform/shell/Shell.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <cctype>
 #include <memory>
 #include <string>
@@ -47,6 +51,25 @@ TEST(QuivoScreenSaver, TheBoxSetsOrClearsOnlyTheOwnSaver)
         ApplyScreenSaverChoice(c.useOwn);
         EXPECT_EQ(StoredSaver(), c.after);
     }
+}
+
+TEST(QuivoScreenSaver, XScreenSaverIsToldWhereItsSettingsExist)
+{
+    const std::string file = shell::XScreenSaverSettingsFile();
+    std::filesystem::remove(file);
+    ApplyScreenSaverChoice(true);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    std::ofstream(file) << "mode:\t\trandom\n";
+    ApplyScreenSaverChoice(true);
+    std::stringstream text;
+    text << std::ifstream(file).rdbuf();
+    EXPECT_NE(text.str().find("mode:\t\tone"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find(OwnScreenSaverPath() + " -root"), std::string::npos);
+    ApplyScreenSaverChoice(false);
+    std::stringstream after;
+    after << std::ifstream(file).rdbuf();
+    EXPECT_NE(after.str().find("mode:\t\toff"), std::string::npos) << after.str();
+    std::filesystem::remove(file);
 }
 
 TEST(QuivoScreenSaver, TheOwnSaverAndTheListLiveWhereTheyBelong)

@@ -1,0 +1,46 @@
+// The browsers' set-screen-saver command: the own screen saver's picture dialog over the
+// browser, adding pictures through the program's select-items dialog.
+
+#include "app/LumvexApp.h"
+
+#include "browser/Browser.h"
+#include "browser/BrowserExternal.h"
+#include "browser/BrowserTools.h"
+#include "browser/SelectItemsDialog.h"
+#include "creators/album/QuivoDlg.h"
+
+#include <cstdlib>
+
+namespace {
+
+// Only pictures are offered.
+const CxChooseFilter kPictureFilter = {12, LVX_CX_CHOOSE_PICTURES_ONLY, 0};
+
+bool ChooseScreenSaverPictures(IBrowser* browser, QWidget* owner, std::vector<std::string>* paths)
+{
+    CxChooseRequest request{};
+    request.applyFilter = 1;
+    request.parent = owner;
+    request.filter = &kPictureFilter;
+    CCXSelectItemsDialog dialog(owner, browser, &request);
+    const int answer = dialog.DoModal();
+    std::free(request.result);
+    if (answer != IDOK)
+        return false;
+    *paths = dialog.ChosenPaths();
+    return true;
+}
+
+} // namespace
+
+int CLumvexApp::RunScreenSaverPictures(QWidget* owner)
+{
+    auto* browser = dynamic_cast<CBrowser*>(owner);
+    if (!browser)
+        return kToolCancel;
+    CQuivoDlg dialog(owner, browser, plugIns_.get());
+    dialog.choosePictures = [browser](QWidget* parent, std::vector<std::string>* paths) {
+        return ChooseScreenSaverPictures(browser, parent, paths);
+    };
+    return dialog.DoModal() == IDOK ? kToolOk : kToolCancel;
+}
