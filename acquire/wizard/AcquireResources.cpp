@@ -9,6 +9,8 @@ namespace {
 
 const StringResource kStrings[] = {
     {IDS_SYNC_WIZARD_TITLE, "裝置之同步化精靈"},
+    {IDS_DELETE_STOP, "若要停止刪除作業， 按一下取消。"},
+    {IDS_DELETING_FILES, "刪除已被轉移的檔案。"},
     {IDS_ACQUIRE_SOURCE_TITLE, "來源裝置"},
     {IDS_ACQUIRE_WIZARD_TITLE, "匯入精靈"},
     {IDS_ACQUIRE_SOURCE_SUBTITLE, "選擇裝置的類型，然後選擇您要從中匯入圖像的裝置。"},

@@ -78,6 +78,7 @@ void CAcquireWizard::MakePresetController(const AcquireRequest& request)
         if (GetDiscVolumes().GetVolume(request.text, &volume) && volume.removable && !volume.optical) {
             syncMode_ = true;
             driveRoot_ = request.text;
+            serial_ = volume.serial;
         }
         preset_ = std::make_unique<CAcquireFLControllerMSD>(browser_, request.text);
         return;
@@ -104,9 +105,11 @@ void CAcquireWizard::AddPages(int twainFirst)
         if (acquire.Get())
             showWelcome = acquire->showWelcome;
     }
-    // A synchronised card's own welcome and settings pages are not built yet: its run shows
-    // the ordinary pages for the card.
-    if (showWelcome && !syncMode_)
+    if (syncMode_) {
+        AddSyncPages();
+        return;
+    }
+    if (showWelcome)
         AddAcquirePage(welcome_ = new CAcquireWelcome());
     if (!preset_)
         AddAcquirePage(source_ = new CAcquireSource(browser_, twainFirst));
@@ -170,6 +173,8 @@ std::string CAcquireWizard::GetDestinationFolder()
 {
     if (twainActive_ && twainName_)
         return twainName_->GetDestination();
+    if (syncMode_)
+        return SyncDestination();
     return name_ ? name_->Destination() : std::string();
 }
 
