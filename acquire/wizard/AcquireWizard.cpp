@@ -60,6 +60,8 @@ CAcquireWizard::~CAcquireWizard()
     // The files page shows the controller: it lets go first.
     if (images_)
         images_->ResetList();
+    if (delete_)
+        delete_->ResetList();
     preset_.reset();
     // The source goes before the pages that it calls back.
     twain_.reset();
