@@ -14,7 +14,10 @@
 #include <QMessageBox>
 #include <QRadioButton>
 
+#include <utime.h>
+
 #include <algorithm>
+#include <ctime>
 
 namespace acquirewizardtest {
 namespace {
@@ -76,12 +79,27 @@ protected:
         settings.fileChoice = fileChoice;
         return syncbook::RegisterSyncDevice(access_, "裝置1", kSerial, settings);
     }
-    std::unique_ptr<CAcquireWizard> Open()
+    std::unique_ptr<CAcquireWizard> Open(const std::function<void(CAcquireWizard&)>& beforeShow = {})
     {
         AcquireRequest request{0, card_.path()};
         auto wizard = std::make_unique<CAcquireWizard>(browser_.get(), &request, 0);
+        if (beforeShow)
+            beforeShow(*wizard);
         Show(*wizard);
         return wizard;
+    }
+    // A card file last written at local midnight of the day given.
+    std::string WriteDated(const std::string& relative, const std::string& text, int year, int month, int day)
+    {
+        const std::string path = Write(relative, text);
+        std::tm local{};
+        local.tm_year = year - 1900;
+        local.tm_mon = month - 1;
+        local.tm_mday = day;
+        local.tm_isdst = -1;
+        const utimbuf times{std::mktime(&local), std::mktime(&local)};
+        ::utime(path.c_str(), &times);
+        return path;
     }
     // Until the transfer and whatever follows it have ended: the finish page or a closed sheet.
     static bool Settle(CAcquireWizard& wizard)
@@ -272,6 +290,63 @@ TEST_F(SyncWizardTest, DeleteAllLeavesSkippedAndFailedFilesOnTheCard)
     EXPECT_TRUE(fs::exists(failed));
     EXPECT_TRUE(JoinNames(id).empty());
 
+}
+
+TEST_F(SyncWizardTest, AutomaticDeletionFreesTheCardByItsRule)
+{
+    struct Case {
+        const char* name;
+        int rule, percentage, pictures, ageUnit, age;
+        std::uint64_t free, total;
+        Names_ left;  // the card's files afterwards, each recorded
+    };
+    // Three 40-byte files, oldest first: A on 30 January, B on 1 February, C on 20 March 2026.
+    const Case cases[] = {
+        {"80 % wanted, 85 % free", 0, 80, 0, 0, 0, 850, 1000, {"A.JPG", "B.JPG", "C.JPG"}},
+        {"80 % wanted, 79 % free", 0, 80, 0, 0, 0, 790, 1000, {"B.JPG", "C.JPG"}},
+        // Room for 101 pictures of 46 bytes (40 x 1.15) lacks 50 bytes: two files go.
+        {"room for 100 more", 1, 0, 100, 0, 0, 101 * 46 - 50, 100000, {"C.JPG"}},
+        // On 31 March, two months back is 31 January.
+        {"older than two months", 2, 0, 0, 2, 2, 0, 1000, {"B.JPG", "C.JPG"}},
+    };
+    DWORD serial = kSerial;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        drives_.Add(card_.path(), true, false, ++serial);
+        drives_.space[card_.path()] = {c.free, c.total};
+        SyncDeviceSettings settings;
+        settings.namingChoice = 2;
+        settings.destination = target_.path();
+        settings.subfolderChoice = 1;
+        settings.storageChoice = 2;
+        settings.deleteOption = 3;
+        settings.automaticRule = c.rule;
+        settings.percentage = c.percentage;
+        settings.pictureCount = c.pictures;
+        settings.ageUnit = c.ageUnit;
+        settings.age = c.age;
+        const std::int64_t id = syncbook::RegisterSyncDevice(access_, "卡", serial, settings);
+        WriteDated("DCIM/A.JPG", std::string(40, 'a'), 2026, 1, 30);
+        WriteDated("DCIM/B.JPG", std::string(40, 'b'), 2026, 2, 1);
+        WriteDated("DCIM/C.JPG", std::string(40, 'c'), 2026, 3, 20);
+        conflictAnswer = acquire::kConflictUnique;
+        auto wizard = Open([](CAcquireWizard& w) {
+            w.SetSyncClock([] {
+                SYSTEMTIME now{};
+                now.wYear = 2026;
+                now.wMonth = 3;
+                now.wDay = 31;
+                now.wHour = 12;
+                return now;
+            });
+        });
+        ASSERT_TRUE(Settle(*wizard));
+        EXPECT_EQ(ActiveTemplate(*wizard), IDD_ACQUIRE_FINISH);
+        wizard.reset();
+        EXPECT_EQ(Names(card_.path()), c.left);
+        EXPECT_EQ(JoinNames(id), c.left);
+        fs::remove_all(card_.file("DCIM"));
+    }
 }
 
 TEST_F(SyncWizardTest, StorageAskedAndCancelledDeletesNothingAndRecordsTheCopies)

@@ -141,6 +141,24 @@ public:
             roots.push_back(root);
         return roots;
     }
+    // The space of a drive as the test gives it; the system's where none is given.
+    bool GetFreeBytes(const std::string& root, std::uint64_t* free) override
+    {
+        const auto found = space.find(root);
+        if (found == space.end())
+            return DiscVolumes::GetFreeBytes(root, free);
+        *free = found->second.first;
+        return true;
+    }
+    bool GetTotalBytes(const std::string& root, std::uint64_t* total) override
+    {
+        const auto found = space.find(root);
+        if (found == space.end())
+            return DiscVolumes::GetTotalBytes(root, total);
+        *total = found->second.second;
+        return true;
+    }
+    std::map<std::string, std::pair<std::uint64_t, std::uint64_t>> space;  // free, total
     void Add(const std::string& root, bool removable, bool optical, DWORD serial, const std::string& label = "")
     {
         files::VolumeInfo info;
