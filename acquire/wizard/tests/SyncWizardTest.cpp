@@ -9,6 +9,7 @@
 #include "datamanager/DBFSAccess.h"
 #include "datamanager/DataManagerContext.h"
 #include "datamanager/testing/PictureCatalogue.h"
+#include "platform/files/Volumes.h"
 
 #include <QLineEdit>
 #include <QMessageBox>
@@ -129,6 +130,7 @@ protected:
         return names;
     }
     using Names_ = std::vector<std::string>;
+    void RememberedBySerial(const QStringList& format, DWORD serial);
 
     testsupport::TempDir catalogueFolder_{"lumvex-sync-catalogue"};
     dmtest::PictureCatalogue catalogue_{catalogueFolder_.path()};
@@ -184,6 +186,62 @@ TEST_F(SyncWizardTest, NewCardIsNamedRegisteredAndItsCopiesLeaveTheCard)
     AcquireRequest request{0, card_.path()};
     CAcquireWizard again(browser_.get(), &request, 0);
     EXPECT_EQ(Templates(again), (std::vector<int>{IDD_ACQUIRE_PROGRESS, IDD_ACQUIRE_FINISH}));
+}
+
+// serial: the volume serial the format gives, 0 when it is derived from a random UUID.
+void SyncWizardTest::RememberedBySerial(const QStringList& format, DWORD serial)
+{
+    LoopCard card(format);
+    if (!card.Mounted())
+        GTEST_SKIP() << "the card cannot be mounted here: " << card.Error();
+    const std::string root = card.MountPoint();
+    fs::create_directories(root + "/DCIM/100CANON");
+    std::ofstream(root + "/DCIM/100CANON/IMG_0001.JPG") << "one";
+    files::VolumeInfo volume;
+    ASSERT_EQ(files::GetVolumeInfo(root, &volume), ERROR_SUCCESS);
+    if (serial) {
+        ASSERT_EQ(volume.serial, serial);
+    }
+    // A loop device is no removable disk to sysfs: the test's drive list says it is one.
+    drives_.Add(root, true, false, volume.serial);
+    AcquireRequest request{0, root};
+    for (int run = 0; run < 2; ++run) {
+        CAcquireWizard wizard(browser_.get(), &request, 0);
+        Show(wizard);
+        if (run == 0) {
+            ASSERT_EQ(ActiveTemplate(wizard), IDD_ACQUIRE_WELCOME_SYNC);
+            wizard.PressNext();
+            dynamic_cast<QRadioButton*>(GetDlgItem(wizard.SyncSettingsPage(), IDC_SYNC_NAMING_CUSTOM))->click();
+            dynamic_cast<QRadioButton*>(GetDlgItem(wizard.SyncSettingsPage(), IDC_SYNC_STORAGE_CUSTOM))->click();
+            wizard.SyncSettings().storageChoice = 2;
+            wizard.SyncSettings().deleteOption = 0;
+            wizard.SyncSettings().destination = target_.path();
+            wizard.SyncSettings().subfolderChoice = 1;
+            wizard.PressNext();
+            ASSERT_TRUE(Settle(wizard));
+            EXPECT_EQ(ActiveTemplate(wizard), IDD_ACQUIRE_FINISH);
+        } else {
+            // Known by its serial: nothing new on it, so the sheet says so and closes.
+            ASSERT_TRUE(Settle(wizard));
+            EXPECT_FALSE(wizard.isVisible());
+        }
+    }
+    EXPECT_EQ(messages, Names_{AcquireString(IDS_NOTHING_NEW)});
+    EXPECT_EQ(Names(target_.path()), Names_{"IMG_0001.JPG"});
+    SyncDeviceSettings settings;
+    std::int64_t id = 0;
+    ASSERT_TRUE(syncbook::LoadSyncDevice(access_, volume.serial, &settings, &id));
+    EXPECT_EQ(JoinNames(id), Names_{"IMG_0001.JPG"});
+}
+
+TEST_F(SyncWizardTest, AFatCardIsRememberedByItsVolumeSerial)
+{
+    RememberedBySerial({"mkfs.vfat", "-i", "1234ABCD"}, 0x1234ABCDu);
+}
+
+TEST_F(SyncWizardTest, AnExt2CardIsRememberedByItsVolumeSerial)
+{
+    RememberedBySerial({"mkfs.ext2", "-q"}, 0);
 }
 
 TEST_F(SyncWizardTest, SettingsPageNextGoesWhereTheChoicesSay)
