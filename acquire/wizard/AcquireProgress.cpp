@@ -507,8 +507,10 @@ LRESULT CAcquireProgress::OnMessage(Message& message)
         return 0;
     case WM_ACQUIRE_CLEANED:
         deleting_ = false;
-        if (CAcquireWizard* wizard = Wizard())
+        if (CAcquireWizard* wizard = Wizard()) {
+            wizard->FinishCleanUp();
             wizard->ShowFinishPage();
+        }
         return 0;
     default:
         return 0;

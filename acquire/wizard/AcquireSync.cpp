@@ -16,7 +16,11 @@
 
 #include <unistd.h>
 
+#include <filesystem>
+
 namespace {
+
+namespace fs = std::filesystem;
 
 std::string Join(const std::string& folder, const std::string& name)
 {
@@ -145,8 +149,8 @@ void CAcquireWizard::CleanUpDevice(const std::set<int>& copied)
         else
             GetLocalTime(&now);
         const SyncCleanUpPlan plan = PlanCleanUp(cardFiles_, copied, joins, syncSettings_, space, now);
-        if (deviceId_)
-            syncbook::ReplaceJoins(SyncAccess(), deviceId_, cardFiles_, plan.toRecord);
+        toRecord_ = plan.toRecord;
+        toDelete_ = plan.toDelete;
         for (int item : plan.toDelete)
             paths.push_back(cardFiles_[static_cast<std::size_t>(item)].path);
     }
@@ -154,6 +158,22 @@ void CAcquireWizard::CleanUpDevice(const std::set<int>& copied)
         progress_->StartDeletion(std::move(paths));
     else if (progress_)
         PostMessage(WindowHandle(progress_), CAcquireProgress::WM_ACQUIRE_CLEANED, 0, 0);
+}
+
+void CAcquireWizard::FinishCleanUp()
+{
+    if (!deviceId_)
+        return;
+    // A copy that a cancelled or failed deletion left on the card stays known as copied.
+    std::vector<int> kept = toRecord_;
+    for (int item : toDelete_) {
+        std::error_code error;
+        if (fs::exists(fs::symlink_status(cardFiles_[static_cast<std::size_t>(item)].path, error)))
+            kept.push_back(item);
+    }
+    syncbook::ReplaceJoins(SyncAccess(), deviceId_, cardFiles_, kept);
+    toRecord_.clear();
+    toDelete_.clear();
 }
 
 void CAcquireWizard::DeleteChosenFiles()

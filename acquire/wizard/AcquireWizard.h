@@ -129,6 +129,9 @@ public:
     void AfterSyncTransfer(const std::set<int>& copied);
     // The files-to-delete page's Next: the ticked offered files go, the others are recorded.
     void DeleteChosenFiles();
+    // The clean-up's deletion has ended: the copies left on the card, also those the deletion
+    // did not remove, are the card's records from now on.
+    void FinishCleanUp();
     // The files the files-to-delete page may offer (copied in this run or recorded before).
     const std::vector<int>& OfferedFiles() const { return offered_; }
     // The local time the age rule counts from; tests set their own.
@@ -182,6 +185,8 @@ private:
     std::int64_t deviceId_ = 0;
     std::string deviceName_;
     std::vector<int> offered_;
+    std::vector<int> toRecord_;
+    std::vector<int> toDelete_;
     std::vector<SyncCardFile> cardFiles_;
     std::function<SYSTEMTIME()> clock_;
     CAcquireWelcomeSync* welcomeSync_ = nullptr;

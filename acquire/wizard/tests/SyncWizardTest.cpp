@@ -51,7 +51,10 @@ protected:
                 conflict->OnOK();
             } else if (auto* storage = dynamic_cast<CAcquireSyncDeleteSettings*>(object)) {
                 ++storageDialogs;
-                storage->OnCancel();
+                if (storageAnswer)
+                    storageAnswer(*storage);
+                else
+                    storage->OnCancel();
             } else if (auto* dialog = dynamic_cast<DialogBase*>(object)) {
                 dialog->EndDialog(IDOK);  // the failed-file list
             }
@@ -140,6 +143,7 @@ protected:
     std::vector<std::string> messages;
     int conflictAnswer = acquire::kConflictUnique;
     int storageDialogs = 0;
+    std::function<void(CAcquireSyncDeleteSettings&)> storageAnswer;
 };
 
 TEST_F(SyncWizardTest, NewCardIsNamedRegisteredAndItsCopiesLeaveTheCard)
@@ -423,6 +427,28 @@ TEST_F(SyncWizardTest, StorageAskedAndCancelledDeletesNothingAndRecordsTheCopies
     std::int64_t loaded = 0;
     ASSERT_TRUE(syncbook::LoadSyncDevice(access_, kSerial, &settings, &loaded));
     EXPECT_EQ(settings.storageChoice, 0) << "the answer holds for this run only";
+}
+
+TEST_F(SyncWizardTest, ACopyTheDeletionCouldNotRemoveStaysRecorded)
+{
+    const std::int64_t id = Register(0, 2);
+    const std::string one = Write("DCIM/IMG_0001.JPG", "one");
+    const std::string two = Write("DCIM/IMG_0002.JPG", "two");
+    storageAnswer = [&](CAcquireSyncDeleteSettings& storage) {
+        // Asked after the transfer: delete all. Meanwhile the second file became something
+        // that cannot be unlinked.
+        dynamic_cast<QRadioButton*>(GetDlgItem(&storage, IDC_SYNC_DELETE_ALL))->click();
+        fs::remove(two);
+        fs::create_directories(two);
+        std::ofstream(two + "/inside") << "x";
+        storage.OnOK();
+    };
+    auto wizard = Open();
+    ASSERT_TRUE(Settle(*wizard));
+    EXPECT_EQ(ActiveTemplate(*wizard), IDD_ACQUIRE_FINISH);
+    EXPECT_FALSE(fs::exists(one));
+    EXPECT_TRUE(fs::exists(two));
+    EXPECT_EQ(JoinNames(id), Names_{"IMG_0002.JPG"});
 }
 
 TEST_F(SyncWizardTest, LetMeChooseOffersTheCopiesAndRecordsThoseLeftUnticked)
