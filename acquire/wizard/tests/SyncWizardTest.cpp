@@ -11,6 +11,7 @@
 #include "datamanager/testing/PictureCatalogue.h"
 #include "platform/files/Volumes.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRadioButton>
@@ -246,6 +247,31 @@ TEST_F(SyncWizardTest, AFatCardIsRememberedByItsVolumeSerial)
 TEST_F(SyncWizardTest, AnExt2CardIsRememberedByItsVolumeSerial)
 {
     RememberedBySerial({"mkfs.ext2", "-q"}, 0);
+}
+
+TEST_F(SyncWizardTest, NamingAskedEachTimeCopiesWhereTheNamingPageSays)
+{
+    Write("DCIM/IMG_0001.JPG", "one");
+    auto wizard = Open();
+    wizard->PressNext();
+    ASSERT_EQ(ActiveTemplate(*wizard), IDD_ACQUIRE_SYNC_SETTINGS);
+    dynamic_cast<QRadioButton*>(GetDlgItem(wizard->SyncSettingsPage(), IDC_SYNC_NAMING_ASK))->click();
+    dynamic_cast<QRadioButton*>(GetDlgItem(wizard->SyncSettingsPage(), IDC_SYNC_STORAGE_CUSTOM))->click();
+    wizard->SyncSettings().deleteOption = 0;
+    wizard->PressNext();
+    ASSERT_EQ(ActiveTemplate(*wizard), IDD_ACQUIRE_NAME);
+    wizard->NamePage()->AddFolder(target_.path(), true);
+    wizard->NamePage()->SubFolderCombo()->setEditText(QStringLiteral("trip"));
+    wizard->PressNext();
+    ASSERT_TRUE(Settle(*wizard));
+    EXPECT_EQ(ActiveTemplate(*wizard), IDD_ACQUIRE_FINISH);
+    EXPECT_TRUE(fs::exists(target_.file("trip/IMG_0001.JPG")));
+    SyncDeviceSettings settings;
+    std::int64_t id = 0;
+    ASSERT_TRUE(syncbook::LoadSyncDevice(access_, kSerial, &settings, &id));
+    EXPECT_EQ(settings.destination, target_.path());
+    EXPECT_EQ(settings.subfolder, "trip");
+    EXPECT_EQ(JoinNames(id), Names_{"IMG_0001.JPG"});
 }
 
 TEST_F(SyncWizardTest, SettingsPageNextGoesWhereTheChoicesSay)
