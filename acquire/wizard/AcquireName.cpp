@@ -262,7 +262,8 @@ LRESULT CAcquireName::OnWizardNext()
         settings.autoRotate = rotate_->isChecked() ? 1 : 0;
         settings.rename = rename_->isChecked() ? 1 : 0;
         settings.subfolder = acquire::CutToBytes(sub, SyncDeviceSettings::kSubfolderSize - 1);
-        settings.nameTemplate = acquire::CutToBytes(template_->text().toStdString(), SyncDeviceSettings::kTemplateSize - 1);
+        settings.nameTemplate =
+            acquire::CutToBytes(template_->text().toStdString(), SyncDeviceSettings::kTemplateSize - 1);
         settings.destination = acquire::CutToBytes(folder, SyncDeviceSettings::kDestinationSize - 1);
     } else {
         if (!CheckSpace(destination, made))

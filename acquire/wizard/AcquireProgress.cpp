@@ -221,9 +221,8 @@ bool CAcquireProgress::StartSync(Job* job)
         return false;
     }
     std::error_code error;
-    if (job->destination.empty() ||
-        (!std::filesystem::is_directory(job->destination, error) &&
-         (!std::filesystem::create_directories(job->destination, error) || error))) {
+    if (job->destination.empty() || (!std::filesystem::is_directory(job->destination, error) &&
+                                     (!std::filesystem::create_directories(job->destination, error) || error))) {
         CannotStart(true);
         return false;
     }
@@ -326,7 +325,8 @@ void CAcquireProgress::RunTransfer(const Job& job)
     // thread while the worker waits.
     if (!cancel_.load() && lastOk && job.deleteAfterwards && !copied.empty())
         SendMessage(WindowHandle(this), WM_ACQUIRE_DELETE, 0, reinterpret_cast<LPARAM>(&copied));
-    auto result = std::make_unique<PayloadOf<TransferResult>>(TransferResult{std::move(failedItems), std::move(copied)});
+    auto result =
+        std::make_unique<PayloadOf<TransferResult>>(TransferResult{std::move(failedItems), std::move(copied)});
     PostMessage(WindowHandle(this), WM_ACQUIRE_DONE, error ? 1 : 0, std::move(result));
     workerDone_ = true;
 }

@@ -77,10 +77,10 @@ SyncSettingsControls::SyncSettingsControls(QWidget* owner, QBoxLayout* layout) :
 {
     namingSettings_ = WithId(new QPushButton(Text("設定值(&T)...")), IDC_SYNC_NAMING_SETTINGS);
     storageSettings_ = WithId(new QPushButton(Text("設定值(&I)...")), IDC_SYNC_STORAGE_SETTINGS);
-    files_ = AddGroup(owner, layout, "檔案",
-                      {{IDC_SYNC_FILES_NEW, "自動選擇並複製新的檔案(&A)"},
-                       {IDC_SYNC_FILES_ASK, "總是詢問要複製哪些檔案(&W)"}},
-                      nullptr);
+    files_ = AddGroup(
+        owner, layout, "檔案",
+        {{IDC_SYNC_FILES_NEW, "自動選擇並複製新的檔案(&A)"}, {IDC_SYNC_FILES_ASK, "總是詢問要複製哪些檔案(&W)"}},
+        nullptr);
     naming_ = AddGroup(owner, layout, "目的地和命名",
                        {{IDC_SYNC_NAMING_ASK, "每次詢問(&E)"},
                         {IDC_SYNC_NAMING_KEEP, "保留檔名並複製到「我的圖片」的子資料夾(&K)"},
@@ -175,8 +175,7 @@ QVBoxLayout* NewLayout(QWidget* owner)
 
 } // namespace
 
-CACQUIRE_SYNC_SETTINGSDIAG::CACQUIRE_SYNC_SETTINGSDIAG(SyncDeviceSettings* settings, IBrowser* browser,
-                                                       QWidget* parent)
+CACQUIRE_SYNC_SETTINGSDIAG::CACQUIRE_SYNC_SETTINGSDIAG(SyncDeviceSettings* settings, IBrowser* browser, QWidget* parent)
     : DialogBase(parent ? parent : (browser ? WidgetFromHandle(browser->GetFrameWndFromIBrowser()) : nullptr)),
       controls_(this, NewLayout(this))
 {

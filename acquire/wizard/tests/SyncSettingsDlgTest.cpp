@@ -1,10 +1,10 @@
 // A card's settings dialog: what OK stores and answers, what Cancel keeps, how the settings
 // buttons follow the custom choices and what the naming and storage dialogs change.
 
+#include "acquire/wizard/SyncSettingsDlg.h"
 #include "acquire/wizard/AcquireNameDlg.h"
 #include "acquire/wizard/AcquireResources.h"
 #include "acquire/wizard/SyncDeleteSettings.h"
-#include "acquire/wizard/SyncSettingsDlg.h"
 #include "acquire/wizard/tests/WizardTestSupport.h"
 
 #include <QComboBox>
@@ -26,7 +26,10 @@ protected:
         SetDialogShownHook({});
         WizardTest::TearDown();
     }
-    template <typename T> static T* Control(QWidget* dialog, int id) { return dynamic_cast<T*>(GetDlgItem(dialog, id)); }
+    template <typename T> static T* Control(QWidget* dialog, int id)
+    {
+        return dynamic_cast<T*>(GetDlgItem(dialog, id));
+    }
     static void Click(QWidget* dialog, int id) { Control<QAbstractButton>(dialog, id)->click(); }
 
     // Runs the dialog on the record; act works in the shown dialog (and ends it), inner
@@ -57,7 +60,7 @@ TEST_F(SyncSettingsDlgTest, OkStoresEachGroupByItsButtonAndAnswersItsOwnId)
         int files, naming, storage;
     };
     const Case cases[] = {
-        {{}, 0, 1, 1},  // a new card's defaults as they stand
+        {{}, 0, 1, 1}, // a new card's defaults as they stand
         {{IDC_SYNC_FILES_ASK, IDC_SYNC_NAMING_ASK, IDC_SYNC_STORAGE_ASK}, 1, 0, 0},
         {{IDC_SYNC_FILES_NEW, IDC_SYNC_NAMING_CUSTOM, IDC_SYNC_STORAGE_CUSTOM}, 0, 2, 2},
         {{IDC_SYNC_NAMING_KEEP, IDC_SYNC_STORAGE_DELETE_ALL}, 1, 1, 1},
@@ -89,7 +92,7 @@ TEST_F(SyncSettingsDlgTest, CancelAnswersCancelAndStoresNoChoice)
             Click(&dialog, IDC_SYNC_FILES_ASK);
             Click(&dialog, IDC_SYNC_NAMING_ASK);
             if (button == IDCANCEL)
-                static_cast<QDialog&>(dialog).reject();  // Escape
+                static_cast<QDialog&>(dialog).reject(); // Escape
             else
                 Click(&dialog, button);
         });
@@ -214,7 +217,7 @@ TEST_F(SyncSettingsDlgTest, NamingDialogRefusesAFolderThatCannotBeWritten)
         },
         [&](QObject* object) {
             auto* naming = dynamic_cast<CAcquireNameDlg*>(object);
-            naming->OnOK();  // refused: the dialog stays
+            naming->OnOK(); // refused: the dialog stays
             naming->OnCancel();
         });
     ASSERT_EQ(messages.size(), 1u);

@@ -2,10 +2,10 @@
 // registered, a known card copying only its new files, and what stays on the card and in its
 // records after each storage choice.
 
+#include "acquire/wizard/AcquireResources.h"
 #include "acquire/wizard/SyncDeleteSettings.h"
 #include "acquire/wizard/SyncDeviceBook.h"
 #include "acquire/wizard/tests/WizardTestSupport.h"
-#include "acquire/wizard/AcquireResources.h"
 #include "datamanager/DBFSAccess.h"
 #include "datamanager/DataManagerContext.h"
 #include "datamanager/testing/PictureCatalogue.h"
@@ -57,7 +57,7 @@ protected:
                 else
                     storage->OnCancel();
             } else if (auto* dialog = dynamic_cast<DialogBase*>(object)) {
-                dialog->EndDialog(IDOK);  // the failed-file list
+                dialog->EndDialog(IDOK); // the failed-file list
             }
         });
     }
@@ -110,8 +110,10 @@ protected:
     static bool Settle(CAcquireWizard& wizard)
     {
         const bool settled = uitest::RunUntil(
-            [&] { return !wizard.isVisible() || ActiveTemplate(wizard) == IDD_ACQUIRE_FINISH ||
-                         (ActiveTemplate(wizard) == IDD_ACQUIRE_IMAGES && wizard.ProgressPage()->IsFinished()); },
+            [&] {
+                return !wizard.isVisible() || ActiveTemplate(wizard) == IDD_ACQUIRE_FINISH ||
+                       (ActiveTemplate(wizard) == IDD_ACQUIRE_IMAGES && wizard.ProgressPage()->IsFinished());
+            },
             10000);
         uitest::RunPending();
         return settled;
@@ -310,7 +312,7 @@ TEST_F(SyncWizardTest, SettingsPageNextGoesWhereTheChoicesSay)
 
 TEST_F(SyncWizardTest, KnownCardCopiesOnlyNewFilesAndRecordsThoseThatStay)
 {
-    const std::int64_t id = Register(2, 0);  // custom storage: delete nothing
+    const std::int64_t id = Register(2, 0); // custom storage: delete nothing
     const std::string first = Write("DCIM/100ABCDE/IMG_0001.JPG", "one");
     Write("DCIM/100ABCDE/IMG_0002.JPG", "two");
     {
@@ -359,7 +361,7 @@ TEST_F(SyncWizardTest, DeleteAllLeavesSkippedAndFailedFilesOnTheCard)
     SyncDeviceSettings settings;
     settings.namingChoice = 2;
     settings.subfolderChoice = 1;
-    settings.fileChoice = 1;  // the files page first: the deep folder is set before the transfer
+    settings.fileChoice = 1; // the files page first: the deep folder is set before the transfer
     const std::int64_t id = syncbook::RegisterSyncDevice(access_, "裝置1", kSerial, settings);
     const std::string copied = Write("DCIM/IMG_0001.JPG", "one");
     const std::string skipped = Write("DCIM/IMG_0002.JPG", "two");
@@ -377,7 +379,6 @@ TEST_F(SyncWizardTest, DeleteAllLeavesSkippedAndFailedFilesOnTheCard)
     EXPECT_TRUE(fs::exists(skipped));
     EXPECT_TRUE(fs::exists(failed));
     EXPECT_TRUE(JoinNames(id).empty());
-
 }
 
 TEST_F(SyncWizardTest, AutomaticDeletionFreesTheCardByItsRule)
@@ -386,7 +387,7 @@ TEST_F(SyncWizardTest, AutomaticDeletionFreesTheCardByItsRule)
         const char* name;
         int rule, percentage, pictures, ageUnit, age;
         std::uint64_t free, total;
-        Names_ left;  // the card's files afterwards, each recorded
+        Names_ left; // the card's files afterwards, each recorded
     };
     // Three 40-byte files, oldest first: A on 30 January, B on 1 February, C on 20 March 2026.
     const Case cases[] = {
@@ -496,7 +497,7 @@ TEST_F(SyncWizardTest, LetMeChooseOffersTheCopiesAndRecordsThoseLeftUnticked)
     EXPECT_EQ(card->IsItemChecked(items["IMG_0002.JPG"]), 1);
     EXPECT_EQ(card->IsItemChecked(items["IMG_0003.JPG"]), 0) << "skipped, never copied";
     card->SetItemCheck(items["IMG_0002.JPG"], 0);
-    card->SetItemCheck(items["IMG_0003.JPG"], 1);  // not copied: never deleted
+    card->SetItemCheck(items["IMG_0003.JPG"], 1); // not copied: never deleted
     wizard->PressNext();
     EXPECT_EQ(ActiveTemplate(*wizard), IDD_ACQUIRE_FINISH);
     EXPECT_FALSE(fs::exists(one));

@@ -160,7 +160,7 @@ public:
         *total = found->second.second;
         return true;
     }
-    std::map<std::string, std::pair<std::uint64_t, std::uint64_t>> space;  // free, total
+    std::map<std::string, std::pair<std::uint64_t, std::uint64_t>> space; // free, total
     void Add(const std::string& root, bool removable, bool optical, DWORD serial, const std::string& label = "")
     {
         files::VolumeInfo info;
