@@ -151,6 +151,11 @@ bool DiscVolumes::GetTotalBytes(const std::string& root, std::uint64_t* total)
     return files::GetDiskSpace(root, nullptr, total) == ERROR_SUCCESS;
 }
 
+bool DiscVolumes::GetFreeBytes(const std::string& root, std::uint64_t* free)
+{
+    return files::GetDiskSpace(root, free, nullptr) == ERROR_SUCCESS;
+}
+
 std::vector<std::string> DiscVolumes::ListDriveRoots()
 {
     std::vector<files::MountEntry> mounts;

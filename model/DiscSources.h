@@ -42,6 +42,8 @@ public:
     virtual bool GetVolume(const std::string& root, files::VolumeInfo* info);
     // The volume's size in bytes (0 for a drive without media); false when it cannot be read.
     virtual bool GetTotalBytes(const std::string& root, std::uint64_t* total);
+    // The bytes still free on the volume; false when they cannot be read.
+    virtual bool GetFreeBytes(const std::string& root, std::uint64_t* free);
     // The roots of the drives that may hold a disc - the mounted removable and optical
     // volumes - in the mount table's order; these stand for the drive letters C to Z.
     virtual std::vector<std::string> ListDriveRoots();

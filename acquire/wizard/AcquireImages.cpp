@@ -169,6 +169,15 @@ void CAcquireImages::UpdateWizardButtons()
 BOOL CAcquireImages::OnSetActive()
 {
     CAcquireWizard* wizard = Wizard();
+    const bool sync = wizard && wizard->IsSyncMode();
+    // Both lists of a card show the same controller: the copy page lets go of it first.
+    if (deletePage_ && sync && !controller_)
+        wizard->DetachCopyPageList();
+    // A card's copy page opens with its new files ticked, once.
+    if (!deletePage_ && sync && !marked_) {
+        marked_ = true;
+        wizard->MarkNewFiles();
+    }
     if (!controller_ && wizard && (controller_ = wizard->GetController())) {
         list_ = new FileListControl;
         list_->Create(place_, kListPlace + 1, controller_, true);
@@ -183,6 +192,15 @@ BOOL CAcquireImages::OnSetActive()
 
 LRESULT CAcquireImages::OnWizardNext()
 {
+    CAcquireWizard* wizard = Wizard();
+    if (wizard && wizard->IsSyncMode()) {
+        if (deletePage_) {
+            wizard->DeleteChosenFiles();
+            return MoveOnTo(0);
+        }
+        if (wizard->SyncSettings().namingChoice != 0)
+            return MoveOnTo(IDD_ACQUIRE_PROGRESS);
+    }
     return MoveOnTo(0);
 }
 

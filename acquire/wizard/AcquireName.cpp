@@ -257,7 +257,15 @@ LRESULT CAcquireName::OnWizardNext()
         made = true;
     }
     CAcquireWizard* wizard = Wizard();
-    if (!(wizard && wizard->IsSyncMode())) {
+    if (wizard && wizard->IsSyncMode()) {
+        SyncDeviceSettings& settings = wizard->SyncSettings();
+        settings.autoRotate = rotate_->isChecked() ? 1 : 0;
+        settings.rename = rename_->isChecked() ? 1 : 0;
+        settings.subfolder = acquire::CutToBytes(sub, SyncDeviceSettings::kSubfolderSize - 1);
+        settings.nameTemplate =
+            acquire::CutToBytes(template_->text().toStdString(), SyncDeviceSettings::kTemplateSize - 1);
+        settings.destination = acquire::CutToBytes(folder, SyncDeviceSettings::kDestinationSize - 1);
+    } else {
         if (!CheckSpace(destination, made))
             return -1;
         StoreOptions();

@@ -7,10 +7,12 @@
 
 #include "acquire/wizard/AcquireNaming.h"
 #include "acquire/wizard/AcquireWizard.h"
+#include "acquire/wizard/SyncSettingsDlg.h"
 
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,6 +36,35 @@ public:
 
 private:
     QCheckBox* skip_;
+};
+
+// The synchronisation wizard's welcome: a new card gets its name here.
+class CAcquireWelcomeSync : public CAcquirePage {
+public:
+    CAcquireWelcomeSync();
+    BOOL OnSetActive() override;
+    LRESULT OnWizardNext() override;
+    void OnHelp() override;
+    QLineEdit* NameEdit() const { return name_; }
+
+private:
+    bool initialised_ = false;
+    QLineEdit* name_;
+};
+
+// A new card's choices: which files to copy, naming and destination, what becomes of the card.
+class CACQUIRE_SYNC_SETTINGS : public CAcquirePage {
+public:
+    CACQUIRE_SYNC_SETTINGS();
+    void SetRecord(SyncDeviceSettings* settings, IBrowser* browser);
+    BOOL OnSetActive() override;
+    LRESULT OnWizardNext() override;
+    void OnHelp() override;
+    SyncSettingsControls& Controls() { return *controls_; }
+
+private:
+    bool initialised_ = false;
+    std::unique_ptr<SyncSettingsControls> controls_;
 };
 
 // The kinds of device, by their meaning; their list positions depend on what is present.
@@ -101,6 +132,7 @@ public:
     void UpdateWizardButtons() override;
     // Destroys the list and forgets the controller.
     void ResetList();
+    bool IsDeletePage() const { return deletePage_; }
     BOOL OnSetActive() override;
     LRESULT OnWizardNext() override;
     LRESULT OnMessage(Message& message) override;
@@ -109,6 +141,7 @@ public:
 
 private:
     bool deletePage_;
+    bool marked_ = false;
     CAcquireFLController* controller_ = nullptr;
     FileListControl* list_ = nullptr;
     QWidget* place_;
@@ -177,6 +210,9 @@ public:
     bool IsCancelled() override { return cancel_.load() != 0; }
 
     const CDirRefTable& AcquiredEntries() const { return acquired_; }
+    // The card's clean-up deletes on a worker that reports here; the finish page follows.
+    void StartDeletion(std::vector<std::string> paths);
+    bool IsDeleting() const { return deleting_; }
     std::string FailedFiles() const;
     bool IsFinished() const { return finished_.load() != 0; }
     bool IsStarted() const { return started_; }
@@ -208,6 +244,8 @@ public:
 
 private:
     void Start();
+    bool StartSync(Job* job);
+    void CannotStart(bool folderFailed);
     void Finish(WPARAM failed);
     void ShowFailed();
     int AskConflict();
@@ -228,6 +266,11 @@ private:
     std::string failed_;
     std::thread worker_;
     std::atomic<bool> workerDone_{false};
+    std::set<int> copied_;
+    bool folderFailed_ = false;
+    bool deleting_ = false;
+    std::atomic<bool> deleteCancel_{false};
+    std::atomic<bool> deletionDone_{true};
     QProgressBar* bar_;
     QLabel* scanning_;
     QLabel* folder_;

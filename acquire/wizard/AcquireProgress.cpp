@@ -11,6 +11,7 @@
 #include "acquire/wizard/AcquirePages.h"
 
 #include "acquire/wizard/AcquireResources.h"
+#include "acquire/wizard/SyncCard.h"
 #include "batch/rotate/RotateJob.h"
 #include "core/Options.h"
 #include "core/OptionsFeatures.h"
@@ -44,7 +45,13 @@ constexpr int kStopText = 10377;
 constexpr int kPreviewSize = 120;
 constexpr int kBarRange = 1000;
 
-enum : UINT { WM_ACQUIRE_SETPOS = WM_USER + 1134 };
+enum : UINT { WM_ACQUIRE_SETPOS = WM_USER + 1134, WM_ACQUIRE_DELETING = WM_USER + 1135 };
+
+// What the worker hands back at the end: the items that failed and those copied.
+struct TransferResult {
+    std::vector<int> failed;
+    std::vector<int> copied;
+};
 
 template <typename T> T* WithId(T* widget, int id)
 {
@@ -126,10 +133,13 @@ void CAcquireProgress::StopTransfer()
     // The sheet closes only once the transfer has ended; a page torn down otherwise stops it,
     // serving what the worker sends meanwhile.
     cancel_ = 1;
+    deleteCancel_ = true;
     if (worker_.joinable()) {
         WaitHandlingSentMessages([this] { return workerDone_.load(); }, INFINITE);
         worker_.join();
     }
+    // The card's deletion reads the cancel flag of this page until it ends.
+    WaitHandlingSentMessages([this] { return deletionDone_.load(); }, INFINITE);
 }
 
 BOOL CAcquireProgress::OnSetActive()
@@ -146,6 +156,11 @@ BOOL CAcquireProgress::OnSetActive()
 
 BOOL CAcquireProgress::OnQueryCancel()
 {
+    if (deleting_) {
+        // The deletion stops after its current file; the finish page follows.
+        deleteCancel_ = true;
+        return FALSE;
+    }
     cancel_ = 1;
     if (finished_.load())
         return TRUE;
@@ -167,9 +182,11 @@ void CAcquireProgress::Start()
     CAcquireWizard* wizard = Wizard();
     Job job;
     job.controller = wizard ? wizard->GetController() : nullptr;
-    job.destination = wizard ? wizard->GetDestinationFolder() : std::string();
     job.context = context_;
-    if (options_) {
+    if (wizard && wizard->IsSyncMode()) {
+        if (!StartSync(&job))
+            return;
+    } else if (options_) {
         LockHolder<CAcquireOptions> acquire(options_->GetAcquireOptions());
         if (acquire.Get()) {
             job.rename = acquire->renameFiles != 0;
@@ -178,10 +195,76 @@ void CAcquireProgress::Start()
             job.deleteAfterwards = acquire->deleteFiles != 0;
         }
     }
+    if (job.destination.empty())
+        job.destination = wizard ? wizard->GetDestinationFolder() : std::string();
     if (job.rename && job.nameTemplate.empty())
         job.nameTemplate = acquire::DefaultNameTemplate(context_);
     WindowHandle(this); // made here, on the user-interface thread, before the worker posts
     worker_ = std::thread([this, job] { RunTransfer(job); });
+}
+
+// A card's transfer: the card's settings name the copies, only new files are copied (unless
+// the user ticked them), and the card itself is cleaned up afterwards, not here.
+bool CAcquireProgress::StartSync(Job* job)
+{
+    CAcquireWizard* wizard = Wizard();
+    wizard->PrepareSyncTransfer();
+    const SyncDeviceSettings& settings = wizard->SyncSettings();
+    job->rename = settings.namingChoice != 1 && settings.rename != 0;
+    job->nameTemplate = settings.nameTemplate;
+    job->autoRotate = settings.autoRotate != 0;
+    job->deleteAfterwards = false;
+    job->destination = wizard->GetDestinationFolder();
+    folder_->setText(QString::fromStdString(job->destination));
+    if (settings.fileChoice != 1 && wizard->MarkNewFiles() == 0) {
+        CannotStart(false);
+        return false;
+    }
+    std::error_code error;
+    if (job->destination.empty() || (!std::filesystem::is_directory(job->destination, error) &&
+                                     (!std::filesystem::create_directories(job->destination, error) || error))) {
+        CannotStart(true);
+        return false;
+    }
+    return true;
+}
+
+void CAcquireProgress::CannotStart(bool folderFailed)
+{
+    folderFailed_ = folderFailed;
+    cancel_ = 1;
+    finished_ = 1;
+    PostMessage(WindowHandle(this), WM_ACQUIRE_CANNOT_START, 0, 0);
+}
+
+void CAcquireProgress::StartDeletion(std::vector<std::string> paths)
+{
+    deleting_ = true;
+    deleteCancel_ = false;
+    deletionDone_ = false;
+    scanning_->setText(QString::fromStdString(AcquireString(IDS_DELETING_FILES)));
+    scanning_->show();
+    preview_->hide();
+    if (QWidget* stop = GetDlgItem(this, kStopText))
+        static_cast<QLabel*>(stop)->setText(QString::fromStdString(AcquireString(IDS_DELETE_STOP)));
+    bar_->setRange(0, kBarRange);
+    bar_->setValue(0);
+    const HWND page = WindowHandle(this);
+    SyncDeletion deletion;
+    deletion.paths = std::move(paths);
+    deletion.cancel = &deleteCancel_;
+    deletion.progress = [page](std::size_t k, std::size_t count, const std::string& path) {
+        PostMessage(page, WM_ACQUIRE_SETPOS, static_cast<WPARAM>(kBarRange * k / count), 0);
+        PostMessage(page, WM_ACQUIRE_DELETING, 0, std::make_unique<PayloadOf<std::string>>(path));
+    };
+    // The flag is the worker's last touch of this page.
+    deletion.done = [this, page] {
+        PostMessage(page, WM_ACQUIRE_CLEANED, 0, 0);
+        deletionDone_ = true;
+    };
+    SyncDeletion here = deletion;
+    if (StartDeleteFilesThread(std::move(deletion)) == 0)
+        DeleteFiles(here);
 }
 
 void CAcquireProgress::SetBytePosition(std::uint64_t position)
@@ -242,8 +325,9 @@ void CAcquireProgress::RunTransfer(const Job& job)
     // thread while the worker waits.
     if (!cancel_.load() && lastOk && job.deleteAfterwards && !copied.empty())
         SendMessage(WindowHandle(this), WM_ACQUIRE_DELETE, 0, reinterpret_cast<LPARAM>(&copied));
-    auto failed = std::make_unique<PayloadOf<std::vector<int>>>(std::move(failedItems));
-    PostMessage(WindowHandle(this), WM_ACQUIRE_DONE, error ? 1 : 0, std::move(failed));
+    auto result =
+        std::make_unique<PayloadOf<TransferResult>>(TransferResult{std::move(failedItems), std::move(copied)});
+    PostMessage(WindowHandle(this), WM_ACQUIRE_DONE, error ? 1 : 0, std::move(result));
     workerDone_ = true;
 }
 
@@ -393,17 +477,40 @@ LRESULT CAcquireProgress::OnMessage(Message& message)
         return 0;
     }
     case WM_ACQUIRE_DONE:
-        if (const std::vector<int>* failed = message.PayloadAs<std::vector<int>>()) {
+        if (const TransferResult* result = message.PayloadAs<TransferResult>()) {
             CAcquireWizard* wizard = Wizard();
             if (CAcquireFLController* controller = wizard ? wizard->GetController() : nullptr)
-                for (int item : *failed)
+                for (int item : result->failed)
                     controller->SetItemCheck(item, 0);
+            copied_ = std::set<int>(result->copied.begin(), result->copied.end());
         }
         Finish(message.wParam);
         return 0;
+    case WM_ACQUIRE_CANNOT_START: {
+        finished_ = 1;
+        cancel_ = 1;
+        const std::string caption = Sheet() ? Sheet()->windowTitle().toStdString() : std::string();
+        if (folderFailed_)
+            MessageBox(WindowHandle(Sheet()), AcquireString(IDS_DRIVE_NOT_WRITABLE).c_str(), caption.c_str(),
+                       MB_OK | MB_ICONERROR);
+        else
+            MessageBox(WindowHandle(Sheet()), AcquireString(IDS_NOTHING_NEW).c_str(), caption.c_str(), MB_OK);
+        if (PropertySheet* sheet = Sheet())
+            sheet->PressButton(PSBTN_CANCEL);
+        return 0;
+    }
+    case WM_ACQUIRE_DELETING:
+        if (const std::string* path = message.PayloadAs<std::string>()) {
+            folder_->setText(QString::fromStdString(std::filesystem::path(*path).parent_path().string()));
+            file_->setText(QString::fromStdString(*path));
+        }
+        return 0;
     case WM_ACQUIRE_CLEANED:
-        if (CAcquireWizard* wizard = Wizard())
+        deleting_ = false;
+        if (CAcquireWizard* wizard = Wizard()) {
+            wizard->FinishCleanUp();
             wizard->ShowFinishPage();
+        }
         return 0;
     default:
         return 0;
@@ -419,6 +526,11 @@ void CAcquireProgress::Finish(WPARAM failed)
         dialog.DoModal();
     }
     finished_ = 1;
+    CAcquireWizard* wizard = Wizard();
+    if (wizard && wizard->IsSyncMode() && !cancel_.load()) {
+        wizard->AfterSyncTransfer(copied_);
+        return;
+    }
     if (PropertySheet* sheet = Sheet())
         sheet->PressButton(cancel_.load() ? PSBTN_CANCEL : PSBTN_NEXT);
 }

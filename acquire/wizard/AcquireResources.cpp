@@ -9,6 +9,8 @@ namespace {
 
 const StringResource kStrings[] = {
     {IDS_SYNC_WIZARD_TITLE, "裝置之同步化精靈"},
+    {IDS_DELETE_STOP, "若要停止刪除作業， 按一下取消。"},
+    {IDS_DELETING_FILES, "刪除已被轉移的檔案。"},
     {IDS_ACQUIRE_SOURCE_TITLE, "來源裝置"},
     {IDS_ACQUIRE_WIZARD_TITLE, "匯入精靈"},
     {IDS_ACQUIRE_SOURCE_SUBTITLE, "選擇裝置的類型，然後選擇您要從中匯入圖像的裝置。"},
@@ -37,6 +39,11 @@ const StringResource kStrings[] = {
     {IDS_UNIQUE_NAME_FORMAT, "%1 (%2!d!)%3"},
     {IDS_NO_DEVICES, "沒有此類型的裝置。"},
     {IDS_DOWNLOAD_ADDRESS, "https://www.qorsystems.com/english/go-dcplugins?mode=full&version=7.0&product=lumvex"},
+    {IDS_DEVICE_NAME_BASE, "裝置"},
+    {IDS_SYNC_SETTINGS_TITLE, "同步化設定值"},
+    {IDS_SYNC_SETTINGS_SUBTITLE, "選擇要複製的檔案、圖像的名稱和目的地，以及複製之後如何處理裝置上的檔案。"},
+    {IDS_SUBFOLDER_TODAY, "使用今天的日期"},
+    {IDS_SUBFOLDER_ROOT, "永遠使用根目錄"},
     {IDS_DELETE_TITLE, "刪除檔案"},
     {IDS_TWAIN_MODE_TITLE, "檔案格式選項"},
     {IDS_TWAIN_MODE_SUBTITLE, "指定您是否要掃描多個文件，然後選擇一個檔案格式來儲存新的圖像。"},
@@ -48,6 +55,7 @@ const StringResource kStrings[] = {
     {IDS_TWAIN_CANNOT_CREATE, "不能在 %s 資料夾中建立檔案。"},
     {IDS_TWAIN_PAGE_TITLE, "頁面 %d"},
     {IDS_DELETE_SUBTITLE, "將檔案複製到硬碟之後，選擇您想要將之從裝置中移除的檔案旁邊的核取方塊。"},
+    {IDS_DEVICE_NAME_TAKEN, "此裝置的名稱已在使用中。"},
     {IDS_NOTHING_NEW, "沒有偵測到更新的檔案，所有物件都是最新的。"},
     {IDS_CANCEL, "取消"},
     {IDS_PHONE_WIZARD_TITLE, "行動電話匯入精靈"},

@@ -60,6 +60,8 @@ CAcquireWizard::~CAcquireWizard()
     // The files page shows the controller: it lets go first.
     if (images_)
         images_->ResetList();
+    if (delete_)
+        delete_->ResetList();
     preset_.reset();
     // The source goes before the pages that it calls back.
     twain_.reset();
@@ -78,6 +80,7 @@ void CAcquireWizard::MakePresetController(const AcquireRequest& request)
         if (GetDiscVolumes().GetVolume(request.text, &volume) && volume.removable && !volume.optical) {
             syncMode_ = true;
             driveRoot_ = request.text;
+            serial_ = volume.serial;
         }
         preset_ = std::make_unique<CAcquireFLControllerMSD>(browser_, request.text);
         return;
@@ -104,9 +107,11 @@ void CAcquireWizard::AddPages(int twainFirst)
         if (acquire.Get())
             showWelcome = acquire->showWelcome;
     }
-    // A synchronised card's own welcome and settings pages are not built yet: its run shows
-    // the ordinary pages for the card.
-    if (showWelcome && !syncMode_)
+    if (syncMode_) {
+        AddSyncPages();
+        return;
+    }
+    if (showWelcome)
         AddAcquirePage(welcome_ = new CAcquireWelcome());
     if (!preset_)
         AddAcquirePage(source_ = new CAcquireSource(browser_, twainFirst));
@@ -170,6 +175,8 @@ std::string CAcquireWizard::GetDestinationFolder()
 {
     if (twainActive_ && twainName_)
         return twainName_->GetDestination();
+    if (syncMode_)
+        return SyncDestination();
     return name_ ? name_->Destination() : std::string();
 }
 

@@ -13,10 +13,13 @@
 // progress page's messages.
 
 #include "acquire/devices/AcquireFLController.h"
+#include "acquire/wizard/SyncDevice.h"
 #include "platform/stillimage/StillImage.h"
 #include "platform/ui/Dialogs.h"
 
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,11 @@ class CAcquirePage;
 class CAcquireProgress;
 class CAcquireSource;
 class CAcquireWelcome;
+class CAcquireWelcomeSync;
+class CACQUIRE_SYNC_SETTINGS;
+namespace DataManager {
+class CDBFSAccess;
+}
 class COptions;
 class CDataManagerContext;
 class CTwainFilenamePage;
@@ -101,12 +109,42 @@ public:
     int IndexOfTemplate(int templateId) const;
 
     bool IsSyncMode() const { return syncMode_; }
+
+    // ---- Card synchronisation (a removable drive): the card's settings, its records in the
+    // catalogue, and what happens on the card after the transfer.
+    SyncDeviceSettings& SyncSettings() { return syncSettings_; }
+    bool IsDeviceNew() const { return deviceNew_; }
+    std::int64_t DeviceId() const { return deviceId_; }
+    void SetDeviceName(const std::string& name) { deviceName_ = name; }
+    const std::string& DeviceName() const { return deviceName_; }
+    // The catalogue that keeps the cards; null without one (every card is then new).
+    DataManager::CDBFSAccess* SyncAccess() const;
+    // The transfer's start on a card: registers a new card once and sets the sub-folder of
+    // this run. False when a new card could not be registered.
+    bool PrepareSyncTransfer();
+    // Ticks the new files of the card and unticks those copied before; the number of new ones.
+    int MarkNewFiles();
+    // After a transfer that was not cancelled: the storage choice decides what is deleted and
+    // recorded. copied: the items copied in this run.
+    void AfterSyncTransfer(const std::set<int>& copied);
+    // The files-to-delete page's Next: the ticked offered files go, the others are recorded.
+    void DeleteChosenFiles();
+    // The clean-up's deletion has ended: the copies left on the card, also those the deletion
+    // did not remove, are the card's records from now on.
+    void FinishCleanUp();
+    // The files the files-to-delete page may offer (copied in this run or recorded before).
+    const std::vector<int>& OfferedFiles() const { return offered_; }
+    // The local time the age rule counts from; tests set their own.
+    void SetSyncClock(std::function<SYSTEMTIME()> clock) { clock_ = std::move(clock); }
     bool HasPresetController() const { return preset_ != nullptr; }
     IBrowser* Browser() const { return browser_; }
     COptions* Options() const;
     CDataManagerContext* DataContext() const;
 
     CAcquireWelcome* WelcomePage() const { return welcome_; }
+    CAcquireWelcomeSync* WelcomeSyncPage() const { return welcomeSync_; }
+    CACQUIRE_SYNC_SETTINGS* SyncSettingsPage() const { return syncSettingsPage_; }
+    CAcquireImages* DeletePage() const { return delete_; }
     CAcquireSource* SourcePage() const { return source_; }
     CAcquireImages* ImagesPage() const { return images_; }
     CAcquireName* NamePage() const { return name_; }
@@ -132,11 +170,28 @@ private:
     void MakePresetController(const AcquireRequest& request);
     void AddPages(int twainFirst);
     void AddAcquirePage(CAcquirePage* page);
+    void AddSyncPages();
+    std::string SyncDestination() const;
+    void CleanUpDevice(const std::set<int>& copied);
 
     IBrowser* browser_;
     std::unique_ptr<CAcquireFLController> preset_;
     bool syncMode_ = false;
     std::string driveRoot_;
+    DWORD serial_ = 0;
+    SyncDeviceSettings syncSettings_;
+    bool deviceNew_ = true;
+    bool registered_ = false;
+    std::int64_t deviceId_ = 0;
+    std::string deviceName_;
+    std::vector<int> offered_;
+    std::vector<int> toRecord_;
+    std::vector<int> toDelete_;
+    std::vector<SyncCardFile> cardFiles_;
+    std::function<SYSTEMTIME()> clock_;
+    CAcquireWelcomeSync* welcomeSync_ = nullptr;
+    CACQUIRE_SYNC_SETTINGS* syncSettingsPage_ = nullptr;
+    CAcquireImages* delete_ = nullptr;
     std::vector<int> history_;
     std::vector<int> templates_;
     CAcquireWelcome* welcome_ = nullptr;

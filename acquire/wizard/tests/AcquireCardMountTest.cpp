@@ -8,52 +8,12 @@
 #include "platform/files/Volumes.h"
 
 #include <QComboBox>
-#include <QProcess>
 #include <QTreeWidget>
 
 namespace acquirewizardtest {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool RunTool(const QString& program, const QStringList& arguments, std::string* error)
-{
-    QProcess process;
-    process.start(program, arguments);
-    const bool ok =
-        process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    if (!ok)
-        *error = program.toStdString() + ": " + process.readAllStandardError().toStdString();
-    return ok;
-}
-
-// The image made, formatted by the command and mounted for the test's life.
-class LoopCard {
-public:
-    explicit LoopCard(const QStringList& format)
-    {
-        const QString image = QString::fromStdString(folder_.file("card.img"));
-        const QString mountPoint = QString::fromStdString(MountPoint());
-        fs::create_directories(MountPoint());
-        mounted_ = RunTool("truncate", {"-s", "4M", image}, &error_) &&
-                   RunTool(format.front(), format.mid(1) << image, &error_) &&
-                   RunTool("mount", {"-o", "loop", image, mountPoint}, &error_);
-    }
-    ~LoopCard()
-    {
-        std::string ignored;
-        if (mounted_)
-            RunTool("umount", {QString::fromStdString(MountPoint())}, &ignored);
-    }
-    bool Mounted() const { return mounted_; }
-    const std::string& Error() const { return error_; }
-    std::string MountPoint() const { return folder_.file("mnt"); }
-
-private:
-    testsupport::TempDir folder_{"lumvex-acquire-fat"};
-    bool mounted_ = false;
-    std::string error_;
-};
 
 class CardTest : public WizardTest {
 protected:

@@ -7,6 +7,7 @@
 #include "acquire/wizard/AcquireResources.h"
 #include "platform/ui/DialogTemplates.h"
 
+#include <QCheckBox>
 #include <QTreeWidget>
 
 namespace acquirewizardtest {
@@ -110,6 +111,23 @@ TEST_F(WizardTest, ANextThatStaysLeavesTheHistoryAlone)
     EXPECT_EQ(ActiveTemplate(wizard), IDD_ACQUIRE_SOURCE) << "the scan dialog was cancelled";
     EXPECT_EQ(wizard.History(), std::vector<int>{IDD_ACQUIRE_WELCOME});
     wizard.OnCancel();
+}
+
+TEST_F(WizardTest, TheWelcomePagesSkipBoxDecidesWhetherTheNextRunShowsIt)
+{
+    for (const bool skip : {true, false}) {
+        SetAcquire([](CAcquireOptions& o) { o.showWelcome = 1; });
+        {
+            CAcquireWizard wizard(browser_.get(), nullptr, 0);
+            Show(wizard);
+            ASSERT_EQ(ActiveTemplate(wizard), IDD_ACQUIRE_WELCOME);
+            dynamic_cast<QCheckBox*>(GetDlgItem(wizard.WelcomePage(), 3392))->setChecked(skip);
+            wizard.PressNext();
+            wizard.OnCancel();
+        }
+        CAcquireWizard next(browser_.get(), nullptr, 0);
+        EXPECT_EQ(next.WelcomePage() == nullptr, skip);
+    }
 }
 
 } // namespace

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+
 #include <sys/mount.h>
 
 #include <cerrno>
@@ -141,6 +143,24 @@ public:
             roots.push_back(root);
         return roots;
     }
+    // The space of a drive as the test gives it; the system's where none is given.
+    bool GetFreeBytes(const std::string& root, std::uint64_t* free) override
+    {
+        const auto found = space.find(root);
+        if (found == space.end())
+            return DiscVolumes::GetFreeBytes(root, free);
+        *free = found->second.first;
+        return true;
+    }
+    bool GetTotalBytes(const std::string& root, std::uint64_t* total) override
+    {
+        const auto found = space.find(root);
+        if (found == space.end())
+            return DiscVolumes::GetTotalBytes(root, total);
+        *total = found->second.second;
+        return true;
+    }
+    std::map<std::string, std::pair<std::uint64_t, std::uint64_t>> space; // free, total
     void Add(const std::string& root, bool removable, bool optical, DWORD serial, const std::string& label = "")
     {
         files::VolumeInfo info;
@@ -177,6 +197,45 @@ public:
 
 private:
     testsupport::TempDir folder_{"lumvex-acquire-mount"};
+    bool mounted_ = false;
+    std::string error_;
+};
+
+inline bool RunTool(const QString& program, const QStringList& arguments, std::string* error)
+{
+    QProcess process;
+    process.start(program, arguments);
+    const bool ok =
+        process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    if (!ok)
+        *error = program.toStdString() + ": " + process.readAllStandardError().toStdString();
+    return ok;
+}
+
+// The image made, formatted by the command and mounted for the test's life.
+class LoopCard {
+public:
+    explicit LoopCard(const QStringList& format)
+    {
+        const QString image = QString::fromStdString(folder_.file("card.img"));
+        const QString mountPoint = QString::fromStdString(MountPoint());
+        std::filesystem::create_directories(MountPoint());
+        mounted_ = RunTool("truncate", {"-s", "4M", image}, &error_) &&
+                   RunTool(format.front(), format.mid(1) << image, &error_) &&
+                   RunTool("mount", {"-o", "loop", image, mountPoint}, &error_);
+    }
+    ~LoopCard()
+    {
+        std::string ignored;
+        if (mounted_)
+            RunTool("umount", {QString::fromStdString(MountPoint())}, &ignored);
+    }
+    bool Mounted() const { return mounted_; }
+    const std::string& Error() const { return error_; }
+    std::string MountPoint() const { return folder_.file("mnt"); }
+
+private:
+    testsupport::TempDir folder_{"lumvex-acquire-fat"};
     bool mounted_ = false;
     std::string error_;
 };
