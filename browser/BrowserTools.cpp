@@ -27,6 +27,7 @@
 #include "dialogs/FileEntryDialogs.h"
 #include "dialogs/MoveCopyFilesToDlg.h"
 #include "dialogs/SyncWizard.h"
+#include "acquire/wizard/SyncSettingsDlg.h"
 #include "datamanager/DBFSAccess.h"
 #include "browser/Browser.h"
 #include "imageview/OpenImageDialog.h"
@@ -314,8 +315,19 @@ public:
             auto* context = browser ? dynamic_cast<DataManager::CDataManagerContext*>(browser->GetDataContext()) : nullptr;
             auto* access = context ? dynamic_cast<DataManager::CDBFSAccess*>(context->GetDBFSAccess()) : nullptr;
             const std::unique_ptr<ISyncSetStore> store = CatalogueSyncSetStore(access);
+            SetDeviceSyncSettingsEditor([browser](QWidget* parent, std::vector<BYTE>& block) {
+                SyncDeviceSettings settings;
+                if (!SyncDeviceSettings::FromBlock(block.data(), block.size(), &settings))
+                    return int(IDCANCEL);
+                CACQUIRE_SYNC_SETTINGSDIAG dialog(&settings, browser, parent);
+                const int result = dialog.DoModal();
+                if (result == IDC_SYNC_SETTINGS_OK)
+                    block = settings.ToBlock();
+                return result;
+            });
             CSyncMainSettings dialog(owner, *store, request.values.empty() ? IDD_SYNC_SETS : request.values[0]);
             dialog.DoModal();
+            SetDeviceSyncSettingsEditor({});
             return kToolOk;
         }
         case ExternalDialog::SyncSchedule:

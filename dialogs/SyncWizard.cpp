@@ -42,7 +42,7 @@ const StringResource kStrings[] = {
     {IDS_SYNC_WIZARD, "同步化"},
     {IDS_SYNC_OPTIONS_TITLE, "同步化選項"},
     {IDS_SYNC_OPTIONS_SUBTITLE, "選擇來源資料夾與目的資料夾，以及同步化的方式。"},
-    {IDS_SYNC_WIZARD_TITLE, "同步化精靈"},
+    {IDS_SYNC_SET_WIZARD_TITLE, "同步化精靈"},
     {IDS_SYNC_CHOOSE_DESTINATION, "選擇目的資料夾"},
     {IDS_SYNC_CHOOSE_SOURCE, "選擇來源資料夾"},
     {IDS_SYNC_DEFAULT_NAME, "同步化%d"},
@@ -81,9 +81,9 @@ const DialogItemResource kWelcomeItems[] = {
 const DialogItemResource kSettingsItems[] = {LUMVEX_SYNC_SETTINGS_ITEMS};
 const DialogItemResource kSettingsDialogItems[] = {
     LUMVEX_SYNC_SETTINGS_ITEMS,
-    {"Button", "確定", IDC_SYNC_SETTINGS_OK, 112, 152, 50, 14, kTab | WS_GROUP | BS_DEFPUSHBUTTON},
-    {"Button", "取消", IDC_SYNC_SETTINGS_CANCEL, 167, 152, 50, 14, kTab},
-    {"Button", "說明", IDC_SYNC_SETTINGS_HELP, 222, 152, 50, 14, kTab},
+    {"Button", "確定", IDC_SYNC_SET_OK, 112, 152, 50, 14, kTab | WS_GROUP | BS_DEFPUSHBUTTON},
+    {"Button", "取消", IDC_SYNC_SET_CANCEL, 167, 152, 50, 14, kTab},
+    {"Button", "說明", IDC_SYNC_SET_HELP, 222, 152, 50, 14, kTab},
 };
 #undef LUMVEX_SYNC_SETTINGS_ITEMS
 
@@ -107,7 +107,7 @@ const DialogItemResource kListItems[] = {
     {"Button", "重新命名(&R)...", IDC_SYNC_RENAME, 214, 25, 60, 14, kTab},
     {"Button", "刪除(&D)", IDC_SYNC_DELETE, 214, 43, 60, 14, kTab},
     {"Button", "排程(&S)...", IDC_SYNC_SCHEDULE_OR_RESET, 214, 61, 60, 14, kTab},
-    {"Button", "說明(&H)", IDC_SYNC_HELP, 214, 95, 60, 14, kTab},
+    {"Button", "說明(&H)", IDC_SYNC_LIST_HELP, 214, 95, 60, 14, kTab},
     {"Button", "關閉", IDCANCEL, 214, 113, 60, 14, kTab},
 };
 const DialogItemResource kDeviceListItems[] = {
@@ -116,7 +116,7 @@ const DialogItemResource kDeviceListItems[] = {
     {"Button", "重新命名(&R)...", IDC_SYNC_RENAME, 214, 25, 60, 14, kTab},
     {"Button", "刪除(&D)", IDC_SYNC_DELETE, 214, 43, 60, 14, kTab},
     {"Button", "重設(&T)", IDC_SYNC_SCHEDULE_OR_RESET, 214, 61, 60, 14, kTab},
-    {"Button", "說明(&H)", IDC_SYNC_HELP, 214, 95, 60, 14, kTab},
+    {"Button", "說明(&H)", IDC_SYNC_LIST_HELP, 214, 95, 60, 14, kTab},
     {"Button", "關閉", IDCANCEL, 214, 113, 60, 14, kTab},
 };
 
@@ -235,7 +235,7 @@ HINSTANCE SyncModule()
         HINSTANCE instance = RegisterStringTable("dialogs_sync", kStrings);
         RegisterDialog(instance, IDD_SYNC_WELCOME, kWelcome);
         RegisterDialog(instance, IDD_SYNC_SETTINGS, kSettingsPage);
-        RegisterDialog(instance, IDD_SYNC_SETTINGS_DIALOG, kSettingsDialog);
+        RegisterDialog(instance, IDD_SYNC_SET_SETTINGS, kSettingsDialog);
         RegisterDialog(instance, IDD_SYNC_FINISH, kFinish);
         RegisterDialog(instance, IDD_SYNC_RENAME, kRename);
         RegisterDialog(instance, IDD_SYNC_SETS, kList);
@@ -307,7 +307,7 @@ int EditDeviceSyncSettings(QWidget* parent, std::vector<BYTE>& block)
 
 // ---- The settings controls
 
-void SyncSettingsControls::Show(const SyncSetSettings& s)
+void SyncSetControls::Show(const SyncSetSettings& s)
 {
     SetDlgItemText(owner_, IDC_SYNC_SOURCE, s.sourcePath.c_str());
     SetDlgItemText(owner_, IDC_SYNC_DESTINATION, s.destinationPath.c_str());
@@ -321,7 +321,7 @@ void SyncSettingsControls::Show(const SyncSetSettings& s)
     EnableLogButton();
 }
 
-void SyncSettingsControls::Read(SyncSetSettings* s) const
+void SyncSetControls::Read(SyncSetSettings* s) const
 {
     s->sourcePath = CutPath(GetDlgItemText(owner_, IDC_SYNC_SOURCE));
     s->destinationPath = CutPath(GetDlgItemText(owner_, IDC_SYNC_DESTINATION));
@@ -337,17 +337,17 @@ void SyncSettingsControls::Read(SyncSetSettings* s) const
         s->conflictResult = 2;
 }
 
-bool SyncSettingsControls::BothPathsGiven() const
+bool SyncSetControls::BothPathsGiven() const
 {
     return !GetDlgItemText(owner_, IDC_SYNC_SOURCE).empty() && !GetDlgItemText(owner_, IDC_SYNC_DESTINATION).empty();
 }
 
-void SyncSettingsControls::EnableLogButton()
+void SyncSetControls::EnableLogButton()
 {
     EnableDlgItem(owner_, IDC_SYNC_LOG_FILE, Checked(owner_, IDC_SYNC_LOG_DETAILS));
 }
 
-bool SyncSettingsControls::OnButton(int id, SyncSetSettings* settings, bool keepEmptyChoice)
+bool SyncSetControls::OnButton(int id, SyncSetSettings* settings, bool keepEmptyChoice)
 {
     if (id == IDC_SYNC_LOG_DETAILS) {
         EnableLogButton();
@@ -400,7 +400,7 @@ CSyncWizard::CSyncWizard(QWidget* parent, const std::string& sourceFolder, std::
 BOOL CSyncWizard::OnInitDialog()
 {
     const BOOL result = PropertySheet::OnInitDialog();
-    setWindowTitle(QString::fromUtf8(SyncString(IDS_SYNC_WIZARD_TITLE)));
+    setWindowTitle(QString::fromUtf8(SyncString(IDS_SYNC_SET_WIZARD_TITLE)));
     return result;
 }
 
@@ -524,18 +524,18 @@ void SyncFinish::OnHelp()
 CSyncSettingsDiag::CSyncSettingsDiag(QWidget* parent, const SyncSetSettings& s)
     : DialogBase(parent), settings(s), controls_(this)
 {
-    LoadTemplate(SyncModule(), IDD_SYNC_SETTINGS_DIALOG);
+    LoadTemplate(SyncModule(), IDD_SYNC_SET_SETTINGS);
     for (int id : {IDC_SYNC_BROWSE_SOURCE, IDC_SYNC_BROWSE_DESTINATION, IDC_SYNC_LOG_FILE, IDC_SYNC_LOG_DETAILS})
         Commands().On(id, [this, id] {
             controls_.OnButton(id, &settings, false);
             EnableOk();
         });
-    Commands().On(IDC_SYNC_SETTINGS_OK, [this] {
+    Commands().On(IDC_SYNC_SET_OK, [this] {
         controls_.Read(&settings);
         EndDialog(kSettingsDone);
     });
-    Commands().On(IDC_SYNC_SETTINGS_CANCEL, [this] { OnCancel(); });
-    Commands().On(IDC_SYNC_SETTINGS_HELP, [] { OpenProgramHelp(kSettingsHelp); });
+    Commands().On(IDC_SYNC_SET_CANCEL, [this] { OnCancel(); });
+    Commands().On(IDC_SYNC_SET_HELP, [] { OpenProgramHelp(kSettingsHelp); });
 }
 
 BOOL CSyncSettingsDiag::OnInitDialog()
@@ -547,7 +547,7 @@ BOOL CSyncSettingsDiag::OnInitDialog()
 
 void CSyncSettingsDiag::EnableOk()
 {
-    EnableDlgItem(this, IDC_SYNC_SETTINGS_OK, controls_.BothPathsGiven());
+    EnableDlgItem(this, IDC_SYNC_SET_OK, controls_.BothPathsGiven());
 }
 
 void CSyncSettingsDiag::OnControlNotify(int id, WORD code)
@@ -598,7 +598,7 @@ CSyncMainSettings::CSyncMainSettings(QWidget* parent, ISyncSetStore& store, int 
     Commands().On(IDC_SYNC_RENAME, [this] { RenameSelected(); });
     Commands().On(IDC_SYNC_DELETE, [this] { DeleteSelected(); });
     Commands().On(IDC_SYNC_SCHEDULE_OR_RESET, [this] { ScheduleOrResetSelected(); });
-    Commands().On(IDC_SYNC_HELP, [this] { OpenProgramHelp(DeviceMode() ? kDeviceHelp : kFolderHelp); });
+    Commands().On(IDC_SYNC_LIST_HELP, [this] { OpenProgramHelp(DeviceMode() ? kDeviceHelp : kFolderHelp); });
     if (QTreeWidget* list = List()) {
         list->setHeaderLabels({QStringLiteral("Name")});
         list->header()->resizeSection(0, 500);

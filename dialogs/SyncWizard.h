@@ -31,7 +31,7 @@ enum : int {
     IDD_SYNC_FINISH = 211,
     IDD_SYNC_SETS = 212,
     IDD_SYNC_DEVICE_SETS = 10343,
-    IDD_SYNC_SETTINGS_DIALOG = 10083,
+    IDD_SYNC_SET_SETTINGS = 10083,
     IDD_SYNC_RENAME = 10084,
 };
 
@@ -59,10 +59,10 @@ enum : int {
     IDC_SYNC_RENAME = 3731,
     IDC_SYNC_DELETE = 3733,
     IDC_SYNC_SCHEDULE_OR_RESET = 3734,
-    IDC_SYNC_HELP = 3735,
-    IDC_SYNC_SETTINGS_OK = 10088,
-    IDC_SYNC_SETTINGS_CANCEL = 10089,
-    IDC_SYNC_SETTINGS_HELP = 10090,
+    IDC_SYNC_LIST_HELP = 3735,
+    IDC_SYNC_SET_OK = 10088,
+    IDC_SYNC_SET_CANCEL = 10089,
+    IDC_SYNC_SET_HELP = 10090,
 };
 
 // Strings.
@@ -79,7 +79,7 @@ enum : UINT {
     IDS_SYNC_WIZARD = 608,
     IDS_SYNC_OPTIONS_TITLE = 876,
     IDS_SYNC_OPTIONS_SUBTITLE = 877,
-    IDS_SYNC_WIZARD_TITLE = 878,
+    IDS_SYNC_SET_WIZARD_TITLE = 878,
     IDS_SYNC_CHOOSE_DESTINATION = 879,
     IDS_SYNC_CHOOSE_SOURCE = 880,
     IDS_SYNC_DEFAULT_NAME = 1504,
@@ -121,9 +121,9 @@ int EditDeviceSyncSettings(QWidget* parent, std::vector<BYTE>& block);
 
 // ---- The settings controls, shared by the wizard page and the settings dialog
 
-class SyncSettingsControls {
+class SyncSetControls {
 public:
-    explicit SyncSettingsControls(QWidget* owner) : owner_(owner) {}
+    explicit SyncSetControls(QWidget* owner) : owner_(owner) {}
     void Show(const SyncSetSettings& settings);
     // Both paths (at most 259 bytes) and the switches into settings.
     void Read(SyncSetSettings* settings) const;
@@ -173,7 +173,7 @@ private:
     void Update();
 
     CSyncWizard& wizard_;
-    SyncSettingsControls controls_;
+    SyncSetControls controls_;
 };
 
 class SyncFinish : public PropertyPage {
@@ -201,11 +201,11 @@ public:
 
     BOOL OnInitDialog() override;
     void OnControlNotify(int id, WORD code) override;
-    void OnCancel() override { EndDialog(IDC_SYNC_SETTINGS_CANCEL); }
+    void OnCancel() override { EndDialog(IDC_SYNC_SET_CANCEL); }
 
 private:
     void EnableOk();
-    SyncSettingsControls controls_;
+    SyncSetControls controls_;
 };
 
 class CSyncRename : public DialogBase {

@@ -282,7 +282,7 @@ TEST_F(SyncSets, TheWizardCreatesASetWithRecordFileAndVerifiedUnits)
     AddSet("同步化2");
     CSyncWizard wizard(nullptr, source, Records());
     wizard.OnInitDialog();
-    EXPECT_EQ(wizard.windowTitle().toStdString(), Text(IDS_SYNC_WIZARD_TITLE));
+    EXPECT_EQ(wizard.windowTitle().toStdString(), Text(IDS_SYNC_SET_WIZARD_TITLE));
     EXPECT_FALSE(Enabled(wizard.Button(ID_WIZBACK)));
     wizard.PressNext();
 
@@ -451,10 +451,10 @@ TEST_F(SyncSets, EditStoresTheBlockAndRewritesTheFile)
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(GetDlgItemText(dialog, IDC_SYNC_DESTINATION), destination);
         TypeInto(dialog, IDC_SYNC_DESTINATION, "");
-        EXPECT_FALSE(dialog->Item(IDC_SYNC_SETTINGS_OK)->isEnabled());
+        EXPECT_FALSE(dialog->Item(IDC_SYNC_SET_OK)->isEnabled());
         TypeInto(dialog, IDC_SYNC_DESTINATION, QString::fromStdString(elsewhere));
         CheckDlgButton(dialog, IDC_SYNC_STOP_ON_ERRORS, BST_UNCHECKED);
-        qobject_cast<QAbstractButton*>(dialog->Item(IDC_SYNC_SETTINGS_OK))->click();
+        qobject_cast<QAbstractButton*>(dialog->Item(IDC_SYNC_SET_OK))->click();
     });
     CSyncMainSettings list(nullptr, *store, IDD_SYNC_SETS);
     list.OnInitDialog();
