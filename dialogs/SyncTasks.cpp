@@ -1,6 +1,7 @@
 #include "dialogs/SyncTasks.h"
 
 #include "dialogs/SyncWizard.h"
+#include "platform/modules/ModuleNotes.h"
 #include "platform/service/Services.h"
 #include "platform/settings/Registry.h"
 
@@ -26,6 +27,22 @@ constexpr DWORD kServiceRunning = 4;
 constexpr DWORD kServiceStopped = 1;
 constexpr LONG kServiceNotActive = 1062;
 
+// A program whose version note gives the product version 0.0.0.0 is no install of ours; a
+// program without a note counts.
+bool HasProductVersion(const std::string& path)
+{
+    std::string note;
+    if (modules::ReadModuleNote(path, modules::kVersionNoteSection, modules::kNoteOwner, modules::kVersionNoteType,
+                                &note) != modules::NoteResult::Found)
+        return true;
+    if (note.size() < 16)
+        return true;
+    for (std::size_t i = 8; i < 16; ++i)
+        if (note[i] != 0)
+            return true;
+    return false;
+}
+
 bool IsProgramKey(const char* name)
 {
     return std::strlen(name) >= 6 &&
@@ -44,7 +61,6 @@ int GetWindowsVersionCode()
     return 8;
 }
 
-// Linux programs carry no version resource, so every registered program counts.
 bool FindMainProgramFolder(std::string* folder)
 {
     folder->clear();
@@ -71,7 +87,7 @@ bool FindMainProgramFolder(std::string* folder)
             if (RegQueryValueEx(program, "", &type, reinterpret_cast<BYTE*>(path.data()), &bytes) == ERROR_SUCCESS) {
                 path = path.c_str();
                 const std::size_t slash = path.rfind('/');
-                if (slash != std::string::npos)
+                if (slash != std::string::npos && HasProductVersion(path))
                     *folder = path.substr(0, slash + 1);
             }
         }

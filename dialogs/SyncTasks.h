@@ -34,7 +34,8 @@ std::string TaskName(const std::string& setName);
 // The system version code; this system answers as the newest one known (8).
 int GetWindowsVersionCode();
 // The folder of the program from the machine hive's App Paths keys whose names begin with
-// "Lumvex" (the last such key wins), with its trailing '/'; false when there is none.
+// "Lumvex" (the last such key wins; a program whose version note says product version 0 is
+// passed over), with its trailing '/'; false when there is none.
 bool FindMainProgramFolder(std::string* folder);
 // The scheduler is the user's service manager: *state is 4 (running) when it answers, else 1
 // (stopped). A stopped manager cannot be started from here: with start the answer is

@@ -272,6 +272,11 @@ TEST_F(SyncSets, TheProgramIsTheFirstTextValueOfASyncKey)
     std::string programFolder;
     ASSERT_TRUE(synctask::FindMainProgramFolder(&programFolder));
     EXPECT_EQ(programFolder, "/opt/lumvex/");
+    // The last program key wins; a program with its version note counts.
+    const std::string built = LUMVEX_SYNC_PROGRAM;
+    RegisterProgram("LumvexSync", REG_SZ, built);
+    ASSERT_TRUE(synctask::FindMainProgramFolder(&programFolder));
+    EXPECT_EQ(programFolder, built.substr(0, built.rfind('/') + 1));
 }
 
 // ---- The wizard
