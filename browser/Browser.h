@@ -68,7 +68,8 @@ class CRatingPopup;
 class CommandExtensionTable;
 class CPaneExtensions;
 struct CPaneInfo;
-struct SyncSettings;
+struct SyncSetSettings;
+using SyncSettings = SyncSetSettings;
 struct PhotoEditor;
 
 class CBrowser : public CLumvexFrame {

@@ -9,6 +9,7 @@
 
 #include "browser/BrowserDatabaseTools.h" // the wizards' results
 #include "browser/PhotoEditors.h"
+#include "dialogs/SyncSets.h"
 #include "model/DirEntry.h"
 #include "platform/base/Types.h"
 #include "platform/icm/DeviceIcm.h"
@@ -86,29 +87,8 @@ enum class ExternalDialog {
     PdfWizard,           // none (the wizard works on the frame's data-manager context)
 };
 
-// The synchronisation settings of one project (the 804-byte block of the catalogue's device
-// record and of the settings file).
-struct SyncSettings {
-    static constexpr std::size_t kBlockSize = 804;
-    static constexpr std::size_t kPathSize = 260;
-
-    std::int32_t conflictResult = 0;
-    std::string sourcePath;
-    std::string destinationPath;
-    std::string logFilePath;
-    std::int32_t stopOnErrors = 0;
-    std::int32_t autoReplaceOldFiles = 0;
-    std::int32_t logFileDetails = 0;
-    std::int32_t showCompletionDialog = 0;
-    std::int32_t destinationSignature = 0;
-
-    // The block: little-endian integers, paths cut to 259 bytes and ended by zeros.
-    std::vector<BYTE> ToBlock() const;
-    // The settings of a stored block: each path ends at its first zero or at its field's end,
-    // the four switches read as 0 or 1. False, with nothing read, for a block shorter than a
-    // whole one (a catalogue record may hold any length).
-    static bool FromBlock(const BYTE* block, std::size_t length, SyncSettings* settings);
-};
+// The synchronisation settings of one project.
+using SyncSettings = SyncSetSettings;
 
 // The print dialog's request; its colour-management part is filled only while the window's
 // colour manager has colour management on: the colour space of the picture printed (owned by
@@ -161,22 +141,11 @@ EditorLaunch BuildEditorLaunch(PhotoEditor& editor, const std::vector<std::strin
 // writable by the user alone. The file's path, "" when it could not be written.
 std::string WriteEditorListFile(const std::vector<std::string>& lines);
 
-// ---- Synchronisation
+// ---- Synchronisation (the set files and signatures are in dialogs/SyncSets.h)
 
-// The folder of the synchronisation settings files: "Qor Systems/Sync" in the user's data
-// folder.
-std::string SyncSettingsFolder();
-// Writes "<folder>/<name>.ini" with the settings in section "Settings"; false when the name
-// would leave the folder or the file could not be written.
-bool WriteSyncSettingsFile(const SyncSettings& settings, const std::string& projectName,
-                           const std::string& folder = SyncSettingsFolder());
-// The destination drive's signature: 0 for an empty path, a UNC path ("\\" or "//") or a
-// volume on the network, else the volume's serial number.
-std::int32_t SyncDriveSignature(const std::string& destination);
-std::int32_t SyncDriveSignatureOf(const files::VolumeInfo& volume);
-// The synchronisation program and the word it expects before the settings file's name.
-inline constexpr char kSyncProgram[] = "qorsync";
-inline constexpr char kSyncProgramToken[] = "runini";
+// The synchronisation program and the word it expects before the set file's name.
+inline constexpr const char* kSyncProgram = kSyncProgramName;
+inline constexpr const char* kSyncProgramToken = kImmediateRunToken;
 
 // The named object that lets one disc wizard run at a time on the desktop.
 inline constexpr char kDiscWizardObjectName[] = "Lumvex7CreateDiscWizard";

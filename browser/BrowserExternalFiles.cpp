@@ -45,42 +45,6 @@ int ReadProgramVersion(const std::string& program)
     return major * 100 + minor * 10 + build;
 }
 
-void PutInt(std::vector<BYTE>& block, std::size_t at, std::int32_t value)
-{
-    const auto bits = static_cast<std::uint32_t>(value);
-    for (int i = 0; i < 4; ++i)
-        block[at + std::size_t(i)] = static_cast<BYTE>(bits >> (8 * i));
-}
-
-std::int32_t GetInt(const BYTE* block, std::size_t at)
-{
-    std::uint32_t bits = 0;
-    for (int i = 0; i < 4; ++i)
-        bits |= std::uint32_t(block[at + std::size_t(i)]) << (8 * i);
-    return static_cast<std::int32_t>(bits);
-}
-
-std::string GetPath(const BYTE* block, std::size_t at)
-{
-    const char* text = reinterpret_cast<const char*>(block + at);
-    return std::string(text, strnlen(text, SyncSettings::kPathSize));
-}
-
-void PutPath(std::vector<BYTE>& block, std::size_t at, const std::string& path)
-{
-    const std::size_t length = std::min(path.size(), SyncSettings::kPathSize - 1);
-    std::memcpy(block.data() + at, path.data(), length);
-}
-
-// A project name names one file in the settings folder: no folder part, no hidden or
-// relative name, no line end that the profile would refuse.
-bool IsPlainFileName(const std::string& name)
-{
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           name.find('\0') == std::string::npos && name.find('\n') == std::string::npos &&
-           name.find('\r') == std::string::npos && name.front() != '.';
-}
-
 } // namespace
 
 bool AcceptsFileList(PhotoEditor& editor)
@@ -142,87 +106,10 @@ std::string WriteEditorListFile(const std::vector<std::string>& lines)
     return name;
 }
 
-std::vector<BYTE> SyncSettings::ToBlock() const
-{
-    std::vector<BYTE> block(kBlockSize, 0);
-    PutInt(block, 0, conflictResult);
-    PutPath(block, 4, sourcePath);
-    PutPath(block, 264, destinationPath);
-    PutPath(block, 524, logFilePath);
-    PutInt(block, 784, stopOnErrors);
-    PutInt(block, 788, autoReplaceOldFiles);
-    PutInt(block, 792, logFileDetails);
-    PutInt(block, 796, showCompletionDialog);
-    PutInt(block, 800, destinationSignature);
-    return block;
-}
-
-bool SyncSettings::FromBlock(const BYTE* block, std::size_t length, SyncSettings* settings)
-{
-    if (!block || length < kBlockSize)
-        return false;
-    settings->conflictResult = GetInt(block, 0);
-    settings->sourcePath = GetPath(block, 4);
-    settings->destinationPath = GetPath(block, 264);
-    settings->logFilePath = GetPath(block, 524);
-    settings->stopOnErrors = GetInt(block, 784) != 0 ? 1 : 0;
-    settings->autoReplaceOldFiles = GetInt(block, 788) != 0 ? 1 : 0;
-    settings->logFileDetails = GetInt(block, 792) != 0 ? 1 : 0;
-    settings->showCompletionDialog = GetInt(block, 796) != 0 ? 1 : 0;
-    settings->destinationSignature = GetInt(block, 800);
-    return true;
-}
-
 bool CBrowser::WriteSyncProjectFile(const BYTE* block, std::size_t length, const std::string& name)
 {
     SyncSettings settings;
     return SyncSettings::FromBlock(block, length, &settings) && WriteSyncSettingsFile(settings, name);
-}
-
-std::string SyncSettingsFolder()
-{
-    return shell::GetSpecialFolder(shell::SpecialFolder::LocalAppData) + "/Qor Systems/Sync";
-}
-
-bool WriteSyncSettingsFile(const SyncSettings& s, const std::string& projectName, const std::string& folder)
-{
-    if (!IsPlainFileName(projectName))
-        return false;
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    const std::string file = folder + "/" + projectName + ".ini";
-    const auto number = [](std::int32_t value) { return std::to_string(value); };
-    const std::pair<const char*, std::string> keys[] = {
-        {"ConflictResult", number(s.conflictResult)},
-        {"srcpath", s.sourcePath},
-        {"dstpath", s.destinationPath},
-        {"LogFilePath", s.logFilePath},
-        {"StopOnErrors", number(s.stopOnErrors)},
-        {"AutoReplaceOldFiles", number(s.autoReplaceOldFiles)},
-        {"LogFileDetails", number(s.logFileDetails)},
-        {"ShowCompletionDiag", number(s.showCompletionDialog)},
-        {"DestDriveSignature", number(s.destinationSignature)},
-        {"syncname", projectName},
-    };
-    bool written = true;
-    for (const auto& [key, value] : keys)
-        written = WritePrivateProfileString("Settings", key, value.c_str(), file.c_str()) && written;
-    return written;
-}
-
-std::int32_t SyncDriveSignatureOf(const files::VolumeInfo& volume)
-{
-    return volume.network ? 0 : static_cast<std::int32_t>(volume.serial);
-}
-
-std::int32_t SyncDriveSignature(const std::string& destination)
-{
-    if (destination.empty() || destination.rfind("\\\\", 0) == 0 || destination.rfind("//", 0) == 0)
-        return 0;
-    files::VolumeInfo volume;
-    if (files::GetVolumeInfo(destination, &volume) != ERROR_SUCCESS)
-        return 0;
-    return SyncDriveSignatureOf(volume);
 }
 
 int HelpContextOfPane(int paneKind, bool selectiveBrowsing)

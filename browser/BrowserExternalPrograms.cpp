@@ -259,7 +259,11 @@ void CBrowser::OnCreatePdf()
 
 bool CBrowser::RunSyncProgram(const std::string& name)
 {
-    if (Tools().StartProgram({kSyncProgram, kSyncProgramToken, name + ".ini"}) == ERROR_SUCCESS)
+    // The installed program when the machine hive names it, else the one on the search path.
+    std::string program;
+    if (!FindSyncProgram(&program))
+        program = kSyncProgram;
+    if (Tools().StartProgram({program, kSyncProgramToken, name + ".ini"}) == ERROR_SUCCESS)
         return true;
     MessageBox(frame_, BrowserString(IDS_SYNC_START_FAILED), nullptr, MB_OK);
     return false;

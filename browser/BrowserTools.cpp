@@ -26,6 +26,10 @@
 #include "dialogs/CaptionFilterDialogs.h"
 #include "dialogs/FileEntryDialogs.h"
 #include "dialogs/MoveCopyFilesToDlg.h"
+#include "dialogs/SyncWizard.h"
+#include "acquire/wizard/SyncSettingsDlg.h"
+#include "datamanager/DBFSAccess.h"
+#include "browser/Browser.h"
 #include "imageview/OpenImageDialog.h"
 #include "model/AmbryxCatalogue.h"
 #include "model/FileOperation.h"
@@ -51,6 +55,22 @@
 #include <memory>
 
 namespace {
+
+// The wizard's answers go back in the request; the browser stores the set.
+int RunSyncWizard(QWidget* owner, ExternalDialogRequest& request)
+{
+    std::vector<CDBSyncDeviceRec> existing;
+    if (auto* browser = dynamic_cast<CBrowser*>(owner))
+        browser->ReadSyncList(&existing);
+    CSyncWizard wizard(owner, request.texts.empty() ? std::string() : request.texts[0], std::move(existing));
+    if (wizard.DoModal() != ID_WIZFINISH)
+        return kWizardCancel;
+    request.sync = wizard.settings;
+    request.projectName = wizard.name;
+    request.schedule = wizard.schedule != 0;
+    request.syncNow = wizard.runNow != 0;
+    return kWizardFinish;
+}
 
 constexpr UINT kResizeCommand = 2045;
 constexpr UINT kConvertCommand = 2043;
@@ -288,6 +308,31 @@ public:
         case ExternalDialog::Quarantine:
             if (manager)
                 manager->ShowQuarantineDialog(owner);
+            return kToolOk;
+        case ExternalDialog::SyncWizard: return RunSyncWizard(owner, request);
+        case ExternalDialog::SyncSettings: {
+            auto* browser = dynamic_cast<CBrowser*>(owner);
+            auto* context = browser ? dynamic_cast<DataManager::CDataManagerContext*>(browser->GetDataContext()) : nullptr;
+            auto* access = context ? dynamic_cast<DataManager::CDBFSAccess*>(context->GetDBFSAccess()) : nullptr;
+            const std::unique_ptr<ISyncSetStore> store = CatalogueSyncSetStore(access);
+            SetDeviceSyncSettingsEditor([browser](QWidget* parent, std::vector<BYTE>& block) {
+                SyncDeviceSettings settings;
+                if (!SyncDeviceSettings::FromBlock(block.data(), block.size(), &settings))
+                    return int(IDCANCEL);
+                CACQUIRE_SYNC_SETTINGSDIAG dialog(&settings, browser, parent);
+                const int result = dialog.DoModal();
+                if (result == IDC_SYNC_SETTINGS_OK)
+                    block = settings.ToBlock();
+                return result;
+            });
+            CSyncMainSettings dialog(owner, *store, request.values.empty() ? IDD_SYNC_SETS : request.values[0]);
+            dialog.DoModal();
+            SetDeviceSyncSettingsEditor({});
+            return kToolOk;
+        }
+        case ExternalDialog::SyncSchedule:
+            if (!request.texts.empty())
+                ScheduleSyncSet(request.texts[0], owner);
             return kToolOk;
         default: return host ? host->RunProgramDialog(owner, request) : kToolCancel;
         }

@@ -7,6 +7,7 @@
 #include "platform/files/Volumes.h"
 #include "platform/shell/Shell.h"
 #include "platform/sync/NamedSync.h"
+#include "platform/settings/Registry.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -283,6 +284,18 @@ TEST_F(ExternalPrograms, ASyncProjectRunsFromItsWholeBlockOnly)
         browser.RouteCommand(id);
     }
     EXPECT_TRUE(tools_->startedPrograms.empty()) << "a short block, a name outside the folder, no such project";
+
+    // The program the installer registered is the one started.
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, (std::string(kAppPathsKey) + "\\sync.exe").c_str(), KEY_WRITE, &key),
+              ERROR_SUCCESS);
+    const std::string installed = "/opt/lumvex/lumvex-sync";
+    RegSetValueEx(key, "", REG_SZ, reinterpret_cast<const BYTE*>(installed.c_str()), DWORD(installed.size() + 1));
+    RegCloseKey(key);
+    browser.RouteCommand(kFirstSyncProject + 1);
+    RegDeleteTree(HKEY_LOCAL_MACHINE, kAppPathsKey);
+    EXPECT_EQ(tools_->startedPrograms,
+              (std::vector<std::vector<std::string>>{{installed, kSyncProgramToken, "whole.ini"}}));
     EXPECT_FALSE(std::filesystem::exists(SyncSettingsFolder() + "/short.ini"));
     EXPECT_FALSE(std::filesystem::exists(SyncSettingsFolder() + "/../away.ini"));
     EXPECT_TRUE(messages.empty());

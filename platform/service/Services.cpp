@@ -116,4 +116,29 @@ bool SystemdUserServices::SetStartType(const std::string& name, DWORD startType)
     }
 }
 
+bool SystemdUserServices::ReloadUnits()
+{
+    return Run({"daemon-reload"});
+}
+
+bool SystemdUserServices::SetUnitEnabled(const std::string& unit, bool enabled)
+{
+    return Run({enabled ? "enable" : "disable", "--now", "--", unit});
+}
+
+bool SystemdUserServices::IsUnitActive(const std::string& unit)
+{
+    return Run({"is-active", "--quiet", "--", unit});
+}
+
+bool SystemdUserServices::StartUnit(const std::string& unit)
+{
+    return Run({"start", "--no-block", "--", unit});
+}
+
+bool SystemdUserServices::StopUnit(const std::string& unit)
+{
+    return Run({"stop", "--", unit});
+}
+
 } // namespace service

@@ -44,6 +44,15 @@ public:
     virtual bool Start(const std::string& name) = 0;
     virtual bool Stop(const std::string& name) = 0;
     virtual bool SetStartType(const std::string& name, DWORD startType) = 0;
+
+    // Operations on units by their full names ("x.timer"), for the scheduled tasks of
+    // TimerTasks.h: re-reading the unit files, enabling (and arming) or disabling a unit, and
+    // whether one is active, starting and stopping it. A manager without units answers false.
+    virtual bool ReloadUnits() { return false; }
+    virtual bool SetUnitEnabled(const std::string& unit, bool enabled) { return false; }
+    virtual bool IsUnitActive(const std::string& unit) { return false; }
+    virtual bool StartUnit(const std::string& unit) { return false; }
+    virtual bool StopUnit(const std::string& unit) { return false; }
 };
 
 // The manager every caller uses: the user's systemd unless a test set another.
@@ -69,6 +78,11 @@ public:
     bool Start(const std::string& name) override;
     bool Stop(const std::string& name) override;
     bool SetStartType(const std::string& name, DWORD startType) override;
+    bool ReloadUnits() override;
+    bool SetUnitEnabled(const std::string& unit, bool enabled) override;
+    bool IsUnitActive(const std::string& unit) override;
+    bool StartUnit(const std::string& unit) override;
+    bool StopUnit(const std::string& unit) override;
 
 private:
     bool Run(const std::vector<std::string>& arguments, std::string* output = nullptr);

@@ -71,4 +71,31 @@ bool FakeServices::SetStartType(const std::string& name, DWORD startType)
     return true;
 }
 
+bool FakeServices::ReloadUnits()
+{
+    requests.push_back("reload");
+    return available;
+}
+
+bool FakeServices::SetUnitEnabled(const std::string& unit, bool enabled)
+{
+    requests.push_back((enabled ? "enable " : "disable ") + unit);
+    return available;
+}
+
+bool FakeServices::StartUnit(const std::string& unit)
+{
+    requests.push_back("start " + unit);
+    if (available)
+        activeUnits.insert(unit);
+    return available;
+}
+
+bool FakeServices::StopUnit(const std::string& unit)
+{
+    requests.push_back("stop " + unit);
+    activeUnits.erase(unit);
+    return available;
+}
+
 } // namespace service

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,15 @@ public:
     bool Start(const std::string& name) override;
     bool Stop(const std::string& name) override;
     bool SetStartType(const std::string& name, DWORD startType) override;
+    // Unit requests are recorded as "reload", "enable <unit>", "disable <unit>", "start <unit>",
+    // "stop <unit>"; a unit counts as active while it is in activeUnits.
+    bool ReloadUnits() override;
+    bool SetUnitEnabled(const std::string& unit, bool enabled) override;
+    bool IsUnitActive(const std::string& unit) override { return activeUnits.count(unit) != 0; }
+    bool StartUnit(const std::string& unit) override;
+    bool StopUnit(const std::string& unit) override;
+
+    std::set<std::string> activeUnits;
 
 private:
     ServiceManager* previous_;
