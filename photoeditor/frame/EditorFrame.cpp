@@ -17,6 +17,7 @@
 #include "photoeditor/frame/EditorResources.h"
 #include "photoeditor/frame/FrameText.h"
 #include "photoeditor/frame/NavigatorBar.h"
+#include "photoeditor/frame/OptionsDlg.h"
 #include "photoeditor/frame/VisualStyle.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -360,9 +361,10 @@ CLayerView* CQORPhotoEditorFrame::GetEditView() const
 
 void CQORPhotoEditorFrame::ApplyDisplayGamma()
 {
-    // Without gamma correction the display gamma is 1.0; the main program's gamma is taken
-    // with the Options dialog.
-    const double gamma = options_.GammaCorrect ? options_.GammaValue : 1.0;
+    // Without gamma correction the display gamma is 1.0.
+    const double gamma = !options_.GammaCorrect   ? 1.0
+                         : options_.UseLumvexGamma ? GetLumvexGamma()
+                                                   : options_.GammaValue;
     for (CLayerView* view : {GetImageView(), GetEditView()}) {
         if (!view)
             continue;
@@ -398,9 +400,19 @@ void CQORPhotoEditorFrame::ApplyOptions(int page)
 {
     const ProgramOptions before = options_;
     const OptionsDialogRunner& runner = OptionsRunner();
-    if (!runner || !runner(options_, page)) {
+    int foldersChanged = 0;
+    IPhotoshopFilterCatalogue& catalogue = PhotoshopFilterCatalogue();
+    const bool firstWindow = !list_.Windows().empty() && list_.Windows().front() == this;
+    const bool ok = runner ? runner(options_, page)
+                           : ShowOptionsDialog(this, catalogue.FolderList(), options_, page, &foldersChanged,
+                                               firstWindow, &list_.PlugIns()) == IDOK;
+    if (!ok) {
         options_ = before;
         return;
+    }
+    if (foldersChanged) {
+        catalogue.SetAutoScanOption(options_.AutoScanPSFolder);
+        catalogue.Rescan({});
     }
     if (options_.DrawTexturedBkgnd != before.DrawTexturedBkgnd) {
         texturedBackground_ = options_.DrawTexturedBkgnd != 0;
