@@ -18,6 +18,7 @@
 #include "photoeditor/frame/FrameText.h"
 #include "photoeditor/frame/NavigatorBar.h"
 #include "photoeditor/frame/OptionsDlg.h"
+#include "photoeditor/frame/TaskPanel.h"
 #include "photoeditor/frame/VisualStyle.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -283,7 +284,12 @@ bool CQORPhotoEditorFrame::CreateBars()
         if (shown)
             UpdateNavigator();
     });
-    taskPanel_ = AddPane("TaskPanel", "", new QWidget, Qt::LeftDockWidgetArea);
+    taskPanelWidget_ = new CTaskPanel;
+    taskPanelWidget_->Create(this, [this](UINT id) { return FindAction(id); });
+    taskPanel_ = AddPane("TaskPanel", Text(IDS_PE_COMMON_TASKS).c_str(), taskPanelWidget_, Qt::LeftDockWidgetArea);
+    taskPanel_->setWidget(taskPanelWidget_);
+    taskPanel_->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    taskPanelWidget_->ShowStartupFace(true);
     taskPanel_->hide();
 
     imageBrowser_ = new CAddFileBar(list_.PlugIns(), this, AddFileVariant::PhotoEditor);
@@ -347,6 +353,7 @@ void CQORPhotoEditorFrame::MapCommands()
     map.OnUpdate(IDS_PE_PAGE_PANE, [this](CmdUI& ui) { UpdatePagePane(ui); });
     map.OnUpdate(IDS_PE_SELECTION_PANE, [this](CmdUI& ui) { UpdateSelectionPane(ui); });
     MapFileCommands();
+    MapTaskPanelCommands();
 }
 
 CLayerView* CQORPhotoEditorFrame::GetImageView() const
