@@ -18,6 +18,7 @@
 #include "photoeditor/frame/FrameText.h"
 #include "photoeditor/frame/NavigatorBar.h"
 #include "photoeditor/frame/OptionsDlg.h"
+#include "photoeditor/frame/PhotoWizard.h"
 #include "photoeditor/frame/TaskPanel.h"
 #include "photoeditor/frame/VisualStyle.h"
 #include "platform/ui/Application.h"
@@ -196,6 +197,9 @@ void CQORPhotoEditorFrame::UpdateBarButtons()
 CQORPhotoEditorFrame::~CQORPhotoEditorFrame()
 {
     qApp->removeEventFilter(this);
+    // The wizard tells the editing library that it ends while the library is still there.
+    delete wizardPane_;
+    wizard_ = nullptr;
     // A tool in the middle of a stroke gives the view its picture back while the view exists.
     tool_.reset();
     ReleaseEditingViews();
@@ -793,6 +797,9 @@ LRESULT CQORPhotoEditorFrame::WindowProc(Message& message)
     if (twain_.ProcessMessage(message))
         return 0;
     switch (message.message) {
+    case WM_PE_WIZARD_ENDED:
+        EndPhotoWizard();
+        return 0;
     case WM_PE_PICTURE_ACQUIRED:
         OnPictureAcquired();
         return 0;

@@ -42,6 +42,8 @@ class CLumvexToolBar;
 class CToolOptionsBar;
 class CSurveyBar;
 class CTaskPanel;
+class CFotoWizDlg;
+class IPhotoWizardEditing;
 class CQXVisualStyle;
 class CViewTabManager;
 class EditorWindowList;
@@ -387,6 +389,12 @@ public:
     QDockWidget* NavigatorPane() const { return navigator_; }
     QDockWidget* TaskPanelPane() const { return taskPanel_; }
     CTaskPanel* TaskPanel() const { return taskPanelWidget_; }
+    // Command 1190: the welcome dialog, then the photo correction wizard beside the window
+    // until it ends (message 0x8098).
+    void StartPhotoWizard();
+    CFotoWizDlg* PhotoWizard() const { return wizard_; }
+    // Command 1011.
+    void ShowAbout();
     CSurveyBar* Navigator() const { return surveyBar_; }
     CViewTabManager* ViewTabs() const { return viewTabs_; }
     CLayerView* GetImageView() const;
@@ -501,6 +509,7 @@ private:
     void UpdateTaskPanel();
     // Commands 1189 (the task panel) and 1102 (the tool options in it).
     void MapTaskPanelCommands();
+    void EndPhotoWizard();
     // The save question of a changed picture: IDOK when nothing is unsaved, the answer, or a
     // negative IDYES when the save chosen failed.
     int AskToKeepChanges(UINT questionId);
@@ -575,6 +584,9 @@ private:
     CSurveyBar* surveyBar_ = nullptr;
     QDockWidget* taskPanel_ = nullptr;
     CTaskPanel* taskPanelWidget_ = nullptr;
+    std::unique_ptr<IPhotoWizardEditing> wizardEditing_;
+    CFotoWizDlg* wizard_ = nullptr;
+    QDockWidget* wizardPane_ = nullptr;
     CViewTabManager* viewTabs_ = nullptr;
     std::vector<FilterMenuEntry> filterEntries_;
     std::unique_ptr<CEditMgr> editMgr_;

@@ -1,5 +1,6 @@
 #include "photoeditor/frame/EditorFrame.h"
 
+#include "photoeditor/frame/PhotoWizard.h"
 #include "photoeditor/frame/TaskPanel.h"
 
 #include <QDockWidget>
@@ -9,6 +10,7 @@ namespace {
 enum : UINT {
     ID_PE_VIEW_TOOL_OPTIONS = 1102,
     ID_PE_VIEW_TASK_PANEL = 1189,
+    ID_PE_ABOUT = 1011,
 };
 
 // The hand tool's page shows no options.
@@ -39,6 +41,8 @@ void CQORPhotoEditorFrame::MapTaskPanelCommands()
     });
     map.OnUpdate(ID_PE_VIEW_TASK_PANEL,
                  [this](CmdUI& ui) { ui.SetCheck(taskPanel_ && taskPanel_->isVisible() ? 1 : 0); });
+    map.On(ID_PE_PHOTO_WIZARD, [this] { StartPhotoWizard(); });
+    map.On(ID_PE_ABOUT, [this] { ShowAbout(); });
     map.On(ID_PE_VIEW_TOOL_OPTIONS, [this] {
         if (!taskPanel_ || !taskPanelWidget_)
             return;

@@ -1,0 +1,123 @@
+// The editor window's task panel, Options sheet, photo wizard and about box as the window runs them.
+#include "photoeditor/frame/EditorFrame.h"
+#include "EditorTestFiles.h"
+#include "photoeditor/EditorWindows.h"
+#include "photoeditor/frame/EditorResources.h"
+#include "photoeditor/frame/OptionsDlg.h"
+#include "photoeditor/frame/PhotoWizard.h"
+#include "photoeditor/frame/TaskPanel.h"
+#include "photoeditor/tools/ToolOptionsBar.h"
+
+#include "browser/panes/DockingShells.h"
+#include "core/RegKey.h"
+#include "imaging/Dib.h"
+#include "platform/ui/DialogTemplates.h"
+#include "platform/ui/TestHarness.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDockWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class EditorPanelsTest : public ::testing::Test {
+protected:
+    void SetUp() override { uitest::TestApplication(); }
+    void TearDown() override
+    {
+        SetDialogShownHook({});
+        list.reset();
+        uitest::DeleteDeferred();
+        DeleteRegistryKeyTree(HKEY_CURRENT_USER, kPhotoEditorSettingsPath);
+    }
+
+    static PictureHolder Picture()
+    {
+        PictureHolder dib(new Dib);
+        EXPECT_TRUE(dib->Create(64, 48, 24));
+        return dib;
+    }
+
+    editortest::TestPlugIns plugIns_;
+    std::unique_ptr<EditorWindowList> list = [this] {
+        auto made = std::make_unique<EditorWindowList>();
+        made->SetPlugIns(&plugIns_.Get());
+        return made;
+    }();
+};
+
+TEST_F(EditorPanelsTest, TaskPanelShowsTheStartUpFaceWhileTheWindowIsEmpty)
+{
+    CQORPhotoEditorFrame* frame = list->OpenNewWindow();
+    CTaskPanel* panel = frame->TaskPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(frame->TaskPanelPane()->windowTitle().toStdString(), "Common Tasks");
+    EXPECT_TRUE(panel->IsStartupFaceShown());
+    frame->AttachPicture(Picture());
+    EXPECT_FALSE(panel->IsStartupFaceShown());
+    // The hand tool has no options: the third group shows the file tasks.
+    frame->SelectTool(kToolHand);
+    EXPECT_FALSE(panel->IsToolOptionsShown());
+    EXPECT_EQ(panel->FileTasksGroup()->Window(), panel->FileTasksPage());
+    frame->OnCommand(1070); // pencil
+    EXPECT_TRUE(panel->IsToolOptionsShown());
+    EXPECT_EQ(panel->FileTasksGroup()->Window(), static_cast<QWidget*>(frame->ToolOptions()));
+    EXPECT_EQ(panel->FileTasksGroup()->Caption(), "Tool Options - Pencil");
+    EXPECT_EQ(frame->ClosePicture(), IDOK);
+    EXPECT_TRUE(panel->IsStartupFaceShown());
+}
+
+TEST_F(EditorPanelsTest, OptionsSheetRunsForTheWindowAndCustomizeOnlyInTheFirst)
+{
+    CQORPhotoEditorFrame* first = list->OpenNewWindow();
+    CQORPhotoEditorFrame* second = list->OpenNewWindow();
+    std::vector<bool> customizable;
+    SetDialogShownHook([&customizable](HWND dialog) {
+        auto* sheet = dynamic_cast<COptionsDlg*>(WidgetFromHandle(dialog));
+        ASSERT_NE(sheet, nullptr);
+        QWidget* page = sheet->Page(0);
+        customizable.push_back(GetDlgItem(page, IDC_PE_OPT_CUSTOMIZE)->isEnabled());
+        if (auto* text = qobject_cast<QAbstractButton*>(GetDlgItem(page, IDC_PE_OPT_MAIN_TEXT)))
+            text->click();
+        sheet->OnOK();
+    });
+    first->OnCommand(ID_PE_OPTIONS);
+    second->OnCommand(ID_PE_OPTIONS);
+    EXPECT_EQ(customizable, (std::vector<bool>{true, false}));
+    EXPECT_EQ(first->Options().MainToolBarText, 1);
+    EXPECT_EQ(first->MainToolBar()->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+}
+
+TEST_F(EditorPanelsTest, WizardStartsFromItsCommandAndEndsWithItsMessage)
+{
+    CQORPhotoEditorFrame* frame = list->OpenNewWindow();
+    frame->AttachPicture(Picture());
+    int answer = IDCANCEL;
+    SetDialogShownHook([&answer](HWND dialog) { EndDialog(dialog, answer); });
+    frame->OnCommand(ID_PE_PHOTO_WIZARD);
+    EXPECT_EQ(frame->PhotoWizard(), nullptr);
+    answer = 0;
+    frame->OnCommand(ID_PE_PHOTO_WIZARD);
+    ASSERT_NE(frame->PhotoWizard(), nullptr);
+    EXPECT_EQ(frame->PhotoWizard()->Mode(), 0);
+    EXPECT_EQ(frame->PhotoWizard()->StepCount(), 7);
+    frame->PhotoWizard()->OnCancel();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->PhotoWizard(), nullptr);
+}
+
+TEST_F(EditorPanelsTest, AboutShowsThePhotoEditorsBox)
+{
+    CQORPhotoEditorFrame* frame = list->OpenNewWindow();
+    std::string title;
+    SetDialogShownHook([&title](HWND dialog) {
+        title = WidgetFromHandle(dialog)->windowTitle().toStdString();
+        EndDialog(dialog, IDOK);
+    });
+    frame->OnCommand(1011);
+    EXPECT_NE(title.find("QOR Photo Editor"), std::string::npos) << title;
+}
+
+} // namespace
