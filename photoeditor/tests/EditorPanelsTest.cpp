@@ -120,4 +120,18 @@ TEST_F(EditorPanelsTest, AboutShowsThePhotoEditorsBox)
     EXPECT_NE(title.find("QOR Photo Editor"), std::string::npos) << title;
 }
 
+// Parts of the window that register strings late must not give an id another text.
+TEST_F(EditorPanelsTest, NoPartGivesAStringIdTwoTexts)
+{
+    CQORPhotoEditorFrame* frame = list->OpenNewWindow();
+    SetDialogShownHook([](HWND dialog) { EndDialog(dialog, IDCANCEL); });
+    frame->OnCommand(ID_PE_OPTIONS);
+    frame->OnCommand(ID_PE_PHOTO_WIZARD);
+    std::string clashes;
+    for (const StringClash& clash : StringTableClashes())
+        if (clash.module == "QORPhotoEditor3")
+            clashes += std::to_string(clash.id) + ": " + clash.earlier + " / " + clash.later + "\n";
+    EXPECT_EQ(clashes, "");
+}
+
 } // namespace
