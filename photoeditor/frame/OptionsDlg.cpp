@@ -589,6 +589,8 @@ BOOL CMiscPage::OnSetActive()
     ReplaceDlgItem(this, IDC_PE_OPT_GAMMA_SPIN, spin_);
     spin_->setRange(10, 300);
     spin_->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    // Only its arrows show: the edit box beside it holds the value.
+    spin_->setFixedWidth(spin_->sizeHint().height());
     connect(spin_, &QSpinBox::valueChanged, this, [this](int position) { OnSpin(position); });
     const double gamma = options_.GammaValue;
     SetDlgItemText(this, IDC_PE_OPT_GAMMA_TEXT, FormatGamma(gamma).c_str());

@@ -12,6 +12,7 @@
 #include "core/RegKey.h"
 #include "imaging/Dib.h"
 #include "platform/ui/DialogTemplates.h"
+#include "platform/ui/TestGrab.h"
 #include "platform/ui/TestHarness.h"
 
 #include <QAbstractButton>
@@ -118,6 +119,54 @@ TEST_F(EditorPanelsTest, AboutShowsThePhotoEditorsBox)
     });
     frame->OnCommand(1011);
     EXPECT_NE(title.find("QOR Photo Editor"), std::string::npos) << title;
+}
+
+// Every Options page, both faces of the task panel and the wizard's first step draw something;
+// the grabs are kept beside the test's files.
+TEST_F(EditorPanelsTest, PanelsAndPagesAreDrawn)
+{
+    const std::string dir = ::testing::TempDir();
+    CQORPhotoEditorFrame* frame = list->OpenNewWindow();
+    frame->resize(900, 700);
+    frame->TaskPanelPane()->show();
+    std::vector<std::string> kept;
+    SetDialogShownHook([&](HWND dialog) {
+        QWidget* box = WidgetFromHandle(dialog);
+        if (auto* sheet = dynamic_cast<COptionsDlg*>(box)) {
+            sheet->show();
+            for (int i = 0; i < sheet->PageCount(); ++i) {
+                sheet->SetActivePage(i);
+                uitest::RunUntilDrawn();
+                const std::string path = dir + "/options-page-" + std::to_string(i) + ".png";
+                const QImage shot = uitest::GrabKept(sheet, path);
+                EXPECT_GT(uitest::DistinctColours(shot, shot.rect(), 2), 3u) << i;
+                kept.push_back(path);
+            }
+            sheet->OnCancel();
+            return;
+        }
+        EndDialog(dialog, 0);
+    });
+    frame->OnCommand(ID_PE_OPTIONS);
+    frame->show();
+    for (bool startup : {true, false}) {
+        if (!startup)
+            frame->AttachPicture(Picture());
+        uitest::RunUntilDrawn();
+        const std::string path = dir + (startup ? "/task-panel-start-up.png" : "/task-panel-editing.png");
+        const QImage shot = uitest::GrabKept(frame->TaskPanel(), path);
+        EXPECT_GT(uitest::DistinctColours(shot, shot.rect(), 2), 3u) << path;
+        kept.push_back(path);
+    }
+    frame->OnCommand(ID_PE_PHOTO_WIZARD);
+    ASSERT_NE(frame->PhotoWizard(), nullptr);
+    frame->PhotoWizard()->resize(320, 240);
+    uitest::RunUntilDrawn();
+    const QImage wizard = uitest::GrabKept(frame->PhotoWizard(), dir + "/wizard-step-1.png");
+    EXPECT_GT(uitest::DistinctColours(wizard, wizard.rect(), 2), 3u);
+    kept.push_back(dir + "/wizard-step-1.png");
+    for (const std::string& path : kept)
+        std::printf("kept %s\n", path.c_str());
 }
 
 // Parts of the window that register strings late must not give an id another text.
