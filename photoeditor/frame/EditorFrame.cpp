@@ -421,9 +421,17 @@ void CQORPhotoEditorFrame::ApplyOptions(int page)
         options_ = before;
         return;
     }
+    // Steps kept while undo was on must not come back when it is switched on again.
+    if (before.UndoActive && !options_.UndoActive)
+        history_.Clear();
     if (foldersChanged) {
         catalogue.SetAutoScanOption(options_.AutoScanPSFolder);
-        catalogue.Rescan({});
+        SetPaneText(0, Text(IDS_PE_SCANNING_FILTERS).c_str());
+        EnablePaneProgress(kProgressPane, true, 10000);
+        catalogue.Rescan(
+            [this](int done, int total) { SetPaneProgress(kProgressPane, ProgressPosition(done, total)); });
+        SetPaneText(0, "");
+        EnablePaneProgress(kProgressPane, false);
     }
     if (options_.DrawTexturedBkgnd != before.DrawTexturedBkgnd) {
         texturedBackground_ = options_.DrawTexturedBkgnd != 0;

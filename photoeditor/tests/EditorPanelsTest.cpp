@@ -2,7 +2,9 @@
 #include "photoeditor/frame/EditorFrame.h"
 #include "EditorTestFiles.h"
 #include "photoeditor/EditorWindows.h"
+#include "photoeditor/filters/AdobePlugInManager.h"
 #include "photoeditor/frame/EditorResources.h"
+#include "photoeditor/frame/FilterMenu.h"
 #include "photoeditor/frame/OptionsDlg.h"
 #include "photoeditor/frame/PhotoWizard.h"
 #include "photoeditor/frame/TaskPanel.h"
@@ -119,6 +121,45 @@ TEST_F(EditorPanelsTest, AboutShowsThePhotoEditorsBox)
     });
     frame->OnCommand(1011);
     EXPECT_NE(title.find("QOR Photo Editor"), std::string::npos) << title;
+}
+
+class CountingCatalogue : public IPhotoshopFilterCatalogue {
+public:
+    bool HasScanned() const override { return scans > 0; }
+    void Rescan(const std::function<void(int, int)>&) override { ++scans; }
+    std::vector<PhotoshopFilterModule> Modules() const override { return {}; }
+    filters::AdobePlugInManager* FolderList() override { return &folders; }
+    int scans = 0;
+    filters::AdobePlugInManager folders{"Software\\Qor Systems\\EditorPanelsTest"};
+};
+
+TEST_F(EditorPanelsTest, OptionsOkRescansAfterAnyFolderEditAndDropsUndoWhenSwitchedOff)
+{
+    CQORPhotoEditorFrame* frame = list->OpenNewWindow();
+    frame->AttachPicture(Picture());
+    PictureHolder changed = Picture();
+    ASSERT_EQ(frame->RecordPictureChange(changed.release(), nullptr, "Change", false), 1);
+    ASSERT_FALSE(frame->History().Undos().empty());
+    CountingCatalogue catalogue;
+    SetPhotoshopFilterCatalogue(&catalogue);
+    SetPluginFolderPicker([](QWidget*, std::string&) { return false; });
+    SetDialogShownHook([](HWND dialog) {
+        auto* sheet = dynamic_cast<COptionsDlg*>(WidgetFromHandle(dialog));
+        ASSERT_NE(sheet, nullptr);
+        sheet->SetActivePage(1);
+        if (auto* add = qobject_cast<QAbstractButton*>(GetDlgItem(sheet->Page(1), IDC_PE_OPT_ADD_PATH)))
+            add->click();
+        sheet->SetActivePage(2);
+        if (auto* undo = qobject_cast<QAbstractButton*>(GetDlgItem(sheet->Page(2), IDC_PE_OPT_UNDO_ACTIVE)))
+            undo->click();
+        sheet->OnOK();
+    });
+    frame->OnCommand(ID_PE_OPTIONS);
+    SetPluginFolderPicker({});
+    SetPhotoshopFilterCatalogue(nullptr);
+    EXPECT_EQ(catalogue.scans, 1);
+    EXPECT_EQ(frame->Options().UndoActive, 0);
+    EXPECT_TRUE(frame->History().Undos().empty());
 }
 
 // Every Options page, both faces of the task panel and the wizard's first step draw something;
