@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -120,6 +121,20 @@ std::vector<PhotoWizardStep> PhotoWizardSteps(int mode)
     return steps;
 }
 
+QRect KeepInsideBorder(const QRect& window, const QRect& border)
+{
+    QRect placed = window;
+    if (placed.left() < border.left())
+        placed.moveLeft(border.left());
+    else if (placed.right() > border.right())
+        placed.moveLeft(placed.left() - (placed.right() - border.right()));
+    if (placed.top() < border.top())
+        placed.moveTop(border.top());
+    else if (placed.bottom() > border.bottom())
+        placed.moveTop(placed.top() - (placed.bottom() - border.bottom()));
+    return placed;
+}
+
 // ---- Welcome dialog ------------------------------------------------------------------------
 
 CPreFotoWizDlg::CPreFotoWizDlg(QWidget* parent) : DialogBase(parent)
@@ -220,6 +235,11 @@ bool CFotoWizDlg::Create()
     readyTimer_ = new QTimer(this);
     readyTimer_->setInterval(kReadyTimerMs);
     connect(readyTimer_, &QTimer::timeout, this, [this] { CheckPageReady(); });
+
+    placeTimer_ = new QTimer(this);
+    placeTimer_->setInterval(kReadyTimerMs);
+    connect(placeTimer_, &QTimer::timeout, this, [this] { KeepFloatingInside(); });
+    placeTimer_->start();
 
     editing_.SetWizardFlags(1, 0);
     steps_ = PhotoWizardSteps(mode_);
@@ -344,6 +364,17 @@ void CFotoWizDlg::End()
     readyTimer_->stop();
     if (frame_)
         PostMessage(WindowHandle(frame_), WM_PE_WIZARD_ENDED, 0, 0);
+}
+
+void CFotoWizDlg::KeepFloatingInside()
+{
+    QWidget* floating = window();
+    if (floating == this || floating == frame_ || !floating->isWindow() || !floating->screen())
+        return;
+    const QRect frame = floating->frameGeometry();
+    const QRect placed = KeepInsideBorder(frame, floating->screen()->availableGeometry());
+    if (placed != frame)
+        floating->move(placed.topLeft());
 }
 
 void CFotoWizDlg::ToggleDescription()

@@ -10,6 +10,7 @@
 #include "platform/base/Types.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QRect>
 #include <QWidget>
 
 #include <string>
@@ -67,6 +68,10 @@ struct PhotoWizardStep {
 // The steps of a mode (0 one picture, 1 the tagged pictures).
 std::vector<PhotoWizardStep> PhotoWizardSteps(int mode);
 
+// A floating wizard is kept inside the border: an edge beyond the left (top) border moves to
+// it, otherwise an edge beyond the right (bottom) border pulls the window back.
+QRect KeepInsideBorder(const QRect& window, const QRect& border);
+
 class CPreFotoWizDlg : public DialogBase {
 public:
     explicit CPreFotoWizDlg(QWidget* parent);
@@ -98,6 +103,8 @@ public:
     void OnCancel();
     // Timer 201's work: Next waits for the page to be ready.
     void CheckPageReady();
+    // Timer 200's work: while the wizard floats its window stays on the screen.
+    void KeepFloatingInside();
     // A click on the title shows or hides the description.
     void ToggleDescription();
 
@@ -127,4 +134,5 @@ private:
     QPushButton* skip_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QTimer* readyTimer_ = nullptr;
+    QTimer* placeTimer_ = nullptr;
 };

@@ -281,10 +281,6 @@ void CTaskPanel::ShowStartupFace(bool startup)
     auto* stack = static_cast<QStackedLayout*>(layout());
     stack->setCurrentWidget(startup ? startupFace_ : editingFace_);
     startupShown_ = startup;
-    if (startup && frame_) {
-        // The start-up tasks speak for the window they sit in.
-        frame_->raise();
-    }
 }
 
 void CTaskPanel::SetToolOptionsCaption(const std::string& toolName)

@@ -211,4 +211,22 @@ TEST_F(PhotoWizardTest, WelcomeOffersTheBatchOnlyWithTaggedPictures)
     }
 }
 
+TEST(PhotoWizardPlace, FloatingWindowIsKeptInsideTheBorder)
+{
+    const QRect border(0, 0, 1000, 800);
+    struct Case {
+        QRect window;
+        QPoint placed;
+    };
+    const Case cases[] = {
+        {QRect(100, 100, 200, 150), QPoint(100, 100)},
+        {QRect(-30, -5, 200, 150), QPoint(0, 0)},
+        {QRect(900, 700, 200, 150), QPoint(800, 650)},
+        // Wider than the border: the left edge wins.
+        {QRect(-10, 10, 1200, 150), QPoint(0, 10)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(KeepInsideBorder(c.window, border).topLeft(), c.placed) << c.window.x() << "," << c.window.y();
+}
+
 } // namespace
