@@ -72,6 +72,26 @@ TEST_F(EditorPanelsTest, TaskPanelShowsTheStartUpFaceWhileTheWindowIsEmpty)
     EXPECT_TRUE(panel->IsStartupFaceShown());
 }
 
+TEST_F(EditorPanelsTest, PanelAndToolOptionsCommandsShowAndSwitchThePanel)
+{
+    CQORPhotoEditorFrame* frame = list->OpenNewWindow();
+    frame->AttachPicture(Picture());
+    frame->SelectTool(kToolHand);
+    QDockWidget* pane = frame->TaskPanelPane();
+    pane->hide();
+    frame->OnCommand(1189);
+    EXPECT_FALSE(pane->isHidden());
+    frame->OnCommand(1189);
+    EXPECT_TRUE(pane->isHidden());
+    // Tool options on a hidden panel show the panel with the options.
+    frame->OnCommand(1102);
+    EXPECT_FALSE(pane->isHidden());
+    EXPECT_TRUE(frame->TaskPanel()->IsToolOptionsShown());
+    frame->OnCommand(1102);
+    EXPECT_FALSE(frame->TaskPanel()->IsToolOptionsShown());
+    EXPECT_EQ(frame->TaskPanel()->FileTasksGroup()->Window(), frame->TaskPanel()->FileTasksPage());
+}
+
 TEST_F(EditorPanelsTest, OptionsSheetRunsForTheWindowAndCustomizeOnlyInTheFirst)
 {
     CQORPhotoEditorFrame* first = list->OpenNewWindow();
