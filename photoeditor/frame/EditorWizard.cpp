@@ -20,8 +20,8 @@ struct WizardPage {
     UINT command;
 };
 const WizardPage kWizardPages[] = {
-    {"ROTATE", ID_PE_ROTATE_FLIP}, {"CROP", 1028},         {"SHARPNESS", ID_PE_SHARPEN},
-    {"EXPOSURE", ID_PE_AUTO_EXPOSURE}, {"COLOR", ID_PE_COLOUR_CAST}, {"REDEYE", 1057},
+    {"ROTATE", ID_PE_ROTATE_FLIP}, {"CROP", 1028},   {"SHARPNESS", ID_PE_SHARPEN}, {"EXPOSURE", ID_PE_AUTO_EXPOSURE},
+    {"COLOR", ID_PE_COLOUR_CAST},  {"REDEYE", 1057},
 };
 
 class FrameWizardEditing : public IPhotoWizardEditing {
@@ -76,7 +76,8 @@ void CQORPhotoEditorFrame::StartPhotoWizard()
     wizard_ = new CFotoWizDlg(this, *wizardEditing_);
     wizard_->SetMode(result);
     wizard_->Create();
-    wizardPane_ = AddPane("PhotoWizard", wizard_->windowTitle().toStdString().c_str(), wizard_, Qt::RightDockWidgetArea);
+    wizardPane_ =
+        AddPane("PhotoWizard", wizard_->windowTitle().toStdString().c_str(), wizard_, Qt::RightDockWidgetArea);
     wizardPane_->setWidget(wizard_);
     wizardPane_->setFloating(true);
     wizardPane_->show();

@@ -5,13 +5,13 @@
 #include "core/PathUtils.h"
 #include "core/ProgramHelp.h"
 #include "core/RegKey.h"
-#include "plugins/host/PlugInManager.h"
+#include "core/WindowUtils.h"
 #include "photoeditor/Utilities.h"
 #include "photoeditor/filters/AdobePlugInManager.h"
 #include "photoeditor/frame/EditorResources.h"
 #include "platform/shell/Shell.h"
-#include "core/WindowUtils.h"
 #include "platform/ui/DialogTemplates.h"
+#include "plugins/host/PlugInManager.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -42,8 +42,7 @@ const StringResource kStrings[] = {
     {IDS_PE_SELECT_PLUGIN_FOLDER, "Select plug-in folder"},
     {IDS_PE_OPTIONS, "Options"},
     {IDS_PE_OTHER_PLUGINS_ADDRESS, "https://www.qorsystems.com/photoeditor/plugins"},
-    {IDS_PE_UNDO_TOO_LARGE,
-     "There is not enough memory for an undo buffer this large. Please choose a smaller size."},
+    {IDS_PE_UNDO_TOO_LARGE, "There is not enough memory for an undo buffer this large. Please choose a smaller size."},
 };
 
 const DialogItemResource kInterfaceItems[] = {
@@ -188,8 +187,9 @@ bool PickFolder(QWidget* owner, std::string& folder)
 
 bool SameFolder(const std::string& a, const std::string& b)
 {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y)); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
 }
 
 void OpenOptionsHelp()
@@ -412,8 +412,8 @@ bool CPluginsPage::OnCommand(UINT id)
         return true;
     case IDC_PE_OPT_PLUGIN_SETTINGS:
         if (plugIns_)
-            plugIns_->ShowOptionsSheet(PhotoEditorInstance(), this,
-                                       [](QWidget*, int, std::uintptr_t) { OpenOptionsHelp(); }, 12);
+            plugIns_->ShowOptionsSheet(
+                PhotoEditorInstance(), this, [](QWidget*, int, std::uintptr_t) { OpenOptionsHelp(); }, 12);
         return true;
     case IDC_PE_OPT_OTHER_PLUGINS: {
         WaitCursor wait;

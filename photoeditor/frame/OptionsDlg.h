@@ -200,8 +200,8 @@ private:
 
 class COptionsDlg : public PropertySheet {
 public:
-    COptionsDlg(QWidget* parent, filters::AdobePlugInManager* folders, ProgramOptions& options,
-                bool customizeAllowed, PlugInManager* plugIns = nullptr);
+    COptionsDlg(QWidget* parent, filters::AdobePlugInManager* folders, ProgramOptions& options, bool customizeAllowed,
+                PlugInManager* plugIns = nullptr);
     int FoldersChanged() const { return foldersChanged_; }
     void OnCustomize();
 

@@ -77,8 +77,8 @@ const DialogItemResource kWelcomeItems[] = {
     {"Button", "Enter", IDC_PE_WIZ_SINGLE, 140, 112, 64, 14, kChild | BS_DEFPUSHBUTTON},
     {"Button", "Cancel", IDCANCEL, 208, 112, 64, 14, kChild},
 };
-const DialogResource kWelcome = {"Welcome to the Photo Correction Wizard", 0, 0, 280, 134, 0, nullptr, 0,
-                                 kWelcomeItems, std::size(kWelcomeItems)};
+const DialogResource kWelcome = {
+    "Welcome to the Photo Correction Wizard", 0, 0, 280, 134, 0, nullptr, 0, kWelcomeItems, std::size(kWelcomeItems)};
 
 HINSTANCE WizardResources()
 {

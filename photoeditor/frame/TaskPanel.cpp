@@ -17,11 +17,8 @@
 namespace {
 
 const StringResource kStrings[] = {
-    {IDS_PE_EDIT_TASKS, "Edit Tasks"},
-    {IDS_PE_EDIT_TOOLS, "Edit Tools"},
-    {IDS_PE_COMMON_TASKS, "Common Tasks"},
-    {IDS_PE_FILE_TASKS, "File Tasks"},
-    {IDS_PE_STARTUP_TASKS, "Start-up Tasks"},
+    {IDS_PE_EDIT_TASKS, "Edit Tasks"}, {IDS_PE_EDIT_TOOLS, "Edit Tools"},        {IDS_PE_COMMON_TASKS, "Common Tasks"},
+    {IDS_PE_FILE_TASKS, "File Tasks"}, {IDS_PE_STARTUP_TASKS, "Start-up Tasks"},
 };
 
 HINSTANCE PanelResources()
@@ -188,9 +185,8 @@ CTaskPage::CTaskPage(bool startupPage, QWidget* parent) : QWidget(parent), start
     browser_->setHtml(QString::fromStdString(TaskPageHtml(startupPage)));
     layout->addWidget(browser_);
     // Only the element's id leaves the page; the link text is never followed as an address.
-    connect(browser_, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
-        Click(url.toString(QUrl::PrettyDecoded).toStdString());
-    });
+    connect(browser_, &QTextBrowser::anchorClicked, this,
+            [this](const QUrl& url) { Click(url.toString(QUrl::PrettyDecoded).toStdString()); });
 }
 
 void CTaskPage::Click(const std::string& elementId)

@@ -1,8 +1,8 @@
 // The editor window's task panel, Options sheet, photo wizard and about box as the window runs them.
-#include "photoeditor/frame/EditorFrame.h"
 #include "EditorTestFiles.h"
 #include "photoeditor/EditorWindows.h"
 #include "photoeditor/filters/AdobePlugInManager.h"
+#include "photoeditor/frame/EditorFrame.h"
 #include "photoeditor/frame/EditorResources.h"
 #include "photoeditor/frame/FilterMenu.h"
 #include "photoeditor/frame/OptionsDlg.h"

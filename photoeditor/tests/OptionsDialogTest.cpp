@@ -37,8 +37,7 @@ protected:
         DeleteRegistryKeyTree(HKEY_CURRENT_USER, kTestProfile);
         DeleteRegistryKeyTree(HKEY_CURRENT_USER, kLumvexKey);
         DeleteRegistryKeyTree(HKEY_LOCAL_MACHINE, kAppPaths);
-        DeleteRegistryKeyTree(HKEY_CURRENT_USER,
-                              uitest::TestApplication().ProfileSectionPath(kWarningSection).c_str());
+        DeleteRegistryKeyTree(HKEY_CURRENT_USER, uitest::TestApplication().ProfileSectionPath(kWarningSection).c_str());
         uitest::DeleteDeferred();
     }
 
@@ -323,14 +322,27 @@ TEST_F(OptionsDialogTest, MainProgramGammaComesFromItsNewestKey)
     };
     const std::vector<Case> cases = {
         {"nothing", {}, 1.0},
-        {"70 on", {{v70.c_str(), "UseGamma", dword(1), REG_DWORD}, {v70.c_str(), "GammaVal", text("2.2"), REG_SZ}}, 2.2},
-        {"70 off", {{v70.c_str(), "UseGamma", dword(0), REG_DWORD}, {v70.c_str(), "GammaVal", text("2.2"), REG_SZ}}, 1.0},
+        {"70 on",
+         {{v70.c_str(), "UseGamma", dword(1), REG_DWORD}, {v70.c_str(), "GammaVal", text("2.2"), REG_SZ}},
+         2.2},
+        {"70 off",
+         {{v70.c_str(), "UseGamma", dword(0), REG_DWORD}, {v70.c_str(), "GammaVal", text("2.2"), REG_SZ}},
+         1.0},
         // A newer key without a value never falls back to the older keys.
-        {"70 empty", {{v70.c_str(), "UseGamma", dword(1), REG_DWORD}, {v50.c_str(), "GammaCorrect", {1}, REG_BINARY},
-                      {v50.c_str(), "GammaValue", real(1.8), REG_BINARY}}, 1.0},
-        {"50 on", {{v50.c_str(), "GammaCorrect", {1}, REG_BINARY}, {v50.c_str(), "GammaValue", real(1.8), REG_BINARY}}, 1.8},
-        {"root off", {{kLumvexKey, "GammaCorrect", {0}, REG_BINARY}, {kLumvexKey, "GammaValue", real(1.8), REG_BINARY}}, 1.0},
-        {"root short", {{kLumvexKey, "GammaCorrect", {1}, REG_BINARY}, {kLumvexKey, "GammaValue", {1, 2}, REG_BINARY}}, 1.0},
+        {"70 empty",
+         {{v70.c_str(), "UseGamma", dword(1), REG_DWORD},
+          {v50.c_str(), "GammaCorrect", {1}, REG_BINARY},
+          {v50.c_str(), "GammaValue", real(1.8), REG_BINARY}},
+         1.0},
+        {"50 on",
+         {{v50.c_str(), "GammaCorrect", {1}, REG_BINARY}, {v50.c_str(), "GammaValue", real(1.8), REG_BINARY}},
+         1.8},
+        {"root off",
+         {{kLumvexKey, "GammaCorrect", {0}, REG_BINARY}, {kLumvexKey, "GammaValue", real(1.8), REG_BINARY}},
+         1.0},
+        {"root short",
+         {{kLumvexKey, "GammaCorrect", {1}, REG_BINARY}, {kLumvexKey, "GammaValue", {1, 2}, REG_BINARY}},
+         1.0},
     };
     for (const Case& c : cases) {
         DeleteRegistryKeyTree(HKEY_CURRENT_USER, kLumvexKey);

@@ -3,8 +3,8 @@
 #include "platform/ui/TestHarness.h"
 #include "platform/ui/Window.h"
 
-#include <QCoreApplication>
 #include <QAction>
+#include <QCoreApplication>
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QToolButton>
