@@ -697,6 +697,8 @@ COptionsDlg::COptionsDlg(QWidget* parent, filters::AdobePlugInManager* folders, 
     AddPage(new CFileAssocPage);
     AddPage(new CMiscPage(options));
     ShowHelpButton();
+    // F1 on any page opens the same topic as the Help button.
+    ControlHelp(this, std::vector<ControlHelpTopic>{}, kOptionsHelpTopic);
     if (QPushButton* apply = Button(ID_APPLY_NOW))
         apply->hide();
 }

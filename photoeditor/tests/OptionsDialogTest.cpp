@@ -1,5 +1,6 @@
 #include "photoeditor/frame/OptionsDlg.h"
 
+#include "core/ProgramHelp.h"
 #include "core/RegKey.h"
 #include "photoeditor/filters/AdobePlugInManager.h"
 #include "platform/ui/DialogTemplates.h"
@@ -296,6 +297,22 @@ TEST_F(OptionsDialogTest, InterfaceChoicesAreWrittenTogetherAndCustomizeEndsAsCa
     COptionsDlg other(nullptr, nullptr, options, false);
     auto& page = Show<CInterfacePage>(other, 0);
     EXPECT_FALSE(GetDlgItem(&page, IDC_PE_OPT_CUSTOMIZE)->isEnabled());
+}
+
+TEST_F(OptionsDialogTest, HelpOpensTheOptionsTopicOnEveryPage)
+{
+    std::vector<int> topics;
+    const ProgramHelpOpener previous = SetProgramHelpOpener([&topics](int topic) {
+        topics.push_back(topic);
+        return LONG{ERROR_SUCCESS};
+    });
+    COptionsDlg sheet(nullptr, nullptr, options, true);
+    for (int page = 0; page < sheet.PageCount(); ++page) {
+        sheet.SetActivePage(page);
+        sheet.PressHelp();
+    }
+    SetProgramHelpOpener(previous);
+    EXPECT_EQ(topics, std::vector<int>(5, kOptionsHelpTopic));
 }
 
 TEST_F(OptionsDialogTest, MainProgramGammaComesFromItsNewestKey)
