@@ -35,10 +35,14 @@ public:
                 frame_.OnCommand(page.command);
     }
     bool IsCurrentPageReady() override { return frame_.EditMgr() && frame_.EditMgr()->GetCurrentSheet(); }
-    void ApplyCurrentFilter() override
+    bool ApplyCurrentFilter() override
     {
-        if (CEditMgr* manager = frame_.EditMgr())
-            manager->ApplyFilter(FALSE);
+        CEditMgr* manager = frame_.EditMgr();
+        if (!manager)
+            return false;
+        const std::size_t before = frame_.History().Undos().size();
+        manager->ApplyFilter(FALSE);
+        return frame_.History().Undos().size() > before;
     }
     void CloseCurrentFilter() override
     {

@@ -298,8 +298,10 @@ void CFotoWizDlg::OnNext()
     if (step.kind != -1) {
         if (!editing_.IsCurrentPageReady())
             return;
-        editing_.ApplyCurrentFilter();
-        ++applied_[static_cast<std::size_t>(step_)];
+        // Only a recorded step is counted: Back and Cancel undo what the wizard applied and
+        // never an edit the user made before it.
+        if (editing_.ApplyCurrentFilter())
+            ++applied_[static_cast<std::size_t>(step_)];
         OnSkip();
         return;
     }

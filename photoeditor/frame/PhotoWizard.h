@@ -49,7 +49,8 @@ public:
     virtual void OpenFilterByName(const std::string& name, int kind) = 0;
     // A page is open and reports that it can be applied.
     virtual bool IsCurrentPageReady() = 0;
-    virtual void ApplyCurrentFilter() = 0;
+    // True when the picture changed as one undo step (an unchanged page applies nothing).
+    virtual bool ApplyCurrentFilter() = 0;
     virtual void CloseCurrentFilter() = 0;
     virtual void ShowTaskPanel(bool show) = 0;
     // 1, 0 when the wizard starts; 0, 1 when it ends.

@@ -34,7 +34,11 @@ class FakeEditing : public IPhotoWizardEditing {
 public:
     void OpenFilterByName(const std::string& name, int kind) override { opened.emplace_back(name, kind); }
     bool IsCurrentPageReady() override { return ready; }
-    void ApplyCurrentFilter() override { ++applied; }
+    bool ApplyCurrentFilter() override
+    {
+        ++applied;
+        return changes;
+    }
     void CloseCurrentFilter() override { ++closed; }
     void ShowTaskPanel(bool show) override { panelShown = show; }
     void SetWizardFlags(int started, int ended) override { flags.emplace_back(started, ended); }
@@ -42,6 +46,7 @@ public:
 
     std::vector<std::pair<std::string, int>> opened;
     bool ready = true;
+    bool changes = true;
     int applied = 0;
     int closed = 0;
     bool panelShown = false;
@@ -127,6 +132,19 @@ TEST_F(PhotoWizardTest, ApplyingAStepTwiceStaysBalanced)
     EXPECT_EQ(wiz.AppliedCount(0), 0);
     EXPECT_EQ(wiz.AppliedCount(1), 0);
     EXPECT_EQ(editing.applied, 3);
+}
+
+TEST_F(PhotoWizardTest, AnApplyThatChangedNothingIsNeverUndone)
+{
+    CFotoWizDlg& wiz = Start(0);
+    editing.changes = false;
+    wiz.OnNext(); // the page was left as it was: no step recorded
+    editing.changes = true;
+    wiz.OnNext();
+    EXPECT_EQ(wiz.AppliedCount(0), 0);
+    EXPECT_EQ(wiz.AppliedCount(1), 1);
+    wiz.OnCancel();
+    EXPECT_EQ(Frame().undos, 1);
 }
 
 TEST_F(PhotoWizardTest, NextWaitsForTheReadyPage)
