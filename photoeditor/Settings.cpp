@@ -1,6 +1,9 @@
 #include "photoeditor/Settings.h"
 
 #include "core/RegKey.h"
+#include "platform/ui/Application.h"
+
+#include <QWidget>
 
 #include <QFont>
 #include <QGuiApplication>
@@ -227,4 +230,16 @@ void SaveSettings(const ProgramOptions& options, const ToolSettings& current, co
         WriteTools(TableSection(i), shared.table[i]);
     WriteTools("DrawingTools", current, &shared);
     WriteOptions(options);
+}
+
+bool IsWarningEnabled(const char* name)
+{
+    const Application* app = Application::Instance();
+    return !app || app->GetProfileInt(kWarningSection, name, 1) != 0;
+}
+
+void SetWarningEnabled(const char* name, bool warn)
+{
+    if (Application* app = Application::Instance())
+        app->WriteProfileInt(kWarningSection, name, warn ? 1 : 0);
 }

@@ -90,6 +90,17 @@ struct SharedToolSettings {
 };
 SharedToolSettings& ProcessToolSettings();
 
+// The two warnings that the Options dialog switches and the don't-show-again box obeys live in
+// the application's profile, section "WarningMessage": non-zero means warn (default 1). Older
+// boxes wrote 1 for "do not show"; every stored value is read in this sense, so such a user
+// sees the warning once more and can tick the box again.
+inline constexpr char kWarningSection[] = "WarningMessage";
+inline constexpr char kWarnReadOnly[] = "ReadOnly";
+inline constexpr char kWarnLostSelection[] = "LostSelection";
+// Without an application the warnings are on and nothing is written.
+bool IsWarningEnabled(const char* name);
+void SetWarningEnabled(const char* name, bool warn);
+
 // Forces the fields with a range into it.
 void ClampToolSettings(ToolSettings& settings);
 

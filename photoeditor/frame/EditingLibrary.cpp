@@ -10,6 +10,7 @@
 #include "imaging/Dib.h"
 #include "photoeditor/Utilities.h"
 #include "photoeditor/frame/EditorFrame.h"
+#include "photoeditor/frame/TaskPanel.h"
 #include "photoeditor/frame/EditorResources.h"
 
 #include <QDockWidget>
@@ -67,7 +68,7 @@ void CQORPhotoEditorFrame::SetUpEditingViews()
         editMgr_ = std::make_unique<CEditMgr>();
         editPanel_ = new CEditPanelDlg;
         editPanel_->Create(taskPanel_);
-        taskPanel_->setWidget(editPanel_);
+        taskPanelWidget_->SetEditPanel(editPanel_);
         previewBar_ = new CEditPreviewBar;
         previewPane_ = AddPane("PreviewBar", LoadTextWithTitle(EditorFrameResources(), IDS_PE_PREVIEW_BAR, 1024).c_str(), previewBar_,
                                Qt::RightDockWidgetArea);

@@ -267,6 +267,7 @@ void CQORPhotoEditorFrame::ShowPicture()
     UpdateTitle();
     UpdateNavigator();
     UpdateToolUI();
+    UpdateTaskPanel();
 }
 
 void CQORPhotoEditorFrame::DropPicture()
@@ -292,6 +293,7 @@ void CQORPhotoEditorFrame::DropPicture()
     encodeOptionsLoaded_ = false;
     ShowPageBar(false);
     UpdateNavigator();
+    UpdateTaskPanel();
 }
 
 Dib* CQORPhotoEditorFrame::DecodePage(int index)

@@ -17,6 +17,9 @@
 #include "photoeditor/frame/EditorResources.h"
 #include "photoeditor/frame/FrameText.h"
 #include "photoeditor/frame/NavigatorBar.h"
+#include "photoeditor/frame/OptionsDlg.h"
+#include "photoeditor/frame/PhotoWizard.h"
+#include "photoeditor/frame/TaskPanel.h"
 #include "photoeditor/frame/VisualStyle.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -194,6 +197,9 @@ void CQORPhotoEditorFrame::UpdateBarButtons()
 CQORPhotoEditorFrame::~CQORPhotoEditorFrame()
 {
     qApp->removeEventFilter(this);
+    // The wizard tells the editing library that it ends while the library is still there.
+    delete wizardPane_;
+    wizard_ = nullptr;
     // A tool in the middle of a stroke gives the view its picture back while the view exists.
     tool_.reset();
     ReleaseEditingViews();
@@ -282,7 +288,12 @@ bool CQORPhotoEditorFrame::CreateBars()
         if (shown)
             UpdateNavigator();
     });
-    taskPanel_ = AddPane("TaskPanel", "", new QWidget, Qt::LeftDockWidgetArea);
+    taskPanelWidget_ = new CTaskPanel;
+    taskPanelWidget_->Create(this, [this](UINT id) { return FindAction(id); });
+    taskPanel_ = AddPane("TaskPanel", Text(IDS_PE_COMMON_TASKS).c_str(), taskPanelWidget_, Qt::LeftDockWidgetArea);
+    taskPanel_->setWidget(taskPanelWidget_);
+    taskPanel_->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    taskPanelWidget_->ShowStartupFace(true);
     taskPanel_->hide();
 
     imageBrowser_ = new CAddFileBar(list_.PlugIns(), this, AddFileVariant::PhotoEditor);
@@ -346,6 +357,7 @@ void CQORPhotoEditorFrame::MapCommands()
     map.OnUpdate(IDS_PE_PAGE_PANE, [this](CmdUI& ui) { UpdatePagePane(ui); });
     map.OnUpdate(IDS_PE_SELECTION_PANE, [this](CmdUI& ui) { UpdateSelectionPane(ui); });
     MapFileCommands();
+    MapTaskPanelCommands();
 }
 
 CLayerView* CQORPhotoEditorFrame::GetImageView() const
@@ -360,9 +372,10 @@ CLayerView* CQORPhotoEditorFrame::GetEditView() const
 
 void CQORPhotoEditorFrame::ApplyDisplayGamma()
 {
-    // Without gamma correction the display gamma is 1.0; the main program's gamma is taken
-    // with the Options dialog.
-    const double gamma = options_.GammaCorrect ? options_.GammaValue : 1.0;
+    // Without gamma correction the display gamma is 1.0.
+    const double gamma = !options_.GammaCorrect   ? 1.0
+                         : options_.UseLumvexGamma ? GetLumvexGamma()
+                                                   : options_.GammaValue;
     for (CLayerView* view : {GetImageView(), GetEditView()}) {
         if (!view)
             continue;
@@ -398,9 +411,27 @@ void CQORPhotoEditorFrame::ApplyOptions(int page)
 {
     const ProgramOptions before = options_;
     const OptionsDialogRunner& runner = OptionsRunner();
-    if (!runner || !runner(options_, page)) {
+    int foldersChanged = 0;
+    IPhotoshopFilterCatalogue& catalogue = PhotoshopFilterCatalogue();
+    const bool firstWindow = !list_.Windows().empty() && list_.Windows().front() == this;
+    const bool ok = runner ? runner(options_, page)
+                           : ShowOptionsDialog(this, catalogue.FolderList(), options_, page, &foldersChanged,
+                                               firstWindow, &list_.PlugIns()) == IDOK;
+    if (!ok) {
         options_ = before;
         return;
+    }
+    // Steps kept while undo was on must not come back when it is switched on again.
+    if (before.UndoActive && !options_.UndoActive)
+        history_.Clear();
+    if (foldersChanged) {
+        catalogue.SetAutoScanOption(options_.AutoScanPSFolder);
+        SetPaneText(0, Text(IDS_PE_SCANNING_FILTERS).c_str());
+        EnablePaneProgress(kProgressPane, true, 10000);
+        catalogue.Rescan(
+            [this](int done, int total) { SetPaneProgress(kProgressPane, ProgressPosition(done, total)); });
+        SetPaneText(0, "");
+        EnablePaneProgress(kProgressPane, false);
     }
     if (options_.DrawTexturedBkgnd != before.DrawTexturedBkgnd) {
         texturedBackground_ = options_.DrawTexturedBkgnd != 0;
@@ -774,6 +805,9 @@ LRESULT CQORPhotoEditorFrame::WindowProc(Message& message)
     if (twain_.ProcessMessage(message))
         return 0;
     switch (message.message) {
+    case WM_PE_WIZARD_ENDED:
+        EndPhotoWizard();
+        return 0;
     case WM_PE_PICTURE_ACQUIRED:
         OnPictureAcquired();
         return 0;

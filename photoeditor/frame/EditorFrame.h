@@ -41,6 +41,9 @@ class CEditPreviewBar;
 class CLumvexToolBar;
 class CToolOptionsBar;
 class CSurveyBar;
+class CTaskPanel;
+class CFotoWizDlg;
+class IPhotoWizardEditing;
 class CQXVisualStyle;
 class CViewTabManager;
 class EditorWindowList;
@@ -384,6 +387,14 @@ public:
     CLumvexToolBar* PageToolBar() const { return pageToolBar_; }
     CAddFileBar* ImageBrowser() const { return imageBrowser_; }
     QDockWidget* NavigatorPane() const { return navigator_; }
+    QDockWidget* TaskPanelPane() const { return taskPanel_; }
+    CTaskPanel* TaskPanel() const { return taskPanelWidget_; }
+    // Command 1190: the welcome dialog, then the photo correction wizard beside the window
+    // until it ends (message 0x8098).
+    void StartPhotoWizard();
+    CFotoWizDlg* PhotoWizard() const { return wizard_; }
+    // Command 1011.
+    void ShowAbout();
     CSurveyBar* Navigator() const { return surveyBar_; }
     CViewTabManager* ViewTabs() const { return viewTabs_; }
     CLayerView* GetImageView() const;
@@ -493,6 +504,12 @@ private:
     void ResetPages(int count);
     void DropPicture();
     void UpdateNavigator();
+    // The task panel's start-up face while the window has no picture; its third group shows the
+    // options of a tool that has some.
+    void UpdateTaskPanel();
+    // Commands 1189 (the task panel) and 1102 (the tool options in it).
+    void MapTaskPanelCommands();
+    void EndPhotoWizard();
     // The save question of a changed picture: IDOK when nothing is unsaved, the answer, or a
     // negative IDYES when the save chosen failed.
     int AskToKeepChanges(UINT questionId);
@@ -548,7 +565,6 @@ private:
     UINT toolFlags_ = 0;
     int shownToolKind_ = -1;
     CToolOptionsBar* optionsBar_ = nullptr;
-    QDockWidget* optionsPane_ = nullptr;
     QTimer* toolTimer_ = nullptr;
     bool toolBusy_ = false;
     COLORREF lastCanvasColour_ = 0xFFFFFF;
@@ -567,6 +583,10 @@ private:
     QDockWidget* navigator_ = nullptr;
     CSurveyBar* surveyBar_ = nullptr;
     QDockWidget* taskPanel_ = nullptr;
+    CTaskPanel* taskPanelWidget_ = nullptr;
+    std::unique_ptr<IPhotoWizardEditing> wizardEditing_;
+    CFotoWizDlg* wizard_ = nullptr;
+    QDockWidget* wizardPane_ = nullptr;
     CViewTabManager* viewTabs_ = nullptr;
     std::vector<FilterMenuEntry> filterEntries_;
     std::unique_ptr<CEditMgr> editMgr_;

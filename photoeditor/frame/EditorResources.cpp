@@ -207,6 +207,8 @@ const MenuResource kMenu[] = {
     {0, ID_PE_VIEW_PAGE_TOOLBAR, "&Page Tool Bar"},
     {0, ID_PE_VIEW_IMAGE_BROWSER, "&Image Browser"},
     {0, ID_PE_VIEW_NAVIGATOR, "Na&vigator"},
+    {0, 1189, "&Task Panel"},
+    {0, 1102, "Tool &Options"},
     {MF_SEPARATOR, 0, nullptr},
     {0, 1106, "Zoom &In"},
     {0, 1107, "Zoom &Out"},
@@ -242,6 +244,8 @@ const MenuResource kMenu[] = {
     {0, ID_PE_ROTATE_FLIP, "R&otate and Flip..."},
     {0, ID_PE_RESIZE, "Re&size..."},
     {0, ID_PE_EDIT_PALETTE, "Edit Pa&lette..."},
+    {MF_SEPARATOR, 0, nullptr},
+    {0, 1190, "Photo Correction &Wizard..."},
     {MF_END, 0, nullptr},
     {MF_POPUP, 0, "F&ilter"},
     {MF_POPUP, 0, "&Plug-in Filters"},
@@ -275,6 +279,8 @@ const MenuResource kMenu[] = {
     {MF_END, 0, nullptr},
     {MF_POPUP, 0, "&Help"},
     {0, ID_PE_TIP_OF_THE_DAY, "&Tip of the Day..."},
+    {MF_SEPARATOR, 0, nullptr},
+    {0, 1011, "&About QOR Photo Editor..."},
     {MF_END, 0, nullptr},
 };
 

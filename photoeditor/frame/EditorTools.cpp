@@ -3,6 +3,7 @@
 // colour-depth and canvas-size changes of the picture.
 
 #include "photoeditor/frame/EditorFrame.h"
+#include "photoeditor/frame/TaskPanel.h"
 
 #include "editing/EditMgr.h"
 #include "editing/panel/ViewTabManager.h"
@@ -243,8 +244,9 @@ void CQORPhotoEditorFrame::CreateToolOptionsBar()
     hooks.done = [this] { SelectTool(kToolHand); };
     optionsBar_ = new CToolOptionsBar(hooks);
     optionsBar_->SetSettings(&tools_);
-    optionsPane_ = AddPane("ToolOptions", Text(IDS_PE_TOOL_OPTIONS).c_str(), optionsBar_, Qt::LeftDockWidgetArea);
-    optionsPane_->setWidget(optionsBar_);
+    // The bar lives in the task panel's third group.
+    taskPanelWidget_->SetToolOptionsBar(optionsBar_);
+    UpdateTaskPanel();
 }
 
 COLORREF CQORPhotoEditorFrame::ToolForegroundColor() const
@@ -318,6 +320,7 @@ void CQORPhotoEditorFrame::UpdateToolUI()
     if (toolKind_ != shownToolKind_ || toolKind_ == kToolSelect) {
         optionsBar_->ShowPage(GetToolKindInfo(toolKind_).page);
         shownToolKind_ = toolKind_;
+        UpdateTaskPanel();
     }
     tools_.ForegroundColor = static_cast<int>(optionsBar_->GetForegroundColor());
     tools_.BackgroundColor = static_cast<int>(optionsBar_->GetBackgroundColor());

@@ -16,6 +16,7 @@ class QAction;
 class QMenu;
 namespace filters {
 class AdobeFilterPlugin;
+class AdobePlugInManager;
 }
 
 struct PhotoshopFilter {
@@ -40,6 +41,8 @@ public:
     virtual filters::AdobeFilterPlugin* PlugIn(int module) { return nullptr; }
     // The window's "AutoScanPSFolder" option for the next scan.
     virtual void SetAutoScanOption(int value) {}
+    // The plug-in folders the Options sheet edits; null when the catalogue has none.
+    virtual filters::AdobePlugInManager* FolderList() { return nullptr; }
 };
 // Null puts back the catalogue that lists nothing.
 void SetPhotoshopFilterCatalogue(IPhotoshopFilterCatalogue* catalogue);

@@ -19,6 +19,7 @@ public:
     filters::AdobeFilterPlugin* PlugIn(int module) override { return manager_.GetPlugIn(module); }
     void SetAutoScanOption(int value) override { autoScan_ = value; }
 
+    filters::AdobePlugInManager* FolderList() override { return &manager_; }
     filters::AdobePlugInManager& Manager() { return manager_; }
 
 private:

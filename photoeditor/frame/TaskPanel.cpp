@@ -1,0 +1,358 @@
+#include "photoeditor/frame/TaskPanel.h"
+
+#include "photoeditor/frame/EditorResources.h"
+#include "platform/ui/Window.h"
+
+#include <QAction>
+#include <QStackedLayout>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+const StringResource kStrings[] = {
+    {IDS_PE_EDIT_TASKS, "Edit Tasks"}, {IDS_PE_EDIT_TOOLS, "Edit Tools"},        {IDS_PE_COMMON_TASKS, "Common Tasks"},
+    {IDS_PE_FILE_TASKS, "File Tasks"}, {IDS_PE_STARTUP_TASKS, "Start-up Tasks"},
+};
+
+HINSTANCE PanelResources()
+{
+    static HINSTANCE instance = [] {
+        EditorFrameResources();
+        return RegisterStringTable("QORPhotoEditor3", kStrings);
+    }();
+    return instance;
+}
+
+std::string Text(UINT id)
+{
+    const char* text = FindResourceString(PanelResources(), id);
+    return text ? text : "";
+}
+
+struct TaskEntry {
+    const char* id;
+    const char* text;
+    const char* startupText; // null: not on the start-up page
+    TaskTarget::Kind kind;
+    UINT command;
+    int connection; // the start-up page's online-service kind, -1 none
+};
+
+const TaskEntry kEntries[] = {
+    {"New", "New", "New", TaskTarget::Command, 1062, -1},
+    {"Open", "Open", "Open", TaskTarget::Command, 1065, -1},
+    {"OpenRecent", "Open recent", "Open recent", TaskTarget::OpenRecent, 0, -1},
+    {"Acquire", "Import", "Import", TaskTarget::Command, 1096, -1},
+    {"Paste", "Paste", "Paste from the clipboard", TaskTarget::Command, 1067, -1},
+    {"DesktopGrab", "Screen capture", "Screen capture", TaskTarget::Command, 1124, -1},
+    {"Print", "Print", nullptr, TaskTarget::Command, 1110, -1},
+    {"Save", "Save", nullptr, TaskTarget::Command, 1081, -1},
+    {"Veltora", "QORVeltora", "QORVeltora", TaskTarget::Command, 1069, 0},
+    {"CheckforUpdate", "Check for update information", "Check for update information", TaskTarget::Command, 1021, 3},
+    {"Help", "Help", "Help", TaskTarget::Command, 1045, -1},
+};
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string Span(const TaskEntry& entry, bool startup)
+{
+    return std::string("<tr><td><span class=\"filetask\" id=\"") + entry.id + "\"><a href=\"" + entry.id + "\">" +
+           (startup ? entry.startupText : entry.text) + "</a></span></td></tr>";
+}
+
+} // namespace
+
+TaskTarget TaskTargetOf(const std::string& elementId, bool startupPage)
+{
+    const std::string id = Lower(elementId);
+    for (const TaskEntry& entry : kEntries) {
+        if (Lower(entry.id) != id)
+            continue;
+        if (startupPage && !entry.startupText)
+            return {};
+        if (startupPage && entry.connection >= 0)
+            return {TaskTarget::OnlineService, entry.command, entry.connection};
+        return {entry.kind, entry.command, 0};
+    }
+    return {};
+}
+
+std::string TaskPageHtml(bool startupPage)
+{
+    std::string html = "<html><head><style>"
+                       ".filetask a { font-family: Verdana, Arial, Helvetica, sans-serif; font-size: 11px; "
+                       "font-weight: normal; text-decoration: underline; color: black; }"
+                       "</style></head><body><table>";
+    for (const TaskEntry& entry : kEntries) {
+        if (startupPage && !entry.startupText)
+            continue;
+        html += Span(entry, startupPage);
+        const std::string id = entry.id;
+        // The pages group their entries with an empty row between the groups.
+        if (startupPage ? (id == "OpenRecent" || id == "DesktopGrab") : (id == "DesktopGrab" || id == "Save"))
+            html += "<tr><td>&nbsp;</td></tr>";
+    }
+    return html + "</table></body></html>";
+}
+
+// ---- Groups --------------------------------------------------------------------------------
+
+CTaskGroup::CTaskGroup(const std::string& caption, QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    header_ = new QToolButton(this);
+    header_->setCheckable(true);
+    header_->setChecked(true);
+    header_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    header_->setArrowType(Qt::DownArrow);
+    header_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    layout->addWidget(header_);
+    auto* body = new QWidget(this);
+    body_ = new QVBoxLayout(body);
+    body_->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(body);
+    connect(header_, &QToolButton::toggled, this, [this, body](bool open) {
+        header_->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+        body->setVisible(open);
+    });
+    SetCaption(caption);
+}
+
+void CTaskGroup::SetCaption(const std::string& caption)
+{
+    header_->setText(QString::fromStdString(caption));
+}
+
+std::string CTaskGroup::Caption() const
+{
+    return header_->text().toStdString();
+}
+
+void CTaskGroup::SetWindow(QWidget* window)
+{
+    if (window == window_)
+        return;
+    if (window_) {
+        body_->removeWidget(window_);
+        window_->hide();
+    }
+    window_ = window;
+    if (window_) {
+        body_->addWidget(window_);
+        window_->show();
+    }
+}
+
+void CTaskGroup::Open(bool open)
+{
+    header_->setChecked(open);
+}
+
+bool CTaskGroup::IsOpen() const
+{
+    return header_->isChecked();
+}
+
+// ---- Task pages ----------------------------------------------------------------------------
+
+CTaskPage::CTaskPage(bool startupPage, QWidget* parent) : QWidget(parent), startup_(startupPage)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    browser_ = new QTextBrowser(this);
+    browser_->setOpenLinks(false);
+    browser_->setOpenExternalLinks(false);
+    browser_->setAcceptDrops(false);
+    browser_->setContextMenuPolicy(Qt::NoContextMenu);
+    browser_->setFrameShape(QFrame::NoFrame);
+    QPalette look = browser_->palette();
+    look.setColor(QPalette::Base, look.color(QPalette::Button));
+    browser_->setPalette(look);
+    browser_->setHtml(QString::fromStdString(TaskPageHtml(startupPage)));
+    layout->addWidget(browser_);
+    // Only the element's id leaves the page; the link text is never followed as an address.
+    connect(browser_, &QTextBrowser::anchorClicked, this,
+            [this](const QUrl& url) { Click(url.toString(QUrl::PrettyDecoded).toStdString()); });
+}
+
+void CTaskPage::Click(const std::string& elementId)
+{
+    if (elementId.empty() || !onTask)
+        return;
+    const TaskTarget target = TaskTargetOf(elementId, startup_);
+    if (target.kind != TaskTarget::None)
+        onTask(target);
+}
+
+// ---- The panel -----------------------------------------------------------------------------
+
+CTaskPanel::CTaskPanel(QWidget* parent) : QWidget(parent)
+{
+    PanelResources();
+}
+
+bool CTaskPanel::Create(QWidget* frame, std::function<QAction*(UINT)> actionOf)
+{
+    frame_ = frame;
+    setWindowTitle(QString::fromStdString(Text(IDS_PE_COMMON_TASKS)));
+    auto* stack = new QStackedLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+
+    editingFace_ = new QWidget(this);
+    auto* faceLayout = new QVBoxLayout(editingFace_);
+    faceLayout->setContentsMargins(0, 0, 0, 0);
+    const UINT captions[] = {IDS_PE_EDIT_TASKS, IDS_PE_EDIT_TOOLS, IDS_PE_FILE_TASKS};
+    for (int i = 0; i < 3; ++i) {
+        groups_[i] = new CTaskGroup(Text(captions[i]), editingFace_);
+        faceLayout->addWidget(groups_[i]);
+    }
+    faceLayout->addStretch(1);
+
+    // Selection, drawing and retouching tools; the bars stay out of the window's bar
+    // customisation and saved bar state, as they are not the window's own.
+    static const std::vector<UINT> kTools[] = {
+        {1084, 1176, 1049, 1056, 1059},
+        {1038, 1070, 1054, 1017, 1033, 1151, 1013, 1040},
+        {1071, 1150, 1111, 1090, 1016},
+    };
+    auto* tools = new QWidget(editingFace_);
+    auto* toolsLayout = new QVBoxLayout(tools);
+    toolsLayout->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < 3; ++i) {
+        toolBars_[i] = new QToolBar(tools);
+        toolBars_[i]->setIconSize(QSize(16, 16));
+        for (UINT id : kTools[i]) {
+            QAction* action = actionOf ? actionOf(id) : nullptr;
+            if (!action) {
+                action = new QAction(QString::number(id), toolBars_[i]);
+                connect(action, &QAction::triggered, this, [this, id] { Post(WM_COMMAND, id); });
+            }
+            toolBars_[i]->addAction(action);
+        }
+        toolsLayout->addWidget(toolBars_[i]);
+    }
+    groups_[1]->SetWindow(tools);
+
+    fileTasks_ = new CTaskPage(false, editingFace_);
+    fileTasks_->onTask = [this](const TaskTarget& target) { RunTask(target); };
+    groups_[2]->SetWindow(fileTasks_);
+    toolOptionsCaption_ = Text(IDS_PE_TOOL_OPTIONS_CAPTION);
+    for (CTaskGroup* group : groups_)
+        group->Open(true);
+    stack->addWidget(editingFace_);
+
+    startupFace_ = new QWidget(this);
+    auto* startupLayout = new QVBoxLayout(startupFace_);
+    startupLayout->setContentsMargins(0, 0, 0, 0);
+    startupGroup_ = new CTaskGroup(Text(IDS_PE_STARTUP_TASKS), startupFace_);
+    startupTasks_ = new CTaskPage(true, startupGroup_);
+    startupTasks_->onTask = [this](const TaskTarget& target) { RunTask(target); };
+    startupGroup_->SetWindow(startupTasks_);
+    startupGroup_->Open(true);
+    startupLayout->addWidget(startupGroup_);
+    startupLayout->addStretch(1);
+    stack->addWidget(startupFace_);
+    stack->setCurrentWidget(editingFace_);
+    return true;
+}
+
+void CTaskPanel::ShowStartupFace(bool startup)
+{
+    if (!editingFace_)
+        return;
+    auto* stack = static_cast<QStackedLayout*>(layout());
+    stack->setCurrentWidget(startup ? startupFace_ : editingFace_);
+    startupShown_ = startup;
+}
+
+void CTaskPanel::SetToolOptionsCaption(const std::string& toolName)
+{
+    std::string caption = Text(IDS_PE_TOOL_OPTIONS_CAPTION);
+    if (toolName != " ")
+        caption += " - " + toolName;
+    toolOptionsCaption_ = caption;
+    if (groups_[2])
+        groups_[2]->SetCaption(caption);
+}
+
+void CTaskPanel::ShowToolOptions(bool show)
+{
+    CTaskGroup* group = groups_[2];
+    if (!group)
+        return;
+    if (!show) {
+        group->SetCaption(Text(IDS_PE_FILE_TASKS));
+        group->SetWindow(fileTasks_);
+        group->Open(true);
+        toolOptionsShown_ = false;
+        return;
+    }
+    if (toolOptionsShown_) {
+        editingFace_->updateGeometry();
+        return;
+    }
+    if (!toolOptions_)
+        SetToolOptionsBar(new QWidget(this));
+    if (group->Window() == fileTasks_) {
+        group->SetCaption(toolOptionsCaption_);
+        group->SetWindow(toolOptions_);
+    }
+    group->Open(true);
+    toolOptions_->show();
+    toolOptionsShown_ = true;
+}
+
+void CTaskPanel::SetEditPanel(QWidget* panel)
+{
+    if (groups_[0])
+        groups_[0]->SetWindow(panel);
+}
+
+void CTaskPanel::SetToolOptionsBar(QWidget* bar)
+{
+    toolOptions_ = bar;
+    if (bar && groups_[2] && groups_[2]->Window() != bar) {
+        bar->setParent(groups_[2]);
+        bar->hide();
+    }
+}
+
+void CTaskPanel::Post(UINT message, UINT wParam)
+{
+    if (frame_)
+        PostMessage(WindowHandle(frame_), message, wParam, 0);
+}
+
+void CTaskPanel::RunTask(const TaskTarget& target)
+{
+    switch (target.kind) {
+    case TaskTarget::Command:
+        Post(WM_COMMAND, target.command);
+        break;
+    case TaskTarget::OpenRecent:
+        Post(WM_PE_OPEN_RECENT_IMAGES, 0);
+        break;
+    case TaskTarget::OnlineService:
+        if (onlineServices_)
+            onlineServices_(target.connection, 13);
+        else
+            Post(WM_COMMAND, target.command);
+        break;
+    case TaskTarget::None:
+        break;
+    }
+}
