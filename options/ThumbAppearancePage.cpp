@@ -145,7 +145,7 @@ void COptionsThumbnailAppearance::DoDataExchange(bool fromControls)
 
 void COptionsThumbnailAppearance::OnSlider(int position)
 {
-    const float aspect = static_cast<float>(position) * 0.01f;
+    const float aspect = static_cast<float>(position * 0.01);
     if (aspect != current_) {
         current_ = aspect;
         UpdatePreset();
