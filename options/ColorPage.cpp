@@ -185,6 +185,13 @@ int COptionsColorMgtDlg::RunStandAlone(QWidget* parent, COptions* options)
     return dialog.DoModal();
 }
 
+void COptionsColorMgtDlg::InstallAsColorManagerDialog()
+{
+    CLumvexColorManager::OptionsDialog() = [](QWidget* parent, COptions* options) {
+        return RunStandAlone(parent, options);
+    };
+}
+
 BOOL COptionsColorMgtDlg::OnInitDialog()
 {
     COptionsDlgTemplate::OnInitDialog();

@@ -212,7 +212,10 @@ std::function<bool(QWidget*, const std::string&, std::string*)>& COptionsNewData
 
 std::function<bool(QWidget*, COptions*, IBrowser*)>& COptionsNewDatabaseDlg::ExclusionDialog()
 {
-    static std::function<bool(QWidget*, COptions*, IBrowser*)> dialog;
+    static std::function<bool(QWidget*, COptions*, IBrowser*)> dialog = [](QWidget* owner, COptions* options,
+                                                                           IBrowser* browser) {
+        return COptionsExclusionListDlg::Run(owner, options, browser);
+    };
     return dialog;
 }
 

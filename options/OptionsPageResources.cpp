@@ -275,6 +275,16 @@ const DialogItemResource kColorItems[] = {
     {"Button", "取消", IDCANCEL, 164, 224, 50, 14, kTab},
     {"Button", "說明(&H)", 4034, 218, 224, 50, 14, kTab},
 };
+const DialogItemResource kExclusionItems[] = {
+    {"Static", "下列資料夾 (包含子資料夾) 中的物件不會加入資料庫:", -1, 7, 7, 260, 10, kVisible},
+    {"ListBox", "", 3575, 7, 20, 200, 120, kTab | WS_BORDER},
+    {"Button", "新增(&A)...", 3663, 214, 20, 70, 14, kTab},
+    {"Button", "移除(&R)", 3671, 214, 38, 70, 14, kTab},
+    {"Button", "重設為預設值(&D)", 3672, 214, 56, 70, 14, kTab},
+    {"Button", "關閉", IDOK, 214, 126, 70, 14, kTab | BS_DEFPUSHBUTTON},
+};
+const DialogResource kExclusions = {"排除的資料夾", 0, 0, 291, 147, DS_SETFONT, "MS Shell Dlg", 8,
+                                    kExclusionItems, std::size(kExclusionItems)};
 
 template <std::size_t N> constexpr DialogResource Page(const DialogItemResource (&items)[N])
 {
@@ -316,6 +326,7 @@ void RegisterOptionsPageTemplates(HINSTANCE instance)
     RegisterDialog(instance, IDD_OPTIONS_CALENDAR, kCalendar);
     RegisterDialog(instance, IDD_OPTIONS_FILEMGMT, kFileMgmt);
     RegisterDialog(instance, IDD_OPTIONS_COLOR, kColor);
+    RegisterDialog(instance, IDD_OPTIONS_EXCLUSIONS, kExclusions);
     RegisterDialog(instance, IDD_OPTIONS_DATABASE, kDatabase);
     RegisterDialog(instance, IDD_OPTIONS_VIEWER, kViewer);
     RegisterDialog(instance, IDD_OPTIONS_VIEWERWND, kViewerWnd);

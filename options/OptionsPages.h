@@ -414,6 +414,8 @@ public:
 
     // The page on its own, as a modal dialog over parent; IDOK when it stored its values.
     static int RunStandAlone(QWidget* parent, COptions* options);
+    // Makes RunStandAlone the colour manager's own settings dialog.
+    static void InstallAsColorManagerDialog();
     // The folders searched for profiles; tests put their own.
     static std::function<std::vector<std::string>()>& ProfileFolderSource();
     // The profile list dialog, run over the page with its text; tests put their own.
@@ -440,4 +442,44 @@ private:
     CSortStringArray profiles_;
     Kept<int> enabled_, editor_, viewer_, preview_, useEmbedded_, proof_, basicIntent_, proofIntent_;
     Kept<std::string> input_, monitor_, printer_, proofProfile_;
+};
+
+// The folders kept out of the catalogue, with Add, Remove and Reset to defaults. Every change
+// goes to the catalogue at once through the browser; Close reports whether the list differs
+// from the one first shown (the dialog's modified flag), Escape reports nothing.
+class COptionsExclusionListDlg : public COptionsDlgTemplate {
+public:
+    COptionsExclusionListDlg(QWidget* parent, COptions* options, IBrowser* browser);
+
+    void LoadPage() override {}
+    void StorePage() override;
+    void ResetPage() override {}
+    int AddChangeFlags(int flags) override { return flags | 0x20000; }
+    void OnOK() override;
+
+    // Runs the dialog modally; whether it changed the list.
+    static bool Run(QWidget* owner, COptions* options, IBrowser* browser);
+    // The excluded folders the catalogue holds, root by root; tests put their own.
+    static std::function<std::vector<std::string>(IBrowser* browser)>& ExcludedPathsSource();
+    // The folder picker of Add; tests put their own (false for a cancel).
+    static std::function<bool(QWidget* owner, std::string* chosen)>& FolderPicker();
+
+    // Fills the list once per dialog object (done when it is first shown).
+    void Fill();
+    std::vector<std::string> Lines() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool ChangeExclusion(const std::string& path, int exclude);
+    void OnAdd();
+    void OnRemove();
+    void OnReset();
+    void AppendLine(const std::string& path);
+    void SelectLine(int row);
+
+    IBrowser* browser_;
+    bool filled_ = false;
+    std::vector<std::string> firstList_;
 };

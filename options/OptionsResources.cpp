@@ -67,6 +67,8 @@ const StringResource kStrings[] = {
     {907, "意圖"},
     {908, "類型"},
     {IDS_OPT_PROFILE_LIST, "設定檔清單"},
+    {IDS_OPT_EXCLUDE_PROMPT, "選擇要排除的資料夾"},
+    {IDS_OPT_EXCLUSIONS_RESET, "您就要將排除清單重設回預設的狀態，您確實想要執行此作業嗎?"},
     {IDS_OPT_PROFILE_FOLDERS, "色彩設定檔資料夾"},
     {IDS_OPT_BAD_FORMAT, "輸入的日期或時間格式無法顯示。\n 請輸入只含有格式字母與分隔符號的格式。"},
 };

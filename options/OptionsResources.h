@@ -78,6 +78,8 @@ enum : int {
     IDS_OPT_INTENT_PERCEPTUAL = 892, // 893-895: the other intents
     IDS_OPT_PROFILE_NONE = 903,      // 896-902 device classes, 904-908 detail labels
     IDS_OPT_PROFILE_LIST = 19154,
+    IDS_OPT_EXCLUDE_PROMPT = 911,
+    IDS_OPT_EXCLUSIONS_RESET = 10368,
     IDS_OPT_PROFILE_FOLDERS = 19155,
 };
 

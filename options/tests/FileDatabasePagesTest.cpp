@@ -28,7 +28,7 @@ protected:
     void TearDown() override
     {
         COptionsNewDatabaseDlg::FolderPicker() = picker_;
-        COptionsNewDatabaseDlg::ExclusionDialog() = {};
+        COptionsNewDatabaseDlg::ExclusionDialog() = exclusion_;
         OptionsFixture::TearDown();
     }
     COptionsDlgTemplate* Page(int number) { return dialog_->FindPage(number); }
@@ -49,6 +49,7 @@ protected:
     }
 
     std::function<bool(QWidget*, const std::string&, std::string*)> picker_ = COptionsNewDatabaseDlg::FolderPicker();
+    std::function<bool(QWidget*, COptions*, IBrowser*)> exclusion_ = COptionsNewDatabaseDlg::ExclusionDialog();
 };
 
 TEST(RenameSeparator, LettersDigitsAndFileNameCharactersAreRefused)
