@@ -198,6 +198,7 @@ int CLumvexApp::InitInstance()
     SetShareWizardRunner(&RunShareWithServerWizard);
     ShareListChoosers() = BrowserChoosers();
     InstallPhotoServerOptionsPage();
+    COptionsColorMgtDlg::InstallAsColorManagerDialog();
 
     Step("exception filter");
     ShowLastCrash();

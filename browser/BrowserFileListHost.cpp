@@ -94,6 +94,7 @@ bool CBrowserFileListController::CreateViews(QWidget* strip)
     if (CSelectiveBrowsingTree* tree = selectivePane_->Tree())
         tree->SetFileList(this);
     thumbSize_ = new CThumbSizeCtrl(&frame_, wrapper);
+    thumbSize_->SetSizeReaction([this](bool final) { frame_.OnThumbSizeChanged(final); });
 
     wrapper->SetChildren(strip, bar, GetListControl(), viewPane_, selectivePane_, thumbSize_);
     for (QWidget* child : {static_cast<QWidget*>(bar), static_cast<QWidget*>(GetListControl())})
