@@ -179,3 +179,15 @@ void CBrowser::EndFileListController()
     Detach(listController_.get());
     listController_.reset();
 }
+
+void CBrowserFileListController::ZoomThumbnails(bool larger)
+{
+    if (!thumbSize_) {
+        CFileListController::ZoomThumbnails(larger);
+        return;
+    }
+    if (larger)
+        thumbSize_->StepUp(CThumbSizeCtrl::kStep);
+    else
+        thumbSize_->StepDown(CThumbSizeCtrl::kStep);
+}
