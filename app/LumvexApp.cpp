@@ -200,6 +200,7 @@ int CLumvexApp::InitInstance()
     ShareListChoosers() = BrowserChoosers();
     WebAppearancePictures() = WebPictures();
     InstallPhotoServerOptionsPage();
+    COptionsColorMgtDlg::InstallAsColorManagerDialog();
 
     Step("exception filter");
     ShowLastCrash();

@@ -277,9 +277,8 @@ void Viewer::OpenWithShellVerb(const char* verb)
 // The editor gets the path as one argument of its own, whatever the name holds.
 bool Viewer::StartEditor(const PhotoEditor& editor, const std::string& path)
 {
-    if (editor.path.empty())
-        return false;
-    return shell::StartProcess({editor.path, path}) == ERROR_SUCCESS;
+    const std::vector<std::string> argv = EditorCommand(editor, {path});
+    return !argv.empty() && shell::StartProcess(argv) == ERROR_SUCCESS;
 }
 
 void Viewer::OpenInEditor(UINT id)

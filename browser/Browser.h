@@ -212,6 +212,8 @@ public:
     // The last path given to NavigateToPath ("" for the starting place).
     const std::string& GetPath() const { return path_; }
     void ApplyOptionChanges(int flags);
+    // The list re-lays out at once; the cache and the thumbnails follow after the last change.
+    void OnThumbSizeChanged(bool final) override;
 
     // ---- Parts, for the other parts of the window and for tests
     CBrowserFileList* GetFileList() const { return fileList_; }

@@ -120,6 +120,7 @@ public:
                                     int page) override
     {
         COptionsDlg dialog(frame, options, context, 1);
+        dialog.SetBrowser(frame);
         if (page > 0)
             dialog.SetInitialPage(page);
         OptionsOutcome outcome;

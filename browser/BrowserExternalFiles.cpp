@@ -19,41 +19,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-// The first version of the maker's editors that reads a list file (3.02 is the last that
-// does not).
-constexpr int kLastVersionWithoutList = 302;
-
-bool IsMakersEditorPath(const std::string& path)
-{
-    return path.find("Quendral") != std::string::npos || path.find("QORPhotoEditor") != std::string::npos;
-}
-
-// Linux programs carry no version resource: a maker's editor states its version as
-// "major.minor.build" in a "<program>.version" file beside it; 0 when there is none.
-int ReadProgramVersion(const std::string& program)
-{
-    FILE* file = std::fopen((program + ".version").c_str(), "r");
-    if (!file)
-        return 0;
-    int major = 0, minor = 0, build = 0;
-    const int read = std::fscanf(file, "%d.%d.%d", &major, &minor, &build);
-    std::fclose(file);
-    if (read < 1 || major < 0 || minor < 0 || build < 0 || minor > 9 || build > 9)
-        return 0;
-    return major * 100 + minor * 10 + build;
-}
-
-} // namespace
 
 bool AcceptsFileList(PhotoEditor& editor)
 {
-    if (editor.self)
-        return false;
-    if (editor.version == 0 && IsMakersEditorPath(editor.path))
-        editor.version = ReadProgramVersion(editor.path);
-    return editor.version > kLastVersionWithoutList;
+    return editor.SupportsFileList();
 }
 
 EditorLaunch BuildEditorLaunch(PhotoEditor& editor, const std::vector<std::string>& paths)
@@ -61,18 +30,16 @@ EditorLaunch BuildEditorLaunch(PhotoEditor& editor, const std::vector<std::strin
     EditorLaunch launch;
     if (paths.empty())
         return launch;
-    launch.argv.push_back(editor.path);
     if (!editor.multipleFiles) {
-        launch.argv.push_back(paths.front());
+        launch.argv = EditorCommand(editor, {paths.front()});
         return launch;
     }
     if (paths.size() > 1 && AcceptsFileList(editor)) {
         launch.listLines = paths;
-        launch.argv.push_back("/FileList");
-        launch.argv.push_back(std::string()); // the list file's path, once written
+        launch.argv = {editor.path, "/FileList", std::string()}; // the list file's path, once written
         return launch;
     }
-    launch.argv.insert(launch.argv.end(), paths.begin(), paths.end());
+    launch.argv = EditorCommand(editor, paths);
     return launch;
 }
 

@@ -4,6 +4,7 @@
 // pages, the help of a plug-in, the capture settings and the photo-sharing actions.
 
 #include "browser/Browser.h"
+#include "browser/ConfigPhotoEditors.h"
 #include "browser/BrowserDatabaseTools.h"
 
 #include "browser/BrowserEverydayCommands.h"
@@ -170,10 +171,9 @@ void CBrowser::OnUpdateEditorCommand(CmdUI& ui)
 
 void CBrowser::OnConfigureEditors()
 {
-    ExternalDialogRequest request;
-    request.kind = ExternalDialog::ConfigureEditors;
-    Tools().RunExternalDialog(this, request);
-    photoEditors_.Reload();
+    CConfigPhotoEditors dialog(this);
+    dialog.SetTable(&photoEditors_);
+    dialog.DoModal();
     ApplyEditorImages();
 }
 

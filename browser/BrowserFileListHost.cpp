@@ -94,6 +94,7 @@ bool CBrowserFileListController::CreateViews(QWidget* strip)
     if (CSelectiveBrowsingTree* tree = selectivePane_->Tree())
         tree->SetFileList(this);
     thumbSize_ = new CThumbSizeCtrl(&frame_, wrapper);
+    thumbSize_->SetSizeReaction([this](bool final) { frame_.OnThumbSizeChanged(final); });
 
     wrapper->SetChildren(strip, bar, GetListControl(), viewPane_, selectivePane_, thumbSize_);
     for (QWidget* child : {static_cast<QWidget*>(bar), static_cast<QWidget*>(GetListControl())})
@@ -177,4 +178,16 @@ void CBrowser::EndFileListController()
         return;
     Detach(listController_.get());
     listController_.reset();
+}
+
+void CBrowserFileListController::ZoomThumbnails(bool larger)
+{
+    if (!thumbSize_) {
+        CFileListController::ZoomThumbnails(larger);
+        return;
+    }
+    if (larger)
+        thumbSize_->StepUp(CThumbSizeCtrl::kStep);
+    else
+        thumbSize_->StepDown(CThumbSizeCtrl::kStep);
 }

@@ -41,6 +41,8 @@ public:
 
     // The wrapper lays its windows out again and is repainted.
     void RelayoutWrapper();
+    // The list's own size steps go through the size bar, which keeps within its range.
+    void ZoomThumbnails(bool larger) override;
 
 private:
     // What the wrapper asks of the list and the view filter.

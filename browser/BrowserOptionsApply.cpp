@@ -9,6 +9,7 @@
 #include "browser/BrowserFileListHost.h"
 #include "browser/BrowserHost.h"
 #include "core/Options.h"
+#include "model/EntryTree.h"
 #include "datamanager/DataManagerContext.h"
 #include "datamanager/ThumbnailCache.h"
 #include "platform/ui/Commands.h"
@@ -91,6 +92,18 @@ void CBrowser::ApplyOptionChanges(int flags)
         list_->SelectItemsByKey(pendingSelectionKeys_);
     if (previewPane_)
         previewPane_->Reload();
+}
+
+void CBrowser::OnThumbSizeChanged(bool final)
+{
+    if (final) {
+        ApplyOptionChanges(kCacheOptions);
+        return;
+    }
+    BrowserNotification notice;
+    notice.code = 32;
+    notice.value = kCacheOptions;
+    Notify(&notice);
 }
 
 void CBrowser::RunOptionsDialog(int page)

@@ -13,6 +13,7 @@
 #include "browser/panes/DockingShells.h"
 #include "browser/trees/ExcludedFolders.h"
 #include "browser/trees/FolderTreeCtrl.h"
+#include "options/OptionsPages.h"
 #include "plugins/host/PlugInManager.h"
 #include "platform/ui/Dialogs.h"
 #include "slideshow/SlideShow.h"
@@ -120,10 +121,7 @@ void CBrowser::RegisterToolsMenuCommands()
         folderPane_->Record("Reload");
     });
     map.On(ID_EXCLUSION_SETTINGS, [this] {
-        ExternalDialogRequest request;
-        request.kind = ExternalDialog::ExclusionSettings;
-        Tools().RunExternalDialog(this, request);
-        if (request.changed) {
+        if (COptionsExclusionListDlg::Run(this, options_, this)) {
             folderPane_->update();
             list_->InvalidateList();
         }

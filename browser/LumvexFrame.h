@@ -41,6 +41,9 @@ public:
     const std::vector<WPARAM>& GetCatalogueChanges() const { return catalogueChanges_; }
 
     virtual BOOL OnIdle(LONG count) { return FALSE; }
+    // The thumbnail size bar changed "ThumbWidth": at once (final false) and, half a second
+    // after the last change, once more with final set.
+    virtual void OnThumbSizeChanged(bool final) {}
     LRESULT WindowProc(Message& message) override;
     // Leaves the catalogue's notice list for good (before the list itself goes).
     void LeaveNotices();

@@ -7,6 +7,7 @@
 #include "platform/files/Paths.h"
 #include "platform/icm/Profiles.h"
 #include "platform/shell/Shell.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Drawing.h"
 
 #include <cstdio>
@@ -408,4 +409,17 @@ bool ColorMatchDib(icm::IcmContext* dc, const BITMAPINFOHEADER& header, RGBQUAD*
     for (std::uint64_t y = 0; y < rows; ++y, row += rowBytes)
         transform->Apply(row, static_cast<std::size_t>(header.biWidth));
     return true;
+}
+
+std::function<int(QWidget*, COptions*)>& CLumvexColorManager::OptionsDialog()
+{
+    static std::function<int(QWidget*, COptions*)> dialog;
+    return dialog;
+}
+
+int CLumvexColorManager::ShowOptionsDialog(QWidget* parent)
+{
+    if (!options_ || !OptionsDialog())
+        return IDCANCEL;
+    return OptionsDialog()(parent, options_);
 }

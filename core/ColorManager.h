@@ -22,9 +22,11 @@
 #include "platform/ui/Window.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 class COptions;
+class QWidget;
 class CColorMgtOptions;
 struct BITMAPINFOHEADER;
 struct RGBQUAD;
@@ -95,6 +97,12 @@ public:
     // character boundary, into text (260 bytes). False, with an empty text, for an
     // unreadable file, a file that is not a profile, or a profile without description.
     static bool GetProfileDescription(const char* path, char* text);
+
+    // The colour management settings on their own, as a modal dialog over parent, for the
+    // bound options; IDOK when they were stored, IDCANCEL (also without a dialog or options).
+    int ShowOptionsDialog(QWidget* parent);
+    // The dialog ShowOptionsDialog runs; the program puts the options' colour page here at start.
+    static std::function<int(QWidget* parent, COptions* options)>& OptionsDialog();
 
     const std::string& GetCacheFolder() const { return cacheFolder_; }
     const StringTable& GetNoProfileImages() const { return noProfileImages_; }

@@ -45,6 +45,12 @@ void SetPhotoServerPageSource(PhotoServerPageSource source)
     PhotoServerSource() = std::move(source);
 }
 
+void NoteCataloguePathChange(const std::string& previousPath)
+{
+    if (PhotoServerSource().noteCatalogueMove)
+        PhotoServerSource().noteCatalogueMove(previousPath);
+}
+
 COptionsDlg::COptionsDlg(QWidget* parent, COptions* options, CDataManagerContext* context, int openedFromBrowser)
     : DialogBase(parent), options_(options), context_(context), openedFromBrowser_(openedFromBrowser)
 {
@@ -94,7 +100,7 @@ void COptionsDlg::BuildTree()
         tree->setHeaderHidden(true);
         tree->setColumnCount(1);
     }
-    for (OptionsPageEntry& entry : MakeOptionsPages(this, options_, context_, OptionsScreenDepth()())) {
+    for (OptionsPageEntry& entry : MakeOptionsPages(this, options_, context_, browser_, OptionsScreenDepth()())) {
         AddPage(std::move(entry.page), entry.parent);
         // The photo-sharing page stands after Colour management, before Database.
         if (entry.photoServerAfter) {

@@ -14,11 +14,13 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CDataManagerContext;
 class COptions;
 class COptionsDlgTemplate;
+class IBrowser;
 class QFont;
 class QTreeWidgetItem;
 
@@ -29,6 +31,9 @@ public:
 
     // The page shown first (its dialog number); 0 lets the dialog choose.
     void SetInitialPage(int page) { initialPage_ = page; }
+    // The window's browser, for the excluded-folders dialog of the Database page; set before
+    // the dialog starts (null for windows without one).
+    void SetBrowser(IBrowser* browser) { browser_ = browser; }
 
     int ChangeFlags() const { return changeFlags_; }
     int ColumnsChanged() const { return columnsChanged_; }
@@ -68,6 +73,7 @@ private:
 
     COptions* options_;
     CDataManagerContext* context_;
+    IBrowser* browser_ = nullptr;
     int openedFromBrowser_;
     int initialPage_ = 0;
     int changeFlags_ = 0;
@@ -90,5 +96,9 @@ struct PhotoServerPageSource {
     std::function<std::unique_ptr<COptionsDlgTemplate>(QWidget* parent, COptions* options,
                                                        CDataManagerContext* context)>
         makePage;
+    // Told of a new catalogue path (given the previous one) when the Database page stores it.
+    std::function<void(const std::string& previousPath)> noteCatalogueMove;
 };
 void SetPhotoServerPageSource(PhotoServerPageSource source);
+// Passes a stored catalogue path change on to the photo-sharing component, when there is one.
+void NoteCataloguePathChange(const std::string& previousPath);

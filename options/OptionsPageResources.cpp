@@ -4,6 +4,7 @@
 
 #include "options/OptionsResources.h"
 #include "platform/ui/DialogTemplates.h"
+#include "platform/ui/Dialogs.h"
 
 #include <iterator>
 
@@ -167,6 +168,124 @@ const DialogItemResource kPhotoServerItems[] = {
     {"Button", "IP 限制(&R)...", IDC_OPT_SHARE_RESTRICTIONS, 166, 198, 106, 14, DWORD{WS_VISIBLE} | WS_TABSTOP},
 };
 
+const DialogItemResource kFileMgmtItems[] = {
+    {"Button", "確認", -1, 0, 0, 280, 62, kGroup},
+    {"Button", "刪除資料夾前先確認(&F)", 3215, 8, 12, 260, 10, kCheck},
+    {"Button", "刪除檔案前先確認(&D)", 3216, 8, 25, 260, 10, kCheck},
+    {"Button", "重新命名或刪除唯讀檔案前先確認(&R)", 3217, 8, 38, 260, 10, kCheck},
+    {"Button", "按一下檔案名稱即可編輯(&N)", 3218, 8, 68, 260, 10, kCheck},
+    {"Button", "刪除的檔案移到資源回收筒(&B)", 3220, 8, 81, 260, 10, kCheck},
+    {"Button", "複製或移動時遇到同名的檔案", -1, 0, 96, 280, 62, kGroup},
+    {"Button", "詢問(&A)", 3221, 8, 108, 120, 10, kFirstRadio},
+    {"Button", "重新命名(&M)", 3223, 8, 121, 120, 10, kRadio},
+    {"Button", "取代(&P)", 3225, 8, 134, 120, 10, kRadio},
+    {"Button", "略過(&S)", 3226, 8, 147, 120, 10, kRadio},
+    {"Static", "重新命名的分隔字元:", -1, 8, 168, 100, 10, kVisible},
+    {"Edit", "", 3227, 110, 166, 20, 14, kTab | WS_BORDER | WS_GROUP},
+};
+
+const DialogItemResource kDatabaseItems[] = {
+    {"Button", "資料庫位置", -1, 0, 0, 280, 34, kGroup},
+    {"Static", "", 3190, 8, 14, 240, 12, kVisible | WS_BORDER},
+    {"Button", "", 3191, 254, 12, 16, 14, kTab},
+    {"Button", "顯示備份提醒(&B)", 3460, 8, 42, 200, 10, kCheck},
+    {"Static", "每隔:", 10328, 20, 57, 40, 10, kVisible},
+    {"ComboBox", "", 3433, 62, 55, 90, 14, kList},
+    {"Button", "排除的資料夾(&E)...", 3719, 8, 76, 100, 14, kTab},
+    {"Button", "匯入 EXIF 中繼資料(&I)", 3728, 8, 98, 260, 10, kCheck},
+    {"Button", "設定新檔案的資料庫日期(&D)", 3727, 8, 114, 260, 10, kCheck},
+    {"Button", "EXIF 日期(&X)", 10081, 20, 128, 200, 10, kFirstRadio},
+    {"Button", "檔案修改日期(&M)", 10082, 20, 141, 200, 10, kRadio},
+    {"Button", "下列日期與時間(&T):", 10083, 20, 154, 200, 10, kRadio},
+    {"SysDateTimePick32", "", 10084, 32, 168, 150, 14, kTab},
+};
+
+const DialogItemResource kViewerItems[] = {
+    {"Button", "預先解碼下一張影像(&N)", 3161, 8, 4, 260, 10, kCheck},
+    {"Button", "將上一張影像保留在記憶體中(&P)", 3162, 8, 17, 260, 10, kCheck},
+    {"Button", "啟動時給的檔案", -1, 0, 30, 135, 38, kGroup},
+    {"Button", "取代清單中的影像(&R)", 3165, 8, 42, 125, 10, kFirstRadio},
+    {"Button", "在新視窗開啟(&W)", 3167, 8, 54, 125, 10, kRadio},
+    {"Button", "重新取樣", -1, 145, 30, 135, 50, kGroup},
+    {"Button", "雙立方(&C)", 3163, 153, 42, 120, 10, kFirstRadio},
+    {"Button", "雙線性(&L)", 3164, 153, 54, 120, 10, kRadio},
+    {"Button", "最近像素(&E)", 3272, 153, 66, 120, 10, kRadio},
+    {"Button", "拖放的檔案", -1, 0, 82, 280, 38, kGroup},
+    {"Button", "取代清單中的影像(&A)", 3168, 8, 94, 200, 10, kFirstRadio},
+    {"Button", "加入清單(&D)", 3169, 8, 106, 200, 10, kRadio},
+    {"Button", "永遠在最上層(&T)", 3170, 8, 126, 260, 10, kCheck | WS_GROUP},
+    {"Button", "刪除或移動後關閉檢視器(&X)", 3173, 8, 139, 260, 10, kCheck},
+    {"Button", "全螢幕(&F)", 3171, 8, 152, 260, 10, kCheck},
+    {"Button", "檢視資料夾中的全部影像(&V)", 3174, 8, 165, 260, 10, kCheck},
+    {"Button", "全螢幕時隱藏滑鼠指標(&H)", 3172, 8, 178, 260, 10, kCheck},
+    {"Button", "顯示影像檔的完整路徑(&U)", 3175, 8, 191, 260, 10, kCheck},
+    {"Button", "立即預覽影像(&I)", 3372, 8, 204, 260, 10, kCheck},
+};
+
+const DialogItemResource kViewerWndItems[] = {
+    {"Button", "視窗大小", -1, 0, 0, 280, 62, kGroup},
+    {"Button", "視窗配合影像大小(&F)", 3176, 8, 12, 200, 10, kFirstRadio},
+    {"Button", "將視窗置於螢幕中央(&C)", 3177, 20, 24, 200, 10, kCheck},
+    {"Button", "固定視窗大小(&X)", 3178, 8, 36, 200, 10, kRadio},
+    {"Button", "儲存視窗位置(&S)", 3179, 20, 48, 200, 10, kCheck},
+    {"Button", "背景", -1, 0, 68, 280, 52, kGroup},
+    {"Button", "預設色彩(&D)", 3182, 8, 80, 120, 10, kFirstRadio},
+    {"Button", "自訂色彩(&U)", 3183, 8, 93, 120, 10, kRadio},
+    {"Button", "", 3184, 130, 91, 40, 14, kTab},
+    {"Button", "並排影像(&I)", 3185, 8, 106, 120, 10, kRadio},
+    {"Button", "瀏覽(&B)...", 3186, 130, 104, 50, 14, kTab},
+    {"Static", "預設縮放模式:", -1, 8, 130, 80, 10, kVisible},
+    {"ComboBox", "", 3180, 90, 128, 110, 14, kList},
+    {"Button", "影像變更時將縮放重設為預設模式(&Z)", 3393, 8, 146, 260, 10, kCheck},
+    {"Static", "調整大小:", 3188, 8, 162, 80, 10, kVisible},
+    {"ComboBox", "", 3181, 90, 160, 110, 14, kList},
+};
+
+const DialogItemResource kThumbAppearanceItems[] = {
+    {"Button", "自訂(&C)", 3475, 8, 4, 80, 10, kFirstRadio},
+    {"Button", "直向(&P)", 3476, 8, 17, 80, 10, kRadio},
+    {"Button", "橫向(&L)", 3474, 8, 30, 80, 10, kRadio},
+    {"msctls_trackbar32", "", 3468, 8, 48, 200, 16, kTab},
+    {"Static", "", 3477, 210, 50, 60, 10, kVisible | SS_CENTER},
+    {"Button", "", 3472, 60, 76, 160, 160, BS_GROUPBOX},
+};
+const DialogItemResource kColorItems[] = {
+    {"Button", "啟用色彩管理(&E)", 3901, 8, 4, 120, 10, kCheck},
+    {"Button", "編輯(&D)", 3458, 140, 4, 40, 10, kCheck},
+    {"Button", "檢視(&V)", 3482, 184, 4, 40, 10, kCheck},
+    {"Button", "預覽(&P)", 3489, 228, 4, 44, 10, kCheck},
+    {"Static", "預設輸入設定檔:", 3910, 8, 22, 90, 10, kVisible},
+    {"ComboBox", "", 3890, 100, 20, 172, 14, kList},
+    {"Button", "使用影像內嵌的設定檔(&U)", 3908, 8, 38, 260, 10, kCheck},
+    {"Button", "顯示器與印表機的基本色彩管理(&B)", 3896, 8, 54, 260, 10, kFirstRadio},
+    {"Button", "依其他裝置校樣顯示器或印表機的色彩(&R)", 3897, 8, 67, 260, 10, kRadio},
+    {"Static", "顯示器設定檔", 3902, 8, 84, 260, 10, kVisible},
+    {"ComboBox", "", 3893, 20, 96, 252, 14, kList},
+    {"Static", "印表機設定檔", 3903, 8, 114, 260, 10, kVisible},
+    {"ComboBox", "", 3894, 20, 126, 252, 14, kList},
+    {"Static", "呈現意圖:", 3904, 8, 146, 90, 10, kVisible},
+    {"ComboBox", "", 3891, 100, 144, 172, 14, kList},
+    {"Static", "模擬的裝置:", 3898, 8, 164, 90, 10, kVisible},
+    {"ComboBox", "", 3895, 100, 162, 172, 14, kList},
+    {"Static", "校樣意圖:", 3899, 8, 182, 90, 10, kVisible},
+    {"ComboBox", "", 3892, 100, 180, 172, 14, kList},
+    {"Button", "設定檔詳細資料(&S)...", 3906, 8, 202, 100, 14, kTab},
+    {"Button", "預設為 sRGB(&G)", 3732, 116, 202, 80, 14, kTab},
+    {"Button", "確定", IDOK, 110, 224, 50, 14, kTab | BS_DEFPUSHBUTTON},
+    {"Button", "取消", IDCANCEL, 164, 224, 50, 14, kTab},
+    {"Button", "說明(&H)", 4034, 218, 224, 50, 14, kTab},
+};
+const DialogItemResource kExclusionItems[] = {
+    {"Static", "下列資料夾 (包含子資料夾) 中的物件不會加入資料庫:", -1, 7, 7, 260, 10, kVisible},
+    {"ListBox", "", 3575, 7, 20, 200, 120, kTab | WS_BORDER},
+    {"Button", "新增(&A)...", 3663, 214, 20, 70, 14, kTab},
+    {"Button", "移除(&R)", 3671, 214, 38, 70, 14, kTab},
+    {"Button", "重設為預設值(&D)", 3672, 214, 56, 70, 14, kTab},
+    {"Button", "關閉", IDOK, 214, 126, 70, 14, kTab | BS_DEFPUSHBUTTON},
+};
+const DialogResource kExclusions = {"排除的資料夾", 0, 0, 291, 147, DS_SETFONT, "MS Shell Dlg", 8,
+                                    kExclusionItems, std::size(kExclusionItems)};
+
 template <std::size_t N> constexpr DialogResource Page(const DialogItemResource (&items)[N])
 {
     return {"", 0, 0, 280, 243, DS_SETFONT, "MS Shell Dlg", 8, items, N};
@@ -183,6 +302,12 @@ const DialogResource kFolders = Page(kFolderItems);
 const DialogResource kOrganise = Page(kOrganiseItems);
 const DialogResource kCalendar = Page(kCalendarItems);
 const DialogResource kPhotoServer = Page(kPhotoServerItems);
+const DialogResource kFileMgmt = Page(kFileMgmtItems);
+const DialogResource kColor = Page(kColorItems);
+const DialogResource kDatabase = Page(kDatabaseItems);
+const DialogResource kViewer = Page(kViewerItems);
+const DialogResource kViewerWnd = Page(kViewerWndItems);
+const DialogResource kThumbAppearance = Page(kThumbAppearanceItems);
 
 } // namespace
 
@@ -199,4 +324,11 @@ void RegisterOptionsPageTemplates(HINSTANCE instance)
     RegisterDialog(instance, IDD_OPTIONS_FOLDERS, kFolders);
     RegisterDialog(instance, IDD_OPTIONS_ORGANISE, kOrganise);
     RegisterDialog(instance, IDD_OPTIONS_CALENDAR, kCalendar);
+    RegisterDialog(instance, IDD_OPTIONS_FILEMGMT, kFileMgmt);
+    RegisterDialog(instance, IDD_OPTIONS_COLOR, kColor);
+    RegisterDialog(instance, IDD_OPTIONS_EXCLUSIONS, kExclusions);
+    RegisterDialog(instance, IDD_OPTIONS_DATABASE, kDatabase);
+    RegisterDialog(instance, IDD_OPTIONS_VIEWER, kViewer);
+    RegisterDialog(instance, IDD_OPTIONS_VIEWERWND, kViewerWnd);
+    RegisterDialog(instance, IDD_OPTIONS_THUMBAPPEARANCE, kThumbAppearance);
 }

@@ -7,6 +7,7 @@
 #include "platform/shell/ItemIdList.h"
 
 #include <QDateTime>
+#include <QRect>
 
 #include <functional>
 
@@ -25,8 +26,9 @@ struct OptionsPageEntry {
 };
 
 // The pages in tree order for a screen of that colour depth.
+class IBrowser;
 std::vector<OptionsPageEntry> MakeOptionsPages(QWidget* parent, COptions* options, CDataManagerContext* context,
-                                               int screenDepth);
+                                               IBrowser* browser, int screenDepth);
 
 // The numbers read when the page's gamma text is checked; false for a text that is no number.
 bool ParseGammaEdit(const std::string& text, const std::string& separator, double* gamma);
@@ -249,4 +251,235 @@ protected:
 private:
     Kept<std::pair<int, int>> dateKind_; // group, tag
     Kept<int> useFilters_, startOfWeek_, clock24_;
+};
+
+class IBrowser;
+
+// Whether a folder may hold the catalogue: an absolute path that is a writable folder, or
+// whose nearest existing ancestor is one (so that it can be made at the next start), and that
+// is neither the current catalogue's folder nor inside it.
+bool IsUsableCatalogueFolder(const std::string& path, const std::string& currentCatalogue);
+// Whether the rename tools may join names with this character: no letter or digit, and none of
+// the characters file names cannot hold.
+bool IsValidRenameSeparator(const std::string& text);
+
+class COptionsNewFileMgmtDlg : public COptionsDlgTemplate {
+public:
+    COptionsNewFileMgmtDlg(QWidget* parent, COptions* options);
+
+    void LoadPage() override;
+    void StorePage() override;
+    void ResetPage() override;
+    int AddChangeFlags(int flags) override { return flags | 0x400; }
+
+protected:
+    void DoDataExchange(bool fromControls) override;
+    void PrepareControls() override;
+    void OnControlNotify(int id, WORD code) override;
+
+private:
+    Kept<int> collide_, separator_;
+    std::string separatorText_;
+};
+
+class COptionsNewDatabaseDlg : public COptionsDlgTemplate {
+public:
+    COptionsNewDatabaseDlg(QWidget* parent, COptions* options, IBrowser* browser);
+
+    void LoadPage() override;
+    void StorePage() override;
+    void ResetPage() override;
+    int AddChangeFlags(int flags) override { return flags | (exifSwitchedOn_ ? 0x80000 : 0x100); }
+
+    // The folder picker; tests put their own (false for a cancel).
+    static std::function<bool(QWidget* owner, const std::string& start, std::string* chosen)>& FolderPicker();
+    // The excluded-folders dialog run over the page; answers whether it changed the list.
+    static std::function<bool(QWidget* owner, COptions* options, IBrowser* browser)>& ExclusionDialog();
+
+protected:
+    void DoDataExchange(bool fromControls) override;
+    void PrepareControls() override;
+
+private:
+    void EnableControls();
+    void OnPickFolder();
+
+    IBrowser* browser_;
+    Kept<std::string> dbPath_;
+    Kept<int> reminder_, interval_, importExif_;
+    int dateOn_ = 0;
+    int dateIndex_ = 0;
+    QDateTime specific_;
+    bool exifSwitchedOn_ = false;
+};
+
+class COptionsNewViewerDlg : public COptionsDlgTemplate {
+public:
+    COptionsNewViewerDlg(QWidget* parent, COptions* options);
+
+    void LoadPage() override;
+    void StorePage() override;
+    void ResetPage() override;
+    int AddChangeFlags(int flags) override { return flags | 0x4000; }
+
+protected:
+    void DoDataExchange(bool fromControls) override;
+
+private:
+    Kept<int> startup_, resample_, drop_;
+};
+
+class COptionsNewViewerWndDlg : public COptionsDlgTemplate {
+public:
+    COptionsNewViewerWndDlg(QWidget* parent, COptions* options);
+
+    void LoadPage() override;
+    void StorePage() override;
+    void ResetPage() override;
+    int AddChangeFlags(int flags) override { return flags | 0x8000; }
+
+    // The picker of the tiled background's image; tests put their own (false for a cancel).
+    static std::function<bool(QWidget* owner, const std::string& start, std::string* chosen)>& ImagePicker();
+
+protected:
+    void DoDataExchange(bool fromControls) override;
+    void PrepareControls() override;
+    void OnControlNotify(int id, WORD code) override;
+
+private:
+    void EnableControls();
+    void SelectBackground(int style);
+    void OnBrowseImage();
+
+    Kept<int> style_, centre_, savePosition_, fitWindow_, zoom_, shrink_, enlarge_, stickyZoom_;
+    Kept<COLORREF> colour_;
+    Kept<std::string> image_;
+};
+
+class COptionsThumbnailAppearance : public COptionsDlgTemplate {
+public:
+    COptionsThumbnailAppearance(QWidget* parent, COptions* options);
+
+    void LoadPage() override;
+    void StorePage() override;
+    void ResetPage() override;
+    int AddChangeFlags(int flags) override { return flags | 0x1000; }
+
+    // The fraction p/q nearest to v within half a hundredth, as a continued fraction finds it.
+    static std::pair<int, int> ApproximateRatio(float v);
+    // The label of an aspect: width:height.
+    static std::string RatioText(float aspect);
+    // Where the preview shape stands in an area, for an aspect.
+    static QRect PreviewRect(const QRect& area, float aspect);
+
+    float CurrentAspect() const { return current_; }
+    int PresetIndex() const { return preset_; }
+
+protected:
+    void DoDataExchange(bool fromControls) override;
+    void PrepareControls() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void OnSlider(int position);
+    void SetAspect(float aspect, bool moveSlider);
+    void UpdatePreset();
+    void Refresh();
+
+    float initial_ = 0.75f;
+    float current_ = 0.75f;
+    int preset_ = 2;
+};
+
+// A list of strings sorted without regard to case (a stable sort: equal names keep their order).
+class CSortStringArray : public std::vector<std::string> {
+public:
+    void Sort();
+};
+
+// The details of one profile file as the colour page's tips and profile list show them; ""
+// when the file is no readable profile.
+std::string ProfileDetailsText(const std::string& path);
+
+class COptionsColorMgtDlg : public COptionsDlgTemplate {
+public:
+    COptionsColorMgtDlg(QWidget* parent, COptions* options, int standAlone = 0);
+
+    void LoadPage() override;
+    void StorePage() override;
+    void ResetPage() override;
+    int AddChangeFlags(int flags) override { return flags | 0x10000; }
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+
+    // The page on its own, as a modal dialog over parent; IDOK when it stored its values.
+    static int RunStandAlone(QWidget* parent, COptions* options);
+    // Makes RunStandAlone the colour manager's own settings dialog.
+    static void InstallAsColorManagerDialog();
+    // The folders searched for profiles; tests put their own.
+    static std::function<std::vector<std::string>()>& ProfileFolderSource();
+    // The profile list dialog, run over the page with its text; tests put their own.
+    static std::function<void(QWidget* owner, const std::string& text)>& ProfileListDialog();
+
+    const CSortStringArray& ProfilePaths() const { return profiles_; }
+    // The tool tip of one of the four profile lists.
+    std::string ToolTipOf(int listId) const;
+    // The text the details button shows.
+    std::string ProfileListText() const;
+
+protected:
+    void DoDataExchange(bool fromControls) override;
+    void PrepareControls() override;
+    void OnControlNotify(int id, WORD code) override;
+
+private:
+    void FillLists();
+    void EnableControls();
+    void UpdateToolTip(int listId);
+    void SelectStored(int listId, const std::string& path);
+
+    int standAlone_;
+    CSortStringArray profiles_;
+    Kept<int> enabled_, editor_, viewer_, preview_, useEmbedded_, proof_, basicIntent_, proofIntent_;
+    Kept<std::string> input_, monitor_, printer_, proofProfile_;
+};
+
+// The folders kept out of the catalogue, with Add, Remove and Reset to defaults. Every change
+// goes to the catalogue at once through the browser; Close reports whether the list differs
+// from the one first shown (the dialog's modified flag), Escape reports nothing.
+class COptionsExclusionListDlg : public COptionsDlgTemplate {
+public:
+    COptionsExclusionListDlg(QWidget* parent, COptions* options, IBrowser* browser);
+
+    void LoadPage() override {}
+    void StorePage() override;
+    void ResetPage() override {}
+    int AddChangeFlags(int flags) override { return flags | 0x20000; }
+    void OnOK() override;
+
+    // Runs the dialog modally; whether it changed the list.
+    static bool Run(QWidget* owner, COptions* options, IBrowser* browser);
+    // The excluded folders the catalogue holds, root by root; tests put their own.
+    static std::function<std::vector<std::string>(IBrowser* browser)>& ExcludedPathsSource();
+    // The folder picker of Add; tests put their own (false for a cancel).
+    static std::function<bool(QWidget* owner, std::string* chosen)>& FolderPicker();
+
+    // Fills the list once per dialog object (done when it is first shown).
+    void Fill();
+    std::vector<std::string> Lines() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool ChangeExclusion(const std::string& path, int exclude);
+    void OnAdd();
+    void OnRemove();
+    void OnReset();
+    void AppendLine(const std::string& path);
+    void SelectLine(int row);
+
+    IBrowser* browser_;
+    bool filled_ = false;
+    std::vector<std::string> firstList_;
 };

@@ -114,5 +114,6 @@ void InstallPhotoServerOptionsPage()
                               [](QWidget* parent, COptions* options, ::CDataManagerContext* context) {
                                   return std::unique_ptr<COptionsDlgTemplate>(std::make_unique<COptionsPhotoServerDlg>(
                                       parent, options, dynamic_cast<DataManager::CDataManagerContext*>(context)));
-                              }});
+                              },
+                              [](const std::string& previousPath) { PhotoServer::NoteCatalogueMove(previousPath); }});
 }

@@ -9,6 +9,7 @@
 // Threads: user-interface thread only.
 
 #include "browser/panes/SelectiveBrowsingPane.h"
+#include "browser/panes/ThumbSizeCtrl.h"
 #include "platform/base/Types.h"
 
 #include <QPointer>
@@ -135,22 +136,3 @@ private:
 // pane is narrower), in the band of height b at the pane's bottom.
 QRect ViewPaneBarRect(int w, int h, int b, int cx);
 
-// The thumbnail-size control at the right end of the file list's tool bar: a slider that
-// grows or shrinks "ThumbWidth" in steps of 20, never below 25 nor above "MaxDisplayThumbSize",
-// and tells the browser's observers that the list's look changed.
-class CThumbSizeCtrl : public QSlider {
-public:
-    static constexpr int kWidth = kThumbSizeCtrlWidth;
-    static constexpr int kStep = 20;
-    static constexpr int kMinimum = 25;
-
-    CThumbSizeCtrl(IBrowser* browser, QWidget* parent);
-
-    // Takes the slider to the stored width.
-    void Reload();
-
-private:
-    void Apply(int width);
-
-    IBrowser* browser_;
-};

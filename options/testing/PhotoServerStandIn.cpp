@@ -15,7 +15,8 @@ PhotoServerScope::PhotoServerScope(bool installed)
                               [](QWidget* parent, COptions* options, CDataManagerContext*) {
                                   return std::unique_ptr<COptionsDlgTemplate>(
                                       std::make_unique<BlankPhotoServerPage>(parent, options));
-                              }});
+                              },
+                              [this](const std::string& previous) { moves.push_back(previous); }});
 }
 
 PhotoServerScope::~PhotoServerScope()

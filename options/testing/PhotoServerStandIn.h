@@ -5,6 +5,9 @@
 #include "options/OptionsDlg.h"
 #include "options/OptionsDlgTemplate.h"
 
+#include <string>
+#include <vector>
+
 namespace optionstest {
 
 class BlankPhotoServerPage : public COptionsDlgTemplate {
@@ -17,11 +20,14 @@ public:
 };
 
 // Installs the stand-in as the page's source; the server counts as installed while installed
-// is true. The scope puts the empty source back.
+// is true; the catalogue moves it is told of are kept in moves. The scope puts the empty
+// source back.
 class PhotoServerScope {
 public:
     explicit PhotoServerScope(bool installed);
     ~PhotoServerScope();
+
+    std::vector<std::string> moves;
 };
 
 } // namespace optionstest

@@ -47,8 +47,8 @@ TEST_F(BrowserPage, TheBrowserOpensHereOnAFreshProfileAndTheViewerAtItsOwnPage)
 {
     ASSERT_NE(Open().CurrentPage(), nullptr);
     EXPECT_EQ(dialog_->CurrentPage()->PageNumber(), IDD_OPTIONS_BROWSER);
-    // The viewer's own page is not in the tree yet, so the page area stays empty.
-    EXPECT_EQ(Open(0, 0).CurrentPage(), nullptr);
+    ASSERT_NE(Open(0, 0).CurrentPage(), nullptr);
+    EXPECT_EQ(dialog_->CurrentPage()->PageNumber(), IDD_OPTIONS_VIEWER);
 }
 
 TEST_F(BrowserPage, TrayIconSwitchesTheTwoTraySwitchesOffAndBackOn)

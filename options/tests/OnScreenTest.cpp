@@ -43,6 +43,18 @@ TEST(OptionsOnScreen, TheFileListPageShowsItsDefaults)
                                   .inspect = ExpectDrawnPage});
 }
 
+// The pages of files, catalogue, colour, thumbnail shape and the viewer, each with its defaults.
+TEST(OptionsOnScreen, TheRemainingPagesShowTheirDefaults)
+{
+    for (const char* page : {"FileManagementPage", "DatabasePage", "ColourPage", "ThumbnailProportionsPage",
+                             "ViewerWindowPage", "ViewerDisplayPage"}) {
+        SCOPED_TRACE(page);
+        testsupport::RunOnScreenCase({.filter = std::string("OptionsOnScreenRun.DISABLED_") + page,
+                                      .screenshot = testsupport::Screenshot::OfWindow,
+                                      .inspect = ExpectDrawnPage});
+    }
+}
+
 // Run by the cases above on their X server.
 class OptionsOnScreenRun : public OptionsFixture {
 protected:
@@ -71,6 +83,40 @@ TEST_F(OptionsOnScreenRun, DISABLED_GeneralPage)
 TEST_F(OptionsOnScreenRun, DISABLED_FileListPage)
 {
     ShowAndGrab(IDD_OPTIONS_FILELIST, {3259, 3308, 3243, 3244, 3250, 3595});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OptionsOnScreenRun, DISABLED_FileManagementPage)
+{
+    ShowAndGrab(IDD_OPTIONS_FILEMGMT, {3215, 3216, 3217, 3218, 3220, 3221});
+}
+
+TEST_F(OptionsOnScreenRun, DISABLED_DatabasePage)
+{
+    ShowAndGrab(IDD_OPTIONS_DATABASE, {3460, 3728, 10081});
+}
+
+TEST_F(OptionsOnScreenRun, DISABLED_ColourPage)
+{
+    ShowAndGrab(IDD_OPTIONS_COLOR, {3458, 3482, 3896});
+}
+
+TEST_F(OptionsOnScreenRun, DISABLED_ThumbnailProportionsPage)
+{
+    ShowAndGrab(IDD_OPTIONS_THUMBAPPEARANCE, {3474});
+}
+
+TEST_F(OptionsOnScreenRun, DISABLED_ViewerWindowPage)
+{
+    ShowAndGrab(IDD_OPTIONS_VIEWER, {3161, 3162, 3165, 3163, 3169, 3174, 3172});
+}
+
+TEST_F(OptionsOnScreenRun, DISABLED_ViewerDisplayPage)
+{
+    ShowAndGrab(IDD_OPTIONS_VIEWERWND, {3178, 3177, 3179, 3182});
 }
 
 } // namespace

@@ -51,6 +51,14 @@ TEST_F(OptionsDialog, TreeHoldsDitheringOnlyOnFewColoursAndSharingOnlyWhenInstal
         EXPECT_EQ(pages.front(), IDD_OPTIONS_GENERAL);
         EXPECT_EQ(std::count(pages.begin(), pages.end(), IDD_OPTIONS_DITHER), c.dither ? 1 : 0);
         EXPECT_EQ(std::count(pages.begin(), pages.end(), IDD_OPTIONS_PHOTOSERVER), c.server ? 1 : 0);
+        if (c.server && c.dither) { // every page, in the tree's order
+            EXPECT_EQ(pages, (std::vector<int>{IDD_OPTIONS_GENERAL, IDD_OPTIONS_DITHER, IDD_OPTIONS_BROWSER,
+                                               IDD_OPTIONS_FILELIST, IDD_OPTIONS_THUMBDISPLAY,
+                                               IDD_OPTIONS_THUMBAPPEARANCE, IDD_OPTIONS_DETAILS, IDD_OPTIONS_PREVIEW,
+                                               IDD_OPTIONS_FOLDERS, IDD_OPTIONS_ORGANISE, IDD_OPTIONS_CALENDAR,
+                                               IDD_OPTIONS_FILEMGMT, IDD_OPTIONS_COLOR, IDD_OPTIONS_PHOTOSERVER,
+                                               IDD_OPTIONS_DATABASE, IDD_OPTIONS_VIEWER, IDD_OPTIONS_VIEWERWND}));
+        }
     }
 }
 

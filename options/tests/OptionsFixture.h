@@ -135,6 +135,10 @@ protected:
         });
         options_->GetThumbnailOptions();
         options_->GetAcquireOptions();
+        options_->GetColorMgtOptions();
+        options_->GetViewerOptions();
+        options_->GetFileOperationOptions();
+        options_->GetMoveCopyOptions();
         options_->SaveAll();
         return ReadOptionsStore();
     }

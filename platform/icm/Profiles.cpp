@@ -63,6 +63,27 @@ void AppendUtf8(std::string* out, char32_t c)
     }
 }
 
+// One of the profile's text tags, in English where it has several, as UTF-8.
+std::string InfoText(void* handle, cmsInfoType type)
+{
+    if (!handle)
+        return {};
+    // LittleCMS reads both the old text-description and the multi-language forms, and
+    // checks the text against the tag's size.
+    cmsUInt32Number needed = cmsGetProfileInfo(handle, type, "en", "US", nullptr, 0);
+    if (needed < sizeof(wchar_t))
+        return {};
+    std::wstring wide(needed / sizeof(wchar_t), L'\0');
+    cmsGetProfileInfo(handle, type, "en", "US", wide.data(), needed);
+    std::string text;
+    for (wchar_t c : wide) {
+        if (c == L'\0')
+            break;
+        AppendUtf8(&text, static_cast<char32_t>(c));
+    }
+    return text;
+}
+
 cmsUInt32Number LcmsFormat(PixelLayout layout)
 {
     switch (layout) {
@@ -161,22 +182,7 @@ DWORD Profile::ColorSpace() const
 
 std::string Profile::Description() const
 {
-    if (!handle_)
-        return {};
-    // LittleCMS reads both the old text-description and the multi-language forms, and
-    // checks the text against the tag's size.
-    cmsUInt32Number needed = cmsGetProfileInfo(handle_, cmsInfoDescription, "en", "US", nullptr, 0);
-    if (needed < sizeof(wchar_t))
-        return {};
-    std::wstring wide(needed / sizeof(wchar_t), L'\0');
-    cmsGetProfileInfo(handle_, cmsInfoDescription, "en", "US", wide.data(), needed);
-    std::string text;
-    for (wchar_t c : wide) {
-        if (c == L'\0')
-            break;
-        AppendUtf8(&text, static_cast<char32_t>(c));
-    }
-    return text;
+    return InfoText(handle_, cmsInfoDescription);
 }
 
 bool Profile::IsUsableAsInput() const
@@ -284,12 +290,22 @@ void Transform::Apply(void* pixels, std::size_t count) const
 
 // ---- Profile folders ------------------------------------------------------------------
 
-std::string ResolveProfilePath(const std::string& name)
+bool ReadProfileSummary(const std::string& path, ProfileSummary* summary)
 {
-    if (name.empty())
-        return {};
-    if (name.find('/') != std::string::npos)
-        return files::Exists(name) ? name : std::string();
+    Profile profile = Profile::FromFile(path);
+    if (!profile.IsValid())
+        return false;
+    summary->intent = static_cast<int>(cmsGetHeaderRenderingIntent(profile.Handle()));
+    summary->deviceClass = static_cast<DWORD>(cmsGetDeviceClass(profile.Handle()));
+    summary->colorSpace = profile.ColorSpace();
+    summary->description = InfoText(profile.Handle(), cmsInfoDescription);
+    summary->manufacturer = InfoText(profile.Handle(), cmsInfoManufacturer);
+    summary->model = InfoText(profile.Handle(), cmsInfoModel);
+    return true;
+}
+
+std::vector<std::string> ProfileFolders()
+{
     std::vector<std::string> folders;
     const char* dataHome = std::getenv("XDG_DATA_HOME");
     const char* home = std::getenv("HOME");
@@ -309,7 +325,16 @@ std::string ResolveProfilePath(const std::string& name)
             folders.push_back(dirs.substr(start, end - start) + "/color/icc");
         start = end + 1;
     }
-    for (const std::string& folder : folders) {
+    return folders;
+}
+
+std::string ResolveProfilePath(const std::string& name)
+{
+    if (name.empty())
+        return {};
+    if (name.find('/') != std::string::npos)
+        return files::Exists(name) ? name : std::string();
+    for (const std::string& folder : ProfileFolders()) {
         std::string path = files::Join(folder, name);
         if (files::Exists(path) && !files::IsFolder(path))
             return path;

@@ -117,6 +117,22 @@ private:
     PixelLayout layout_ = PixelLayout::Bgr8;
 };
 
+// What a profile file's header and text tags say, for lists of installed profiles.
+struct ProfileSummary {
+    int intent = -1;       // the header's rendering intent
+    DWORD deviceClass = 0; // 'mntr', 'prtr', ...
+    DWORD colorSpace = 0;  // 'RGB ', 'CMYK', ...
+    std::string description;  // "" when absent
+    std::string manufacturer; // the device manufacturer's text, "" when absent
+    std::string model;        // the device model's text, "" when absent
+};
+// False when the file is not a readable profile.
+bool ReadProfileSummary(const std::string& path, ProfileSummary* summary);
+
+// The colour-profile folders, the user's first: $XDG_DATA_HOME/icc (or ~/.local/share/icc),
+// ~/.color/icc, then each of $XDG_DATA_DIRS/color/icc.
+std::vector<std::string> ProfileFolders();
+
 // Where a profile named in the settings lives: a name with a '/' is a path as it stands; a
 // bare file name is looked up in the user's and the system's colour-profile folders
 // ($XDG_DATA_HOME/icc, ~/.color/icc, then each of $XDG_DATA_DIRS/color/icc). "" when no

@@ -1,5 +1,5 @@
-// The filmstrip's view pane (its content at the first show, the centred bar whose buttons are
-// the browser's commands) and the thumbnail-size control.
+// The filmstrip's view pane: its content at the first show, and the centred bar whose buttons
+// are the browser's commands.
 
 #include "browser/panes/DockingShells.h"
 #include "browser/panes/WrapperWnd.h"
@@ -170,37 +170,6 @@ TEST_F(ViewPane, WithoutAFrameThePreviewTakesTheWholePane)
     pane.show();
     EXPECT_EQ(pane.GetToolBar(), nullptr);
     EXPECT_EQ(pane.GetPreviewCtrl()->geometry(), QRect(0, 0, 300, 200));
-}
-
-TEST_F(ViewPane, TheSizeControlWritesTheThumbnailWidth)
-{
-    struct Listener : Observer {
-        bool Update(Observable*, void* hint) override
-        {
-            const auto* notice = static_cast<BrowserNotification*>(hint);
-            if (notice->code == 32)
-                flags.push_back(notice->value);
-            return false;
-        }
-        std::vector<std::intptr_t> flags;
-    } listener;
-    browser_->Attach(&listener);
-    CThumbSizeCtrl control(browser_.get(), nullptr);
-    EXPECT_EQ(control.width(), 150);
-    EXPECT_EQ(control.value(), 100);
-    EXPECT_EQ(control.minimum(), 25);
-    EXPECT_EQ(control.maximum(), 240);
-    control.triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    const auto width = [&] {
-        LockHolder<CThumbnailOptions> thumbs(browser_->GetOptions()->GetThumbnailOptions());
-        return thumbs->thumbWidth;
-    };
-    EXPECT_EQ(width(), 120);
-    EXPECT_EQ(listener.flags, std::vector<std::intptr_t>{0x200});
-    control.setValue(30);
-    control.triggerAction(QAbstractSlider::SliderPageStepSub);
-    EXPECT_EQ(width(), 25) << "never below 25";
-    browser_->Detach(&listener);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -196,6 +197,44 @@ TEST(Profiles, BareNamesAreFoundInTheProfileFolders)
     EXPECT_EQ(icm::ResolveProfilePath(dir.file("here.icc")), dir.file("here.icc"));
     EXPECT_EQ(icm::ResolveProfilePath(dir.file("gone.icc")), "");
     std::filesystem::remove(dataHome + "/icc/mine.icc");
+}
+
+TEST(Profiles, SummariesReadTheHeaderAndTextTags)
+{
+    testsupport::TempDir dir;
+    WriteFile(dir.file("srgb.icc"), SRGBBytes());
+    icm::ProfileSummary summary;
+    ASSERT_TRUE(icm::ReadProfileSummary(dir.file("srgb.icc"), &summary));
+    EXPECT_EQ(summary.colorSpace, DWORD{icm::kSpaceRGB});
+    EXPECT_EQ(summary.deviceClass, 0x6D6E7472u) << "a display profile";
+    EXPECT_GE(summary.intent, 0);
+    EXPECT_FALSE(summary.description.empty());
+    // A profile made in memory carries the intent set in its header.
+    cmsToneCurve* curve = cmsBuildGamma(nullptr, 2.2);
+    cmsHPROFILE gray = cmsCreateGrayProfile(cmsD50_xyY(), curve);
+    cmsFreeToneCurve(curve);
+    ASSERT_NE(gray, nullptr);
+    cmsSetHeaderRenderingIntent(gray, INTENT_SATURATION);
+    cmsSetDeviceClass(gray, cmsSigOutputClass);
+    ASSERT_TRUE(cmsSaveProfileToFile(gray, dir.file("gray.icc").c_str()));
+    cmsCloseProfile(gray);
+    ASSERT_TRUE(icm::ReadProfileSummary(dir.file("gray.icc"), &summary));
+    EXPECT_EQ(summary.colorSpace, DWORD{icm::kSpaceGray});
+    EXPECT_EQ(summary.deviceClass, 0x70727472u) << "a printer profile";
+    EXPECT_EQ(summary.intent, 2);
+    WriteFile(dir.file("text.icc"), {'n', 'o', 't'});
+    EXPECT_FALSE(icm::ReadProfileSummary(dir.file("text.icc"), &summary));
+    EXPECT_FALSE(icm::ReadProfileSummary(dir.file("absent.icc"), &summary));
+}
+
+TEST(Profiles, TheUsersFolderComesBeforeTheSystems)
+{
+    const std::vector<std::string> folders = icm::ProfileFolders();
+    ASSERT_GE(folders.size(), 2u);
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    ASSERT_TRUE(dataHome);
+    EXPECT_EQ(folders.front(), std::string(dataHome) + "/icc");
+    EXPECT_NE(std::find(folders.begin(), folders.end(), "/usr/share/color/icc"), folders.end());
 }
 
 TEST(DeviceIcm, ColorSpaceRecordsAndIntents)
