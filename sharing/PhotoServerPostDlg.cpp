@@ -15,6 +15,12 @@ UINT& DefaultTick()
     return milliseconds;
 }
 
+bool& BudgetHeld()
+{
+    static bool held = false;
+    return held;
+}
+
 } // namespace
 
 struct CPhotoServerPostDlg::Result {
@@ -25,6 +31,11 @@ struct CPhotoServerPostDlg::Result {
 void CPhotoServerPostDlg::SetDefaultTickMilliseconds(UINT milliseconds)
 {
     DefaultTick() = milliseconds ? milliseconds : kTickMilliseconds;
+}
+
+void CPhotoServerPostDlg::HoldBudget(bool hold)
+{
+    BudgetHeld() = hold;
 }
 
 CPhotoServerPostDlg::CPhotoServerPostDlg(QWidget* parent) : DialogBase(parent), tickMilliseconds_(DefaultTick())
@@ -76,7 +87,7 @@ void CPhotoServerPostDlg::OnTick()
         Post();
     } else if (countdown_ > 0) {
         --countdown_;
-    } else {
+    } else if (!BudgetHeld()) {
         Finish(IDCANCEL);
     }
 }

@@ -38,6 +38,10 @@ public:
     void SetTickMilliseconds(UINT milliseconds) { tickMilliseconds_ = milliseconds; }
     // The same for the dialogs that other calls make; 0 restores one second.
     static void SetDefaultTickMilliseconds(UINT milliseconds);
+    // Tests of what the answers do hold the budget so that it never runs out: their short ticks
+    // would otherwise race the exchange on a loaded machine. The request's own connect and
+    // transfer limits still end an exchange that stalls.
+    static void HoldBudget(bool hold);
     int TicksRun() const { return ticks_; }
 
     BOOL OnInitDialog() override;

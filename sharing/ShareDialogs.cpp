@@ -1,5 +1,6 @@
 #include "sharing/ShareDialogs.h"
 
+#include "sharing/Registration.h"
 #include "sharing/ShareCommands.h"
 #include "sharing/SharingResources.h"
 
@@ -144,6 +145,12 @@ void COptionsPhotoServerWebserverSetpassDlg::OnOK()
     if (typed != GetDlgItemText(this, IDC_SETPASS_AGAIN)) {
         // Unlike the share properties, the server's password dialog has its text in the table.
         ResourceMessageBox(SharingInstance(), IDS_SHARE_PASSWORDS_DIFFER, MB_OK | MB_ICONEXCLAMATION,
+                           WindowHandle(this));
+        return;
+    }
+    // The registration service takes letters and digits only; an empty entry is allowed.
+    if (!IsValidAccountPassword(typed)) {
+        ResourceMessageBox(SharingInstance(), IDS_SHARE_PASSWORD_CHARACTERS, MB_OK | MB_ICONEXCLAMATION,
                            WindowHandle(this));
         return;
     }

@@ -52,7 +52,9 @@ public:
     bool OnCommand(UINT id) override;
 };
 
-// The set-password dialog of the panel: a new password typed twice; after IDOK the password.
+// The set-password dialog of the panel and the account dialog: a new password typed twice, both
+// entries equal in exact case and made of ASCII letters and digits (empty allowed, at most 15);
+// after IDOK the password, after Cancel the text as it was.
 class COptionsPhotoServerWebserverSetpassDlg : public DialogBase {
 public:
     explicit COptionsPhotoServerWebserverSetpassDlg(QWidget* parent = nullptr);

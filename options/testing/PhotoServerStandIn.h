@@ -1,6 +1,8 @@
 #pragma once
-// Until the photo-sharing subsystem lands: its page as a blank page of the tree (dialog 251,
-// title 1045, no change bits), shown when the tests say the server is installed.
+// The photo-sharing page as the options tests see it: a blank page of the tree (dialog 251,
+// title 1045, no change bits), shown when the tests say the server is installed. The real page
+// lives in sharing, which builds on options and so cannot serve the options tests; the program
+// installs it at start and sharing's own tests check it in the dialog.
 
 #include "options/OptionsDlg.h"
 #include "options/OptionsDlgTemplate.h"

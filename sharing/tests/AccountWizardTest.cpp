@@ -25,6 +25,7 @@ protected:
     {
         uitest::TestApplication();
         CPhotoServerPostDlg::SetDefaultTickMilliseconds(20);
+        CPhotoServerPostDlg::HoldBudget(true);
         SetMessageBoxHook([this](QMessageBox& box) {
             messages.push_back(box.text().toStdString());
             return IDOK;
@@ -34,6 +35,7 @@ protected:
     ~AccountWizard() override
     {
         SetMessageBoxHook({});
+        CPhotoServerPostDlg::HoldBudget(false);
         CPhotoServerPostDlg::SetDefaultTickMilliseconds(0);
     }
 

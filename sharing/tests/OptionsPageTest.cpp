@@ -1,8 +1,12 @@
-// The photo-sharing page of the Options dialog: its run state and start/stop button over a fake
-// service, the status tick, and restore defaults.
+// The photo-sharing page of the Options dialog: its place in the dialog's tree while the server is
+// installed, its run state and start/stop button over a fake service, the status tick, and
+// restore defaults.
 
 #include "sharing/OptionsPage.h"
 
+#include "core/Options.h"
+#include "options/OptionsDlg.h"
+#include "options/OptionsPages.h"
 #include "options/OptionsResources.h"
 #include "platform/service/testing/FakeServices.h"
 #include "platform/ui/TestHarness.h"
@@ -17,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -47,6 +52,33 @@ protected:
     FakeServices::Service* unit = nullptr;
     std::unique_ptr<QWidget> frame;
 };
+
+TEST_F(PhotoServerPage, TheOptionsDialogHoldsThisPageOnlyWhileTheServerIsInstalled)
+{
+    InstallPhotoServerOptionsPage();
+    LockedSharedPtr<CGlobalOptions> global;
+    global.ResetOwned(new CGlobalOptions(kOptionsKeyPath));
+    OptionsGlobalSource() = [&global] { return global; };
+    COptions options(kOptionsKeyPath);
+    for (bool installed : {true, false}) {
+        SCOPED_TRACE(installed);
+        FakeServices others; // replaces the fixture's services while it lives
+        if (installed)
+            others.Add(kShareServiceName);
+        COptionsDlg dialog(nullptr, &options, nullptr, 1);
+        dialog.OnInitDialog();
+        const std::vector<int> pages = dialog.PageNumbers();
+        EXPECT_EQ(std::count(pages.begin(), pages.end(), IDD_OPTIONS_PHOTOSERVER), installed ? 1 : 0);
+        if (installed) {
+            ASSERT_TRUE(dialog.SelectPage(IDD_OPTIONS_PHOTOSERVER));
+            EXPECT_NE(dynamic_cast<COptionsPhotoServerDlg*>(dialog.CurrentPage()), nullptr) << "the real page";
+        }
+        dialog.OnCancel();
+    }
+    SetPhotoServerPageSource({});
+    OptionsGlobalSource() = {};
+    global.Release();
+}
 
 TEST_F(PhotoServerPage, TheButtonFollowsTheRunStateOnTheNextTick)
 {

@@ -122,6 +122,7 @@ protected:
     void SetUp() override
     {
         CPhotoServerPostDlg::SetDefaultTickMilliseconds(20);
+        CPhotoServerPostDlg::HoldBudget(true);
         ForgetDomainList();
         SetMessageBoxHook([this](QMessageBox& box) {
             messages.push_back(box.text().toStdString());
@@ -132,6 +133,7 @@ protected:
     void TearDown() override
     {
         SetMessageBoxHook({});
+        CPhotoServerPostDlg::HoldBudget(false);
         CPhotoServerPostDlg::SetDefaultTickMilliseconds(0);
         SavePhotoServerSettings(PhotoServerSettings());
     }

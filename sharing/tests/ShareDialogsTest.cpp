@@ -1,6 +1,6 @@
 // The share properties dialog and the set-password dialog, driven as a user would: what the
 // password fields show for a stored hash, what an untouched, new or cleared password hands back,
-// and the refusal of two different entries.
+// and the refusal of two different entries or of characters other than letters and digits.
 
 #include "sharing/ShareDialogs.h"
 
@@ -9,6 +9,7 @@
 #include "sharing/SharingResources.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
@@ -34,10 +35,16 @@ protected:
     }
     ~ShareDialogs() override { SetMessageBoxHook({}); }
 
-    // Runs the dialog modally; the user's part runs once it is up.
+    // Runs the dialog modally; the user's part runs once it is up. A dialog the user's part
+    // left open (a refusal, or a failed assertion that returned early) is cancelled then, so
+    // that the modal loop cannot wait for ever.
     static int Run(DialogBase& dialog, std::function<void(DialogBase&)> user)
     {
-        QTimer::singleShot(0, &dialog, [&dialog, user] { user(dialog); });
+        QTimer::singleShot(0, &dialog, [&dialog, user] {
+            user(dialog);
+            if (dialog.isVisible())
+                dialog.OnCancel();
+        });
         return dialog.DoModal();
     }
     static std::string Text(DialogBase& dialog, int id) { return GetDlgItemText(&dialog, id); }
@@ -145,34 +152,65 @@ TEST_F(ShareDialogs, TheRunnerCarriesTheFieldsBothWaysAndCancelChangesNothing)
     EXPECT_EQ(request.name, "Beach");
 }
 
-TEST_F(ShareDialogs, TheSetPasswordDialogChangesTheTextOnlyAfterMatchingEntries)
+TEST_F(ShareDialogs, TheSetPasswordDialogTakesOnlyEqualEntriesOfLettersAndDigits)
+{
+    const std::string differ = SharingString(IDS_SHARE_PASSWORDS_DIFFER);
+    const std::string characters = SharingString(IDS_SHARE_PASSWORD_CHARACTERS);
+    const struct {
+        const char* name;
+        const char* entry;
+        const char* again;
+        std::vector<std::string> said;
+        std::string password; // the text afterwards; "old" when refused
+    } cases[] = {
+        {"differs only in case", "new1", "NEW1", {differ}, "old"},
+        // The comparison comes first: differing entries with a bad character say only that.
+        {"differ and bad", "ab-c", "ab-d", {differ}, "old"},
+        {"hyphen", "ab-c", "ab-c", {characters}, "old"},
+        {"space", "a b", "a b", {characters}, "old"},
+        {"not ASCII", "密碼1", "密碼1", {characters}, "old"},
+        {"letters and digits", "New1", "New1", {}, "New1"},
+        {"empty", "", "", {}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        COptionsPhotoServerWebserverSetpassDlg dialog;
+        dialog.password = "old";
+        const int result = Run(dialog, [&](DialogBase& d) {
+            EXPECT_EQ(Text(d, IDC_SETPASS_NEW), "old");
+            EXPECT_EQ(Text(d, IDC_SETPASS_AGAIN), "old");
+            Type(d, IDC_SETPASS_NEW, c.entry);
+            Type(d, IDC_SETPASS_AGAIN, c.again);
+            d.OnOK();
+        });
+        EXPECT_EQ(result, c.said.empty() ? IDOK : IDCANCEL);
+        EXPECT_EQ(messages, c.said);
+        EXPECT_EQ(dialog.password, c.password);
+    }
+}
+
+TEST_F(ShareDialogs, TheSetPasswordFieldsTakeFifteenTypedCharacters)
 {
     COptionsPhotoServerWebserverSetpassDlg dialog;
-    dialog.password = "old";
-    int longest = 0;
-    EXPECT_EQ(Run(dialog,
-                  [&](DialogBase& d) {
-                      if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(&d, IDC_SETPASS_NEW)))
-                          longest = edit->maxLength();
-                      // Entries that differ only in letter case do not match.
-                      Type(d, IDC_SETPASS_NEW, "new1");
-                      Type(d, IDC_SETPASS_AGAIN, "NEW1");
-                      d.OnOK();
-                      d.OnCancel();
-                  }),
-              IDCANCEL);
-    EXPECT_EQ(longest, 15);
-    EXPECT_EQ(dialog.password, "old");
-    EXPECT_EQ(messages, std::vector<std::string>{"兩次輸入的密碼不相符。"});
-    COptionsPhotoServerWebserverSetpassDlg again;
-    EXPECT_EQ(Run(again,
-                  [&](DialogBase& d) {
-                      Type(d, IDC_SETPASS_NEW, "new1");
-                      Type(d, IDC_SETPASS_AGAIN, "new1");
-                      d.OnOK();
-                  }),
-              IDOK);
-    EXPECT_EQ(again.password, "new1");
+    std::vector<std::string> shown;
+    Run(dialog, [&](DialogBase& d) {
+        for (int id : {IDC_SETPASS_NEW, IDC_SETPASS_AGAIN}) {
+            QWidget* edit = GetDlgItem(&d, id);
+            ASSERT_NE(edit, nullptr);
+            for (char c : std::string("abcdefghijklmnop")) {
+                const QString text(QChar::fromLatin1(c));
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_A + (c - 'a'), Qt::NoModifier, text);
+                QKeyEvent release(QEvent::KeyRelease, Qt::Key_A + (c - 'a'), Qt::NoModifier, text);
+                QCoreApplication::sendEvent(edit, &press);
+                QCoreApplication::sendEvent(edit, &release);
+            }
+            shown.push_back(Text(d, id));
+        }
+        d.OnOK();
+    });
+    EXPECT_EQ(shown, (std::vector<std::string>{"abcdefghijklmno", "abcdefghijklmno"}));
+    EXPECT_EQ(dialog.password, "abcdefghijklmno");
 }
 
 } // namespace

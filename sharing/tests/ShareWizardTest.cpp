@@ -71,6 +71,7 @@ protected:
         });
         CPhotoServerStartDlg::SetDefaultTickMilliseconds(1);
         CPhotoServerPostDlg::SetDefaultTickMilliseconds(20);
+        CPhotoServerPostDlg::HoldBudget(true);
         settings.dns.server = mock.Host();
         settings.dns.name = "mysite";
         settings.dns.domain = "lumvex.net";
@@ -81,6 +82,7 @@ protected:
     {
         SetMessageBoxHook({});
         CPhotoServerStartDlg::SetDefaultTickMilliseconds(0);
+        CPhotoServerPostDlg::HoldBudget(false);
         CPhotoServerPostDlg::SetDefaultTickMilliseconds(0);
         SavePhotoServerSettings(PhotoServerSettings());
         if (context)

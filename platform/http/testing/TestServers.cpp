@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <fstream>
 #include <thread>
 
@@ -110,6 +111,21 @@ struct TestServer::Impl {
     mutable std::mutex mutex;
     std::vector<Request> requests;
     std::function<Reply(const Request&)> answer;
+    // The server's stop only closes the listening socket once its loop has begun; a stop that
+    // comes earlier is lost and the loop then waits in accept for good. The constructor
+    // therefore returns only when the loop runs (the task queue is made just after the
+    // server marks itself running) or the listen has given up.
+    std::condition_variable listeningChanged;
+    bool listening = false;
+
+    void MarkListening()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            listening = true;
+        }
+        listeningChanged.notify_all();
+    }
 
     void Handle(const httplib::Request& in, httplib::Response& out)
     {
@@ -158,8 +174,17 @@ TestServer::TestServer(Kind kind, const std::string& certFile, const std::string
     impl_->server->set_keep_alive_max_count(1);
     impl_->server->Post(".*", handler);
     impl_->server->Get(".*", handler);
+    impl_->server->new_task_queue = [this]() -> httplib::TaskQueue* {
+        impl_->MarkListening();
+        return new httplib::ThreadPool(CPPHTTPLIB_THREAD_POOL_COUNT);
+    };
     port_ = impl_->server->bind_to_any_port("127.0.0.1");
-    impl_->thread = std::thread([this] { impl_->server->listen_after_bind(); });
+    impl_->thread = std::thread([this] {
+        impl_->server->listen_after_bind();
+        impl_->MarkListening();
+    });
+    std::unique_lock<std::mutex> lock(impl_->mutex);
+    impl_->listeningChanged.wait(lock, [this] { return impl_->listening; });
 }
 
 TestServer::~TestServer()
