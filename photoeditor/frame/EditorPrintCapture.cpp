@@ -27,6 +27,7 @@ const StringResource kPrintStrings[] = {
 };
 
 CaptureDialogHook captureHook;
+PrintRequestHook requestHook;
 
 std::string Text(UINT id)
 {
@@ -48,6 +49,8 @@ PrintRequest EditorPrintRequest(HWND owner, bool withLayoutHelp)
     if (withLayoutHelp)
         request.moreOptionsPage = "Tessaline3_CS.chm";
     request.inMemory = 1;
+    if (requestHook)
+        requestHook(request);
     return request;
 }
 
@@ -99,6 +102,11 @@ std::unique_ptr<Image> DecodeForPrinting(PlugInManager& manager, const std::stri
 }
 
 } // namespace
+
+void SetPrintRequestHook(PrintRequestHook hook)
+{
+    requestHook = std::move(hook);
+}
 
 void SetCaptureDialogHook(CaptureDialogHook hook)
 {

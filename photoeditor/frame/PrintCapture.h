@@ -7,6 +7,7 @@
 #include <functional>
 
 class CCaptureSettingsDlg;
+struct PrintRequest;
 
 // Command and message ids of the editor window for printing and capturing.
 enum : UINT {
@@ -16,6 +17,11 @@ enum : UINT {
     WM_PE_PRINT_SELECTED = 0x812F, // the same as command 1208
     IDS_PE_PREPARING_PRINT = 782,
 };
+
+// Changes the print request of the print commands before the dialog runs (tests run it hidden).
+// Null changes nothing.
+using PrintRequestHook = std::function<void(PrintRequest& request)>;
+void SetPrintRequestHook(PrintRequestHook hook);
 
 // The capture settings dialog, before it runs; false keeps it from running (tests). Null
 // restores the plain run.

@@ -9,6 +9,7 @@
 #include "comparator/addfile/AddFileBar.h"
 #include "comparator/addfile/AddFileView.h"
 #include "core/RegKey.h"
+#include "core/ThreadLib.h"
 #include "photoeditor/EditorWindows.h"
 #include "photoeditor/Settings.h"
 #include "photoeditor/Utilities.h"
@@ -21,11 +22,15 @@
 #include "plugins/host/Image.h"
 #include "printing/PrintDlg.h"
 #include "printing/PrintEntries.h"
+#include "printing/tests/FakePrinters.h"
 
 #include <QMessageBox>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -59,6 +64,8 @@ protected:
     void TearDown() override
     {
         SetPrintDialogHook(nullptr);
+        SetPrintRequestHook(nullptr);
+        SetPrintDeviceMaker(nullptr);
         SetCaptureDialogHook(nullptr);
         SetMessageBoxHook(nullptr);
         list.reset();
@@ -132,6 +139,94 @@ TEST_F(EditorPrintCaptureTest, EveryPageOfTheFilePrintsWithItsEdits)
     EXPECT_TRUE(editortest::SamePixels(*printed[0][1], *copy)) << "the edited page from its copy";
     EXPECT_FALSE(editortest::SamePixels(*printed[0][1], *Picture(2)));
     EXPECT_TRUE(editortest::SamePixels(*printed[0][2], *Picture(3))) << "an untouched page from the file";
+}
+
+std::string Output(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(20000) || process.exitStatus() != QProcess::NormalExit)
+        return "(failed)";
+    return process.readAllStandardOutput().toStdString();
+}
+
+std::string PageAsPpm(const std::string& pdf, int page, const std::string& prefix)
+{
+    Output("pdftoppm", {"-r", "30", "-f", QString::number(page), "-l", QString::number(page), "-singlefile",
+                        QString::fromStdString(pdf), QString::fromStdString(prefix)});
+    return editortest::ReadBytes(prefix + ".ppm");
+}
+
+TEST_F(EditorPrintCaptureTest, TheEditedPageReachesThePrinterAsItsOwnPage)
+{
+    if (QStandardPaths::findExecutable("pdfinfo").isEmpty() || QStandardPaths::findExecutable("pdftoppm").isEmpty())
+        GTEST_SKIP() << "pdfinfo or pdftoppm is missing";
+    // The dialog's layout and job run on the program's threads.
+    struct Threads {
+        Threads() : started(ThreadLib::Initialize() == ERROR_SUCCESS) {}
+        ~Threads()
+        {
+            if (started)
+                ThreadLib::Shutdown();
+        }
+        bool started;
+    } threads;
+    printtest::FakePrinters printers;
+    printers.printers = {printtest::Printer("Office")};
+    printers.defaultPrinter = "Office";
+    testsupport::TempDir out{"editor-print-out"};
+    std::vector<std::string> delivered;
+    SetPrintDeviceMaker([&](const std::string&, const DeviceMetrics& metrics) {
+        struct Device : FilePrintDevice {
+            Device(const std::string& folder, const DeviceMetrics& m, std::vector<std::string>* out)
+                : FilePrintDevice(folder, m), out_(out)
+            {
+            }
+            ~Device() override { *out_ = Delivered(); }
+            std::vector<std::string>* out_;
+        };
+        return std::unique_ptr<PrintDevice>(std::make_unique<Device>(out.path(), metrics, &delivered));
+    });
+    // Printed at once with the stored settings, never shown.
+    SetPrintRequestHook([](PrintRequest& request) {
+        request.show = 0;
+        request.owner = nullptr;
+    });
+    SetPrintDialogHook(nullptr);
+
+    const auto print = [&](const std::string& path, bool editSecondPage) {
+        CQORPhotoEditorFrame* frame = Window();
+        EXPECT_EQ(frame->OpenPicture(path, 0), 1);
+        if (editSecondPage) {
+            frame->GoToPage(1, true);
+            // A dark band over the second page.
+            Dib* picture = const_cast<Dib*>(frame->Picture());
+            for (int y = 0; y < picture->GetHeight() / 2; ++y)
+                std::memset(picture->Row(y), 0, static_cast<std::size_t>(picture->GetWidth()) * 3);
+            frame->SetModified(true);
+            answer = IDYES;
+            frame->GoToPage(0, false);
+        }
+        delivered.clear();
+        frame->RouteCommand(ID_PE_PRINT_PICTURE);
+        EXPECT_EQ(delivered.size(), 1u);
+        return delivered.empty() ? std::string() : delivered.front();
+    };
+    const std::string path = editortest::WritePictureFile(plugIns_.Get(), dir_.file("large.tif"), 600, 400, 1, 3);
+    // The file printer names every job's document alike: the first is kept aside.
+    const std::string first = print(path, false);
+    ASSERT_FALSE(first.empty());
+    const std::string asFiled = out.file("as-filed.pdf");
+    std::filesystem::rename(first, asFiled);
+    const std::string edited = print(path, true);
+    ASSERT_FALSE(edited.empty());
+    EXPECT_NE(Output("pdfinfo", {QString::fromStdString(edited)}).find("Pages:           3"), std::string::npos);
+    // Compared as booleans: the pages are too large to be shown when they differ.
+    const std::string editedSecond = PageAsPpm(edited, 2, out.file("edited2"));
+    EXPECT_FALSE(editedSecond.empty());
+    EXPECT_TRUE(editedSecond != PageAsPpm(asFiled, 2, out.file("filed2"))) << "the edited second page";
+    EXPECT_TRUE(PageAsPpm(edited, 3, out.file("edited3")) == PageAsPpm(asFiled, 3, out.file("filed3")))
+        << "the third page from the file";
 }
 
 TEST_F(EditorPrintCaptureTest, ANewPicturePrintsAsShownAndADamagedFileNotAtAll)
