@@ -7,9 +7,18 @@
 #include "platform/files/AtomicFile.h"
 #include "platform/files/Paths.h"
 #include "platform/shell/Associations.h"
+#include "platform/ui/TestHarness.h"
 #include "testsupport/TempDir.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -271,6 +280,39 @@ TEST_F(FileAssociationsTest, TheListDecidesAndCancelChangesNothing)
     EXPECT_EQ(SetFileAssociations(kFormats, nullptr, 2, "/opt/lumvex/bin/QORPhotoEditor3"), 1);
     EXPECT_EQ(shell::DefaultApplicationFor("image/jpeg"), "other.desktop");
     EXPECT_EQ(shell::DefaultApplicationFor("image/png"), kPhotoEditorDesktopId);
+}
+
+TEST_F(FileAssociationsTest, TheListShowsTheFormatsAndAnswersWhatWasTicked)
+{
+    uitest::TestApplication();
+    AssociationChoices choices{{true, false, false}, false, ""};
+    std::vector<std::string> rows;
+    bool otherTickedByTyping = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        auto* list = dialog->findChild<QTreeWidget*>("2128");
+        ASSERT_NE(list, nullptr);
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            rows.push_back(list->topLevelItem(i)->text(0).toStdString() + "|" +
+                           list->topLevelItem(i)->text(2).toStdString());
+        dialog->findChild<QPushButton*>("2046")->click(); // remove all
+        Q_EMIT list->itemDoubleClicked(list->topLevelItem(1), 0);
+        auto* other = dialog->findChild<QLineEdit*>("2097");
+        other->setFocus();
+        for (const QChar c : QString("tif. bmp")) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(other, &press);
+        }
+        otherTickedByTyping = dialog->findChild<QCheckBox*>("2068")->isChecked();
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    ASSERT_TRUE(RunFileTypesDialog(nullptr, kFormats, choices));
+    EXPECT_EQ(rows, (std::vector<std::string>{"JPEG| jpg jpeg jpe", "PNG| png", "QSX| qsx"}));
+    EXPECT_EQ(choices.ticked, (std::vector<bool>{false, true, false}));
+    EXPECT_TRUE(otherTickedByTyping);
+    EXPECT_TRUE(choices.other);
+    EXPECT_EQ(choices.otherText, "tif. bmp");
 }
 
 } // namespace
