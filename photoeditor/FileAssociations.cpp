@@ -146,7 +146,8 @@ std::vector<std::string> TypedExtensions(const std::string& text)
 bool IsPlainExtension(const std::string& extension)
 {
     return !extension.empty() && extension.size() <= 16 &&
-           std::all_of(extension.begin(), extension.end(), [](unsigned char c) { return std::isalnum(c) || c == '_' || c == '-'; });
+           std::all_of(extension.begin(), extension.end(),
+                       [](unsigned char c) { return std::isalnum(c) || c == '_' || c == '-'; });
 }
 
 } // namespace
@@ -168,16 +169,18 @@ FileType* FileTypeTable::Find(const std::string& extension)
 
 const FileType* FileTypeTable::Find(const std::string& extension) const
 {
-    auto at = std::lower_bound(records_.begin(), records_.end(), extension, [](const FileType& a, const std::string& b) {
-        return strcasecmp(a.extension.c_str(), b.c_str()) < 0;
-    });
+    auto at =
+        std::lower_bound(records_.begin(), records_.end(), extension, [](const FileType& a, const std::string& b) {
+            return strcasecmp(a.extension.c_str(), b.c_str()) < 0;
+        });
     return at != records_.end() && strcasecmp(at->extension.c_str(), extension.c_str()) == 0 ? &*at : nullptr;
 }
 
 void FileTypeTable::Remove(const FileType* record)
 {
-    records_.erase(std::remove_if(records_.begin(), records_.end(), [record](const FileType& r) { return &r == record; }),
-                   records_.end());
+    records_.erase(
+        std::remove_if(records_.begin(), records_.end(), [record](const FileType& r) { return &r == record; }),
+        records_.end());
 }
 
 std::vector<DecoderFormat> DecoderFormatsOf(PlugInManager& manager)

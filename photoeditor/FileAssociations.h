@@ -56,7 +56,7 @@ private:
 
 // One format of an enabled decoder, as the association list shows it.
 struct DecoderFormat {
-    std::string shortName;               // upper case
+    std::string shortName; // upper case
     std::string longName;
     std::vector<std::string> extensions; // lower case, without dots
 };

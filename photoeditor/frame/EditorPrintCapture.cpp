@@ -168,7 +168,8 @@ void CQORPhotoEditorFrame::PrintSelectedImages()
             std::unique_ptr<Image> image;
             {
                 WaitCursor wait;
-                RunOnWorkerAndWait([&image, &manager = list_.PlugIns(), &path] { image = DecodeForPrinting(manager, path); });
+                RunOnWorkerAndWait(
+                    [&image, &manager = list_.PlugIns(), &path] { image = DecodeForPrinting(manager, path); });
             }
             if (!image) {
                 ShowWarning(IDS_PE_DAMAGED_PICTURE);

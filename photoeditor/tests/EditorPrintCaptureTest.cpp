@@ -295,8 +295,8 @@ TEST_F(EditorPrintCaptureTest, CaptureHidesTheShownEditorWindows)
 TEST_F(EditorPrintCaptureTest, OnlyTheCapturesOwnFileComesInAsATemporaryPicture)
 {
     // The capture's file, in the user's runtime folder: untitled, and it goes with the picture.
-    const std::string capture = editortest::WritePictureFile(plugIns_.Get(), NamedObjectFolder() + "/Cap_test.bmp",
-                                                             30, 20, 1);
+    const std::string capture =
+        editortest::WritePictureFile(plugIns_.Get(), NamedObjectFolder() + "/Cap_test.bmp", 30, 20, 1);
     CQORPhotoEditorFrame* frame = Window();
     frame->OpenFile(capture, 1);
     ASSERT_NE(frame->Picture(), nullptr);
