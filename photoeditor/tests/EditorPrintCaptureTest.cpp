@@ -10,6 +10,8 @@
 #include "comparator/addfile/AddFileView.h"
 #include "core/RegKey.h"
 #include "core/ThreadLib.h"
+#include "desktopgrab/CaptureGeometry.h"
+#include "photoeditor/CommandLine.h"
 #include "photoeditor/EditorWindows.h"
 #include "photoeditor/Settings.h"
 #include "photoeditor/Utilities.h"
@@ -30,9 +32,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -313,6 +317,58 @@ TEST_F(EditorPrintCaptureTest, OnlyTheCapturesOwnFileComesInAsATemporaryPicture)
     EXPECT_FALSE(frame->IsModified());
     EXPECT_EQ(frame->ClosePicture(), IDOK);
     EXPECT_TRUE(std::filesystem::exists(users));
+}
+
+// The program's command line as a later start hands it over: files go to the window list.
+class ListHost : public ICommandLineHost {
+public:
+    explicit ListHost(EditorWindowList& list) : list_(list) {}
+    void OpenStartWindow() override {}
+    void OpenPath(const std::string& path, int temporary) override { list_.OpenPath(path, temporary); }
+    void OpenFileList(const std::string&, int) override {}
+    void CloseAllWindows() override {}
+    bool IsArchiveFile(const std::string&) override { return false; }
+    void ShowWarning(const std::string&) override {}
+    std::string ListFileFolder() override { return ""; }
+
+private:
+    EditorWindowList& list_;
+};
+
+TEST_F(EditorPrintCaptureTest, AFinishedCaptureComesBackAsAnUntitledPicture)
+{
+    // The program the capture starts: it records its arguments, as a later start hands them over.
+    const std::string record = dir_.file("arguments.txt");
+    const std::string editor = dir_.file("QORPhotoEditor3");
+    std::ofstream(editor) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" << record << "'\n";
+    chmod(editor.c_str(), 0700);
+    SetCaptureEditorPath(editor);
+    const std::vector<std::uint8_t> packed =
+        desktopgrab::PackDib({30, 20, std::vector<std::uint32_t>(600, 0xff204060u)});
+    void* block = std::malloc(packed.size());
+    std::memcpy(block, packed.data(), packed.size());
+    OpenCaptureInEditor(block, packed.size());
+    SetCaptureEditorPath({});
+    ASSERT_TRUE(uitest::RunUntil([&] {
+        const std::string text = editortest::ReadBytes(record);
+        return std::count(text.begin(), text.end(), '\n') >= 2;
+    }));
+    const std::string text = editortest::ReadBytes(record);
+    const std::size_t end = text.find('\n');
+    ASSERT_EQ(text.substr(0, end), "/[TEMP]");
+    const std::string capture = text.substr(end + 1, text.find('\n', end + 1) - end - 1);
+
+    ListHost host(*list);
+    ASSERT_EQ(ProcessCommandLine("/[TEMP] " + capture, dir_.path(), host), 1);
+    ASSERT_EQ(list->Windows().size(), 1u);
+    CQORPhotoEditorFrame* frame = list->Windows().front();
+    ASSERT_NE(frame->Picture(), nullptr);
+    EXPECT_TRUE(frame->CurrentPath().empty());
+    EXPECT_GT(frame->UntitledNumber(), 0);
+    EXPECT_EQ(frame->MustSaveAs(), 1);
+    answer = IDNO;
+    EXPECT_EQ(frame->ClosePicture(), IDNO);
+    EXPECT_FALSE(std::filesystem::exists(capture)) << "the capture's file goes with its picture";
 }
 
 } // namespace
