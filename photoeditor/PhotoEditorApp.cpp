@@ -1,4 +1,5 @@
 #include "photoeditor/PhotoEditorApp.h"
+#include "photoeditor/FileAssociations.h"
 #include "photoeditor/frame/EditorFrame.h"
 
 #include "core/RegKey.h"
@@ -79,8 +80,8 @@ bool CQORPhotoEditorApp::InitInstance(const std::string& commandLine, const std:
 {
     threadLibStarted_ = ThreadLib::Initialize() == ERROR_SUCCESS;
     if (IsWord(commandLine, "/uninstall")) {
-        StartPlugIns();
-        return false; // the associations are undone with the file-types work
+        RemoveFileAssociations();
+        return false;
     }
     ownsInstance_ = instance_.Create(kPhotoEditorInstanceMutex) == ERROR_SUCCESS;
     if (!ownsInstance_) {
@@ -149,8 +150,12 @@ void CQORPhotoEditorApp::StartPlugIns()
 
 int CQORPhotoEditorApp::RunAssociationSwitch(const std::string& text)
 {
+    const int mode = AssociationModeFromText(text);
     if (associations_)
-        associations_(AssociationModeFromText(text));
+        associations_(mode);
+    else if (plugIns_)
+        SetFileAssociations(DecoderFormatsOf(*plugIns_), nullptr, mode,
+                            QCoreApplication::applicationFilePath().toStdString());
     return 0;
 }
 

@@ -22,8 +22,8 @@ inline constexpr char kPhotoEditorInstanceMutex[] = "QORPhotoEditor-Instance";
 
 class CQORPhotoEditorApp : public ICommandLineHost {
 public:
-    // Runs the file-association routine with the mode bits (the associations arrive with the
-    // file-types work; until then nothing is changed).
+    // Runs the file-association routine with the mode bits; without one set, SetFileAssociations
+    // over the decoders' formats.
     using AssociationRoutine = std::function<void(int mode)>;
 
     CQORPhotoEditorApp();

@@ -156,6 +156,17 @@ int PrintMemoryImage(const PrintRequest& request, const std::vector<Image*>* pic
     return pictures ? RunOnMemory(request, nullptr, nullptr, *pictures) : 0;
 }
 
+int PrintHeldPictures(const PrintRequest& request, const std::vector<Image*>& pictures)
+{
+    PrintRequest held = request;
+    held.inMemory = 1;
+    CPrintDlg dialog(DialogRequest(held, kPrintKindBoth), kPrintKindBoth,
+                     request.owner ? WidgetFromHandle(request.owner) : nullptr);
+    dialog.BorrowPictures(pictures, nullptr, nullptr);
+    RunDialog(dialog, request.owner);
+    return 1;
+}
+
 void SetPrintDialogHook(std::function<bool(CPrintDlg&)> hook)
 {
     dialogHook = std::move(hook);

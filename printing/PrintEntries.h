@@ -49,6 +49,9 @@ int ExportContactSheet(const PrintRequest& request, CDataManagerContext* context
 int PrintEditedImage(const PrintRequest& request, CDataManagerContext* context, const CDirRefTable* entries,
                      const std::vector<Image*>* pictures);
 int PrintMemoryImage(const PrintRequest& request, const std::vector<Image*>* pictures);
+// Pictures the caller has decoded or made itself, with every page in place (none at all too):
+// the dialog runs on them as they are, reading nothing; 1.
+int PrintHeldPictures(const PrintRequest& request, const std::vector<Image*>& pictures);
 
 // Test seams: called with each built dialog before it runs (false: it does not run), and with the
 // loading progress before each picture of the memory entries is read.

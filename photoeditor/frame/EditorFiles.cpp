@@ -2,6 +2,7 @@
 // the pages of a multi-page file and zooming the view.
 
 #include "photoeditor/frame/EditorFrame.h"
+#include "platform/sync/NamedSync.h"
 
 #include "comparator/addfile/AddFileBar.h"
 #include "comparator/addfile/AddFileView.h"
@@ -227,7 +228,8 @@ void CQORPhotoEditorFrame::MapFileCommands()
 
 std::vector<std::string> CQORPhotoEditorFrame::OwnTemporaryFolders() const
 {
-    return {workFolder_, QStandardPaths::writableLocation(QStandardPaths::TempLocation).toStdString()};
+    // The screen capture hands its file back from the user's runtime folder.
+    return {workFolder_, NamedObjectFolder()};
 }
 
 void CQORPhotoEditorFrame::ShowWarning(UINT textId)
@@ -311,6 +313,10 @@ Dib* CQORPhotoEditorFrame::DecodePage(int index)
 
 int CQORPhotoEditorFrame::OpenPicture(const std::string& path, int fromTemporary)
 {
+    // Only a file the program made itself comes in as an untitled picture that goes with the
+    // window; any other file named temporary opens as itself.
+    if (fromTemporary && !IsOwnTemporaryFile(path, OwnTemporaryFolders()))
+        fromTemporary = 0;
     WaitCursor wait;
     // The new file is tried in an image of its own: until it has given a picture, the window
     // keeps the one it shows.

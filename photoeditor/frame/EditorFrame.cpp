@@ -1,4 +1,5 @@
 #include "photoeditor/frame/EditorFrame.h"
+#include "photoeditor/frame/PrintCapture.h"
 
 #include "browser/panes/DockingShells.h"
 #include "comparator/addfile/AddFileBar.h"
@@ -316,6 +317,7 @@ void CQORPhotoEditorFrame::MapCommands()
 {
     CommandMap& map = Commands();
     MapColorAndAcquireCommands();
+    MapPrintAndCaptureCommands();
     map.On(ID_PE_OPTIONS, [this] { ApplyOptions(0); });
     map.On(ID_PE_PLUGIN_OPTIONS, [this] { ApplyOptions(1); });
     map.On(ID_PE_TIP_OF_THE_DAY, [this] { ShowTipOfTheDay(); });
@@ -817,6 +819,9 @@ LRESULT CQORPhotoEditorFrame::WindowProc(Message& message)
         return 0;
     case WM_PE_TIP_AT_STARTUP:
         ShowTipAtStartup();
+        return 0;
+    case WM_PE_PRINT_SELECTED:
+        PrintSelectedImages();
         return 0;
     case WM_LAYER_MOUSE_LEFT:
         // The eyedropper's swatch goes with the pointer.

@@ -158,7 +158,8 @@ public:
     const std::string& DisplayPath() const { return displayPath_; }
     int IsReadOnly() const { return readOnly_; }
     int MustSaveAs() const { return mustSaveAs_; }
-    // The folders whose files the window may delete as its temporary pictures.
+    // The folders whose files the window takes as its temporary pictures (untitled, deleted with
+    // the picture): its work folder and the capture's folder.
     std::vector<std::string> OwnTemporaryFolders() const;
     // The window takes the picture (owned) and shows it; the path stays as it is.
     void AttachPicture(PictureHolder picture);
@@ -427,6 +428,12 @@ private:
     void MapCommands();
     // Commands 1198 (colour management), 1032 (edit palette) and 1096 (TWAIN import).
     void MapColorAndAcquireCommands();
+    // Commands 1110 (print), 1208 and message 0x812F (print the image browser's selected
+    // pictures), 1124 (screen capture).
+    void MapPrintAndCaptureCommands();
+    void PrintCurrentPicture();
+    void PrintSelectedImages();
+    void CaptureScreen();
     // The colour manager's transform for the picture's file, given to the views.
     void ApplyColorManagement();
     void EditPalette();

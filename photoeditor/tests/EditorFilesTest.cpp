@@ -239,8 +239,8 @@ TEST_F(EditorFilesTest, NewPictureZoomSetting)
 TEST_F(EditorFilesTest, TemporaryPicturesAreUntitledAndOnlyOwnFilesAreDeleted)
 {
     CQORPhotoEditorFrame* frame = Window();
-    const std::string users = WritePictureFile(dir_.file("users.bmp"), 8, 8, 1);
-    frame->OpenFile(users, 1);
+    const std::string own = WritePictureFile(frame->WorkFolder() + "/qortest-capture.bmp", 8, 8, 2);
+    frame->OpenFile(own, 1);
     ASSERT_NE(frame->Picture(), nullptr);
     EXPECT_TRUE(frame->CurrentPath().empty());
     EXPECT_GT(frame->UntitledNumber(), 0);
@@ -249,13 +249,15 @@ TEST_F(EditorFilesTest, TemporaryPicturesAreUntitledAndOnlyOwnFilesAreDeleted)
     EXPECT_NE(frame->windowTitle().toStdString().find("Untitled"), std::string::npos);
     answer = IDNO;
     EXPECT_EQ(frame->ClosePicture(), IDNO);
-    // A user's file named as temporary stays where it is.
-    EXPECT_TRUE(std::filesystem::exists(users));
-
-    const std::string own = WritePictureFile(frame->WorkFolder() + "/qortest-capture.bmp", 8, 8, 2);
-    frame->OpenFile(own, 1);
-    EXPECT_EQ(frame->ClosePicture(), IDNO);
     EXPECT_FALSE(std::filesystem::exists(own));
+
+    // A user's file named as temporary opens as itself and stays where it is.
+    const std::string users = WritePictureFile(dir_.file("users.bmp"), 8, 8, 1);
+    frame->OpenFile(users, 1);
+    EXPECT_EQ(frame->CurrentPath(), users);
+    EXPECT_EQ(frame->MustSaveAs(), 0);
+    EXPECT_EQ(frame->ClosePicture(), IDOK);
+    EXPECT_TRUE(std::filesystem::exists(users));
 }
 
 TEST_F(EditorFilesTest, PathListTakesItsLimitAndOpensTheFirst)

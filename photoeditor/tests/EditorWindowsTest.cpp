@@ -5,10 +5,12 @@
 
 #include "core/RegKey.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/sync/NamedSync.h"
 #include "platform/ui/TestHarness.h"
 
 #include <QMessageBox>
 #include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include <QPointer>
@@ -56,7 +58,14 @@ TEST_F(EditorWindowsTest, SamePathComesForwardOtherCaseOpensAnother)
     CQORPhotoEditorFrame* second = list->OpenPath(File("a.bmp"), 1);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(list->Windows().size(), 2u);
-    EXPECT_EQ(second->IsTemporaryFile(), 1);
+    // Only the program's own files are taken as temporary; the flag reaches the window with them.
+    EXPECT_EQ(second->IsTemporaryFile(), 0);
+    const std::string capture = NamedObjectFolder() + "/Cap_windows.bmp";
+    editortest::WritePictureFile(plugIns_.Get(), capture, 8, 6, 3);
+    CQORPhotoEditorFrame* third = list->OpenPath(capture, 1);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->IsTemporaryFile(), 1);
+    std::filesystem::remove(capture);
 }
 
 TEST_F(EditorWindowsTest, FirstEmptyWindowIsReused)

@@ -195,6 +195,13 @@ bool HasApplicationEntry(const std::string& desktopId)
 LONG WriteApplicationEntry(const std::string& desktopId, const std::string& name, const std::string& program,
                            const std::vector<std::string>& mimeTypes, const std::string& icon)
 {
+    return WriteApplicationEntry(desktopId, name, program, mimeTypes, icon, {});
+}
+
+LONG WriteApplicationEntry(const std::string& desktopId, const std::string& name, const std::string& program,
+                           const std::vector<std::string>& mimeTypes, const std::string& icon,
+                           const std::vector<DesktopAction>& actions)
+{
     if (icon.find_first_of("\n\r") != std::string::npos)
         return ERROR_INVALID_PARAMETER;
     if (!IsPlainValue(desktopId) || !IsPlainValue(name) || program.empty() ||
@@ -210,6 +217,17 @@ LONG WriteApplicationEntry(const std::string& desktopId, const std::string& name
                         " %F\nMimeType=" + types + "\nTerminal=false\n";
     if (!icon.empty())
         entry += "Icon=" + icon + "\n";
+    std::string actionList, actionGroups;
+    for (const DesktopAction& action : actions) {
+        if (action.id.empty() ||
+            !std::all_of(action.id.begin(), action.id.end(), [](unsigned char c) { return std::isalnum(c) != 0; }) ||
+            !IsPlainValue(action.name) || action.exec.empty() || action.exec.find_first_of("\n\r") != std::string::npos)
+            return ERROR_INVALID_PARAMETER;
+        actionList += action.id + ";";
+        actionGroups += "\n[Desktop Action " + action.id + "]\nName=" + action.name + "\nExec=" + action.exec + "\n";
+    }
+    if (!actionList.empty())
+        entry += "Actions=" + actionList + "\n" + actionGroups;
     LONG status = files::CreateFolders(UserApplicationsFolder());
     return status == ERROR_SUCCESS ? files::AtomicWriteFile(files::Join(UserApplicationsFolder(), desktopId), entry)
                                    : status;
@@ -549,6 +567,187 @@ void RefreshUserAssociations()
 {
     RunProcessForOutput({"update-desktop-database", UserApplicationsFolder()});
     RunProcessForOutput({"update-mime-database", UserMimeFolder()});
+}
+
+} // namespace shell
+
+namespace shell {
+
+namespace {
+
+// One line of a defaults file with its own ending ("\n", "\r\n" or none at the file's end).
+struct FileLine {
+    std::string text;
+    std::string ending;
+};
+
+std::vector<FileLine> SplitLines(const std::string& bytes)
+{
+    std::vector<FileLine> lines;
+    for (std::size_t start = 0; start < bytes.size();) {
+        const std::size_t end = bytes.find('\n', start);
+        if (end == std::string::npos) {
+            lines.push_back({bytes.substr(start), ""});
+            break;
+        }
+        std::size_t textEnd = end;
+        if (textEnd > start && bytes[textEnd - 1] == '\r')
+            --textEnd;
+        lines.push_back({bytes.substr(start, textEnd - start), bytes.substr(textEnd, end + 1 - textEnd)});
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool IsHeading(std::string_view line)
+{
+    line = Trim(line);
+    return !line.empty() && line.front() == '[';
+}
+
+// The key of a "key=value" line; "" for any other line.
+std::string_view LineKey(std::string_view line)
+{
+    const std::size_t equals = line.find('=');
+    return equals == std::string_view::npos ? std::string_view() : Trim(line.substr(0, equals));
+}
+
+std::string UserDefaultsPath()
+{
+    return files::Join(GetSpecialFolder(SpecialFolder::AppData), kDefaultsFile);
+}
+
+// The index of the type's first line inside the group, or -1; groupEnd receives the index
+// after the group's last key line (-1 when the file has no such group).
+long FindGroupLine(const std::vector<FileLine>& lines, const std::string& group, const std::string& mimeType,
+                   long* groupEnd)
+{
+    *groupEnd = -1;
+    long found = -1;
+    bool inGroup = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string_view line = Trim(lines[i].text);
+        if (IsHeading(line)) {
+            inGroup = line == group;
+            if (inGroup)
+                *groupEnd = static_cast<long>(i) + 1;
+            continue;
+        }
+        if (!inGroup)
+            continue;
+        if (!line.empty())
+            *groupEnd = static_cast<long>(i) + 1;
+        if (found < 0 && LineKey(line) == mimeType)
+            found = static_cast<long>(i);
+    }
+    return found;
+}
+
+std::string FirstId(std::string_view value)
+{
+    for (std::size_t start = 0; start < value.size();) {
+        const std::size_t stop = std::min(value.find(';', start), value.size());
+        const std::string_view id = Trim(value.substr(start, stop - start));
+        if (!id.empty())
+            return std::string(id);
+        start = stop + 1;
+    }
+    return "";
+}
+
+} // namespace
+
+bool UserAssociationLine(const std::string& group, const std::string& mimeType, std::string* value)
+{
+    std::string bytes;
+    if (files::ReadWholeFile(UserDefaultsPath(), &bytes, 1 << 20) != ERROR_SUCCESS)
+        return false;
+    const std::vector<FileLine> lines = SplitLines(bytes);
+    long groupEnd = -1;
+    const long at = FindGroupLine(lines, group, mimeType, &groupEnd);
+    if (at < 0)
+        return false;
+    const std::string_view line = Trim(lines[static_cast<std::size_t>(at)].text);
+    if (value)
+        *value = std::string(Trim(line.substr(line.find('=') + 1)));
+    return true;
+}
+
+LONG SetUserAssociationLine(const std::string& group, const std::string& mimeType, const std::string* value)
+{
+    if (!IsMimeType(mimeType) || group.size() < 3 || group.front() != '[' || group.back() != ']' ||
+        group.find_first_of("\n\r") != std::string::npos ||
+        (value && value->find_first_of("\n\r") != std::string::npos))
+        return ERROR_INVALID_PARAMETER;
+    const std::string path = UserDefaultsPath();
+    std::string bytes;
+    LONG status = files::ReadWholeFile(path, &bytes, 1 << 20);
+    if (status != ERROR_SUCCESS && files::Exists(path))
+        return status; // never replace a file that could not be read
+    std::vector<FileLine> lines = SplitLines(bytes);
+    const std::string ending = !lines.empty() && !lines.front().ending.empty() ? lines.front().ending : "\n";
+    long groupEnd = -1;
+    const long at = FindGroupLine(lines, group, mimeType, &groupEnd);
+    if (!value) {
+        if (at < 0)
+            return ERROR_SUCCESS;
+        lines.erase(lines.begin() + at);
+        // A heading left with nothing under it goes too: it was written with the line.
+        long heading = at - 1;
+        while (heading >= 0 && Trim(lines[static_cast<std::size_t>(heading)].text).empty())
+            --heading;
+        std::size_t next = static_cast<std::size_t>(at);
+        while (next < lines.size() && Trim(lines[next].text).empty())
+            ++next;
+        if (heading >= 0 && Trim(lines[static_cast<std::size_t>(heading)].text) == group && next == lines.size()) {
+            // The blank line written before the heading goes with it.
+            const long from =
+                heading > 0 && Trim(lines[static_cast<std::size_t>(heading) - 1].text).empty() ? heading - 1 : heading;
+            lines.erase(lines.begin() + from, lines.end());
+        }
+    } else if (at >= 0) {
+        lines[static_cast<std::size_t>(at)].text = mimeType + "=" + *value;
+    } else {
+        if (groupEnd < 0) {
+            if (!lines.empty() && lines.back().ending.empty())
+                lines.back().ending = ending;
+            if (!lines.empty())
+                lines.push_back({"", ending});
+            lines.push_back({group, ending});
+            groupEnd = static_cast<long>(lines.size());
+        }
+        if (groupEnd > 0 && lines[static_cast<std::size_t>(groupEnd) - 1].ending.empty())
+            lines[static_cast<std::size_t>(groupEnd) - 1].ending = ending;
+        lines.insert(lines.begin() + groupEnd, FileLine{mimeType + "=" + *value, ending});
+    }
+    std::string result;
+    for (const FileLine& line : lines)
+        result += line.text + line.ending;
+    status = files::CreateFolders(GetSpecialFolder(SpecialFolder::AppData));
+    return status == ERROR_SUCCESS ? files::AtomicWriteFile(path, result) : status;
+}
+
+std::vector<std::string> UserTypesListing(const std::string& group, const std::string& desktopId, bool anywhere)
+{
+    std::vector<std::string> types;
+    std::string bytes;
+    if (files::ReadWholeFile(UserDefaultsPath(), &bytes, 1 << 20) != ERROR_SUCCESS)
+        return types;
+    bool inGroup = false;
+    for (const FileLine& fileLine : SplitLines(bytes)) {
+        const std::string_view line = Trim(fileLine.text);
+        if (IsHeading(line)) {
+            inGroup = line == group;
+            continue;
+        }
+        const std::string key(LineKey(line));
+        if (!inGroup || !IsMimeType(key))
+            continue;
+        const std::string_view value = line.substr(line.find('=') + 1);
+        if (anywhere ? ListHas(value, desktopId) : FirstId(value) == desktopId)
+            types.push_back(key);
+    }
+    return types;
 }
 
 } // namespace shell

@@ -38,6 +38,32 @@ bool HasApplicationEntry(const std::string& desktopId);
 LONG WriteApplicationEntry(const std::string& desktopId, const std::string& name, const std::string& program,
                            const std::vector<std::string>& mimeTypes, const std::string& icon = "");
 
+// An extra way to start an application entry ([Desktop Action <id>], listed in Actions=).
+struct DesktopAction {
+    std::string id;   // plain letters and digits: "Edit"
+    std::string name; // Name=
+    std::string exec; // Exec=, as it is to be written
+};
+// WriteApplicationEntry with the entry's actions.
+LONG WriteApplicationEntry(const std::string& desktopId, const std::string& name, const std::string& program,
+                           const std::vector<std::string>& mimeTypes, const std::string& icon,
+                           const std::vector<DesktopAction>& actions);
+
+// The lines of one group of the user's own defaults file ("[Default Applications]",
+// "[Added Associations]") for one MIME type. The file is read with a size limit and line by
+// line; lines that are not "key=value" are left as they are when the file is rewritten.
+// True when the group has a line for the type; its value, as written, into value.
+bool UserAssociationLine(const std::string& group, const std::string& mimeType, std::string* value);
+// Replaces the value of the type's first line in the group, adds the line at the group's end
+// (the group at the file's end when it has none) or, with a null value, removes that line (and
+// a heading at the file's end left with nothing under it, written with the line). Every other
+// byte of the file stays as it was. ERROR_INVALID_PARAMETER for a type or value that is not plain.
+LONG SetUserAssociationLine(const std::string& group, const std::string& mimeType, const std::string* value);
+// The types whose line in the group of the user's defaults file names the entry first (or,
+// anywhere, at any place of the list).
+std::vector<std::string> UserTypesListing(const std::string& group, const std::string& desktopId,
+                                          bool anywhere = false);
+
 // A key of the [Desktop Entry] group of the user's own entry "<id>" ("Icon"); "" when the
 // entry or the key is missing.
 std::string UserApplicationEntryValue(const std::string& desktopId, const std::string& key);

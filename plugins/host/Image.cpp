@@ -805,20 +805,69 @@ int ImageCore::TakeRenderedPage(bool keepIncomplete)
 
 // ---- Other data of the picture ------------------------------------------------------------
 
+namespace {
+
+// The bitmap a page shows for the picture (deep pictures flattened), and its palette.
+void BitmapOfDib(Dib* dib, HBITMAP* bitmap, HPALETTE* palette)
+{
+    *bitmap = nullptr;
+    if (dib->IsDeep()) {
+        Dib* copy = dib->GetPixelFormat() == PF_GREY16 ? dib->ConvertGrey16To24() : dib->ConvertDeepTo24();
+        if (copy)
+            *bitmap = copy->CreateDibSection();
+        DeleteDib(copy);
+    } else {
+        *bitmap = dib->CreateDibSection();
+    }
+    *palette = dib->header->biBitCount <= 8 ? dib->CreatePalette(1.0) : nullptr;
+}
+
+} // namespace
+
+int ImageCore::SetPageFromDib(int n, Dib* dib)
+{
+    if (!dib || !dib->header)
+        return 0;
+    {
+        std::lock_guard<std::mutex> lock(pagesLock_);
+        if (n < 0 || n >= pages_.GetCount() || !pages_[n])
+            return 0;
+    }
+    HBITMAP bitmap = nullptr;
+    HPALETTE palette = nullptr;
+    BitmapOfDib(dib, &bitmap, &palette);
+    std::lock_guard<std::mutex> lock(pagesLock_);
+    ImagePage* page = PageLocked(n);
+    if (!page) {
+        DeleteObject(bitmap);
+        DeleteObject(palette);
+        return 0;
+    }
+    FreePageLocked(page);
+    page->info.width = dib->GetWidth();
+    page->info.height = dib->GetHeight();
+    page->decodedWidth = dib->GetWidth();
+    page->decodedHeight = dib->GetHeight();
+    page->decodedBitsPerPixel = dib->header->biBitCount;
+    page->flags = kPageComplete;
+    if (dib->IsDeep())
+        page->dib = dib; // kept without ownership
+    page->bitmap = bitmap;
+    if (bitmap)
+        page->flags |= kPageOwnsBitmap;
+    page->palette = palette;
+    if (palette)
+        page->flags |= kPageOwnsPalette;
+    return 1;
+}
+
 int ImageCore::SetFromDib(Dib* dib, int pageWidth, int pageHeight)
 {
     if (!dib || !dib->header)
         return 0;
     HBITMAP bitmap = nullptr;
-    if (dib->IsDeep()) {
-        Dib* copy = dib->GetPixelFormat() == PF_GREY16 ? dib->ConvertGrey16To24() : dib->ConvertDeepTo24();
-        if (copy)
-            bitmap = copy->CreateDibSection();
-        DeleteDib(copy);
-    } else {
-        bitmap = dib->CreateDibSection();
-    }
-    HPALETTE palette = dib->header->biBitCount <= 8 ? dib->CreatePalette(1.0) : nullptr;
+    HPALETTE palette = nullptr;
+    BitmapOfDib(dib, &bitmap, &palette);
     std::lock_guard<std::mutex> lock(pagesLock_);
     if (pages_.GetCount() == 0) {
         pages_.Add(new ImagePage);

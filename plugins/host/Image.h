@@ -163,6 +163,10 @@ public:
     bool IsPageAtFullSize(int n);
     void FreePage(int n);
     int SetFromDib(Dib* dib, int pageWidth = 0, int pageHeight = 0);
+    // Existing page n shows the picture from now on, made as SetFromDib makes it (a deep
+    // picture kept without ownership); the other pages and the page count stay. 0 when there
+    // is no such page or no picture.
+    int SetPageFromDib(int n, Dib* dib);
     // A bitmap made from the page's deep Dib when the page has none; 1 when one was made.
     int BuildPageBitmap(int n);
     // Turns the current page's bitmap by 90, 180 or 270 degrees; 1, or 0 without a result.
@@ -302,6 +306,7 @@ public:
     {
         return core_->SetFromDib(dib, pageWidth, pageHeight);
     }
+    int SetPageFromDib(int n, Dib* dib) { return core_->SetPageFromDib(n, dib); }
     int BuildPageBitmap(int n) { return core_->BuildPageBitmap(n); }
     int RotatePage(int angle) { return core_->RotatePage(angle); }
     int GetPageRotation() { return core_->GetPageRotation(); }

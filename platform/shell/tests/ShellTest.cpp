@@ -382,3 +382,47 @@ TEST(Associations, ApplicationEntriesOfTheUserAndTheSystem)
     EXPECT_EQ(shell::WriteApplicationEntry("../x.desktop", "Lumvex", "/bin/true", {}), ERROR_INVALID_PARAMETER);
     EXPECT_EQ(shell::WriteApplicationEntry("x.desktop", "Lumvex", "/bin/true\nExec=evil", {}), ERROR_INVALID_PARAMETER);
 }
+
+TEST(Associations, OneLineOfTheUsersDefaultsChangesAndEveryOtherByteStays)
+{
+    testsupport::TempDir dir;
+    ScopedEnv config("XDG_CONFIG_HOME", dir.file("config"));
+    ASSERT_EQ(files::CreateFolders(dir.file("config")), ERROR_SUCCESS);
+    const std::string path = dir.file("config/mimeapps.list");
+    // CRLF endings, a line that is no key, a duplicate key and no newline at the end.
+    const std::string original = "[Default Applications]\r\nimage/png=a.desktop;\r\nthis line is = [broken\r\n"
+                                 "garbage without equals\r\nimage/png=second.desktop;\r\n\r\n[Other]\r\nx=1";
+    ASSERT_EQ(files::AtomicWriteFile(path, original), ERROR_SUCCESS);
+    std::string value;
+    ASSERT_TRUE(shell::UserAssociationLine("[Default Applications]", "image/png", &value));
+    EXPECT_EQ(value, "a.desktop;");
+    EXPECT_FALSE(shell::UserAssociationLine("[Added Associations]", "image/png", &value));
+
+    const std::string mine = "mine.desktop;";
+    ASSERT_EQ(shell::SetUserAssociationLine("[Default Applications]", "image/png", &mine), ERROR_SUCCESS);
+    ASSERT_EQ(shell::SetUserAssociationLine("[Default Applications]", "image/gif", &mine), ERROR_SUCCESS);
+    ASSERT_EQ(shell::SetUserAssociationLine("[Added Associations]", "image/gif", &mine), ERROR_SUCCESS);
+    std::string text;
+    ASSERT_EQ(files::ReadWholeFile(path, &text), ERROR_SUCCESS);
+    EXPECT_EQ(text, "[Default Applications]\r\nimage/png=mine.desktop;\r\nthis line is = [broken\r\n"
+                    "garbage without equals\r\nimage/png=second.desktop;\r\nimage/gif=mine.desktop;\r\n\r\n"
+                    "[Other]\r\nx=1\r\n\r\n[Added Associations]\r\nimage/gif=mine.desktop;\r\n");
+    EXPECT_EQ(shell::UserTypesListing("[Default Applications]", "mine.desktop"),
+              (std::vector<std::string>{"image/png", "image/gif"}));
+
+    // Removing the added lines and putting the old value back gives the file as it was, but
+    // for the ending of its last line.
+    const std::string old = "a.desktop;";
+    ASSERT_EQ(shell::SetUserAssociationLine("[Default Applications]", "image/png", &old), ERROR_SUCCESS);
+    ASSERT_EQ(shell::SetUserAssociationLine("[Default Applications]", "image/gif", nullptr), ERROR_SUCCESS);
+    ASSERT_EQ(shell::SetUserAssociationLine("[Added Associations]", "image/gif", nullptr), ERROR_SUCCESS);
+    ASSERT_EQ(files::ReadWholeFile(path, &text), ERROR_SUCCESS);
+    EXPECT_EQ(text, original + "\r\n");
+
+    // Nothing can end the line or start a group.
+    const std::string twoLines = "a.desktop;\nimage/gif=evil.desktop;";
+    EXPECT_EQ(shell::SetUserAssociationLine("[Default Applications]", "image/png", &twoLines),
+              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(shell::SetUserAssociationLine("[Default Applications]", "image/png]\n[x", &old), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(shell::SetUserAssociationLine("Default Applications", "image/png", &old), ERROR_INVALID_PARAMETER);
+}

@@ -1,0 +1,198 @@
+// The editor window's print, print-selected and screen-capture commands.
+#include "photoeditor/frame/EditorFrame.h"
+#include "photoeditor/frame/PrintCapture.h"
+
+#include "acquire/CaptureDelivery.h"
+#include "acquire/CaptureSettingsDlg.h"
+#include "comparator/addfile/AddFileBar.h"
+#include "comparator/addfile/AddFileView.h"
+#include "core/WindowUtils.h"
+#include "imaging/Dib.h"
+#include "photoeditor/EditorWindows.h"
+#include "photoeditor/Settings.h"
+#include "photoeditor/Utilities.h"
+#include "photoeditor/frame/EditorResources.h"
+#include "platform/ui/Dialogs.h"
+#include "plugins/host/Image.h"
+#include "printing/PrintEntries.h"
+
+#include <QCoreApplication>
+
+#include <memory>
+
+namespace {
+
+const StringResource kPrintStrings[] = {
+    {IDS_PE_PREPARING_PRINT, "Preparing the pictures for printing..."},
+};
+
+CaptureDialogHook captureHook;
+PrintRequestHook requestHook;
+
+std::string Text(UINT id)
+{
+    static const bool registered = [] {
+        RegisterStringTable("QORPhotoEditor3", kPrintStrings);
+        return true;
+    }();
+    (void)registered;
+    return LoadTextWithTitle(EditorFrameResources(), id, 1024);
+}
+
+PrintRequest EditorPrintRequest(HWND owner, bool withLayoutHelp)
+{
+    PrintRequest request;
+    request.instance = PhotoEditorInstance();
+    request.owner = owner;
+    request.title = kPhotoEditorProductName;
+    request.settingsKey = std::string(kPhotoEditorSettingsPath) + "\\PrintOptions";
+    if (withLayoutHelp)
+        request.moreOptionsPage = "Tessaline3_CS.chm";
+    request.inMemory = 1;
+    if (requestHook)
+        requestHook(request);
+    return request;
+}
+
+// The pictures of a print run and what their pages show; a deep picture a page shows is held
+// here until the dialog has ended.
+struct PrintPictures {
+    std::vector<std::unique_ptr<Image>> images;
+    std::vector<PictureHolder> shown;
+
+    std::vector<Image*> List() const
+    {
+        std::vector<Image*> list;
+        for (const auto& image : images)
+            list.push_back(image.get());
+        return list;
+    }
+    // The image's page shows the picture: a copy of it, or, for a deep one, the picture
+    // itself, held here when it is the run's own.
+    bool Show(Image& image, int page, PictureHolder picture)
+    {
+        if (!picture || !Show(image, page, *picture))
+            return false;
+        if (picture->IsDeep())
+            shown.push_back(std::move(picture));
+        return true;
+    }
+    // The window's own picture, which the modal dialog keeps as it is.
+    static bool Show(Image& image, int page, const Dib& picture)
+    {
+        return image.SetPageFromDib(page, const_cast<Dib*>(&picture)) != 0;
+    }
+};
+
+// Every page of the file decoded; null when it does not decode.
+std::unique_ptr<Image> DecodeForPrinting(PlugInManager& manager, const std::string& path)
+{
+    auto image = std::make_unique<Image>(manager, path.c_str());
+    if (!image->CanOpen())
+        return nullptr;
+    image->LoadAllPageInfo();
+    const DecodeOptions options;
+    for (int page = 0; page < std::max(1, image->GetPageCount()); ++page) {
+        if (image->SetCurrentPage(page) != 0 || !image->Decode(options) ||
+            (!image->GetPageBitmap(page) && !image->GetPageDib(page)))
+            return nullptr;
+    }
+    image->SetCurrentPage(0);
+    return image;
+}
+
+} // namespace
+
+void SetPrintRequestHook(PrintRequestHook hook)
+{
+    requestHook = std::move(hook);
+}
+
+void SetCaptureDialogHook(CaptureDialogHook hook)
+{
+    captureHook = std::move(hook);
+}
+
+void CQORPhotoEditorFrame::MapPrintAndCaptureCommands()
+{
+    CommandMap& map = Commands();
+    map.On(ID_PE_PRINT_PICTURE, [this] { PrintCurrentPicture(); });
+    map.On(ID_PE_PRINT_SELECTED_IMAGES, [this] { PrintSelectedImages(); });
+    map.On(ID_PE_SCREEN_CAPTURE, [this] { CaptureScreen(); });
+}
+
+void CQORPhotoEditorFrame::PrintCurrentPicture()
+{
+    if (!picture_)
+        return;
+    const Dib* shown = floating_ && composite_ ? composite_.get() : picture_.get();
+    PrintPictures run;
+    if (mustSaveAs_ || path_.empty()) {
+        // Never saved: the picture as the window shows it.
+        run.images.push_back(std::make_unique<Image>(list_.PlugIns(), nullptr, false));
+        if (!run.images.back()->SetFromDib(const_cast<Dib*>(shown)))
+            return;
+    } else {
+        std::unique_ptr<Image> image;
+        {
+            WaitCursor wait;
+            SetPaneText(0, Text(IDS_PE_PREPARING_PRINT).c_str());
+            RunOnWorkerAndWait(
+                [&image, &manager = list_.PlugIns(), path = path_] { image = DecodeForPrinting(manager, path); });
+            SetPaneText(0, "");
+        }
+        if (!image) {
+            ShowWarning(IDS_PE_DAMAGED_PICTURE);
+            return;
+        }
+        // The current page as shown; edited pages from their copies; the rest as the file has them.
+        for (int page = 0; page < image->GetPageCount() && page < PageCount(); ++page) {
+            const CQORPhotoEditorPage& record = *pages_[static_cast<std::size_t>(page)];
+            if (page == currentPage_)
+                PrintPictures::Show(*image, page, *shown);
+            else if (record.modified || record.hasCopy)
+                run.Show(*image, page, PictureHolder(LoadPageCopy(record)));
+        }
+        run.images.push_back(std::move(image));
+    }
+    PrintHeldPictures(EditorPrintRequest(Handle(), true), run.List());
+}
+
+void CQORPhotoEditorFrame::PrintSelectedImages()
+{
+    PrintPictures run;
+    if (imageBrowser_ && imageBrowser_->List()) {
+        CAddFileView& view = *imageBrowser_->List();
+        for (int index : view.GetSelectedItems()) {
+            const std::string path = view.GetItemPath(index);
+            std::unique_ptr<Image> image;
+            {
+                WaitCursor wait;
+                RunOnWorkerAndWait(
+                    [&image, &manager = list_.PlugIns(), &path] { image = DecodeForPrinting(manager, path); });
+            }
+            if (!image) {
+                ShowWarning(IDS_PE_DAMAGED_PICTURE);
+                return;
+            }
+            run.images.push_back(std::move(image));
+        }
+    }
+    PrintHeldPictures(EditorPrintRequest(Handle(), false), run.List());
+}
+
+void CQORPhotoEditorFrame::CaptureScreen()
+{
+    std::vector<HWND> hidden;
+    for (CQORPhotoEditorFrame* window : list_.Windows())
+        if (!window->isMinimized())
+            hidden.push_back(window->Handle());
+    CCaptureSettingsDlg dialog(Handle());
+    dialog.SetPassThroughValue1(1);
+    SetCaptureHiddenWindows(hidden);
+    // The finished capture comes back to this program as an untitled picture.
+    CCaptureSettingsDlg::SetEditorPath(QCoreApplication::applicationFilePath().toStdString());
+    SetCapturePlugInManager(&list_.PlugIns());
+    if (!captureHook || captureHook(dialog))
+        dialog.exec();
+}
