@@ -8,7 +8,7 @@
 #include "creators/album/wizard/CorvantineWizard.h"
 #include "model/DirEntry.h"
 
-#include <QFont>
+#include <functional>
 
 #include <memory>
 #include <string>
@@ -33,10 +33,13 @@ public:
     // Controls to values (save) or values to controls.
     void UpdateData(bool save);
 
+    // Answers the project chooser in place of the open dialog (tests).
+    std::function<bool(std::string* path)> projectChooser;
+
 protected:
     BOOL OnInitDialog() override;
     // The open dialog for a project; true with the chosen path.
-    virtual bool ChooseProjectFile(std::string* path);
+    bool ChooseProjectFile(std::string* path);
 
 private:
     int outputKind_ = 0;
@@ -71,13 +74,16 @@ public:
     static int FindAlbumItem(CorvantineFileTable& table, const DirEntryRefCountPtr& entry);
     CQuivoFileList* List() const { return list_.get(); }
 
+    // Answers the select-items dialog (tests).
+    std::function<bool(std::vector<std::string>* paths)> itemChooser;
+
 protected:
     BOOL OnInitDialog() override;
     void OnDestroyWindow() override;
     // The select-items dialog; true with the chosen paths.
-    virtual bool ChooseItems(std::vector<std::string>* paths);
+    bool ChooseItems(std::vector<std::string>* paths);
     // The entry's display name is that of a still picture.
-    virtual bool IsStillImage(const DirEntryRefCountPtr& entry);
+    bool IsStillImage(const DirEntryRefCountPtr& entry);
 
 private:
     void FirstFill();
@@ -104,8 +110,8 @@ protected:
     BOOL OnInitDialog() override;
     void OnDestroyWindow() override;
     // Whether the context's browse-and-scan manager runs a job; cancels them all.
-    virtual bool HasRunningScan();
-    virtual void CancelScans();
+    bool HasRunningScan();
+    void CancelScans();
     // Scans the entries in the background so that their thumbnails and properties are current.
-    virtual void StartScan(const CDirRefTable& entries);
+    void StartScan(const CDirRefTable& entries);
 };

@@ -8,6 +8,7 @@
 
 #include "creators/album/wizard/CorvantineWizard.h"
 
+#include <functional>
 #include <string>
 
 class CColorBtn;
@@ -40,10 +41,13 @@ public:
     std::string audioFile;
     int order = 0;
 
+    // Answers the audio chooser with the folder it opens in (tests).
+    std::function<bool(const std::string& folder, std::string* path)> audioChooser;
+
 protected:
     BOOL OnInitDialog() override;
     // The audio chooser opened in the folder; true with the chosen file.
-    virtual bool ChooseAudioFile(const std::string& folder, std::string* path);
+    bool ChooseAudioFile(const std::string& folder, std::string* path);
 
 private:
     void EnableTimingControls(bool enable);
@@ -75,12 +79,16 @@ public:
     CorvantineTextBand footer;
     CorvantineTextBand caption; // its text stays the options' own
 
+    // Answer the font dialog and the property picker (tests).
+    std::function<bool(LOGFONT* font, COLORREF* colour)> fontChooser;
+    std::function<bool(std::string* tags)> tagPicker;
+
 protected:
     BOOL OnInitDialog() override;
     // The font dialog with the colour; true when chosen (font and colour changed).
-    virtual bool ChooseFont(LOGFONT* font, COLORREF* colour);
+    bool ChooseFont(LOGFONT* font, COLORREF* colour);
     // The metadata property picker; true with the tag text of the chosen properties.
-    virtual bool PickTags(std::string* tags);
+    bool PickTags(std::string* tags);
 
 private:
     void InsertTags(int editId);

@@ -6,6 +6,7 @@
 #include "creators/album/wizard/CorvantineSettings.h"
 #include "creators/album/wizard/WizardResources.h"
 #include "model/VirtualFolder.h"
+#include "platform/ui/DialogTemplates.h"
 
 #include <QApplication>
 #include <QImage>
@@ -114,7 +115,19 @@ void CCorvantineWizard::BurnOutput()
 
 // ---- Pages --------------------------------------------------------------------------------------
 
-CCorvantinePage::CCorvantinePage(CCorvantineWizard& wizard, UINT dialogId) : PropertyPage(""), wizard_(wizard)
+namespace {
+
+// A page's title is its template's caption (the tabs show it).
+std::string TemplateCaption(UINT dialogId)
+{
+    std::optional<DialogTemplate> t = FindDialogTemplate(CorvantineWizardModule(), dialogId);
+    return t ? t->caption : std::string();
+}
+
+} // namespace
+
+CCorvantinePage::CCorvantinePage(CCorvantineWizard& wizard, UINT dialogId)
+    : PropertyPage(TemplateCaption(dialogId).c_str()), wizard_(wizard)
 {
     LoadTemplate(CorvantineWizardModule(), dialogId);
 }

@@ -146,6 +146,8 @@ LRESULT CCorvantineFilesPage::OnMessage(Message& message)
 
 bool CCorvantineFilesPage::ChooseItems(std::vector<std::string>* paths)
 {
+    if (itemChooser)
+        return itemChooser(paths);
     // Pictures only; the chooser starts empty.
     const CxChooseFilter filter{12, LVX_CX_CHOOSE_PICTURES_ONLY, 0};
     CxChooseRequest request{};

@@ -31,7 +31,6 @@ QString AudioFilter(const std::string& name)
 CCorvantineGeneralTab::CCorvantineGeneralTab(CCorvantineWizard& wizard)
     : CCorvantinePage(wizard, IDD_CORVANTINE_GENERAL)
 {
-    setWindowTitle(QStringLiteral("一般"));
     colour_ = new CColorBtn;
     if (colour_->SubclassDlgItem(IDC_CV_BACKGROUND, this))
         QObject::connect(colour_, &QPushButton::clicked, colour_, [this] { OnColorButton(); });
@@ -202,6 +201,8 @@ void CCorvantineGeneralTab::OnColorButton()
 
 bool CCorvantineGeneralTab::ChooseAudioFile(const std::string& folder, std::string* path)
 {
+    if (audioChooser)
+        return audioChooser(folder, path);
     const QString chosen =
         QFileDialog::getOpenFileName(this, QString(), QString::fromUtf8(folder.c_str()),
                                      AudioFilter(CorvantineWizardString(IDS_CV_AUDIO_FILES)), nullptr,

@@ -115,6 +115,8 @@ void CCorvantineIntroPage::OnLoadShow()
 
 bool CCorvantineIntroPage::ChooseProjectFile(std::string* path)
 {
+    if (projectChooser)
+        return projectChooser(path);
     const QString chosen = QFileDialog::getOpenFileName(
         this, QString(), QString::fromUtf8(path->c_str()),
         DialogFilter(CorvantineWizardString(IDS_CV_PROJECT_FILTER)), nullptr, QFileDialog::DontUseNativeDialog);

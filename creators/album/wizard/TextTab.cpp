@@ -37,7 +37,6 @@ CColorBtn* MakeColourButton(QWidget* page, int id)
 
 CCorvantineTextTab::CCorvantineTextTab(CCorvantineWizard& wizard) : CCorvantinePage(wizard, IDD_CORVANTINE_TEXT)
 {
-    setWindowTitle(QStringLiteral("文字"));
     headerColour_ = MakeColourButton(this, IDC_SS_HEADER_BG);
     footerColour_ = MakeColourButton(this, IDC_SS_FOOTER_BG);
     captionColour_ = MakeColourButton(this, IDC_CV_CAPTION_BG);
@@ -181,11 +180,15 @@ void CCorvantineTextTab::OnCaptionUseBackground()
 
 bool CCorvantineTextTab::ChooseFont(LOGFONT* font, COLORREF* colour)
 {
+    if (fontChooser)
+        return fontChooser(font, colour);
     return CSlideShowTextPage::ChooseFontAndColour(this, font, colour);
 }
 
 bool CCorvantineTextTab::PickTags(std::string* tags)
 {
+    if (tagPicker)
+        return tagPicker(tags);
     return PickMetadataTags(context_, this, tags);
 }
 
