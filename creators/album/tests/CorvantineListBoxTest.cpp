@@ -4,6 +4,8 @@
 #include "creators/album/CorvantineListBox.h"
 
 #include "browser/filelist/tests/FileListTestSupport.h"
+#include "core/Options.h"
+#include "core/OptionsBrowser.h"
 #include "platform/ui/Dialogs.h"
 #include "testsupport/OnScreenCase.h"
 
@@ -166,6 +168,31 @@ TEST_F(CorvantineListBoxTest, AnEntryUpdateLooksAtFourRowsFromTheTop)
     list.redrawn.clear();
     list.WindowProc(unknown);
     EXPECT_TRUE(list.redrawn.empty());
+}
+
+TEST_F(CorvantineListBoxTest, TheProviderAnswersForTheAlbumsPicturesOnly)
+{
+    Make(2);
+    CCorvantineThumbnail provider(browser_.get(), &album_);
+    for (int outside : {-1, 2, 50}) {
+        SCOPED_TRACE(outside);
+        EXPECT_EQ(provider.GetItemIconIndex(outside), -1);
+        EXPECT_TRUE(provider.GetItemIcon(outside, true).isNull());
+        EXPECT_EQ(provider.GetItemThumbnailState(outside, 0), nullptr);
+        EXPECT_EQ(provider.GetItemThumbnail(outside, 0), nullptr);
+    }
+    EXPECT_EQ(provider.GetItemIconIndex(1), album_[1]->entry->GetIconIndex(0));
+    COLORREF back = 0, text = 0;
+    {
+        LockHolder<CThumbnailOptions> options(browser_->GetOptions()->GetThumbnailOptions());
+        ASSERT_NE(options.Get(), nullptr);
+        back = options.Get()->GetSchemeBackColor();
+        text = options.Get()->GetSchemeTextColor();
+    }
+    EXPECT_EQ(provider.GetSchemeColor1(), back);
+    EXPECT_EQ(provider.GetSchemeColor4(), text);
+    CCorvantineThumbnail withoutBrowser(nullptr, &album_);
+    EXPECT_EQ(withoutBrowser.GetSchemeColor1(), RGB(255, 255, 255));
 }
 
 TEST(CorvantineListBoxOnScreen, ThreePicturesWithTheirLinks)
