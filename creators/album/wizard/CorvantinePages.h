@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class CCorvantineListBox;
 class CQuivoFileList;
 
 class CCorvantineIntroPage : public CCorvantinePage {
@@ -105,6 +106,13 @@ public:
     LRESULT OnMessage(Message& message) override;
     // Message 32769 from the album list: row 0 audio, 1 caption, 2 transition.
     LRESULT OnItemSetting(WPARAM item, LPARAM row);
+    CCorvantineListBox* ListBox() const { return listBox_.get(); }
+
+    // Answer the three dialogs (tests): true for OK, after changing the picture's record.
+    std::function<bool(CCorvantineFile* file)> audioDialog;
+    std::function<bool(CCorvantineFile* file)> captionDialog;
+    // With the dialog's mode; sets the chosen transition and the apply-to-all box.
+    std::function<bool(int mode, int* transition, bool* applyToAll, std::string* name)> transitionDialog;
 
 protected:
     BOOL OnInitDialog() override;
@@ -114,4 +122,11 @@ protected:
     void CancelScans();
     // Scans the entries in the background so that their thumbnails and properties are current.
     void StartScan(const CDirRefTable& entries);
+
+private:
+    bool RunAudioDialog(CCorvantineFile* file);
+    bool RunCaptionDialog(CCorvantineFile* file);
+    bool RunTransitionDialog(int mode, int* transition, bool* applyToAll, std::string* name);
+
+    std::unique_ptr<CCorvantineListBox> listBox_;
 };

@@ -2,6 +2,9 @@
 
 #include "browser/BrowserOptionAccess.h"
 #include "core/DBNotificationHandlers.h"
+#include "browser/BrowserHost.h"
+#include "creators/album/AlbumItemDialogs.h"
+#include "creators/album/CorvantineListBox.h"
 #include "creators/album/CorvantineListLinks.h"
 #include "creators/album/wizard/WizardResources.h"
 #include "model/VirtualFolder.h"
@@ -29,10 +32,19 @@ CCorvantineFileSettingsPage::~CCorvantineFileSettingsPage() = default;
 
 BOOL CCorvantineFileSettingsPage::OnInitDialog()
 {
+    QWidget* place = Item(IDC_CV_LIST_PLACE);
+    const QRect rect = place ? place->geometry() : QRect(0, 0, 400, 220);
+    listBox_ = std::make_unique<CCorvantineListBox>(Wizard().Browser(), &Wizard().GetAlbumFiles(), this, rect);
+    listBox_->show();
+    if (place)
+        place->hide();
     return TRUE;
 }
 
-void CCorvantineFileSettingsPage::OnDestroyWindow() {}
+void CCorvantineFileSettingsPage::OnDestroyWindow()
+{
+    listBox_.reset();
+}
 
 BOOL CCorvantineFileSettingsPage::OnSetActive()
 {
@@ -40,10 +52,22 @@ BOOL CCorvantineFileSettingsPage::OnSetActive()
     PostWizardButtons(PSWIZB_BACK | PSWIZB_NEXT);
     CDirRefTable entries;
     CorvantineFileTable& album = Wizard().GetAlbumFiles();
-    for (std::int32_t i = 0; i < album.GetCount(); ++i)
-        if (album[i] && album[i]->entry)
-            entries.Add(album[i]->entry);
+    if (listBox_)
+        listBox_->ResetContent();
+    for (std::int32_t i = 0; i < album.GetCount(); ++i) {
+        if (!album[i] || !album[i]->entry)
+            continue;
+        if (listBox_)
+            listBox_->AddFile(album[i]);
+        entries.Add(album[i]->entry);
+    }
     StartScan(entries);
+    // A Flash movie has neither captions nor sound.
+    const bool flash = Wizard().GetOutputKind() == kCorvantineFlash;
+    if (listBox_) {
+        listBox_->SetLinkShown(kLinkCaption, !flash);
+        listBox_->SetLinkShown(kLinkAudio, !flash);
+    }
     return TRUE;
 }
 
@@ -82,7 +106,8 @@ void CCorvantineFileSettingsPage::StartScan(const CDirRefTable& entries)
                 });
     request.readMetadata = 1;
     request.makeThumbnails = 1;
-    scans->StartScan(&request, WindowHandle(this), entries, false);
+    // The list box hears of each scanned entry and redraws its row.
+    scans->StartScan(&request, WindowHandle(listBox_ ? static_cast<QWidget*>(listBox_.get()) : this), entries, false);
 }
 
 LRESULT CCorvantineFileSettingsPage::OnMessage(Message& message)
@@ -94,6 +119,71 @@ LRESULT CCorvantineFileSettingsPage::OnMessage(Message& message)
 
 LRESULT CCorvantineFileSettingsPage::OnItemSetting(WPARAM item, LPARAM row)
 {
-    (void)item;
-    return row >= kLinkAudio && row <= kLinkTransition ? 0 : 1;
+    CorvantineFileTable& album = Wizard().GetAlbumFiles();
+    CCorvantineFile* file = item < WPARAM(album.GetCount()) ? album[std::int32_t(item)] : nullptr;
+    switch (row) {
+    case kLinkTransition: {
+        if (!file)
+            return 0;
+        int transition = file->transition;
+        bool applyToAll = false;
+        std::string name;
+        const int mode = Wizard().GetOutputKind() == kCorvantineFlash ? 1 : 0;
+        if (RunTransitionDialog(mode, &transition, &applyToAll, &name)) {
+            for (std::int32_t i = 0; i < album.GetCount(); ++i) {
+                if (album[i] && (applyToAll || album[i] == file)) {
+                    album[i]->transition = transition;
+                    album[i]->transitionName = name;
+                }
+            }
+        }
+        break;
+    }
+    case kLinkCaption:
+        if (file && !RunCaptionDialog(file))
+            return 0;
+        break;
+    case kLinkAudio:
+        if (file && !RunAudioDialog(file))
+            return 0;
+        break;
+    default:
+        return 1;
+    }
+    if (listBox_)
+        listBox_->viewport()->update();
+    return 0;
+}
+
+bool CCorvantineFileSettingsPage::RunAudioDialog(CCorvantineFile* file)
+{
+    if (audioDialog)
+        return audioDialog(file);
+    CCorvantineAudioDlg dialog(this, file, Wizard().Context());
+    return dialog.DoModal() == IDOK;
+}
+
+bool CCorvantineFileSettingsPage::RunCaptionDialog(CCorvantineFile* file)
+{
+    if (captionDialog)
+        return captionDialog(file);
+    CCorvantineCaptionDlg dialog(this, file, Wizard().Context(), &Wizard().GetAlbumFiles());
+    return dialog.DoModal() == IDOK;
+}
+
+bool CCorvantineFileSettingsPage::RunTransitionDialog(int mode, int* transition, bool* applyToAll, std::string* name)
+{
+    if (transitionDialog)
+        return transitionDialog(mode, transition, applyToAll, name);
+    PlugInManager* manager = BrowserHost() ? BrowserHost()->GetSlideShowPlugIns() : nullptr;
+    if (!manager)
+        return false;
+    CCorvantineTransitionDlg dialog(this, mode, *manager);
+    dialog.chosenTransition = *transition;
+    if (dialog.DoModal() != IDOK)
+        return false;
+    *transition = dialog.chosenTransition;
+    *applyToAll = dialog.applyToAll;
+    *name = dialog.GetTransitionName(*transition);
+    return true;
 }

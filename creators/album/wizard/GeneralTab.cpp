@@ -2,13 +2,12 @@
 
 #include "controls/Buttons.h"
 #include "controls/SpinButton.h"
-#include "creators/album/wizard/AudioFolder.h"
+#include "creators/album/AlbumItemDialogs.h"
 #include "creators/album/wizard/WizardResources.h"
 #include "model/VirtualFolder.h"
 #include "platform/shell/Shell.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QSlider>
 
@@ -19,12 +18,6 @@ namespace {
 
 constexpr int kAudioRadios[] = {IDC_CV_AUDIO_LOOP, IDC_CV_AUDIO_ONCE, IDC_CV_AUDIO_FIT, IDC_CV_AUDIO_LOOP_SLIDES};
 constexpr int kMaxDelay = 60;
-
-// "Text|*.a;*.b||" as a file dialog's filter.
-QString AudioFilter(const std::string& name)
-{
-    return QString::fromUtf8(name.c_str()) + QStringLiteral(" (*.wav *.wma *.mp3)");
-}
 
 } // namespace
 
@@ -203,14 +196,12 @@ bool CCorvantineGeneralTab::ChooseAudioFile(const std::string& folder, std::stri
 {
     if (audioChooser)
         return audioChooser(folder, path);
-    const QString chosen =
-        QFileDialog::getOpenFileName(this, QString(), QString::fromUtf8(folder.c_str()),
-                                     AudioFilter(CorvantineWizardString(IDS_CV_AUDIO_FILES)), nullptr,
-                                     QFileDialog::DontUseNativeDialog);
-    if (chosen.isEmpty())
+    const std::string types = CorvantineWizardString(IDS_CV_AUDIO_FILES) + "|*.wav;*.wma;*.mp3||";
+    CAudioFileDialog chooser(this, types, folder);
+    if (chooser.DoModal() != IDOK)
         return false;
-    *path = chosen.toStdString();
-    return true;
+    *path = chooser.GetPathName();
+    return !path->empty();
 }
 
 void CCorvantineGeneralTab::OnBrowseAudio()

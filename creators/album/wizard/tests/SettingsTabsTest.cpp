@@ -4,7 +4,7 @@
 
 #include "creators/album/wizard/tests/WizardTestSupport.h"
 
-#include "creators/album/wizard/AudioFolder.h"
+#include "creators/album/AlbumItemDialogs.h"
 #include "creators/album/wizard/WizardResources.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/TestGrab.h"
@@ -90,6 +90,7 @@ TEST_F(SettingsTabs, AudioChooserStartsInTheLastFolderOrInDocumentsWhenItVanishe
     CCorvantineGeneralTab& general = wizard->SettingsPage().GeneralTab();
     std::vector<std::string> folders;
     const std::string sound = dir_.file("music/song.wav");
+    std::filesystem::create_directories(dir_.file("music"));
     general.audioChooser = [&](const std::string& folder, std::string* path) {
         folders.push_back(folder);
         *path = sound;

@@ -215,3 +215,57 @@ TEST_F(WizardTest, BurnRequestCarriesThePathAndFreesItWhenTheBrowserIsGone)
 
 } // namespace
 } // namespace wizardtest
+
+namespace wizardtest {
+namespace {
+
+// The per-picture page lists the album; a Flash movie shows no caption or sound links; a
+// transition chosen for all reaches every picture, and a click past the album does nothing.
+TEST_F(WizardTest, PerPicturePageListsTheAlbumAndSetsTransitions)
+{
+    Select({Picture("a.png"), Picture("b.png"), Picture("c.png")});
+    for (int kind : {kCorvantineProgram, kCorvantineFlash}) {
+        SCOPED_TRACE(kind);
+        auto wizard = Open();
+        CheckDlgButton(&wizard->IntroPage(), IDC_CV_KIND_PROGRAM, kind == kCorvantineProgram ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(&wizard->IntroPage(), IDC_CV_KIND_FLASH, kind == kCorvantineFlash ? BST_CHECKED : BST_UNCHECKED);
+        Next(*wizard);
+        Next(*wizard);
+        CCorvantineFileSettingsPage& page = wizard->FileSettingsPage();
+        ASSERT_TRUE(page.ListBox());
+        EXPECT_EQ(page.ListBox()->count(), 3);
+        EXPECT_EQ(page.ListBox()->IsLinkShown(kLinkCaption), kind != kCorvantineFlash);
+        EXPECT_EQ(page.ListBox()->IsLinkShown(kLinkAudio), kind != kCorvantineFlash);
+        EXPECT_TRUE(page.ListBox()->IsLinkShown(kLinkTransition));
+        EXPECT_TRUE(wizard->Button(ID_WIZNEXT)->isEnabled());
+
+        std::vector<int> modes;
+        page.transitionDialog = [&](int mode, int* transition, bool* all, std::string* name) {
+            modes.push_back(mode);
+            *transition = 4;
+            *all = modes.size() == 1;
+            *name = "Wipe";
+            return true;
+        };
+        CorvantineFileTable& album = wizard->GetAlbumFiles();
+        EXPECT_EQ(SendMessage(WindowHandle(&page), kCorvantineLinkClickedMessage, 1, kLinkTransition), 0);
+        for (std::int32_t i = 0; i < album.GetCount(); ++i)
+            EXPECT_EQ(album[i]->transitionName, "Wipe");
+        album[0]->transition = -1;
+        page.transitionDialog = [&](int mode, int* transition, bool* all, std::string* name) {
+            *transition = 7;
+            *all = false;
+            *name = "Fade";
+            return true;
+        };
+        page.OnItemSetting(0, kLinkTransition);
+        EXPECT_EQ(album[0]->transition, 7);
+        EXPECT_EQ(album[1]->transition, 4);
+        EXPECT_EQ(page.OnItemSetting(3, kLinkTransition), 0); // past the album: nothing
+        EXPECT_EQ(modes, std::vector<int>{kind == kCorvantineFlash ? 1 : 0});
+        EXPECT_EQ(page.OnItemSetting(0, 5), 1);
+    }
+}
+
+} // namespace
+} // namespace wizardtest

@@ -6,6 +6,7 @@
 #include "browser/testing/RecordingBrowser.h"
 #include "browser/testing/ScriptedProducer.h"
 #include "core/ThreadLib.h"
+#include "creators/album/CorvantineListBox.h"
 #include "creators/album/QuivoFileList.h"
 #include "creators/album/wizard/CorvantinePages.h"
 #include "creators/album/wizard/CorvantineSettings.h"

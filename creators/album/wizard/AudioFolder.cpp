@@ -1,7 +1,0 @@
-#include "creators/album/wizard/AudioFolder.h"
-
-std::string& LastAudioFolder()
-{
-    static std::string folder;
-    return folder;
-}
