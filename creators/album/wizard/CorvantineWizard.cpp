@@ -130,6 +130,8 @@ CCorvantinePage::CCorvantinePage(CCorvantineWizard& wizard, UINT dialogId)
     : PropertyPage(TemplateCaption(dialogId).c_str()), wizard_(wizard)
 {
     LoadTemplate(CorvantineWizardModule(), dialogId);
+    // F1 on any control opens the wizard's topic, as the Help button does.
+    ControlHelp(this, std::vector<ControlHelpTopic>{}, CCorvantineWizard::kHelpContext);
 }
 
 void CCorvantinePage::Create()

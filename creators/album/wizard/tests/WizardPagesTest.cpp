@@ -5,6 +5,7 @@
 #include "creators/album/wizard/tests/WizardTestSupport.h"
 
 #include "creators/album/wizard/WizardResources.h"
+#include "core/ProgramHelp.h"
 #include "testsupport/Tools.h"
 
 #include <QPushButton>
@@ -34,6 +35,15 @@ TEST_F(WizardTest, LeavingTheStartPageInstallsOnlyTheLastKindsSequence)
     const std::vector<PropertyPage*> flash{&intro, &wizard->FilesPage(), &wizard->FileSettingsPage()};
     EXPECT_EQ(Pages(*wizard), flash);
     EXPECT_EQ(wizard->PageIndex(&wizard->SettingsPage()), -1);
+
+    std::vector<int> topics;
+    SetProgramHelpOpener([&](int topic) {
+        topics.push_back(topic);
+        return LONG(0);
+    });
+    wizard->PressHelp();
+    SetProgramHelpOpener({});
+    EXPECT_EQ(topics, std::vector<int>{CCorvantineWizard::kHelpContext});
 
     // Back to a program again: the settings page returns, once.
     Back(*wizard);
