@@ -160,6 +160,8 @@ public:
     PlugInManager* GetSlideShowPlugIns() override { return plugIns_.get(); }
     // The compare-images window over the browser's entries (Comparator.cpp).
     QWidget* OpenImageComparator(CBrowser* browser, const CDirRefTable& entries) override;
+    // The album creator over the browser's selection, or its image basket's (SlideShowCreator.cpp).
+    void RunSlideShowCreator(CBrowser* browser, bool fromBasket) override;
     void OpenNewBrowser(const std::string& path) override { OpenBrowser(path.empty() ? nullptr : path.c_str()); }
     void LoadPlugIns(int kind);
     // Starts the catalogue layer and opens the context's catalogue (also for contexts that

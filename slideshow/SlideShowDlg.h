@@ -322,6 +322,15 @@ public:
     // the side also uses a background colour.
     void ApplySideStates();
 
+    // The header and footer handlers, shared with every page that lays out these controls
+    // (controls: the widget that holds them).
+    static void OnShowHeader(QWidget* controls);
+    static void OnShowFooter(QWidget* controls);
+    static void OnUseHeaderBackground(QWidget* controls);
+    static void OnUseFooterBackground(QWidget* controls);
+    // The font dialog, then the text colour; true when a font was chosen.
+    static bool ChooseFontAndColour(QWidget* parent, LOGFONT* font, COLORREF* colour);
+
 protected:
     void OnInitPage() override;
     int HelpTopic(const QWidget* control) const override;

@@ -558,13 +558,41 @@ void CSlideShowTextPage::OnInitPage()
 
 void CSlideShowTextPage::ApplySideStates()
 {
-    QWidget* controls = Controls();
-    for (const SideControls& side : {kHeader, kFooter}) {
-        const bool shown = Checked(controls, side.show) != 0;
-        for (int id : {side.align, side.font, side.text, side.tag, side.useBackground})
-            EnableDlgItem(controls, id, shown);
-        EnableDlgItem(controls, side.colour, shown && Checked(controls, side.useBackground));
-    }
+    OnShowHeader(Controls());
+    OnShowFooter(Controls());
+}
+
+namespace {
+
+// A side's controls follow its show box; its colour button also wants the background box.
+void ApplySideState(QWidget* controls, const SideControls& side)
+{
+    const bool shown = Checked(controls, side.show) != 0;
+    for (int id : {side.align, side.font, side.text, side.tag, side.useBackground})
+        EnableDlgItem(controls, id, shown);
+    EnableDlgItem(controls, side.colour, shown && Checked(controls, side.useBackground));
+}
+
+} // namespace
+
+void CSlideShowTextPage::OnShowHeader(QWidget* controls)
+{
+    ApplySideState(controls, kHeader);
+}
+
+void CSlideShowTextPage::OnShowFooter(QWidget* controls)
+{
+    ApplySideState(controls, kFooter);
+}
+
+void CSlideShowTextPage::OnUseHeaderBackground(QWidget* controls)
+{
+    EnableDlgItem(controls, kHeader.colour, Checked(controls, kHeader.show) && Checked(controls, kHeader.useBackground));
+}
+
+void CSlideShowTextPage::OnUseFooterBackground(QWidget* controls)
+{
+    EnableDlgItem(controls, kFooter.colour, Checked(controls, kFooter.show) && Checked(controls, kFooter.useBackground));
 }
 
 void CSlideShowTextPage::DoDataExchange(bool save)
@@ -629,14 +657,19 @@ void CSlideShowTextPage::OnControl(int id, WORD code)
 
 bool CSlideShowTextPage::ChooseFont(LOGFONT* font, COLORREF* colour)
 {
+    return ChooseFontAndColour(this, font, colour);
+}
+
+bool CSlideShowTextPage::ChooseFontAndColour(QWidget* parent, LOGFONT* font, COLORREF* colour)
+{
     bool chosen = false;
-    const QFont picked = QFontDialog::getFont(&chosen, FontFromLogFont(*font), this);
+    const QFont picked = QFontDialog::getFont(&chosen, FontFromLogFont(*font), parent);
     if (!chosen)
         return false;
     LogFontFromFont(picked, font);
     // The desktop's font dialog has no colour of its own: the text colour is asked right
     // after it, and cancelling that keeps the colour the side had.
-    const QColor textColour = QColorDialog::getColor(ToQColor(*colour), this);
+    const QColor textColour = QColorDialog::getColor(ToQColor(*colour), parent);
     if (textColour.isValid())
         *colour = ToColorRef(textColour);
     return true;

@@ -50,8 +50,6 @@ struct AcquireRequest {
     std::string text;
 };
 
-// The message with which pages set the sheet's wizard buttons (lParam PSWIZB_ bits).
-enum : UINT { PSM_SETWIZBUTTONS = 1136 };
 
 // The template numbers of the pages, which the page history holds.
 enum : int {

@@ -1,5 +1,6 @@
 #include "platform/ui/Dialogs.h"
 
+#include "platform/ui/Application.h"
 #include "platform/ui/DialogTemplates.h"
 
 #include <QAbstractButton>
@@ -349,8 +350,36 @@ void PropertyPage::SetModified(bool modified)
                                                       [](PropertyPage* p) { return p->IsModified(); }));
 }
 
+// While the sheet is shown, the program's idle time reaches it as WM_KICKIDLE, as a modal
+// loop's idle does.
+class PropertySheet::IdleRelay : public IdleClient {
+public:
+    explicit IdleRelay(PropertySheet* sheet) : sheet_(sheet)
+    {
+        if (Application* app = Application::Instance())
+            app->AddIdleClient(this);
+    }
+    ~IdleRelay() override
+    {
+        if (Application* app = Application::Instance())
+            app->RemoveIdleClient(this);
+    }
+    BOOL OnIdle(LONG) override
+    {
+        if (sheet_->isVisible())
+            SendMessage(WindowHandle(sheet_), WM_KICKIDLE, 0, 0);
+        return FALSE;
+    }
+
+private:
+    PropertySheet* sheet_;
+};
+
+PropertySheet::~PropertySheet() = default;
+
 PropertySheet::PropertySheet(const char* caption, QWidget* parent) : DialogBase(parent)
 {
+    idleRelay_ = std::make_unique<IdleRelay>(this);
     setWindowTitle(Utf8(caption));
     auto* layout = new QVBoxLayout(this);
     header_ = MakeHeaderBand(this, &headerTitle_, &headerSubtitle_);
@@ -436,6 +465,68 @@ void PropertySheet::AddPage(PropertyPage* page)
     tabs_->addTab(Utf8(page->Title().c_str()));
 }
 
+bool PropertySheet::RemovePage(int index)
+{
+    PropertyPage* page = Page(index);
+    if (!page || (index == active_ && PageCount() < 2))
+        return false;
+    const auto at = static_cast<std::ptrdiff_t>(index);
+    pages_.erase(pages_.begin() + at);
+    shown_.erase(shown_.begin() + at);
+    stack_->removeWidget(page);
+    tabs_->removeTab(index);
+    page->setParent(nullptr);
+    page->sheet_ = nullptr;
+    if (index == active_) {
+        active_ = -1;
+        SetActivePage(std::max(0, index - 1));
+    } else if (index < active_) {
+        --active_;
+    }
+    page->OnDestroy();
+    return true;
+}
+
+void PropertySheet::ApplyQueuedPages(std::vector<PropertyPage*>& queue)
+{
+    if (PageCount() >= 2)
+        while (PageCount() > 1)
+            RemovePage(PageCount() - 1);
+    for (PropertyPage* page : queue)
+        AddPage(page);
+    queue.clear();
+}
+
+int PropertySheet::PageIndex(const PropertyPage* page) const
+{
+    auto it = std::find(pages_.begin(), pages_.end(), page);
+    return it == pages_.end() ? -1 : static_cast<int>(it - pages_.begin());
+}
+
+void PropertySheet::HideCancelButton()
+{
+    Button(IDCANCEL)->hide();
+}
+
+LRESULT PropertySheet::OnKickIdle()
+{
+    PropertyPage* current = Page(active_);
+    return current ? current->OnKickIdle() : 0;
+}
+
+LRESULT PropertySheet::WindowProc(Message& message)
+{
+    switch (message.message) {
+    case PSM_SETWIZBUTTONS:
+        SetWizardButtons(static_cast<DWORD>(message.lParam));
+        return 0;
+    case WM_KICKIDLE:
+        return OnKickIdle();
+    default:
+        return DialogBase::WindowProc(message);
+    }
+}
+
 void PropertySheet::CreateChild(QWidget* parent, const QRect& rect)
 {
     setParent(parent, Qt::Widget);
@@ -479,7 +570,7 @@ void PropertySheet::SetWizardButtons(DWORD flags)
     Button(ID_WIZBACK)->setEnabled(flags & PSWIZB_BACK);
     Button(ID_WIZNEXT)->setEnabled(flags & PSWIZB_NEXT);
     Button(ID_WIZFINISH)->setEnabled((flags & PSWIZB_FINISH) != 0);
-    Button(ID_WIZFINISH)->setVisible(!(flags & PSWIZB_DISABLEDFINISH) || (flags & PSWIZB_FINISH));
+    Button(ID_WIZFINISH)->setVisible(wizard_);
 }
 
 void PropertySheet::ShowPage(int index)

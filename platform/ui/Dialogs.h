@@ -140,6 +140,13 @@ enum : DWORD {
     PSWIZB_DISABLEDFINISH = 0x8,
 };
 
+// The page asks its sheet for wizard buttons (lParam: the PSWIZB flags); pages post it.
+// The framework's idle message of modal loops, which a wizard hands to its active page.
+enum : UINT {
+    PSM_SETWIZBUTTONS = 0x0400 + 112,
+    WM_KICKIDLE = 0x036A,
+};
+
 enum : int {
     ID_APPLY_NOW = 0x3021,
     ID_WIZBACK = 0x3023,
@@ -199,6 +206,11 @@ public:
     virtual BOOL OnWizardFinish() { return TRUE; }
     // The sheet's Help button, pressed while this page is the active one.
     virtual void OnHelp() {}
+    // The sheet's modal loop is idle while this page is the active one (WM_KICKIDLE).
+    virtual LRESULT OnKickIdle() { return 0; }
+    // The sheet let the page go (RemovePage): what the page built for its window goes with it;
+    // a page added again starts afresh.
+    virtual void OnDestroy() {}
 
 private:
     friend class PropertySheet;
@@ -215,8 +227,19 @@ private:
 class PropertySheet : public DialogBase {
 public:
     explicit PropertySheet(const char* caption, QWidget* parent = nullptr);
+    ~PropertySheet() override;
 
     void AddPage(PropertyPage* page);  // the sheet takes the page
+    // Takes the page out of the sheet and hands it back to the caller, who owns it from then on
+    // (OnDestroy tells the page). The active page may go only when another page remains; the
+    // page before it becomes active.
+    bool RemovePage(int index);
+    // Keeps the first page, removes every other one, adds the queued pages in order and
+    // empties the queue; a sheet of one page only gets the queue added. The caller owns the
+    // pages removed.
+    void ApplyQueuedPages(std::vector<PropertyPage*>& queue);
+    int PageIndex(const PropertyPage* page) const;
+    void HideCancelButton();
     // Makes the sheet a visible child of parent over rect, without buttons of its own (the
     // parent dialog's OK and Cancel serve), and shows its active page (the first unless one
     // was chosen).
@@ -229,6 +252,7 @@ public:
     PropertyPage* Page(int index) const;
     int ActiveIndex() const { return active_; }
     bool SetActivePage(int index);
+    // PSWIZB flags. PSWIZB_DISABLEDFINISH without PSWIZB_FINISH shows Finish disabled.
     void SetWizardButtons(DWORD flags);
     QPushButton* Button(int id) const;
     // The wizard look later wizards share: a header band over interior pages with the page's
@@ -252,9 +276,14 @@ public:
     BOOL OnInitDialog() override;
     void OnOK() override;
     void OnCancel() override;
+    // The active page's idle answer; 0 without an active page.
+    virtual LRESULT OnKickIdle();
+    // PSM_SETWIZBUTTONS and WM_KICKIDLE, then the dialog's messages.
+    LRESULT WindowProc(Message& message) override;
 
 private:
     friend class PropertyPage;
+    class IdleRelay;
     QPushButton* AddButton(int id, const char* text);
     bool ApplyAll();
     void ShowPage(int index);
@@ -272,6 +301,7 @@ private:
     int active_ = -1;
     bool wizard_ = false;
     bool wizard97_ = false;
+    std::unique_ptr<IdleRelay> idleRelay_;
 };
 
 // ---- Message boxes -------------------------------------------------------------------------

@@ -23,7 +23,6 @@ class QPushButton;
 class QRadioButton;
 class QTextEdit;
 
-enum : UINT { PSM_SETWIZBUTTONS = 1136 };
 // Posted to the media page when a step of the sheet sees that the user cancelled meanwhile.
 enum : UINT { kCancelPendingMessage = 1264 };
 

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGlyphRun>
 #include <QLabel>
 #include <QLineEdit>
@@ -217,8 +218,11 @@ public:
     LRESULT OnWizardNext() override { return Log("next"), nextAnswer; }
     BOOL OnWizardFinish() override { return Log("finish"), TRUE; }
     void OnHelp() override { Log("help"); }
+    LRESULT OnKickIdle() override { return Log("idle"), idleAnswer; }
+    void OnDestroy() override { Log("destroy"); }
 
     bool allowLeave = true;
+    LRESULT idleAnswer = 0;
     LRESULT nextAnswer = 0;
 
 private:
@@ -300,6 +304,57 @@ TEST_F(Dialogs, WizardMovesPageByPageAndFinishes)
     wizard.Button(ID_WIZFINISH)->click();
     EXPECT_EQ(wizard.result(), ID_WIZFINISH);
     EXPECT_EQ(log, (std::vector<std::string>{"2:kill", "2:finish", "1:apply", "2:apply", "3:apply"}));
+}
+
+// A wizard whose later pages depend on its first: the queue replaces every page but the first,
+// however often it is applied; removed pages go back to their owner and hear OnDestroy; the
+// pages' posted button requests, the disabled Finish, the idle message and a hidden Cancel.
+TEST_F(Dialogs, WizardReplacesItsPageSequenceAndServesItsPages)
+{
+    std::vector<std::string> log;
+    PropertySheet wizard("精靈");
+    LoggingPage intro("intro", log), a("a", log), b("b", log), c("c", log);
+    for (PropertyPage* page : {static_cast<PropertyPage*>(&intro), static_cast<PropertyPage*>(&a),
+                               static_cast<PropertyPage*>(&b)})
+        wizard.AddPage(page);
+    wizard.SetWizardMode();
+    wizard.OnInitDialog();
+    std::vector<PropertyPage*> queue{&c, &a};
+    log.clear();
+    wizard.ApplyQueuedPages(queue);
+    EXPECT_TRUE(queue.empty());
+    EXPECT_EQ(log, (std::vector<std::string>{"b:destroy", "a:destroy"}));
+    EXPECT_EQ(wizard.PageCount(), 3);
+    EXPECT_EQ(wizard.Page(1), &c);
+    EXPECT_EQ(wizard.Page(2), &a);
+    queue = {&b};
+    wizard.ApplyQueuedPages(queue);
+    EXPECT_EQ(wizard.PageCount(), 2);
+    EXPECT_EQ(wizard.Page(1), &b);
+    EXPECT_EQ(wizard.PageIndex(&c), -1);
+    EXPECT_EQ(c.parent(), nullptr);
+    EXPECT_EQ(wizard.ActiveIndex(), 0);
+
+    // The active page may go while another remains; the one before it takes over.
+    wizard.PressNext();
+    EXPECT_TRUE(wizard.RemovePage(1));
+    EXPECT_EQ(wizard.ActiveIndex(), 0);
+    EXPECT_FALSE(wizard.RemovePage(0));
+
+    PostMessage(WindowHandle(&wizard), PSM_SETWIZBUTTONS, 0, PSWIZB_BACK | PSWIZB_DISABLEDFINISH);
+    EXPECT_TRUE(wizard.Button(ID_WIZNEXT)->isEnabled()); // posted, not yet handled
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(wizard.Button(ID_WIZBACK)->isEnabled());
+    EXPECT_FALSE(wizard.Button(ID_WIZNEXT)->isEnabled());
+    EXPECT_FALSE(wizard.Button(ID_WIZFINISH)->isEnabled());
+    EXPECT_FALSE(wizard.Button(ID_WIZFINISH)->isHidden());
+
+    intro.idleAnswer = 7;
+    log.clear();
+    EXPECT_EQ(SendMessage(WindowHandle(&wizard), WM_KICKIDLE, 0, 0), 7);
+    EXPECT_EQ(log, std::vector<std::string>{"intro:idle"});
+    wizard.HideCancelButton();
+    EXPECT_TRUE(wizard.Button(IDCANCEL)->isHidden());
 }
 
 // The wizard look: interior pages under a header with their own title and subtitle, an

@@ -1,0 +1,282 @@
+#include "creators/album/wizard/CorvantinePages.h"
+
+#include "browser/BrowserFrameIds.h"
+#include "browser/SelectItemsDialog.h"
+#include "core/DBNotificationHandlers.h"
+#include "creators/album/QuivoFileList.h"
+#include "creators/album/wizard/WizardResources.h"
+#include "model/VirtualFolder.h"
+#include "model/DataManagerContext.h"
+
+#include <cstdlib>
+
+CCorvantineFilesPage::CCorvantineFilesPage(CCorvantineWizard& wizard) : CCorvantinePage(wizard, IDD_CORVANTINE_FILES)
+{
+    SetHeader(CorvantineWizardString(IDS_CV_FILES_TITLE).c_str(), CorvantineWizardString(IDS_CV_FILES_SUBTITLE).c_str());
+}
+
+CCorvantineFilesPage::~CCorvantineFilesPage() = default;
+
+BOOL CCorvantineFilesPage::OnInitDialog()
+{
+    QWidget* place = Item(IDC_CV_LIST_PLACE);
+    const QRect rect = place ? place->geometry() : QRect(0, 0, 300, 200);
+    list_ = std::make_unique<CQuivoFileList>(Wizard().Browser(), this, rect, true);
+    list_->show();
+    if (place)
+        place->hide();
+    if (firstFillPending_)
+        FirstFill();
+    else
+        FillFromAlbum();
+    return TRUE;
+}
+
+void CCorvantineFilesPage::OnDestroyWindow()
+{
+    list_.reset();
+}
+
+void CCorvantineFilesPage::FirstFill()
+{
+    CDirRefTable entries;
+    IBrowser* browser = Wizard().Browser();
+    if (browser)
+        browser->GetEntries(useImageBasket_ ? kSourceImageBasket : kSourceFileList, entries, 1);
+    // The folders' sorted contents come first, in the order the folders were chosen, then the
+    // single files in theirs.
+    std::vector<DirEntryRefCountPtr> folders;
+    for (std::int32_t i = 0; i < entries.GetCount();) {
+        if (entries[i] && entries[i]->IsContainer()) {
+            folders.push_back(entries[i]);
+            entries.RemoveAt(i);
+        } else {
+            ++i;
+        }
+    }
+    CDataManagerContext* context = Wizard().Context();
+    std::int32_t front = 0;
+    for (const DirEntryRefCountPtr& folder : folders) {
+        if (!context)
+            break;
+        CDirRefTable contents;
+        if (context->BrowseFolder(folder->GetPath(), nullptr, contents, BrowseSwitches{}) != 0)
+            continue;
+        contents.SortByField(context, 1, 4, 0, 0, 1, 0);
+        for (std::int32_t i = 0; i < contents.GetCount(); ++i)
+            entries.InsertAt(front++, contents[i]);
+    }
+    for (std::int32_t i = 0; i < entries.GetCount();) {
+        if (!entries[i] || !IsStillImage(entries[i]))
+            entries.RemoveAt(i);
+        else
+            ++i;
+    }
+    TakeEntries(entries);
+    firstFillPending_ = false;
+}
+
+void CCorvantineFilesPage::FillFromAlbum()
+{
+    CDirRefTable entries;
+    CorvantineFileTable& album = Wizard().GetAlbumFiles();
+    for (std::int32_t i = 0; i < album.GetCount(); ++i)
+        if (album[i] && album[i]->entry)
+            entries.Add(album[i]->entry);
+    TakeEntries(entries);
+}
+
+void CCorvantineFilesPage::TakeEntries(const CDirRefTable& entries)
+{
+    if (list_)
+        list_->SetQuivoEntries(entries);
+}
+
+bool CCorvantineFilesPage::IsStillImage(const DirEntryRefCountPtr& entry)
+{
+    return entry->IsImage() && !entry->IsContainer();
+}
+
+BOOL CCorvantineFilesPage::OnSetActive()
+{
+    CCorvantinePage::OnSetActive();
+    ApplyNextRule();
+    EnableDlgItem(this, IDC_CV_REMOVE, list_ && list_->GetItemCount(true) > 0 && list_->GetSelectedCount() > 0);
+    return TRUE;
+}
+
+void CCorvantineFilesPage::ApplyNextRule()
+{
+    const int count = list_ ? list_->GetItemCount(true) : 0;
+    bool next = count > 1;
+    if (count == 1) {
+        DirEntryRefCountPtr entry = list_->GetEntryForFetch(0);
+        int pages = 0;
+        next = entry && entry->GetPageCount(&pages, kLoadCatalogueThenSource) && pages > 1;
+    }
+    PostWizardButtons(next ? PSWIZB_BACK | PSWIZB_NEXT : PSWIZB_BACK);
+}
+
+bool CCorvantineFilesPage::OnCommand(UINT id)
+{
+    switch (id) {
+    case IDC_CV_ADD:
+        OnAdd();
+        return true;
+    case IDC_CV_REMOVE:
+        OnRemove();
+        return true;
+    case IDC_CV_UP:
+        OnMoveUp();
+        return true;
+    case IDC_CV_DOWN:
+        OnMoveDown();
+        return true;
+    default:
+        return CCorvantinePage::OnCommand(id);
+    }
+}
+
+LRESULT CCorvantineFilesPage::OnMessage(Message& message)
+{
+    if (message.message == CQuivoFileList::kSelectionChangedMessage)
+        OnSelectionChanged();
+    return 0;
+}
+
+bool CCorvantineFilesPage::ChooseItems(std::vector<std::string>* paths)
+{
+    if (itemChooser)
+        return itemChooser(paths);
+    // Pictures only; the chooser starts empty.
+    const CxChooseFilter filter{12, LVX_CX_CHOOSE_PICTURES_ONLY, 0};
+    CxChooseRequest request{};
+    request.applyFilter = 1;
+    request.parent = WindowHandle(this);
+    request.filter = &filter;
+    CCXSelectItemsDialog dialog(this, Wizard().Browser(), &request);
+    const int answer = dialog.DoModal();
+    std::free(request.result);
+    if (answer != IDOK)
+        return false;
+    *paths = dialog.ChosenPaths();
+    return true;
+}
+
+void CCorvantineFilesPage::OnAdd()
+{
+    std::vector<std::string> paths;
+    if (ChooseItems(&paths) && list_) {
+        CDirRefTable listed;
+        list_->CopyEntries(listed);
+        CDirRefTable added;
+        bool unsupported = false;
+        CDataManagerContext* context = Wizard().Context();
+        for (const std::string& path : paths) {
+            DirEntryRefCountPtr entry = context ? context->GetEntry(path) : DirEntryRefCountPtr();
+            if (!entry || !IsStillImage(entry)) {
+                unsupported = true;
+                continue;
+            }
+            bool known = false;
+            for (std::int32_t i = 0; i < listed.GetCount() && !known; ++i)
+                known = listed[i].Get() == entry.Get();
+            for (std::int32_t i = 0; i < added.GetCount() && !known; ++i)
+                known = added[i].Get() == entry.Get();
+            if (!known)
+                added.Add(entry);
+        }
+        if (added.GetCount() > 0)
+            TakeEntries(added);
+        if (unsupported)
+            MessageBox(CorvantineWizardString(IDS_CV_UNSUPPORTED_FILES), MB_OK);
+    }
+    ApplyNextRule();
+}
+
+void CCorvantineFilesPage::OnRemove()
+{
+    if (list_)
+        list_->RemoveSelected();
+    ApplyNextRule();
+}
+
+void CCorvantineFilesPage::OnMoveUp()
+{
+    if (list_)
+        list_->MoveSelectionStep(true);
+}
+
+void CCorvantineFilesPage::OnMoveDown()
+{
+    if (list_)
+        list_->MoveSelectionStep(false);
+}
+
+void CCorvantineFilesPage::OnSelectionChanged()
+{
+    const bool some = list_ && list_->GetSelectedCount() > 0;
+    EnableDlgItem(this, IDC_CV_REMOVE, some);
+    EnableDlgItem(this, IDC_CV_UP, some && !list_->IsFirstItemSelected());
+    EnableDlgItem(this, IDC_CV_DOWN, some && !list_->IsLastItemSelected());
+}
+
+LRESULT CCorvantineFilesPage::OnKickIdle()
+{
+    if (list_)
+        list_->OnIdle();
+    return 0;
+}
+
+LRESULT CCorvantineFilesPage::OnWizardNext()
+{
+    SyncAlbumItems();
+    return 0;
+}
+
+LRESULT CCorvantineFilesPage::OnWizardBack()
+{
+    SyncAlbumItems();
+    return 0;
+}
+
+int CCorvantineFilesPage::FindAlbumItem(CorvantineFileTable& table, const DirEntryRefCountPtr& entry)
+{
+    for (std::int32_t i = 0; i < table.GetCount(); ++i)
+        if (table[i] && table[i]->entry && table[i]->entry->IsSame(entry))
+            return i;
+    return -1;
+}
+
+void CCorvantineFilesPage::SyncAlbumItems()
+{
+    if (!list_)
+        return;
+    CDirRefTable entries;
+    list_->CopyEntries(entries);
+    CorvantineFileTable& album = Wizard().GetAlbumFiles();
+    std::vector<CCorvantineFile*> ordered;
+    for (std::int32_t i = 0; i < entries.GetCount(); ++i) {
+        const DirEntryRefCountPtr& entry = entries[i];
+        const int found = FindAlbumItem(album, entry);
+        if (found >= 0) {
+            ordered.push_back(album[found]);
+            album.RemoveAt(found);
+            continue;
+        }
+        auto* file = new CCorvantineFile;
+        file->entry = entry;
+        file->audioMode = 0;
+        if (entry->HasEmbeddedAudio(kLoadCatalogueThenSource)) {
+            file->audioMode = 1;
+        } else if (entry->HasAudio(false)) {
+            std::string wav;
+            if (entry->GetCompanionWavPath(&wav))
+                file->audioFile = wav;
+        }
+        ordered.push_back(file);
+    }
+    album.RemoveAll(); // the pictures no longer listed
+    for (CCorvantineFile* file : ordered)
+        album.Add(file);
+}

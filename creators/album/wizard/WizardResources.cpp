@@ -1,0 +1,189 @@
+#include "creators/album/wizard/WizardResources.h"
+
+#include "platform/ui/DialogTemplates.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ImageResources.h"
+
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+
+#include <iterator>
+
+namespace {
+
+const StringResource kStrings[] = {
+    {IDS_CV_PROJECT_CANNOT_OPEN, "無法開啟專案檔 %s。"},
+    {IDS_CV_PROJECT_NOT_FOUND, "找不到專案檔 %s。"},
+    {IDS_CV_PICTURES_MISSING, "專案中有 %d 個檔案已不存在，已從相簿中移除。"},
+    {IDS_CV_PROJECT_FILTER, "Corvantine 專案檔 (*.vrk)|*.vrk||"},
+    {IDS_CV_AUDIO_FILES, "音效檔案"},
+    {IDS_CV_FILE_SETTINGS_TITLE, "圖像設定"},
+    {IDS_CV_FILE_SETTINGS_SUBTITLE, "設定每張圖像的轉場效果、標題和音效。"},
+    {IDS_CV_WIZARD_TITLE, "Corvantine 投影片精靈"},
+    {IDS_CV_UNSUPPORTED_FILES, "部分選取的檔案不是支援的圖像格式，這些檔案沒有加入。"},
+    {IDS_CV_FILES_TITLE, "選取圖像"},
+    {IDS_CV_SETTINGS_TITLE, "投影片設定"},
+    {IDS_CV_FILES_SUBTITLE, "加入或移除圖像，並排列它們在投影片中的順序。"},
+    {IDS_CV_SETTINGS_SUBTITLE, "選擇投影片的播放方式和顯示的文字。"},
+};
+
+constexpr DWORD kShow = WS_VISIBLE;
+constexpr DWORD kTab = DWORD{WS_VISIBLE} | WS_TABSTOP;
+constexpr DWORD kRadio = kTab | BS_AUTORADIOBUTTON;
+constexpr DWORD kCheck = kTab | BS_AUTOCHECKBOX;
+constexpr DWORD kList = kTab | CBS_DROPDOWNLIST;
+constexpr DWORD kGroupBox = kShow | BS_GROUPBOX;
+constexpr DWORD kEdit = kTab | WS_BORDER;
+constexpr DWORD kMultiLine = kEdit | ES_MULTILINE;
+
+const DialogItemResource kIntroItems[] = {
+    {"Static", "歡迎使用 Corvantine 投影片精靈", IDC_CV_TITLE, 115, 8, 195, 24, kShow},
+    {"Static", "這個精靈會將您選取的圖像製作成投影片。請選擇要建立的項目:", -1, 115, 36, 195, 18, kShow},
+    {"Button", "獨立執行的投影片程式(&P)", IDC_CV_KIND_PROGRAM, 125, 58, 180, 10, kRadio | WS_GROUP},
+    {"Button", "螢幕保護程式(&S)", IDC_CV_KIND_SAVER, 125, 72, 180, 10, kRadio},
+    {"Button", "Flash 動畫(&F)", IDC_CV_KIND_FLASH, 125, 86, 180, 10, kRadio},
+    {"Button", "建立新的投影片(&N)", IDC_CV_NEW_SHOW, 115, 108, 190, 10, kRadio | WS_GROUP},
+    {"Button", "開啟現有的專案(&O):", IDC_CV_LOAD_SHOW, 115, 122, 190, 10, kRadio},
+    {"ComboBox", "", IDC_CV_RECENT, 125, 136, 130, 14, kTab | CBS_DROPDOWN | WS_DISABLED},
+    {"Button", "瀏覽(&B)...", IDC_CV_BROWSE_PROJECT, 259, 135, 50, 14, kTab | WS_DISABLED},
+};
+const DialogResource kIntro = {"Corvantine", 0, 0, 317, 193, DS_SETFONT, "MS Shell Dlg", 8, kIntroItems,
+                               std::size(kIntroItems)};
+
+const DialogItemResource kFilesItems[] = {
+    {"Static", "", IDC_CV_LIST_PLACE, 7, 7, 250, 130, kShow | WS_BORDER},
+    {"Button", "加入(&A)...", IDC_CV_ADD, 262, 7, 50, 14, kTab},
+    {"Button", "移除(&R)", IDC_CV_REMOVE, 262, 25, 50, 14, kTab | WS_DISABLED},
+    {"Button", "<<", IDC_CV_UP, 262, 50, 24, 14, kTab | WS_DISABLED},
+    {"Button", ">>", IDC_CV_DOWN, 288, 50, 24, 14, kTab | WS_DISABLED},
+};
+const DialogResource kFiles = {"Corvantine", 0, 0, 317, 143, DS_SETFONT, "MS Shell Dlg", 8, kFilesItems,
+                               std::size(kFilesItems)};
+
+const DialogItemResource kFileSettingsItems[] = {
+    {"Static", "", IDC_CV_LIST_PLACE, 7, 7, 303, 130, kShow | WS_BORDER},
+};
+const DialogResource kFileSettings = {"Corvantine", 0, 0, 317, 143, DS_SETFONT, "MS Shell Dlg", 8,
+                                      kFileSettingsItems, std::size(kFileSettingsItems)};
+
+// The inner sheet of the general and text tabs fills the page.
+const DialogResource kSettings = {"Corvantine", 0, 0, 317, 180, DS_SETFONT, "MS Shell Dlg", 8, nullptr, 0};
+
+const DialogItemResource kGeneralItems[] = {
+    {"Button", "播放", -1, 5, 3, 145, 66, kGroupBox},
+    {"Button", "自動(&U)", IDC_CV_AUTOMATIC, 12, 15, 60, 10, kRadio | WS_GROUP},
+    {"Button", "手動(&M)", IDC_CV_MANUAL, 12, 29, 60, 10, kRadio},
+    {"Static", "顯示時間(秒):", -1, 76, 15, 50, 9, kShow},
+    {"Edit", "", IDC_CV_DELAY, 76, 26, 30, 12, kEdit | ES_NUMBER},
+    {"msctls_updown32", "", IDC_CV_DELAY_SPIN, 106, 26, 10, 12, kShow},
+    {"Static", "順序:", -1, 12, 45, 30, 9, kShow},
+    {"ComboBox", "", IDC_CV_ORDER, 44, 43, 72, 14, kList},
+    {"Button", "選項", -1, 155, 3, 150, 66, kGroupBox},
+    {"Button", "重複播放(&R)", IDC_CV_REPEAT, 162, 15, 135, 10, kCheck},
+    {"Button", "自動隱藏播放控制項(&H)", IDC_CV_AUTO_HIDE, 162, 29, 135, 10, kCheck},
+    {"Static", "背景顏色:", -1, 162, 45, 50, 9, kShow},
+    {"Button", "", IDC_CV_BACKGROUND, 214, 43, 40, 14, kTab},
+    {"Static", "轉場效果品質: 最快", -1, 5, 76, 80, 9, kShow},
+    {"msctls_trackbar32", "", IDC_CV_QUALITY, 85, 74, 180, 14, kTab},
+    {"Static", "最佳", -1, 268, 76, 30, 9, kShow},
+    {"Button", "背景音效", -1, 5, 92, 300, 62, kGroupBox},
+    {"Edit", "", IDC_CV_AUDIO_FILE, 12, 104, 230, 12, kEdit},
+    {"Button", "瀏覽(&B)...", IDC_CV_BROWSE_AUDIO, 248, 103, 50, 14, kTab},
+    {"Button", "重複播放音效", IDC_CV_AUDIO_LOOP, 12, 122, 140, 10, kRadio | WS_GROUP},
+    {"Button", "音效只播放一次", IDC_CV_AUDIO_ONCE, 12, 136, 140, 10, kRadio},
+    {"Button", "投影片配合音效長度", IDC_CV_AUDIO_FIT, 156, 122, 140, 10, kRadio},
+    {"Button", "重複播放投影片", IDC_CV_AUDIO_LOOP_SLIDES, 156, 136, 140, 10, kRadio},
+};
+const DialogResource kGeneral = {"一般", 0, 0, 310, 158, DS_SETFONT, "MS Shell Dlg", 8, kGeneralItems,
+                                 std::size(kGeneralItems)};
+
+const DialogItemResource kTextItems[] = {
+    {"Button", "顯示頁首文字(&H)", 3102, 5, 3, 100, 10, kCheck},
+    {"Button", "", -1, 5, 14, 300, 54, kGroupBox},
+    {"ComboBox", "", 3090, 12, 22, 60, 14, kList},
+    {"Button", "背景", 3457, 78, 23, 40, 10, kCheck},
+    {"Button", "", 3104, 120, 21, 30, 14, kTab},
+    {"Button", "字型(&F)...", 3106, 180, 21, 55, 14, kTab},
+    {"Button", "插入標籤(&T)...", 3108, 240, 21, 60, 14, kTab},
+    {"Edit", "", 3110, 12, 38, 288, 26, kMultiLine},
+    {"Button", "顯示頁尾文字(&O)", 3297, 5, 71, 100, 10, kCheck},
+    {"Button", "", -1, 5, 82, 300, 54, kGroupBox},
+    {"ComboBox", "", 3089, 12, 90, 60, 14, kList},
+    {"Button", "背景", 3481, 78, 91, 40, 10, kCheck},
+    {"Button", "", 3296, 120, 89, 30, 14, kTab},
+    {"Button", "字型(&N)...", 3295, 180, 89, 55, 14, kTab},
+    {"Button", "插入標籤(&A)...", 3293, 240, 89, 60, 14, kTab},
+    {"Edit", "", 3294, 12, 106, 288, 26, kMultiLine},
+    {"Button", "標題", -1, 5, 139, 300, 26, kGroupBox},
+    {"ComboBox", "", IDC_CV_CAPTION_ALIGN, 12, 149, 60, 14, kList},
+    {"Button", "背景", IDC_CV_CAPTION_USE_BG, 78, 150, 40, 10, kCheck},
+    {"Button", "", IDC_CV_CAPTION_BG, 120, 148, 30, 14, kTab},
+    {"Button", "字型(&I)...", IDC_CV_CAPTION_FONT, 180, 148, 55, 14, kTab},
+};
+const DialogResource kText = {"文字", 0, 0, 310, 168, DS_SETFONT, "MS Shell Dlg", 8, kTextItems, std::size(kTextItems)};
+
+QImage HeaderBitmap()
+{
+    QImage image(49, 49, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i < 3; ++i) {
+        p.setPen(QColor(80, 90, 130));
+        p.setBrush(QColor(250 - 25 * i, 220 - 10 * i, 160 + 30 * i));
+        p.drawRect(QRectF(6.5 + 7 * i, 8.5 + 7 * i, 26, 20));
+    }
+    return image;
+}
+
+QImage WatermarkBitmap()
+{
+    QImage image(164, 314, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient shade(0, 0, 0, 314);
+    shade.setColorAt(0, QColor(120, 40, 90));
+    shade.setColorAt(1, QColor(240, 170, 120));
+    p.fillRect(image.rect(), shade);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::white, 2));
+    for (int i = 0; i < 4; ++i) {
+        p.setBrush(QColor(250, 235 - 20 * i, 200 - 25 * i));
+        p.drawRect(QRectF(24 + 14 * i, 70 + 18 * i, 76, 56));
+    }
+    return image;
+}
+
+} // namespace
+
+HINSTANCE CorvantineWizardModule()
+{
+    static HINSTANCE instance = [] {
+        HINSTANCE module = RegisterStringTable("Lumvex7", kStrings);
+        RegisterDialog(module, IDD_CORVANTINE_INTRO, kIntro);
+        RegisterDialog(module, IDD_CORVANTINE_FILES, kFiles);
+        RegisterDialog(module, IDD_CORVANTINE_FILE_SETTINGS, kFileSettings);
+        RegisterDialog(module, IDD_CORVANTINE_SETTINGS, kSettings);
+        RegisterDialog(module, IDD_CORVANTINE_GENERAL, kGeneral);
+        RegisterDialog(module, IDD_CORVANTINE_TEXT, kText);
+        return module;
+    }();
+    return instance;
+}
+
+std::string CorvantineWizardString(UINT id)
+{
+    const char* text = FindResourceString(CorvantineWizardModule(), id);
+    return text ? std::string(text) : std::string();
+}
+
+QImage CorvantineWizardBitmap(UINT id)
+{
+    static const bool registered = [] {
+        RegisterBitmap(CorvantineWizardModule(), IDB_CORVANTINE_HEADER, HeaderBitmap());
+        RegisterBitmap(CorvantineWizardModule(), IDB_CORVANTINE_WATERMARK, WatermarkBitmap());
+        return true;
+    }();
+    (void)registered;
+    return LoadBitmapResource(CorvantineWizardModule(), id);
+}
