@@ -200,8 +200,6 @@ void CQORPhotoEditorFrame::MapFileCommands()
     map.On(ID_PE_REVERT, [this] { RevertCommand(); });
     map.On(ID_PE_SAVE, [this] { mustSaveAs_ ? SavePictureAs() : SavePicture(); });
     map.On(ID_PE_SAVE_AS, [this] { SavePictureAs(); });
-    for (UINT id : {ID_PE_CLOSE, ID_PE_SAVE, ID_PE_SAVE_AS})
-        map.OnUpdate(id, [this](CmdUI& ui) { ui.Enable(picture_ != nullptr); });
     map.OnUpdate(ID_PE_REVERT, [this](CmdUI& ui) { ui.Enable(picture_ && !path_.empty() && IsAnyPageChanged()); });
 
     MapNewAndRecentCommands();
@@ -209,20 +207,12 @@ void CQORPhotoEditorFrame::MapFileCommands()
     map.On(ID_PE_PREVIOUS_PAGE, [this] { GoToPage(currentPage_ - 1, false); });
     map.On(ID_PE_NEXT_PAGE, [this] { GoToPage(currentPage_ + 1, false); });
     map.On(ID_PE_LAST_PAGE, [this] { GoToPage(PageCount() - 1, false); });
-    map.OnUpdate(ID_PE_FIRST_PAGE, [this](CmdUI& ui) { ui.Enable(picture_ && currentPage_ > 0); });
-    map.OnUpdate(ID_PE_PREVIOUS_PAGE, [this](CmdUI& ui) { ui.Enable(picture_ && currentPage_ > 0); });
-    map.OnUpdate(ID_PE_NEXT_PAGE, [this](CmdUI& ui) { ui.Enable(picture_ && currentPage_ + 1 < PageCount()); });
-    map.OnUpdate(ID_PE_LAST_PAGE, [this](CmdUI& ui) { ui.Enable(picture_ && currentPage_ + 1 < PageCount()); });
 
     map.On(ID_PE_ZOOM_IN, [this] { ZoomCommand(ZoomInIndex(zoomIndex_)); });
     map.On(ID_PE_ZOOM_OUT, [this] { ZoomCommand(ZoomOutIndex(zoomIndex_)); });
     map.On(ID_PE_ACTUAL_SIZE, [this] { ZoomCommand(kActualSizeZoom); });
     map.On(ID_PE_FIT,
            [this] { ZoomToFit(picture_ ? picture_->GetWidth() : 0, picture_ ? picture_->GetHeight() : 0, true); });
-    map.OnUpdate(ID_PE_ZOOM_IN, [this](CmdUI& ui) { ui.Enable(picture_ && zoomIndex_ < kZoomLevels - 1); });
-    map.OnUpdate(ID_PE_ZOOM_OUT, [this](CmdUI& ui) { ui.Enable(picture_ && zoomIndex_ > 0); });
-    for (UINT id : {ID_PE_ACTUAL_SIZE, ID_PE_FIT})
-        map.OnUpdate(id, [this](CmdUI& ui) { ui.Enable(picture_ != nullptr); });
 }
 
 std::vector<std::string> CQORPhotoEditorFrame::OwnTemporaryFolders() const

@@ -304,6 +304,7 @@ bool CQORPhotoEditorFrame::CreateBars()
 void CQORPhotoEditorFrame::MapCommands()
 {
     CommandMap& map = Commands();
+    MapCommandStates();
     MapColorAndAcquireCommands();
     map.On(ID_PE_OPTIONS, [this] { ApplyOptions(0); });
     map.On(ID_PE_PLUGIN_OPTIONS, [this] { ApplyOptions(1); });

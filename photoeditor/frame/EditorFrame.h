@@ -12,6 +12,7 @@
 
 #include "photoeditor/EditorWorker.h"
 #include "photoeditor/Settings.h"
+#include "photoeditor/frame/CommandStates.h"
 #include "photoeditor/frame/EditorCursors.h"
 #include "photoeditor/frame/EditorPages.h"
 #include "photoeditor/frame/FilterMenu.h"
@@ -275,6 +276,8 @@ public:
     void SetModified(bool modified);
     bool IsModified() const { return IsAnyPageChanged(); }
     bool PictureCommandsEnabled() const { return !worker_.IsBusy(); }
+    // What the command update rules read of the window.
+    CommandStateInput CommandStates() const;
     CQORPhotoEditorThread& Worker() { return worker_; }
     ProgramOptions& Options() { return options_; }
     ToolSettings& CurrentTools() { return tools_; }
@@ -414,6 +417,8 @@ private:
     bool CreateBars();
     void ApplyToolBarLook(CLumvexToolBar* bar, int size, int text);
     void MapCommands();
+    // The update rules of the command table; before every other rule.
+    void MapCommandStates();
     // Commands 1198 (colour management), 1032 (edit palette) and 1096 (TWAIN import).
     void MapColorAndAcquireCommands();
     // The colour manager's transform for the picture's file, given to the views.

@@ -14,12 +14,15 @@
 
 #include <algorithm>
 
+namespace {
+constexpr std::size_t kRecentMenuEntries = 4;
+} // namespace
+
 void CQORPhotoEditorFrame::MapNewAndRecentCommands()
 {
     CommandMap& map = Commands();
     map.On(ID_PE_NEW, [this] { NewCommand(); });
     map.On(ID_PE_GOTO_PAGE, [this] { GotoPageCommand(); });
-    map.OnUpdate(ID_PE_GOTO_PAGE, [this](CmdUI& ui) { ui.Enable(picture_ && PageCount() > 1); });
     for (UINT id = ID_PE_RECENT_FIRST; id <= ID_PE_RECENT_LAST; ++id) {
         const int index = static_cast<int>(id - ID_PE_RECENT_FIRST);
         map.On(id, [this, index] { OpenRecentFile(index); });
@@ -53,7 +56,9 @@ bool CQORPhotoEditorFrame::BuildRecentFileMenu(QMenu* menu)
         menu->insertAction(before, item);
         return true;
     }
-    for (std::size_t i = 0; i < entries.size(); ++i) {
+    // The list keeps ten files; the menu shows the newest four.
+    const std::size_t shown = std::min<std::size_t>(entries.size(), kRecentMenuEntries);
+    for (std::size_t i = 0; i < shown; ++i) {
         QAction* item = Action(ID_PE_RECENT_FIRST + static_cast<UINT>(i));
         item->setText(QString::fromStdString("&" + std::to_string((i + 1) % 10) + " " +
                                              EscapeMnemonics(CompactPathForMenu(entries[i], 50, true))));
@@ -82,7 +87,7 @@ void CQORPhotoEditorFrame::OpenRecentFile(int index)
 
 void CQORPhotoEditorFrame::GotoPageCommand()
 {
-    if (!picture_ || PageCount() < 2)
+    if (!picture_ || PageCount() < 1)
         return;
     const int number = RunGotoPageDialog(this, currentPage_ + 1, PageCount());
     if (number > 0)

@@ -177,13 +177,8 @@ void CQORPhotoEditorFrame::MapToolCommands()
                 DropSelection(true);
             UpdateToolUI();
         });
-        map.OnUpdate(tool.command, [this, tool](CmdUI& ui) {
-            ui.Enable(picture_ && !worker_.IsBusy());
-            ui.SetCheck(toolKind_ == tool.kind);
-        });
     }
     map.On(1020, [this] { CanvasSizeCommand(); });
-    map.OnUpdate(1020, [this](CmdUI& ui) { ui.Enable(picture_ && !worker_.IsBusy()); });
     // Crop and red-eye are pages of the editing library, on the picture without a selection.
     for (const auto& [command, sheet] : {std::pair<UINT, const char*>{1028, "CROP"}, {1057, "REDEYE"}}) {
         map.On(command, [this, sheet = sheet] {
@@ -191,14 +186,9 @@ void CQORPhotoEditorFrame::MapToolCommands()
             DropSelection(true);
             OpenFilterPage(sheet, -1);
         });
-        map.OnUpdate(command, [this](CmdUI& ui) { ui.Enable(picture_ && !worker_.IsBusy()); });
     }
     for (const DepthCommand& depth : kDepthCommands) {
         map.On(depth.command, [this, depth] { ConvertColorDepth(depth.pixelFormat); });
-        map.OnUpdate(depth.command, [this, depth](CmdUI& ui) {
-            ui.Enable(picture_ && !worker_.IsBusy());
-            ui.SetCheck(picture_ && picture_->GetPixelFormat() == depth.pixelFormat);
-        });
     }
 }
 
