@@ -81,7 +81,7 @@ void SetOpenPicturesRunner(OpenPicturesRunner runner);
 
 // The canvas-size dialog's values: the picture's size, the new size and anchor (0..8), the canvas
 // colour, and what the colour button offers (palette pictures: their own colours, without the
-// "other colour" choice). Until the dialog arrives the stand-in answers cancelled.
+// "other colour" choice). Null restores the canvas-size dialog.
 struct CanvasSizeRequest {
     int width = 0;
     int height = 0;

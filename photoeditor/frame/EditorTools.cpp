@@ -13,6 +13,7 @@
 #include "photoeditor/Utilities.h"
 #include "photoeditor/frame/EditorPages.h"
 #include "photoeditor/frame/EditorResources.h"
+#include "photoeditor/frame/ImageDialogs.h"
 #include "photoeditor/tools/ToolOptionsBar.h"
 #include "platform/ui/Commands.h"
 #include "platform/ui/Dialogs.h"
@@ -154,7 +155,7 @@ void CQORPhotoEditorFrame::CanvasSizeCommand()
         request.colour = request.offeredColours.front();
     }
     const CanvasSizeRunner& runner = CanvasRunner();
-    if (!runner || !runner(this, request))
+    if (!(runner ? runner(this, request) : RunCanvasSizeDialog(this, request)))
         return;
     if (ResizeCanvas(request.newWidth, request.newHeight, request.colour, request.anchor))
         lastCanvasColour_ = request.colour;
