@@ -818,6 +818,9 @@ LRESULT CQORPhotoEditorFrame::WindowProc(Message& message)
         if (const std::string* path = message.PayloadAs<std::string>())
             list_.OpenPath(*path, static_cast<int>(message.wParam));
         return 0;
+    case WM_PE_OPEN_RECENT_IMAGES:
+        OpenRecentImages();
+        return 0;
     default:
         return CommandFrame::WindowProc(message);
     }

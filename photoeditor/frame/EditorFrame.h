@@ -118,6 +118,9 @@ public:
     // Message 0x8008: at most flag entries (-1 all) ended by "\r\n"; the existing ones join
     // the image browser and the first replaces the picture.
     void OpenFileList(const std::string& text, int flag);
+    // Message 0x812E: the recent pictures to pick from; those picked join the image browser and
+    // the first opens. Without recent pictures, the Open command.
+    void OpenRecentImages();
 
     // Loads the file into this window: decoded into a picture of its own first, so that a file
     // that does not open leaves the current picture as it was. 1 loaded, 0 failed.

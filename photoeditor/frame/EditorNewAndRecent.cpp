@@ -9,6 +9,9 @@
 #include "photoeditor/frame/EditorResources.h"
 #include "photoeditor/frame/FrameText.h"
 #include "photoeditor/frame/ImageDialogs.h"
+#include "photoeditor/frame/OpenRecentImagesDlg.h"
+#include "comparator/addfile/AddFileBar.h"
+#include "comparator/addfile/AddFileView.h"
 
 #include <QMenu>
 
@@ -84,6 +87,22 @@ void CQORPhotoEditorFrame::OpenRecentFile(int index)
         ReplacePicture(path, 0);
     else
         OpenPathHere(path, 0);
+}
+
+void CQORPhotoEditorFrame::OpenRecentImages()
+{
+    const std::vector<std::string> files = list_.RecentFiles().Entries();
+    if (files.empty()) {
+        OpenCommand();
+        return;
+    }
+    const double gamma = options_.GammaCorrect ? options_.GammaValue : 1.0;
+    const std::vector<std::string> chosen = RunOpenRecentImagesDialog(this, list_.PlugIns(), files, gamma);
+    if (chosen.empty())
+        return;
+    if (imageBrowser_ && imageBrowser_->List())
+        imageBrowser_->List()->AddFiles(chosen, true);
+    ReplacePicture(chosen.front(), 0);
 }
 
 void CQORPhotoEditorFrame::GotoPageCommand()
