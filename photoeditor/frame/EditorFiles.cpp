@@ -693,6 +693,8 @@ int CQORPhotoEditorFrame::SavePictureAs()
     if (image_ && image_->HasColorProfile() && profile.Create() && image_->GetColorProfile(profile.Path()))
         request.profileFile = profile.Path();
     const DWORD before = formatCode_;
+    // The file is written on the window's worker, as the in-place save is.
+    request.runWrite = [this](const std::function<void()>& write) { RunOnWorkerAndWait(write); };
     const int saved = RunSaveAs(manager, request);
     const std::string savedPath = request.path;
     const DWORD chosen = request.format;
@@ -766,7 +768,10 @@ bool CQORPhotoEditorFrame::SavePagesAsFiles(const std::string& path, DWORD forma
         if (!picture)
             continue;
         const std::string name = PageExportName(path, i, PageCount(), extension);
-        if (SaveDib(manager, picture, formatCode, options, name.c_str(), nullptr, nullptr) != 0) {
+        int rc = 0;
+        RunOnWorkerAndWait(
+            [&] { rc = SaveDib(manager, picture, formatCode, options, name.c_str(), nullptr, nullptr); });
+        if (rc != 0) {
             ShowWarning(IDS_PE_SAVE_FAILED);
             if (image_)
                 image_->SetCurrentPage(currentPage_);
@@ -796,7 +801,11 @@ int CQORPhotoEditorFrame::SaveMultiPageAs()
     if (request.choice == 1)
         return SavePagesAsFiles(request.path, request.format) ? 1 : 0;
     if (request.choice == 2) {
-        if (SaveDib(manager, picture_.get(), request.format, options, request.path.c_str(), nullptr, nullptr) != 0) {
+        int rc = 0;
+        RunOnWorkerAndWait([&] {
+            rc = SaveDib(manager, picture_.get(), request.format, options, request.path.c_str(), nullptr, nullptr);
+        });
+        if (rc != 0) {
             ShowWarning(IDS_PE_SAVE_FAILED);
             return 0;
         }
@@ -805,8 +814,11 @@ int CQORPhotoEditorFrame::SaveMultiPageAs()
     if (request.path == path_ && request.format == formatCode_ && (EncoderFlags(manager, formatCode_) & 2))
         return SaveAllPages();
     WaitCursor wait;
+    // The pages are gathered here (a page that fails to decode says so) and written on the
+    // window's worker, one at a time.
     ImageWriter writer(manager);
-    int rc = writer.Open(request.format, request.path.c_str());
+    int rc = 0;
+    RunOnWorkerAndWait([&] { rc = writer.Open(request.format, request.path.c_str()); });
     for (int i = 0; rc == 0 && i < PageCount(); ++i) {
         const CQORPhotoEditorPage& page = *pages_[static_cast<std::size_t>(i)];
         DibPtr own;
@@ -822,14 +834,16 @@ int CQORPhotoEditorFrame::SaveMultiPageAs()
             break;
         }
         const EncodeImageRecord record = RecordOf(*picture);
-        rc = writer.WritePage(i, 1, &record, options, nullptr, nullptr);
+        RunOnWorkerAndWait([&] { rc = writer.WritePage(i, 1, &record, options, nullptr, nullptr); });
     }
     if (image_)
         image_->SetCurrentPage(currentPage_);
-    if (rc == 0)
-        rc = writer.Close(nullptr, nullptr, false);
-    else if (writer.IsOpen())
-        writer.Abort();
+    RunOnWorkerAndWait([&] {
+        if (rc == 0)
+            rc = writer.Close(nullptr, nullptr, false);
+        else if (writer.IsOpen())
+            writer.Abort();
+    });
     if (rc != 0) {
         // Nothing of the new file is left, and the window keeps every edit.
         ShowWarning(IDS_PE_SAVE_FAILED);

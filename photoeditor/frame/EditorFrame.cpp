@@ -305,6 +305,7 @@ void CQORPhotoEditorFrame::MapCommands()
 {
     CommandMap& map = Commands();
     MapCommandStates();
+    MapBrowserAndHelpCommands();
     MapColorAndAcquireCommands();
     map.On(ID_PE_OPTIONS, [this] { ApplyOptions(0); });
     map.On(ID_PE_PLUGIN_OPTIONS, [this] { ApplyOptions(1); });

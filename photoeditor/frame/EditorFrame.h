@@ -422,6 +422,8 @@ private:
     void MapCommands();
     // The update rules of the command table; before every other rule.
     void MapCommandStates();
+    // Commands 1191 to 1197 and 1208 to 1211 of the image browser, and the help pages.
+    void MapBrowserAndHelpCommands();
     // Commands 1198 (colour management), 1032 (edit palette) and 1096 (TWAIN import).
     void MapColorAndAcquireCommands();
     // The colour manager's transform for the picture's file, given to the views.

@@ -139,3 +139,52 @@ TEST_F(OpenRecentImagesTest, FileMenuShowsTheNewestFourOfTheRecentFiles)
     }
     EXPECT_EQ(shown, 4);
 }
+
+namespace {
+
+bool Enabled(CQORPhotoEditorFrame* frame, UINT id)
+{
+    CmdUI ui(id);
+    frame->OnUpdateCommand(ui);
+    return ui.IsEnabled();
+}
+
+} // namespace
+
+using ImageBrowserCommandsTest = OpenRecentImagesTest;
+
+TEST_F(ImageBrowserCommandsTest, CommandsFollowTheListsItemsSelectionAndTags)
+{
+    const std::string a = File("a.bmp");
+    const std::string b = File("b.bmp");
+    CQORPhotoEditorFrame* frame = list->OpenNewWindow();
+    ASSERT_TRUE(frame->ImageBrowser() && frame->ImageBrowser()->List());
+    CAddFileView* browser = frame->ImageBrowser()->List();
+    for (UINT id : {1194u, 1196u, 1209u, 1210u, 1192u, 1193u, 1191u, 1197u, 1208u})
+        EXPECT_FALSE(Enabled(frame, id)) << id;
+    EXPECT_TRUE(Enabled(frame, 1195));
+    browser->AddFiles({a, b}, false);
+    for (UINT id : {1194u, 1209u, 1210u})
+        EXPECT_TRUE(Enabled(frame, id)) << id;
+    for (UINT id : {1196u, 1192u, 1193u, 1208u})
+        EXPECT_FALSE(Enabled(frame, id)) << id;
+
+    browser->SetItemSelected(1, true);
+    EXPECT_TRUE(Enabled(frame, 1196));
+    EXPECT_TRUE(Enabled(frame, 1208));
+    EXPECT_TRUE(Enabled(frame, 1192));
+    EXPECT_FALSE(Enabled(frame, 1193));
+    frame->RouteCommand(1192);
+    EXPECT_TRUE(browser->IsTagged(1));
+    EXPECT_FALSE(browser->IsTagged(0));
+    EXPECT_FALSE(Enabled(frame, 1192));
+    EXPECT_TRUE(Enabled(frame, 1193));
+    EXPECT_FALSE(Enabled(frame, 1191)); // nothing modified to save
+    EXPECT_FALSE(Enabled(frame, 1197));
+
+    frame->RouteCommand(1196);
+    ASSERT_EQ(browser->GetItemCount(), 1);
+    EXPECT_EQ(browser->GetItemPath(0), a);
+    frame->RouteCommand(1194);
+    EXPECT_EQ(browser->GetSelectedItems(), std::vector<int>{0});
+}
