@@ -306,6 +306,7 @@ void CQORPhotoEditorFrame::MapCommands()
     CommandMap& map = Commands();
     MapCommandStates();
     MapBrowserAndHelpCommands();
+    MapToolBarMenuCommands();
     MapColorAndAcquireCommands();
     map.On(ID_PE_OPTIONS, [this] { ApplyOptions(0); });
     map.On(ID_PE_PLUGIN_OPTIONS, [this] { ApplyOptions(1); });

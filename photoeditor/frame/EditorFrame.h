@@ -98,6 +98,9 @@ void SetCanvasSizeRunner(CanvasSizeRunner runner);
 // its table (k = count / 20 + 1, at most 19 of them), then white.
 std::vector<COLORREF> CanvasPaletteColours(const Dib& picture);
 
+// The label mode last given to the bar (0 when none was).
+int ToolBarLabelMode(const QToolBar* bar);
+
 // The panes the stored bar state may name beside the tool bars (217, 222, 224).
 enum : UINT {
     kPeImageBrowserId = 101,
@@ -293,6 +296,9 @@ public:
     // The tool bar right-clicked last, for the label and icon commands.
     QToolBar* RightClickedToolBar() const { return rightClickedBar_; }
     QMenu* ContextMenu() const { return contextMenu_; }
+    // Labels of a tool bar of the window: 0 none, 1 all to the right, 2 below, 3 to the right of
+    // the buttons whose commands ask for them.
+    void SetToolBarLabelMode(QToolBar* bar, int mode);
     // Makes the kind current with a new tool object of its own; nothing else changes.
     void SetToolKind(int kind);
 
@@ -424,6 +430,8 @@ private:
     void MapCommandStates();
     // Commands 1191 to 1197 and 1208 to 1211 of the image browser, and the help pages.
     void MapBrowserAndHelpCommands();
+    // The tool-bar context menu: 1030, 1064, 1051, 1052, 1117, 1003 and 1047.
+    void MapToolBarMenuCommands();
     // Commands 1198 (colour management), 1032 (edit palette) and 1096 (TWAIN import).
     void MapColorAndAcquireCommands();
     // The colour manager's transform for the picture's file, given to the views.

@@ -1,6 +1,7 @@
 // The update rules of the editor window's commands: the table over chosen window states, and
 // the rules a real window applies to its menu items (texts, first window, recent files).
 
+#include "browser/panes/DockingShells.h"
 #include "core/RegKey.h"
 #include "imaging/Dib.h"
 #include "photoeditor/EditorWindows.h"
@@ -9,6 +10,11 @@
 #include "photoeditor/frame/EditorFrame.h"
 #include "photoeditor/frame/EditorResources.h"
 #include "platform/ui/TestHarness.h"
+
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -219,4 +225,45 @@ TEST_F(CommandStatesWindowTest, CustomisingToolBarsBelongsToTheFirstWindow)
     EXPECT_TRUE(Update(second, ID_PE_NEW).IsEnabled());
     EXPECT_FALSE(Update(second, ID_PE_SAVE).IsEnabled());
     EXPECT_NE(Update(first, ID_PE_ABOUT).Text().value_or("").find("About"), std::string::npos);
+}
+
+// The tool-bar menu works on the bar right-clicked last; labels other than "none" and
+// customising need a bar along the top or bottom.
+TEST_F(CommandStatesWindowTest, ToolBarMenuFollowsTheBarRightClicked)
+{
+    CQORPhotoEditorFrame* frame = list->OpenNewWindow();
+    frame->show();
+    EXPECT_FALSE(Update(frame, ID_PE_TOOLBAR_NO_LABELS).IsEnabled()); // no bar clicked yet
+    QToolBar* bar = frame->MainToolBar();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(2, 2), bar->mapToGlobal(QPoint(2, 2)));
+    QCoreApplication::sendEvent(bar, &click);
+    ASSERT_EQ(frame->RightClickedToolBar(), bar);
+    if (frame->ContextMenu())
+        frame->ContextMenu()->close();
+
+    struct Case {
+        UINT command;
+        Qt::ToolButtonStyle style;
+    };
+    for (const Case& c : {Case{ID_PE_TOOLBAR_LABELS_BELOW, Qt::ToolButtonTextUnderIcon},
+                          Case{ID_PE_TOOLBAR_LABELS_RIGHT, Qt::ToolButtonTextBesideIcon},
+                          Case{ID_PE_TOOLBAR_NO_LABELS, Qt::ToolButtonIconOnly}}) {
+        EXPECT_TRUE(Update(frame, c.command).IsEnabled()) << c.command;
+        ASSERT_TRUE(frame->RouteCommand(c.command));
+        EXPECT_EQ(bar->toolButtonStyle(), c.style) << c.command;
+        EXPECT_EQ(Update(frame, c.command).Check(), 1) << c.command;
+    }
+    EXPECT_TRUE(Update(frame, ID_PE_TOOLBAR_CUSTOMIZE).IsEnabled());
+    const int before = bar->iconSize().width();
+    frame->RouteCommand(ID_PE_TOOLBAR_LARGE_ICONS);
+    EXPECT_NE(bar->iconSize().width(), before);
+    EXPECT_EQ(Update(frame, ID_PE_TOOLBAR_LARGE_ICONS).Check(), bar->iconSize().width() >= 32 ? 1 : 0);
+
+    // Docked at the side: only "no labels" stays, and customising goes.
+    frame->addToolBar(Qt::LeftToolBarArea, bar);
+    EXPECT_TRUE(Update(frame, ID_PE_TOOLBAR_NO_LABELS).IsEnabled());
+    EXPECT_FALSE(Update(frame, ID_PE_TOOLBAR_LABELS_BELOW).IsEnabled());
+    EXPECT_FALSE(Update(frame, ID_PE_TOOLBAR_CUSTOMIZE).IsEnabled());
+    frame->RouteCommand(ID_PE_TOOLBAR_HIDE);
+    EXPECT_FALSE(bar->isVisible());
 }
