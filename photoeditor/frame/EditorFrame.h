@@ -216,6 +216,9 @@ public:
     int DropSelection(bool commit);
     // Command 1048.
     void InvertSelection();
+    // Command 1116: the floating piece of a 24-bit picture softened at its edge by the width
+    // the feather dialog gives.
+    void FeatherCommand();
     bool IsFloating() const { return floating_; }
     POINT FloatingPosition() const { return floatingPos_; }
     const Dib* FloatingPicture() const { return floatingPicture_.get(); }

@@ -27,6 +27,7 @@ void CQORPhotoEditorFrame::MapNewAndRecentCommands()
     map.On(ID_PE_NEW, [this] { NewCommand(); });
     map.On(ID_PE_GOTO_PAGE, [this] { GotoPageCommand(); });
     map.On(ID_PE_METAFILE_WARNING, [this] { ShowMetafileNotSupported(this); });
+    map.On(ID_PE_FEATHER, [this] { FeatherCommand(); });
     for (UINT id = ID_PE_RECENT_FIRST; id <= ID_PE_RECENT_LAST; ++id) {
         const int index = static_cast<int>(id - ID_PE_RECENT_FIRST);
         map.On(id, [this, index] { OpenRecentFile(index); });

@@ -305,6 +305,33 @@ int CFeatherDlg::DoModal()
     return IDOK;
 }
 
+namespace {
+
+FeatherRunner& FeatherDialogRunner()
+{
+    static FeatherRunner runner;
+    return runner;
+}
+
+} // namespace
+
+void SetFeatherRunner(FeatherRunner runner)
+{
+    FeatherDialogRunner() = std::move(runner);
+}
+
+bool RunFeatherDialog(QWidget* owner, int& width)
+{
+    if (FeatherDialogRunner())
+        return FeatherDialogRunner()(owner, width);
+    CFeatherDlg dialog(owner);
+    dialog.m_value = width;
+    if (dialog.DoModal() != IDOK)
+        return false;
+    width = dialog.m_value;
+    return true;
+}
+
 void ShowMetafileNotSupported(QWidget* owner)
 {
     ResourceMessageBox(EditorFrameResources(), IDS_PE_NO_METAFILES, MB_OK | MB_ICONINFORMATION, WindowHandle(owner));

@@ -128,5 +128,10 @@ private:
     QSpinBox* value_;
 };
 
+// The feather dialog over the width: true on OK with the width taken. Null restores CFeatherDlg.
+using FeatherRunner = std::function<bool(QWidget* owner, int& width)>;
+void SetFeatherRunner(FeatherRunner runner);
+bool RunFeatherDialog(QWidget* owner, int& width);
+
 // Command 1115: the program reads no metafiles, and says so plainly.
 void ShowMetafileNotSupported(QWidget* owner);

@@ -13,6 +13,7 @@
 #include "photoeditor/frame/GradientBar.h"
 #include "photoeditor/frame/ImageDialogs.h"
 #include "photoeditor/frame/SmallControls.h"
+#include "editing/view/SelectionMask.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ImageResources.h"
@@ -394,4 +395,58 @@ TEST(SmallControls, WarningBoxFollowsItsProfileValue)
     EXPECT_EQ(run(false), IDOK);
     EXPECT_EQ(shown, 2);
     app.WriteProfileInt("WarningMessage", "ReadOnly", 1);
+}
+
+// The feather dialog's width softens the floating piece's edge, on the background colour, as
+// one step; a cancelled dialog changes nothing.
+TEST_F(ImageDialogsTest, FeatherSoftensTheFloatingPieceAsOneStep)
+{
+    CQORPhotoEditorFrame* frame = list->OpenNewWindow();
+    Dib* picture = NewDib(40, 30, 24);
+    std::fill(picture->bits, picture->bits + picture->GetImageSize(), BYTE{200});
+    frame->AttachPicture(PictureHolder(picture));
+    frame->CurrentTools().FeatherRadius = 0;
+    auto selection = std::make_unique<SelectionMask>();
+    selection->Init(40, 30);
+    selection->ApplyShape(10, 8, 30, 22, SelectionMask::kReplace, SelectionMask::kRectangle);
+    frame->RecordSelectionChange(std::move(selection), "select");
+    frame->FloatSelection(false);
+    ASSERT_TRUE(frame->IsFloating());
+    ASSERT_EQ(frame->FloatingPicture()->GetWidth(), 20);
+    const POINT before = frame->FloatingPosition();
+    const std::size_t steps = frame->History().Undos().size();
+
+    int offered = -1;
+    SetFeatherRunner([&](QWidget*, int& width) {
+        offered = width;
+        width = 6;
+        return false;
+    });
+    frame->RouteCommand(ID_PE_FEATHER);
+    EXPECT_EQ(offered, 0);
+    EXPECT_EQ(frame->FloatingPicture()->GetWidth(), 20);
+    EXPECT_EQ(frame->History().Undos().size(), steps);
+
+    SetFeatherRunner([](QWidget*, int& width) {
+        width = 6;
+        return true;
+    });
+    frame->RouteCommand(ID_PE_FEATHER);
+    SetFeatherRunner(nullptr);
+    ASSERT_TRUE(frame->IsFloating());
+    const Dib* piece = frame->FloatingPicture();
+    const Dib* mask = frame->FloatingMask();
+    EXPECT_EQ(piece->GetWidth(), 26);
+    EXPECT_EQ(piece->GetHeight(), 20);
+    EXPECT_EQ(frame->FloatingPosition().x, before.x - 3);
+    EXPECT_EQ(frame->FloatingPosition().y, before.y - 3);
+    EXPECT_EQ(frame->CurrentTools().FeatherRadius, 6);
+    // Soft at the border, whole in the middle.
+    const int middle = mask->Row(10)[13];
+    const int corner = mask->Row(0)[0];
+    EXPECT_GT(middle, 200);
+    EXPECT_LT(corner, middle);
+    EXPECT_EQ(frame->History().Undos().size(), steps + 1);
+    ASSERT_TRUE(frame->Undo());
+    EXPECT_EQ(frame->FloatingPicture()->GetWidth(), 20);
 }
