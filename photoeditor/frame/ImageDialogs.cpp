@@ -50,6 +50,9 @@ QSpinBox* SpinBox(QWidget* parent, const char* name, int minimum, int maximum)
     return box;
 }
 
+constexpr int kNewHelpTopic = 300;
+constexpr int kNewHelpButton = 9;
+
 } // namespace
 
 CNewDlg::CNewDlg(QWidget* parent) : QDialog(parent)
@@ -73,7 +76,10 @@ CNewDlg::CNewDlg(QWidget* parent) : QDialog(parent)
     form->addRow("&Height:", height_);
     form->addRow("Colour &depth:", depth_);
     form->addRow("&Canvas colour:", colour_);
-    AddButtons(this, layout);
+    QDialogButtonBox* buttons = AddButtons(this, layout);
+    QPushButton* help = buttons->addButton(QDialogButtonBox::Help);
+    SetDlgCtrlID(help, kNewHelpButton);
+    connect(help, &QPushButton::clicked, this, [] { OpenProgramHelp(kNewHelpTopic); });
 }
 
 WORD CNewDlg::GetBitsPerPixel(int depthIndex)

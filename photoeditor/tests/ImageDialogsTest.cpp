@@ -3,6 +3,7 @@
 
 #include "controls/Buttons.h"
 #include "controls/TipDialog.h"
+#include "core/ProgramHelp.h"
 #include "core/ProgressDialog.h"
 #include "core/RegKey.h"
 #include "imaging/Dib.h"
@@ -135,6 +136,21 @@ TEST_F(ImageDialogsTest, NewImageOfTheLargestWidthAndSmallestHeightIsTaken)
     EXPECT_EQ(dialog.m_width, 4095u);
     EXPECT_EQ(dialog.m_height, 8u);
     EXPECT_EQ(dialog.GetBitsPerPixel(), 4);
+}
+
+TEST_F(ImageDialogsTest, HelpButtonsOpenTheirTopics)
+{
+    std::vector<int> opened;
+    const ProgramHelpOpener previous = SetProgramHelpOpener([&](int topic) {
+        opened.push_back(topic);
+        return LONG{1};
+    });
+    CNewDlg created(nullptr);
+    CCanvasSizeDlg canvas(nullptr);
+    qobject_cast<QAbstractButton*>(GetDlgItem(&created, 9))->click();
+    qobject_cast<QAbstractButton*>(GetDlgItem(&canvas, 2529))->click();
+    SetProgramHelpOpener(previous);
+    EXPECT_EQ(opened, (std::vector<int>{300, 1000}));
 }
 
 TEST_F(ImageDialogsTest, CanvasColourIsOfferedOnlyWhileASideGrows)
