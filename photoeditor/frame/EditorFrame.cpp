@@ -307,6 +307,7 @@ void CQORPhotoEditorFrame::MapCommands()
     MapCommandStates();
     MapBrowserAndHelpCommands();
     MapToolBarMenuCommands();
+    MapOnlineCommands();
     MapColorAndAcquireCommands();
     map.On(ID_PE_OPTIONS, [this] { ApplyOptions(0); });
     map.On(ID_PE_PLUGIN_OPTIONS, [this] { ApplyOptions(1); });

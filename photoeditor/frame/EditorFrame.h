@@ -98,6 +98,11 @@ void SetCanvasSizeRunner(CanvasSizeRunner runner);
 // its table (k = count / 20 + 1, at most 19 of them), then white.
 std::vector<COLORREF> CanvasPaletteColours(const Dib& picture);
 
+// The online-services page of a Help command, for callers that answer it without a server:
+// (the status asked for, how it is shown). Null restores the library's connection.
+using OnlineServicesRunner = std::function<void(int kind, int display)>;
+void SetOnlineServicesRunner(OnlineServicesRunner runner);
+
 // The label mode last given to the bar (0 when none was).
 int ToolBarLabelMode(const QToolBar* bar);
 
@@ -435,6 +440,9 @@ private:
     void MapBrowserAndHelpCommands();
     // The tool-bar context menu: 1030, 1064, 1051, 1052, 1117, 1003 and 1047.
     void MapToolBarMenuCommands();
+    // The Help menu's online services: 1177, 1069, 1092, 1021 and 1206.
+    void MapOnlineCommands();
+    void ShowOnlinePage(int kind, int display);
     // Commands 1198 (colour management), 1032 (edit palette) and 1096 (TWAIN import).
     void MapColorAndAcquireCommands();
     // The colour manager's transform for the picture's file, given to the views.

@@ -267,3 +267,24 @@ TEST_F(CommandStatesWindowTest, ToolBarMenuFollowsTheBarRightClicked)
     frame->RouteCommand(ID_PE_TOOLBAR_HIDE);
     EXPECT_FALSE(bar->isVisible());
 }
+
+TEST_F(CommandStatesWindowTest, OnlineServiceCommandsAskForTheirPages)
+{
+    std::vector<std::pair<int, int>> asked;
+    SetOnlineServicesRunner([&](int kind, int display) { asked.emplace_back(kind, display); });
+    CQORPhotoEditorFrame* frame = list->OpenNewWindow();
+    struct Case {
+        UINT command;
+        int kind;
+        int display;
+    };
+    for (const Case& c : {Case{ID_PE_ONLINE_SERVICES, 0, 2}, Case{ID_PE_ONLINE_SERVICES_PAGE, 0, 3},
+                          Case{ID_PE_CUSTOMER_SUPPORT, 2, 2}, Case{ID_PE_CHECK_FOR_UPDATES, 3, 2},
+                          Case{ID_PE_PRODUCT_NEWS, 10, 2}}) {
+        asked.clear();
+        EXPECT_TRUE(Update(frame, c.command).IsEnabled()) << c.command; // no picture needed
+        ASSERT_TRUE(frame->RouteCommand(c.command)) << c.command;
+        EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{c.kind, c.display}})) << c.command;
+    }
+    SetOnlineServicesRunner(nullptr);
+}
