@@ -16,6 +16,9 @@
 
 namespace {
 
+// The about box's command; its menu text names the program.
+constexpr UINT kAboutCommand = 1011;
+
 // Every command whose state the table decides; the rest keep the rules of their own owners.
 std::vector<UINT> TableCommands()
 {
@@ -79,7 +82,7 @@ void CQORPhotoEditorFrame::MapCommandStates()
                 ui.SetText(UndoMenuText(in.undoActive ? history_.UndoDescription() : std::string()).c_str());
             else if (ui.Id() == ID_PE_REDO)
                 ui.SetText(RedoMenuText(in.undoActive ? history_.RedoDescription() : std::string()).c_str());
-            else if (ui.Id() == ID_PE_ABOUT)
+            else if (ui.Id() == kAboutCommand)
                 ui.SetText(LoadTextWithTitle(EditorFrameResources(), IDS_PE_ABOUT_MENU_TEXT, 256).c_str());
         });
     }

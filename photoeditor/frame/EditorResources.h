@@ -87,7 +87,6 @@ enum : UINT {
 // Command ids of the editor window.
 enum : UINT {
     ID_PE_OPTIONS = 1066,
-    ID_PE_ABOUT = 1011,
     ID_PE_METAFILE_WARNING = 1115,
     ID_PE_FEATHER = 1116,
     ID_PE_BROWSER_SAVE_ALL = 1191,

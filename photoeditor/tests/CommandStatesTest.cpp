@@ -224,7 +224,7 @@ TEST_F(CommandStatesWindowTest, CustomisingToolBarsBelongsToTheFirstWindow)
     // No picture: New stays, Save goes.
     EXPECT_TRUE(Update(second, ID_PE_NEW).IsEnabled());
     EXPECT_FALSE(Update(second, ID_PE_SAVE).IsEnabled());
-    EXPECT_NE(Update(first, ID_PE_ABOUT).Text().value_or("").find("About"), std::string::npos);
+    EXPECT_NE(Update(first, 1011).Text().value_or("").find("About"), std::string::npos);
 }
 
 // The tool-bar menu works on the bar right-clicked last; labels other than "none" and
