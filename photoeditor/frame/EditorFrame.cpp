@@ -821,7 +821,7 @@ LRESULT CQORPhotoEditorFrame::WindowProc(Message& message)
         if (const std::string* path = message.PayloadAs<std::string>())
             list_.OpenPath(*path, static_cast<int>(message.wParam));
         return 0;
-    case WM_PE_OPEN_RECENT_IMAGES:
+    case WM_PE_PICK_RECENT_IMAGES:
         OpenRecentImages();
         return 0;
     default:

@@ -186,7 +186,7 @@ enum : UINT {
     WM_PE_SET_FORMAT_AND_PATH = 0x8099, // wParam the format code, the path as the payload
     WM_PE_OPEN_PATH = 0x8131,           // wParam the temporary flag, the path as the payload
     WM_PE_PROGRESS = 0x8140,            // a job's progress: wParam done, lParam total
-    WM_PE_OPEN_RECENT_IMAGES = 0x812E,  // the recent pictures as thumbnails to pick from
+    WM_PE_PICK_RECENT_IMAGES = 0x812E,  // the recent pictures as thumbnails to pick from
 };
 
 // Registers the tables in the photo editor's module (once) and answers it.

@@ -47,7 +47,7 @@ protected:
     {
         return editortest::WritePictureFile(plugIns_.Get(), dir_.file(name), 20, 10, 1, 1);
     }
-    static void Post(CQORPhotoEditorFrame* frame) { SendMessage(WindowHandle(frame), WM_PE_OPEN_RECENT_IMAGES, 0, 0); }
+    static void Post(CQORPhotoEditorFrame* frame) { SendMessage(WindowHandle(frame), WM_PE_PICK_RECENT_IMAGES, 0, 0); }
 
     editortest::TestPlugIns plugIns_;
     std::unique_ptr<EditorWindowList> list = std::make_unique<EditorWindowList>();
