@@ -5,6 +5,7 @@
 
 #include "comparator/addfile/AddFileBar.h"
 #include "comparator/addfile/AddFileView.h"
+#include "controls/TipDialog.h"
 #include "core/RegKey.h"
 #include "core/WindowUtils.h"
 #include "editing/EditMgr.h"
@@ -20,6 +21,7 @@
 #include "photoeditor/frame/MultiPageSave.h"
 #include "platform/files/Trash.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/ImageResources.h"
 #include "plugins/host/DecoderPlugIn.h"
 #include "plugins/host/Image.h"
 #include "plugins/host/PlugInManager.h"
@@ -198,8 +200,14 @@ void CQORPhotoEditorFrame::MapFileCommands()
     map.On(ID_PE_OPEN, [this] { OpenCommand(); });
     map.On(ID_PE_CLOSE, [this] { CloseCommand(); });
     map.On(ID_PE_REVERT, [this] { RevertCommand(); });
-    map.On(ID_PE_SAVE, [this] { mustSaveAs_ ? SavePictureAs() : SavePicture(); });
-    map.On(ID_PE_SAVE_AS, [this] { SavePictureAs(); });
+    map.On(ID_PE_SAVE, [this] {
+        WarnOfFloatingSelection();
+        mustSaveAs_ ? SavePictureAs() : SavePicture();
+    });
+    map.On(ID_PE_SAVE_AS, [this] {
+        WarnOfFloatingSelection();
+        SavePictureAs();
+    });
     map.OnUpdate(ID_PE_REVERT, [this](CmdUI& ui) { ui.Enable(picture_ && !path_.empty() && IsAnyPageChanged()); });
 
     MapNewAndRecentCommands();
@@ -349,11 +357,25 @@ int CQORPhotoEditorFrame::OpenPicture(const std::string& path, int fromTemporary
     ApplyColorManagement();
     ApplyZoom();
     if (readOnly_)
-        MessageBox(Handle(), Text(IDS_PE_READ_ONLY_OPENED).c_str(), kPhotoEditorProductName,
-                   MB_OK | MB_ICONINFORMATION);
+        WarnUnlessSilenced(IDS_PE_READ_ONLY_OPENED, "ReadOnly");
     ShowPageBar(count > 1);
     ExtractAudio();
     return 1;
+}
+
+void CQORPhotoEditorFrame::WarnUnlessSilenced(UINT textId, const char* valueName)
+{
+    // The value is non-zero while the warning is wanted, as the Options dialog shows it.
+    CNoShowMessageBox box(this, Text(textId), Text(IDS_PE_PROGRAM_TITLE), "WarningMessage", valueName, nullptr,
+                          IDI_ASTERISK);
+    box.ShowIfEnabled();
+}
+
+void CQORPhotoEditorFrame::WarnOfFloatingSelection()
+{
+    // The floating piece is not part of the saved picture until it is anchored.
+    if (floating_)
+        WarnUnlessSilenced(IDS_PE_FLOATING_NOT_SAVED, "LostSelection");
 }
 
 void CQORPhotoEditorFrame::RunOnWorkerAndWait(std::function<void()> job)

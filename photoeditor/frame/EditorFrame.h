@@ -529,6 +529,11 @@ private:
     // The sound the opened file carries, into a temporary file of its own for Save As; 736
     // when it cannot be taken out (the picture stays open without it).
     void ExtractAudio();
+    // The don't-show-again box with the text, unless the profile value "WarningMessage"/valueName
+    // silences it.
+    void WarnUnlessSilenced(UINT textId, const char* valueName);
+    // Step 1 of Save and Save As: a floating piece is not saved, and the user is told so.
+    void WarnOfFloatingSelection();
     // Runs the job on the window's worker and returns once it has ended, the window held
     // disabled meanwhile while the rest of the program goes on.
     void RunOnWorkerAndWait(std::function<void()> job);

@@ -95,6 +95,7 @@ const StringResource kStrings[] = {
     {IDS_PE_NO_RECENT_LIST, "The recent file list is not available."},
     {IDS_PE_NO_METAFILES, "Metafiles are not supported by this program."},
     {IDS_PE_FEATHER_SELECTION, "Feather the Selected Area"},
+    {IDS_PE_FLOATING_NOT_SAVED, "The floating selection has not been saved. To keep it, anchor it before saving."},
     {IDS_PE_MULTIPAGE_OPTIONS, "Multi-page options"},
     {IDS_PE_FIT, "Fit"},
     {IDS_PE_ACTUAL_SIZE_TEXT, "100%"},

@@ -82,6 +82,7 @@ enum : UINT {
     IDS_PE_NO_RECENT_LIST = 850,
     IDS_PE_NO_METAFILES = 851,
     IDS_PE_FEATHER_SELECTION = 745,
+    IDS_PE_FLOATING_NOT_SAVED = 720,
 };
 
 // Command ids of the editor window.

@@ -5,17 +5,22 @@
 
 #include "comparator/addfile/AddFileBar.h"
 #include "comparator/addfile/AddFileView.h"
+#include "controls/TipDialog.h"
 #include "core/RegKey.h"
+#include "editing/view/SelectionMask.h"
 #include "photoeditor/EditorWindows.h"
 #include "photoeditor/RecentFiles.h"
 #include "photoeditor/Settings.h"
 #include "photoeditor/frame/EditorFrame.h"
 #include "photoeditor/frame/EditorResources.h"
 #include "photoeditor/frame/OpenRecentImagesDlg.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/TestHarness.h"
 #include "platform/ui/Window.h"
 #include "testsupport/TempDir.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -187,4 +192,49 @@ TEST_F(ImageBrowserCommandsTest, CommandsFollowTheListsItemsSelectionAndTags)
     EXPECT_EQ(browser->GetItemPath(0), a);
     frame->RouteCommand(1194);
     EXPECT_EQ(browser->GetSelectedItems(), std::vector<int>{0});
+}
+
+using SaveWarningTest = OpenRecentImagesTest;
+
+// Saving while a piece floats says that the piece is not saved, until the user ticks the box;
+// the value then reads as the Options page's switch turned off.
+TEST_F(SaveWarningTest, FloatingPieceWarningFollowsItsSwitch)
+{
+    Application& app = *Application::Instance();
+    app.WriteProfileInt("WarningMessage", "LostSelection", 1);
+    const std::string file = File("floating.bmp");
+    CQORPhotoEditorFrame* frame = list->OpenNewWindow();
+    ASSERT_EQ(frame->OpenPicture(file, 0), 1);
+    frame->CurrentTools().FeatherRadius = 0;
+    auto selection = std::make_unique<SelectionMask>();
+    selection->Init(20, 10);
+    selection->ApplyShape(2, 2, 8, 8, SelectionMask::kReplace, SelectionMask::kRectangle);
+    frame->RecordSelectionChange(std::move(selection), "select");
+    frame->FloatSelection(false);
+    ASSERT_TRUE(frame->IsFloating());
+
+    int shown = 0;
+    std::string text;
+    auto answer = [&] {
+        QTimer::singleShot(0, [&] {
+            auto* box = dynamic_cast<CNoShowMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            ++shown;
+            text = GetDlgItemText(box, IDC_NOSHOW_TEXT);
+            qobject_cast<QAbstractButton*>(GetDlgItem(box, IDC_NOSHOW_CHECK))->click();
+            qobject_cast<QAbstractButton*>(GetDlgItem(box, IDOK))->click();
+        });
+    };
+    answer();
+    ASSERT_TRUE(frame->RouteCommand(ID_PE_SAVE));
+    EXPECT_EQ(shown, 1);
+    EXPECT_NE(text.find("floating selection"), std::string::npos);
+    EXPECT_EQ(app.GetProfileInt("WarningMessage", "LostSelection", 1), 0u);
+    EXPECT_FALSE(frame->IsModified());
+    answer();
+    frame->SetModified(true);
+    ASSERT_TRUE(frame->RouteCommand(ID_PE_SAVE));
+    EXPECT_EQ(shown, 1);
+    app.WriteProfileInt("WarningMessage", "LostSelection", 1);
 }
