@@ -340,8 +340,7 @@ int SaveAsRun::WritePages(ImageWriter& writer, bool multiPage)
         DecodedPage other;
         const Dib* dib = picture_.Get();
         if (multiPage && i != request_.page && otherPages_) {
-            if (otherPages_->SetCurrentPage(i) != 0 ||
-                !other.Decode(*otherPages_, true, Callback(), Context()))
+            if (otherPages_->SetCurrentPage(i) != 0 || !other.Decode(*otherPages_, true, Callback(), Context()))
                 return -4;
             dib = other.Get();
         }

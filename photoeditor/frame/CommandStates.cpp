@@ -18,14 +18,28 @@ struct ToolRule {
 };
 
 constexpr ToolRule kToolRules[] = {
-    {1083, 1, kOpen, {}},      {1084, 2, kFree, {}},         {1176, 2, kFree, {}},
-    {1049, 3, kFree, {}},      {1028, 4, kOpen, {}},         {1070, 5, kPlain, {}},
-    {1054, 6, kPlain, {}},     {1017, 7, kPlain, {}},        {1033, 8, kPlain, {}},
-    {1040, 10, kPlain, {}},    {1013, 11, kPlain, {}},       {1038, 12, kPlain, {}},
-    {1056, 13, kFree, {}},     {1059, 14, kFree, {}},        {1108, 15, kOpen, {}},
-    {1057, 16, kFormats, {PF_RGB24, PF_RGB48}},              {1016, 17, kFormats, {PF_RGB24}},
-    {1090, 18, kFormats, {PF_RGB24}},                        {1111, 19, kFormats, {PF_RGB24}},
-    {1148, 20, kOpen, {}},     {1151, 21, kPlain, {}},       {1150, 22, kFormats, {PF_RGB24}},
+    {1083, 1, kOpen, {}},
+    {1084, 2, kFree, {}},
+    {1176, 2, kFree, {}},
+    {1049, 3, kFree, {}},
+    {1028, 4, kOpen, {}},
+    {1070, 5, kPlain, {}},
+    {1054, 6, kPlain, {}},
+    {1017, 7, kPlain, {}},
+    {1033, 8, kPlain, {}},
+    {1040, 10, kPlain, {}},
+    {1013, 11, kPlain, {}},
+    {1038, 12, kPlain, {}},
+    {1056, 13, kFree, {}},
+    {1059, 14, kFree, {}},
+    {1108, 15, kOpen, {}},
+    {1057, 16, kFormats, {PF_RGB24, PF_RGB48}},
+    {1016, 17, kFormats, {PF_RGB24}},
+    {1090, 18, kFormats, {PF_RGB24}},
+    {1111, 19, kFormats, {PF_RGB24}},
+    {1148, 20, kOpen, {}},
+    {1151, 21, kPlain, {}},
+    {1150, 22, kFormats, {PF_RGB24}},
     {1071, 23, kFormats, {PF_RGB24}},
 };
 
@@ -62,8 +76,7 @@ constexpr FormatRule kFormatRules[] = {
     {1127, 1127, {PF_GREY8, PF_RGB24, PF_RGB48}},
 };
 
-template <std::size_t N>
-bool OneOf(int format, const int (&formats)[N])
+template <std::size_t N> bool OneOf(int format, const int (&formats)[N])
 {
     for (int listed : formats)
         if (listed != 0 && listed == format)
@@ -129,12 +142,25 @@ std::optional<CommandState> FormatState(UINT id, const CommandStateInput& in)
 std::optional<CommandState> SimpleState(UINT id, const CommandStateInput& in)
 {
     switch (id) {
-    case 1047: case 1062: case 1065: case 1073: case 1096: case 1115: case 1124: case 1184: case 2072:
+    case 1047:
+    case 1062:
+    case 1065:
+    case 1073:
+    case 1096:
+    case 1115:
+    case 1124:
+    case 1184:
+    case 2072:
     case 1011:
         return Enabled(true);
-    case 1022: case 1081: case 1082: case 1110:
+    case 1022:
+    case 1081:
+    case 1082:
+    case 1110:
         return Enabled(in.picture);
-    case 1027: case 1080: case 1091:
+    case 1027:
+    case 1080:
+    case 1091:
         return Enabled(in.picture && !in.busy);
     case 1020:
         return Enabled(in.picture && !in.busy && !IsDeep(in));
@@ -162,7 +188,8 @@ std::optional<CommandState> ViewAndPageState(UINT id, const CommandStateInput& i
         return Checked(in.picture, in.zoomIndex != 17 && in.zoomFit);
     case 1121:
         return Checked(in.picture && in.pageCount > 1, in.picture && in.pageCount > 1 && in.pageBarVisible);
-    case 1185: case 1181:
+    case 1185:
+    case 1181:
         return Enabled(in.picture && in.page > 0);
     case 1182:
         return Enabled(in.picture && in.page < in.pageCount - 1);
@@ -183,9 +210,11 @@ std::optional<CommandState> EditState(UINT id, const CommandStateInput& in)
         return Enabled(open && in.undoActive && !in.undoEmpty);
     case 1077:
         return Enabled(open && in.undoActive && !in.redoEmpty);
-    case 1067: case 1068:
+    case 1067:
+    case 1068:
         return Enabled(!in.busy && in.clipboardHasPicture);
-    case 1031: case 1087:
+    case 1031:
+    case 1087:
         return Enabled(open && in.selection);
     case 1048:
         return Enabled(open && in.selection && !in.floating);

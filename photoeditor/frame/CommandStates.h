@@ -12,11 +12,11 @@
 
 struct CommandStateInput {
     bool picture = false;
-    int pixelFormat = 0;       // the picture's PixelFormat code
-    int bitsPerPixel = 0;      // of its header
-    DWORD usedColours = 0;     // the header's count of used colours
-    bool filterOpen = false;   // a page of the editing library is open
-    bool selection = false;    // the selection is not empty
+    int pixelFormat = 0;     // the picture's PixelFormat code
+    int bitsPerPixel = 0;    // of its header
+    DWORD usedColours = 0;   // the header's count of used colours
+    bool filterOpen = false; // a page of the editing library is open
+    bool selection = false;  // the selection is not empty
     bool floating = false;
     int toolKind = 1;
     bool ellipseShape = false; // the view's selection shape is the ellipse

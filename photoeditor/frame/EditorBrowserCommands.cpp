@@ -19,8 +19,7 @@ constexpr int kWhatsNewHelpTopic = 900;
 constexpr UINT kPrintSelectedCommand = 1208;
 
 // Whether any selected item of the list satisfies the test.
-template <typename Test>
-bool AnySelected(const CAddFileView* list, Test test)
+template <typename Test> bool AnySelected(const CAddFileView* list, Test test)
 {
     if (!list)
         return false;
@@ -51,33 +50,43 @@ void CQORPhotoEditorFrame::MapBrowserAndHelpCommands()
     auto hasItems = [](CAddFileView& list) { return list.GetItemCount() > 0; };
     auto hasSelection = [](CAddFileView& list) { return !list.GetSelectedItems().empty(); };
 
-    on(ID_PE_BROWSER_SAVE_ALL, [](CAddFileView& list) { list.SaveItems(0); },
-       [](CAddFileView& list) { return list.AnyModified(); });
-    on(ID_PE_BROWSER_TAG, [](CAddFileView& list) { list.SetTagOfSelected(true); },
-       [](CAddFileView& list) { return AnySelected(&list, [&](int i) { return !list.IsTagged(i); }); });
-    on(ID_PE_BROWSER_UNTAG, [](CAddFileView& list) { list.SetTagOfSelected(false); },
-       [](CAddFileView& list) { return AnySelected(&list, [&](int i) { return list.IsTagged(i); }); });
-    on(ID_PE_BROWSER_SELECT_ALL, [](CAddFileView& list) { list.SelectAll(); }, hasItems);
-    on(ID_PE_BROWSER_ADD, [](CAddFileView& list) { list.AddFromOpenDialog(); }, always);
-    on(ID_PE_BROWSER_REMOVE, [](CAddFileView& list) { list.RemoveSelected(0); }, hasSelection);
-    on(ID_PE_BROWSER_RESTORE,
-       [](CAddFileView& list) {
-           list.setUpdatesEnabled(false);
-           for (int index : list.GetSelectedItems())
-               list.RestoreItem(index);
-           list.setUpdatesEnabled(true);
-       },
-       [](CAddFileView& list) { return AnySelected(&list, [&](int i) { return list.IsModified(i); }); });
-    on(ID_PE_BROWSER_VIEW, [](CAddFileView& list) { list.ShowSmallImageWindow(); }, hasItems);
-    on(ID_PE_BROWSER_CLEAR_ALL, [](CAddFileView& list) { list.ClearList(); }, hasItems);
-    on(ID_PE_BROWSER_OPEN_NEW_WINDOW,
-       [this](CAddFileView& list) {
-           const int mark = list.GetFocusedItem();
-           const std::string path = list.GetItemPath(mark);
-           if (!path.empty())
-               list_.OpenPath(path, list.IsModified(mark) ? 1 : 0);
-       },
-       [](CAddFileView& list) { return list.GetFocusedItem() >= 0; });
+    on(
+        ID_PE_BROWSER_SAVE_ALL, [](CAddFileView& list) { list.SaveItems(0); },
+        [](CAddFileView& list) { return list.AnyModified(); });
+    on(
+        ID_PE_BROWSER_TAG, [](CAddFileView& list) { list.SetTagOfSelected(true); },
+        [](CAddFileView& list) { return AnySelected(&list, [&](int i) { return !list.IsTagged(i); }); });
+    on(
+        ID_PE_BROWSER_UNTAG, [](CAddFileView& list) { list.SetTagOfSelected(false); },
+        [](CAddFileView& list) { return AnySelected(&list, [&](int i) { return list.IsTagged(i); }); });
+    on(
+        ID_PE_BROWSER_SELECT_ALL, [](CAddFileView& list) { list.SelectAll(); }, hasItems);
+    on(
+        ID_PE_BROWSER_ADD, [](CAddFileView& list) { list.AddFromOpenDialog(); }, always);
+    on(
+        ID_PE_BROWSER_REMOVE, [](CAddFileView& list) { list.RemoveSelected(0); }, hasSelection);
+    on(
+        ID_PE_BROWSER_RESTORE,
+        [](CAddFileView& list) {
+            list.setUpdatesEnabled(false);
+            for (int index : list.GetSelectedItems())
+                list.RestoreItem(index);
+            list.setUpdatesEnabled(true);
+        },
+        [](CAddFileView& list) { return AnySelected(&list, [&](int i) { return list.IsModified(i); }); });
+    on(
+        ID_PE_BROWSER_VIEW, [](CAddFileView& list) { list.ShowSmallImageWindow(); }, hasItems);
+    on(
+        ID_PE_BROWSER_CLEAR_ALL, [](CAddFileView& list) { list.ClearList(); }, hasItems);
+    on(
+        ID_PE_BROWSER_OPEN_NEW_WINDOW,
+        [this](CAddFileView& list) {
+            const int mark = list.GetFocusedItem();
+            const std::string path = list.GetItemPath(mark);
+            if (!path.empty())
+                list_.OpenPath(path, list.IsModified(mark) ? 1 : 0);
+        },
+        [](CAddFileView& list) { return list.GetFocusedItem() >= 0; });
     // Printing the selected pictures needs a selection of the list.
     map.OnUpdate(kPrintSelectedCommand, [browser](CmdUI& ui) {
         CAddFileView* list = browser();

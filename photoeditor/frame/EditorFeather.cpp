@@ -39,5 +39,6 @@ void CQORPhotoEditorFrame::FeatherCommand()
         if (PictureHolder soft{GaussianBlurDib(mask.get(), w, nullptr, nullptr)})
             mask = std::move(soft);
     const POINT at{floatingPos_.x - w / 2, floatingPos_.y - w / 2};
-    RecordFloatingSelection(piece.release(), mask.release(), LoadTextWithTitle(EditorFrameResources(), IDS_PE_FEATHER_SELECTION, 256), &at);
+    RecordFloatingSelection(piece.release(), mask.release(),
+                            LoadTextWithTitle(EditorFrameResources(), IDS_PE_FEATHER_SELECTION, 256), &at);
 }

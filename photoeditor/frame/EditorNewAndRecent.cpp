@@ -2,6 +2,8 @@
 
 #include "photoeditor/frame/EditorFrame.h"
 
+#include "comparator/addfile/AddFileBar.h"
+#include "comparator/addfile/AddFileView.h"
 #include "imaging/Dib.h"
 #include "photoeditor/EditorWindows.h"
 #include "photoeditor/RecentFiles.h"
@@ -10,8 +12,6 @@
 #include "photoeditor/frame/FrameText.h"
 #include "photoeditor/frame/ImageDialogs.h"
 #include "photoeditor/frame/OpenRecentImagesDlg.h"
-#include "comparator/addfile/AddFileBar.h"
-#include "comparator/addfile/AddFileView.h"
 
 #include <QMenu>
 

@@ -25,7 +25,7 @@ struct OnlineCommand {
 };
 
 constexpr OnlineCommand kOnlineCommands[] = {
-    {ID_PE_ONLINE_SERVICES, 0, 2}, {ID_PE_ONLINE_SERVICES_PAGE, 0, 3}, {ID_PE_CUSTOMER_SUPPORT, 2, 2},
+    {ID_PE_ONLINE_SERVICES, 0, 2},   {ID_PE_ONLINE_SERVICES_PAGE, 0, 3}, {ID_PE_CUSTOMER_SUPPORT, 2, 2},
     {ID_PE_CHECK_FOR_UPDATES, 3, 2}, {ID_PE_PRODUCT_NEWS, 10, 2},
 };
 

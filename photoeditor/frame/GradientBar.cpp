@@ -27,11 +27,8 @@ BYTE Channel(double value)
 } // namespace
 
 CGradientBar::CGradientBar(QWidget* parent)
-    : QWidget(parent),
-      first_(RGB(255, 255, 255)),
-      second_(Lighten(GetSysColor(COLOR_ACTIVECAPTION), 0.25)),
-      background_(Lighten(GetSysColor(COLOR_APPWORKSPACE), 0.75)),
-      textColour_(GetSysColor(COLOR_HIGHLIGHT))
+    : QWidget(parent), first_(RGB(255, 255, 255)), second_(Lighten(GetSysColor(COLOR_ACTIVECAPTION), 0.25)),
+      background_(Lighten(GetSysColor(COLOR_APPWORKSPACE), 0.75)), textColour_(GetSysColor(COLOR_HIGHLIGHT))
 {
     setObjectName("GradientBar");
     setCursor(Qt::ArrowCursor);

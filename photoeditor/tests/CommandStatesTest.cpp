@@ -1,12 +1,12 @@
 // The update rules of the editor window's commands: the table over chosen window states, and
 // the rules a real window applies to its menu items (texts, first window, recent files).
 
+#include "photoeditor/frame/CommandStates.h"
 #include "browser/panes/DockingShells.h"
 #include "core/RegKey.h"
 #include "imaging/Dib.h"
 #include "photoeditor/EditorWindows.h"
 #include "photoeditor/Settings.h"
-#include "photoeditor/frame/CommandStates.h"
 #include "photoeditor/frame/EditorFrame.h"
 #include "photoeditor/frame/EditorResources.h"
 #include "platform/ui/TestHarness.h"
@@ -61,9 +61,13 @@ TEST(CommandStates, PictureFormatsDecideToolsAndAdjustments)
         std::vector<UINT> disabled;
     };
     const Case cases[] = {
-        {PF_RGB24, 24, {1070u, 1085u, 1020u, 1057u, 1016u, 1111u, 1150u, 1089u, 1053u, 1127u, 1123u, 1216u, 1190u},
+        {PF_RGB24,
+         24,
+         {1070u, 1085u, 1020u, 1057u, 1016u, 1111u, 1150u, 1089u, 1053u, 1127u, 1123u, 1216u, 1190u},
          {1032u}},
-        {PF_RGB48, 48, {1053u, 1334u, 1089u, 1127u, 1024u, 1057u, 1083u, 1108u, 1148u, 1028u},
+        {PF_RGB48,
+         48,
+         {1053u, 1334u, 1089u, 1127u, 1024u, 1057u, 1083u, 1108u, 1148u, 1028u},
          {1085u, 1020u, 1070u, 1040u, 1151u, 1084u, 1056u, 1016u, 1123u, 1216u, 1190u}},
         {PF_GREY16, 16, {1089u, 1083u}, {1053u, 1334u, 1127u, 1024u, 1200u, 1123u, 1057u, 1085u, 1020u, 1070u}},
         {PF_GREY8, 8, {1123u, 1127u, 1070u, 1032u, 1020u}, {1089u, 1053u, 1057u, 1016u, 1216u}},
@@ -278,9 +282,9 @@ TEST_F(CommandStatesWindowTest, OnlineServiceCommandsAskForTheirPages)
         int kind;
         int display;
     };
-    for (const Case& c : {Case{ID_PE_ONLINE_SERVICES, 0, 2}, Case{ID_PE_ONLINE_SERVICES_PAGE, 0, 3},
-                          Case{ID_PE_CUSTOMER_SUPPORT, 2, 2}, Case{ID_PE_CHECK_FOR_UPDATES, 3, 2},
-                          Case{ID_PE_PRODUCT_NEWS, 10, 2}}) {
+    for (const Case& c :
+         {Case{ID_PE_ONLINE_SERVICES, 0, 2}, Case{ID_PE_ONLINE_SERVICES_PAGE, 0, 3}, Case{ID_PE_CUSTOMER_SUPPORT, 2, 2},
+          Case{ID_PE_CHECK_FOR_UPDATES, 3, 2}, Case{ID_PE_PRODUCT_NEWS, 10, 2}}) {
         asked.clear();
         EXPECT_TRUE(Update(frame, c.command).IsEnabled()) << c.command; // no picture needed
         ASSERT_TRUE(frame->RouteCommand(c.command)) << c.command;

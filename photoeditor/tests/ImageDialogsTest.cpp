@@ -1,20 +1,20 @@
 // The picture dialogs, the gradient bar and the small controls of the photo editor, driven the
 // way a user drives them: typed values, clicks and keys.
 
+#include "photoeditor/frame/ImageDialogs.h"
 #include "controls/Buttons.h"
 #include "controls/TipDialog.h"
 #include "core/ProgramHelp.h"
 #include "core/ProgressDialog.h"
 #include "core/RegKey.h"
+#include "editing/view/SelectionMask.h"
 #include "imaging/Dib.h"
 #include "photoeditor/EditorWindows.h"
 #include "photoeditor/Settings.h"
 #include "photoeditor/frame/EditorFrame.h"
 #include "photoeditor/frame/EditorResources.h"
 #include "photoeditor/frame/GradientBar.h"
-#include "photoeditor/frame/ImageDialogs.h"
 #include "photoeditor/frame/SmallControls.h"
-#include "editing/view/SelectionMask.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ImageResources.h"
@@ -93,18 +93,16 @@ TEST_F(ImageDialogsTest, SidesOutsideTheirRangesAreRefused)
 {
     struct Case {
         const char* text;
-        bool newImage;   // 8 to 4095
-        bool canvas;     // 1 to 4000
-        bool onePage;    // go to page of a one-page picture
-        bool feather;    // 0 to 100
+        bool newImage; // 8 to 4095
+        bool canvas;   // 1 to 4000
+        bool onePage;  // go to page of a one-page picture
+        bool feather;  // 0 to 100
     };
     const Case cases[] = {
-        {"0", false, false, false, true},     {"1", false, true, true, true},
-        {"2", false, true, false, true},      {"7", false, true, false, true},
-        {"8", true, true, false, true},       {"100", true, true, false, true},
-        {"101", true, true, false, false},    {"4000", true, true, false, false},
-        {"4001", true, false, false, false},  {"4095", true, false, false, false},
-        {"4096", false, false, false, false},
+        {"0", false, false, false, true},    {"1", false, true, true, true},       {"2", false, true, false, true},
+        {"7", false, true, false, true},     {"8", true, true, false, true},       {"100", true, true, false, true},
+        {"101", true, true, false, false},   {"4000", true, true, false, false},   {"4001", true, false, false, false},
+        {"4095", true, false, false, false}, {"4096", false, false, false, false},
     };
     CNewDlg created(nullptr);
     CCanvasSizeDlg canvas(nullptr);
@@ -388,8 +386,8 @@ TEST(SmallControls, WarningBoxFollowsItsProfileValue)
     app.WriteProfileInt("WarningMessage", "ReadOnly", 1);
     int shown = 0;
     auto run = [&](bool tick) {
-        CNoShowMessageBox box(nullptr, "You opened a read-only file.", "Editor", "WarningMessage", "ReadOnly",
-                              nullptr, IDI_EXCLAMATION);
+        CNoShowMessageBox box(nullptr, "You opened a read-only file.", "Editor", "WarningMessage", "ReadOnly", nullptr,
+                              IDI_EXCLAMATION);
         QTimer::singleShot(0, &box, [&] {
             if (!box.isVisible())
                 return;
