@@ -80,7 +80,7 @@ QRect KeptInside(QRect r, const QRect& area)
 std::array<COLORREF, CColorBtnDlg::kCells> CColorBtnDlg::colors = kInitialColors;
 std::array<BYTE, CColorBtnDlg::kCells> CColorBtnDlg::used = kInitialAges;
 
-void CColorBtnDlg::ResetPaletteForTesting()
+void CColorBtnDlg::ResetPalette()
 {
     colors = kInitialColors;
     used = kInitialAges;

@@ -49,7 +49,9 @@ public:
     // another size, or whose ages are not 1 to 20 each once.
     static std::vector<BYTE> SavePalette();
     static bool LoadPalette(const BYTE* data, std::size_t size);
-    static void ResetPaletteForTesting();
+    // The standard colours and ages.
+    static void ResetPalette();
+    static void ResetPaletteForTesting() { ResetPalette(); }
 
     // Cell i becomes the most recently used and the pop-up ends with IDOK.
     void OnColor(int cell);
@@ -91,6 +93,10 @@ public:
     void SetColor(COLORREF colour);
     // The palette pop-up, made on first use.
     CColorBtnDlg& Popup();
+    // The desktop colour dialog behind the pop-up's Other button opens with its custom part
+    // shown; the Other button is offered at all. Both on at first.
+    void SetFullOpen(int on) { Popup().SetFullOpen(on != 0); }
+    void SetOtherAllowed(int on) { Popup().SetOtherAllowed(on != 0); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -241,6 +241,27 @@ CNoShowMessageBox::CNoShowMessageBox(QWidget* parent, HINSTANCE instance, UINT m
     Commands().On(IDC_NOSHOW_CHECK, [this] { checked_ = IsDlgButtonChecked(this, IDC_NOSHOW_CHECK) == BST_CHECKED; });
 }
 
+CNoShowMessageBox::CNoShowMessageBox(QWidget* parent, const std::string& text, const std::string& caption,
+                                     const char* section, const char* value, HINSTANCE instance, UINT iconId)
+    : CNoShowMessageBox(parent, instance, 0, 0, iconId)
+{
+    text_ = text;
+    caption_ = caption;
+    section_ = section ? section : "";
+    value_ = value ? value : "";
+}
+
+int CNoShowMessageBox::ShowIfEnabled()
+{
+    Application* app = Application::Instance();
+    if (app && !section_.empty() && app->GetProfileInt(section_.c_str(), value_.c_str(), 1) == 0)
+        return IDOK;
+    const int result = Show();
+    if (checked_ && app && !section_.empty())
+        app->WriteProfileInt(section_.c_str(), value_.c_str(), 0);
+    return result;
+}
+
 int CNoShowMessageBox::Show()
 {
     QApplication::beep();
@@ -253,8 +274,8 @@ BOOL CNoShowMessageBox::OnInitDialog()
     const QPixmap icon = system ? LoadSystemIcon(iconId_).pixmap(32, 32)
                                 : QPixmap::fromImage(LoadIconImage(instance_, iconId_, 32, 32));
     SetIconLabel(this, IDC_NOSHOW_ICON, icon);
-    SetDlgItemText(this, IDC_NOSHOW_TEXT, ModuleString(instance_, messageId_).c_str());
-    setWindowTitle(QString::fromStdString(ModuleString(instance_, captionId_)));
+    SetDlgItemText(this, IDC_NOSHOW_TEXT, messageId_ ? ModuleString(instance_, messageId_).c_str() : text_.c_str());
+    setWindowTitle(QString::fromStdString(captionId_ ? ModuleString(instance_, captionId_) : caption_));
     return TRUE;
 }
 

@@ -78,19 +78,31 @@ public:
     // The text and caption are strings of the module; the icon is a system icon (IDI_...) or
     // an icon group of the module.
     CNoShowMessageBox(QWidget* parent, HINSTANCE instance, UINT messageId, UINT captionId, UINT iconId);
+    // The box bound to a profile value of the application: the value is non-zero while the
+    // message is wanted (default 1), and ticking the box writes 0. Texts are given as they are;
+    // the icon is a system icon or an icon group of the module.
+    CNoShowMessageBox(QWidget* parent, const std::string& text, const std::string& caption, const char* section,
+                      const char* value, HINSTANCE instance, UINT iconId);
 
     // Beeps, then runs the box modally.
     int Show();
+    // Shows the box only while its profile value asks for the message; IDOK when it was not
+    // shown. A tick of the box turns the value off.
+    int ShowIfEnabled();
     bool IsDontShowChecked() const { return checked_; }
 
     BOOL OnInitDialog() override;
 
 private:
     HINSTANCE instance_;
-    UINT messageId_;
-    UINT captionId_;
+    UINT messageId_ = 0;
+    UINT captionId_ = 0;
     UINT iconId_;
     bool checked_ = false;
+    std::string text_;
+    std::string caption_;
+    std::string section_;
+    std::string value_;
 };
 
 class COkCancelNoShowMessageBox : public DialogBase {

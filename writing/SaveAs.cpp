@@ -45,6 +45,7 @@ void SaveAsRequest::Init()
     help = nullptr;
     title = nullptr;
     deep = 1;
+    runWrite = nullptr;
 }
 
 namespace {
@@ -76,6 +77,12 @@ private:
     // 0, or the first page's failure (a writer result; -4 when a page cannot be decoded).
     int WritePages(ImageWriter& writer, bool multiPage);
     void TellWriteFailed(int result, const ImageWriter& writer) const;
+    // The progress function of the writing: none while it runs on another thread.
+    decltype(&ProgressDialog::ProgressCallback) Callback() const
+    {
+        return quiet_ ? nullptr : &ProgressDialog::ProgressCallback;
+    }
+    void* Context() { return quiet_ ? nullptr : &progress_; }
 
     PlugInManager& manager_;
     SaveAsRequest& request_;
@@ -93,6 +100,7 @@ private:
     DWORD recordFlags_ = 0;
     DecodedPage picture_;
     std::unique_ptr<Image> otherPages_;
+    bool quiet_ = false;
 };
 
 std::string SaveAsRun::Formatted(UINT id, const std::string& value) const
@@ -260,12 +268,31 @@ bool SaveAsRun::WriteSavedImage()
     }
     progress_.SetMessage(Formatted(3416, fileTitle_).c_str());
     ImageWriter writer(manager_);
-    if (const int opened = writer.Open(request_.format, request_.path.c_str())) {
+    int opened = 0;
+    int written = 0;
+    int closed = 0;
+    auto write = [&] {
+        opened = writer.Open(request_.format, request_.path.c_str());
+        if (opened != 0)
+            return;
+        written = WritePages(writer, writer.GetEncoder()->IsMultiPageFormat(writer.GetFormatIndex()));
+        if (written == 0)
+            closed = writer.Close(Callback(), Context(), false);
+    };
+    if (request_.runWrite) {
+        // The dialog belongs to this thread; the writing reports to nobody while elsewhere.
+        progress_.Hide();
+        quiet_ = true;
+        request_.runWrite(write);
+        quiet_ = false;
+    } else {
+        write();
+    }
+    if (opened != 0) {
         progress_.Hide();
         TellWriteFailed(opened, writer);
         return false;
     }
-    const int written = WritePages(writer, writer.GetEncoder()->IsMultiPageFormat(writer.GetFormatIndex()));
     ownedMetadata_.reset();
     ownedEmbedded_.reset();
     metadata_ = nullptr;
@@ -281,7 +308,6 @@ bool SaveAsRun::WriteSavedImage()
         writer.Abort();
         return false;
     }
-    const int closed = writer.Close(&ProgressDialog::ProgressCallback, &progress_, false);
     progress_.Hide();
     if (closed == 0)
         return true;
@@ -309,12 +335,12 @@ int SaveAsRun::WritePages(ImageWriter& writer, bool multiPage)
     if (count < 1)
         return -4;
     for (int i = 0; i < count; ++i) {
-        progress_.SetSubRange(i, i + 1, count);
+        if (!quiet_)
+            progress_.SetSubRange(i, i + 1, count);
         DecodedPage other;
         const Dib* dib = picture_.Get();
         if (multiPage && i != request_.page && otherPages_) {
-            if (otherPages_->SetCurrentPage(i) != 0 ||
-                !other.Decode(*otherPages_, true, &ProgressDialog::ProgressCallback, &progress_))
+            if (otherPages_->SetCurrentPage(i) != 0 || !other.Decode(*otherPages_, true, Callback(), Context()))
                 return -4;
             dib = other.Get();
         }
@@ -339,7 +365,7 @@ int SaveAsRun::WritePages(ImageWriter& writer, bool multiPage)
         if (record.embeddedData)
             record.flags |= kEncodeHasEmbeddedData;
         const void* options = request_.optionsBlock.empty() ? nullptr : request_.optionsBlock.data();
-        const int rc = writer.WritePage(i, 1, &record, options, &ProgressDialog::ProgressCallback, &progress_);
+        const int rc = writer.WritePage(i, 1, &record, options, Callback(), Context());
         other.Release();
         if (otherPages_ && dib != picture_.Get())
             otherPages_->Reset(false);

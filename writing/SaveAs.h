@@ -25,6 +25,7 @@
 #include "platform/ui/Window.h"
 #include "writing/EncodeOptions.h"
 
+#include <functional>
 #include <string>
 
 class EmbeddedDataList;
@@ -69,6 +70,10 @@ struct SaveAsRequest {
     SaveAsHelpFunction help;
     const char* title;           // null: the program's Save As title
     int deep;                    // decode the image at 16 bits per channel
+    // Runs the writing of the file (step 4) elsewhere, such as on a window's worker, and
+    // returns once it has ended; the progress dialog is neither shown nor called meanwhile.
+    // Empty: the writing runs here under the progress dialog.
+    std::function<void(const std::function<void()>& write)> runWrite;
 
     SaveAsRequest() { Init(); }
     void Init();

@@ -122,11 +122,8 @@ void CQORPhotoEditorFrame::OpenFilterPage(const char* sheet, int page)
 void CQORPhotoEditorFrame::MapFilterPageCommands()
 {
     CommandMap& map = Commands();
-    for (const FilterPageCommand& entry : kFilterPages) {
+    for (const FilterPageCommand& entry : kFilterPages)
         map.On(entry.command, [this, entry] { OpenFilterPage(entry.sheet, entry.page); });
-        map.OnUpdate(entry.command,
-                     [this](CmdUI& ui) { ui.Enable(editMgr_ && picture_ && PictureCommandsEnabled()); });
-    }
 }
 
 void CQORPhotoEditorFrame::ResyncEditingManager()

@@ -113,10 +113,6 @@ void CQORPhotoEditorFrame::MapClipboardCommands()
     map.On(ID_PE_SELECT_ALL, [this] { SelectAll(); });
     map.On(ID_PE_FLOAT, [this] { FloatOrAnchor(); });
     map.On(ID_PE_CLEAR_SELECTION, [this] { ClearSelection(); });
-    for (UINT id : {ID_PE_COPY, ID_PE_CUT, ID_PE_SELECT_ALL, ID_PE_FLOAT, ID_PE_CLEAR_SELECTION})
-        map.OnUpdate(id, [this](CmdUI& ui) { ui.Enable(picture_ && !worker_.IsBusy()); });
-    for (UINT id : {ID_PE_PASTE, ID_PE_PASTE_NEW_IMAGE})
-        map.OnUpdate(id, [this](CmdUI& ui) { ui.Enable(!worker_.IsBusy() && ClipboardHasImage()); });
 }
 
 bool CQORPhotoEditorFrame::CopyToClipboard()

@@ -38,9 +38,6 @@ void CQORPhotoEditorFrame::MapColorAndAcquireCommands()
         ApplyColorManagement();
     });
     map.On(ID_PE_EDIT_PALETTE, [this] { EditPalette(); });
-    map.OnUpdate(ID_PE_EDIT_PALETTE, [this](CmdUI& ui) {
-        ui.Enable(picture_ && picture_->header && picture_->header->biBitCount <= 8 && PictureCommandsEnabled());
-    });
     map.On(ID_PE_TWAIN_IMPORT, [this] { TwainImport(); });
 }
 

@@ -6,6 +6,7 @@
 
 #include "comparator/addfile/AddFileBar.h"
 #include "comparator/addfile/AddFileView.h"
+#include "controls/TipDialog.h"
 #include "core/RegKey.h"
 #include "core/WindowUtils.h"
 #include "editing/EditMgr.h"
@@ -21,6 +22,7 @@
 #include "photoeditor/frame/MultiPageSave.h"
 #include "platform/files/Trash.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/ImageResources.h"
 #include "plugins/host/DecoderPlugIn.h"
 #include "plugins/host/Image.h"
 #include "plugins/host/PlugInManager.h"
@@ -199,10 +201,14 @@ void CQORPhotoEditorFrame::MapFileCommands()
     map.On(ID_PE_OPEN, [this] { OpenCommand(); });
     map.On(ID_PE_CLOSE, [this] { CloseCommand(); });
     map.On(ID_PE_REVERT, [this] { RevertCommand(); });
-    map.On(ID_PE_SAVE, [this] { mustSaveAs_ ? SavePictureAs() : SavePicture(); });
-    map.On(ID_PE_SAVE_AS, [this] { SavePictureAs(); });
-    for (UINT id : {ID_PE_CLOSE, ID_PE_SAVE, ID_PE_SAVE_AS})
-        map.OnUpdate(id, [this](CmdUI& ui) { ui.Enable(picture_ != nullptr); });
+    map.On(ID_PE_SAVE, [this] {
+        WarnOfFloatingSelection();
+        mustSaveAs_ ? SavePictureAs() : SavePicture();
+    });
+    map.On(ID_PE_SAVE_AS, [this] {
+        WarnOfFloatingSelection();
+        SavePictureAs();
+    });
     map.OnUpdate(ID_PE_REVERT, [this](CmdUI& ui) { ui.Enable(picture_ && !path_.empty() && IsAnyPageChanged()); });
 
     MapNewAndRecentCommands();
@@ -210,20 +216,12 @@ void CQORPhotoEditorFrame::MapFileCommands()
     map.On(ID_PE_PREVIOUS_PAGE, [this] { GoToPage(currentPage_ - 1, false); });
     map.On(ID_PE_NEXT_PAGE, [this] { GoToPage(currentPage_ + 1, false); });
     map.On(ID_PE_LAST_PAGE, [this] { GoToPage(PageCount() - 1, false); });
-    map.OnUpdate(ID_PE_FIRST_PAGE, [this](CmdUI& ui) { ui.Enable(picture_ && currentPage_ > 0); });
-    map.OnUpdate(ID_PE_PREVIOUS_PAGE, [this](CmdUI& ui) { ui.Enable(picture_ && currentPage_ > 0); });
-    map.OnUpdate(ID_PE_NEXT_PAGE, [this](CmdUI& ui) { ui.Enable(picture_ && currentPage_ + 1 < PageCount()); });
-    map.OnUpdate(ID_PE_LAST_PAGE, [this](CmdUI& ui) { ui.Enable(picture_ && currentPage_ + 1 < PageCount()); });
 
     map.On(ID_PE_ZOOM_IN, [this] { ZoomCommand(ZoomInIndex(zoomIndex_)); });
     map.On(ID_PE_ZOOM_OUT, [this] { ZoomCommand(ZoomOutIndex(zoomIndex_)); });
     map.On(ID_PE_ACTUAL_SIZE, [this] { ZoomCommand(kActualSizeZoom); });
     map.On(ID_PE_FIT,
            [this] { ZoomToFit(picture_ ? picture_->GetWidth() : 0, picture_ ? picture_->GetHeight() : 0, true); });
-    map.OnUpdate(ID_PE_ZOOM_IN, [this](CmdUI& ui) { ui.Enable(picture_ && zoomIndex_ < kZoomLevels - 1); });
-    map.OnUpdate(ID_PE_ZOOM_OUT, [this](CmdUI& ui) { ui.Enable(picture_ && zoomIndex_ > 0); });
-    for (UINT id : {ID_PE_ACTUAL_SIZE, ID_PE_FIT})
-        map.OnUpdate(id, [this](CmdUI& ui) { ui.Enable(picture_ != nullptr); });
 }
 
 std::vector<std::string> CQORPhotoEditorFrame::OwnTemporaryFolders() const
@@ -367,11 +365,25 @@ int CQORPhotoEditorFrame::OpenPicture(const std::string& path, int fromTemporary
     ApplyColorManagement();
     ApplyZoom();
     if (readOnly_)
-        MessageBox(Handle(), Text(IDS_PE_READ_ONLY_OPENED).c_str(), kPhotoEditorProductName,
-                   MB_OK | MB_ICONINFORMATION);
+        WarnUnlessSilenced(IDS_PE_READ_ONLY_OPENED, "ReadOnly");
     ShowPageBar(count > 1);
     ExtractAudio();
     return 1;
+}
+
+void CQORPhotoEditorFrame::WarnUnlessSilenced(UINT textId, const char* valueName)
+{
+    // The value is non-zero while the warning is wanted, as the Options dialog shows it.
+    CNoShowMessageBox box(this, Text(textId), Text(IDS_PE_PROGRAM_TITLE), "WarningMessage", valueName, nullptr,
+                          IDI_ASTERISK);
+    box.ShowIfEnabled();
+}
+
+void CQORPhotoEditorFrame::WarnOfFloatingSelection()
+{
+    // The floating piece is not part of the saved picture until it is anchored.
+    if (floating_)
+        WarnUnlessSilenced(IDS_PE_FLOATING_NOT_SAVED, "LostSelection");
 }
 
 void CQORPhotoEditorFrame::RunOnWorkerAndWait(std::function<void()> job)
@@ -711,6 +723,8 @@ int CQORPhotoEditorFrame::SavePictureAs()
     if (image_ && image_->HasColorProfile() && profile.Create() && image_->GetColorProfile(profile.Path()))
         request.profileFile = profile.Path();
     const DWORD before = formatCode_;
+    // The file is written on the window's worker, as the in-place save is.
+    request.runWrite = [this](const std::function<void()>& write) { RunOnWorkerAndWait(write); };
     const int saved = RunSaveAs(manager, request);
     const std::string savedPath = request.path;
     const DWORD chosen = request.format;
@@ -784,7 +798,10 @@ bool CQORPhotoEditorFrame::SavePagesAsFiles(const std::string& path, DWORD forma
         if (!picture)
             continue;
         const std::string name = PageExportName(path, i, PageCount(), extension);
-        if (SaveDib(manager, picture, formatCode, options, name.c_str(), nullptr, nullptr) != 0) {
+        int rc = 0;
+        RunOnWorkerAndWait(
+            [&] { rc = SaveDib(manager, picture, formatCode, options, name.c_str(), nullptr, nullptr); });
+        if (rc != 0) {
             ShowWarning(IDS_PE_SAVE_FAILED);
             if (image_)
                 image_->SetCurrentPage(currentPage_);
@@ -814,7 +831,11 @@ int CQORPhotoEditorFrame::SaveMultiPageAs()
     if (request.choice == 1)
         return SavePagesAsFiles(request.path, request.format) ? 1 : 0;
     if (request.choice == 2) {
-        if (SaveDib(manager, picture_.get(), request.format, options, request.path.c_str(), nullptr, nullptr) != 0) {
+        int rc = 0;
+        RunOnWorkerAndWait([&] {
+            rc = SaveDib(manager, picture_.get(), request.format, options, request.path.c_str(), nullptr, nullptr);
+        });
+        if (rc != 0) {
             ShowWarning(IDS_PE_SAVE_FAILED);
             return 0;
         }
@@ -823,8 +844,11 @@ int CQORPhotoEditorFrame::SaveMultiPageAs()
     if (request.path == path_ && request.format == formatCode_ && (EncoderFlags(manager, formatCode_) & 2))
         return SaveAllPages();
     WaitCursor wait;
+    // The pages are gathered here (a page that fails to decode says so) and written on the
+    // window's worker, one at a time.
     ImageWriter writer(manager);
-    int rc = writer.Open(request.format, request.path.c_str());
+    int rc = 0;
+    RunOnWorkerAndWait([&] { rc = writer.Open(request.format, request.path.c_str()); });
     for (int i = 0; rc == 0 && i < PageCount(); ++i) {
         const CQORPhotoEditorPage& page = *pages_[static_cast<std::size_t>(i)];
         DibPtr own;
@@ -840,14 +864,16 @@ int CQORPhotoEditorFrame::SaveMultiPageAs()
             break;
         }
         const EncodeImageRecord record = RecordOf(*picture);
-        rc = writer.WritePage(i, 1, &record, options, nullptr, nullptr);
+        RunOnWorkerAndWait([&] { rc = writer.WritePage(i, 1, &record, options, nullptr, nullptr); });
     }
     if (image_)
         image_->SetCurrentPage(currentPage_);
-    if (rc == 0)
-        rc = writer.Close(nullptr, nullptr, false);
-    else if (writer.IsOpen())
-        writer.Abort();
+    RunOnWorkerAndWait([&] {
+        if (rc == 0)
+            rc = writer.Close(nullptr, nullptr, false);
+        else if (writer.IsOpen())
+            writer.Abort();
+    });
     if (rc != 0) {
         // Nothing of the new file is left, and the window keeps every edit.
         ShowWarning(IDS_PE_SAVE_FAILED);

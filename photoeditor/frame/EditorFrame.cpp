@@ -316,6 +316,10 @@ bool CQORPhotoEditorFrame::CreateBars()
 void CQORPhotoEditorFrame::MapCommands()
 {
     CommandMap& map = Commands();
+    MapCommandStates();
+    MapBrowserAndHelpCommands();
+    MapToolBarMenuCommands();
+    MapOnlineCommands();
     MapColorAndAcquireCommands();
     MapPrintAndCaptureCommands();
     map.On(ID_PE_OPTIONS, [this] { ApplyOptions(0); });
@@ -855,6 +859,9 @@ LRESULT CQORPhotoEditorFrame::WindowProc(Message& message)
     case WM_PE_OPEN_PATH:
         if (const std::string* path = message.PayloadAs<std::string>())
             list_.OpenPath(*path, static_cast<int>(message.wParam));
+        return 0;
+    case WM_PE_PICK_RECENT_IMAGES:
+        OpenRecentImages();
         return 0;
     default:
         return CommandFrame::WindowProc(message);

@@ -12,6 +12,7 @@
 
 #include "photoeditor/EditorWorker.h"
 #include "photoeditor/Settings.h"
+#include "photoeditor/frame/CommandStates.h"
 #include "photoeditor/frame/EditorCursors.h"
 #include "photoeditor/frame/EditorPages.h"
 #include "photoeditor/frame/FilterMenu.h"
@@ -83,7 +84,7 @@ void SetOpenPicturesRunner(OpenPicturesRunner runner);
 
 // The canvas-size dialog's values: the picture's size, the new size and anchor (0..8), the canvas
 // colour, and what the colour button offers (palette pictures: their own colours, without the
-// "other colour" choice). Until the dialog arrives the stand-in answers cancelled.
+// "other colour" choice). Null restores the canvas-size dialog.
 struct CanvasSizeRequest {
     int width = 0;
     int height = 0;
@@ -99,6 +100,14 @@ void SetCanvasSizeRunner(CanvasSizeRunner runner);
 // The 20 colours the canvas colour button offers for a palette picture: entries 0, k, 2k, ... of
 // its table (k = count / 20 + 1, at most 19 of them), then white.
 std::vector<COLORREF> CanvasPaletteColours(const Dib& picture);
+
+// The online-services page of a Help command, for callers that answer it without a server:
+// (the status asked for, how it is shown). Null restores the library's connection.
+using OnlineServicesRunner = std::function<void(int kind, int display)>;
+void SetOnlineServicesRunner(OnlineServicesRunner runner);
+
+// The label mode last given to the bar (0 when none was).
+int ToolBarLabelMode(const QToolBar* bar);
 
 // The panes the stored bar state may name beside the tool bars (217, 222, 224).
 enum : UINT {
@@ -120,6 +129,9 @@ public:
     // Message 0x8008: at most flag entries (-1 all) ended by "\r\n"; the existing ones join
     // the image browser and the first replaces the picture.
     void OpenFileList(const std::string& text, int flag);
+    // Message 0x812E: the recent pictures to pick from; those picked join the image browser and
+    // the first opens. Without recent pictures, the Open command.
+    void OpenRecentImages();
 
     // Loads the file into this window: decoded into a picture of its own first, so that a file
     // that does not open leaves the current picture as it was. 1 loaded, 0 failed.
@@ -213,6 +225,9 @@ public:
     int DropSelection(bool commit);
     // Command 1048.
     void InvertSelection();
+    // Command 1116: the floating piece of a 24-bit picture softened at its edge by the width
+    // the feather dialog gives.
+    void FeatherCommand();
     bool IsFloating() const { return floating_; }
     POINT FloatingPosition() const { return floatingPos_; }
     const Dib* FloatingPicture() const { return floatingPicture_.get(); }
@@ -279,6 +294,8 @@ public:
     void SetModified(bool modified);
     bool IsModified() const { return IsAnyPageChanged(); }
     bool PictureCommandsEnabled() const { return !worker_.IsBusy(); }
+    // What the command update rules read of the window.
+    CommandStateInput CommandStates() const;
     CQORPhotoEditorThread& Worker() { return worker_; }
     ProgramOptions& Options() { return options_; }
     ToolSettings& CurrentTools() { return tools_; }
@@ -291,6 +308,9 @@ public:
     // The tool bar right-clicked last, for the label and icon commands.
     QToolBar* RightClickedToolBar() const { return rightClickedBar_; }
     QMenu* ContextMenu() const { return contextMenu_; }
+    // Labels of a tool bar of the window: 0 none, 1 all to the right, 2 below, 3 to the right of
+    // the buttons whose commands ask for them.
+    void SetToolBarLabelMode(QToolBar* bar, int mode);
     // Makes the kind current with a new tool object of its own; nothing else changes.
     void SetToolKind(int kind);
 
@@ -426,6 +446,15 @@ private:
     bool CreateBars();
     void ApplyToolBarLook(CLumvexToolBar* bar, int size, int text);
     void MapCommands();
+    // The update rules of the command table; before every other rule.
+    void MapCommandStates();
+    // Commands 1191 to 1197 and 1208 to 1211 of the image browser, and the help pages.
+    void MapBrowserAndHelpCommands();
+    // The tool-bar context menu: 1030, 1064, 1051, 1052, 1117, 1003 and 1047.
+    void MapToolBarMenuCommands();
+    // The Help menu's online services: 1177, 1069, 1092, 1021 and 1206.
+    void MapOnlineCommands();
+    void ShowOnlinePage(int kind, int display);
     // Commands 1198 (colour management), 1032 (edit palette) and 1096 (TWAIN import).
     void MapColorAndAcquireCommands();
     // Commands 1110 (print), 1208 and message 0x812F (print the image browser's selected
@@ -524,6 +553,11 @@ private:
     // The sound the opened file carries, into a temporary file of its own for Save As; 736
     // when it cannot be taken out (the picture stays open without it).
     void ExtractAudio();
+    // The don't-show-again box with the text, unless the profile value "WarningMessage"/valueName
+    // silences it.
+    void WarnUnlessSilenced(UINT textId, const char* valueName);
+    // Step 1 of Save and Save As: a floating piece is not saved, and the user is told so.
+    void WarnOfFloatingSelection();
     // Runs the job on the window's worker and returns once it has ended, the window held
     // disabled meanwhile while the rest of the program goes on.
     void RunOnWorkerAndWait(std::function<void()> job);

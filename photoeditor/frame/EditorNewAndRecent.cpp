@@ -2,6 +2,8 @@
 
 #include "photoeditor/frame/EditorFrame.h"
 
+#include "comparator/addfile/AddFileBar.h"
+#include "comparator/addfile/AddFileView.h"
 #include "imaging/Dib.h"
 #include "photoeditor/EditorWindows.h"
 #include "photoeditor/RecentFiles.h"
@@ -9,17 +11,23 @@
 #include "photoeditor/frame/EditorResources.h"
 #include "photoeditor/frame/FrameText.h"
 #include "photoeditor/frame/ImageDialogs.h"
+#include "photoeditor/frame/OpenRecentImagesDlg.h"
 
 #include <QMenu>
 
 #include <algorithm>
+
+namespace {
+constexpr std::size_t kRecentMenuEntries = 4;
+} // namespace
 
 void CQORPhotoEditorFrame::MapNewAndRecentCommands()
 {
     CommandMap& map = Commands();
     map.On(ID_PE_NEW, [this] { NewCommand(); });
     map.On(ID_PE_GOTO_PAGE, [this] { GotoPageCommand(); });
-    map.OnUpdate(ID_PE_GOTO_PAGE, [this](CmdUI& ui) { ui.Enable(picture_ && PageCount() > 1); });
+    map.On(ID_PE_METAFILE_WARNING, [this] { ShowMetafileNotSupported(this); });
+    map.On(ID_PE_FEATHER, [this] { FeatherCommand(); });
     for (UINT id = ID_PE_RECENT_FIRST; id <= ID_PE_RECENT_LAST; ++id) {
         const int index = static_cast<int>(id - ID_PE_RECENT_FIRST);
         map.On(id, [this, index] { OpenRecentFile(index); });
@@ -53,7 +61,9 @@ bool CQORPhotoEditorFrame::BuildRecentFileMenu(QMenu* menu)
         menu->insertAction(before, item);
         return true;
     }
-    for (std::size_t i = 0; i < entries.size(); ++i) {
+    // The list keeps ten files; the menu shows the newest four.
+    const std::size_t shown = std::min<std::size_t>(entries.size(), kRecentMenuEntries);
+    for (std::size_t i = 0; i < shown; ++i) {
         QAction* item = Action(ID_PE_RECENT_FIRST + static_cast<UINT>(i));
         item->setText(QString::fromStdString("&" + std::to_string((i + 1) % 10) + " " +
                                              EscapeMnemonics(CompactPathForMenu(entries[i], 50, true))));
@@ -80,9 +90,25 @@ void CQORPhotoEditorFrame::OpenRecentFile(int index)
         OpenPathHere(path, 0);
 }
 
+void CQORPhotoEditorFrame::OpenRecentImages()
+{
+    const std::vector<std::string> files = list_.RecentFiles().Entries();
+    if (files.empty()) {
+        OpenCommand();
+        return;
+    }
+    const double gamma = options_.GammaCorrect ? options_.GammaValue : 1.0;
+    const std::vector<std::string> chosen = RunOpenRecentImagesDialog(this, list_.PlugIns(), files, gamma);
+    if (chosen.empty())
+        return;
+    if (imageBrowser_ && imageBrowser_->List())
+        imageBrowser_->List()->AddFiles(chosen, true);
+    ReplacePicture(chosen.front(), 0);
+}
+
 void CQORPhotoEditorFrame::GotoPageCommand()
 {
-    if (!picture_ || PageCount() < 2)
+    if (!picture_ || PageCount() < 1)
         return;
     const int number = RunGotoPageDialog(this, currentPage_ + 1, PageCount());
     if (number > 0)

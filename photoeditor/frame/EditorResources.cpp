@@ -89,6 +89,13 @@ const StringResource kStrings[] = {
     {IDS_PE_EDGE_DETECTION, "Edge Detection"},
     {IDS_PE_CROSS_EMBOSS, "Cross Emboss"},
     {IDS_PE_PENCIL_SKETCH, "Pencil Sketch"},
+    {IDS_PE_REDO_MENU_TEXT, "&Redo %s\tCtrl+Y"},
+    {IDS_PE_UNDO_MENU_TEXT, "&Undo %s\tCtrl+Z"},
+    {IDS_PE_ABOUT_MENU_TEXT, "&About %APPTITLE%..."},
+    {IDS_PE_NO_RECENT_LIST, "The recent file list is not available."},
+    {IDS_PE_NO_METAFILES, "Metafiles are not supported by this program."},
+    {IDS_PE_FEATHER_SELECTION, "Feather the Selected Area"},
+    {IDS_PE_FLOATING_NOT_SAVED, "The floating selection has not been saved. To keep it, anchor it before saving."},
     {IDS_PE_MULTIPAGE_OPTIONS, "Multi-page options"},
     {IDS_PE_FIT, "Fit"},
     {IDS_PE_ACTUAL_SIZE_TEXT, "100%"},
@@ -302,6 +309,16 @@ const MenuResource kToolBarMenu[] = {
     {0, ID_PE_VIEW_MAIN_TOOLBAR, "&Main Tool Bar"},
     {0, ID_PE_VIEW_DRAW_TOOLBAR, "&Drawing Tool Bar"},
     {0, ID_PE_VIEW_PAGE_TOOLBAR, "&Page Tool Bar"},
+    {MF_SEPARATOR, 0, nullptr},
+    {0, ID_PE_TOOLBAR_CUSTOMIZE, "&Customize..."},
+    {MF_SEPARATOR, 0, nullptr},
+    {0, ID_PE_TOOLBAR_NO_LABELS, "&No Text Labels"},
+    {0, ID_PE_TOOLBAR_LABELS_BELOW, "Text Labels &Below"},
+    {0, ID_PE_TOOLBAR_LABELS_RIGHT, "Text Labels on the &Right"},
+    {0, ID_PE_TOOLBAR_SELECTED_LABELS_RIGHT, "&Selective Text on the Right"},
+    {MF_SEPARATOR, 0, nullptr},
+    {0, ID_PE_TOOLBAR_LARGE_ICONS, "&Large Icons"},
+    {0, ID_PE_TOOLBAR_HIDE, "&Hide Tool Bar"},
     {MF_END, 0, nullptr},
 };
 
@@ -313,10 +330,17 @@ const ToolBarResource kMainToolBar[] = {
     {1104, "zoom-original"},
 };
 
+// Every painting tool has its button: selections and moving, then drawing, then retouching.
 const ToolBarResource kDrawToolBar[] = {
-    {1083, "transform-move"}, {1084, "edit-select"},   {1049, "edit-select-lasso"},
-    {1059, "transform-move"}, {ID_SEPARATOR, nullptr}, {1070, "draw-freehand"},
-    {1054, "draw-line"},      {1040, "fill-color"},    {1038, "color-picker"},
+    {1083, "transform-move"},    {1108, "zoom-in"},          {ID_SEPARATOR, nullptr},
+    {1084, "edit-select"},       {1176, "draw-ellipse"},     {1049, "edit-select-lasso"},
+    {1056, "tool-magic-wand"},   {1059, "transform-move"},   {1028, "transform-crop"},
+    {ID_SEPARATOR, nullptr},     {1070, "draw-freehand"},    {1013, "draw-brush"},
+    {1054, "draw-line"},         {1017, "draw-rectangle"},   {1033, "draw-ellipse"},
+    {1151, "draw-polygon"},      {1148, "draw-bezier-curves"}, {1040, "fill-color"},
+    {1038, "color-picker"},      {ID_SEPARATOR, nullptr},    {1057, "redeyes"},
+    {1016, "blurfx"},            {1090, "sharpen"},          {1111, "edit-copy"},
+    {1150, "draw-darken"},       {1071, "draw-lighten"},
 };
 
 const ToolBarResource kPageToolBar[] = {

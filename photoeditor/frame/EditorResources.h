@@ -76,11 +76,44 @@ enum : UINT {
     IDS_PE_SAVE_MULTIPAGE = 2284,
     IDS_PE_SAVE_EVERY_PAGE = 2285,
     IDS_PE_SAVE_CURRENT_PAGE = 2286,
+    IDS_PE_REDO_MENU_TEXT = 667,
+    IDS_PE_UNDO_MENU_TEXT = 712,
+    IDS_PE_ABOUT_MENU_TEXT = 775,
+    IDS_PE_NO_RECENT_LIST = 850,
+    IDS_PE_NO_METAFILES = 851,
+    IDS_PE_FEATHER_SELECTION = 745,
+    IDS_PE_FLOATING_NOT_SAVED = 720,
 };
 
 // Command ids of the editor window.
 enum : UINT {
     ID_PE_OPTIONS = 1066,
+    ID_PE_METAFILE_WARNING = 1115,
+    ID_PE_FEATHER = 1116,
+    ID_PE_BROWSER_SAVE_ALL = 1191,
+    ID_PE_BROWSER_TAG = 1192,
+    ID_PE_BROWSER_UNTAG = 1193,
+    ID_PE_BROWSER_SELECT_ALL = 1194,
+    ID_PE_BROWSER_ADD = 1195,
+    ID_PE_BROWSER_REMOVE = 1196,
+    ID_PE_BROWSER_RESTORE = 1197,
+    ID_PE_BROWSER_VIEW = 1209,
+    ID_PE_BROWSER_CLEAR_ALL = 1210,
+    ID_PE_BROWSER_OPEN_NEW_WINDOW = 1211,
+    ID_PE_HELP_CONTENTS = 1045,
+    ID_PE_ONLINE_SERVICES = 1177,
+    ID_PE_ONLINE_SERVICES_PAGE = 1069,
+    ID_PE_CUSTOMER_SUPPORT = 1092,
+    ID_PE_CHECK_FOR_UPDATES = 1021,
+    ID_PE_PRODUCT_NEWS = 1206,
+    ID_PE_TOOLBAR_CUSTOMIZE = 1030,
+    ID_PE_TOOLBAR_NO_LABELS = 1064,
+    ID_PE_TOOLBAR_LABELS_BELOW = 1051,
+    ID_PE_TOOLBAR_LABELS_RIGHT = 1052,
+    ID_PE_TOOLBAR_SELECTED_LABELS_RIGHT = 1117,
+    ID_PE_TOOLBAR_LARGE_ICONS = 1003,
+    ID_PE_TOOLBAR_HIDE = 1047,
+    ID_PE_WHATS_NEW = 1207,
     ID_PE_PLUGIN_OPTIONS = 1073,
     ID_PE_FILTER_ABOUT = 1072,
     ID_PE_NEW_WINDOW = 1063,
@@ -154,6 +187,7 @@ enum : UINT {
     WM_PE_SET_FORMAT_AND_PATH = 0x8099, // wParam the format code, the path as the payload
     WM_PE_OPEN_PATH = 0x8131,           // wParam the temporary flag, the path as the payload
     WM_PE_PROGRESS = 0x8140,            // a job's progress: wParam done, lParam total
+    WM_PE_PICK_RECENT_IMAGES = 0x812E,  // the recent pictures as thumbnails to pick from
 };
 
 // Registers the tables in the photo editor's module (once) and answers it.

@@ -14,6 +14,7 @@
 #include "photoeditor/Utilities.h"
 #include "photoeditor/frame/EditorPages.h"
 #include "photoeditor/frame/EditorResources.h"
+#include "photoeditor/frame/ImageDialogs.h"
 #include "photoeditor/tools/ToolOptionsBar.h"
 #include "platform/ui/Commands.h"
 #include "platform/ui/Dialogs.h"
@@ -155,7 +156,7 @@ void CQORPhotoEditorFrame::CanvasSizeCommand()
         request.colour = request.offeredColours.front();
     }
     const CanvasSizeRunner& runner = CanvasRunner();
-    if (!runner || !runner(this, request))
+    if (!(runner ? runner(this, request) : RunCanvasSizeDialog(this, request)))
         return;
     if (ResizeCanvas(request.newWidth, request.newHeight, request.colour, request.anchor))
         lastCanvasColour_ = request.colour;
@@ -178,13 +179,8 @@ void CQORPhotoEditorFrame::MapToolCommands()
                 DropSelection(true);
             UpdateToolUI();
         });
-        map.OnUpdate(tool.command, [this, tool](CmdUI& ui) {
-            ui.Enable(picture_ && !worker_.IsBusy());
-            ui.SetCheck(toolKind_ == tool.kind);
-        });
     }
     map.On(1020, [this] { CanvasSizeCommand(); });
-    map.OnUpdate(1020, [this](CmdUI& ui) { ui.Enable(picture_ && !worker_.IsBusy()); });
     // Crop and red-eye are pages of the editing library, on the picture without a selection.
     for (const auto& [command, sheet] : {std::pair<UINT, const char*>{1028, "CROP"}, {1057, "REDEYE"}}) {
         map.On(command, [this, sheet = sheet] {
@@ -192,14 +188,9 @@ void CQORPhotoEditorFrame::MapToolCommands()
             DropSelection(true);
             OpenFilterPage(sheet, -1);
         });
-        map.OnUpdate(command, [this](CmdUI& ui) { ui.Enable(picture_ && !worker_.IsBusy()); });
     }
     for (const DepthCommand& depth : kDepthCommands) {
         map.On(depth.command, [this, depth] { ConvertColorDepth(depth.pixelFormat); });
-        map.OnUpdate(depth.command, [this, depth](CmdUI& ui) {
-            ui.Enable(picture_ && !worker_.IsBusy());
-            ui.SetCheck(picture_ && picture_->GetPixelFormat() == depth.pixelFormat);
-        });
     }
 }
 

@@ -335,18 +335,11 @@ void CQORPhotoEditorFrame::MapEditCommands()
     map.On(ID_PE_UNDO, [this] { Undo(); });
     map.On(ID_PE_REDO, [this] { Redo(); });
     map.On(ID_PE_INVERT_SELECTION, [this] { InvertSelection(); });
-    map.OnUpdate(ID_PE_INVERT_SELECTION, [this](CmdUI& ui) { ui.Enable(picture_ && !floating_ && !worker_.IsBusy()); });
-    // Steps wait while a job works on the picture.
-    map.OnUpdate(ID_PE_UNDO,
-                 [this](CmdUI& ui) { ui.Enable(picture_ && !worker_.IsBusy() && !history_.Undos().empty()); });
-    map.OnUpdate(ID_PE_REDO,
-                 [this](CmdUI& ui) { ui.Enable(picture_ && !worker_.IsBusy() && !history_.Redos().empty()); });
     std::size_t count = 0;
     const ImmediateEffect* effects = ImmediateEffects(&count);
     for (std::size_t i = 0; i < count; ++i) {
         const UINT id = effects[i].command;
         map.On(id, [this, id] { ApplyImmediateEffect(id); });
-        map.OnUpdate(id, [this](CmdUI& ui) { ui.Enable(picture_ && !worker_.IsBusy()); });
     }
 }
 

@@ -1,15 +1,23 @@
 #include "photoeditor/frame/ImageDialogs.h"
 
 #include "controls/Buttons.h"
+#include "core/ProgramHelp.h"
 #include "photoeditor/Utilities.h"
+#include "photoeditor/frame/EditorFrame.h"
 #include "photoeditor/frame/EditorResources.h"
+#include "platform/ui/Dialogs.h"
 
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -42,6 +50,9 @@ QSpinBox* SpinBox(QWidget* parent, const char* name, int minimum, int maximum)
     return box;
 }
 
+constexpr int kNewHelpTopic = 300;
+constexpr int kNewHelpButton = 9;
+
 } // namespace
 
 CNewDlg::CNewDlg(QWidget* parent) : QDialog(parent)
@@ -65,7 +76,10 @@ CNewDlg::CNewDlg(QWidget* parent) : QDialog(parent)
     form->addRow("&Height:", height_);
     form->addRow("Colour &depth:", depth_);
     form->addRow("&Canvas colour:", colour_);
-    AddButtons(this, layout);
+    QDialogButtonBox* buttons = AddButtons(this, layout);
+    QPushButton* help = buttons->addButton(QDialogButtonBox::Help);
+    SetDlgCtrlID(help, kNewHelpButton);
+    connect(help, &QPushButton::clicked, this, [] { OpenProgramHelp(kNewHelpTopic); });
 }
 
 WORD CNewDlg::GetBitsPerPixel(int depthIndex)
@@ -148,4 +162,183 @@ int RunGotoPageDialog(QWidget* owner, int current, int count)
     GotoPageDlg dialog(owner, count);
     dialog.m_page = current;
     return dialog.DoModal() == IDOK ? dialog.m_page : 0;
+}
+
+// ---- Canvas size -----------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kCanvasHelpTopic = 1000;
+constexpr int kCanvasHelpButton = 2529;
+
+} // namespace
+
+CCanvasSizeDlg::CCanvasSizeDlg(QWidget* parent) : QDialog(parent)
+{
+    setObjectName("CanvasSizeDialog");
+    setWindowTitle("Canvas Size");
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    layout->addLayout(form);
+    width_ = new QLabel(this);
+    width_->setObjectName("CurrentWidth");
+    SetDlgCtrlID(width_, 2150);
+    height_ = new QLabel(this);
+    height_->setObjectName("CurrentHeight");
+    SetDlgCtrlID(height_, 2149);
+    newWidth_ = SpinBox(this, "NewWidth", kMinSide, kMaxSide);
+    SetDlgCtrlID(newWidth_, 2108);
+    newHeight_ = SpinBox(this, "NewHeight", kMinSide, kMaxSide);
+    SetDlgCtrlID(newHeight_, 2092);
+    colour_ = new CColorBtn(this);
+    colour_->setObjectName("CanvasColour");
+    SetDlgCtrlID(colour_, 2070);
+    form->addRow("Current width:", width_);
+    form->addRow("Current height:", height_);
+    form->addRow("New &width:", newWidth_);
+    form->addRow("New &height:", newHeight_);
+    form->addRow("&Canvas colour:", colour_);
+
+    // Nine buttons, one pressed: where the picture sits in the new canvas.
+    auto* grid = new QGridLayout;
+    auto* group = new QButtonGroup(this);
+    group->setExclusive(true);
+    for (int index = 0; index < 9; ++index) {
+        auto* button = new QPushButton(this);
+        button->setCheckable(true);
+        button->setFixedSize(24, 24);
+        button->setObjectName(QString("Anchor%1").arg(index));
+        SetDlgCtrlID(button, kAnchorIds[static_cast<std::size_t>(index)]);
+        group->addButton(button, index);
+        grid->addWidget(button, index % 3, index / 3);
+        anchors_[static_cast<std::size_t>(index)] = button;
+    }
+    connect(group, &QButtonGroup::idClicked, this, [this](int index) { SetAnchor(index); });
+    form->addRow("Anchor:", grid);
+    auto* note = new QLabel("A canvas smaller than the picture crops it.", this);
+    note->setWordWrap(true);
+    layout->addWidget(note);
+
+    connect(newWidth_, &QSpinBox::textChanged, this, [this] { UpdateColourButton(); });
+    connect(newHeight_, &QSpinBox::textChanged, this, [this] { UpdateColourButton(); });
+    QDialogButtonBox* buttons = AddButtons(this, layout);
+    QPushButton* help = buttons->addButton(QDialogButtonBox::Help);
+    SetDlgCtrlID(help, kCanvasHelpButton);
+    connect(help, &QPushButton::clicked, this, [] { OpenProgramHelp(kCanvasHelpTopic); });
+}
+
+void CCanvasSizeDlg::SetAnchor(int index)
+{
+    if (index < 0 || index > 8)
+        return;
+    m_anchor = index;
+    for (int i = 0; i < 9; ++i)
+        anchors_[static_cast<std::size_t>(i)]->setChecked(i == index);
+}
+
+void CCanvasSizeDlg::UpdateColourButton()
+{
+    // The colour only fills area that the new canvas adds.
+    colour_->setEnabled(newHeight_->value() > m_height || newWidth_->value() > m_width);
+}
+
+int CCanvasSizeDlg::DoModal()
+{
+    width_->setText(QString::number(m_width));
+    height_->setText(QString::number(m_height));
+    newWidth_->setValue(m_newWidth);
+    newHeight_->setValue(m_newHeight);
+    colour_->SetColor(m_colour);
+    SetAnchor(m_anchor >= 0 && m_anchor <= 8 ? m_anchor : 4);
+    UpdateColourButton();
+    if (exec() != QDialog::Accepted)
+        return IDCANCEL;
+    m_newWidth = newWidth_->value();
+    m_newHeight = newHeight_->value();
+    m_colour = colour_->GetColor();
+    return IDOK;
+}
+
+bool RunCanvasSizeDialog(QWidget* owner, CanvasSizeRequest& request)
+{
+    CCanvasSizeDlg dialog(owner);
+    dialog.m_width = request.width;
+    dialog.m_height = request.height;
+    dialog.m_newWidth = std::clamp(request.newWidth, CCanvasSizeDlg::kMinSide, CCanvasSizeDlg::kMaxSide);
+    dialog.m_newHeight = std::clamp(request.newHeight, CCanvasSizeDlg::kMinSide, CCanvasSizeDlg::kMaxSide);
+    dialog.m_anchor = request.anchor;
+    dialog.m_colour = request.colour;
+    if (!request.offeredColours.empty()) {
+        // A palette picture chooses among its own colours only.
+        CColorBtnDlg::ResetPalette();
+        const std::size_t count = std::min<std::size_t>(request.offeredColours.size(), CColorBtnDlg::kCells);
+        std::copy_n(request.offeredColours.begin(), count, CColorBtnDlg::colors.begin());
+        std::fill(CColorBtnDlg::colors.begin() + static_cast<std::ptrdiff_t>(count), CColorBtnDlg::colors.end(),
+                  RGB(255, 255, 255));
+    }
+    dialog.ColourButton()->SetFullOpen(request.otherAllowed ? 1 : 0);
+    dialog.ColourButton()->SetOtherAllowed(request.otherAllowed ? 1 : 0);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    request.newWidth = dialog.m_newWidth;
+    request.newHeight = dialog.m_newHeight;
+    request.anchor = dialog.m_anchor;
+    request.colour = dialog.m_colour;
+    return true;
+}
+
+// ---- Feather and metafiles -------------------------------------------------------------------
+
+CFeatherDlg::CFeatherDlg(QWidget* parent) : QDialog(parent)
+{
+    setObjectName("FeatherDialog");
+    setWindowTitle("Feather the Selected Area");
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    layout->addLayout(form);
+    value_ = SpinBox(this, "FeatherValue", 0, 100);
+    SetDlgCtrlID(value_, 2290);
+    form->addRow("&Feather width:", value_);
+    AddButtons(this, layout);
+}
+
+int CFeatherDlg::DoModal()
+{
+    value_->setValue(std::clamp(m_value, 0, 100));
+    if (exec() != QDialog::Accepted)
+        return IDCANCEL;
+    m_value = value_->value();
+    return IDOK;
+}
+
+namespace {
+
+FeatherRunner& FeatherDialogRunner()
+{
+    static FeatherRunner runner;
+    return runner;
+}
+
+} // namespace
+
+void SetFeatherRunner(FeatherRunner runner)
+{
+    FeatherDialogRunner() = std::move(runner);
+}
+
+bool RunFeatherDialog(QWidget* owner, int& width)
+{
+    if (FeatherDialogRunner())
+        return FeatherDialogRunner()(owner, width);
+    CFeatherDlg dialog(owner);
+    dialog.m_value = width;
+    if (dialog.DoModal() != IDOK)
+        return false;
+    width = dialog.m_value;
+    return true;
+}
+
+void ShowMetafileNotSupported(QWidget* owner)
+{
+    ResourceMessageBox(EditorFrameResources(), IDS_PE_NO_METAFILES, MB_OK | MB_ICONINFORMATION, WindowHandle(owner));
 }

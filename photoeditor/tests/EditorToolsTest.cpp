@@ -257,7 +257,6 @@ TEST_F(EditorToolsTest, CanvasSizeOnAPalettePictureOffersItsColours)
         return true;
     });
     frame->RouteCommand(1020);
-    SetCanvasSizeRunner(nullptr);
     ASSERT_EQ(seen.offeredColours.size(), 20u);
     EXPECT_EQ(seen.offeredColours[0], RGB(255, 0, 0));
     EXPECT_EQ(seen.offeredColours[15], RGB(255 - 240, 0, 240));
@@ -266,8 +265,13 @@ TEST_F(EditorToolsTest, CanvasSizeOnAPalettePictureOffersItsColours)
     EXPECT_EQ(seen.colour, RGB(255, 0, 0));
     EXPECT_EQ(frame->Picture()->GetWidth(), 30);
     EXPECT_EQ(frame->Picture()->header->biBitCount, 4);
-    // Without a dialog the command changes nothing.
+    // A cancelled dialog changes nothing.
+    SetCanvasSizeRunner([](QWidget*, CanvasSizeRequest& request) {
+        request.newWidth = 50;
+        return false;
+    });
     frame->RouteCommand(1020);
+    SetCanvasSizeRunner(nullptr);
     EXPECT_EQ(frame->Picture()->GetWidth(), 30);
 }
 

@@ -32,6 +32,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -407,4 +408,59 @@ TEST_F(SaveAs, TheClipboardPictureIsSavedInTheFormatChosenLastTime)
 
     QGuiApplication::clipboard()->clear();
     EXPECT_EQ(SaveClipboardImageAs(*manager_, nullptr, nullptr, kOptionsKey, nullptr, nullptr, &saved), 0);
+}
+
+namespace {
+
+// Runs the writing on a thread of its own and waits, as a window's worker does.
+struct ThreadRunner {
+    void operator()(const std::function<void()>& write)
+    {
+        ++calls;
+        std::thread worker([&] {
+            writerThread = std::this_thread::get_id();
+            write();
+        });
+        worker.join();
+    }
+    int calls = 0;
+    std::thread::id writerThread;
+};
+
+} // namespace
+
+// A caller may write the file elsewhere: the pages land as without it, and a failure there is
+// still told on this thread with the file left as it was.
+TEST_F(SaveAs, TheWritingRunsWhereTheCallerSays)
+{
+    const std::string source = dir_.file("pages.tif");
+    MustRun({"convert", "-size", "12x8", "xc:red", "-size", "12x8", "xc:blue", source});
+    Image image(*manager_, source.c_str());
+    ASSERT_EQ(image.LoadAllPageInfo(), 0);
+    ThreadRunner runner;
+    SaveAsRequest request;
+    request.image = &image;
+    request.path = dir_.file("copy.tif");
+    request.format = QORSTD_FORMAT_TIFF;
+    request.runWrite = std::ref(runner);
+    DialogDriver driver([](QFileDialog& dialog) { Accept(dialog); });
+    ASSERT_EQ(RunSaveAs(*manager_, request), 1);
+    EXPECT_EQ(runner.calls, 1);
+    EXPECT_NE(runner.writerThread, std::this_thread::get_id());
+    EXPECT_EQ(TiffPageCount(request.path), 2);
+    EXPECT_EQ(DifferentPixels(request.path + "[1]", source + "[1]"), 0);
+
+    const std::string notPicture = dir_.file("notes.jpg");
+    std::ofstream(notPicture) << "not a picture at all";
+    SaveAsRequest failing = DibRequest("notes.jpg");
+    failing.format = QORSTD_FORMAT_JPEG;
+    failing.runWrite = std::ref(runner);
+    asked_.clear();
+    answers_ = {IDYES, IDOK};
+    DialogDriver second([](QFileDialog& dialog) { Accept(dialog); });
+    EXPECT_EQ(RunSaveAs(*manager_, failing), 0);
+    EXPECT_EQ(runner.calls, 2);
+    ASSERT_EQ(asked_.size(), 2u);
+    EXPECT_EQ(asked_[1].rfind(WriterString(nullptr, 3408), 0), 0u);
+    EXPECT_EQ(ReadBytes(notPicture), "not a picture at all");
 }
