@@ -19,7 +19,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-
 bool AcceptsFileList(PhotoEditor& editor)
 {
     return editor.SupportsFileList();

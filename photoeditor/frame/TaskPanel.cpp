@@ -344,7 +344,7 @@ void CTaskPanel::RunTask(const TaskTarget& target)
         Post(WM_COMMAND, target.command);
         break;
     case TaskTarget::OpenRecent:
-        Post(WM_PE_OPEN_RECENT_IMAGES, 0);
+        Post(WM_PE_PICK_RECENT_IMAGES, 0);
         break;
     case TaskTarget::OnlineService:
         if (onlineServices_)

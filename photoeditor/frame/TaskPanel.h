@@ -31,8 +31,6 @@ enum : UINT {
     IDS_PE_TOOL_OPTIONS_CAPTION = 670,
     IDR_PE_FILE_TASKS_PAGE = 209,
     IDR_PE_STARTUP_TASKS_PAGE = 210,
-    // Open recent images, posted by the task pages (wParam 0, lParam 0).
-    WM_PE_OPEN_RECENT_IMAGES = 0x812E,
 };
 
 // What a click on a task entry does: a command posted to the window, the open-recent message,

@@ -1,5 +1,6 @@
 #include "photoeditor/frame/TaskPanel.h"
 
+#include "photoeditor/frame/EditorResources.h"
 #include "platform/ui/TestHarness.h"
 #include "platform/ui/Window.h"
 
@@ -96,7 +97,7 @@ TEST_F(TaskPanelTest, ClickedLinksPostTheirCommandsToTheWindow)
     Q_EMIT panel->StartupPage()->Browser()->anchorClicked(QUrl("Save"));
     // A link that is an address is only an unknown id.
     Q_EMIT panel->FileTasksPage()->Browser()->anchorClicked(QUrl("http://example.com/open"));
-    EXPECT_EQ(Posted(), (std::vector<std::pair<UINT, UINT>>{{WM_COMMAND, 1081}, {WM_PE_OPEN_RECENT_IMAGES, 0}}));
+    EXPECT_EQ(Posted(), (std::vector<std::pair<UINT, UINT>>{{WM_COMMAND, 1081}, {WM_PE_PICK_RECENT_IMAGES, 0}}));
 
     std::vector<std::pair<int, int>> online;
     panel->SetOnlineServices([&online](int connection, int display) { online.emplace_back(connection, display); });
