@@ -4,6 +4,8 @@
 #include "core/DBNotificationHandlers.h"
 #include "core/Options.h"
 #include "core/OptionsBrowser.h"
+#include "core/OptionsPanes.h"
+#include "core/PathUtils.h"
 #include "datamanager/BrowseAndScanManager.h"
 #include "datamanager/CatalogueCategories.h"
 #include "datamanager/DateManager.h"
@@ -171,12 +173,33 @@ void SetCatalogueConnector(ICatalogueConnector* connector)
     g_connector.store(connector);
 }
 
-// ---- Progress window stand-in
+// ---- Progress window
+
+namespace {
+std::atomic<ReplaceConfirmation> g_replaceConfirmation{nullptr};
+} // namespace
+
+void SetReplaceConfirmation(ReplaceConfirmation confirm)
+{
+    g_replaceConfirmation.store(confirm);
+}
 
 FileOperationProgressWindow::FileOperationProgressWindow(HWND owner, int operation, ::CDataManagerContext* context,
                                                          COptions* options)
-    : owner_(owner)
+    : owner_(owner), context_(context), options_(options)
 {
+    if (options) {
+        {
+            LockedSharedPtr<CMoveCopyOptions> area = options->GetMoveCopyOptions();
+            LockHolder<CMoveCopyOptions> moveCopy(area);
+            renameAll_ = moveCopy->collideAction == 1;
+            replaceAll_ = moveCopy->collideAction == 2;
+            skipAll_ = moveCopy->collideAction == 3;
+        }
+        LockedSharedPtr<CFileOperationOptions> area = options->GetFileOperationOptions();
+        LockHolder<CFileOperationOptions> fileOperation(area);
+        separator_ = static_cast<char>(fileOperation->renameSeparator);
+    }
     std::lock_guard<std::mutex> hold(g_progressLock);
     ++g_progress.made;
     g_progress.lastOperation = operation;
@@ -196,22 +219,105 @@ void FileOperationProgressWindow::Show()
 
 int FileOperationProgressWindow::ProgressCallback(TransferProgress* progress)
 {
+    auto* window = static_cast<FileOperationProgressWindow*>(progress->context);
+    if (window && window->cancelled_)
+        return kAnswerCancel;
     switch (progress->state) {
     case kTransferProgress:
         return kAnswerRetry; // go on
-    case kTransferConflict: {
-        auto* window = static_cast<FileOperationProgressWindow*>(progress->context);
-        const std::string name = progress->name ? *progress->name : std::string();
-        const char* format = ModelString(IDS_REPLACE_FILE);
-        std::vector<char> text(std::strlen(format) + name.size() + progress->targetFolder.size() + 1);
-        std::snprintf(text.data(), text.size(), format, name.c_str(), progress->targetFolder.c_str());
-        switch (MessageBox(window ? window->owner_ : nullptr, text.data(), ModelString(IDS_REPLACE_FILE_CAPTION),
-                           MB_YESNOCANCEL | MB_ICONQUESTION)) {
-        case IDYES: return kAnswerUseName; // the same name: written over
-        case IDNO: return kAnswerSkip;
-        default: return kAnswerCancel;
-        }
+    case kTransferConflict:
+        return window ? window->AnswerCollision(progress) : kAnswerSkip;
+    case kTransferError:
+        return window ? window->AnswerError(progress) : kAnswerSkip;
+    default:
+        return kAnswerSkip;
     }
+}
+
+namespace {
+
+std::string NamePart(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The plain question of a build without the confirmation dialog.
+int AskPlainQuestion(HWND owner, ReplaceConfirmRequest& request)
+{
+    const char* format = ModelString(IDS_REPLACE_FILE);
+    std::vector<char> text(std::strlen(format) + request.fileName.size() + request.target.size() + 1);
+    std::snprintf(text.data(), text.size(), format, request.fileName.c_str(), request.target.c_str());
+    switch (MessageBox(owner, text.data(), ModelString(IDS_REPLACE_FILE_CAPTION), MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES: return kReplaceFile;
+    case IDNO: return kSkipFile;
+    default: return kCancelFiles;
+    }
+}
+
+} // namespace
+
+int FileOperationProgressWindow::AnswerCollision(TransferProgress* progress)
+{
+    if (!progress->name)
+        return kAnswerSkip;
+    if (skipAll_)
+        return kAnswerSkip;
+    if (replaceAll_)
+        return kAnswerUseName; // the same name: written over
+    const std::string colliding = *progress->name;
+    std::string folder = progress->targetFolder;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    if (renameAll_) {
+        std::vector<char> unique(MAX_PATH + 1, '\0');
+        if (!MakeUniqueFileName((folder + "/" + colliding).c_str(), unique.data(), separator_, false))
+            return kAnswerSkip; // no free name fits: nothing is written over
+        *progress->name = NamePart(unique.data());
+        return kAnswerUseName;
+    }
+    ReplaceConfirmRequest request;
+    request.source = progress->entry;
+    request.target = folder;
+    request.fileName = colliding;
+    int applyToAll = 0;
+    request.applyToAll = &applyToAll;
+    request.context = context_;
+    request.options = options_;
+    const ReplaceConfirmation confirm = g_replaceConfirmation.load();
+    switch (confirm ? confirm(owner_, request) : AskPlainQuestion(owner_, request)) {
+    case kReplaceFile:
+        *progress->name = colliding; // the file that collided is the one written over
+        replaceAll_ = applyToAll != 0;
+        return kAnswerUseName;
+    case kSkipFile:
+        skipAll_ = applyToAll != 0;
+        return kAnswerSkip;
+    case kRenameFile:
+        *progress->name = NamePart(request.target);
+        renameAll_ = applyToAll != 0;
+        return kAnswerUseName;
+    case kCancelFiles:
+        cancelled_ = true;
+        return kAnswerCancel;
+    default:
+        return kAnswerSkip;
+    }
+}
+
+int FileOperationProgressWindow::AnswerError(TransferProgress* progress)
+{
+    if (progress->error != FILEOP_SYSTEM_ERROR || !progress->systemError)
+        return kAnswerUseName; // the operation goes on with the next file
+    const std::string title = progress->entry ? progress->entry->GetTitle() : std::string();
+    const std::string text = "\"" + title + "\": " + std::strerror(progress->systemError);
+    switch (MessageBox(owner_, text.c_str(), QCoreApplication::applicationName().toUtf8().constData(),
+                       MB_ABORTRETRYIGNORE | MB_ICONWARNING | MB_DEFBUTTON2)) {
+    case IDABORT:
+        cancelled_ = true;
+        return kAnswerCancel;
+    case IDRETRY:
+        return kAnswerRetry;
     default:
         return kAnswerSkip;
     }
