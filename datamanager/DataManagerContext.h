@@ -42,6 +42,7 @@
 class CDBNotificationHandlers;
 class CDBProtocolInterface;
 class COptions;
+class QWidget;
 class IBrowser;
 struct TransferProgress;
 
@@ -88,9 +89,11 @@ using ReplaceConfirmation = int (*)(HWND owner, ReplaceConfirmRequest& request);
 // (Yes replaces, No skips, Cancel ends the operation).
 void SetReplaceConfirmation(ReplaceConfirmation confirm);
 
-// The browser's copy and move progress window as far as the operation needs it: it records
-// that it was made, shown and closed, and its progress callback lets the operation go on. A
-// name taken at the destination is answered by the collision mode of the move/copy options
+// The browser's copy and move progress window: a modeless window over its owner (disabled
+// meanwhile) with the file being processed, where it comes from and goes to, the overall and
+// the current file's bars, the files left and Cancel; the progress callback keeps it and the
+// program responsive, and after Cancel answers stop. It records for tests that it was made,
+// shown and closed. A name taken at the destination is answered by the collision mode of the move/copy options
 // ("MoveCopyCollideAction": 1 rename, 2 replace, 3 skip, else ask), and once asked, by the
 // user's apply-to-all answers; a system error asks Abort, Retry or Ignore. Constructed and
 // closed on the user-interface thread, where the operation runs.
@@ -112,14 +115,20 @@ public:
         int lastOperation = -1;
     };
     static Record GetRecord();
+    // The window itself, for tests.
+    QWidget* Window() const { return window_.get(); }
 
 private:
+    void ShowProgress(TransferProgress* progress);
     int AnswerCollision(TransferProgress* progress);
     int AnswerError(TransferProgress* progress);
 
     HWND owner_ = nullptr;
+    int operation_ = 0;
     ::CDataManagerContext* context_ = nullptr;
     COptions* options_ = nullptr;
+    std::unique_ptr<QWidget> window_;
+    bool ownerDisabled_ = false; // by this window, which enables it again
     bool cancelled_ = false;
     bool replaceAll_ = false;
     bool renameAll_ = false;

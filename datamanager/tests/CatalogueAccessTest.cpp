@@ -23,6 +23,8 @@
 #include "testsupport/TempDir.h"
 
 #include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -639,3 +641,39 @@ TEST_F(CatalogueAccessTest, ABackgroundAssetListQueryReachesTheServiceWithItsOwn
     if (openedThreads)
         ThreadLib::Shutdown();
 }
+
+namespace {
+
+// The copy window shows the file, where it goes, the bars and the files left; its Cancel
+// stops the operation at the next report, and the owner is usable again once it closes.
+TEST_F(CatalogueAccessTest, TheCopyWindowShowsProgressAndItsCancelStopsTheOperation)
+{
+    QWidget owner;
+    owner.show();
+    auto window = std::make_unique<DataManager::FileOperationProgressWindow>(WindowHandle(&owner), FILEOP_MOVE,
+                                                                              &context, nullptr);
+    window->Show();
+    ASSERT_NE(window->Window(), nullptr);
+    EXPECT_FALSE(owner.isEnabled()) << "the owner waits for the operation";
+    EXPECT_EQ(window->Window()->windowTitle().toStdString(), "移動檔案中...");
+    TransferProgress progress;
+    progress.context = window.get();
+    progress.state = kTransferProgress;
+    progress.targetFolder = "/pictures/holiday/";
+    progress.index = 1;
+    progress.count = 4;
+    progress.bytesDone = 50;
+    progress.fileSize = 200;
+    EXPECT_EQ(DataManager::FileOperationProgressWindow::ProgressCallback(&progress), int(kAnswerRetry));
+    EXPECT_EQ(GetDlgItemText(window->Window(), 3741), "holiday");
+    EXPECT_EQ(GetDlgItemText(window->Window(), 3743), "剩餘檔案: 3");
+    EXPECT_EQ(static_cast<QProgressBar*>(GetDlgItem(window->Window(), 3744))->value(), 250);
+    EXPECT_EQ(static_cast<QProgressBar*>(GetDlgItem(window->Window(), 3740))->value(), 250);
+
+    static_cast<QPushButton*>(GetDlgItem(window->Window(), IDCANCEL))->click();
+    EXPECT_EQ(DataManager::FileOperationProgressWindow::ProgressCallback(&progress), int(kAnswerCancel));
+    window.reset();
+    EXPECT_TRUE(owner.isEnabled());
+}
+
+} // namespace
