@@ -169,8 +169,8 @@ class FacadeCatalogue : public ICatalogueService {
 public:
     int StartClientLayer(CDBNotificationHandlers* handlers) override;
     int CreateCatalog(const std::string& path) override;
-    // The data manager's part that does this is not in this build yet.
-    void SetUpNewCatalogueExclusions(CDataManagerContext* context) override {}
+    // Keeps the default folders (system, browser caches, temporary) out of a new catalogue.
+    void SetUpNewCatalogueExclusions(CDataManagerContext* context) override;
     // The folder model's map of the catalogue's folder roots, from the catalogue: a run finds
     // the roots of the runs before, and with them the folder records below them.
     void ReloadFolderRoots(CDataManagerContext* context) override;

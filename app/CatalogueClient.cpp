@@ -1,5 +1,6 @@
 #include "app/AppParts.h"
 
+#include "browser/trees/ExcludedFolders.h"
 #include "catalogue/service/CommunicationLayer.h"
 #include "model/FolderIdentity.h"
 
@@ -16,6 +17,11 @@ int FacadeCatalogue::CreateCatalog(const std::string& path)
 {
     CLocalDatabase db(path);
     return CDBCommunicationLayer::Instance().CreateCatalog(&db);
+}
+
+void FacadeCatalogue::SetUpNewCatalogueExclusions(CDataManagerContext* context)
+{
+    ExcludeDefaultFolders(context);
 }
 
 void FacadeCatalogue::ReloadFolderRoots(CDataManagerContext* context)

@@ -11,6 +11,7 @@
 #include "core/ThreadLib.h"
 #include "core/Timing.h"
 #include "datamanager/DataManagerContext.h"
+#include "dialogs/ReplaceConfirmDialog.h"
 #include "editing/pages/FileSizeEstimate.h"
 #include "model/AmbryxCatalogue.h"
 #include "model/FolderFactory.h"
@@ -125,6 +126,7 @@ CLumvexApp::CLumvexApp(std::vector<std::string> arguments, Parts parts)
     AppInstance();
     g_app = this;
     DataManager::SetCatalogueConnector(this);
+    DataManager::SetReplaceConfirmation(&ConfirmFileReplace);
     SetBrowserHost(this);
 }
 
@@ -140,6 +142,7 @@ CLumvexApp::~CLumvexApp()
     if (g_app == this) {
         g_app = nullptr;
         DataManager::SetCatalogueConnector(nullptr);
+        DataManager::SetReplaceConfirmation(nullptr);
         SetBrowserHost(nullptr);
     }
 }

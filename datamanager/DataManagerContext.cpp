@@ -4,6 +4,9 @@
 #include "core/DBNotificationHandlers.h"
 #include "core/Options.h"
 #include "core/OptionsBrowser.h"
+#include "core/OptionsPanes.h"
+#include "core/PathUtils.h"
+#include "core/WindowUtils.h"
 #include "datamanager/BrowseAndScanManager.h"
 #include "datamanager/CatalogueCategories.h"
 #include "datamanager/DateManager.h"
@@ -26,9 +29,16 @@
 #include "plugins/host/Image.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdio>
@@ -171,12 +181,99 @@ void SetCatalogueConnector(ICatalogueConnector* connector)
     g_connector.store(connector);
 }
 
-// ---- Progress window stand-in
+// ---- Progress window
+
+namespace {
+std::atomic<ReplaceConfirmation> g_replaceConfirmation{nullptr};
+} // namespace
+
+void SetReplaceConfirmation(ReplaceConfirmation confirm)
+{
+    g_replaceConfirmation.store(confirm);
+}
+
+namespace {
+
+enum : int {
+    IDC_COPY_TEXT = 3739,
+    IDC_COPY_OVERALL = 3740,
+    IDC_COPY_TO = 3741,
+    IDC_COPY_FROM = 3742,
+    IDC_COPY_FILES_LEFT = 3743,
+    IDC_COPY_CURRENT = 3744,
+};
+
+// The window's bars count in 1/1000s: byte counts do not fit a bar's int.
+constexpr int kBarSteps = 1000;
+
+QWidget* MakeProgressWindow(int operation, bool* cancelled)
+{
+    // A window of its own rather than a child of the owner: disabling the owner would disable
+    // its children, Cancel among them.
+    auto* window = new QDialog(nullptr);
+    window->setWindowTitle(QString::fromUtf8(operation == FILEOP_MOVE ? "移動檔案中..." : "複製檔案中..."));
+    auto* layout = new QVBoxLayout(window);
+    auto addLabel = [&](int id) {
+        auto* label = new QLabel(window);
+        label->setTextFormat(Qt::PlainText);
+        SetDlgCtrlID(label, id);
+        layout->addWidget(label);
+        return label;
+    };
+    auto addBar = [&](int id) {
+        auto* bar = new QProgressBar(window);
+        bar->setRange(0, kBarSteps);
+        bar->setValue(0);
+        SetDlgCtrlID(bar, id);
+        layout->addWidget(bar);
+    };
+    addLabel(IDC_COPY_TEXT);
+    addLabel(IDC_COPY_FROM);
+    addLabel(IDC_COPY_TO);
+    addBar(IDC_COPY_CURRENT);
+    addBar(IDC_COPY_OVERALL);
+    addLabel(IDC_COPY_FILES_LEFT);
+    auto* cancel = new QPushButton(QString::fromUtf8("取消"), window);
+    SetDlgCtrlID(cancel, IDCANCEL);
+    layout->addWidget(cancel, 0, Qt::AlignRight);
+    QObject::connect(cancel, &QPushButton::clicked, window, [cancelled] { *cancelled = true; });
+    // Closing the window is a Cancel too: the operation ends at its next report.
+    QObject::connect(window, &QDialog::rejected, window, [cancelled] { *cancelled = true; });
+    return window;
+}
+
+int Steps(std::uint64_t done, std::uint64_t total)
+{
+    if (total == 0)
+        return 0;
+    return static_cast<int>(std::min<std::uint64_t>(done, total) * kBarSteps / total);
+}
+
+} // namespace
 
 FileOperationProgressWindow::FileOperationProgressWindow(HWND owner, int operation, ::CDataManagerContext* context,
                                                          COptions* options)
-    : owner_(owner)
+    : owner_(owner), operation_(operation), context_(context), options_(options)
 {
+    if (options) {
+        {
+            LockedSharedPtr<CMoveCopyOptions> area = options->GetMoveCopyOptions();
+            LockHolder<CMoveCopyOptions> moveCopy(area);
+            renameAll_ = moveCopy->collideAction == 1;
+            replaceAll_ = moveCopy->collideAction == 2;
+            skipAll_ = moveCopy->collideAction == 3;
+        }
+        LockedSharedPtr<CFileOperationOptions> area = options->GetFileOperationOptions();
+        LockHolder<CFileOperationOptions> fileOperation(area);
+        separator_ = static_cast<char>(fileOperation->renameSeparator);
+    }
+    if (QCoreApplication::instance() && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        window_.reset(MakeProgressWindow(operation, &cancelled_));
+        if (QWidget* ownerWidget = WidgetFromHandle(owner); ownerWidget && ownerWidget->isEnabled()) {
+            ownerWidget->setEnabled(false);
+            ownerDisabled_ = true;
+        }
+    }
     std::lock_guard<std::mutex> hold(g_progressLock);
     ++g_progress.made;
     g_progress.lastOperation = operation;
@@ -184,34 +281,163 @@ FileOperationProgressWindow::FileOperationProgressWindow(HWND owner, int operati
 
 FileOperationProgressWindow::~FileOperationProgressWindow()
 {
+    if (QWidget* ownerWidget = WidgetFromHandle(owner_); ownerWidget && ownerDisabled_)
+        ownerWidget->setEnabled(true);
+    window_.reset();
     std::lock_guard<std::mutex> hold(g_progressLock);
     ++g_progress.closed;
 }
 
 void FileOperationProgressWindow::Show()
 {
+    if (window_) {
+        window_->show();
+        if (owner_)
+            CenterWindowOverParent(WindowHandle(window_.get()), owner_);
+    }
     std::lock_guard<std::mutex> hold(g_progressLock);
     ++g_progress.shown;
 }
 
+void FileOperationProgressWindow::ShowProgress(TransferProgress* progress)
+{
+    if (!window_)
+        return;
+    QWidget* window = window_.get();
+    std::string text = operation_ == FILEOP_MOVE ? "移動檔案中:\n\n" : "複製檔案中:\n\n";
+    std::string from;
+    if (progress->entry) {
+        text += progress->entry->GetTitle();
+        const std::string path = progress->entry->GetPath();
+        const std::size_t slash = path.find_last_of('/');
+        from = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    }
+    SetDlgItemText(window, IDC_COPY_TEXT, text.c_str());
+    SetDlgItemText(window, IDC_COPY_FROM, from.c_str());
+    if (!progress->targetFolder.empty()) {
+        std::string to = progress->targetFolder;
+        while (to.size() > 1 && to.back() == '/')
+            to.pop_back();
+        const std::size_t slash = to.find_last_of('/');
+        SetDlgItemText(window, IDC_COPY_TO, (slash == std::string::npos ? to : to.substr(slash + 1)).c_str());
+    }
+    if (auto* current = dynamic_cast<QProgressBar*>(GetDlgItem(window, IDC_COPY_CURRENT)))
+        current->setValue(Steps(progress->bytesDone, progress->fileSize));
+    if (auto* overall = dynamic_cast<QProgressBar*>(GetDlgItem(window, IDC_COPY_OVERALL)))
+        overall->setValue(Steps(static_cast<std::uint64_t>(std::max(progress->index, 0)),
+                                static_cast<std::uint64_t>(std::max(progress->count, 0))));
+    const std::string left = "剩餘檔案: " + std::to_string(std::max(progress->count - progress->index, 0));
+    SetDlgItemText(window, IDC_COPY_FILES_LEFT, left.c_str());
+}
+
 int FileOperationProgressWindow::ProgressCallback(TransferProgress* progress)
 {
+    auto* window = static_cast<FileOperationProgressWindow*>(progress->context);
+    if (window && window->window_) {
+        // The operation runs on the user-interface thread: the window's Cancel and the
+        // program's repaints get their turn here.
+        QCoreApplication::processEvents();
+    }
+    if (window && window->cancelled_)
+        return kAnswerCancel;
     switch (progress->state) {
     case kTransferProgress:
+        if (window)
+            window->ShowProgress(progress);
         return kAnswerRetry; // go on
-    case kTransferConflict: {
-        auto* window = static_cast<FileOperationProgressWindow*>(progress->context);
-        const std::string name = progress->name ? *progress->name : std::string();
-        const char* format = ModelString(IDS_REPLACE_FILE);
-        std::vector<char> text(std::strlen(format) + name.size() + progress->targetFolder.size() + 1);
-        std::snprintf(text.data(), text.size(), format, name.c_str(), progress->targetFolder.c_str());
-        switch (MessageBox(window ? window->owner_ : nullptr, text.data(), ModelString(IDS_REPLACE_FILE_CAPTION),
-                           MB_YESNOCANCEL | MB_ICONQUESTION)) {
-        case IDYES: return kAnswerUseName; // the same name: written over
-        case IDNO: return kAnswerSkip;
-        default: return kAnswerCancel;
-        }
+    case kTransferConflict:
+        return window ? window->AnswerCollision(progress) : kAnswerSkip;
+    case kTransferError:
+        return window ? window->AnswerError(progress) : kAnswerSkip;
+    default:
+        return kAnswerSkip;
     }
+}
+
+namespace {
+
+std::string NamePart(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The plain question of a build without the confirmation dialog.
+int AskPlainQuestion(HWND owner, ReplaceConfirmRequest& request)
+{
+    const char* format = ModelString(IDS_REPLACE_FILE);
+    std::vector<char> text(std::strlen(format) + request.fileName.size() + request.target.size() + 1);
+    std::snprintf(text.data(), text.size(), format, request.fileName.c_str(), request.target.c_str());
+    switch (MessageBox(owner, text.data(), ModelString(IDS_REPLACE_FILE_CAPTION), MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES: return kReplaceFile;
+    case IDNO: return kSkipFile;
+    default: return kCancelFiles;
+    }
+}
+
+} // namespace
+
+int FileOperationProgressWindow::AnswerCollision(TransferProgress* progress)
+{
+    if (!progress->name)
+        return kAnswerSkip;
+    if (skipAll_)
+        return kAnswerSkip;
+    if (replaceAll_)
+        return kAnswerUseName; // the same name: written over
+    const std::string colliding = *progress->name;
+    std::string folder = progress->targetFolder;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    if (renameAll_) {
+        std::vector<char> unique(MAX_PATH + 1, '\0');
+        if (!MakeUniqueFileName((folder + "/" + colliding).c_str(), unique.data(), separator_, false))
+            return kAnswerSkip; // no free name fits: nothing is written over
+        *progress->name = NamePart(unique.data());
+        return kAnswerUseName;
+    }
+    ReplaceConfirmRequest request;
+    request.source = progress->entry;
+    request.target = folder;
+    request.fileName = colliding;
+    int applyToAll = 0;
+    request.applyToAll = &applyToAll;
+    request.context = context_;
+    request.options = options_;
+    const ReplaceConfirmation confirm = g_replaceConfirmation.load();
+    switch (confirm ? confirm(owner_, request) : AskPlainQuestion(owner_, request)) {
+    case kReplaceFile:
+        *progress->name = colliding; // the file that collided is the one written over
+        replaceAll_ = applyToAll != 0;
+        return kAnswerUseName;
+    case kSkipFile:
+        skipAll_ = applyToAll != 0;
+        return kAnswerSkip;
+    case kRenameFile:
+        *progress->name = NamePart(request.target);
+        renameAll_ = applyToAll != 0;
+        return kAnswerUseName;
+    case kCancelFiles:
+        cancelled_ = true;
+        return kAnswerCancel;
+    default:
+        return kAnswerSkip;
+    }
+}
+
+int FileOperationProgressWindow::AnswerError(TransferProgress* progress)
+{
+    if (progress->error != FILEOP_SYSTEM_ERROR || !progress->systemError)
+        return kAnswerUseName; // the operation goes on with the next file
+    const std::string title = progress->entry ? progress->entry->GetTitle() : std::string();
+    const std::string text = "\"" + title + "\": " + std::strerror(progress->systemError);
+    switch (MessageBox(owner_, text.c_str(), QCoreApplication::applicationName().toUtf8().constData(),
+                       MB_ABORTRETRYIGNORE | MB_ICONWARNING | MB_DEFBUTTON2)) {
+    case IDABORT:
+        cancelled_ = true;
+        return kAnswerCancel;
+    case IDRETRY:
+        return kAnswerRetry;
     default:
         return kAnswerSkip;
     }

@@ -42,6 +42,7 @@
 class CDBNotificationHandlers;
 class CDBProtocolInterface;
 class COptions;
+class QWidget;
 class IBrowser;
 struct TransferProgress;
 
@@ -70,12 +71,32 @@ public:
 // every context.
 void SetCatalogueConnector(ICatalogueConnector* connector);
 
-// The stand-in of the browser's copy and move progress window until the dialog exists: it
-// records that it was made, shown and closed, and its progress callback lets the operation
-// go on; a file that exists at the destination is replaced only when the user says so in a
-// question (Yes replaces, No skips the file, Cancel ends the operation), and a file that
-// fails is passed over. Constructed and closed on the user-interface thread, where the
-// operation runs.
+// What the file replace confirmation is given for a name taken at the destination of a copy or
+// move. target holds the destination folder; the answer leaves in it the existing file's path,
+// or the new path when it answers Rename.
+struct ReplaceConfirmRequest {
+    DirEntryRefCountPtr source;
+    std::string target;
+    std::string fileName; // the colliding name in the destination folder
+    int* applyToAll = nullptr;
+    ::CDataManagerContext* context = nullptr;
+    COptions* options = nullptr;
+};
+// The confirmation's answers.
+enum : int { kReplaceFile = 3745, kSkipFile = 3746, kRenameFile = 3749, kCancelFiles = 2 };
+using ReplaceConfirmation = int (*)(HWND owner, ReplaceConfirmRequest& request);
+// The program's confirmation dialog (the dialogs library's); null restores the plain question
+// (Yes replaces, No skips, Cancel ends the operation).
+void SetReplaceConfirmation(ReplaceConfirmation confirm);
+
+// The browser's copy and move progress window: a modeless window over its owner (disabled
+// meanwhile) with the file being processed, where it comes from and goes to, the overall and
+// the current file's bars, the files left and Cancel; the progress callback keeps it and the
+// program responsive, and after Cancel answers stop. It records for tests that it was made,
+// shown and closed. A name taken at the destination is answered by the collision mode of the move/copy options
+// ("MoveCopyCollideAction": 1 rename, 2 replace, 3 skip, else ask), and once asked, by the
+// user's apply-to-all answers; a system error asks Abort, Retry or Ignore. Constructed and
+// closed on the user-interface thread, where the operation runs.
 class FileOperationProgressWindow {
 public:
     FileOperationProgressWindow(HWND owner, int operation, ::CDataManagerContext* context, COptions* options);
@@ -94,9 +115,25 @@ public:
         int lastOperation = -1;
     };
     static Record GetRecord();
+    // The window itself, for tests.
+    QWidget* Window() const { return window_.get(); }
 
 private:
+    void ShowProgress(TransferProgress* progress);
+    int AnswerCollision(TransferProgress* progress);
+    int AnswerError(TransferProgress* progress);
+
     HWND owner_ = nullptr;
+    int operation_ = 0;
+    ::CDataManagerContext* context_ = nullptr;
+    COptions* options_ = nullptr;
+    std::unique_ptr<QWidget> window_;
+    bool ownerDisabled_ = false; // by this window, which enables it again
+    bool cancelled_ = false;
+    bool replaceAll_ = false;
+    bool renameAll_ = false;
+    bool skipAll_ = false;
+    char separator_ = '_';
 };
 
 class CDataManagerContext : public ::CDataManagerContext {

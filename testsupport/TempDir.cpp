@@ -8,7 +8,10 @@ namespace testsupport {
 
 TempDir::TempDir(const char* prefix)
 {
-    const char* tmp = std::getenv("TMPDIR");
+    // The test main's folder for test files; outside a test main, the temporary folder.
+    const char* tmp = std::getenv("LUMVEX_TEST_FILES");
+    if (!tmp || !*tmp)
+        tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + "-XXXXXX";
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("mkdtemp failed for " + pattern);

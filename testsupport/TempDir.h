@@ -1,5 +1,7 @@
 #pragma once
-// Temporary folders for tests; removed with everything in them when the object ends.
+// Temporary folders for tests; removed with everything in them when the object ends. They are
+// made in the run's test-file folder (LUMVEX_TEST_FILES), which is not the program's temporary
+// folder (TMPDIR): the program keeps its temporary folder out of a new catalogue.
 
 #include <string>
 

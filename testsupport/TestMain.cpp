@@ -44,6 +44,9 @@ void MakePrivateEnvironment(const std::string& root)
         {"XDG_STATE_HOME", "home/.local/state"},
         {"XDG_RUNTIME_DIR", "runtime"},
         {"TMPDIR", "tmp"},
+        // The tests' own files live beside the program's temporary folder, not in it: a new
+        // catalogue keeps the temporary folder out, and the test pictures must stay visible.
+        {"LUMVEX_TEST_FILES", "files"},
     };
     for (const auto& f : folders) {
         std::string path = root + "/" + f.folder;

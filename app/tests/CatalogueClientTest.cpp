@@ -9,10 +9,17 @@
 #include "core/DBNotificationHandlers.h"
 #include "datamanager/DBFSAccess.h"
 #include "datamanager/DataManagerContext.h"
+#include "model/DirEntry.h"
 #include "model/FolderIdentity.h"
+#include "model/VirtualFolder.h"
+#include "model/testing/TestContext.h"
 #include "testsupport/TempDir.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 TEST(CatalogueClientTest, WithoutConnectionsTheWindowsWorkWithoutACatalogue)
 {
@@ -76,4 +83,41 @@ TEST(CatalogueClientTest, ConnectingTakesUpTheCataloguesFolderRoots)
     }
     service->Stop();
     manager.SetConnectionFactory({});
+}
+
+// A new catalogue keeps the program's temporary folder out, while the test pictures (beside it,
+// never in it) stay catalogued; including the temporary folder again catalogues it again.
+TEST(CatalogueClientTest, ANewCatalogueExcludesTheTemporaryFolderButNotThePictures)
+{
+    testsupport::TempDir folder("lumvex-catalogue-exclusions");
+    const std::string pictures = folder.file("pictures");
+    std::filesystem::create_directories(pictures);
+    modeltest::TestPlugIns plugIns;
+    modeltest::TestVolumes volumes;
+    modeltest::VolumesScope volumesScope(&volumes);
+    modeltest::FolderModelScope modelScope(&plugIns);
+    modeltest::TestDataManagerContext context;
+    auto open = [&](const std::string& at) {
+        RefCountPtr<CVirtualFolder> opened;
+        if (DirEntryRefCountPtr entry = context.GetEntry(at))
+            entry->OpenAsFolder(opened);
+        return opened;
+    };
+    auto excluded = [&](const std::string& at) {
+        RefCountPtr<CVirtualFolder> opened = open(at);
+        EXPECT_TRUE(opened) << at;
+        return opened && opened->IsExcludedRecursive(&context, 0) != 0;
+    };
+    const std::string temporary = QDir::tempPath().toStdString();
+    ASSERT_NE(pictures.rfind(temporary + "/", 0), 0u) << "the fixture keeps test files out of TMPDIR";
+
+    appparts::FacadeCatalogue().SetUpNewCatalogueExclusions(&context);
+    EXPECT_TRUE(excluded(temporary));
+    EXPECT_TRUE(excluded("/usr"));
+    EXPECT_FALSE(excluded(pictures));
+
+    RefCountPtr<CVirtualFolder> opened = open(temporary);
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(opened->SetExcluded(opened, &context, 0));
+    EXPECT_FALSE(excluded(temporary));
 }

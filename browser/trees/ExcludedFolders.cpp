@@ -1,10 +1,10 @@
 #include "browser/trees/ExcludedFolders.h"
 
-#include "browser/trees/GenericProgressDlg.h"
-#include "browser/trees/TreeResources.h"
+#include "browser/trees/ExcludedFoldersProgressDlg.h"
 #include "core/DBNotificationHandlers.h"
 #include "core/Options.h"
 #include "core/OptionsBrowser.h"
+#include "core/ThreadLib.h"
 #include "model/DataManagerContext.h"
 #include "model/DirEntry.h"
 #include "model/VirtualFolder.h"
@@ -32,8 +32,6 @@ const StringResource kStrings[] = {
     {IDS_EXCLUDED_FOLDERS, "排除的資料夾"},
     {IDS_EXCLUDE_CANNOT_CHANGE, "您不能更改某些特定類型資料夾的被排除狀態， 比如 CDROM 驅動器。"},
 };
-// What the progress box says while the folders change.
-constexpr char kProgressText[] = "正在變更排除的資料夾清單，請稍候...";
 
 HINSTANCE ExclusionModule()
 {
@@ -52,10 +50,11 @@ void ShowExclusionMessage(HWND parent, UINT textId)
     MessageBox(parent, ExclusionString(textId), ExclusionString(IDS_EXCLUDED_FOLDERS), MB_OK | MB_ICONINFORMATION);
 }
 
-struct ExclusionJob : GenericProgressJob {
+struct ExclusionJob {
     CDirRefTable entries;
     int exclude = 0;
     CDataManagerContext* context = nullptr;
+    CExcludedFoldersProgressDialog::DoneFlag done;
     int refused = 0; // folders the catalogue did not change
 };
 
@@ -69,8 +68,7 @@ unsigned RunExclusionJob(void* data)
         if (!folder || !folder->SetExcluded(folder, job->context, job->exclude))
             ++job->refused;
     }
-    if (job->window)
-        PostMessage(job->window, WM_GENERIC_PROGRESS_DONE, 0, 0);
+    *job->done = 1; // the progress box closes at its next tick
     return 0;
 }
 
@@ -132,15 +130,20 @@ int SetEntriesExcluded(HWND parent, int exclude, const CDirRefTable& entries, IB
     job.entries = entries;
     job.exclude = exclude;
     job.context = context;
-    CGenericProgressDlg progress(WidgetFromHandle(parent), ExclusionModule(), 0, IDS_EXCLUDED_FOLDERS,
-                                 RunExclusionJob, &job);
-    SetDlgItemText(&progress, IDC_PROGRESS_TEXT, kProgressText);
-    // The change cannot be stopped halfway: the box only waits for it.
-    if (QWidget* cancel = GetDlgItem(&progress, IDCANCEL))
-        cancel->hide();
-    // Only a worker that could not start ends the box otherwise, and then nothing changed; a
-    // folder the catalogue refused is no success either, so callers do not list it as changed.
-    return progress.DoModal() == IDOK && job.refused == 0 ? 1 : 0;
+    CExcludedFoldersProgressDialog progress(WidgetFromHandle(parent));
+    job.done = progress.SharedDoneFlag();
+    const DWORD worker = ThreadLib::CreateThread(RunExclusionJob, &job);
+    if (!worker)
+        return 0;
+    if (!ThreadLib::StartThread(worker)) {
+        ThreadLib::TerminateThread(worker); // never started: it ends without running
+        return 0;
+    }
+    progress.DoModal();
+    // The job lives here: the worker must be done with it before it goes.
+    ThreadLib::WaitForThreadEnd(worker, 0xFFFFFFFF);
+    // A folder the catalogue refused is no success: callers do not list it as changed.
+    return job.refused == 0 ? 1 : 0;
 }
 
 namespace {

@@ -6,7 +6,9 @@
 #include "datamanager/DataManagerContext.h"
 
 #include "catalogue/service/CommunicationLayer.h"
+#include "core/Options.h"
 #include "core/OptionsBrowser.h"
+#include "core/OptionsPanes.h"
 #include "core/ThreadLib.h"
 #include "datamanager/DateManager.h"
 #include "datamanager/FileTypeCache.h"
@@ -21,11 +23,16 @@
 #include "testsupport/TempDir.h"
 
 #include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <filesystem>
 #include <thread>
 
@@ -332,9 +339,126 @@ TEST_F(CatalogueAccessTest, TheProgressWindowGoesOnAndAsksBeforeReplacingAFile)
     ASSERT_EQ(boxes.size(), 3u);
     EXPECT_NE(boxes[0].find("a.jpg"), std::string::npos);
     EXPECT_NE(boxes[0].find("/pictures/to"), std::string::npos);
-    progress.state = kTransferError;
-    EXPECT_EQ(DataManager::FileOperationProgressWindow::ProgressCallback(&progress), int(kAnswerSkip))
-        << "a failed file is passed over";
+    progress.state = kTransferProgress;
+    EXPECT_EQ(DataManager::FileOperationProgressWindow::ProgressCallback(&progress), int(kAnswerCancel))
+        << "after Cancel the next report stops the operation";
+}
+
+// A failed file: a system error asks Abort, Retry or Ignore with the system's text; any other
+// error passes the file over without a question.
+TEST_F(CatalogueAccessTest, TheProgressWindowAsksAboutASystemErrorOnly)
+{
+    const struct {
+        int error;
+        int systemError;
+        int button;
+        int answer;
+        bool asked;
+    } cases[] = {
+        {FILEOP_SYSTEM_ERROR, ENOSPC, IDRETRY, kAnswerRetry, true},
+        {FILEOP_SYSTEM_ERROR, ENOSPC, IDIGNORE, kAnswerSkip, true},
+        {FILEOP_SYSTEM_ERROR, ENOSPC, IDABORT, kAnswerCancel, true},
+        {FILEOP_FAILED, 0, IDRETRY, kAnswerUseName, false},
+    };
+    for (const auto& c : cases) {
+        boxes.clear();
+        SetMessageBoxHook([&](QMessageBox& box) {
+            boxes.push_back(box.text().toStdString());
+            return c.button;
+        });
+        DataManager::FileOperationProgressWindow window(nullptr, FILEOP_COPY, &context, nullptr);
+        TransferProgress progress;
+        progress.context = &window;
+        progress.state = kTransferError;
+        progress.error = c.error;
+        progress.systemError = c.systemError;
+        EXPECT_EQ(DataManager::FileOperationProgressWindow::ProgressCallback(&progress), c.answer) << c.button;
+        ASSERT_EQ(boxes.size(), c.asked ? 1u : 0u);
+        if (c.asked) {
+            EXPECT_NE(boxes[0].find(std::strerror(ENOSPC)), std::string::npos);
+        }
+    }
+}
+
+namespace {
+
+struct ConfirmScript {
+    std::vector<std::pair<int, int>> answers; // answer, apply to all
+    std::vector<std::string> asked;           // the colliding names
+    std::string renameTo;
+};
+ConfirmScript* g_script = nullptr;
+
+int ScriptedConfirmation(HWND, DataManager::ReplaceConfirmRequest& request)
+{
+    const std::size_t turn = g_script->asked.size();
+    g_script->asked.push_back(request.fileName);
+    const auto [answer, all] = turn < g_script->answers.size() ? g_script->answers[turn] : std::pair{2, 0};
+    *request.applyToAll = all;
+    if (answer == DataManager::kRenameFile)
+        request.target += "/" + g_script->renameTo;
+    return answer;
+}
+
+} // namespace
+
+// Three collisions in a row: the collision mode of the options answers without asking, and an
+// answer given with apply-to-all answers every later collision.
+TEST_F(CatalogueAccessTest, CollisionsAreAnsweredByTheModeOrTheConfirmation)
+{
+    testsupport::TempDir folder("lumvex-collisions");
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        std::ofstream(folder.file(name)) << "old";
+    const struct {
+        const char* label;
+        int collideAction;
+        std::vector<std::pair<int, int>> answers;
+        std::vector<int> results;
+        std::vector<std::string> names; // after each answer
+        std::size_t asked;
+    } cases[] = {
+        {"replace, apply to all", 0, {{DataManager::kReplaceFile, 1}}, {2, 2, 2}, {"a.jpg", "b.jpg", "c.jpg"}, 1},
+        {"skip, apply to all", 0, {{DataManager::kSkipFile, 1}}, {-1, -1, -1}, {"a.jpg", "b.jpg", "c.jpg"}, 1},
+        {"skip once each", 0, {{DataManager::kSkipFile, 0}, {DataManager::kReplaceFile, 0}, {DataManager::kSkipFile, 0}},
+         {-1, 2, -1}, {"a.jpg", "b.jpg", "c.jpg"}, 3},
+        {"rename to the given name", 0, {{DataManager::kRenameFile, 0}, {DataManager::kCancelFiles, 0}}, {2, 0, 0},
+         {"new.jpg", "b.jpg", "c.jpg"}, 2},
+        {"rename mode", 1, {}, {2, 2, 2}, {"a#2.jpg", "b#2.jpg", "c#2.jpg"}, 0},
+        {"replace mode", 2, {}, {2, 2, 2}, {"a.jpg", "b.jpg", "c.jpg"}, 0},
+        {"skip mode", 3, {}, {-1, -1, -1}, {"a.jpg", "b.jpg", "c.jpg"}, 0},
+    };
+    for (const auto& c : cases) {
+        COptions options("Software\\Qor Systems\\Lumvex\\CollisionTests");
+        {
+            LockHolder<CMoveCopyOptions> moveCopy(options.GetMoveCopyOptions());
+            moveCopy->collideAction = c.collideAction;
+            LockHolder<CFileOperationOptions> operations(options.GetFileOperationOptions());
+            operations->renameSeparator = '#';
+        }
+        ConfirmScript script;
+        script.answers = c.answers;
+        script.renameTo = "new.jpg";
+        g_script = &script;
+        DataManager::SetReplaceConfirmation(&ScriptedConfirmation);
+        DataManager::FileOperationProgressWindow window(nullptr, FILEOP_COPY, &context, &options);
+        for (std::size_t i = 0; i < 3; ++i) {
+            std::string name = std::string(1, char('a' + i)) + ".jpg";
+            TransferProgress progress;
+            progress.context = &window;
+            progress.state = kTransferConflict;
+            progress.name = &name;
+            progress.targetFolder = folder.path() + "/";
+            EXPECT_EQ(DataManager::FileOperationProgressWindow::ProgressCallback(&progress), c.results[i])
+                << c.label << " " << i;
+            EXPECT_EQ(name, c.names[i]) << c.label;
+        }
+        EXPECT_EQ(script.asked.size(), c.asked) << c.label;
+        EXPECT_TRUE(boxes.empty()) << "the program's confirmation, not the plain question";
+        DataManager::SetReplaceConfirmation(nullptr);
+        g_script = nullptr;
+        for (const char* name : {"a#2.jpg", "b#2.jpg", "c#2.jpg"})
+            std::filesystem::remove(folder.file(name));
+    }
 }
 
 // The application's side of the catalogue start-up.
@@ -517,3 +641,39 @@ TEST_F(CatalogueAccessTest, ABackgroundAssetListQueryReachesTheServiceWithItsOwn
     if (openedThreads)
         ThreadLib::Shutdown();
 }
+
+namespace {
+
+// The copy window shows the file, where it goes, the bars and the files left; its Cancel
+// stops the operation at the next report, and the owner is usable again once it closes.
+TEST_F(CatalogueAccessTest, TheCopyWindowShowsProgressAndItsCancelStopsTheOperation)
+{
+    QWidget owner;
+    owner.show();
+    auto window = std::make_unique<DataManager::FileOperationProgressWindow>(WindowHandle(&owner), FILEOP_MOVE,
+                                                                              &context, nullptr);
+    window->Show();
+    ASSERT_NE(window->Window(), nullptr);
+    EXPECT_FALSE(owner.isEnabled()) << "the owner waits for the operation";
+    EXPECT_EQ(window->Window()->windowTitle().toStdString(), "移動檔案中...");
+    TransferProgress progress;
+    progress.context = window.get();
+    progress.state = kTransferProgress;
+    progress.targetFolder = "/pictures/holiday/";
+    progress.index = 1;
+    progress.count = 4;
+    progress.bytesDone = 50;
+    progress.fileSize = 200;
+    EXPECT_EQ(DataManager::FileOperationProgressWindow::ProgressCallback(&progress), int(kAnswerRetry));
+    EXPECT_EQ(GetDlgItemText(window->Window(), 3741), "holiday");
+    EXPECT_EQ(GetDlgItemText(window->Window(), 3743), "剩餘檔案: 3");
+    EXPECT_EQ(static_cast<QProgressBar*>(GetDlgItem(window->Window(), 3744))->value(), 250);
+    EXPECT_EQ(static_cast<QProgressBar*>(GetDlgItem(window->Window(), 3740))->value(), 250);
+
+    static_cast<QPushButton*>(GetDlgItem(window->Window(), IDCANCEL))->click();
+    EXPECT_EQ(DataManager::FileOperationProgressWindow::ProgressCallback(&progress), int(kAnswerCancel));
+    window.reset();
+    EXPECT_TRUE(owner.isEnabled());
+}
+
+} // namespace

@@ -1,0 +1,66 @@
+#pragma once
+// The file replace confirmation ("確認檔案替代") that a copy or move shows when a name is taken at
+// the destination and the user asked to be asked: the existing file on the left, the incoming
+// one on the right, with their sizes and dates and a line that says how they differ; Replace,
+// Skip, Rename the incoming file, Delete either file, Cancel, and apply to all.
+//
+// Deleting goes through the program's own file operation, so the user's recycle-bin and
+// confirmation options hold; nothing is unlinked here.
+//
+// Threads: user-interface thread only.
+
+#include "datamanager/DataManagerContext.h"
+#include "platform/ui/Dialogs.h"
+
+#include <string>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+
+enum : int {
+    IDD_REPLACE_CONFIRM = 220,
+    IDC_REPLACE_DELETE_INCOMING = 3747,
+    IDC_REPLACE_DELETE_EXISTING = 3748,
+    IDC_REPLACE_RENAME = 3749,
+    IDC_REPLACE_RENAME_NAME = 3751,
+    IDC_REPLACE_EXISTING_NAME = 3752,
+    IDC_REPLACE_INCOMING_NAME = 3753,
+    IDC_REPLACE_EXISTING_FOLDER = 3754,
+    IDC_REPLACE_EXISTING_FACTS = 3755,
+    IDC_REPLACE_INCOMING_FOLDER = 3756,
+    IDC_REPLACE_INCOMING_FACTS = 3757,
+    IDC_REPLACE_APPLY_TO_ALL = 3758,
+    IDC_REPLACE_DIFFERENCE = 3759,
+};
+
+// Runs the confirmation for the request; DataManager::kReplaceFile, kSkipFile, kRenameFile (the
+// request's target then holds the new full path) or kCancelFiles. The apply-to-all pointer, when
+// given, receives the box's state. Registered as the data manager's replace confirmation.
+int ConfirmFileReplace(HWND owner, DataManager::ReplaceConfirmRequest& request);
+
+class CReplaceConfirmDlg : public DialogBase {
+public:
+    CReplaceConfirmDlg(QWidget* parent, DataManager::ReplaceConfirmRequest& request);
+
+    BOOL OnInitDialog() override;
+    bool OnCommand(UINT id) override;
+    void OnCancel() override { EndDialog(DataManager::kCancelFiles); }
+
+    // The line that says how the two files differ, and the colour of the size/date lines
+    // ("" when they keep the default).
+    std::string DifferenceText() const;
+    std::string FactsColour() const { return factsColour_; }
+
+private:
+    void Rename();
+    void Delete(bool incoming);
+    void FillComparison();
+
+    DataManager::ReplaceConfirmRequest& request_;
+    std::string existingPath_;
+    std::string sourcePath_;
+    std::string factsColour_;
+    QCheckBox* applyToAll_ = nullptr;
+    QLineEdit* newName_ = nullptr;
+};
