@@ -1,35 +1,46 @@
 #pragma once
 // CCXSelectItemsDialog: the select-items dialog a command plug-in opens through its
-// choose-items service. A folder tree chooses the folder whose items fill the available list
-// (only the items that pass the request's filter); the user adds items to the selected list,
-// orders and removes them; OK hands the chosen paths back in the request as a list block
-// (each path NUL-terminated, then an empty string) that the plug-in frees with free().
+// choose-items service. A folder tree or a category tree (two tabs) chooses what fills the
+// available list (only the items that pass the request's filter); the user adds items to the
+// selected list, orders and removes them, and can look at one over the whole window; OK hands
+// the chosen paths back in the request as a list block (each path NUL-terminated, then an
+// empty string) that the plug-in frees with free().
+//
+// The dialog is a small browser window of its own: the trees drive it through IBrowser, as
+// they drive the main window; options and the catalogue come from the window that opened it.
 //
 // Threads: the user-interface thread.
 
+#include "core/DBNotificationHandlers.h"
 #include "core/Locks.h"
 #include "model/DirEntry.h"
 #include "platform/ui/Dialogs.h"
 #include "plugins/interface/LumvexPlugIn.h"
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+class CBaseCategoryTreeCtrl;
 class CSelectItemsFileList;
-class IBrowser;
 class PlugInManager;
+class QEventLoop;
 class QFileSystemModel;
+class QTabWidget;
 class QTreeView;
+namespace DataManager {
+struct AssetListQuery;
+}
 
 // Whether the entry stays in the available list of a request: with the request's filter on
 // (offset 0 non-zero and a filter given), every flag the filter sets must pass; otherwise
 // every entry stays. The encoders' extensions come from the manager (none without one).
 bool PassesChooseFilter(const CxChooseRequest& request, CDirEntry& entry, PlugInManager* encoders);
 
-class CCXSelectItemsDialog : public DialogBase {
+class CCXSelectItemsDialog : public DialogBase, public IBrowser {
 public:
     enum : int {
         kTabs = 3103,
@@ -41,7 +52,10 @@ public:
         kMoveRight = 3101,
         kRemove = 3006,
         kSelectAllSelected = 3111,
+        kViewAvailable = 3112,
+        kViewSelected = 3113,
         kFolders = 4101,
+        kCategories = 4102,
     };
 
     // A folder's items have been read (w-param: the read's number).
@@ -60,6 +74,28 @@ public:
     // Lists the folder's items that pass the filter in the available list, read on a thread
     // of its own; a later folder makes an earlier read's items go unshown.
     void ShowFolder(const std::string& path);
+    // The entries of the category tree's target item (a category, a rating or a special
+    // item) fill the available list.
+    void OnCategorySelection();
+    // Shows the entry over the whole dialog until a click, a key or the close box ends it.
+    void Preview(const DirEntryRefCountPtr& entry);
+    bool PreviewRunning() const { return previewRunning_; }
+    QWidget* PreviewWindow() const { return preview_; }
+    QTreeView* FolderTree() const { return folders_; }
+    CBaseCategoryTreeCtrl* CategoryTree() const { return categories_; }
+    void ShowPage(int tab);
+
+    // The catalogue's answer to a category query into the table; false when it failed. The
+    // catalogue of the owner's context unless a caller gives its own.
+    std::function<bool(const DataManager::AssetListQuery& query, CDirRefTable* entries)> categoryQuery;
+
+    // ---- IBrowser, for the trees
+    void BrowseFolders(const CDirRefTable& folders, int value) override;
+    void BrowseCategories(const std::vector<CCategory>& categories, int value, int matchMode,
+                          const std::vector<int>& ratings) override;
+    CDataManagerContext* GetDataContext() override;
+    COptions* GetOptions() override;
+    HWND GetFrameWndFromIBrowser() override { return WindowHandle(this); }
     // Folder reads running now.
     int RunningReads() { return reads_.Get(); }
     LRESULT WindowProc(Message& message) override;
@@ -73,11 +109,22 @@ private:
     void ReadFolder(std::string path, unsigned generation, HWND window);
     void RemoveSelected();
     std::string StartFolder() const;
+    bool RunCategoryQuery(const DataManager::AssetListQuery& query, CDirRefTable* entries);
+    void ViewFocused(CSelectItemsFileList* list);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void EndPreview();
 
     IBrowser* browser_;
     CxChooseRequest* request_;
     QTreeView* folders_ = nullptr;
     QFileSystemModel* folderModel_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    CBaseCategoryTreeCtrl* categories_ = nullptr;
+    QWidget* preview_ = nullptr;
+    bool previewRunning_ = false;
+    bool previewKeyDown_ = false;
+    QEventLoop* previewLoop_ = nullptr;
     CSelectItemsFileList* available_ = nullptr;
     CSelectItemsFileList* selected_ = nullptr;
 
