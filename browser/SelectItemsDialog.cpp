@@ -117,11 +117,10 @@ bool PassesChooseFilter(const CxChooseRequest& request, CDirEntry& entry, PlugIn
     return true;
 }
 
-CCXSelectItemsDialog::CCXSelectItemsDialog(QWidget* parent, IBrowser* browser, CxChooseRequest* request)
+CSelectItemsDialog::CSelectItemsDialog(const CxChooseRequest* request, IBrowser* browser, QWidget* parent)
     : DialogBase(parent), browser_(browser), request_(request)
 {
-    // A title given, even an empty one, replaces the dialog's own.
-    setWindowTitle(request_ && request_->title ? QString::fromUtf8(request_->title) : Q("選擇物件"));
+    setWindowTitle(Q("選擇物件"));
     auto* layout = new QHBoxLayout(this);
     auto* tabs = new QTabWidget(this);
     tabs_ = tabs;
@@ -189,7 +188,7 @@ CCXSelectItemsDialog::CCXSelectItemsDialog(QWidget* parent, IBrowser* browser, C
             [this](const QModelIndex& index) { ShowFolder(folderModel_->filePath(index).toStdString()); });
 }
 
-BOOL CCXSelectItemsDialog::OnInitDialog()
+BOOL CSelectItemsDialog::OnInitDialog()
 {
     const std::string start = StartFolder();
     if (!start.empty()) {
@@ -198,19 +197,38 @@ BOOL CCXSelectItemsDialog::OnInitDialog()
         folders_->scrollTo(index);
         ShowFolder(start);
     }
-    // The paths the plug-in shows as already chosen: those that name pictures.
-    CDataManagerContext* context = browser_ ? browser_->GetDataContext() : nullptr;
-    if (context && request_ && request_->chosen) {
-        CDirRefTable chosen;
-        for (const std::string& path : extensions::ReadPathList(request_->chosen))
-            if (DirEntryRefCountPtr entry = context->GetEntry(path); entry.GetOrNull())
-                chosen.Add(entry);
-        selected_->SetEntriesFiltered(chosen);
-    }
     return TRUE;
 }
 
-std::string CCXSelectItemsDialog::StartFolder() const
+void CSelectItemsDialog::GetChosenPaths(std::vector<std::string>& paths) const
+{
+    paths = ChosenPaths();
+}
+
+CCXSelectItemsDialog::CCXSelectItemsDialog(QWidget* parent, IBrowser* browser, CxChooseRequest* request)
+    : CSelectItemsDialog(request, browser, parent), record_(request)
+{
+    // A title given, even an empty one, replaces the dialog's own.
+    if (record_ && record_->title)
+        setWindowTitle(QString::fromUtf8(record_->title));
+}
+
+BOOL CCXSelectItemsDialog::OnInitDialog()
+{
+    const BOOL result = CSelectItemsDialog::OnInitDialog();
+    // The paths the caller shows as already chosen: those that name pictures.
+    CDataManagerContext* context = browser_ ? browser_->GetDataContext() : nullptr;
+    if (context && record_ && record_->chosen) {
+        CDirRefTable chosen;
+        for (const std::string& path : extensions::ReadPathList(record_->chosen))
+            if (DirEntryRefCountPtr entry = context->GetEntry(path); entry.GetOrNull())
+                chosen.Add(entry);
+        Selected()->SetEntriesFiltered(chosen);
+    }
+    return result;
+}
+
+std::string CSelectItemsDialog::StartFolder() const
 {
     if (browser_) {
         DirEntryRefCountPtr folder;
@@ -222,7 +240,7 @@ std::string CCXSelectItemsDialog::StartFolder() const
     return IsDirectory(pictures) ? pictures : shell::GetSpecialFolder(shell::SpecialFolder::Home);
 }
 
-CCXSelectItemsDialog::~CCXSelectItemsDialog()
+CSelectItemsDialog::~CSelectItemsDialog()
 {
     // The trees stop being our observers' sources before the lists and trees go.
     ClearObservers();
@@ -234,7 +252,7 @@ CCXSelectItemsDialog::~CCXSelectItemsDialog()
             reader.join();
 }
 
-void CCXSelectItemsDialog::ShowFolder(const std::string& path)
+void CSelectItemsDialog::ShowFolder(const std::string& path)
 {
     // Only the newest read shows its items.
     const unsigned generation = ++generation_;
@@ -244,7 +262,7 @@ void CCXSelectItemsDialog::ShowFolder(const std::string& path)
     readers_.emplace_back([this, path, generation, window] { ReadFolder(path, generation, window); });
 }
 
-void CCXSelectItemsDialog::ReadFolder(std::string path, unsigned generation, HWND window)
+void CSelectItemsDialog::ReadFolder(std::string path, unsigned generation, HWND window)
 {
     CDataManagerContext* context = browser_ ? browser_->GetDataContext() : nullptr;
     {
@@ -267,7 +285,7 @@ void CCXSelectItemsDialog::ReadFolder(std::string path, unsigned generation, HWN
     reads_.Decrement();
 }
 
-LRESULT CCXSelectItemsDialog::WindowProc(Message& message)
+LRESULT CSelectItemsDialog::WindowProc(Message& message)
 {
     if (message.message != kFolderRead)
         return DialogBase::WindowProc(message);
@@ -279,7 +297,7 @@ LRESULT CCXSelectItemsDialog::WindowProc(Message& message)
     return 0;
 }
 
-std::vector<std::string> CCXSelectItemsDialog::Paths(CSelectItemsFileList* list)
+std::vector<std::string> CSelectItemsDialog::Paths(CSelectItemsFileList* list)
 {
     CDirRefTable entries;
     list->GetEntries(entries, true);
@@ -289,18 +307,18 @@ std::vector<std::string> CCXSelectItemsDialog::Paths(CSelectItemsFileList* list)
     return paths;
 }
 
-std::vector<std::string> CCXSelectItemsDialog::AvailablePaths() const
+std::vector<std::string> CSelectItemsDialog::AvailablePaths() const
 {
     return Paths(available_);
 }
 
-std::vector<std::string> CCXSelectItemsDialog::ChosenPaths() const
+std::vector<std::string> CSelectItemsDialog::ChosenPaths() const
 {
     return Paths(selected_);
 }
 
 // Every selected item leaves the chosen list, from the last to the first.
-void CCXSelectItemsDialog::RemoveSelected()
+void CSelectItemsDialog::RemoveSelected()
 {
     CFileListCtrl* list = selected_->GetListCtrl();
     if (!list)
@@ -314,7 +332,7 @@ void CCXSelectItemsDialog::RemoveSelected()
     selected_->ReloadKeepFocus();
 }
 
-bool CCXSelectItemsDialog::OnCommand(UINT id)
+bool CSelectItemsDialog::OnCommand(UINT id)
 {
     switch (id) {
     case kAdd: {
@@ -349,29 +367,29 @@ bool CCXSelectItemsDialog::OnCommand(UINT id)
     }
 }
 
-void CCXSelectItemsDialog::ShowPage(int tab)
+void CSelectItemsDialog::ShowPage(int tab)
 {
     tabs_->setCurrentIndex(tab);
 }
 
-CDataManagerContext* CCXSelectItemsDialog::GetDataContext()
+CDataManagerContext* CSelectItemsDialog::GetDataContext()
 {
     return browser_ ? browser_->GetDataContext() : nullptr;
 }
 
-COptions* CCXSelectItemsDialog::GetOptions()
+COptions* CSelectItemsDialog::GetOptions()
 {
     return browser_ ? browser_->GetOptions() : nullptr;
 }
 
-void CCXSelectItemsDialog::BrowseFolders(const CDirRefTable& folders, int)
+void CSelectItemsDialog::BrowseFolders(const CDirRefTable& folders, int)
 {
     if (folders.GetCount() > 0)
         if (DirEntryRefCountPtr folder = folders.GetAtOrNull(0); folder.GetOrNull())
             ShowFolder(folder->GetPath());
 }
 
-void CCXSelectItemsDialog::OnCategorySelection()
+void CSelectItemsDialog::OnCategorySelection()
 {
     CBaseCategoryTreeCtrl::Item item = categories_ ? categories_->GetTargetItem() : nullptr;
     if (!item)
@@ -393,7 +411,7 @@ void CCXSelectItemsDialog::OnCategorySelection()
     BrowseCategories(chosen, special, 0, ratings);
 }
 
-void CCXSelectItemsDialog::BrowseCategories(const std::vector<CCategory>& categories, int value, int,
+void CSelectItemsDialog::BrowseCategories(const std::vector<CCategory>& categories, int value, int,
                                             const std::vector<int>& ratings)
 {
     // A folder read still running no longer has anything to show.
@@ -440,7 +458,7 @@ void CCXSelectItemsDialog::BrowseCategories(const std::vector<CCategory>& catego
     available_->SetEntriesFiltered(entries);
 }
 
-bool CCXSelectItemsDialog::RunCategoryQuery(const DataManager::AssetListQuery& query, CDirRefTable* entries)
+bool CSelectItemsDialog::RunCategoryQuery(const DataManager::AssetListQuery& query, CDirRefTable* entries)
 {
     if (categoryQuery)
         return categoryQuery(query, entries);
@@ -449,7 +467,7 @@ bool CCXSelectItemsDialog::RunCategoryQuery(const DataManager::AssetListQuery& q
     return access && access->GetEntriesInCategories(query, entries);
 }
 
-void CCXSelectItemsDialog::ViewFocused(CSelectItemsFileList* list)
+void CSelectItemsDialog::ViewFocused(CSelectItemsFileList* list)
 {
     DirEntryRefCountPtr entry = list->GetFocusedItemEntry();
     // Archives open as folders, not as pictures.
@@ -458,7 +476,7 @@ void CCXSelectItemsDialog::ViewFocused(CSelectItemsFileList* list)
     Preview(entry);
 }
 
-void CCXSelectItemsDialog::Preview(const DirEntryRefCountPtr& entry)
+void CSelectItemsDialog::Preview(const DirEntryRefCountPtr& entry)
 {
     if (!entry.GetOrNull() || previewRunning_)
         return;
@@ -505,14 +523,14 @@ void CCXSelectItemsDialog::Preview(const DirEntryRefCountPtr& entry)
     preview_ = nullptr;
 }
 
-void CCXSelectItemsDialog::EndPreview()
+void CSelectItemsDialog::EndPreview()
 {
     previewRunning_ = false;
     if (previewLoop_)
         previewLoop_->quit();
 }
 
-bool CCXSelectItemsDialog::eventFilter(QObject* watched, QEvent* event)
+bool CSelectItemsDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (!previewRunning_)
         return DialogBase::eventFilter(watched, event);
@@ -543,7 +561,7 @@ bool CCXSelectItemsDialog::eventFilter(QObject* watched, QEvent* event)
     return DialogBase::eventFilter(watched, event);
 }
 
-void CCXSelectItemsDialog::closeEvent(QCloseEvent* event)
+void CSelectItemsDialog::closeEvent(QCloseEvent* event)
 {
     // The close box ends only the preview while one runs.
     if (previewRunning_) {
@@ -557,10 +575,10 @@ void CCXSelectItemsDialog::closeEvent(QCloseEvent* event)
 int CCXSelectItemsDialog::DoModal()
 {
     const int result = DialogBase::DoModal();
-    if (result != IDOK || !request_)
+    if (result != IDOK || !record_)
         return result;
-    request_->result = extensions::MakePathList(ChosenPaths());
-    return request_->result ? IDOK : IDABORT;
+    record_->result = extensions::MakePathList(ChosenPaths());
+    return record_->result ? IDOK : IDABORT;
 }
 
 int32_t RunSelectItemsDialog(IBrowser* browser, CxChooseRequest* request)

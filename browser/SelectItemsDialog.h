@@ -1,10 +1,14 @@
 #pragma once
-// CCXSelectItemsDialog: the select-items dialog a command plug-in opens through its
-// choose-items service. A folder tree or a category tree (two tabs) chooses what fills the
+// CSelectItemsDialog: the program's select-items dialog. A folder tree or a category tree (two tabs) chooses what fills the
 // available list (only the items that pass the request's filter); the user adds items to the
 // selected list, orders and removes them, and can look at one over the whole window; OK hands
-// the chosen paths back in the request as a list block (each path NUL-terminated, then an
-// empty string) that the plug-in frees with free().
+// leaves the chosen paths for GetChosenPaths. The request, when given, only filters the
+// available list.
+//
+// CCXSelectItemsDialog speaks through the whole request, as a command plug-in's choose-items
+// service and the creators fill it: its title, the paths shown as chosen at the start, and on
+// OK the chosen paths as a list block (each path NUL-terminated, then an empty string) that
+// the caller frees with free().
 //
 // The dialog is a small browser window of its own: the trees drive it through IBrowser, as
 // they drive the main window; options and the catalogue come from the window that opened it.
@@ -40,7 +44,7 @@ struct AssetListQuery;
 // every entry stays. The encoders' extensions come from the manager (none without one).
 bool PassesChooseFilter(const CxChooseRequest& request, CDirEntry& entry, PlugInManager* encoders);
 
-class CCXSelectItemsDialog : public DialogBase, public IBrowser {
+class CSelectItemsDialog : public DialogBase, public IBrowser {
 public:
     enum : int {
         kTabs = 3103,
@@ -61,14 +65,15 @@ public:
     // A folder's items have been read (w-param: the read's number).
     static constexpr UINT kFolderRead = 32770;
 
-    CCXSelectItemsDialog(QWidget* parent, IBrowser* browser, CxChooseRequest* request);
+    // request: the filter of the available list, or none.
+    CSelectItemsDialog(const CxChooseRequest* request, IBrowser* browser, QWidget* parent);
     // Waits for every folder read still running: they use the dialog until they end.
-    ~CCXSelectItemsDialog() override;
+    ~CSelectItemsDialog() override;
 
-    // The dialog's result; on IDOK the request's result holds the chosen paths (null when
-    // memory was short, and the answer is then IDABORT).
-    int DoModal();
+    // Opens at the owner's current folder (else the user's pictures).
     BOOL OnInitDialog() override;
+    // The chosen items' full paths in their order; valid once the dialog has closed.
+    void GetChosenPaths(std::vector<std::string>& paths) const;
     bool OnCommand(UINT id) override;
 
     // Lists the folder's items that pass the filter in the available list, read on a thread
@@ -115,8 +120,11 @@ private:
     void closeEvent(QCloseEvent* event) override;
     void EndPreview();
 
+protected:
     IBrowser* browser_;
-    CxChooseRequest* request_;
+    const CxChooseRequest* request_;
+
+private:
     QTreeView* folders_ = nullptr;
     QFileSystemModel* folderModel_ = nullptr;
     QTabWidget* tabs_ = nullptr;
@@ -133,6 +141,20 @@ private:
     std::mutex readLock_;  // the results, while a reader fills them or the list takes them
     CDirRefTable readResults_;
     std::atomic<unsigned> generation_{0};
+};
+
+class CCXSelectItemsDialog : public CSelectItemsDialog {
+public:
+    CCXSelectItemsDialog(QWidget* parent, IBrowser* browser, CxChooseRequest* request);
+
+    // The dialog's result; on IDOK the request's result holds the chosen paths (null when
+    // memory was short, and the answer is then IDABORT).
+    int DoModal();
+    // The request's title, when it has one, and the paths it shows as chosen (pictures only).
+    BOOL OnInitDialog() override;
+
+private:
+    CxChooseRequest* record_;
 };
 
 // The choose-items service's dialog: 0 on OK, -6 on Cancel, -1 when it could not run.

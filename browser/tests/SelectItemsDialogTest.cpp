@@ -90,7 +90,7 @@ protected:
     }
 
     // The folder reads end, and the list takes what the last one posted.
-    static void WaitForReads(CCXSelectItemsDialog& dialog)
+    static void WaitForReads(CSelectItemsDialog& dialog)
     {
         ASSERT_TRUE(uitest::RunUntil([&] { return dialog.RunningReads() == 0; }));
         uitest::RunPending();
@@ -383,6 +383,32 @@ TEST_F(SelectItems, APreviewCoversTheDialogUntilAKeyAClickOrTheCloseBox)
     dialog.Selected()->GetListCtrl()->SetFocusedItem(-1);
     dialog.OnCommand(CCXSelectItemsDialog::kViewSelected);
     EXPECT_EQ(dialog.PreviewWindow(), nullptr);
+}
+
+TEST_F(SelectItems, ThePlainDialogUsesTheRequestAsAFilterOnly)
+{
+    CxChooseFilter filter{12, LVX_CX_CHOOSE_PICTURES_ONLY, 0};
+    CxChooseRequest request{};
+    request.applyFilter = 1;
+    request.filter = &filter;
+    request.title = "not used";
+    char* initial = extensions::MakePathList({folder_.file("a.jpg")});
+    request.chosen = initial;
+    CSelectItemsDialog dialog(&request, &owner_, nullptr);
+    QTimer::singleShot(0, [&] {
+        WaitForReads(dialog);
+        EXPECT_TRUE(dialog.ChosenPaths().empty()) << "the paths of the request are not read";
+        Select(dialog.Available(), {"b.BMP", "a.jpg"});
+        dialog.OnCommand(CSelectItemsDialog::kAdd);
+        static_cast<QAbstractButton*>(dialog.Item(IDOK))->click();
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    std::free(initial);
+    EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("選擇物件"));
+    EXPECT_EQ(request.result, nullptr) << "the plain dialog writes nothing into the request";
+    std::vector<std::string> paths{"stale"};
+    dialog.GetChosenPaths(paths);
+    EXPECT_EQ(Names(paths), (std::vector<std::string>{"a.jpg", "b.BMP"}));
 }
 
 } // namespace
