@@ -408,6 +408,17 @@ bool CMoveCopyFilesToDlg::Validate()
     }
 }
 
+void CMoveCopyFilesToDlg::OnCancel()
+{
+    if (options_) {
+        LockedSharedPtr<CMoveCopyOptions> area = options_->GetMoveCopyOptions();
+        LockHolder<CMoveCopyOptions> o(area);
+        o->tab = CurrentTab();
+        o->Save();
+    }
+    DialogBase::OnCancel();
+}
+
 void CMoveCopyFilesToDlg::OnOK()
 {
     if (!Validate())

@@ -39,6 +39,8 @@ public:
 
     BOOL OnInitDialog() override;
     void OnOK() override;
+    // Closing without a destination still remembers the tab shown.
+    void OnCancel() override;
     void OnControlNotify(int id, WORD code) override;
 
     std::string GetDestination();

@@ -236,6 +236,13 @@ TEST_F(MoveCopyDialog, NewFolderIsMadeUnderTheTreesFolderAndTheLastTabComesBack)
     EXPECT_EQ(again.CurrentTab(), 1);
     EXPECT_FALSE(again.FolderTree()->isVisibleTo(&again));
     EXPECT_EQ(again.TreeFolder(), dir_.file("out/a/新資料夾")) << "the tree opens at the last destination";
+    // Cancel remembers the tab too, and nothing else.
+    qobject_cast<QTabBar*>(again.Item(3064))->setCurrentIndex(0);
+    again.OnCancel();
+    CMoveCopyFilesToDlg third(nullptr, request.get(), &context_, options_.get());
+    third.OnInitDialog();
+    EXPECT_EQ(third.CurrentTab(), 0);
+    EXPECT_TRUE(third.FolderTree()->isVisibleTo(&third));
 }
 
 } // namespace
