@@ -28,6 +28,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -186,6 +187,26 @@ CSelectItemsDialog::CSelectItemsDialog(const CxChooseRequest* request, IBrowser*
 
     connect(folders_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& index) { ShowFolder(folderModel_->filePath(index).toStdString()); });
+    // The buttons follow the lists' selections while the user works.
+    auto* idle = new QTimer(this);
+    connect(idle, &QTimer::timeout, this, [this] { UpdateButtons(); });
+    idle->start(100);
+    UpdateButtons();
+}
+
+void CSelectItemsDialog::UpdateButtons()
+{
+    CDirRefTable chosen, kept;
+    available_->GetSelectedEntries(chosen);
+    selected_->FilterEntries(chosen, kept);
+    EnableDlgItem(this, kAdd, kept.GetCount() > 0);
+    const bool selection = selected_->HasSelection();
+    EnableDlgItem(this, kRemove, selection);
+    EnableDlgItem(this, kMoveLeft, selection && !selected_->IsFirstItemSelected());
+    EnableDlgItem(this, kMoveRight, selection && !selected_->IsLastItemSelected());
+    EnableDlgItem(this, kViewSelected, selected_->GetFocusedItemEntry().GetOrNull() != nullptr);
+    DirEntryRefCountPtr focused = available_->GetFocusedItemEntry();
+    EnableDlgItem(this, kViewAvailable, focused.GetOrNull() && focused->IsImage() && !focused->IsArchive());
 }
 
 BOOL CSelectItemsDialog::OnInitDialog()

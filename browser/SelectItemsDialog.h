@@ -89,6 +89,8 @@ public:
     QTreeView* FolderTree() const { return folders_; }
     CBaseCategoryTreeCtrl* CategoryTree() const { return categories_; }
     void ShowPage(int tab);
+    // Enables the buttons that have something to act on; run while the dialog idles.
+    void UpdateButtons();
 
     // The catalogue's answer to a category query into the table; false when it failed. The
     // catalogue of the owner's context unless a caller gives its own.

@@ -411,4 +411,44 @@ TEST_F(SelectItems, ThePlainDialogUsesTheRequestAsAFilterOnly)
     EXPECT_EQ(Names(paths), (std::vector<std::string>{"a.jpg", "b.BMP"}));
 }
 
+TEST_F(SelectItems, TheButtonsAreEnabledOnlyWithSomethingToActOn)
+{
+    CxChooseRequest request{};
+    CSelectItemsDialog dialog(&request, &owner_, nullptr);
+    dialog.ShowFolder(folder_.path());
+    WaitForReads(dialog);
+    CDirRefTable chosen;
+    for (const char* name : {"a.jpg", "b.BMP", "ro.jpg"})
+        chosen.Add(Entry(folder_.file(name)));
+    dialog.Selected()->SetEntriesFiltered(chosen);
+    struct Case {
+        std::initializer_list<const char*> available;
+        std::initializer_list<const char*> selected;
+        bool add, remove, left, right, viewAvailable, viewSelected;
+    } cases[] = {
+        {{}, {}, false, false, false, false, false, false},
+        // A text file is no picture: the chosen list would not take it, nor can it be viewed.
+        {{"c.txt"}, {}, false, false, false, false, false, false},
+        {{"a.jpg", "c.txt"}, {"a.jpg"}, true, true, false, true, true, true},
+        {{"sub"}, {"b.BMP"}, false, true, true, true, false, true},
+        {{}, {"ro.jpg"}, false, true, true, false, false, true},
+    };
+    for (const Case& c : cases) {
+        // The first named item takes the focus.
+        dialog.Available()->GetListCtrl()->SetFocusedItem(-1);
+        Select(dialog.Available(), c.available);
+        dialog.Selected()->GetListCtrl()->SetFocusedItem(-1);
+        Select(dialog.Selected(), c.selected);
+        dialog.UpdateButtons();
+        const auto enabled = [&](int id) { return dialog.Item(id)->isEnabled(); };
+        SCOPED_TRACE(std::to_string(&c - cases));
+        EXPECT_EQ(enabled(CSelectItemsDialog::kAdd), c.add);
+        EXPECT_EQ(enabled(CSelectItemsDialog::kRemove), c.remove);
+        EXPECT_EQ(enabled(CSelectItemsDialog::kMoveLeft), c.left);
+        EXPECT_EQ(enabled(CSelectItemsDialog::kMoveRight), c.right);
+        EXPECT_EQ(enabled(CSelectItemsDialog::kViewAvailable), c.viewAvailable);
+        EXPECT_EQ(enabled(CSelectItemsDialog::kViewSelected), c.viewSelected);
+    }
+}
+
 } // namespace
