@@ -21,11 +21,11 @@
 #include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QEventLoop>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -39,7 +39,6 @@
 #include <strings.h>
 
 namespace {
-
 
 QString Q(const char* text)
 {
@@ -289,7 +288,8 @@ void CSelectItemsDialog::ReadFolder(std::string path, unsigned generation, HWND 
     {
         std::lock_guard<std::mutex> guard(readLock_);
         CDirRefTable listed;
-        const bool read = context && IsDirectory(path) && context->BrowseFolder(path, nullptr, listed, BrowseSwitches{}) == 0;
+        const bool read =
+            context && IsDirectory(path) && context->BrowseFolder(path, nullptr, listed, BrowseSwitches{}) == 0;
         if (read && generation == generation_.load()) {
             std::vector<DirEntryRefCountPtr> entries;
             for (std::int32_t i = 0; i < listed.GetCount(); ++i)
@@ -433,7 +433,7 @@ void CSelectItemsDialog::OnCategorySelection()
 }
 
 void CSelectItemsDialog::BrowseCategories(const std::vector<CCategory>& categories, int value, int,
-                                            const std::vector<int>& ratings)
+                                          const std::vector<int>& ratings)
 {
     // A folder read still running no longer has anything to show.
     ++generation_;
@@ -459,7 +459,8 @@ void CSelectItemsDialog::BrowseCategories(const std::vector<CCategory>& categori
         query.phrases.push_back(phrase);
         run = true;
     } else if (!categories.empty()) {
-        query.queryFlags = static_cast<std::uint16_t>((matchAll ? kQueryMatchAll : 0) | (includeSub ? kQuerySubCategories : 0));
+        query.queryFlags =
+            static_cast<std::uint16_t>((matchAll ? kQueryMatchAll : 0) | (includeSub ? kQuerySubCategories : 0));
         for (const CCategory& category : categories)
             query.categoryIds.push_back(category.GetID());
         run = true;

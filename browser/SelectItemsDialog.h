@@ -1,9 +1,9 @@
 #pragma once
-// CSelectItemsDialog: the program's select-items dialog. A folder tree or a category tree (two tabs) chooses what fills the
-// available list (only the items that pass the request's filter); the user adds items to the
-// selected list, orders and removes them, and can look at one over the whole window; OK hands
-// leaves the chosen paths for GetChosenPaths. The request, when given, only filters the
-// available list.
+// CSelectItemsDialog: the program's select-items dialog. A folder tree or a category tree
+// (two tabs) chooses what fills the available list (only the items that pass the request's
+// filter); the user adds items to the selected list, orders and removes them, and can look at
+// one over the whole window; OK leaves the chosen paths for GetChosenPaths. The request, when
+// given, only filters the available list.
 //
 // CCXSelectItemsDialog speaks through the whole request, as a command plug-in's choose-items
 // service and the creators fill it: its title, the paths shown as chosen at the start, and on
@@ -140,7 +140,7 @@ private:
 
     CWhenZero<unsigned char> reads_;
     std::vector<std::thread> readers_;
-    std::mutex readLock_;  // the results, while a reader fills them or the list takes them
+    std::mutex readLock_; // the results, while a reader fills them or the list takes them
     CDirRefTable readResults_;
     std::atomic<unsigned> generation_{0};
 };

@@ -49,13 +49,13 @@ const DialogItemResource kItems[] = {
 const DialogResource kDialog = {"", 0, 0, 260, 211, DS_SETFONT, "MS Shell Dlg", 8, kItems, std::size(kItems)};
 
 const char* const kCollideChoices[] = {"詢問", "更名", "取代", "略過"};
-const char kCopyCaption[] = "複製檔案";                                  // 970
-const char kMoveCaption[] = "移動檔案";                                  // 971
-const char kNeedDestination[] = "必須輸入一個目標資料夾。";              // 972
-const char kNoAccess[] = "不能存取 \"%s\"。目的地可能不可寫入。\n\n";    // 973
-const char kCreateIt[] = "指定的目錄不存在\n\n您想要建立它嗎?";          // 975
-const char kIntoItself[] = "不能將資料夾複製或移動到自身的位置。";       // 625
-const char kBadPath[] = "路徑名稱無效。";                                // 646
+const char kCopyCaption[] = "複製檔案";                                          // 970
+const char kMoveCaption[] = "移動檔案";                                          // 971
+const char kNeedDestination[] = "必須輸入一個目標資料夾。";                      // 972
+const char kNoAccess[] = "不能存取 \"%s\"。目的地可能不可寫入。\n\n";            // 973
+const char kCreateIt[] = "指定的目錄不存在\n\n您想要建立它嗎?";                  // 975
+const char kIntoItself[] = "不能將資料夾複製或移動到自身的位置。";               // 625
+const char kBadPath[] = "路徑名稱無效。";                                        // 646
 const char kNetworkMissing[] = "此時的網路資源不可用或不存在。建立資料夾失敗。"; // 1481
 const char kNewFolderName[] = "新資料夾";
 const char kFoldersTab[] = "資料夾";
@@ -106,8 +106,8 @@ bool IsInsideFolder(const std::string& destination, const std::string& folder)
     return destination.compare(0, prefix.size(), prefix) == 0;
 }
 
-CMoveCopyFilesToDlg::CMoveCopyFilesToDlg(QWidget* parent, FileOperationRequest* request,
-                                         CDataManagerContext* context, COptions* options)
+CMoveCopyFilesToDlg::CMoveCopyFilesToDlg(QWidget* parent, FileOperationRequest* request, CDataManagerContext* context,
+                                         COptions* options)
     : DialogBase(parent), request_(request), context_(context), options_(options)
 {
     static const bool registered = [] {
@@ -183,7 +183,7 @@ BOOL CMoveCopyFilesToDlg::OnInitDialog()
         combo->setCurrentIndex(std::clamp(collide, 0, 3));
     }
     const int operation = request_ ? request_->operation : 0;
-    setWindowTitle(QString::fromUtf8(operation == FILEOP_COPY ? kCopyCaption
+    setWindowTitle(QString::fromUtf8(operation == FILEOP_COPY   ? kCopyCaption
                                      : operation == FILEOP_MOVE ? kMoveCaption
                                                                 : ""));
     if (request_ && request_->entries && request_->entries->GetCount() > 0)
@@ -351,8 +351,7 @@ void CMoveCopyFilesToDlg::RemoveSelectedHistory()
 void CMoveCopyFilesToDlg::Warn(const std::string& text, UINT icon)
 {
     const int operation = request_ ? request_->operation : 0;
-    MessageBox(WindowHandle(this), text.c_str(), operation == FILEOP_COPY ? kCopyCaption : kMoveCaption,
-               MB_OK | icon);
+    MessageBox(WindowHandle(this), text.c_str(), operation == FILEOP_COPY ? kCopyCaption : kMoveCaption, MB_OK | icon);
     if (QComboBox* box = DestinationBox())
         box->setFocus();
 }
@@ -391,8 +390,8 @@ bool CMoveCopyFilesToDlg::Validate()
                     request_->target = folder;
                 return true;
             }
-            const int answer = MessageBox(WindowHandle(this), (noAccess + reason).c_str(), windowTitle().toUtf8().constData(),
-                                          MB_RETRYCANCEL | MB_ICONEXCLAMATION);
+            const int answer = MessageBox(WindowHandle(this), (noAccess + reason).c_str(),
+                                          windowTitle().toUtf8().constData(), MB_RETRYCANCEL | MB_ICONEXCLAMATION);
             if (answer == IDRETRY)
                 continue;
             return false;

@@ -1,8 +1,8 @@
 #pragma once
 // CMoveCopyFilesToDlg: where the chosen entries are copied or moved. A folder tree and a
-// history of earlier destinations on two tabs (newest first, no duplicates, at most 100), an editable destination box, a
-// button that makes a new folder, and the choice for name collisions. OK checks the
-// destination and puts its folder into the request.
+// history of earlier destinations on two tabs (newest first, no duplicates, at most 100), an editable destination box,
+// a button that makes a new folder, and the choice for name collisions. OK checks the destination and puts its folder
+// into the request.
 //
 // A typed destination is a path from the user: it is resolved against the source folder and
 // normalised before any test, a destination inside a moved or copied folder is refused, and a

@@ -20,11 +20,11 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
-#include <mutex>
-#include <thread>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -340,21 +340,24 @@ TEST_F(SelectItems, APreviewCoversTheDialogUntilAKeyAClickOrTheCloseBox)
     chosen.Add(Entry(folder_.file("a.jpg")));
     dialog.Selected()->SetEntriesFiltered(chosen);
     Select(dialog.Selected(), {"a.jpg"});
-    using End = std::function<void(QWidget* preview)>;
+    using End = std::function<void(QWidget * preview)>;
     const std::pair<const char*, End> ends[] = {
-        {"key", [](QWidget* preview) {
+        {"key",
+         [](QWidget* preview) {
              QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
              QApplication::sendEvent(preview, &press);
              EXPECT_TRUE(preview->isVisible()) << "a key ends the preview at its release";
              QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier);
              QApplication::sendEvent(preview, &release);
          }},
-        {"right click", [](QWidget* preview) {
+        {"right click",
+         [](QWidget* preview) {
              QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::RightButton,
                                  Qt::NoButton, Qt::NoModifier);
              QApplication::sendEvent(preview, &release);
          }},
-        {"double click", [](QWidget* preview) {
+        {"double click",
+         [](QWidget* preview) {
              QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
                                Qt::LeftButton, Qt::NoModifier);
              QApplication::sendEvent(preview, &click);

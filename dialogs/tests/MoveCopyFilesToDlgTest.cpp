@@ -200,8 +200,8 @@ TEST_F(MoveCopyDialog, TheFolderTreeAndTheDestinationFollowEachOther)
     EXPECT_EQ(dialog.TreeFolder(), dir_.file("out/b"));
 
     // A folder that takes no files leaves nothing to accept and nowhere to make a folder.
-    std::filesystem::permissions(dir_.file("locked"), std::filesystem::perms::owner_read |
-                                                          std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(dir_.file("locked"),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     dialog.FolderTree()->setCurrentIndex(model->index(QString::fromStdString(dir_.file("locked"))));
     std::filesystem::permissions(dir_.file("locked"), std::filesystem::perms::owner_all);
     if (::geteuid() != 0) {
