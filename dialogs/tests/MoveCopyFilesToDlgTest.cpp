@@ -24,7 +24,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace {
 
@@ -181,7 +180,6 @@ TEST_F(MoveCopyDialog, NewFolderButtonMakesAFolderUnderTheDestination)
 
 TEST_F(MoveCopyDialog, TheFolderTreeAndTheDestinationFollowEachOther)
 {
-    std::filesystem::create_directories(dir_.file("locked"));
     auto request = Request("one.jpg", FILEOP_COPY);
     CMoveCopyFilesToDlg dialog(nullptr, request.get(), &context_, options_.get());
     dialog.OnInitDialog();
@@ -199,16 +197,13 @@ TEST_F(MoveCopyDialog, TheFolderTreeAndTheDestinationFollowEachOther)
     dialog.SetDestination(dir_.file("out/b"));
     EXPECT_EQ(dialog.TreeFolder(), dir_.file("out/b"));
 
-    // A folder that takes no files leaves nothing to accept and nowhere to make a folder.
-    std::filesystem::permissions(dir_.file("locked"),
-                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    dialog.FolderTree()->setCurrentIndex(model->index(QString::fromStdString(dir_.file("locked"))));
-    std::filesystem::permissions(dir_.file("locked"), std::filesystem::perms::owner_all);
-    if (::geteuid() != 0) {
-        EXPECT_EQ(dialog.GetDestination(), "");
-        EXPECT_FALSE(dialog.Item(IDOK)->isEnabled());
-        EXPECT_FALSE(dialog.Item(3134)->isEnabled());
-    }
+    // A folder that takes no files (no file can be made in /proc, not even by root) leaves
+    // nothing to accept and nowhere to make a folder.
+    dialog.FolderTree()->setCurrentIndex(model->index(QStringLiteral("/proc")));
+    ASSERT_EQ(dialog.TreeFolder(), "/proc");
+    EXPECT_EQ(dialog.GetDestination(), "");
+    EXPECT_FALSE(dialog.Item(IDOK)->isEnabled());
+    EXPECT_FALSE(dialog.Item(3134)->isEnabled());
 }
 
 TEST_F(MoveCopyDialog, NewFolderIsMadeUnderTheTreesFolderAndTheLastTabComesBack)
