@@ -18,16 +18,14 @@ const CxChooseFilter kPictureFilter = {12, LVX_CX_CHOOSE_PICTURES_ONLY, 0};
 
 bool ChooseScreenSaverPictures(IBrowser* browser, QWidget* owner, std::vector<std::string>* paths)
 {
+    // The request only filters what the dialog offers.
     CxChooseRequest request{};
     request.applyFilter = 1;
-    request.parent = owner;
     request.filter = &kPictureFilter;
-    CCXSelectItemsDialog dialog(owner, browser, &request);
-    const int answer = dialog.DoModal();
-    std::free(request.result);
-    if (answer != IDOK)
+    CSelectItemsDialog dialog(&request, browser, owner);
+    if (dialog.DoModal() != IDOK)
         return false;
-    *paths = dialog.ChosenPaths();
+    dialog.GetChosenPaths(*paths);
     return true;
 }
 

@@ -1,30 +1,44 @@
 #include "browser/SelectItemsDialog.h"
 
 #include "browser/filelist/SelectItemsFileList.h"
+#include "browser/trees/BaseCategoryTreeCtrl.h"
+#include "browser/viewfilter/ViewFilter.h"
 
 #include "core/DBNotificationHandlers.h"
+#include "core/Options.h"
+#include "core/OptionsPanes.h"
+#include "datamanager/DBFSAccess.h"
+#include "datamanager/DataManagerContext.h"
+#include "imageview/ImageView.h"
+#include "model/Category.h"
 #include "model/DataManagerContext.h"
 #include "model/VirtualFolder.h"
 #include "platform/shell/Shell.h"
 #include "plugins/extensions/ExtensionServices.h"
 #include "plugins/host/PlugInManager.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QDialogButtonBox>
+#include <QEventLoop>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <strings.h>
 
 namespace {
-
 
 QString Q(const char* text)
 {
@@ -45,6 +59,27 @@ QPushButton* Button(const char* text, int id, QWidget* parent)
     auto* button = new QPushButton(Q(text), parent);
     SetDlgCtrlID(button, id);
     return button;
+}
+
+// The catalogue's rating field and the query operators the category browse uses.
+constexpr int kRatingGroup = 2;
+constexpr int kRatingTag = 21;
+constexpr std::int32_t kEquals = 1;
+constexpr std::int32_t kOneOf = 8;
+// Query kinds of a category browse (the catalogue adds its own category bit).
+constexpr std::uint16_t kQueryUncategorized = 0x8;
+constexpr std::uint16_t kQueryAssetType = 0x200;
+constexpr std::uint16_t kQueryMatchAll = 0x4;
+constexpr std::uint16_t kQuerySubCategories = 0x2;
+constexpr int kPreviewId = 0xFFFF;
+// The image view's layout that fits the picture into the window.
+constexpr int kFitLayout = 4;
+
+std::string LowDecimal(std::int64_t value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(static_cast<std::uint64_t>(value) & 0xFFFFFFFFu));
+    return text;
 }
 
 bool IsDirectory(const std::string& path)
@@ -82,13 +117,13 @@ bool PassesChooseFilter(const CxChooseRequest& request, CDirEntry& entry, PlugIn
     return true;
 }
 
-CCXSelectItemsDialog::CCXSelectItemsDialog(QWidget* parent, IBrowser* browser, CxChooseRequest* request)
+CSelectItemsDialog::CSelectItemsDialog(const CxChooseRequest* request, IBrowser* browser, QWidget* parent)
     : DialogBase(parent), browser_(browser), request_(request)
 {
-    // A title given, even an empty one, replaces the dialog's own.
-    setWindowTitle(request_ && request_->title ? QString::fromUtf8(request_->title) : Q("選擇物件"));
+    setWindowTitle(Q("選擇物件"));
     auto* layout = new QHBoxLayout(this);
     auto* tabs = new QTabWidget(this);
+    tabs_ = tabs;
     SetDlgCtrlID(tabs, kTabs);
     folderModel_ = new QFileSystemModel(this);
     folderModel_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
@@ -100,6 +135,22 @@ CCXSelectItemsDialog::CCXSelectItemsDialog(QWidget* parent, IBrowser* browser, C
         folders_->hideColumn(column);
     folders_->header()->hide();
     tabs->addTab(folders_, Q("資料夾"));
+    // The category page exists when the window's catalogue has a category tree to show.
+    CDataManagerContext* context = browser_ ? browser_->GetDataContext() : nullptr;
+    CCategoryManager* manager = context ? context->GetCategoryManager() : nullptr;
+    if (CCategoryTree* tree = manager ? manager->LoadCategoryTree(0) : nullptr) {
+        categories_ = new CBaseCategoryTreeCtrl(this, tree, nullptr, kCategoryStyleBrowsing, tabs);
+        SetDlgCtrlID(categories_, kCategories);
+        if (categories_->Populate()) {
+            tabs->addTab(categories_, Q("分類"));
+            categories_->expandToDepth(0);
+            connect(categories_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                    [this] { OnCategorySelection(); });
+        } else {
+            delete categories_;
+            categories_ = nullptr;
+        }
+    }
     layout->addWidget(tabs, 1);
 
     auto* lists = new QVBoxLayout;
@@ -115,6 +166,7 @@ CCXSelectItemsDialog::CCXSelectItemsDialog(QWidget* parent, IBrowser* browser, C
     auto* availableButtons = new QHBoxLayout;
     availableButtons->addWidget(Button("加入(&A)", kAdd, this));
     availableButtons->addWidget(Button("全選(&S)", kSelectAllAvailable, this));
+    availableButtons->addWidget(Button("檢視(&V)", kViewAvailable, this));
     lists->addLayout(availableButtons);
     selected_ = new CSelectItemsFileList(nullptr, browser_, this, 1);
     SetDlgCtrlID(selected_, kSelected);
@@ -124,6 +176,7 @@ CCXSelectItemsDialog::CCXSelectItemsDialog(QWidget* parent, IBrowser* browser, C
     selectedButtons->addWidget(Button("右移(&R)", kMoveRight, this));
     selectedButtons->addWidget(Button("移除(&M)", kRemove, this));
     selectedButtons->addWidget(Button("全選(&E)", kSelectAllSelected, this));
+    selectedButtons->addWidget(Button("檢視(&W)", kViewSelected, this));
     lists->addLayout(selectedButtons);
     auto* box = new QDialogButtonBox(this);
     box->addButton(Button("確定", IDOK, box), QDialogButtonBox::AcceptRole);
@@ -133,9 +186,29 @@ CCXSelectItemsDialog::CCXSelectItemsDialog(QWidget* parent, IBrowser* browser, C
 
     connect(folders_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& index) { ShowFolder(folderModel_->filePath(index).toStdString()); });
+    // The buttons follow the lists' selections while the user works.
+    auto* idle = new QTimer(this);
+    connect(idle, &QTimer::timeout, this, [this] { UpdateButtons(); });
+    idle->start(100);
+    UpdateButtons();
 }
 
-BOOL CCXSelectItemsDialog::OnInitDialog()
+void CSelectItemsDialog::UpdateButtons()
+{
+    CDirRefTable chosen, kept;
+    available_->GetSelectedEntries(chosen);
+    selected_->FilterEntries(chosen, kept);
+    EnableDlgItem(this, kAdd, kept.GetCount() > 0);
+    const bool selection = selected_->HasSelection();
+    EnableDlgItem(this, kRemove, selection);
+    EnableDlgItem(this, kMoveLeft, selection && !selected_->IsFirstItemSelected());
+    EnableDlgItem(this, kMoveRight, selection && !selected_->IsLastItemSelected());
+    EnableDlgItem(this, kViewSelected, selected_->GetFocusedItemEntry().GetOrNull() != nullptr);
+    DirEntryRefCountPtr focused = available_->GetFocusedItemEntry();
+    EnableDlgItem(this, kViewAvailable, focused.GetOrNull() && focused->IsImage() && !focused->IsArchive());
+}
+
+BOOL CSelectItemsDialog::OnInitDialog()
 {
     const std::string start = StartFolder();
     if (!start.empty()) {
@@ -144,19 +217,38 @@ BOOL CCXSelectItemsDialog::OnInitDialog()
         folders_->scrollTo(index);
         ShowFolder(start);
     }
-    // The paths the plug-in shows as already chosen: those that name pictures.
-    CDataManagerContext* context = browser_ ? browser_->GetDataContext() : nullptr;
-    if (context && request_ && request_->chosen) {
-        CDirRefTable chosen;
-        for (const std::string& path : extensions::ReadPathList(request_->chosen))
-            if (DirEntryRefCountPtr entry = context->GetEntry(path); entry.GetOrNull())
-                chosen.Add(entry);
-        selected_->SetEntriesFiltered(chosen);
-    }
     return TRUE;
 }
 
-std::string CCXSelectItemsDialog::StartFolder() const
+void CSelectItemsDialog::GetChosenPaths(std::vector<std::string>& paths) const
+{
+    paths = ChosenPaths();
+}
+
+CCXSelectItemsDialog::CCXSelectItemsDialog(QWidget* parent, IBrowser* browser, CxChooseRequest* request)
+    : CSelectItemsDialog(request, browser, parent), record_(request)
+{
+    // A title given, even an empty one, replaces the dialog's own.
+    if (record_ && record_->title)
+        setWindowTitle(QString::fromUtf8(record_->title));
+}
+
+BOOL CCXSelectItemsDialog::OnInitDialog()
+{
+    const BOOL result = CSelectItemsDialog::OnInitDialog();
+    // The paths the caller shows as already chosen: those that name pictures.
+    CDataManagerContext* context = browser_ ? browser_->GetDataContext() : nullptr;
+    if (context && record_ && record_->chosen) {
+        CDirRefTable chosen;
+        for (const std::string& path : extensions::ReadPathList(record_->chosen))
+            if (DirEntryRefCountPtr entry = context->GetEntry(path); entry.GetOrNull())
+                chosen.Add(entry);
+        Selected()->SetEntriesFiltered(chosen);
+    }
+    return result;
+}
+
+std::string CSelectItemsDialog::StartFolder() const
 {
     if (browser_) {
         DirEntryRefCountPtr folder;
@@ -168,8 +260,10 @@ std::string CCXSelectItemsDialog::StartFolder() const
     return IsDirectory(pictures) ? pictures : shell::GetSpecialFolder(shell::SpecialFolder::Home);
 }
 
-CCXSelectItemsDialog::~CCXSelectItemsDialog()
+CSelectItemsDialog::~CSelectItemsDialog()
 {
+    // The trees stop being our observers' sources before the lists and trees go.
+    ClearObservers();
     // Every read is told it is no longer wanted, then waited for without limit.
     ++generation_;
     reads_.ZeroEvent().Wait(INFINITE);
@@ -178,7 +272,7 @@ CCXSelectItemsDialog::~CCXSelectItemsDialog()
             reader.join();
 }
 
-void CCXSelectItemsDialog::ShowFolder(const std::string& path)
+void CSelectItemsDialog::ShowFolder(const std::string& path)
 {
     // Only the newest read shows its items.
     const unsigned generation = ++generation_;
@@ -188,13 +282,14 @@ void CCXSelectItemsDialog::ShowFolder(const std::string& path)
     readers_.emplace_back([this, path, generation, window] { ReadFolder(path, generation, window); });
 }
 
-void CCXSelectItemsDialog::ReadFolder(std::string path, unsigned generation, HWND window)
+void CSelectItemsDialog::ReadFolder(std::string path, unsigned generation, HWND window)
 {
     CDataManagerContext* context = browser_ ? browser_->GetDataContext() : nullptr;
     {
         std::lock_guard<std::mutex> guard(readLock_);
         CDirRefTable listed;
-        const bool read = context && IsDirectory(path) && context->BrowseFolder(path, nullptr, listed, BrowseSwitches{}) == 0;
+        const bool read =
+            context && IsDirectory(path) && context->BrowseFolder(path, nullptr, listed, BrowseSwitches{}) == 0;
         if (read && generation == generation_.load()) {
             std::vector<DirEntryRefCountPtr> entries;
             for (std::int32_t i = 0; i < listed.GetCount(); ++i)
@@ -211,7 +306,7 @@ void CCXSelectItemsDialog::ReadFolder(std::string path, unsigned generation, HWN
     reads_.Decrement();
 }
 
-LRESULT CCXSelectItemsDialog::WindowProc(Message& message)
+LRESULT CSelectItemsDialog::WindowProc(Message& message)
 {
     if (message.message != kFolderRead)
         return DialogBase::WindowProc(message);
@@ -223,7 +318,7 @@ LRESULT CCXSelectItemsDialog::WindowProc(Message& message)
     return 0;
 }
 
-std::vector<std::string> CCXSelectItemsDialog::Paths(CSelectItemsFileList* list)
+std::vector<std::string> CSelectItemsDialog::Paths(CSelectItemsFileList* list)
 {
     CDirRefTable entries;
     list->GetEntries(entries, true);
@@ -233,18 +328,18 @@ std::vector<std::string> CCXSelectItemsDialog::Paths(CSelectItemsFileList* list)
     return paths;
 }
 
-std::vector<std::string> CCXSelectItemsDialog::AvailablePaths() const
+std::vector<std::string> CSelectItemsDialog::AvailablePaths() const
 {
     return Paths(available_);
 }
 
-std::vector<std::string> CCXSelectItemsDialog::ChosenPaths() const
+std::vector<std::string> CSelectItemsDialog::ChosenPaths() const
 {
     return Paths(selected_);
 }
 
 // Every selected item leaves the chosen list, from the last to the first.
-void CCXSelectItemsDialog::RemoveSelected()
+void CSelectItemsDialog::RemoveSelected()
 {
     CFileListCtrl* list = selected_->GetListCtrl();
     if (!list)
@@ -258,7 +353,7 @@ void CCXSelectItemsDialog::RemoveSelected()
     selected_->ReloadKeepFocus();
 }
 
-bool CCXSelectItemsDialog::OnCommand(UINT id)
+bool CSelectItemsDialog::OnCommand(UINT id)
 {
     switch (id) {
     case kAdd: {
@@ -282,18 +377,230 @@ bool CCXSelectItemsDialog::OnCommand(UINT id)
     case kRemove:
         RemoveSelected();
         return true;
+    case kViewAvailable:
+        ViewFocused(available_);
+        return true;
+    case kViewSelected:
+        ViewFocused(selected_);
+        return true;
     default:
         return DialogBase::OnCommand(id);
     }
 }
 
+void CSelectItemsDialog::ShowPage(int tab)
+{
+    tabs_->setCurrentIndex(tab);
+}
+
+CDataManagerContext* CSelectItemsDialog::GetDataContext()
+{
+    return browser_ ? browser_->GetDataContext() : nullptr;
+}
+
+COptions* CSelectItemsDialog::GetOptions()
+{
+    return browser_ ? browser_->GetOptions() : nullptr;
+}
+
+void CSelectItemsDialog::BrowseFolders(const CDirRefTable& folders, int)
+{
+    if (folders.GetCount() > 0)
+        if (DirEntryRefCountPtr folder = folders.GetAtOrNull(0); folder.GetOrNull())
+            ShowFolder(folder->GetPath());
+}
+
+void CSelectItemsDialog::OnCategorySelection()
+{
+    CBaseCategoryTreeCtrl::Item item = categories_ ? categories_->GetTargetItem() : nullptr;
+    if (!item)
+        return;
+    std::vector<CCategory> chosen;
+    std::vector<int> ratings;
+    int special = 0;
+    if (CBaseCategoryTreeCtrl::Node* node = categories_->GetItemNode(item)) {
+        if (CCategory* category = CCategoryTree::GetNodeCategory(node))
+            chosen.push_back(*category);
+    } else if (CCategoryTreeBaseItem* fixed = categories_->GetFixedItem(item)) {
+        if (fixed->kind == CCategoryTreeBaseItem::kRating)
+            ratings.push_back(static_cast<CCategoryTreeRatingItem*>(fixed)->rating);
+        else if (fixed->kind == CCategoryTreeBaseItem::kImageWell)
+            special = kCategoryTypeImageWell;
+        else if (fixed->kind == CCategoryTreeBaseItem::kUncategorized)
+            special = kCategoryTypeUncategorized;
+    }
+    BrowseCategories(chosen, special, 0, ratings);
+}
+
+void CSelectItemsDialog::BrowseCategories(const std::vector<CCategory>& categories, int value, int,
+                                          const std::vector<int>& ratings)
+{
+    // A folder read still running no longer has anything to show.
+    ++generation_;
+    int matchAll = 0;
+    int includeSub = 1;
+    if (COptions* options = GetOptions()) {
+        LockHolder<CCategoryTreeOptions> tree(options->GetCategoryTreeOptions());
+        if (tree.Get()) {
+            matchAll = tree->matchAll;
+            includeSub = tree->includeSubCategories;
+        }
+    }
+    auto* owner = dynamic_cast<IViewFilterBrowser*>(browser_);
+    DataManager::AssetListQuery query;
+    bool run = false;
+    if (value & kCategoryTypeUncategorized) {
+        query.queryFlags = kQueryUncategorized;
+        run = true;
+    } else if (value & kCategoryTypeImageWell) {
+        query.queryFlags = kQueryAssetType;
+        CDBQueryPhraseRec phrase;
+        phrase.Set("AssetTypeID", kEquals, LowDecimal(owner ? owner->GetImageWellAssetTypeID() : 0).c_str());
+        query.phrases.push_back(phrase);
+        run = true;
+    } else if (!categories.empty()) {
+        query.queryFlags =
+            static_cast<std::uint16_t>((matchAll ? kQueryMatchAll : 0) | (includeSub ? kQuerySubCategories : 0));
+        for (const CCategory& category : categories)
+            query.categoryIds.push_back(category.GetID());
+        run = true;
+    }
+    std::int64_t ratingField = 0;
+    if (!ratings.empty() && owner && owner->GetDatabaseFieldID(kRatingGroup, kRatingTag, &ratingField)) {
+        CDBQueryPhraseRec phrase;
+        phrase.Set(LowDecimal(ratingField).c_str(), kOneOf, std::to_string(ratings[0]).c_str());
+        for (std::size_t i = 1; i < ratings.size(); ++i)
+            phrase.AppendValue(std::to_string(ratings[i]).c_str());
+        query.phrases.push_back(phrase);
+        run = true;
+    }
+    CDirRefTable entries;
+    if (run && !RunCategoryQuery(query, &entries))
+        entries.RemoveAll();
+    available_->SetEntriesFiltered(entries);
+}
+
+bool CSelectItemsDialog::RunCategoryQuery(const DataManager::AssetListQuery& query, CDirRefTable* entries)
+{
+    if (categoryQuery)
+        return categoryQuery(query, entries);
+    auto* context = dynamic_cast<DataManager::CDataManagerContext*>(GetDataContext());
+    DataManager::CDBFSAccess* access = context ? context->GetDBFSAccess() : nullptr;
+    return access && access->GetEntriesInCategories(query, entries);
+}
+
+void CSelectItemsDialog::ViewFocused(CSelectItemsFileList* list)
+{
+    DirEntryRefCountPtr entry = list->GetFocusedItemEntry();
+    // Archives open as folders, not as pictures.
+    if (list == available_ && entry.GetOrNull() && (!entry->IsImage() || entry->IsArchive()))
+        return;
+    Preview(entry);
+}
+
+void CSelectItemsDialog::Preview(const DirEntryRefCountPtr& entry)
+{
+    if (!entry.GetOrNull() || previewRunning_)
+        return;
+    std::vector<QWidget*> shown;
+    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (child->isVisible()) {
+            shown.push_back(child);
+            child->hide();
+        }
+    preview_ = new QWidget(this);
+    SetDlgCtrlID(preview_, kPreviewId);
+    QPalette black = preview_->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    preview_->setPalette(black);
+    preview_->setAutoFillBackground(true);
+    preview_->setGeometry(rect());
+    preview_->show();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    auto view = std::make_unique<ImageView>(preview_);
+    view->SetLayoutOption(kFitLayout);
+    view->SetImage(entry->GetImage(true), kSetImageOwned, -1);
+    view->SetDisplaySize(width(), height());
+    view->CenterImageWindow();
+    view->StartLoading(0, kRowsTimeSliced);
+    if (QWidget* window = view->GetImageWindow())
+        window->setFocus();
+    QApplication::restoreOverrideCursor();
+    previewRunning_ = true;
+    previewKeyDown_ = false;
+    // The preview's own loop: a double-click, a right-button release, a key (ended at its
+    // release) or the close box ends it, and none of those reaches the dialog.
+    qApp->installEventFilter(this);
+    QEventLoop loop;
+    previewLoop_ = &loop;
+    loop.exec();
+    previewLoop_ = nullptr;
+    qApp->removeEventFilter(this);
+    previewRunning_ = false;
+    for (QWidget* child : shown)
+        if (child != preview_)
+            child->show();
+    view.reset();
+    delete preview_;
+    preview_ = nullptr;
+}
+
+void CSelectItemsDialog::EndPreview()
+{
+    previewRunning_ = false;
+    if (previewLoop_)
+        previewLoop_->quit();
+}
+
+bool CSelectItemsDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!previewRunning_)
+        return DialogBase::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonDblClick:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            EndPreview();
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+            EndPreview();
+            return true;
+        }
+        break;
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
+        previewKeyDown_ = previewKeyDown_ || event->type() == QEvent::KeyPress;
+        return true;
+    case QEvent::KeyRelease:
+        if (previewKeyDown_)
+            EndPreview();
+        return true;
+    default:
+        break;
+    }
+    return DialogBase::eventFilter(watched, event);
+}
+
+void CSelectItemsDialog::closeEvent(QCloseEvent* event)
+{
+    // The close box ends only the preview while one runs.
+    if (previewRunning_) {
+        EndPreview();
+        event->ignore();
+        return;
+    }
+    DialogBase::closeEvent(event);
+}
+
 int CCXSelectItemsDialog::DoModal()
 {
     const int result = DialogBase::DoModal();
-    if (result != IDOK || !request_)
+    if (result != IDOK || !record_)
         return result;
-    request_->result = extensions::MakePathList(ChosenPaths());
-    return request_->result ? IDOK : IDABORT;
+    record_->result = extensions::MakePathList(ChosenPaths());
+    return record_->result ? IDOK : IDABORT;
 }
 
 int32_t RunSelectItemsDialog(IBrowser* browser, CxChooseRequest* request)

@@ -1,35 +1,50 @@
 #pragma once
-// CCXSelectItemsDialog: the select-items dialog a command plug-in opens through its
-// choose-items service. A folder tree chooses the folder whose items fill the available list
-// (only the items that pass the request's filter); the user adds items to the selected list,
-// orders and removes them; OK hands the chosen paths back in the request as a list block
-// (each path NUL-terminated, then an empty string) that the plug-in frees with free().
+// CSelectItemsDialog: the program's select-items dialog. A folder tree or a category tree
+// (two tabs) chooses what fills the available list (only the items that pass the request's
+// filter); the user adds items to the selected list, orders and removes them, and can look at
+// one over the whole window; OK leaves the chosen paths for GetChosenPaths. The request, when
+// given, only filters the available list.
+//
+// CCXSelectItemsDialog speaks through the whole request, as a command plug-in's choose-items
+// service and the creators fill it: its title, the paths shown as chosen at the start, and on
+// OK the chosen paths as a list block (each path NUL-terminated, then an empty string) that
+// the caller frees with free().
+//
+// The dialog is a small browser window of its own: the trees drive it through IBrowser, as
+// they drive the main window; options and the catalogue come from the window that opened it.
 //
 // Threads: the user-interface thread.
 
+#include "core/DBNotificationHandlers.h"
 #include "core/Locks.h"
 #include "model/DirEntry.h"
 #include "platform/ui/Dialogs.h"
 #include "plugins/interface/LumvexPlugIn.h"
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+class CBaseCategoryTreeCtrl;
 class CSelectItemsFileList;
-class IBrowser;
 class PlugInManager;
+class QEventLoop;
 class QFileSystemModel;
+class QTabWidget;
 class QTreeView;
+namespace DataManager {
+struct AssetListQuery;
+}
 
 // Whether the entry stays in the available list of a request: with the request's filter on
 // (offset 0 non-zero and a filter given), every flag the filter sets must pass; otherwise
 // every entry stays. The encoders' extensions come from the manager (none without one).
 bool PassesChooseFilter(const CxChooseRequest& request, CDirEntry& entry, PlugInManager* encoders);
 
-class CCXSelectItemsDialog : public DialogBase {
+class CSelectItemsDialog : public DialogBase, public IBrowser {
 public:
     enum : int {
         kTabs = 3103,
@@ -41,25 +56,53 @@ public:
         kMoveRight = 3101,
         kRemove = 3006,
         kSelectAllSelected = 3111,
+        kViewAvailable = 3112,
+        kViewSelected = 3113,
         kFolders = 4101,
+        kCategories = 4102,
     };
 
     // A folder's items have been read (w-param: the read's number).
     static constexpr UINT kFolderRead = 32770;
 
-    CCXSelectItemsDialog(QWidget* parent, IBrowser* browser, CxChooseRequest* request);
+    // request: the filter of the available list, or none.
+    CSelectItemsDialog(const CxChooseRequest* request, IBrowser* browser, QWidget* parent);
     // Waits for every folder read still running: they use the dialog until they end.
-    ~CCXSelectItemsDialog() override;
+    ~CSelectItemsDialog() override;
 
-    // The dialog's result; on IDOK the request's result holds the chosen paths (null when
-    // memory was short, and the answer is then IDABORT).
-    int DoModal();
+    // Opens at the owner's current folder (else the user's pictures).
     BOOL OnInitDialog() override;
+    // The chosen items' full paths in their order; valid once the dialog has closed.
+    void GetChosenPaths(std::vector<std::string>& paths) const;
     bool OnCommand(UINT id) override;
 
     // Lists the folder's items that pass the filter in the available list, read on a thread
     // of its own; a later folder makes an earlier read's items go unshown.
     void ShowFolder(const std::string& path);
+    // The entries of the category tree's target item (a category, a rating or a special
+    // item) fill the available list.
+    void OnCategorySelection();
+    // Shows the entry over the whole dialog until a click, a key or the close box ends it.
+    void Preview(const DirEntryRefCountPtr& entry);
+    bool PreviewRunning() const { return previewRunning_; }
+    QWidget* PreviewWindow() const { return preview_; }
+    QTreeView* FolderTree() const { return folders_; }
+    CBaseCategoryTreeCtrl* CategoryTree() const { return categories_; }
+    void ShowPage(int tab);
+    // Enables the buttons that have something to act on; run while the dialog idles.
+    void UpdateButtons();
+
+    // The catalogue's answer to a category query into the table; false when it failed. The
+    // catalogue of the owner's context unless a caller gives its own.
+    std::function<bool(const DataManager::AssetListQuery& query, CDirRefTable* entries)> categoryQuery;
+
+    // ---- IBrowser, for the trees
+    void BrowseFolders(const CDirRefTable& folders, int value) override;
+    void BrowseCategories(const std::vector<CCategory>& categories, int value, int matchMode,
+                          const std::vector<int>& ratings) override;
+    CDataManagerContext* GetDataContext() override;
+    COptions* GetOptions() override;
+    HWND GetFrameWndFromIBrowser() override { return WindowHandle(this); }
     // Folder reads running now.
     int RunningReads() { return reads_.Get(); }
     LRESULT WindowProc(Message& message) override;
@@ -73,19 +116,47 @@ private:
     void ReadFolder(std::string path, unsigned generation, HWND window);
     void RemoveSelected();
     std::string StartFolder() const;
+    bool RunCategoryQuery(const DataManager::AssetListQuery& query, CDirRefTable* entries);
+    void ViewFocused(CSelectItemsFileList* list);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void EndPreview();
 
+protected:
     IBrowser* browser_;
-    CxChooseRequest* request_;
+    const CxChooseRequest* request_;
+
+private:
     QTreeView* folders_ = nullptr;
     QFileSystemModel* folderModel_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    CBaseCategoryTreeCtrl* categories_ = nullptr;
+    QWidget* preview_ = nullptr;
+    bool previewRunning_ = false;
+    bool previewKeyDown_ = false;
+    QEventLoop* previewLoop_ = nullptr;
     CSelectItemsFileList* available_ = nullptr;
     CSelectItemsFileList* selected_ = nullptr;
 
     CWhenZero<unsigned char> reads_;
     std::vector<std::thread> readers_;
-    std::mutex readLock_;  // the results, while a reader fills them or the list takes them
+    std::mutex readLock_; // the results, while a reader fills them or the list takes them
     CDirRefTable readResults_;
     std::atomic<unsigned> generation_{0};
+};
+
+class CCXSelectItemsDialog : public CSelectItemsDialog {
+public:
+    CCXSelectItemsDialog(QWidget* parent, IBrowser* browser, CxChooseRequest* request);
+
+    // The dialog's result; on IDOK the request's result holds the chosen paths (null when
+    // memory was short, and the answer is then IDABORT).
+    int DoModal();
+    // The request's title, when it has one, and the paths it shows as chosen (pictures only).
+    BOOL OnInitDialog() override;
+
+private:
+    CxChooseRequest* record_;
 };
 
 // The choose-items service's dialog: 0 on OK, -6 on Cancel, -1 when it could not run.

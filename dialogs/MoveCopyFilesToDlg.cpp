@@ -12,9 +12,11 @@
 #include "platform/ui/DialogTemplates.h"
 
 #include <QComboBox>
+#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTabBar>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -26,7 +28,8 @@ namespace {
 constexpr DWORD kVisible = WS_VISIBLE;
 constexpr DWORD kTab = DWORD{WS_VISIBLE} | WS_TABSTOP;
 constexpr int kTabs = 3064, kRemoveHistory = 3063, kDestination = 3062, kNewFolder = 3134, kCollide = 3065,
-              kHistory = 101;
+              kFolders = 100, kHistory = 101;
+constexpr int kFolderTab = 0, kHistoryTab = 1;
 constexpr char kHistoryValue[] = "HistMCFDestFolder";
 constexpr int kMaxHistory = 100;
 
@@ -46,15 +49,16 @@ const DialogItemResource kItems[] = {
 const DialogResource kDialog = {"", 0, 0, 260, 211, DS_SETFONT, "MS Shell Dlg", 8, kItems, std::size(kItems)};
 
 const char* const kCollideChoices[] = {"詢問", "更名", "取代", "略過"};
-const char kCopyCaption[] = "複製檔案";                                  // 970
-const char kMoveCaption[] = "移動檔案";                                  // 971
-const char kNeedDestination[] = "必須輸入一個目標資料夾。";              // 972
-const char kNoAccess[] = "不能存取 \"%s\"。目的地可能不可寫入。\n\n";    // 973
-const char kCreateIt[] = "指定的目錄不存在\n\n您想要建立它嗎?";          // 975
-const char kIntoItself[] = "不能將資料夾複製或移動到自身的位置。";       // 625
-const char kBadPath[] = "路徑名稱無效。";                                // 646
+const char kCopyCaption[] = "複製檔案";                                          // 970
+const char kMoveCaption[] = "移動檔案";                                          // 971
+const char kNeedDestination[] = "必須輸入一個目標資料夾。";                      // 972
+const char kNoAccess[] = "不能存取 \"%s\"。目的地可能不可寫入。\n\n";            // 973
+const char kCreateIt[] = "指定的目錄不存在\n\n您想要建立它嗎?";                  // 975
+const char kIntoItself[] = "不能將資料夾複製或移動到自身的位置。";               // 625
+const char kBadPath[] = "路徑名稱無效。";                                        // 646
 const char kNetworkMissing[] = "此時的網路資源不可用或不存在。建立資料夾失敗。"; // 1481
 const char kNewFolderName[] = "新資料夾";
+const char kFoldersTab[] = "資料夾";
 
 std::string Format(const char* format, const std::string& text)
 {
@@ -102,8 +106,8 @@ bool IsInsideFolder(const std::string& destination, const std::string& folder)
     return destination.compare(0, prefix.size(), prefix) == 0;
 }
 
-CMoveCopyFilesToDlg::CMoveCopyFilesToDlg(QWidget* parent, FileOperationRequest* request,
-                                         CDataManagerContext* context, COptions* options)
+CMoveCopyFilesToDlg::CMoveCopyFilesToDlg(QWidget* parent, FileOperationRequest* request, CDataManagerContext* context,
+                                         COptions* options)
     : DialogBase(parent), request_(request), context_(context), options_(options)
 {
     static const bool registered = [] {
@@ -114,7 +118,22 @@ CMoveCopyFilesToDlg::CMoveCopyFilesToDlg(QWidget* parent, FileOperationRequest* 
     LoadTemplate(DialogsModule(), IDD_MOVE_COPY_FILES_TO);
     Commands().On(kNewFolder, [this] { CreateNewFolder(); });
     Commands().On(kRemoveHistory, [this] { RemoveSelectedHistory(); });
+    // The folder tree shares the history list's place; the tab shows one of them.
+    folderModel_ = new QFileSystemModel(this);
+    folderModel_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    folderModel_->setRootPath(QStringLiteral("/"));
+    folders_ = new QTreeView(this);
+    SetDlgCtrlID(folders_, kFolders);
+    folders_->setModel(folderModel_);
+    for (int column = 1; column < folderModel_->columnCount(); ++column)
+        folders_->hideColumn(column);
+    folders_->header()->hide();
+    if (QWidget* list = Item(kHistory))
+        folders_->setGeometry(list->geometry());
+    QObject::connect(folders_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                     [this] { OnTreeSelection(); });
     if (auto* tabs = qobject_cast<QTabBar*>(Item(kTabs))) {
+        tabs->addTab(QString::fromUtf8(kFoldersTab));
         tabs->addTab(QString::fromUtf8("記錄"));
         QObject::connect(tabs, &QTabBar::currentChanged, this, [this](int tab) { ShowTab(tab); });
     }
@@ -164,7 +183,7 @@ BOOL CMoveCopyFilesToDlg::OnInitDialog()
         combo->setCurrentIndex(std::clamp(collide, 0, 3));
     }
     const int operation = request_ ? request_->operation : 0;
-    setWindowTitle(QString::fromUtf8(operation == FILEOP_COPY ? kCopyCaption
+    setWindowTitle(QString::fromUtf8(operation == FILEOP_COPY   ? kCopyCaption
                                      : operation == FILEOP_MOVE ? kMoveCaption
                                                                 : ""));
     if (request_ && request_->entries && request_->entries->GetCount() > 0)
@@ -192,8 +211,11 @@ BOOL CMoveCopyFilesToDlg::OnInitDialog()
             new QTreeWidgetItem(list, QStringList{QString::fromStdString(path)});
     }
     EnableDlgItem(this, kRemoveHistory, false);
-    ShowTab(std::clamp(tab, 0, 0));
+    ShowTab(std::clamp(tab, kFolderTab, kHistoryTab));
+    // The tree opens at the last destination, else at the source folder.
+    SelectInTree(history_.empty() ? sourceFolder_ : history_.front());
     OnControlNotify(kDestination, CBN_EDITCHANGE);
+    EnableDlgItem(this, kNewFolder, !TreeFolder().empty());
     if (QComboBox* box = DestinationBox())
         box->setFocus();
     return FALSE;
@@ -203,14 +225,65 @@ void CMoveCopyFilesToDlg::ShowTab(int tab)
 {
     if (auto* tabs = qobject_cast<QTabBar*>(Item(kTabs)))
         tabs->setCurrentIndex(tab);
+    folders_->setVisible(tab == kFolderTab);
+    if (QWidget* list = Item(kHistory))
+        list->setVisible(tab == kHistoryTab);
     if (QWidget* button = Item(kRemoveHistory))
-        button->setVisible(tab == 0);
+        button->setVisible(tab == kHistoryTab);
+}
+
+int CMoveCopyFilesToDlg::CurrentTab()
+{
+    auto* tabs = qobject_cast<QTabBar*>(Item(kTabs));
+    return tabs ? std::max(tabs->currentIndex(), 0) : 0;
+}
+
+std::string CMoveCopyFilesToDlg::TreeFolder()
+{
+    const QModelIndex current = folders_->currentIndex();
+    return current.isValid() ? folderModel_->filePath(current).toStdString() : std::string();
+}
+
+void CMoveCopyFilesToDlg::SelectInTree(const std::string& path)
+{
+    std::error_code error;
+    if (path.empty() || !std::filesystem::is_directory(path, error))
+        return;
+    const QModelIndex index = folderModel_->index(QString::fromStdString(path));
+    if (!index.isValid() || index == folders_->currentIndex())
+        return;
+    folders_->setCurrentIndex(index);
+    folders_->scrollTo(index);
+}
+
+// A folder chosen in the tree becomes the destination when files can go there; otherwise
+// neither OK nor Create Folder has a folder to act on.
+void CMoveCopyFilesToDlg::OnTreeSelection()
+{
+    if (syncing_)
+        return;
+    const std::string path = TreeFolder();
+    RefCountPtr<CVirtualFolder> folder;
+    if (!path.empty() && context_)
+        context_->CreateFolder(folder, path);
+    char reason[5000] = "";
+    const bool accepts = folder && folder->IsWritable(reason, sizeof reason);
+    syncing_ = true;
+    SetDestination(accepts ? path : std::string());
+    syncing_ = false;
+    EnableDlgItem(this, kNewFolder, accepts);
+    EnableDlgItem(this, IDOK, accepts);
 }
 
 void CMoveCopyFilesToDlg::OnControlNotify(int id, WORD code)
 {
     if (id == kDestination && code == CBN_EDITCHANGE)
         EnableDlgItem(this, IDOK, !Trimmed(GetDestination()).empty());
+    if (id == kDestination && code == CBN_SELCHANGE && !syncing_) {
+        syncing_ = true;
+        SelectInTree(ResolveDestination(GetDestination(), sourceFolder_));
+        syncing_ = false;
+    }
 }
 
 std::string CMoveCopyFilesToDlg::GetDestination()
@@ -239,11 +312,12 @@ void CMoveCopyFilesToDlg::SetDestination(const std::string& path)
         box->setCurrentIndex(index);
     }
     OnControlNotify(kDestination, CBN_EDITCHANGE);
+    OnControlNotify(kDestination, CBN_SELCHANGE);
 }
 
 bool CMoveCopyFilesToDlg::CreateNewFolder()
 {
-    const std::string parent = ResolveDestination(GetDestination(), sourceFolder_);
+    const std::string parent = TreeFolder();
     std::error_code error;
     if (parent.empty() || !std::filesystem::is_directory(parent, error))
         return false;
@@ -252,6 +326,7 @@ bool CMoveCopyFilesToDlg::CreateNewFolder()
         path = parent + "/" + kNewFolderName + " (" + std::to_string(n) + ")";
     if (!CreateFolderOrReport(path.c_str(), false))
         return false;
+    folders_->expand(folders_->currentIndex());
     SetDestination(path);
     return true;
 }
@@ -276,8 +351,7 @@ void CMoveCopyFilesToDlg::RemoveSelectedHistory()
 void CMoveCopyFilesToDlg::Warn(const std::string& text, UINT icon)
 {
     const int operation = request_ ? request_->operation : 0;
-    MessageBox(WindowHandle(this), text.c_str(), operation == FILEOP_COPY ? kCopyCaption : kMoveCaption,
-               MB_OK | icon);
+    MessageBox(WindowHandle(this), text.c_str(), operation == FILEOP_COPY ? kCopyCaption : kMoveCaption, MB_OK | icon);
     if (QComboBox* box = DestinationBox())
         box->setFocus();
 }
@@ -316,8 +390,8 @@ bool CMoveCopyFilesToDlg::Validate()
                     request_->target = folder;
                 return true;
             }
-            const int answer = MessageBox(WindowHandle(this), (noAccess + reason).c_str(), windowTitle().toUtf8().constData(),
-                                          MB_RETRYCANCEL | MB_ICONEXCLAMATION);
+            const int answer = MessageBox(WindowHandle(this), (noAccess + reason).c_str(),
+                                          windowTitle().toUtf8().constData(), MB_RETRYCANCEL | MB_ICONEXCLAMATION);
             if (answer == IDRETRY)
                 continue;
             return false;
@@ -333,6 +407,17 @@ bool CMoveCopyFilesToDlg::Validate()
     }
 }
 
+void CMoveCopyFilesToDlg::OnCancel()
+{
+    if (options_) {
+        LockedSharedPtr<CMoveCopyOptions> area = options_->GetMoveCopyOptions();
+        LockHolder<CMoveCopyOptions> o(area);
+        o->tab = CurrentTab();
+        o->Save();
+    }
+    DialogBase::OnCancel();
+}
+
 void CMoveCopyFilesToDlg::OnOK()
 {
     if (!Validate())
@@ -342,8 +427,7 @@ void CMoveCopyFilesToDlg::OnOK()
         LockedSharedPtr<CMoveCopyOptions> area = options_->GetMoveCopyOptions();
         LockHolder<CMoveCopyOptions> o(area);
         o->collideAction = collide ? std::max(collide->currentIndex(), 0) : 0;
-        if (auto* tabs = qobject_cast<QTabBar*>(Item(kTabs)))
-            o->tab = std::max(tabs->currentIndex(), 0);
+        o->tab = CurrentTab();
         o->Save();
     }
     // What the user typed goes to the top of the history as it stands resolved.

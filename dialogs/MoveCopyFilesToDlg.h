@@ -1,8 +1,8 @@
 #pragma once
-// CMoveCopyFilesToDlg: where the chosen entries are copied or moved. A history of earlier
-// destinations (newest first, no duplicates, at most 100), an editable destination box, a
-// button that makes a new folder, and the choice for name collisions. OK checks the
-// destination and puts its folder into the request.
+// CMoveCopyFilesToDlg: where the chosen entries are copied or moved. A folder tree and a
+// history of earlier destinations on two tabs (newest first, no duplicates, at most 100), an editable destination box,
+// a button that makes a new folder, and the choice for name collisions. OK checks the destination and puts its folder
+// into the request.
 //
 // A typed destination is a path from the user: it is resolved against the source folder and
 // normalised before any test, a destination inside a moved or copied folder is refused, and a
@@ -20,6 +20,8 @@ class CDataManagerContext;
 class COptions;
 struct FileOperationRequest;
 class QComboBox;
+class QFileSystemModel;
+class QTreeView;
 class QTreeWidget;
 
 enum : int { IDD_MOVE_COPY_FILES_TO = 111 };
@@ -37,18 +39,26 @@ public:
 
     BOOL OnInitDialog() override;
     void OnOK() override;
+    // Closing without a destination still remembers the tab shown.
+    void OnCancel() override;
     void OnControlNotify(int id, WORD code) override;
 
     std::string GetDestination();
     void SetDestination(const std::string& path);
-    // Makes a new folder below the current destination and makes it the destination.
+    // Makes a new folder below the folder selected in the tree and makes it the destination.
     bool CreateNewFolder();
     void RemoveSelectedHistory();
     QTreeWidget* HistoryList();
     QComboBox* DestinationBox();
+    QTreeView* FolderTree() { return folders_; }
+    // The folder the tree has selected; empty with none.
+    std::string TreeFolder();
+    int CurrentTab();
 
 private:
     void ShowTab(int tab);
+    void OnTreeSelection();
+    void SelectInTree(const std::string& path);
     bool Validate();
     void Warn(const std::string& text, UINT icon);
 
@@ -57,4 +67,7 @@ private:
     COptions* options_;
     std::string sourceFolder_;
     std::vector<std::string> history_;
+    QFileSystemModel* folderModel_ = nullptr;
+    QTreeView* folders_ = nullptr;
+    bool syncing_ = false; // the tree and the destination box follow each other once
 };

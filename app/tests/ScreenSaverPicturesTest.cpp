@@ -1,8 +1,10 @@
-// The browsers' set-screen-saver command opens the screen saver's picture dialog over the browser.
+// The browsers' set-screen-saver command opens the screen saver's picture dialog over the browser;
+// its Add button opens the select-items dialog.
 
 #include "AppTestSupport.h"
 #include "browser/BrowserExternal.h"
 #include "browser/BrowserTools.h"
+#include "browser/SelectItemsDialog.h"
 #include "creators/album/QuivoDlg.h"
 
 #include <QApplication>
@@ -18,6 +20,17 @@ TEST_F(AppFixture, TheScreenSaverCommandOpensThePictureDialogOverTheBrowser)
     CBrowser* browser = app->OpenBrowser(nullptr);
     ASSERT_NE(browser, nullptr);
     int opened = 0;
+    int chooserOpened = 0;
+    std::function<void()> cancelChooser = [&] {
+        auto* chooser = dynamic_cast<CSelectItemsDialog*>(QApplication::activeModalWidget());
+        if (!chooser) {
+            QTimer::singleShot(1, cancelChooser);
+            return;
+        }
+        ++chooserOpened;
+        EXPECT_EQ(dynamic_cast<CCXSelectItemsDialog*>(chooser), nullptr) << "the plain dialog";
+        chooser->OnCancel();
+    };
     std::function<void()> cancelDialog = [&] {
         auto* dialog = dynamic_cast<CQuivoDlg*>(QApplication::activeModalWidget());
         if (!dialog) {
@@ -27,6 +40,9 @@ TEST_F(AppFixture, TheScreenSaverCommandOpensThePictureDialogOverTheBrowser)
         ++opened;
         EXPECT_EQ(dialog->parentWidget(), browser);
         EXPECT_NE(dialog->List(), nullptr);
+        QTimer::singleShot(0, cancelChooser);
+        dialog->OnCommand(CQuivoDlg::kAdd);
+        EXPECT_EQ(chooserOpened, 1);
         dialog->OnCancel();
     };
     const std::shared_ptr<IBrowserTools> tools = MakeDesktopBrowserTools();

@@ -1,35 +1,47 @@
 // The select-items dialog of the plug-ins' choose-items service: the available list shows the
-// start folder's items that pass the request's filter; the chosen items come back in order as
-// a list block the plug-in frees; Cancel hands back nothing.
+// start folder's or a category's items that pass the request's filter; the chosen items come
+// back in order as a list block the plug-in frees; Cancel hands back nothing; an item can be
+// looked at over the whole window.
 
 #include "BrowserTestSupport.h"
 
 #include "browser/SelectItemsDialog.h"
 #include "browser/filelist/SelectItemsFileList.h"
+#include "browser/trees/BaseCategoryTreeCtrl.h"
+#include "browser/viewfilter/ViewFilter.h"
+#include "datamanager/DBFSAccess.h"
 #include "plugins/extensions/ExtensionServices.h"
 
 #include <QAbstractButton>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTimer>
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
-#include <mutex>
-#include <thread>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
 using browsertest::BrowserFixture;
 
 // The window that opens the dialog: its catalogue context and its current folder.
-class Owner : public IBrowser {
+class Owner : public IViewFilterBrowser {
 public:
     HWND GetFrameWndFromIBrowser() override { return nullptr; }
     CDataManagerContext* GetDataContext() override { return context; }
     void GetCurrentFolder(DirEntryRefCountPtr* folder) override { *folder = current; }
+    bool GetDatabaseFieldID(int group, int tag, std::int64_t* id) override
+    {
+        *id = group == 2 && tag == 21 ? 55 : 0;
+        return *id != 0;
+    }
+    std::int64_t GetImageWellAssetTypeID() override { return 77; }
 
     CDataManagerContext* context = nullptr;
     DirEntryRefCountPtr current;
@@ -78,7 +90,7 @@ protected:
     }
 
     // The folder reads end, and the list takes what the last one posted.
-    static void WaitForReads(CCXSelectItemsDialog& dialog)
+    static void WaitForReads(CSelectItemsDialog& dialog)
     {
         ASSERT_TRUE(uitest::RunUntil([&] { return dialog.RunningReads() == 0; }));
         uitest::RunPending();
@@ -224,6 +236,222 @@ TEST_F(SelectItems, CancelHandsBackNothingAndAnOwnerWithoutCatalogueContextCanno
     EXPECT_EQ(RunSelectItemsDialog(&nobody, &request), -1);
     EXPECT_EQ(RunSelectItemsDialog(nullptr, &request), -1);
     EXPECT_EQ(RunSelectItemsDialog(&owner_, nullptr), -1);
+}
+
+TEST_F(SelectItems, TheCategoryPageFillsTheAvailableListFromTheCatalogue)
+{
+    const std::int64_t albums = context_->Categories().AddRoot("Albums", 342);
+    CxChooseFilter filter{12, LVX_CX_CHOOSE_PICTURES_ONLY, 0};
+    CxChooseRequest request{};
+    request.applyFilter = 1;
+    request.filter = &filter;
+    CCXSelectItemsDialog dialog(nullptr, &owner_, &request);
+    CBaseCategoryTreeCtrl* tree = dialog.CategoryTree();
+    ASSERT_NE(tree, nullptr);
+    std::vector<DataManager::AssetListQuery> asked;
+    bool fails = false;
+    dialog.categoryQuery = [&](const DataManager::AssetListQuery& query, CDirRefTable* entries) {
+        asked.push_back(query);
+        if (fails)
+            return false;
+        for (const char* name : {"a.jpg", "c.txt"})
+            entries->Add(Entry(folder_.file(name)));
+        return true;
+    };
+    CCategoryTree* categories = tree->GetTree();
+    const auto itemOf = [&](std::int64_t id) {
+        return tree->FindNodeItem(categories->FindNodeByID(categories->GetRoot(), id, true));
+    };
+    struct Case {
+        const char* what;
+        CBaseCategoryTreeCtrl::Item item;
+        std::uint16_t flags;
+        std::vector<std::int64_t> ids;
+        std::string phraseField; // empty: no phrase
+        std::string phraseValue;
+    } cases[] = {
+        {"category", itemOf(albums), 0x2, {albums}, "", ""},
+        {"image well", tree->GetImageWellItem(), 0x200, {}, "AssetTypeID", "77"},
+        {"uncategorized", tree->GetUncategorizedItem(), 0x8, {}, "", ""},
+        {"rating", tree->GetRatingItem(3), 0, {}, "55", "3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.item, nullptr);
+        asked.clear();
+        dialog.ShowPage(1);
+        tree->setCurrentIndex(c.item->index());
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].queryFlags, c.flags);
+        EXPECT_EQ(asked[0].categoryIds, c.ids);
+        ASSERT_EQ(asked[0].phrases.size(), c.phraseField.empty() ? 0u : 1u);
+        if (!c.phraseField.empty()) {
+            EXPECT_EQ(asked[0].phrases[0].fieldName, c.phraseField);
+            EXPECT_EQ(asked[0].phrases[0].GetValue(1), c.phraseValue);
+        }
+        EXPECT_EQ(Names(dialog.AvailablePaths()), std::vector<std::string>{"a.jpg"}) << "the request's filter holds";
+    }
+    // A query that fails leaves the list empty.
+    fails = true;
+    tree->setCurrentIndex(itemOf(albums)->index());
+    EXPECT_TRUE(dialog.AvailablePaths().empty());
+}
+
+TEST_F(SelectItems, AFolderReadThatEndsAfterACategoryBrowseIsNotShown)
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    bool started = false, release = false;
+    context_->SetBrowseHook([&](const std::string&, const BrowseSwitches&) {
+        std::unique_lock<std::mutex> held(lock);
+        started = true;
+        changed.notify_all();
+        changed.wait(held, [&] { return release; });
+    });
+    CxChooseRequest request{};
+    CCXSelectItemsDialog dialog(nullptr, &owner_, &request);
+    dialog.categoryQuery = [&](const DataManager::AssetListQuery&, CDirRefTable* entries) {
+        entries->Add(Entry(folder_.file("b.BMP")));
+        return true;
+    };
+    dialog.ShowFolder(folder_.path());
+    {
+        std::unique_lock<std::mutex> held(lock);
+        changed.wait(held, [&] { return started; });
+    }
+    dialog.BrowseCategories({}, kCategoryTypeUncategorized, 0, {});
+    {
+        std::lock_guard<std::mutex> held(lock);
+        release = true;
+        changed.notify_all();
+    }
+    WaitForReads(dialog);
+    context_->SetBrowseHook({});
+    EXPECT_EQ(Names(dialog.AvailablePaths()), std::vector<std::string>{"b.BMP"});
+}
+
+TEST_F(SelectItems, APreviewCoversTheDialogUntilAKeyAClickOrTheCloseBox)
+{
+    CxChooseRequest request{};
+    CCXSelectItemsDialog dialog(nullptr, &owner_, &request);
+    dialog.resize(500, 400);
+    dialog.show();
+    CDirRefTable chosen;
+    chosen.Add(Entry(folder_.file("a.jpg")));
+    dialog.Selected()->SetEntriesFiltered(chosen);
+    Select(dialog.Selected(), {"a.jpg"});
+    using End = std::function<void(QWidget * preview)>;
+    const std::pair<const char*, End> ends[] = {
+        {"key",
+         [](QWidget* preview) {
+             QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+             QApplication::sendEvent(preview, &press);
+             EXPECT_TRUE(preview->isVisible()) << "a key ends the preview at its release";
+             QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier);
+             QApplication::sendEvent(preview, &release);
+         }},
+        {"right click",
+         [](QWidget* preview) {
+             QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::RightButton,
+                                 Qt::NoButton, Qt::NoModifier);
+             QApplication::sendEvent(preview, &release);
+         }},
+        {"double click",
+         [](QWidget* preview) {
+             QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                               Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(preview, &click);
+         }},
+        {"close box", [&dialog](QWidget*) { dialog.close(); }},
+    };
+    for (const auto& [what, end] : ends) {
+        SCOPED_TRACE(what);
+        bool seen = false;
+        QTimer::singleShot(0, [&, end = end] {
+            QWidget* preview = dialog.PreviewWindow();
+            ASSERT_NE(preview, nullptr);
+            seen = dialog.PreviewRunning() && preview->isVisible() && !dialog.Selected()->isVisible() &&
+                   preview->geometry() == dialog.rect();
+            end(preview);
+        });
+        dialog.OnCommand(CCXSelectItemsDialog::kViewSelected);
+        EXPECT_TRUE(seen);
+        EXPECT_FALSE(dialog.PreviewRunning());
+        EXPECT_EQ(dialog.PreviewWindow(), nullptr);
+        EXPECT_TRUE(dialog.isVisible()) << "only the preview ends";
+        EXPECT_TRUE(dialog.Selected()->isVisible());
+    }
+    // Nothing to view: no preview.
+    Select(dialog.Selected(), {});
+    dialog.Selected()->GetListCtrl()->SetFocusedItem(-1);
+    dialog.OnCommand(CCXSelectItemsDialog::kViewSelected);
+    EXPECT_EQ(dialog.PreviewWindow(), nullptr);
+}
+
+TEST_F(SelectItems, ThePlainDialogUsesTheRequestAsAFilterOnly)
+{
+    CxChooseFilter filter{12, LVX_CX_CHOOSE_PICTURES_ONLY, 0};
+    CxChooseRequest request{};
+    request.applyFilter = 1;
+    request.filter = &filter;
+    request.title = "not used";
+    char* initial = extensions::MakePathList({folder_.file("a.jpg")});
+    request.chosen = initial;
+    CSelectItemsDialog dialog(&request, &owner_, nullptr);
+    QTimer::singleShot(0, [&] {
+        WaitForReads(dialog);
+        EXPECT_TRUE(dialog.ChosenPaths().empty()) << "the paths of the request are not read";
+        Select(dialog.Available(), {"b.BMP", "a.jpg"});
+        dialog.OnCommand(CSelectItemsDialog::kAdd);
+        static_cast<QAbstractButton*>(dialog.Item(IDOK))->click();
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    std::free(initial);
+    EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("選擇物件"));
+    EXPECT_EQ(request.result, nullptr) << "the plain dialog writes nothing into the request";
+    std::vector<std::string> paths{"stale"};
+    dialog.GetChosenPaths(paths);
+    EXPECT_EQ(Names(paths), (std::vector<std::string>{"a.jpg", "b.BMP"}));
+}
+
+TEST_F(SelectItems, TheButtonsAreEnabledOnlyWithSomethingToActOn)
+{
+    CxChooseRequest request{};
+    CSelectItemsDialog dialog(&request, &owner_, nullptr);
+    dialog.ShowFolder(folder_.path());
+    WaitForReads(dialog);
+    CDirRefTable chosen;
+    for (const char* name : {"a.jpg", "b.BMP", "ro.jpg"})
+        chosen.Add(Entry(folder_.file(name)));
+    dialog.Selected()->SetEntriesFiltered(chosen);
+    struct Case {
+        std::initializer_list<const char*> available;
+        std::initializer_list<const char*> selected;
+        bool add, remove, left, right, viewAvailable, viewSelected;
+    } cases[] = {
+        {{}, {}, false, false, false, false, false, false},
+        // A text file is no picture: the chosen list would not take it, nor can it be viewed.
+        {{"c.txt"}, {}, false, false, false, false, false, false},
+        {{"a.jpg", "c.txt"}, {"a.jpg"}, true, true, false, true, true, true},
+        {{"sub"}, {"b.BMP"}, false, true, true, true, false, true},
+        {{}, {"ro.jpg"}, false, true, true, false, false, true},
+    };
+    for (const Case& c : cases) {
+        // The first named item takes the focus.
+        dialog.Available()->GetListCtrl()->SetFocusedItem(-1);
+        Select(dialog.Available(), c.available);
+        dialog.Selected()->GetListCtrl()->SetFocusedItem(-1);
+        Select(dialog.Selected(), c.selected);
+        dialog.UpdateButtons();
+        const auto enabled = [&](int id) { return dialog.Item(id)->isEnabled(); };
+        SCOPED_TRACE(std::to_string(&c - cases));
+        EXPECT_EQ(enabled(CSelectItemsDialog::kAdd), c.add);
+        EXPECT_EQ(enabled(CSelectItemsDialog::kRemove), c.remove);
+        EXPECT_EQ(enabled(CSelectItemsDialog::kMoveLeft), c.left);
+        EXPECT_EQ(enabled(CSelectItemsDialog::kMoveRight), c.right);
+        EXPECT_EQ(enabled(CSelectItemsDialog::kViewAvailable), c.viewAvailable);
+        EXPECT_EQ(enabled(CSelectItemsDialog::kViewSelected), c.viewSelected);
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The move/copy destination: typed paths resolved and normalised, a folder never moved into
 // itself, a missing destination made only after yes, the history newest first without
-// duplicates, a new folder, and the collision choice kept for the operation.
+// duplicates, the folder tree beside it, a new folder, and the collision choice kept for the
+// operation.
 
 #include "dialogs/MoveCopyFilesToDlg.h"
 
@@ -13,7 +14,11 @@
 #include "testsupport/TempDir.h"
 
 #include <QComboBox>
+#include <QFileSystemModel>
 #include <QMessageBox>
+#include <QTabBar>
+#include <QTreeView>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -171,6 +176,68 @@ TEST_F(MoveCopyDialog, NewFolderButtonMakesAFolderUnderTheDestination)
     EXPECT_EQ(dialog.GetDestination(), dir_.file("out/b/新資料夾"));
     ASSERT_TRUE(dialog.CreateNewFolder());
     EXPECT_TRUE(std::filesystem::is_directory(dir_.file("out/b/新資料夾/新資料夾")));
+}
+
+TEST_F(MoveCopyDialog, TheFolderTreeAndTheDestinationFollowEachOther)
+{
+    auto request = Request("one.jpg", FILEOP_COPY);
+    CMoveCopyFilesToDlg dialog(nullptr, request.get(), &context_, options_.get());
+    dialog.OnInitDialog();
+    // Without a history the tree opens at the source folder.
+    EXPECT_EQ(dialog.TreeFolder(), dir_.file("src"));
+    EXPECT_TRUE(dialog.FolderTree()->isVisibleTo(&dialog));
+    EXPECT_FALSE(dialog.HistoryList()->isVisibleTo(&dialog));
+
+    auto* model = qobject_cast<QFileSystemModel*>(dialog.FolderTree()->model());
+    dialog.FolderTree()->setCurrentIndex(model->index(QString::fromStdString(dir_.file("out/a"))));
+    EXPECT_EQ(dialog.GetDestination(), dir_.file("out/a"));
+    EXPECT_TRUE(dialog.Item(IDOK)->isEnabled());
+
+    // A destination picked in the box selects its folder in the tree.
+    dialog.SetDestination(dir_.file("out/b"));
+    EXPECT_EQ(dialog.TreeFolder(), dir_.file("out/b"));
+
+    // A folder that takes no files (no file can be made in /proc, not even by root) leaves
+    // nothing to accept and nowhere to make a folder.
+    dialog.FolderTree()->setCurrentIndex(model->index(QStringLiteral("/proc")));
+    ASSERT_EQ(dialog.TreeFolder(), "/proc");
+    EXPECT_EQ(dialog.GetDestination(), "");
+    EXPECT_FALSE(dialog.Item(IDOK)->isEnabled());
+    EXPECT_FALSE(dialog.Item(3134)->isEnabled());
+}
+
+TEST_F(MoveCopyDialog, NewFolderIsMadeUnderTheTreesFolderAndTheLastTabComesBack)
+{
+    auto request = Request("one.jpg", FILEOP_COPY);
+    {
+        CMoveCopyFilesToDlg dialog(nullptr, request.get(), &context_, options_.get());
+        dialog.OnInitDialog();
+        auto* model = qobject_cast<QFileSystemModel*>(dialog.FolderTree()->model());
+        dialog.FolderTree()->setCurrentIndex(model->index(QString::fromStdString(dir_.file("out/a"))));
+        ASSERT_TRUE(dialog.CreateNewFolder());
+        EXPECT_TRUE(std::filesystem::is_directory(dir_.file("out/a/新資料夾")));
+        EXPECT_EQ(dialog.GetDestination(), dir_.file("out/a/新資料夾"));
+        EXPECT_EQ(dialog.TreeFolder(), dir_.file("out/a/新資料夾")) << "the tree moves to the new folder";
+        qobject_cast<QTabBar*>(dialog.Item(3064))->setCurrentIndex(1);
+        EXPECT_TRUE(dialog.HistoryList()->isVisibleTo(&dialog));
+        EXPECT_TRUE(dialog.Item(3063)->isVisibleTo(&dialog)) << "removing history belongs to its tab";
+        dialog.OnOK();
+        ASSERT_EQ(dialog.result(), IDOK);
+        ASSERT_TRUE(request->target);
+        EXPECT_EQ(request->target->GetPath(), dir_.file("out/a/新資料夾"));
+    }
+    CMoveCopyFilesToDlg again(nullptr, request.get(), &context_, options_.get());
+    again.OnInitDialog();
+    EXPECT_EQ(again.CurrentTab(), 1);
+    EXPECT_FALSE(again.FolderTree()->isVisibleTo(&again));
+    EXPECT_EQ(again.TreeFolder(), dir_.file("out/a/新資料夾")) << "the tree opens at the last destination";
+    // Cancel remembers the tab too, and nothing else.
+    qobject_cast<QTabBar*>(again.Item(3064))->setCurrentIndex(0);
+    again.OnCancel();
+    CMoveCopyFilesToDlg third(nullptr, request.get(), &context_, options_.get());
+    third.OnInitDialog();
+    EXPECT_EQ(third.CurrentTab(), 0);
+    EXPECT_TRUE(third.FolderTree()->isVisibleTo(&third));
 }
 
 } // namespace
