@@ -6,7 +6,7 @@
 #include "browser/Browser.h"
 #include "catalogue/service/BusinessConnection.h"
 #include "catalogue/service/ConnectionManager.h"
-#include "maintenance/exchange/ImageDBConverter.h"
+#include "maintenance/exchange/LegacyConverters.h"
 #include "platform/base/LargeBlock.h"
 #include "platform/html/ResourceScheme.h"
 #include "platform/ui/Application.h"

@@ -11,10 +11,10 @@
 #include "core/DBStatus.h"
 #include "core/DBTypedValue.h"
 #include "maintenance/exchange/LegacyRecords.h"
+#include "platform/base/Time.h"
 
 #include <algorithm>
 #include <cctype>
-#include <ctime>
 
 namespace {
 
@@ -60,15 +60,9 @@ std::vector<std::string> SplitBackslashes(const std::string& name)
 // A database date of the 5.x conversion is shown on the timeline in local time.
 std::uint64_t UtcToLocal(std::uint64_t fileTime)
 {
-    constexpr std::uint64_t kTicksPerSecond = 10000000ULL;
-    constexpr std::uint64_t kEpochSeconds = 11644473600ULL;
-    if (fileTime < kEpochSeconds * kTicksPerSecond)
-        return fileTime;
-    const std::time_t seconds = std::time_t(fileTime / kTicksPerSecond - kEpochSeconds);
-    std::tm local{};
-    if (!localtime_r(&seconds, &local))
-        return fileTime;
-    return fileTime + std::uint64_t(std::int64_t(local.tm_gmtoff) * std::int64_t(kTicksPerSecond));
+    const FILETIME utc = U64ToFileTime(fileTime);
+    FILETIME local{};
+    return FileTimeToLocalFileTime(&utc, &local) ? FileTimeToU64(local) : fileTime;
 }
 
 } // namespace
@@ -541,17 +535,4 @@ int CImageDBConverter::ImportDisc(const std::string& discId, const std::string& 
                      status == DB_STATUS_SUCCESS ? 100 : (total_ > 0 ? int(count_ * 100 / total_) : 0));
     Close();
     return status;
-}
-
-void RegisterLegacyConverters()
-{
-    SetLegacyConverterFactory([](const LegacyConverterArguments& arguments) -> std::unique_ptr<LegacyCatalogConverter> {
-        if (arguments.kind != 1 || !arguments.connection || !arguments.sourcePath)
-            return nullptr;
-        auto converter = std::make_unique<CImageDBConverter>(arguments.connection, arguments.sourcePath,
-                                                             ConversionIdsOf(*arguments.connection), false, nullptr,
-                                                             arguments.queue);
-        converter->SetMessages(arguments.messages);
-        return converter;
-    });
 }

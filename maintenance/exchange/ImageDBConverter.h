@@ -104,6 +104,3 @@ private:
     bool disc_ = false;
     std::map<std::string, std::int64_t>* discMap_ = nullptr;
 };
-
-// Installs the converter factory: kind 1 (and the disc conversion) is the legacy image database.
-void RegisterLegacyConverters();

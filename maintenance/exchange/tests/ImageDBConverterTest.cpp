@@ -2,6 +2,7 @@
 // sample tree, entries that are passed over or resolved into sub-folders, keywords and types,
 // repeated runs, the offline-disc import, and damaged sources.
 #include "maintenance/exchange/ImageDBConverter.h"
+#include "maintenance/exchange/LegacyConverters.h"
 #include "maintenance/exchange/tests/ImageDBWriter.h"
 
 #include "catalogue/operations/AssetInterface.h"
