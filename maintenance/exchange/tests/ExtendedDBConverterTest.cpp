@@ -3,7 +3,7 @@
 // links and timeline dates; values with quotes stay values.
 #include "maintenance/exchange/ExtendedDBConverter.h"
 #include "maintenance/exchange/LegacyConverters.h"
-#include "maintenance/exchange/tests/ImageDBWriter.h"
+#include "maintenance/exchange/tests/ImageDBSample.h"
 
 #include "catalogue/operations/AssetInterface.h"
 #include "catalogue/operations/CategoryInterface.h"

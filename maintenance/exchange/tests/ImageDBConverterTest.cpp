@@ -3,7 +3,7 @@
 // repeated runs, the offline-disc import, and damaged sources.
 #include "maintenance/exchange/ImageDBConverter.h"
 #include "maintenance/exchange/LegacyConverters.h"
-#include "maintenance/exchange/tests/ImageDBWriter.h"
+#include "maintenance/exchange/tests/ImageDBSample.h"
 
 #include "catalogue/operations/AssetInterface.h"
 #include "catalogue/operations/FolderInterface.h"

@@ -1,7 +1,7 @@
 // The legacy image database read from generated files: the node tree and its paths, folder
 // entries with their values, the block cache's eviction, and damaged files that must fail cleanly.
 #include "maintenance/exchange/ImageDB.h"
-#include "maintenance/exchange/tests/ImageDBWriter.h"
+#include "maintenance/exchange/tests/ImageDBSample.h"
 
 #include "testsupport/TempDir.h"
 
