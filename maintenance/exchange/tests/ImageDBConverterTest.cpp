@@ -10,11 +10,13 @@
 #include "catalogue/operations/LookupListInterface.h"
 #include "catalogue/operations/MaintenanceInterface.h"
 #include "catalogue/operations/tests/CatalogueFixture.h"
+#include "catalogue/tables/ProgressQueue.h"
 #include "catalogue/tables/LookupValueTables.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 #include <map>
 
 using namespace testimagedb;
@@ -246,6 +248,42 @@ TEST_F(ImageDBConverterTest, MaintenanceConversionUsesTheRegisteredConverter)
     EXPECT_EQ(status, DB_STATUS_SUCCESS);
     EXPECT_EQ(Roots().count("C:"), 1u);
     EXPECT_EQ(cataloguetest::ReadFile(path), before);
+}
+
+// The positions a run posts, in order, up to its final status.
+std::vector<std::pair<int, int>> Progress(CDBConnectionCore* core, const std::string& path, LegacyConversionIds ids)
+{
+    ProgressQueue queue(3);
+    std::thread worker([&] {
+        CImageDBConverter converter(core, path, ids, false, nullptr, &queue);
+        converter.Run();
+    });
+    std::vector<std::pair<int, int>> posts;
+    void* payload = nullptr;
+    int status = 0, position = 0;
+    while (!(posts.size() && posts.back().first != 0) && queue.Receive(payload, status, position)) {
+        delete static_cast<std::string*>(payload);
+        posts.emplace_back(status, position);
+    }
+    worker.join();
+    return posts;
+}
+
+TEST_F(ImageDBConverterTest, ProgressRisesToItsFinalStatus)
+{
+    Sample sample;
+    const auto posts = Progress(Core(), sample.Save(source), ids);
+    ASSERT_GT(posts.size(), 1000u);
+    for (std::size_t i = 1; i + 1 < posts.size(); ++i) {
+        ASSERT_EQ(posts[i].first, 0);
+        ASSERT_GE(posts[i].second, posts[i - 1].second);
+        ASSERT_LE(posts[i].second, 100);
+    }
+    EXPECT_EQ(posts.back(), std::make_pair(DB_SERVICE_SUCCESS, 100));
+
+    const auto failed = Progress(Core(), std::string(LUMVEX_TEST_DATA_DIR) + "/cyclic.ddf", ids);
+    ASSERT_FALSE(failed.empty());
+    EXPECT_EQ(failed.back().first, DB_STATUS_ENGINE_ERROR);
 }
 
 } // namespace
