@@ -6,6 +6,7 @@
 #include "browser/Browser.h"
 #include "catalogue/service/BusinessConnection.h"
 #include "catalogue/service/ConnectionManager.h"
+#include "maintenance/exchange/LegacyConverters.h"
 #include "platform/base/LargeBlock.h"
 #include "platform/html/ResourceScheme.h"
 #include "platform/ui/Application.h"
@@ -47,6 +48,8 @@ int main(int argc, char** argv)
     // The catalogue service connects through the business layer; with the factory installed the
     // application creates or opens the user's catalogue at the first window.
     CConnectionManager::Instance().SetConnectionFactory(BusinessConnectionFactory());
+    // Catalogues of older versions are converted through the converters installed here.
+    RegisterLegacyConverters();
     // The browser shows the file-list controller's list with its tool bar and panes.
     CBrowser::SetHostsFileListController(true);
     CLumvexApp app(std::move(arguments));

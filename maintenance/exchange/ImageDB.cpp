@@ -48,6 +48,7 @@ bool CImageDB::Open(const std::string& path)
     std::lock_guard<std::recursive_mutex> hold(lock_);
     Close();
     error_.clear();
+    damaged_ = false;
     std::string name = path;
     const std::size_t slash = name.find_last_of("/\\");
     const std::size_t dot = name.rfind('.');
@@ -58,12 +59,14 @@ bool CImageDB::Open(const std::string& path)
     const int result =
         file_.Open(name, CImageDBBlockFile::kModeReadOnly | CImageDBBlockFile::kModeVerifySignature);
     if (result != CImageDBBlockFile::kOk) {
+        damaged_ = result != CImageDBBlockFile::kBadSignature && result != CImageDBBlockFile::kCannotOpen;
         error_ = result == CImageDBBlockFile::kBadSignature ? "not an image database" : file_.LastError();
         if (error_.empty())
             error_ = "the image database cannot be opened";
         return false;
     }
     if (!LoadNodes() || !CheckTree()) {
+        damaged_ = true;
         file_.Close();
         nodes_.clear();
         return false;

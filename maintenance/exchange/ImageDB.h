@@ -110,6 +110,9 @@ public:
 
     CImageDBBlockFile& BlockFile() { return file_; }
     const std::string& LastError() const { return error_; }
+    // After a failed Open: the file is an image database whose structure does not hold together
+    // (as against missing, unreadable or of another kind).
+    bool Damaged() const { return damaged_; }
     std::recursive_mutex& Lock() { return lock_; }
     void SetError(const std::string& error) { error_ = error; }
 
@@ -121,6 +124,7 @@ private:
     std::int32_t nodeCount_ = 0, root_ = -1;
     std::vector<std::unique_ptr<CImageDBFolder>> folders_; // most recently used first
     bool open_ = false;
+    bool damaged_ = false;
     std::string error_;
     std::recursive_mutex lock_;
 };
