@@ -481,7 +481,7 @@ int CImageDBConverter::SetKeywords(const CImageDBEntry& entry, CDBAssetRec& reco
     CDBLookupListItemTable& items = connection_->GetCatalog()->LookupListItem();
     Int64IdList ids;
     std::set<std::int64_t> seen;
-    for (const std::string& keyword : SplitKeywords(decoder_->ToUtf8(entry.strings[4]))) {
+    for (const std::string& keyword : SplitLegacyKeywords(decoder_->ToUtf8(entry.strings[4]))) {
         const std::string value = CutUtf8(keyword, kKeywordWidth);
         std::int64_t itemId = 0;
         int status = items.FindByValueNoCase(ids_.keywordList, value.c_str(), itemId);

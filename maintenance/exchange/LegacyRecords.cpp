@@ -59,7 +59,7 @@ LegacyRootFields DiscRootFields(const std::string& discId, const std::string& di
     return Cut(fields);
 }
 
-std::vector<std::string> SplitKeywords(const std::string& utf8)
+std::vector<std::string> SplitLegacyKeywords(const std::string& utf8)
 {
     std::vector<std::string> keywords;
     std::size_t at = 0;

@@ -22,4 +22,4 @@ LegacyRootFields DiscRootFields(const std::string& discId, const std::string& di
 
 // An entry's keyword string split at blanks, tabs and line ends; ";" and "," become "_" and
 // trailing "_" go. Each keyword once, in the order of first appearance.
-std::vector<std::string> SplitKeywords(const std::string& utf8);
+std::vector<std::string> SplitLegacyKeywords(const std::string& utf8);

@@ -38,7 +38,7 @@ TEST(LegacyRecords, RootOfEachVolumeKind)
 
 TEST(LegacyRecords, KeywordPieces)
 {
-    EXPECT_EQ(SplitKeywords("a;b c,d_"), (std::vector<std::string>{"a_b", "c_d"}));
-    EXPECT_EQ(SplitKeywords(" x\tx\r\ny__ ;; "), (std::vector<std::string>{"x", "y"}));
-    EXPECT_TRUE(SplitKeywords("").empty());
+    EXPECT_EQ(SplitLegacyKeywords("a;b c,d_"), (std::vector<std::string>{"a_b", "c_d"}));
+    EXPECT_EQ(SplitLegacyKeywords(" x\tx\r\ny__ ;; "), (std::vector<std::string>{"x", "y"}));
+    EXPECT_TRUE(SplitLegacyKeywords("").empty());
 }
