@@ -16,7 +16,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -168,19 +167,9 @@ void CAcquireName::OnEditTemplate()
 
 void CAcquireName::OnBrowse()
 {
-    QFileDialog dialog(this, QString::fromStdString(AcquireString(IDS_CHOOSE_DESTINATION)),
-                       folders_->currentData().toString());
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    // A chosen link stands for the folder it leads to.
-    std::error_code error;
-    const std::filesystem::path chosen =
-        std::filesystem::canonical(dialog.selectedFiles().front().toStdString(), error);
-    if (!error)
-        AddFolder(chosen.string(), true);
+    const std::string chosen = acquire::ChooseDestinationFolder(this, folders_->currentData().toString().toStdString());
+    if (!chosen.empty())
+        AddFolder(chosen, true);
 }
 
 BOOL CAcquireName::OnSetActive()

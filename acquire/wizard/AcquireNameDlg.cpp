@@ -16,7 +16,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,7 +23,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include <filesystem>
 #include <memory>
 
 namespace {
@@ -167,18 +165,9 @@ void CAcquireNameDlg::OnEditTemplate()
 
 void CAcquireNameDlg::OnBrowse()
 {
-    QFileDialog dialog(this, QString::fromStdString(AcquireString(IDS_CHOOSE_DESTINATION)),
-                       folders_->currentData().toString());
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    std::error_code error;
-    const std::filesystem::path chosen =
-        std::filesystem::canonical(dialog.selectedFiles().front().toStdString(), error);
-    if (!error)
-        AddFolder(chosen.string(), true);
+    const std::string chosen = acquire::ChooseDestinationFolder(this, folders_->currentData().toString().toStdString());
+    if (!chosen.empty())
+        AddFolder(chosen, true);
 }
 
 void CAcquireNameDlg::OnOK()

@@ -3,10 +3,12 @@
 #include "acquire/wizard/DestinationLists.h"
 
 #include "acquire/wizard/AcquireNaming.h"
+#include "acquire/wizard/AcquireResources.h"
 #include "core/RegKey.h"
 #include "platform/shell/Shell.h"
 
 #include <QComboBox>
+#include <QFileDialog>
 
 #include <filesystem>
 #include <memory>
@@ -77,6 +79,20 @@ void SaveDestinationLists(RegKey& key, const DestinationValueNames& values, cons
             ordered.push_back(folders[i]);
     const std::vector<std::uint8_t> bytes = PackFolders(ordered);
     key.WriteBinary(values.folders, bytes.data(), static_cast<DWORD>(bytes.size()));
+}
+
+std::string ChooseDestinationFolder(QWidget* parent, const std::string& start)
+{
+    QFileDialog dialog(parent, QString::fromStdString(AcquireString(IDS_CHOOSE_DESTINATION)),
+                       QString::fromStdString(start));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    std::error_code error;
+    const std::filesystem::path chosen = std::filesystem::canonical(dialog.selectedFiles().front().toStdString(), error);
+    return error ? std::string() : chosen.string();
 }
 
 } // namespace acquire

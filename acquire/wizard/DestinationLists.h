@@ -9,6 +9,7 @@
 #include <vector>
 
 class QComboBox;
+class QWidget;
 class RegKey;
 
 namespace acquire {
@@ -27,5 +28,8 @@ void ShowDestinationFolders(QComboBox* list, const std::vector<std::string>& fol
 // Keeps both lists, the chosen entries first.
 void SaveDestinationLists(RegKey& key, const DestinationValueNames& values, const QComboBox* subFolders,
                           const QComboBox* list, const std::vector<std::string>& folders);
+// The folder picker of the naming page and dialog, opened at start; the chosen folder with its
+// links resolved (a chosen link stands for the folder it leads to), empty when none was chosen.
+std::string ChooseDestinationFolder(QWidget* parent, const std::string& start);
 
 } // namespace acquire
