@@ -162,17 +162,34 @@ bool ShareServer::Run()
 {
     if (stopped_)
         return false;
+    if (runStarting_)
+        runStarting_();
     return http_->listen_after_bind();
 }
 
 void ShareServer::Stop()
 {
+    std::lock_guard<std::mutex> lock(stopMutex_);
     stopped_ = true;
-    http_->stop();
+    if (!stopMade_ && http_->is_running()) {
+        http_->stop();
+        stopMade_ = true;
+    }
 }
 
 void ShareServer::Install()
 {
+    // The library forgets a stop that comes before its listening loop runs, and stopping it twice
+    // closes its socket twice. It asks for its task queue once the loop counts as running: a stop
+    // that came too early is made there, and each stop is made once.
+    http_->new_task_queue = [this]() -> httplib::TaskQueue* {
+        std::lock_guard<std::mutex> lock(stopMutex_);
+        if (stopped_ && !stopMade_) {
+            http_->stop();
+            stopMade_ = true;
+        }
+        return new httplib::ThreadPool(CPPHTTPLIB_THREAD_POOL_COUNT);
+    };
     http_->set_default_headers({{"Server", kServerName}});
     http_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
         return Refuse(req, res) ? httplib::Server::HandlerResponse::Handled

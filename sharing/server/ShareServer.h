@@ -53,9 +53,12 @@ public:
     // Opens the catalogue at DB-Path and binds the address (every address when none is chosen)
     // and port (a free one for port 0). The bound port, or -1.
     int Open(int portOverride = -1);
-    // Answers requests until Stop. False when it could not run.
+    // Answers requests until Stop, which may come from any thread at any moment, also while Run
+    // is still starting. False when it could not run.
     bool Run();
     void Stop();
+    // Tests: runs inside Run after its own stop check, before the listening starts.
+    void SetRunStartingHook(std::function<void()> hook) { runStarting_ = std::move(hook); }
 
 private:
     struct Session {
@@ -88,5 +91,8 @@ private:
     SharePictureCache pictures_;
     std::mutex sessionMutex_;
     std::map<std::string, Session> sessions_;
+    std::mutex stopMutex_;
     std::atomic<bool> stopped_{false};
+    bool stopMade_ = false; // under stopMutex_
+    std::function<void()> runStarting_;
 };

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <future>
 #include <iterator>
 
 #include <unistd.h>
@@ -311,6 +312,23 @@ TEST_F(ShareServerPages, DeniedAddressesAndOtherMethodsAreRefused)
     ASSERT_TRUE(denied);
     EXPECT_EQ(denied->status, 403);
     EXPECT_EQ(denied->body.find("Trip"), std::string::npos);
+}
+
+// A stop that comes while the server is still starting - after its own stop check, before the
+// listening loop runs - ends the run instead of being lost, and stopping again does no harm.
+TEST_F(ShareServerTest, AStopWhileTheServerStartsEndsItsRun)
+{
+    ShareServer early([this] {
+        std::lock_guard<std::mutex> lock(settingsMutex);
+        return settings;
+    });
+    ASSERT_GT(early.Open(0), 0);
+    early.SetRunStartingHook([&early] { early.Stop(); });
+    std::future<bool> run = std::async(std::launch::async, [&early] { return early.Run(); });
+    const bool ended = run.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    EXPECT_TRUE(ended) << "the stop was lost";
+    early.Stop();
+    run.get();
 }
 
 } // namespace
