@@ -142,6 +142,21 @@ void RangeMessage(QWidget* page, int id, const char* side, int low, int high)
         combo->lineEdit()->selectAll();
 }
 
+// The program's picture chooser on the path: a chosen picture replaces it; a file no decoder
+// reads is told.
+void ChoosePicture(QWidget* page, std::string* path)
+{
+    const WebPictureServices& pictures = WebAppearancePictures();
+    if (!pictures.choose)
+        return;
+    std::string chosen = *path;
+    bool unreadable = false;
+    if (pictures.choose(page, &chosen, &unreadable))
+        *path = chosen;
+    else if (unreadable)
+        ResourceMessageBox(SharingInstance(), IDS_WEB_UNREADABLE_PICTURE, MB_OK | MB_ICONWARNING, WindowHandle(page));
+}
+
 std::string Formatted(UINT id, DWORD a, DWORD b)
 {
     char text[160];
@@ -192,8 +207,8 @@ COptionsPhotoServerWebPage_Homepage::COptionsPhotoServerWebPage_Homepage(COption
     });
     Commands().On(IDC_WEB_HEADER_USE_TEXT,
                   [this] { EnableDlgItem(this, IDC_WEB_HEADER_TEXT, Checked(this, IDC_WEB_HEADER_USE_TEXT)); });
-    Commands().On(IDC_WEB_HOME_BACKGROUND, [this] { ChooseBackground(&v_.homePageBackground); });
-    Commands().On(IDC_WEB_HEADER_BACKGROUND, [this] { ChooseBackground(&v_.headerBackground); });
+    Commands().On(IDC_WEB_HOME_BACKGROUND, [this] { ChoosePicture(this, &v_.homePageBackground); });
+    Commands().On(IDC_WEB_HEADER_BACKGROUND, [this] { ChoosePicture(this, &v_.headerBackground); });
     Commands().On(IDC_WEB_HOME_USE_BACKGROUND, [this] {
         UseBackgroundClicked(IDC_WEB_HOME_USE_BACKGROUND, IDC_WEB_HOME_BACKGROUND, &v_.homePageBackground);
     });
@@ -287,23 +302,10 @@ void COptionsPhotoServerWebPage_Homepage::VariablesToControls()
     SetDlgItemText(this, IDC_WEB_HEADER_TEXT, v_.headerText.c_str());
 }
 
-void COptionsPhotoServerWebPage_Homepage::ChooseBackground(std::string* path)
-{
-    const WebPictureServices& pictures = WebAppearancePictures();
-    if (!pictures.choose)
-        return;
-    std::string chosen = *path;
-    bool unreadable = false;
-    if (pictures.choose(this, &chosen, &unreadable))
-        *path = chosen;
-    else if (unreadable)
-        ResourceMessageBox(SharingInstance(), IDS_WEB_UNREADABLE_PICTURE, MB_OK | MB_ICONWARNING, WindowHandle(this));
-}
-
 void COptionsPhotoServerWebPage_Homepage::UseBackgroundClicked(int box, int button, std::string* path)
 {
     if (Checked(this, box) && path->empty()) {
-        ChooseBackground(path);
+        ChoosePicture(this, path);
         if (path->empty()) {
             Check(this, box, false);
             return;
@@ -332,15 +334,7 @@ COptionsPhotoServerWebPage_Pages::COptionsPhotoServerWebPage_Pages(COptionsPhoto
     Commands().On(IDC_WEB_SIZE_CUSTOM, [this] { ChooseMode(2); });
     Commands().On(IDC_WEB_TILE, [this] { TileClicked(); });
     Commands().On(IDC_WEB_SOLID, [this] { SolidClicked(); });
-    Commands().On(IDC_WEB_PAGE_BROWSE, [this] {
-        std::string path = v_.pageBackground;
-        bool unreadable = false;
-        if (WebAppearancePictures().choose && WebAppearancePictures().choose(this, &path, &unreadable))
-            v_.pageBackground = path;
-        else if (unreadable)
-            ResourceMessageBox(SharingInstance(), IDS_WEB_UNREADABLE_PICTURE, MB_OK | MB_ICONWARNING,
-                               WindowHandle(this));
-    });
+    Commands().On(IDC_WEB_PAGE_BROWSE, [this] { ChoosePicture(this, &v_.pageBackground); });
 }
 
 void COptionsPhotoServerWebPage_Pages::Fill(const PhotoServerHtmlSettings& record)

@@ -78,7 +78,6 @@ private:
     void ControlsToVariables();
     void VariablesToControls();
     void EnableForType();
-    void ChooseBackground(std::string* path);
     void UseBackgroundClicked(int box, int button, std::string* path);
 
     PhotoServerHtmlSettings v_;
