@@ -57,6 +57,11 @@ void MakePrivateEnvironment(const std::string& root)
     setenv("LUMVEX_USER_SETTINGS", (root + "/user-settings.db").c_str(), 1);
     setenv("LUMVEX_MACHINE_SETTINGS", (root + "/machine-settings.db").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // No session bus. Without an address, D-Bus on an X display starts one for itself by forking
+    // the connecting thread; under AddressSanitizer the forked child can inherit the allocator's
+    // lock held by another thread and spin for ever, and the case hangs waiting for the bus.
+    // Cases that need a bus start their own and name it.
+    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + root + "/runtime/no-session-bus").c_str(), 1);
 }
 
 // Before each case: fresh folders and settings stores under the run's folder, and the run's
