@@ -216,10 +216,12 @@ int CBackupWizard::RecordAssets(const std::vector<CDBBackupItemRec>& items)
     for (const CDBBackupItemRec& item : items) {
         if (item.id == 0)
             continue;
+        // The row's location is where the copy lies inside the set (empty: no copy), which is
+        // where a restore looks for it; the picture's own path is the catalogue's already.
         CDBBackupAssetRec asset;
         asset.assetId = item.id;
-        asset.sourcePath = item.source;
-        asset.targetPath = item.destination;
+        asset.sourcePath = item.destination;
+        asset.targetPath = item.source;
         asset.flags = item.flags;
         const int status = CDBCommunicationLayer::Instance().AddBackupAssetInfo(&db, unit_.unitId, &asset);
         if (status != DB_SERVICE_SUCCESS)

@@ -153,16 +153,20 @@ int CBackupWizard::CopyCatalogue(const std::string& folder, bool withoutThumbnai
     ArchiveStrings();
     TaskText(IDS_COPYING_CATALOGUE);
     CopyState state;
-    std::unique_ptr<CLocalDatabase> connection;
     int started = 0;
     if (runCalls_.backupCatalog) {
         started = runCalls_.backupCatalog(&OnCopyReport, &state, unit_.unitId, folder, withoutThumbnails);
     } else {
-        // A connection of its own, kept until the service has finished with it.
-        connection = std::make_unique<CLocalDatabase>(cataloguePath_);
+        // A handle of its own: the service deletes it once the copy has run, and it stays ours
+        // only when the service turns the request away.
+        auto connection = std::make_unique<CLocalDatabase>(cataloguePath_);
         connection->SetConnectionMode(0);
         started = CDBCommunicationLayer::Instance().AsyncBackupCatalog(
             connection.get(), &OnServiceCopyReport, &state, unit_.unitId, folder.c_str(), withoutThumbnails ? 1 : 0);
+        if (started == DB_SERVICE_SUCCESS) {
+            connection.release();
+            started = 0;
+        }
     }
     if (started != 0)
         return started;
