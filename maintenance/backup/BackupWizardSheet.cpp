@@ -205,6 +205,8 @@ public:
     void OnHelp() override { OpenBackupHelp(); }
 
 protected:
+    // F1 on a control opens its own topic; on any other, the page's.
+    void PopUpHelp(std::vector<ControlHelpTopic> table) { ControlHelp(this, std::move(table), kHelpTopic); }
     void Buttons(DWORD flags)
     {
         if (Sheet())
@@ -219,6 +221,7 @@ class WelcomePageWindow : public BackupPage {
 public:
     explicit WelcomePageWindow(const Shared& shared) : BackupPage(shared, IDD_WELCOME, 0, 0)
     {
+        PopUpHelp({{6362, 4301}, {6363, 4302}});
         SetDlgItemText(this, IDC_WELCOME_TITLE, Text(6210).c_str());
         if (QWidget* title = GetDlgItem(this, IDC_WELCOME_TITLE))
             title->setFont(CreateTitleFont());
@@ -246,7 +249,7 @@ public:
 
 class UpdatePageWindow : public BackupPage {
 public:
-    explicit UpdatePageWindow(const Shared& shared) : BackupPage(shared, IDD_UPDATE, 6202, 6203) {}
+    explicit UpdatePageWindow(const Shared& shared) : BackupPage(shared, IDD_UPDATE, 6202, 6203) { PopUpHelp({{6156, 4331}}); }
     BOOL OnSetActive() override
     {
         if (!filled_) {
@@ -312,6 +315,7 @@ class TypePageWindow : public BackupPage {
 public:
     explicit TypePageWindow(const Shared& shared) : BackupPage(shared, IDD_TYPE, 6216, 6218)
     {
+        PopUpHelp({{6159, 4311}, {6160, 4312}, {6161, 4313}, {6119, 4314}, {6337, 4315}, {6338, 4316}, {6340, 4317}, {6168, 4318}, {6372, 4318}, {6169, 4318}, {6170, 4318}, {6167, 4318}});
         TypePage page;
         Wizard().InitTypePage(page);
         static constexpr int kThumbnails[] = {IDC_NO_THUMBNAILS, IDC_DISC_THUMBNAILS, IDC_ALL_THUMBNAILS};
@@ -407,7 +411,7 @@ private:
 
 class LocationPageWindow : public BackupPage {
 public:
-    explicit LocationPageWindow(const Shared& shared) : BackupPage(shared, IDD_LOCATION, 6241, 6244) {}
+    explicit LocationPageWindow(const Shared& shared) : BackupPage(shared, IDD_LOCATION, 6241, 6244) { PopUpHelp({{11007, 4321}, {6175, 4322}}); }
     BOOL OnSetActive() override
     {
         if (!filled_) {
@@ -499,7 +503,7 @@ private:
 
 class SummaryPageWindow : public BackupPage {
 public:
-    explicit SummaryPageWindow(const Shared& shared) : BackupPage(shared, IDD_SUMMARY, 6253, 6255) {}
+    explicit SummaryPageWindow(const Shared& shared) : BackupPage(shared, IDD_SUMMARY, 6253, 6255) { PopUpHelp({}); }
     BOOL OnSetActive() override
     {
         Buttons(PSWIZB_BACK | PSWIZB_NEXT);
@@ -620,7 +624,7 @@ private:
 
 class FinishPageWindow : public BackupPage {
 public:
-    explicit FinishPageWindow(const Shared& shared) : BackupPage(shared, IDD_FINISH, 0, 0) {}
+    explicit FinishPageWindow(const Shared& shared) : BackupPage(shared, IDD_FINISH, 0, 0) { PopUpHelp({}); }
     BOOL OnSetActive() override
     {
         Buttons(PSWIZB_FINISH);

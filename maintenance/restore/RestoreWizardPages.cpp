@@ -149,6 +149,7 @@ void restore::OpenRestoreHelp()
 CRestoreWelcomePage::CRestoreWelcomePage(CRestoreWizard*) : PropertyPage("")
 {
     LoadTemplate(PageModule(), IDD_RESTORE_WELCOME);
+    ControlHelp(this, {}, kHelpTopic);
     SetExterior(true);
     SetTitle(this, 6339, Text(6267));
     SetDlgItemText(this, 6341, Text(6269).c_str());
@@ -167,6 +168,8 @@ CRestoreOptionPage::CRestoreOptionPage(CRestoreWizard* wizard) : PropertyPage(""
 {
     LoadTemplate(PageModule(), IDD_RESTORE_OPTIONS);
     SetHeader(Text(6273).c_str(), Text(6275).c_str());
+    // F1 on a control opens its own topic; on any other, the wizard's.
+    ControlHelp(this, {{6366, 4411}, {6345, 4412}, {6360, 4413}, {6365, 4414}}, kHelpTopic);
     int preselected = -1;
     const auto names = wizard_->BackupNames(&preselected);
     if (QComboBox* combo = Combo(this, IDC_SET_NAMES)) {
@@ -349,6 +352,7 @@ LRESULT CRestoreOptionPage::OnWizardNext()
 CRestoreFinishPage::CRestoreFinishPage(CRestoreWizard* wizard) : PropertyPage(""), wizard_(wizard)
 {
     LoadTemplate(PageModule(), IDD_RESTORE_FINISH);
+    ControlHelp(this, {}, kHelpTopic);
     SetExterior(true);
     if (auto* link = qobject_cast<QLabel*>(GetDlgItem(this, IDC_ERROR_LINK))) {
         link->setText(QStringLiteral("<a href=\"log\">%1</a>")

@@ -3,6 +3,7 @@
 
 #include "maintenance/backup/BackupWizardSheet.h"
 
+#include "core/ProgramHelp.h"
 #include "core/ThreadLib.h"
 #include "discs/burner/BurnerWrapper.h"
 #include "maintenance/backup/WizardProgress.h"
@@ -12,8 +13,10 @@
 #include "testsupport/OnScreenCase.h"
 #include "testsupport/TempDir.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -134,6 +137,34 @@ TEST_F(BackupSheet, ANewFolderBackupGoesWelcomeTypeLocationSummary)
     }
     sheet.PressBack();
     EXPECT_EQ(sheet.ActiveIndex(), kLocationPage);
+}
+
+// F1 on a control with a topic of its own opens that topic; on any other control of the page,
+// the wizard's topic.
+TEST_F(BackupSheet, F1OnAControlOpensItsTopicAndElsewhereTheWizards)
+{
+    PropertySheet& sheet = Sheet();
+    ProgramHelpRecorder help;
+    const auto pressF1 = [](QWidget* page, int id) {
+        QWidget* control = GetDlgItem(page, id);
+        ASSERT_TRUE(control && control->isEnabled()) << id;
+        control->setFocus();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+        QApplication::sendEvent(control, &press);
+    };
+    pressF1(Page(kWelcomePage), IDC_NEW_BACKUP);
+    sheet.PressNext();
+    ASSERT_EQ(sheet.ActiveIndex(), kTypePage);
+    QWidget* type = Page(kTypePage);
+    CheckDlgButton(type, IDC_BACKUP_FILES, BST_CHECKED);
+    static_cast<PropertyPage*>(type)->OnCommand(IDC_BACKUP_FILES);
+    for (UINT id : {IDC_NO_THUMBNAILS, IDC_ARCHIVES, IDC_LOCAL_DRIVES})
+        pressF1(type, id);
+    sheet.PressNext();
+    ASSERT_EQ(sheet.ActiveIndex(), kLocationPage);
+    pressF1(Page(kLocationPage), IDC_SET_NAME);
+    pressF1(Page(kLocationPage), IDC_DESTINATION_BROWSE);
+    EXPECT_EQ(help.Topics(), (std::vector<int>{4301, 4311, 4317, 4318, 4322, 4300}));
 }
 
 TEST_F(BackupSheet, AnUpdateGoesWelcomeUpdateSummary)

@@ -5,6 +5,7 @@
 #include "maintenance/restore/RestoreWizardPages.h"
 
 #include "core/DBStatus.h"
+#include "core/ProgramHelp.h"
 #include "core/ThreadLib.h"
 #include "maintenance/backup/WizardProgress.h"
 #include "platform/ui/TestGrab.h"
@@ -16,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPushButton>
 
 #include <filesystem>
@@ -579,3 +582,25 @@ TEST(RestoreOnScreen, TheFinishPageShowsTheErrorLink)
 }
 
 } // namespace
+
+TEST_F(RestoreSheet, F1OnAControlOfTheOptionsPageOpensItsTopicAndElsewhereTheWizards)
+{
+    CRestoreWizard& wizard = Wizard();
+    PropertySheet& sheet = Sheet(wizard);
+    sheet.PressNext();
+    ASSERT_EQ(sheet.ActiveIndex(), 1);
+    ProgramHelpRecorder help;
+    const auto pressF1 = [this](int id) {
+        QWidget* control = GetDlgItem(options_, id);
+        ASSERT_TRUE(control && control->isEnabled()) << id;
+        control->setFocus();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+        QApplication::sendEvent(control, &press);
+    };
+    for (UINT id : {IDC_FROM_LIST, IDC_SET_NAMES, IDC_SET_DATES, IDC_BROWSE_MODE})
+        pressF1(id);
+    CheckDlgButton(options_, IDC_BROWSE_MODE, BST_CHECKED);
+    options_->OnCommand(IDC_BROWSE_MODE);
+    pressF1(IDC_FIND_INDEX);
+    EXPECT_EQ(help.Topics(), (std::vector<int>{4411, 4412, 4413, 4414, 4400}));
+}
