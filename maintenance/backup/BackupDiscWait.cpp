@@ -233,6 +233,10 @@ int CBackupWizard::WaitForUsableDisc(DWORD required, bool nextDisc)
         if (!burner_->LoadMedium()) {
             if (Ask(nextDisc ? IDS_INSERT_NEXT_DISC : IDS_INSERT_DISC, MB_OKCANCEL) != IDOK)
                 return 0;
+            // The user has put a disc in: a drive that ejected the last one takes hold of it
+            // again (closing its tray), or the new disc is never read.
+            int refused = 0;
+            burner_->LoadTray(&refused);
             continue;
         }
         int open = 0;

@@ -656,3 +656,61 @@ TEST_F(DiscBackupRun, ASetOnAnImageFileHoldsItsIndexAndArchiveAndAnUpdateAppends
     EXPECT_EQ(sessions, 2u) << toc;
 }
 
+// A set too large for one disc through libburn onto two "stdio:" image files, the first moved
+// aside when the run asks for the next disc: each disc holds its picture with the index and
+// the archive, the Master disc the thumbnail tables too, each under its own label.
+TEST_F(DiscBackupRun, ASetOnTwoImageFilesSpansThemAndTheMasterHoldsTheThumbnails)
+{
+    if (!testsupport::Installed("xorriso") || !testsupport::Installed("isoinfo"))
+        GTEST_SKIP() << "xorriso or isoinfo is missing";
+    testsupport::TempDir discs;
+    const std::string image = discs.file("disc.img");
+    bay_.libburnDrive = "stdio:" + image;
+    bay_.libburnCapacity = 8600;
+    std::vector<std::string> images;
+    Wizard().SetAsk([&](UINT id, UINT) {
+        asked_.push_back(id);
+        if (fs::exists(image)) {
+            images.push_back(discs.file("disc" + std::to_string(images.size() + 1) + ".img"));
+            fs::rename(image, images.back());
+        }
+        return asked_.size() < 4 ? IDOK : IDCANCEL;
+    });
+    auto burner = std::make_unique<CBurnerWrapper>();
+    ASSERT_TRUE(burner->Initialize());
+    ASSERT_TRUE(burner->SelectDevice(2, false, false)) << burner->LastError;
+    ASSERT_TRUE(burner->LoadMedium()) << burner->LastError;
+    ASSERT_TRUE(burner->SetNotifyWindow(WindowHandle(&window_)));
+    Wizard().SetBurner(std::move(burner));
+    Wizard().SetDiscSettings(3, 80, false);
+    assets_ = {Sized(11, "RootA/a.jpg", 1000 * 2048), Sized(12, "RootB/b.jpg", 1000 * 2048)};
+    ASSERT_EQ(Wizard().RunBackup(&Page()), 1) << ::testing::PrintToString(burnerBoxes_)
+                                              << ::testing::PrintToString(asked_) << ::testing::PrintToString(reports_);
+    Wizard().SetBurner(nullptr);
+    EXPECT_TRUE(reports_.empty());
+    ASSERT_EQ(images.size(), 1u) << "one further disc asked for";
+    EXPECT_EQ(asked_, std::vector<UINT>{11471});
+    images.push_back(image);
+    EXPECT_EQ(discs_.size(), 2u);
+
+    const auto files = [&](const std::string& disc) {
+        return testsupport::RunTool({"xorriso", "-indev", disc, "-find", "/", "-type", "f"}, "", discs.file("list"));
+    };
+    const std::string first = files(images[0]);
+    const std::string master = files(images[1]);
+    // The pictures go under their ids: the test's folders are deeper than a disc allows.
+    const std::string set = "/LumvexBK_2004-05-06/";
+    EXPECT_NE(first.find(set + "11.jpg"), std::string::npos) << first;
+    EXPECT_EQ(first.find(set + "12.jpg"), std::string::npos) << first;
+    EXPECT_EQ(first.find("Thumb1.dbf"), std::string::npos) << "a disc before the Master has no thumbnails\n" << first;
+    EXPECT_NE(master.find(set + "12.jpg"), std::string::npos) << master;
+    EXPECT_NE(master.find(set + "Thumb1.dbf"), std::string::npos) << master;
+    for (const char* name : {"Lumvex.bkup", "LumvexDB.zip"}) {
+        EXPECT_NE(first.find(set + name), std::string::npos) << name << "\n" << first;
+        EXPECT_NE(master.find(set + name), std::string::npos) << name << "\n" << master;
+    }
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        const std::string label = testsupport::RunTool({"isoinfo", "-d", "-i", images[i]}, "", discs.file("label"));
+        EXPECT_NE(label.find("Volume id: " + discs_[i].label), std::string::npos) << label;
+    }
+}

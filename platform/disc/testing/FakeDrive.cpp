@@ -294,6 +294,85 @@ private:
     DeviceInfo info_;
 };
 
+// The libburn drive with discs no larger than the bay's cap: the blocks past it are neither
+// free nor counted in the medium's size.
+void CapMedium(Medium& medium, DWORD cap)
+{
+    if (cap != 0 && medium.capacity > cap)
+        medium.capacity = cap;
+}
+
+void CapToc(Toc& toc, DWORD cap)
+{
+    if (cap == 0)
+        return;
+    toc.freeBlocks = toc.usedBlocks >= cap ? 0 : std::min<DWORD>(toc.freeBlocks, cap - toc.usedBlocks);
+}
+
+class CappedWriter : public Writer {
+public:
+    CappedWriter(std::unique_ptr<Writer> inner, DWORD cap) : inner_(std::move(inner)), cap_(cap) {}
+    const DeviceInfo& Info() const override { return inner_->Info(); }
+    bool QueryMedium(Medium& medium) override { return Capped(inner_->QueryMedium(medium), medium); }
+    bool WaitForMedium(DWORD ms, Medium& medium, bool* present) override
+    {
+        return Capped(inner_->WaitForMedium(ms, medium, present), medium);
+    }
+    bool LoadMedium(Medium& medium) override { return Capped(inner_->LoadMedium(medium), medium); }
+    bool ReleaseMedium() override { return inner_->ReleaseMedium(); }
+    bool Erase(bool quick) override { return inner_->Erase(quick); }
+    bool ReadToc(Toc& toc) override
+    {
+        const bool read = inner_->ReadToc(toc);
+        CapToc(toc, cap_);
+        return read;
+    }
+    bool SpeedList(std::vector<DWORD>& speeds) override { return inner_->SpeedList(speeds); }
+    bool MediumLoad() override { return inner_->MediumLoad(); }
+    bool MediumUnload() override { return inner_->MediumUnload(); }
+    bool BeginDisc(const Toc& toc, DWORD writeMode) override { return inner_->BeginDisc(toc, writeMode); }
+    bool EndDisc() override { return inner_->EndDisc(); }
+    bool BeginSession(std::size_t index) override { return inner_->BeginSession(index); }
+    bool EndSession(std::size_t index) override { return inner_->EndSession(index); }
+    bool BeginTrack(const Track& track) override { return inner_->BeginTrack(track); }
+    bool EndTrack() override { return inner_->EndTrack(); }
+    DWORD WriteBlocks(const void* data, DWORD blocks) override { return inner_->WriteBlocks(data, blocks); }
+
+private:
+    bool Capped(bool answered, Medium& medium)
+    {
+        CapMedium(medium, cap_);
+        return answered;
+    }
+    std::unique_ptr<Writer> inner_;
+    DWORD cap_;
+};
+
+class CappedReader : public Reader {
+public:
+    CappedReader(std::unique_ptr<Reader> inner, DWORD cap) : inner_(std::move(inner)), cap_(cap) {}
+    const DeviceInfo& Info() const override { return inner_->Info(); }
+    bool LoadMedium(const Medium& medium) override { return inner_->LoadMedium(medium); }
+    bool ReadToc(Toc& toc) override
+    {
+        const bool read = inner_->ReadToc(toc);
+        CapToc(toc, cap_);
+        return read;
+    }
+    bool Unload(bool failed) override { return inner_->Unload(failed); }
+    bool BeginRead(const Track& track) override { return inner_->BeginRead(track); }
+    bool EndRead() override { return inner_->EndRead(); }
+    DWORD Read(void* buffer, DWORD blocks) override { return inner_->Read(buffer, blocks); }
+    bool ImportSession(DWORD start, DWORD end, CCdpFileSysNode* parent, std::string* volumeName) override
+    {
+        return inner_->ImportSession(start, end, parent, volumeName);
+    }
+
+private:
+    std::unique_ptr<Reader> inner_;
+    DWORD cap_;
+};
+
 } // namespace
 
 class FakeDeviceManager : public DeviceManager {
@@ -368,6 +447,8 @@ public:
             writer = OpenDriveWriter(id, SystemClock(), cancel);
             if (!writer)
                 return nullptr;
+            if (const DWORD cap = bay_.With([&] { return bay_.libburnCapacity; }); cap != 0)
+                writer = std::make_unique<CappedWriter>(std::move(writer), cap);
         } else {
             std::lock_guard<std::mutex> hold(bay_.lock_);
             FakeDrive* drive = Find(id);
@@ -406,6 +487,8 @@ public:
             std::unique_ptr<Reader> reader = OpenDriveReader(id);
             if (!reader)
                 return nullptr;
+            if (const DWORD cap = bay_.With([&] { return bay_.libburnCapacity; }); cap != 0)
+                reader = std::make_unique<CappedReader>(std::move(reader), cap);
             readers_.push_back(std::move(reader));
             return readers_.back().get();
         }

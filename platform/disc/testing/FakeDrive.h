@@ -98,6 +98,9 @@ public:
     // A libburn pseudo drive ("stdio:<file>"), real, listed last as a drive that writes through
     // libburn and reads its disc's file tree back.
     std::string libburnDrive;
+    // Blocks the libburn drive's discs hold at most (0: what its file system has room for), so
+    // that a test can fill a disc with a few small files.
+    DWORD libburnCapacity = 0;
     // The device manager cannot start.
     bool managerFails = false;
     int managersOpened = 0;
