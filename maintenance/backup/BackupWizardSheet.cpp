@@ -249,7 +249,10 @@ public:
 
 class UpdatePageWindow : public BackupPage {
 public:
-    explicit UpdatePageWindow(const Shared& shared) : BackupPage(shared, IDD_UPDATE, 6202, 6203) { PopUpHelp({{6156, 4331}}); }
+    explicit UpdatePageWindow(const Shared& shared) : BackupPage(shared, IDD_UPDATE, 6202, 6203)
+    {
+        PopUpHelp({{6156, 4331}});
+    }
     BOOL OnSetActive() override
     {
         if (!filled_) {
@@ -315,7 +318,18 @@ class TypePageWindow : public BackupPage {
 public:
     explicit TypePageWindow(const Shared& shared) : BackupPage(shared, IDD_TYPE, 6216, 6218)
     {
-        PopUpHelp({{6159, 4311}, {6160, 4312}, {6161, 4313}, {6119, 4314}, {6337, 4315}, {6338, 4316}, {6340, 4317}, {6168, 4318}, {6372, 4318}, {6169, 4318}, {6170, 4318}, {6167, 4318}});
+        PopUpHelp({{6159, 4311},
+                   {6160, 4312},
+                   {6161, 4313},
+                   {6119, 4314},
+                   {6337, 4315},
+                   {6338, 4316},
+                   {6340, 4317},
+                   {6168, 4318},
+                   {6372, 4318},
+                   {6169, 4318},
+                   {6170, 4318},
+                   {6167, 4318}});
         TypePage page;
         Wizard().InitTypePage(page);
         static constexpr int kThumbnails[] = {IDC_NO_THUMBNAILS, IDC_DISC_THUMBNAILS, IDC_ALL_THUMBNAILS};
@@ -411,7 +425,10 @@ private:
 
 class LocationPageWindow : public BackupPage {
 public:
-    explicit LocationPageWindow(const Shared& shared) : BackupPage(shared, IDD_LOCATION, 6241, 6244) { PopUpHelp({{11007, 4321}, {6175, 4322}}); }
+    explicit LocationPageWindow(const Shared& shared) : BackupPage(shared, IDD_LOCATION, 6241, 6244)
+    {
+        PopUpHelp({{11007, 4321}, {6175, 4322}});
+    }
     BOOL OnSetActive() override
     {
         if (!filled_) {
