@@ -10,6 +10,7 @@
 #include <string>
 
 class CXMLTreeNode;
+class QImage;
 
 // Who asked for a picture: two numbers the asker chooses (the composer's views use the first
 // to tell requests apart); the signature owns nothing through them.
@@ -111,4 +112,32 @@ private:
     CImageSignature signature_;
     CImageSignature mask_;
     std::string frameName_;
+};
+
+// How a picture tool asks its host for its pictures (CPlugIn::Query). The host answers from what
+// it has: the composer from its image factory's cache (requesting what is missing, so a picture
+// may come on a later drawing), a project decoder by decoding at once. An out picture left null
+// means none yet; the asker owns what it is given.
+enum PictureQueryCode : int {
+    // data: CachedImageQuery.
+    QUERY_CACHED_IMAGE = 21,
+    // data: CachedFramesQuery.
+    QUERY_CACHED_FRAMES = 22,
+};
+
+struct CachedImageQuery {
+    int reserved = 0;
+    CImageSignature* signature = nullptr;
+    QImage* out = nullptr;
+};
+
+// A picture (first, into out1) and its mask (second, into out2), both given only when both can
+// be had; a first signature alone gives out1 only. out3 takes a metafile's drawing.
+struct CachedFramesQuery {
+    int reserved = 0;
+    CImageSignature* first = nullptr;
+    CImageSignature* second = nullptr;
+    QImage* out1 = nullptr;
+    QImage* out2 = nullptr;
+    QImage* out3 = nullptr;
 };

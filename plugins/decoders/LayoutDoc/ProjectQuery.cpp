@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <memory>
 
 namespace {
@@ -19,10 +20,27 @@ std::string FieldText(const char* field, std::size_t size)
     return std::string(field, strnlen(field, size));
 }
 
-void AnswerPicture(PictureSignature* signature, QImage* picture)
+void AnswerPicture(const CImageSignature* signature, QImage* picture)
 {
-    if (signature && picture)
-        *picture = ProjectPicture(*signature);
+    if (!signature || !picture || signature->GetSigType() != SIG_FILE)
+        return;
+    // The engine's signature keeps the file's own size, which its next request decodes to
+    // again; the turned size stays with the copy.
+    PictureSignature asked = ProjectSignature(*signature);
+    *picture = ProjectPicture(asked);
+}
+
+// A Windows metafile by its first bytes: the placeable key, or a plain header (type 1 or 2,
+// nine words long).
+bool IsMetafile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    unsigned char head[4] = {};
+    if (!file.read(reinterpret_cast<char*>(head), sizeof head))
+        return false;
+    const std::uint32_t key = head[0] | head[1] << 8 | head[2] << 16 | static_cast<std::uint32_t>(head[3]) << 24;
+    const int type = head[0] | head[1] << 8, words = head[2] | head[3] << 8;
+    return key == 0x9AC6CDD7u || ((type == 1 || type == 2) && words == 9);
 }
 
 } // namespace
@@ -88,21 +106,21 @@ int CProjectQuery::Query(int code, void* data)
 {
     switch (code) {
     case PROJECT_QUERY_PICTURE: {
-        if (auto* query = static_cast<ProjectPictureQuery*>(data))
-            AnswerPicture(query->signature, query->picture);
+        if (auto* query = static_cast<CachedImageQuery*>(data))
+            AnswerPicture(query->signature, query->out);
         return 1;
     }
     case PROJECT_QUERY_PICTURE_PAIR: {
-        auto* query = static_cast<ProjectPicturePairQuery*>(data);
+        auto* query = static_cast<CachedFramesQuery*>(data);
         if (!query || !query->first)
             return 1;
-        if (query->first->kind == PICTURE_METAFILE) {
-            if (query->metafile)
-                *query->metafile = nullptr;
+        if (ProjectSignature(*query->first).kind == PICTURE_METAFILE) {
+            if (query->out3)
+                *query->out3 = QImage();
             return 1;
         }
-        AnswerPicture(query->first, query->firstPicture);
-        AnswerPicture(query->second, query->secondPicture);
+        AnswerPicture(query->first, query->out1);
+        AnswerPicture(query->second, query->out2);
         return 1;
     }
     case PROJECT_QUERY_TEXT: {
@@ -120,6 +138,18 @@ int CProjectQuery::Query(int code, void* data)
     default:
         return 0;
     }
+}
+
+PictureSignature ProjectSignature(const CImageSignature& signature)
+{
+    PictureSignature asked;
+    asked.file = signature.GetFile();
+    asked.page = signature.GetPage();
+    asked.width = signature.GetActualWidth();
+    asked.height = signature.GetActualHeight();
+    asked.rotate = signature.GetRotateValue();
+    asked.kind = IsMetafile(asked.file) ? PICTURE_METAFILE : PICTURE_RASTER;
+    return asked;
 }
 
 QImage TransformProjectPicture(const QImage& picture, PictureSignature& signature)

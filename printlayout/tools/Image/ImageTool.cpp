@@ -1,11 +1,13 @@
 // The "Image" tool: a picture frame holding a picture's signature, its mask and a decorative
-// frame. Until its picture arrives it shows a grey placeholder in the editing qualities.
+// frame. It asks its host for its picture (and mask) each time it draws; until one comes it shows
+// a grey placeholder in the editing qualities.
 //
 // The frame's style items are named data: ints, but "BorderWidth" a double both ways (a width
 // set from an int and read as a double would read past the value). "Image_Apply_Style" given
 // another picture tool takes that tool's style. The XML holds the style only where it differs
 // from the defaults.
 #include "printlayout/engine/Frame.h"
+#include "printlayout/engine/Page.h"
 #include "printlayout/engine/Tool.h"
 #include "printlayout/engine/XMLTree.h"
 
@@ -90,7 +92,10 @@ public:
 
     void Draw(int quality, QPainter& painter, const QRectF& target) const override
     {
-        if (quality >= 1 && quality <= 4)
+        const QImage picture = AskPicture();
+        if (!picture.isNull())
+            DrawPicture(painter, target, picture);
+        else if (quality >= 1 && quality <= 4)
             painter.fillRect(target, QColor(224, 224, 224));
         CTool::Draw(quality, painter, target);
     }
@@ -138,6 +143,63 @@ protected:
 
 private:
     enum : int { kChooseFrame = 1, kRemoveFrame = 6, kHasFrame = 8 };
+
+    // The host's query object: the tool's own, else its page's (pages get theirs from the page
+    // manager; tools are made without one).
+    CQuery* QueryObject() const
+    {
+        if (CQuery* query = GetQueryObject())
+            return query;
+        return GetPage() ? GetPage()->GetQueryObject() : nullptr;
+    }
+
+    // The picture as the host has it now, cut by the frame's mask when the frame has one; a
+    // null image while the host has none (the composer requests it and repaints when it comes).
+    // The host is given copies: it may mark them as its own requests.
+    QImage AskPicture() const
+    {
+        CQuery* query = QueryObject();
+        if (!query || frame_.GetSignature().GetSigType() != SIG_FILE)
+            return {};
+        CImageSignature picture = frame_.GetSignature();
+        CImageSignature mask = frame_.GetMaskSignature();
+        QImage out, maskOut, metafile;
+        if (mask.GetSigType() != SIG_FILE) {
+            CachedImageQuery asked{0, &picture, &out};
+            query->Query(QUERY_CACHED_IMAGE, &asked);
+            return out;
+        }
+        CachedFramesQuery asked{0, &picture, &mask, &out, &maskOut, &metafile};
+        query->Query(QUERY_CACHED_FRAMES, &asked);
+        if (out.isNull() || maskOut.isNull())
+            return {};
+        return Masked(out, maskOut);
+    }
+
+    // The mask's grey is the picture's cover: black cuts the picture away, white keeps it.
+    static QImage Masked(const QImage& picture, const QImage& mask)
+    {
+        QImage result = picture.convertToFormat(QImage::Format_ARGB32);
+        const QImage cover = mask.scaled(result.size()).convertToFormat(QImage::Format_Grayscale8);
+        result.setAlphaChannel(cover);
+        return result;
+    }
+
+    // Shrink to fit shows the whole picture centred in the tool; without it the picture covers
+    // the tool and its overflow is clipped.
+    void DrawPicture(QPainter& painter, const QRectF& target, const QImage& picture) const
+    {
+        const QSizeF size = QSizeF(picture.size())
+                                .scaled(target.size(), style_[IntItemIndex("ShrinkToFit")] ? Qt::KeepAspectRatio
+                                                                                            : Qt::KeepAspectRatioByExpanding);
+        QRectF placed(QPointF(), size);
+        placed.moveCenter(target.center());
+        painter.save();
+        painter.setClipRect(target, Qt::IntersectClip);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(placed, picture);
+        painter.restore();
+    }
 
     int ChooseFrame(QWidget* parent)
     {
