@@ -137,6 +137,14 @@ protected:
                 halves.setPixel(x, y, qRgb(255, 0, 0));
         halves_ = folder_.file("halves.png");
         ASSERT_TRUE(halves.save(QString::fromStdString(halves_)));
+        // Cuts the left half away.
+        QImage mask(200, 100, QImage::Format_RGB32);
+        mask.fill(Qt::white);
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                mask.setPixel(x, y, qRgb(0, 0, 0));
+        mask_ = folder_.file("mask.png");
+        ASSERT_TRUE(mask.save(QString::fromStdString(mask_)));
     }
 
     void TearDown() override
@@ -179,9 +187,10 @@ protected:
 
     CProjectQuery query_;
     std::string halves_;
+    std::string mask_;
 };
 
-TEST_F(ProjectPages, ImageToolsShowTheirPicturesTurned)
+TEST_F(ProjectPages, ImageToolsShowTheirPicturesTurnedAndMasked)
 {
     const std::string file = "<String id=\"ImageFile\">" + halves_ + "</String>";
     const struct {
@@ -191,6 +200,10 @@ TEST_F(ProjectPages, ImageToolsShowTheirPicturesTurned)
     } cases[] = {
         {"as stored", file, qRgb(255, 0, 0), qRgb(0, 0, 255)},
         {"half a turn", file + "<Int id=\"ImageRotate\">180</Int>", qRgb(0, 0, 255), qRgb(255, 0, 0)},
+        {"masked", file + "<String id=\"MaskFile\">" + mask_ + "</String>", qRgb(255, 255, 255), qRgb(0, 0, 255)},
+        // A mask no decoder reads: neither is drawn.
+        {"unreadable mask", file + "<String id=\"MaskFile\">" + folder_.file("none.png") + "</String>",
+         qRgb(255, 255, 255), qRgb(255, 255, 255)},
         // A picture no decoder reads leaves the page white: nothing is drawn for it in print.
         {"unreadable", "<String id=\"ImageFile\">" + folder_.file("none.png") + "</String>", qRgb(255, 255, 255),
          qRgb(255, 255, 255)},
