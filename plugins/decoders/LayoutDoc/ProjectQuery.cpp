@@ -1,5 +1,7 @@
 #include "plugins/decoders/LayoutDoc/ProjectQuery.h"
 
+#include "plugins/decoders/LayoutDoc/ProjectMetafile.h"
+
 #include "core/WindowUtils.h"
 #include "platform/ui/DeviceContext.h"
 #include "plugins/host/Image.h"
@@ -27,20 +29,14 @@ void AnswerPicture(const CImageSignature* signature, QImage* picture)
     // The engine's signature keeps the file's own size, which its next request decodes to
     // again; the turned size stays with the copy.
     PictureSignature asked = ProjectSignature(*signature);
-    *picture = ProjectPicture(asked);
+    *picture = asked.kind == PICTURE_METAFILE ? ProjectMetafileDrawing(asked) : ProjectPicture(asked);
 }
 
-// A Windows metafile by its first bytes: the placeable key, or a plain header (type 1 or 2,
-// nine words long).
 bool IsMetafile(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
     unsigned char head[4] = {};
-    if (!file.read(reinterpret_cast<char*>(head), sizeof head))
-        return false;
-    const std::uint32_t key = head[0] | head[1] << 8 | head[2] << 16 | static_cast<std::uint32_t>(head[3]) << 24;
-    const int type = head[0] | head[1] << 8, words = head[2] | head[3] << 8;
-    return key == 0x9AC6CDD7u || ((type == 1 || type == 2) && words == 9);
+    return file.read(reinterpret_cast<char*>(head), sizeof head) && IsMetafileData(head, sizeof head);
 }
 
 } // namespace
@@ -114,9 +110,9 @@ int CProjectQuery::Query(int code, void* data)
         auto* query = static_cast<CachedFramesQuery*>(data);
         if (!query || !query->first)
             return 1;
-        if (ProjectSignature(*query->first).kind == PICTURE_METAFILE) {
+        if (PictureSignature first = ProjectSignature(*query->first); first.kind == PICTURE_METAFILE) {
             if (query->out3)
-                *query->out3 = QImage();
+                *query->out3 = ProjectMetafileDrawing(first);
             return 1;
         }
         AnswerPicture(query->first, query->out1);
@@ -150,6 +146,11 @@ PictureSignature ProjectSignature(const CImageSignature& signature)
     asked.rotate = signature.GetRotateValue();
     asked.kind = IsMetafile(asked.file) ? PICTURE_METAFILE : PICTURE_RASTER;
     return asked;
+}
+
+QImage ProjectMetafileDrawing(PictureSignature& signature)
+{
+    return TransformProjectPicture(ProjectMetafile(signature.file, signature.width, signature.height), signature);
 }
 
 QImage TransformProjectPicture(const QImage& picture, PictureSignature& signature)

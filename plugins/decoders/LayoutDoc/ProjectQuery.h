@@ -33,8 +33,8 @@ struct ProjectTextQuery {
 };
 
 // The picture codes take the engine's records (CachedImageQuery, CachedFramesQuery), as the
-// image tools ask them while they draw. A metafile (CachedFramesQuery's first file) is answered
-// with no drawing: this system has no player of Windows metafiles.
+// image tools ask them while they draw. A Windows metafile is drawn (ProjectMetafile.h) at the
+// signature's size: into out3 of CachedFramesQuery, and as the picture of CachedImageQuery.
 
 struct PictureSignature;
 
@@ -76,6 +76,9 @@ struct PictureSignature {
 // What the engine's signature asks for: its file's page at the size it was given with, turned.
 // The engine's signature carries no cut.
 PictureSignature ProjectSignature(const CImageSignature& signature);
+
+// The signature's metafile drawn at its size, then turned and cut; a null image when it cannot be.
+QImage ProjectMetafileDrawing(PictureSignature& signature);
 
 // The picture turned, then cut, as the signature says; a null image when a step fails.
 QImage TransformProjectPicture(const QImage& picture, PictureSignature& signature);

@@ -171,9 +171,11 @@ private:
         }
         CachedFramesQuery asked{0, &picture, &mask, &out, &maskOut, &metafile};
         query->Query(QUERY_CACHED_FRAMES, &asked);
-        if (out.isNull() || maskOut.isNull())
+        // A metafile's host gives its drawing in place of the picture.
+        const QImage& shown = out.isNull() ? metafile : out;
+        if (shown.isNull() || maskOut.isNull())
             return {};
-        return Masked(out, maskOut);
+        return Masked(shown, maskOut);
     }
 
     // The mask's grey is the picture's cover: black cuts the picture away, white keeps it.
