@@ -22,6 +22,14 @@ struct ImageRequestor {
 
 enum SignatureType : int { SIG_NONE = 0, SIG_FILE = 1 };
 
+// The part of a turned picture a tool shows, as fractions of its width and height; the whole
+// picture by default.
+struct CropFractions {
+    double left = 0, top = 0, width = 1, height = 1;
+    bool operator==(const CropFractions&) const = default;
+    bool IsWhole() const { return *this == CropFractions{}; }
+};
+
 class CImageSignature {
 public:
     const std::string& GetFile() const { return file_; }
@@ -52,11 +60,16 @@ public:
     void SetBPP(int bpp) { bpp_ = bpp; }
     int GetPages() const { return pages_; }
     void SetPages(int pages) { pages_ = pages; }
-    // Forgets the picture (file and page), keeping the other settings.
+    // The image editor's cut of the turned picture. Fractions are kept inside the picture, at
+    // least 1/1000 of it wide and high; a cut of the whole picture is no cut.
+    bool HasCrop() const { return !crop_.IsWhole(); }
+    const CropFractions& GetCrop() const { return crop_; }
+    void SetCrop(const CropFractions& crop);
+    // Forgets the picture (file, page and cut), keeping the other settings.
     void RemoveImage();
     void Copy(const CImageSignature& other) { *this = other; }
 
-    // Same picture: file, page and rotation (the requestor does not count).
+    // Same picture: file, page, rotation and cut (the requestor does not count).
     bool SamePicture(const CImageSignature& other) const;
 
     // Writes the values under prefix ("Image", "Mask") into element; false when a node could
@@ -74,6 +87,7 @@ private:
     int actualHeight_ = 0;
     int bpp_ = 0;
     int pages_ = 0;
+    CropFractions crop_;
     ImageRequestor requestor_;
 };
 

@@ -144,6 +144,11 @@ PictureSignature ProjectSignature(const CImageSignature& signature)
     asked.width = signature.GetActualWidth();
     asked.height = signature.GetActualHeight();
     asked.rotate = signature.GetRotateValue();
+    asked.hasCrop = signature.HasCrop();
+    asked.cropLeft = signature.GetCrop().left;
+    asked.cropTop = signature.GetCrop().top;
+    asked.cropWidth = signature.GetCrop().width;
+    asked.cropHeight = signature.GetCrop().height;
     asked.kind = IsMetafile(asked.file) ? PICTURE_METAFILE : PICTURE_RASTER;
     return asked;
 }
@@ -166,13 +171,8 @@ QImage TransformProjectPicture(const QImage& picture, PictureSignature& signatur
         signature.actualHeight = result.height();
     }
     if (signature.hasCrop && signature.index == -1) {
-        const int w = result.width(), h = result.height();
-        const int left = std::max(0, static_cast<int>(w * signature.cropLeft));
-        const int top = std::max(0, static_cast<int>(h * signature.cropTop));
-        const int right = std::min(w - 1, left + static_cast<int>(w * signature.cropWidth));
-        const int bottom = std::min(h - 1, top + static_cast<int>(h * signature.cropHeight));
-        // The rectangle runs to its right and bottom pixels inclusive.
-        result = COperation_Crop(left, top, right + 1, bottom + 1).Apply(result);
+        result = CropToFractions(
+            result, {signature.cropLeft, signature.cropTop, signature.cropWidth, signature.cropHeight});
         if (result.isNull())
             return {};
         signature.actualWidth = result.width();

@@ -73,8 +73,8 @@ struct PictureSignature {
     int actualHeight = 0;
 };
 
-// What the engine's signature asks for: its file's page at the size it was given with, turned.
-// The engine's signature carries no cut.
+// What the engine's signature asks for: its file's page at the size it was given with, turned
+// and cut as the image editor left it.
 PictureSignature ProjectSignature(const CImageSignature& signature);
 
 // The signature's metafile drawn at its size, then turned and cut; a null image when it cannot be.

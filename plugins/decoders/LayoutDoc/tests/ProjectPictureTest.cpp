@@ -86,6 +86,12 @@ TEST_F(ProjectPictures, EngineSignaturesAreAnsweredTurned)
     EXPECT_EQ(picture.pixel(299, 0), qRgb(255, 0, 0));
     // The engine's signature keeps the file's size for its next request.
     EXPECT_EQ(signature.GetActualWidth(), 400);
+
+    // The image editor's cut, of the turned picture: its right half keeps the red corner.
+    signature.SetCrop({0.5, 0, 0.5, 1});
+    EXPECT_EQ(CProjectQuery().Query(QUERY_CACHED_IMAGE, &query), 1);
+    ASSERT_EQ(picture.size(), QSize(150, 400));
+    EXPECT_EQ(picture.pixel(149, 0), qRgb(255, 0, 0));
 }
 
 TEST_F(ProjectPictures, QueriesAreAnsweredWithoutAPicture)
