@@ -41,6 +41,22 @@ public:
 
     CFrame* GetFrame() override { return &frame_; }
 
+    // A framed landscape.
+    QIcon GetToolIcon() const override
+    {
+        return PaintedToolIcon([](QPainter& painter, int side) {
+            const double u = side / 16.0;
+            painter.setPen(QPen(QColor(64, 64, 64), u));
+            painter.setBrush(QColor(200, 225, 255));
+            painter.drawRect(QRectF(1.5 * u, 2.5 * u, 13 * u, 11 * u));
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(60, 150, 60));
+            painter.drawPolygon(QPolygonF({QPointF(2 * u, 13 * u), QPointF(7 * u, 6 * u), QPointF(14 * u, 13 * u)}));
+            painter.setBrush(QColor(240, 200, 40));
+            painter.drawEllipse(QPointF(11 * u, 6 * u), 1.5 * u, 1.5 * u);
+        });
+    }
+
     void* GetData(const char* key, int* size) override
     {
         if (!key)
