@@ -4,6 +4,7 @@
 #include <libwmf/gd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -78,8 +79,13 @@ QImage Play(std::vector<unsigned char>& bytes, const wmfD_Rect* frame, int width
         if (frame)
             box = *frame;
         if (width <= 0 || height <= 0) {
-            width = static_cast<int>(ownWidth + 0.5f);
-            height = static_cast<int>(ownHeight + 0.5f);
+            // Sizes from the file: kept finite and in range before they become pixels.
+            const auto side = [](float value) {
+                return std::isfinite(value) ? static_cast<int>(std::clamp(value, 0.0f, float(kMaxMetafileSide)) + 0.5f)
+                                            : 0;
+            };
+            width = side(ownWidth);
+            height = side(ownHeight);
         }
         out = open_memstream(&png, &pngSize);
         if (out && width > 0 && height > 0) {
