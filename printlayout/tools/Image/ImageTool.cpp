@@ -2,6 +2,9 @@
 // frame. It asks its host for its picture (and mask) each time it draws; until one comes it shows
 // a grey placeholder in the editing qualities.
 //
+// Its property dialog (command 0 given the int 1) edits the frame's style. "Image" answers 1 on
+// picture tools only.
+//
 // The frame's style items are named data: ints, but "BorderWidth" a double both ways (a width
 // set from an int and read as a double would read past the value). "Image_Apply_Style" given
 // another picture tool takes that tool's style. The XML holds the style only where it differs
@@ -11,11 +14,23 @@
 #include "printlayout/engine/Tool.h"
 #include "printlayout/engine/XMLTree.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 #include <array>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -26,6 +41,9 @@ constexpr const char* kBorderWidth = "BorderWidth";
 constexpr const char* kApplyStyle = "Image_Apply_Style";
 // The picture: GetData answers the frame's own signature, SetData copies one in.
 constexpr const char* kSignature = "ImageSignature";
+// Answered by picture tools only (1), so that callers can find them.
+constexpr const char* kPictureTool = "Image";
+constexpr int kIsPictureTool = 1;
 
 int IntItemIndex(const char* key)
 {
@@ -70,6 +88,11 @@ public:
             if (size)
                 *size = sizeof(CImageSignature);
             return &frame_.GetSignature();
+        }
+        if (std::string_view(key) == kPictureTool) {
+            if (size)
+                *size = sizeof kIsPictureTool;
+            return const_cast<int*>(&kIsPictureTool);
         }
         const int index = IntItemIndex(key);
         if (index < 0)
@@ -148,6 +171,8 @@ protected:
         case kRemoveFrame:
             frame_.SetFrameName({});
             return 1;
+        case kProperties:
+            return data && *static_cast<const int*>(data) == 1 ? EditStyle() : 0;
         case kHasFrame:
             if (data)
                 *static_cast<int*>(data) = frame_.GetFrameName().empty() ? 0 : 1;
@@ -158,7 +183,62 @@ protected:
     }
 
 private:
-    enum : int { kChooseFrame = 1, kRemoveFrame = 6, kHasFrame = 8 };
+    enum : int { kProperties = 0, kChooseFrame = 1, kRemoveFrame = 6, kHasFrame = 8 };
+
+    // The tool's own property dialog: how its frame shows the picture. 1 after OK.
+    int EditStyle()
+    {
+        QDialog dialog(QApplication::activeWindow());
+        dialog.setWindowTitle(QStringLiteral("畫框樣式"));
+        auto* layout = new QVBoxLayout(&dialog);
+        const std::pair<const char*, const char*> flags[] = {{"ShrinkToFit", "縮小以符合"}, {"AutoRotate", "自動旋轉"},
+                                                             {"Border", "邊框"},           {"DropShadow", "陰影"},
+                                                             {"UseBGColor", "背景色"}};
+        std::vector<std::pair<int, QCheckBox*>> boxes;
+        for (const auto& [key, text] : flags) {
+            auto* box = new QCheckBox(QString::fromUtf8(text), &dialog);
+            box->setChecked(style_[IntItemIndex(key)] != 0);
+            layout->addWidget(box);
+            boxes.emplace_back(IntItemIndex(key), box);
+        }
+        layout->addWidget(new QLabel(QStringLiteral("邊框寬度:"), &dialog));
+        auto* width = new QDoubleSpinBox(&dialog);
+        width->setRange(0, 100);
+        width->setValue(borderWidth_);
+        layout->addWidget(width);
+        // Colours are kept as 0x00BBGGRR.
+        std::array<int, kIntItems.size()> colours = style_;
+        auto* row = new QHBoxLayout;
+        const std::pair<const char*, const char*> colourItems[] = {
+            {"BorderColor", "邊框顏色..."}, {"DSColor", "陰影顏色..."}, {"BGColor", "背景顏色..."}};
+        for (const auto& [key, text] : colourItems) {
+            auto* button = new QPushButton(QString::fromUtf8(text), &dialog);
+            const int index = IntItemIndex(key);
+            QObject::connect(button, &QPushButton::clicked, &dialog, [&dialog, &colours, index] {
+                const int c = colours[index];
+                const QColor chosen = QColorDialog::getColor(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF),
+                                                             &dialog, QString(), QColorDialog::DontUseNativeDialog);
+                if (chosen.isValid())
+                    colours[index] = chosen.red() | chosen.green() << 8 | chosen.blue() << 16;
+            });
+            row->addWidget(button);
+        }
+        layout->addLayout(row);
+        auto* buttons = new QDialogButtonBox(&dialog);
+        buttons->addButton(QStringLiteral("確定"), QDialogButtonBox::AcceptRole);
+        buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        layout->addWidget(buttons);
+        if (dialog.exec() != QDialog::Accepted)
+            return 0;
+        for (const char* key : {"BorderColor", "DSColor", "BGColor"})
+            style_[IntItemIndex(key)] = colours[IntItemIndex(key)];
+        for (const auto& [index, box] : boxes)
+            style_[index] = box->isChecked() ? 1 : 0;
+        borderWidth_ = width->value();
+        return 1;
+    }
 
     // The host's query object: the tool's own, else its page's (pages get theirs from the page
     // manager; tools are made without one).
