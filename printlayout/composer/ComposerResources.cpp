@@ -26,6 +26,7 @@ const StringResource kStrings[] = {
     {IDS_TC_RECENT_MISSING, "找不到 %s。\n要從最近使用的範本清單中移除它嗎?"},
     {IDS_TC_MARGINS_OUTSIDE, "邊線數值必須在紙張尺寸範圍內，且不能與之交疊。"},
     {IDS_TC_FILE_MISSING, "檔案不存在。"},
+    {IDS_TC_PRINTER_UNREADABLE, "無法讀取印表機資訊。"},
     {IDS_TC_PACKAGE_NAME, "TPFShare.tpf"},
     {IDS_TC_EXPORT_TITLE, "選擇匯出檔案"},
     {IDS_TC_EXPORT_DONE, "匯出作業完成"},

@@ -185,6 +185,9 @@ int ComposerQuery::Query(int code, void* data)
             PrinterMargins(*static_cast<CPage*>(data));
         return 1;
     case HQ_EDIT_IMAGE:
+        if (TemplateComposerApp* app = ComposerApp(); view && app)
+            EditImage(app->Decoder(), app->ColourManager(), *view, static_cast<CTool*>(data));
+        return 1;
     case HQ_STATUS:
     case HQ_NOTHING:
     case HQ_AFTER_IMAGE_CHANGE:

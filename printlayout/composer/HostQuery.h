@@ -5,6 +5,7 @@
 //
 // User-interface thread only, as the engine calls it.
 
+#include "printlayout/engine/Frame.h"
 #include "printlayout/engine/PlugIn.h"
 
 #include <functional>
@@ -12,7 +13,6 @@
 class CChildFrame;
 class CPage;
 struct FrameSettings;
-class CImageSignature;
 class CTemplateComposerView;
 class QImage;
 class QPainter;
@@ -36,8 +36,8 @@ enum HostQueryCode : int {
     HQ_ADD_IMAGE = 17,
     HQ_CALENDAR_STYLE = 18,
     HQ_MANY_CALENDARS = 19,
-    HQ_CACHED_IMAGE = 21,
-    HQ_CACHED_FRAMES = 22,
+    HQ_CACHED_IMAGE = QUERY_CACHED_IMAGE,
+    HQ_CACHED_FRAMES = QUERY_CACHED_FRAMES,
     HQ_TEXT_STYLE = 24,
     HQ_IMAGE_STYLE = 30,
     HQ_HAND_OVER = 35,
@@ -52,23 +52,8 @@ struct PageDrawQuery {
     QPainter* painter = nullptr;
 };
 
-// HQ_CACHED_IMAGE: the cached picture of the signature into out (left alone when none); a
-// missing or stale one is requested.
-struct CachedImageQuery {
-    int reserved = 0;
-    CImageSignature* signature = nullptr;
-    QImage* out = nullptr;
-};
-
-// HQ_CACHED_FRAMES: a picture and its mask, both given only when both are cached.
-struct CachedFramesQuery {
-    int reserved = 0;
-    CImageSignature* first = nullptr;
-    CImageSignature* second = nullptr;
-    QImage* out1 = nullptr;
-    QImage* out2 = nullptr;
-    QImage* out3 = nullptr;
-};
+// HQ_CACHED_IMAGE and HQ_CACHED_FRAMES take the engine's picture records (CachedImageQuery,
+// CachedFramesQuery).
 
 class ComposerQuery : public CQuery {
 public:

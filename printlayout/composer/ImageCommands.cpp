@@ -8,7 +8,9 @@
 #include "printlayout/composer/ComposerResources.h"
 #include "printlayout/composer/ImageInfo.h"
 #include "printlayout/composer/PictureChooser.h"
+#include "printlayout/composer/TemplateComposerApp.h"
 #include "printlayout/composer/TemplateWindow.h"
+#include "printlayout/engine/controls/ImageEditor.h"
 #include "printlayout/engine/Frame.h"
 #include "printlayout/engine/ImageFactory.h"
 #include "printlayout/engine/Page.h"
@@ -189,6 +191,44 @@ void ShowImageInfo(PlugInManager& plugIns, const CImageFactory* factory, CTempla
     dialog.DoModal();
 }
 
+namespace {
+
+ImageEditorRunner& EditorRunner()
+{
+    static ImageEditorRunner runner;
+    return runner;
+}
+
+} // namespace
+
+void SetImageEditorRunner(ImageEditorRunner runner)
+{
+    EditorRunner() = std::move(runner);
+}
+
+bool EditImage(CImageDecoder* decoder, void* colourManager, CTemplateComposerView& view, CTool* tool)
+{
+    CPage* page = view.GetPage();
+    CTool* target = tool ? tool : page ? FirstSelected(*page, HasImageFile) : nullptr;
+    CImageSignature* signature = target ? ToolSignature(*target) : nullptr;
+    if (!page || !signature)
+        return false;
+    std::error_code error;
+    if (signature->GetFile().empty() || !std::filesystem::exists(signature->GetFile(), error)) {
+        MessageBox(nullptr, ComposerString(IDS_TC_FILE_MISSING).c_str(), "TemplateComposer", MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    CCImageEditor editor(decoder, *signature, colourManager);
+    editor.SetTarget(static_cast<int>(target->GetDim().GetRealWidth()),
+                     static_cast<int>(target->GetDim().GetRealHeight()));
+    const int result = EditorRunner() ? EditorRunner()(editor) : editor.DoModal();
+    if (result != IDOK)
+        return false;
+    page->SaveUndoState();
+    page->update();
+    return true;
+}
+
 void CTemplateComposerView::AddImageCommands()
 {
     auto onPage = [this](UINT id, auto op) {
@@ -238,6 +278,10 @@ void CTemplateComposerView::AddImageCommands()
             RemoveToolFrame(*page_);
     });
     enableWhen(ID_TC_REMOVE_FRAME, HasNamedFrame);
+    Commands().On(ID_TC_IMAGE_EDITOR, [this] {
+        if (TemplateComposerApp* app = ComposerApp())
+            EditImage(app->Decoder(), app->ColourManager(), *this, nullptr);
+    });
     // Editor and information describe one picture: exactly one tool may be selected.
     for (UINT id : {ID_TC_IMAGE_EDITOR, ID_TC_IMAGE_INFO})
         Commands().OnUpdate(id, [this](CmdUI& ui) {

@@ -4,8 +4,11 @@
 //
 // Threads: the user-interface thread.
 
+#include <functional>
 #include <string>
 
+class CCImageEditor;
+class CImageDecoder;
 class CImageFactory;
 class CImageSignature;
 class CPage;
@@ -40,3 +43,11 @@ void RemoveToolFrame(CPage& page);
 // Add image: the picture chooser, then the chosen picture for tool (or the selected tools).
 // False when nothing was given.
 bool AddImage(PlugInManager& plugIns, CTemplateComposerView& view, CTool* tool);
+
+// How the image editor runs: DoModal by default; tests answer it in place of the user.
+using ImageEditorRunner = std::function<int(CCImageEditor&)>;
+void SetImageEditorRunner(ImageEditorRunner runner);
+// The image editor for the picture (tool's, or the first selected one's that has a file) with
+// the tool's size as its target; OK records an undo state and repaints the page. "file does not
+// exist" when the file is gone. True when the editor closed with OK.
+bool EditImage(CImageDecoder* decoder, void* colourManager, CTemplateComposerView& view, CTool* tool);

@@ -5,6 +5,7 @@
 #include "printlayout/composer/ComposerResources.h"
 #include "printlayout/composer/ComposerSettings.h"
 #include "printlayout/composer/ExportDialog.h"
+#include "printlayout/composer/HostQuery.h"
 #include "printlayout/composer/ImageCommands.h"
 #include "printlayout/composer/SettingsDialogs.h"
 #include "printlayout/composer/TemplateComposerApp.h"
@@ -12,6 +13,8 @@
 #include "printlayout/composer/TemplateWindow.h"
 #include "printlayout/composer/ToolPalette.h"
 #include "printlayout/engine/Managers.h"
+#include "printlayout/engine/MarginInfo.h"
+#include "printlayout/engine/Units.h"
 #include "printlayout/engine/Page.h"
 #include "printlayout/engine/PageFactory.h"
 #include "printlayout/engine/XMLTree.h"
@@ -99,6 +102,8 @@ CMainFrame::CMainFrame(TemplateComposerApp& app, bool normalMode)
                 page->update();
     });
     Commands().OnUpdate(ID_TC_GRID, [this](CmdUI& ui) { ui.Enable(ActiveChild() != nullptr); });
+    Commands().On(ID_TC_MARGINS, [this] { EditMarginSettings(); });
+    Commands().OnUpdate(ID_TC_MARGINS, [this](CmdUI& ui) { ui.Enable(ActiveChild() != nullptr); });
     Commands().On(ID_TC_ADD_IMAGE, [this] {
         CChildFrame* child = ActiveChild();
         if (child && app_.PlugIns())
@@ -281,6 +286,28 @@ std::vector<CChildFrame*> CMainFrame::Children() const
         if (auto* child = dynamic_cast<CChildFrame*>(window))
             children.push_back(child);
     return children;
+}
+
+void CMainFrame::EditMarginSettings()
+{
+    CLayoutSettings& layout = GetGlobalPageManager()->GetSettings();
+    CChildFrame* active = ActiveChild();
+    CPage* activePage = active ? active->View()->GetPage() : nullptr;
+    const CPageDim size = activePage ? activePage->GetPageDim() : CPageDim(8.5, 11.0, engine::UNIT_INCH);
+    CMarginDim printer;
+    if (!CMarginInfo::GetSetInfo(1, settings_.currentPrinter, &settings_.customMargin, &settings_.useMargin,
+                                 &layout.showMargin, &layout.marginColor, size, &printer, this) &&
+        CMarginInfo::GetLastError() == CMarginInfo::MARGIN_NO_PRINTER)
+        MessageBox(nullptr, ComposerString(IDS_TC_PRINTER_UNREADABLE).c_str(), "TemplateComposer",
+                   MB_OK | MB_ICONWARNING);
+    // Every page takes its margins again, also after a printer error.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    for (CChildFrame* child : Children())
+        if (CPage* page = child->View()->GetPage()) {
+            app_.Query().PrinterMargins(*page);
+            page->update();
+        }
+    QApplication::restoreOverrideCursor();
 }
 
 CChildFrame* CMainFrame::NewChild()

@@ -33,6 +33,9 @@ public:
     CChildFrame* ActiveChild() const;
     std::vector<CChildFrame*> Children() const;
     // A new empty template window; maximised when none was active or the active one was.
+    // Margins: the engine's margin dialog edits the margin settings, then every page takes its
+    // margins again; a printer that cannot be read is reported.
+    void EditMarginSettings();
     CChildFrame* NewChild();
 
     RecentTemplates& Recent() { return recent_; }

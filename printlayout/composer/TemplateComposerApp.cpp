@@ -53,6 +53,16 @@ void TemplateComposerApp::TellCallerStartFailed()
     channel_->Send(frame);
 }
 
+CImageDecoder* TemplateComposerApp::Decoder() const
+{
+    return decoder_.get();
+}
+
+void* TemplateComposerApp::ColourManager() const
+{
+    return colours_.get();
+}
+
 bool TemplateComposerApp::InitInstance(const std::string& commandLine)
 {
     options_ = ParseDesignerOptions(commandLine);

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+class CImageDecoder;
 class CMainFrame;
 class CPage;
 class CTemplateComposerView;
@@ -44,6 +45,8 @@ public:
     CMainFrame* MainFrame() const;
     HandOverChannel* Channel() const { return channel_.get(); }
     ComposerImageFactory* ImageFactory() const { return factory_.get(); }
+    CImageDecoder* Decoder() const;
+    void* ColourManager() const;
     PlugInManager* PlugIns() const { return plugIns_.get(); }
     ImageFactoryLock& Lock() { return lock_; }
     ComposerQuery& Query() { return query_; }

@@ -1,5 +1,6 @@
 #include "printlayout/composer/ToolPalette.h"
 
+#include "printlayout/composer/ComposerSettings.h"
 #include "printlayout/composer/TemplateWindow.h"
 #include "printlayout/engine/Managers.h"
 #include "printlayout/engine/Page.h"
@@ -10,11 +11,46 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr const char* kLargeIconsValue = "TP Large Icons";
+
+} // namespace
 
 ToolPaletteBar::ToolPaletteBar(QWidget* parent) : QToolBar(parent), group_(new QActionGroup(this))
 {
     setObjectName("ToolPalette");
     group_->setExclusive(true);
+    // Labels off: a button shows its tool's icon, or its name when the tool has none.
+    setToolButtonStyle(Qt::ToolButtonIconOnly);
+    std::vector<unsigned char> stored;
+    bool large = true;
+    if (ReadRegistryBytes(HKEY_CURRENT_USER, kDesignerKey, kLargeIconsValue, &stored) && !stored.empty()) {
+        unsigned char raw[4] = {};
+        std::memcpy(raw, stored.data(), std::min<std::size_t>(4, stored.size()));
+        large = qFromLittleEndian<std::int32_t>(raw) != 0;
+    }
+    SetLargeIcons(large);
+}
+
+ToolPaletteBar::~ToolPaletteBar()
+{
+    unsigned char raw[4];
+    qToLittleEndian<std::int32_t>(largeIcons_ ? 1 : 0, raw);
+    WriteRegistryBytes(HKEY_CURRENT_USER, kDesignerKey, kLargeIconsValue, REG_DWORD, raw, sizeof raw);
+}
+
+void ToolPaletteBar::SetLargeIcons(bool large)
+{
+    largeIcons_ = large;
+    setIconSize(large ? QSize(32, 32) : QSize(16, 16));
 }
 
 bool ToolPaletteBar::Fill(CToolManager& manager)
@@ -26,6 +62,10 @@ bool ToolPaletteBar::Fill(CToolManager& manager)
     for (int type = 0; type < types; ++type) {
         const QString name = QString::fromStdString(manager.GetToolTypeName(type));
         QAction* action = addAction(name);
+        if (CTool* tool = manager.New(type)) {
+            action->setIcon(tool->GetToolIcon());
+            manager.Delete(tool);
+        }
         action->setCheckable(true);
         action->setToolTip(name);
         action->setData(ID_TC_TOOL_FIRST + type);

@@ -17,9 +17,16 @@ enum : int { ID_TC_TOOL_FIRST = 500 };
 
 class ToolPaletteBar : public QToolBar {
 public:
+    // The icon size comes from "TP Large Icons" (default large) and goes back there when the
+    // palette is destroyed.
     explicit ToolPaletteBar(QWidget* parent = nullptr);
+    ~ToolPaletteBar() override;
 
-    // One button per tool type of manager, the first pressed; false when there is none.
+    bool LargeIcons() const { return largeIcons_; }
+    void SetLargeIcons(bool large);
+
+    // One button per tool type of manager, the first pressed, showing the type's icon (its name
+    // when it has none); false when there is none.
     bool Fill(CToolManager& manager);
     // The 0-based type of the pressed button; -1 when none.
     int ChosenTool() const;
@@ -43,4 +50,5 @@ private:
     CToolManager* manager_ = nullptr;
     QActionGroup* group_;
     bool sticky_ = false;
+    bool largeIcons_ = true;
 };

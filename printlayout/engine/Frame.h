@@ -10,6 +10,7 @@
 #include <string>
 
 class CXMLTreeNode;
+class QImage;
 
 // Who asked for a picture: two numbers the asker chooses (the composer's views use the first
 // to tell requests apart); the signature owns nothing through them.
@@ -20,6 +21,14 @@ struct ImageRequestor {
 };
 
 enum SignatureType : int { SIG_NONE = 0, SIG_FILE = 1 };
+
+// The part of a turned picture a tool shows, as fractions of its width and height; the whole
+// picture by default.
+struct CropFractions {
+    double left = 0, top = 0, width = 1, height = 1;
+    bool operator==(const CropFractions&) const = default;
+    bool IsWhole() const { return *this == CropFractions{}; }
+};
 
 class CImageSignature {
 public:
@@ -51,11 +60,16 @@ public:
     void SetBPP(int bpp) { bpp_ = bpp; }
     int GetPages() const { return pages_; }
     void SetPages(int pages) { pages_ = pages; }
-    // Forgets the picture (file and page), keeping the other settings.
+    // The image editor's cut of the turned picture. Fractions are kept inside the picture, at
+    // least 1/1000 of it wide and high; a cut of the whole picture is no cut.
+    bool HasCrop() const { return !crop_.IsWhole(); }
+    const CropFractions& GetCrop() const { return crop_; }
+    void SetCrop(const CropFractions& crop);
+    // Forgets the picture (file, page and cut), keeping the other settings.
     void RemoveImage();
     void Copy(const CImageSignature& other) { *this = other; }
 
-    // Same picture: file, page and rotation (the requestor does not count).
+    // Same picture: file, page, rotation and cut (the requestor does not count).
     bool SamePicture(const CImageSignature& other) const;
 
     // Writes the values under prefix ("Image", "Mask") into element; false when a node could
@@ -73,6 +87,7 @@ private:
     int actualHeight_ = 0;
     int bpp_ = 0;
     int pages_ = 0;
+    CropFractions crop_;
     ImageRequestor requestor_;
 };
 
@@ -111,4 +126,32 @@ private:
     CImageSignature signature_;
     CImageSignature mask_;
     std::string frameName_;
+};
+
+// How a picture tool asks its host for its pictures (CPlugIn::Query). The host answers from what
+// it has: the composer from its image factory's cache (requesting what is missing, so a picture
+// may come on a later drawing), a project decoder by decoding at once. An out picture left null
+// means none yet; the asker owns what it is given.
+enum PictureQueryCode : int {
+    // data: CachedImageQuery.
+    QUERY_CACHED_IMAGE = 21,
+    // data: CachedFramesQuery.
+    QUERY_CACHED_FRAMES = 22,
+};
+
+struct CachedImageQuery {
+    int reserved = 0;
+    CImageSignature* signature = nullptr;
+    QImage* out = nullptr;
+};
+
+// A picture (first, into out1) and its mask (second, into out2), both given only when both can
+// be had; a first signature alone gives out1 only. out3 takes a metafile's drawing.
+struct CachedFramesQuery {
+    int reserved = 0;
+    CImageSignature* first = nullptr;
+    CImageSignature* second = nullptr;
+    QImage* out1 = nullptr;
+    QImage* out2 = nullptr;
+    QImage* out3 = nullptr;
 };

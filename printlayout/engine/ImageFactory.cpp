@@ -136,7 +136,20 @@ QImage CImageFactory::Decode(const CImageSignature& signature)
     QImage image;
     if (!decoder || decoder->Decode(signature.GetFile().c_str(), 0, 0, &image, signature.GetPage(), 0) != IMAGE_DECODED)
         return QImage();
-    return COperation_Rotate(signature.GetRotateValue()).Apply(image);
+    const QImage turned = COperation_Rotate(signature.GetRotateValue()).Apply(image);
+    return signature.HasCrop() ? CropToFractions(turned, signature.GetCrop()) : turned;
+}
+
+QImage CropToFractions(const QImage& picture, const CropFractions& crop)
+{
+    if (picture.isNull())
+        return {};
+    const int w = picture.width(), h = picture.height();
+    const int left = std::max(0, static_cast<int>(w * crop.left));
+    const int top = std::max(0, static_cast<int>(h * crop.top));
+    const int right = std::min(w - 1, left + static_cast<int>(w * crop.width));
+    const int bottom = std::min(h - 1, top + static_cast<int>(h * crop.height));
+    return COperation_Crop(left, top, right + 1, bottom + 1).Apply(picture);
 }
 
 void CImageFactory::Store(const CImageSignature& signature, const QImage& image)

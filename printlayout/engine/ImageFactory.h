@@ -65,6 +65,11 @@ private:
     QRect rect_;
 };
 
+// The part of a picture that fractions name: left = width x left fraction, right = left + width x
+// width fraction (each truncated), likewise down, kept inside the picture with the right and
+// bottom pixels included; a null image for a null picture.
+QImage CropToFractions(const QImage& picture, const CropFractions& crop);
+
 class CImageFactory {
 public:
     static constexpr std::size_t kDefaultCacheBytes = 64u << 20;

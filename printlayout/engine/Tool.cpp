@@ -1,5 +1,8 @@
 #include "printlayout/engine/Tool.h"
 
+#include <QPainter>
+#include <QPixmap>
+
 #include "printlayout/engine/Page.h"
 #include "printlayout/engine/Units.h"
 #include "printlayout/engine/XMLTree.h"
@@ -143,6 +146,26 @@ void CTool::RotateWithPage()
     const double width = dim_.GetRealHeight(), height = dim_.GetRealWidth();
     dim_ = CToolDim(x, y, width, height, engine::UNIT_REAL);
     MoveInsidePage();
+}
+
+QIcon PaintedToolIcon(const std::function<void(QPainter& painter, int side)>& paint)
+{
+    QIcon icon;
+    for (int side : {16, 32}) {
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paint(painter, side);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+QIcon CTool::GetToolIcon() const
+{
+    return {};
 }
 
 void CTool::Draw(int quality, QPainter& painter, const QRectF& target) const

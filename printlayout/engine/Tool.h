@@ -13,6 +13,9 @@
 #include "printlayout/engine/Dimensions.h"
 #include "printlayout/engine/PlugIn.h"
 
+#include <QIcon>
+
+#include <functional>
 #include <string>
 
 class CPage;
@@ -20,6 +23,9 @@ class QPainter;
 class QRectF;
 
 enum ToolFlag : int { TOOL_SELECTED = 1 };
+
+// A palette icon painted at 16 and 32 pixels: paint draws into a square of the given side.
+QIcon PaintedToolIcon(const std::function<void(QPainter& painter, int side)>& paint);
 
 class CTool : public CPlugIn {
 public:
@@ -75,6 +81,9 @@ public:
 
     // Draws the tool into target (the tool's rectangle in the painter's pixels).
     virtual void Draw(int quality, QPainter& painter, const QRectF& target) const;
+    // The tool type's button picture in the composer's palette; none by default (the button
+    // shows the type's name).
+    virtual QIcon GetToolIcon() const;
 
     CXMLTreeNode* BuildXMLTreeNode(int kind) override;
     // Reads the element's values; 1, or 0 when the element is not of this type or holds no

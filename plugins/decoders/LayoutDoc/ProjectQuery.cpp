@@ -1,5 +1,7 @@
 #include "plugins/decoders/LayoutDoc/ProjectQuery.h"
 
+#include "plugins/decoders/LayoutDoc/ProjectMetafile.h"
+
 #include "core/WindowUtils.h"
 #include "platform/ui/DeviceContext.h"
 #include "plugins/host/Image.h"
@@ -8,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <memory>
 
 namespace {
@@ -19,10 +22,21 @@ std::string FieldText(const char* field, std::size_t size)
     return std::string(field, strnlen(field, size));
 }
 
-void AnswerPicture(PictureSignature* signature, QImage* picture)
+void AnswerPicture(const CImageSignature* signature, QImage* picture)
 {
-    if (signature && picture)
-        *picture = ProjectPicture(*signature);
+    if (!signature || !picture || signature->GetSigType() != SIG_FILE)
+        return;
+    // The engine's signature keeps the file's own size, which its next request decodes to
+    // again; the turned size stays with the copy.
+    PictureSignature asked = ProjectSignature(*signature);
+    *picture = asked.kind == PICTURE_METAFILE ? ProjectMetafileDrawing(asked) : ProjectPicture(asked);
+}
+
+bool IsMetafile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    unsigned char head[4] = {};
+    return file.read(reinterpret_cast<char*>(head), sizeof head) && IsMetafileData(head, sizeof head);
 }
 
 } // namespace
@@ -88,21 +102,21 @@ int CProjectQuery::Query(int code, void* data)
 {
     switch (code) {
     case PROJECT_QUERY_PICTURE: {
-        if (auto* query = static_cast<ProjectPictureQuery*>(data))
-            AnswerPicture(query->signature, query->picture);
+        if (auto* query = static_cast<CachedImageQuery*>(data))
+            AnswerPicture(query->signature, query->out);
         return 1;
     }
     case PROJECT_QUERY_PICTURE_PAIR: {
-        auto* query = static_cast<ProjectPicturePairQuery*>(data);
+        auto* query = static_cast<CachedFramesQuery*>(data);
         if (!query || !query->first)
             return 1;
-        if (query->first->kind == PICTURE_METAFILE) {
-            if (query->metafile)
-                *query->metafile = nullptr;
+        if (PictureSignature first = ProjectSignature(*query->first); first.kind == PICTURE_METAFILE) {
+            if (query->out3)
+                *query->out3 = ProjectMetafileDrawing(first);
             return 1;
         }
-        AnswerPicture(query->first, query->firstPicture);
-        AnswerPicture(query->second, query->secondPicture);
+        AnswerPicture(query->first, query->out1);
+        AnswerPicture(query->second, query->out2);
         return 1;
     }
     case PROJECT_QUERY_TEXT: {
@@ -122,6 +136,28 @@ int CProjectQuery::Query(int code, void* data)
     }
 }
 
+PictureSignature ProjectSignature(const CImageSignature& signature)
+{
+    PictureSignature asked;
+    asked.file = signature.GetFile();
+    asked.page = signature.GetPage();
+    asked.width = signature.GetActualWidth();
+    asked.height = signature.GetActualHeight();
+    asked.rotate = signature.GetRotateValue();
+    asked.hasCrop = signature.HasCrop();
+    asked.cropLeft = signature.GetCrop().left;
+    asked.cropTop = signature.GetCrop().top;
+    asked.cropWidth = signature.GetCrop().width;
+    asked.cropHeight = signature.GetCrop().height;
+    asked.kind = IsMetafile(asked.file) ? PICTURE_METAFILE : PICTURE_RASTER;
+    return asked;
+}
+
+QImage ProjectMetafileDrawing(PictureSignature& signature)
+{
+    return TransformProjectPicture(ProjectMetafile(signature.file, signature.width, signature.height), signature);
+}
+
 QImage TransformProjectPicture(const QImage& picture, PictureSignature& signature)
 {
     QImage result = picture;
@@ -135,13 +171,8 @@ QImage TransformProjectPicture(const QImage& picture, PictureSignature& signatur
         signature.actualHeight = result.height();
     }
     if (signature.hasCrop && signature.index == -1) {
-        const int w = result.width(), h = result.height();
-        const int left = std::max(0, static_cast<int>(w * signature.cropLeft));
-        const int top = std::max(0, static_cast<int>(h * signature.cropTop));
-        const int right = std::min(w - 1, left + static_cast<int>(w * signature.cropWidth));
-        const int bottom = std::min(h - 1, top + static_cast<int>(h * signature.cropHeight));
-        // The rectangle runs to its right and bottom pixels inclusive.
-        result = COperation_Crop(left, top, right + 1, bottom + 1).Apply(result);
+        result = CropToFractions(
+            result, {signature.cropLeft, signature.cropTop, signature.cropWidth, signature.cropHeight});
         if (result.isNull())
             return {};
         signature.actualWidth = result.width();

@@ -5,6 +5,7 @@
 // Used on the user-interface thread only, as the engine is.
 
 #include "plugins/interface/LumvexPlugIn.h"
+#include "printlayout/engine/Frame.h"
 #include "printlayout/engine/PlugIn.h"
 
 #include <QImage>
@@ -18,8 +19,8 @@ class PlugInManager;
 enum ProjectQueryCode : int {
     PROJECT_QUERY_TEXT = 9,
     PROJECT_QUERY_FLAG = 10,
-    PROJECT_QUERY_PICTURE = 21,
-    PROJECT_QUERY_PICTURE_PAIR = 22,
+    PROJECT_QUERY_PICTURE = QUERY_CACHED_IMAGE,
+    PROJECT_QUERY_PICTURE_PAIR = QUERY_CACHED_FRAMES,
 };
 
 // The kinds of picture a signature names.
@@ -31,25 +32,11 @@ struct ProjectTextQuery {
     std::string* text = nullptr;
 };
 
+// The picture codes take the engine's records (CachedImageQuery, CachedFramesQuery), as the
+// image tools ask them while they draw. A Windows metafile is drawn (ProjectMetafile.h) at the
+// signature's size: into out3 of CachedFramesQuery, and as the picture of CachedImageQuery.
+
 struct PictureSignature;
-
-// The record of PROJECT_QUERY_PICTURE: the picture of a signature, or a null image.
-struct ProjectPictureQuery {
-    std::int32_t reserved = 0;
-    PictureSignature* signature = nullptr;
-    QImage* picture = nullptr;
-};
-
-// The record of PROJECT_QUERY_PICTURE_PAIR: a picture and its mask. A metafile signature (A's
-// kind) is answered with no metafile: this system has no player of Windows metafiles.
-struct ProjectPicturePairQuery {
-    std::int32_t reserved = 0;
-    PictureSignature* first = nullptr;
-    PictureSignature* second = nullptr;
-    QImage* firstPicture = nullptr;
-    QImage* secondPicture = nullptr;
-    void** metafile = nullptr;
-};
 
 class CProjectQuery : public CQuery {
 public:
@@ -85,6 +72,13 @@ struct PictureSignature {
     int actualWidth = 0;
     int actualHeight = 0;
 };
+
+// What the engine's signature asks for: its file's page at the size it was given with, turned
+// and cut as the image editor left it.
+PictureSignature ProjectSignature(const CImageSignature& signature);
+
+// The signature's metafile drawn at its size, then turned and cut; a null image when it cannot be.
+QImage ProjectMetafileDrawing(PictureSignature& signature);
 
 // The picture turned, then cut, as the signature says; a null image when a step fails.
 QImage TransformProjectPicture(const QImage& picture, PictureSignature& signature);

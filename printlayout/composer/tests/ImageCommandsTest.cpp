@@ -1,4 +1,5 @@
 #include "printlayout/composer/ImageCommands.h"
+#include "printlayout/composer/ComposerImaging.h"
 #include "printlayout/composer/ComposerResources.h"
 #include "printlayout/composer/ImageInfo.h"
 #include "printlayout/composer/PictureChooser.h"
@@ -8,6 +9,7 @@
 #include "printlayout/engine/Page.h"
 #include "printlayout/engine/Tool.h"
 #include "printlayout/engine/Units.h"
+#include "printlayout/engine/controls/ImageEditor.h"
 
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestHarness.h"
@@ -22,6 +24,7 @@
 #include <QMessageBox>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -311,6 +314,82 @@ TEST_F(ImageCommands, ImageInformationOfAVanishedFileSaysSo)
     Add(true, true, folder_.path() + "/gone.png");
     ShowImageInfo(*plugIns_, nullptr, *view, nullptr);
     SetMessageBoxHook({});
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], ComposerString(IDS_TC_FILE_MISSING));
+}
+
+TEST_F(ImageCommands, ImageEditorChangesThePictureOnlyWithOk)
+{
+    const std::string path = folder_.path() + "/wide.png";
+    QImage picture(80, 40, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    ASSERT_TRUE(picture.save(QString::fromStdString(path)));
+    ComposerImageDecoder decoder(*plugIns_);
+    // Held half turned, after a right turn the 40 x 80 picture fills the middle half of the 360-pixel preview; the
+    // cut drawn 90 pixels wide from its top left corner is made square, as the tool is.
+    const auto turnAndCut = [](CCImageEditor& editor) {
+        editor.OnCommand(CCImageEditor::IDC_ROTATE_RIGHT);
+        editor.CutBetween(QPoint(90, 0), QPoint(180, 300));
+    };
+    const struct {
+        const char* name;
+        std::function<void(CCImageEditor&)> act;
+        int answer;
+        int rotate;
+        CropFractions crop;
+        int undoStates;
+        int reverted;
+    } cases[] = {
+        {"turn and cut", turnAndCut, IDOK, 270, {0, 0, 0.5, 0.25}, 1, 0},
+        {"cancelled", turnAndCut, IDCANCEL, 180, {0.5, 0, 0.5, 1}, 0, 0},
+        {"revert", [](CCImageEditor& editor) { editor.OnCommand(CCImageEditor::IDC_REVERT); }, IDOK, 0, {}, 1, 1},
+        {"turn drops the cut", [](CCImageEditor& editor) { editor.OnCommand(CCImageEditor::IDC_ROTATE_LEFT); }, IDOK,
+         90, {}, 1, 0},
+    };
+    for (const auto& c : cases) {
+        page->undoStates = 0;
+        CTool* tool = Add(true, true, path);
+        CImageSignature* signature = ToolSignature(*tool);
+        signature->SetRotateValue(180);
+        signature->SetCrop({0.5, 0, 0.5, 1});
+        int reverted = -1;
+        SetImageEditorRunner([&](CCImageEditor& editor) {
+            c.act(editor);
+            if (c.answer == IDOK)
+                editor.OnOK();
+            reverted = editor.DidRevert();
+            return c.answer;
+        });
+        EXPECT_EQ(EditImage(&decoder, nullptr, *view, tool), c.answer == IDOK) << c.name;
+        EXPECT_EQ(signature->GetRotateValue(), c.rotate) << c.name;
+        EXPECT_NEAR(signature->GetCrop().left, c.crop.left, 1e-9) << c.name;
+        EXPECT_NEAR(signature->GetCrop().top, c.crop.top, 1e-9) << c.name;
+        EXPECT_NEAR(signature->GetCrop().width, c.crop.width, 1e-9) << c.name;
+        EXPECT_NEAR(signature->GetCrop().height, c.crop.height, 1e-9) << c.name;
+        EXPECT_EQ(page->undoStates, c.undoStates) << c.name;
+        EXPECT_EQ(reverted, c.reverted) << c.name;
+        tool->Select(0, 0);
+    }
+    SetImageEditorRunner({});
+}
+
+TEST_F(ImageCommands, ImageEditorOfAVanishedFileSaysSo)
+{
+    std::vector<std::string> messages;
+    SetMessageBoxHook([&](QMessageBox& box) {
+        messages.push_back(box.text().toStdString());
+        return QMessageBox::Ok;
+    });
+    bool ran = false;
+    SetImageEditorRunner([&](CCImageEditor&) {
+        ran = true;
+        return IDOK;
+    });
+    Add(true, true, folder_.path() + "/gone.png");
+    EXPECT_FALSE(EditImage(nullptr, nullptr, *view, nullptr));
+    SetMessageBoxHook({});
+    SetImageEditorRunner({});
+    EXPECT_FALSE(ran);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], ComposerString(IDS_TC_FILE_MISSING));
 }

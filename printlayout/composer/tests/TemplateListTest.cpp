@@ -60,4 +60,21 @@ TEST_F(TemplateList, ActivatingATemplateOpensItOnceAndThenBringsItForward)
     EXPECT_FALSE(Frame()->OpenListedTemplate(7));
 }
 
+TEST_F(TemplateList, TemplatesShowAPreviewOfTheirPage)
+{
+    const std::string cards = MakeCards();
+    std::ofstream(cards + "/broken.xml") << "<Template><Page>";
+    ASSERT_TRUE(Start(""));
+    TemplateViewCtrl* list = Frame()->TemplateList();
+    ASSERT_TRUE(Frame()->FolderTree()->ExpandPath(cards, true));
+    ASSERT_EQ(list->GetTemplateCount(), 3);
+    const QPixmap letter = list->item(0)->icon().pixmap(64, 64);
+    ASSERT_FALSE(letter.isNull());
+    // A Letter page standing up, on white.
+    EXPECT_LT(letter.width(), letter.height());
+    EXPECT_EQ(letter.toImage().pixel(letter.width() / 2, letter.height() / 2), qRgb(255, 255, 255));
+    EXPECT_EQ(list->item(2)->text(), "broken");
+    EXPECT_TRUE(list->item(2)->icon().isNull());
+}
+
 } // namespace

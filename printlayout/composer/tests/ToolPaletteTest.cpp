@@ -1,5 +1,6 @@
 #include "ComposerFixture.h"
 
+#include "printlayout/composer/ComposerSettings.h"
 #include "printlayout/composer/ToolPalette.h"
 #include "printlayout/engine/PageFactory.h"
 #include "printlayout/engine/Tool.h"
@@ -96,6 +97,28 @@ TEST_F(ToolPalette, ADropOutsideThePagePlacesNothing)
     Drag(1, page, page->GetPageDrawRect().bottomRight() + QPoint(5, 5));
     EXPECT_EQ(page->GetNumTools(), 0);
     EXPECT_EQ(Frame()->Palette()->ChosenTool(), 1) << "no placement, no fall-back";
+}
+
+TEST_F(ToolPalette, ButtonsShowTheirToolsIconsAtTheStoredSize)
+{
+    const unsigned char small[4] = {0, 0, 0, 0};
+    ASSERT_TRUE(WriteRegistryBytes(HKEY_CURRENT_USER, kDesignerKey, "TP Large Icons", REG_DWORD, small, 4));
+    ASSERT_TRUE(Start(""));
+    ToolPaletteBar* palette = Frame()->Palette();
+    ASSERT_NE(palette, nullptr);
+    EXPECT_EQ(palette->iconSize(), QSize(16, 16));
+    for (QAction* action : palette->actions())
+        EXPECT_FALSE(action->icon().isNull()) << action->text().toStdString();
+    palette->SetLargeIcons(true);
+    app.reset();
+    std::vector<unsigned char> stored;
+    ASSERT_TRUE(ReadRegistryBytes(HKEY_CURRENT_USER, kDesignerKey, "TP Large Icons", &stored));
+    ASSERT_EQ(stored.size(), 4u);
+    EXPECT_EQ(stored[0], 1);
+
+    // The stored value is read back.
+    ToolPaletteBar fresh;
+    EXPECT_EQ(fresh.iconSize(), QSize(32, 32));
 }
 
 } // namespace

@@ -1,14 +1,25 @@
 #include "printlayout/engine/controls/TemplateViewCtrl.h"
 
+#include "printlayout/engine/Managers.h"
+#include "printlayout/engine/Page.h"
+#include "printlayout/engine/PageFactory.h"
+#include "printlayout/engine/XMLTree.h"
+
 #include <QFocusEvent>
+#include <QPainter>
+#include <QPixmap>
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 namespace {
 
 constexpr int kPathRole = Qt::UserRole + 1;
+constexpr int kPreviewSide = 64;
+// The page drawn as printed, without editing marks.
+constexpr int kPrintQuality = 7;
 
 bool IsTemplateFile(const std::filesystem::directory_entry& entry)
 {
@@ -21,11 +32,37 @@ bool IsTemplateFile(const std::filesystem::directory_entry& entry)
     return extension == ".xml";
 }
 
+// The template's page drawn as printed, fitted into a square of side pixels on its paper; a null
+// pixmap when the file holds no page that the loaded page types read.
+QPixmap TemplatePreview(const std::string& path, int side)
+{
+    std::unique_ptr<CXMLTreeNode> root(CPageFactory().CreateXMLTreeNode(path.c_str()));
+    CPageManager* manager = GetGlobalPageManager();
+    CPage* page = root && manager ? manager->New(root.get(), nullptr) : nullptr;
+    if (!page)
+        return {};
+    const double width = page->GetPageDim().GetRealWidth(), height = page->GetPageDim().GetRealHeight();
+    QPixmap preview;
+    if (width > 0 && height > 0) {
+        const QSize size = QSizeF(width, height).scaled(side, side, Qt::KeepAspectRatio).toSize().expandedTo({1, 1});
+        preview = QPixmap(size);
+        preview.fill(Qt::white);
+        page->SetPagePrintRect(QRect(QPoint(), size));
+        QPainter painter(&preview);
+        page->Draw(kPrintQuality, painter);
+        painter.setPen(QColor(128, 128, 128));
+        painter.drawRect(QRect(QPoint(), size).adjusted(0, 0, -1, -1));
+    }
+    manager->Delete(page);
+    return preview;
+}
+
 } // namespace
 
 TemplateViewCtrl::TemplateViewCtrl(QWidget* parent) : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setIconSize(QSize(kPreviewSide, kPreviewSide));
     connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
         if (notify_)
             notify_(TVN_OPEN_TEMPLATE, row(item));
@@ -49,6 +86,7 @@ void TemplateViewCtrl::SetupTemplateList(bool refresh, const std::string& folder
         auto* item = new QListWidgetItem(QString::fromStdString(file.stem().string()), this);
         item->setData(kPathRole, QString::fromStdString(file.string()));
         item->setToolTip(QString::fromStdString(file.string()));
+        item->setIcon(QIcon(TemplatePreview(file.string(), kPreviewSide)));
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The list of the templates (".xml" page files) of one folder, by name. It tells its owner
+// The list of the templates (".xml" page files) of one folder, by name, each with a preview of
+// its page as printed. It tells its owner
 // what the user did through numbered notices (TemplateViewNotice) instead of acting itself.
 // User-interface thread only.
 
@@ -23,8 +24,9 @@ public:
     void InTemplateComposer(int inComposer) { inComposer_ = inComposer; }
     void SetNotify(Notify notify) { notify_ = std::move(notify); }
 
-    // Lists the templates of folder sorted by name; with refresh 0 the same folder is not read
-    // again. A missing folder gives an empty list.
+    // Lists the templates of folder sorted by name, with their previews; with refresh 0 the same
+    // folder is not read again. A missing folder gives an empty list; a file no page type reads
+    // is listed without a preview.
     void SetupTemplateList(bool refresh, const std::string& folder);
     const std::string& GetFolder() const { return folder_; }
     int GetTemplateCount() const { return count(); }

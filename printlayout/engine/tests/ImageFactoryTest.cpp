@@ -1,9 +1,12 @@
 #include "printlayout/engine/ImageFactory.h"
+#include "printlayout/engine/XMLTree.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <limits>
+#include <memory>
 #include <condition_variable>
 #include <mutex>
 #include <set>
@@ -201,6 +204,70 @@ TEST(ImageOperations, QuarterTurnsAndCrops)
     EXPECT_EQ(COperation_Crop(0, 0, 1, 1).Apply(image).pixel(0, 0), qRgb(255, 0, 0));
     EXPECT_EQ(COperation_Crop(3, 1, 10, 10).Apply(image).size(), QSize(1, 1));
     EXPECT_TRUE(COperation_Crop(5, 5, 10, 10).Apply(image).isNull());
+}
+
+TEST_F(ImageFactory, ACutPictureIsTurnedThenCutAndCachedApart)
+{
+    CImageSignature cut = Picture("cat.jpg", 0, 90);
+    cut.SetCrop({0.5, 0.5, 0.75, 0.75});
+    factory.RequestImageNoWait(cut);
+    EXPECT_EQ(factory.RunRequestList(0), 1);
+    int refresh = 1;
+    // 5 x 10 after the turn: columns 2 to 4 and rows 5 to 9.
+    EXPECT_EQ(factory.GetBestImageFromCache(cut, refresh).size(), QSize(3, 5));
+    EXPECT_TRUE(factory.GetBestImageFromCache(Picture("cat.jpg", 0, 90), refresh).isNull());
+    EXPECT_EQ(refresh, 1);
+}
+
+TEST(ImageOperations, CropFractionsGiveInclusivePixels)
+{
+    QImage image(100, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const QImage cut = CropToFractions(image, {0.5, 0.5, 0.75, 0.75});
+    EXPECT_EQ(cut.size(), QSize(50, 50)); // 50,50 to 99,99
+    EXPECT_EQ(CropToFractions(image, {}).size(), QSize(100, 100));
+    EXPECT_TRUE(CropToFractions(QImage(), {}).isNull());
+}
+
+TEST(ImageSignatureCrop, FractionsAreKeptInsideThePicture)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        CropFractions given, kept;
+    } cases[] = {
+        {{0.25, 0.5, 0.5, 0.25}, {0.25, 0.5, 0.5, 0.25}},
+        {{-1, -1, 2, 2}, {0, 0, 1, 1}},
+        {{0.5, 0.5, 0.75, 0.75}, {0.5, 0.5, 0.5, 0.5}},
+        {{nan, 0.5, nan, 0}, {0, 0.5, 1, 0.001}},
+        {{2, 0, 1, 1}, {0.999, 0, 0.001, 1}},
+    };
+    for (const auto& c : cases) {
+        CImageSignature signature;
+        signature.SetCrop(c.given);
+        const CropFractions& kept = signature.GetCrop();
+        EXPECT_DOUBLE_EQ(kept.left, c.kept.left);
+        EXPECT_DOUBLE_EQ(kept.top, c.kept.top);
+        EXPECT_NEAR(kept.width, c.kept.width, 1e-12);
+        EXPECT_NEAR(kept.height, c.kept.height, 1e-12);
+    }
+}
+
+TEST(ImageSignatureCrop, XmlHoldsTheCutOnlyWhenThereIsOne)
+{
+    CImageSignature cut = Picture("cat.jpg");
+    cut.SetCrop({0.25, 0, 0.5, 1});
+    std::unique_ptr<CXMLTreeNode> element(NewNode("Image", "", "", nullptr));
+    ASSERT_TRUE(cut.WriteXML(*element, "Image"));
+    CImageSignature read;
+    read.ReadXML(*element, "Image");
+    EXPECT_TRUE(read.SamePicture(cut));
+    EXPECT_DOUBLE_EQ(read.GetCrop().left, 0.25);
+
+    std::unique_ptr<CXMLTreeNode> whole(NewNode("Image", "", "", nullptr));
+    ASSERT_TRUE(Picture("cat.jpg").WriteXML(*whole, "Image"));
+    EXPECT_EQ(whole->ToXML().find("Crop"), std::string::npos);
+    read.RemoveImage();
+    EXPECT_FALSE(read.HasCrop());
 }
 
 } // namespace

@@ -514,14 +514,20 @@ void CCSPageTwo::EditText(int band)
 
 void CCSPageTwo::EditFrameStyle()
 {
+    // The style is edited on a thumbnail of the preview by the picture tool's own dialog; the
+    // style template takes it from there, and every thumbnail from the template.
     CTool* imageStyle = SheetWizard()->GetTemplates().imageStyle;
-    if (!imageStyle)
+    CPage* page = SheetPreview()->GetPage();
+    CTool* thumbnail = nullptr;
+    for (int i = 0; page && !thumbnail && i < page->GetNumTools(); ++i)
+        if (CTool* tool = page->GetToolAt(i); tool && tool->GetData("Image"))
+            thumbnail = tool;
+    if (!imageStyle || !thumbnail)
         return;
+    int show = 1;
+    thumbnail->DoCommand(0, &show);
+    imageStyle->SetData("Image_Apply_Style", thumbnail);
     TakeFrameStyle(*imageStyle, *Settings());
-    CFrameStyleDialog dialog(*Settings(), this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    GiveFrameStyle(*imageStyle, *Settings());
     SheetPreview()->Relayout();
 }
 
@@ -531,64 +537,3 @@ BOOL CCSPageTwo::OnWizardFinish()
     return CCSWPageTemplate::OnWizardFinish();
 }
 
-// ---- The frame style -----------------------------------------------------------------------
-
-CFrameStyleDialog::CFrameStyleDialog(ContactSheetSettings& settings, QWidget* parent)
-    : QDialog(parent),
-      settings_(settings), colors_{settings.borderColor, settings.shadowColor, settings.backgroundColor}
-{
-    setWindowTitle(QStringLiteral("畫框樣式"));
-    auto* layout = new QVBoxLayout(this);
-    const struct {
-        const char* text;
-        int ContactSheetSettings::*field;
-    } flags[] = {
-        {"邊框", &ContactSheetSettings::border},
-        {"陰影", &ContactSheetSettings::dropShadow},
-        {"背景色", &ContactSheetSettings::background},
-        {"斜角邊緣", &ContactSheetSettings::bevelEdge},
-        {"縮小以符合", &ContactSheetSettings::shrinkToFit},
-        {"自動旋轉", &ContactSheetSettings::autoRotate},
-    };
-    for (const auto& flag : flags) {
-        auto* box = new QCheckBox(QString::fromUtf8(flag.text), this);
-        box->setChecked(settings.*flag.field);
-        layout->addWidget(box);
-        flags_.push_back({box, flag.field});
-    }
-    borderWidth_ = new QDoubleSpinBox(this);
-    borderWidth_->setRange(0, 100);
-    borderWidth_->setValue(settings.borderWidth);
-    layout->addWidget(new QLabel(QStringLiteral("邊框寬度:"), this));
-    layout->addWidget(borderWidth_);
-    const char* colorNames[3] = {"邊框顏色...", "陰影顏色...", "背景顏色..."};
-    auto* colorRow = new QHBoxLayout;
-    for (int i = 0; i < 3; ++i) {
-        auto* button = new QPushButton(QString::fromUtf8(colorNames[i]), this);
-        connect(button, &QPushButton::clicked, this, [this, i] {
-            const std::uint32_t c = colors_[i];
-            const QColor chosen = QColorDialog::getColor(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF), this);
-            if (chosen.isValid())
-                colors_[i] = static_cast<std::uint32_t>(chosen.red()) |
-                             static_cast<std::uint32_t>(chosen.green()) << 8 |
-                             static_cast<std::uint32_t>(chosen.blue()) << 16;
-        });
-        colorRow->addWidget(button);
-    }
-    layout->addLayout(colorRow);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
-}
-
-void CFrameStyleDialog::accept()
-{
-    for (const Flag& flag : flags_)
-        settings_.*flag.field = flag.box->isChecked() ? 1 : 0;
-    settings_.borderWidth = borderWidth_->value();
-    settings_.borderColor = colors_[0];
-    settings_.shadowColor = colors_[1];
-    settings_.backgroundColor = colors_[2];
-    QDialog::accept();
-}

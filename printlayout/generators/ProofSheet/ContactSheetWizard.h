@@ -164,24 +164,6 @@ private:
     bool filled_ = false;
 };
 
-// The thumbnails' frame style: border, drop shadow, background and their colours, shrinking
-// and turning of the pictures. OK writes the choices into the settings.
-class CFrameStyleDialog : public QDialog {
-public:
-    CFrameStyleDialog(ContactSheetSettings& settings, QWidget* parent = nullptr);
-    void accept() override;
-
-private:
-    struct Flag {
-        QCheckBox* box;
-        int ContactSheetSettings::*field;
-    };
-    ContactSheetSettings& settings_;
-    std::vector<Flag> flags_;
-    QDoubleSpinBox* borderWidth_;
-    std::uint32_t colors_[3];
-};
-
 // The real length a shown value in display unit stands for, and back.
 double ShownToReal(double shown, int unit);
 double RealToShown(double real, int unit);

@@ -83,6 +83,28 @@ public:
         values_ = {today.month(), today.year(), 0, 0, 1, 0, 0xFF, 0};
     }
 
+    // A month sheet: a red heading over a grid of days.
+    QIcon GetToolIcon() const override
+    {
+        return PaintedToolIcon([](QPainter& painter, int side) {
+            const double u = side / 16.0;
+            const QRectF sheet(1.5 * u, 1.5 * u, 13 * u, 13 * u);
+            painter.setPen(QPen(QColor(64, 64, 64), u));
+            painter.setBrush(Qt::white);
+            painter.drawRect(sheet);
+            painter.fillRect(QRectF(sheet.left(), sheet.top(), sheet.width(), 3.5 * u), QColor(200, 40, 40));
+            painter.setPen(QPen(QColor(128, 128, 128), u / 2));
+            for (int i = 1; i < 4; ++i) {
+                const double x = sheet.left() + i * sheet.width() / 4;
+                painter.drawLine(QPointF(x, sheet.top() + 3.5 * u), QPointF(x, sheet.bottom()));
+            }
+            for (int i = 1; i < 3; ++i) {
+                const double y = sheet.top() + 3.5 * u + i * (sheet.height() - 3.5 * u) / 3;
+                painter.drawLine(QPointF(sheet.left(), y), QPointF(sheet.right(), y));
+            }
+        });
+    }
+
     void* GetData(const char* key, int* size) override
     {
         if (const int text = TextIndexOf(key); text >= 0) {

@@ -18,6 +18,19 @@ class CTextTool : public CTool {
 public:
     CTextTool() : CTool("Text") { GetDim() = CToolDim(0, 0, 5080, 1270, 0); }
 
+    // A serif "A".
+    QIcon GetToolIcon() const override
+    {
+        return PaintedToolIcon([](QPainter& painter, int side) {
+            QFont font(QStringLiteral("Serif"));
+            font.setPixelSize(side * 7 / 8);
+            font.setBold(true);
+            painter.setFont(font);
+            painter.setPen(QColor(32, 32, 32));
+            painter.drawText(QRect(0, 0, side, side), Qt::AlignCenter, QStringLiteral("A"));
+        });
+    }
+
     CTextObject& GetTextObject() { return text_; }
 
     // The generators copy band texts between tools through the text object.

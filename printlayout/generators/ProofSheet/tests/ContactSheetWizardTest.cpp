@@ -133,9 +133,11 @@ TEST_F(ContactSheetWizardCase, FrameStyleReachesEveryThumbnail)
 {
     OnPageOne(
         [](QWidget* w) {
+            // The thumbnail's own property dialog.
             OnModalWindowOf<QDialog>([](QDialog* dialog) {
-                ASSERT_NE(dynamic_cast<CFrameStyleDialog*>(dialog), nullptr);
-                dialog->findChildren<QCheckBox*>().front()->setChecked(true);
+                for (QCheckBox* box : dialog->findChildren<QCheckBox*>())
+                    if (box->text() == QStringLiteral("邊框"))
+                        box->setChecked(true);
                 dialog->findChild<QDoubleSpinBox*>()->setValue(3);
                 dialog->accept();
             });
@@ -155,6 +157,28 @@ TEST_F(ContactSheetWizardCase, FrameStyleReachesEveryThumbnail)
         EXPECT_DOUBLE_EQ(*static_cast<const double*>(tool->GetData("BorderWidth")), 3) << i;
     }
     EXPECT_EQ(frames, 25);
+}
+
+TEST_F(ContactSheetWizardCase, CancelledFrameStyleChangesNothing)
+{
+    OnPageOne(
+        [](QWidget* w) {
+            OnModalWindowOf<QDialog>([](QDialog* dialog) {
+                for (QCheckBox* box : dialog->findChildren<QCheckBox*>())
+                    box->setChecked(true);
+                dialog->reject();
+            });
+            ButtonWithId(w, CCSPageTwo::IDC_FRAME_STYLE)->click();
+        },
+        2);
+    EXPECT_EQ(settings.border, 0);
+    EXPECT_EQ(settings.dropShadow, 0);
+    CPage* page = wizard->GetSheetPreview()->GetPage();
+    for (int i = 0; i < page->GetNumTools(); ++i) {
+        if (CTool* tool = page->GetToolAt(i); tool->GetFrame()) {
+            EXPECT_EQ(*static_cast<const int*>(tool->GetData("Border")), 0) << i;
+        }
+    }
 }
 
 } // namespace
