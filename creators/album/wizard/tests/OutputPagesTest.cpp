@@ -429,5 +429,44 @@ TEST_F(BuildPage, InstallingCopiesIntoTheUsersSaverFolderAndAsksBeforeReplacing)
     EXPECT_EQ(Read(target), "new saver");
 }
 
+TEST_F(BuildPage, NextFromTheOutputPageBuildsWithThePagesStoredAndEndsWithFinish)
+{
+    Select({Picture("a.png"), Picture("b.png")});
+    auto wizard = Open();
+    std::vector<std::string> builtTo;
+    int sizeSeen = -1;
+    wizard->BuildPage().build = [&](ICorvantineBuildHost& host) {
+        host.StorePages(kCorvantineProgram);
+        sizeSeen = wizard->GetOptions().GetShowSettings().outputSize;
+        builtTo.push_back(wizard->GetOutputPath());
+        host.SetProgressRange(0, 2);
+        host.SetProgressPos(1);
+        host.Pump();
+        return 1;
+    };
+    wizard->BuildPage().discWritingAvailable = [] { return false; };
+    for (int step = 0; step < 4; ++step)
+        Next(*wizard);
+    CCorvantineOutputPage& output = wizard->OutputPage();
+    ASSERT_EQ(wizard->ActiveIndex(), wizard->PageIndex(&output));
+    EXPECT_TRUE(wizard->Button(ID_WIZNEXT)->isEnabled());
+    CheckDlgButton(&output, IDC_CV_SAVE_PROJECT, BST_UNCHECKED);
+    qobject_cast<QComboBox*>(output.Item(IDC_CV_OUTPUT_SIZE))->setCurrentIndex(2);
+    SetDlgItemText(&output, IDC_CV_OUTPUT_PATH, dir_.file("road").c_str());
+    Next(*wizard);
+
+    CCorvantineBuildPage& page = wizard->BuildPage();
+    ASSERT_EQ(wizard->ActiveIndex(), wizard->PageIndex(&page));
+    ASSERT_TRUE(uitest::RunUntil(
+        [&] { return GetDlgItemText(&page, IDC_CV_BUILD_STATUS) == Text(IDS_CV_BUILD_SUCCEEDED); }));
+    uitest::RunPending();
+    EXPECT_EQ(builtTo, std::vector<std::string>{dir_.file("road.exe")});
+    EXPECT_EQ(sizeSeen, 2);
+    EXPECT_TRUE(wizard->Button(ID_WIZFINISH)->isEnabled());
+    EXPECT_TRUE(wizard->Button(ID_WIZBACK)->isEnabled());
+    EXPECT_FALSE(page.Item(IDC_CV_START_SHOW)->isHidden());
+    EXPECT_TRUE(page.Item(IDC_CV_BURN_DISC)->isHidden());
+}
+
 } // namespace
 } // namespace wizardtest
