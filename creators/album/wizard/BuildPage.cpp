@@ -131,7 +131,14 @@ void CCorvantineBuildPage::Start(std::vector<std::string> argv)
 
 void CCorvantineBuildPage::OnStartShow()
 {
-    Start({Wizard().GetOutputPath()});
+    const std::string& output = Wizard().GetOutputPath();
+    // A program runs itself; a movie is no program and opens in the desktop's player.
+    if (Wizard().GetOutputKind() != kCorvantineFlash)
+        Start({output});
+    else if (opener)
+        opener(output);
+    else
+        shell::ShellOpen(output);
 }
 
 void CCorvantineBuildPage::OnTestSaver()

@@ -186,10 +186,11 @@ public:
     void ReportPathError(int code) override;
 
     // Seams: the build (default: the album build over the wizard's project), the program
-    // starter (default: the argument vector started detached) and whether discs can be
-    // written here.
+    // starter (default: the argument vector started detached), the desktop's opener of a
+    // movie (default: ShellOpen) and whether discs can be written here.
     std::function<int(ICorvantineBuildHost& host)> build;
     std::function<LONG(const std::vector<std::string>& argv)> starter;
+    std::function<LONG(const std::string& path)> opener;
     std::function<bool()> discWritingAvailable;
 
 private:

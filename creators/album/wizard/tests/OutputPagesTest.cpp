@@ -388,6 +388,18 @@ TEST_F(BuildPage, ASuccessOffersWhatSuitsTheKindAndStartsTheOutputWithAnArgument
     SendDlgCommand(wizard->BuildPage(), IDC_CV_TEST_SAVER);
     const std::vector<std::vector<std::string>> expected{{output_}, {output_, "-s"}};
     EXPECT_EQ(started_, expected);
+
+    // A movie is opened, never run.
+    wizard = Built(kCorvantineFlash, 1);
+    started_.clear();
+    std::vector<std::string> opened;
+    wizard->BuildPage().opener = [&](const std::string& path) {
+        opened.push_back(path);
+        return LONG(ERROR_SUCCESS);
+    };
+    SendDlgCommand(wizard->BuildPage(), IDC_CV_START_SHOW);
+    EXPECT_TRUE(started_.empty());
+    EXPECT_EQ(opened, std::vector<std::string>{output_});
 }
 
 TEST_F(BuildPage, InstallingCopiesIntoTheUsersSaverFolderAndAsksBeforeReplacing)
