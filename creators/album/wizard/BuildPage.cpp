@@ -20,10 +20,10 @@ constexpr int kResultButtons[] = {IDC_CV_START_SHOW, IDC_CV_BURN_DISC, IDC_CV_TE
 
 } // namespace
 
-CCorvantineBuildPage::CCorvantineBuildPage(CCorvantineWizard& wizard)
-    : CCorvantinePage(wizard, IDD_CORVANTINE_BUILD)
+CCorvantineBuildPage::CCorvantineBuildPage(CCorvantineWizard& wizard) : CCorvantinePage(wizard, IDD_CORVANTINE_BUILD)
 {
-    SetHeader(CorvantineWizardString(IDS_CV_BUILD_TITLE).c_str(), CorvantineWizardString(IDS_CV_BUILD_SUBTITLE).c_str());
+    SetHeader(CorvantineWizardString(IDS_CV_BUILD_TITLE).c_str(),
+              CorvantineWizardString(IDS_CV_BUILD_SUBTITLE).c_str());
 }
 
 std::string CCorvantineBuildPage::SaverFolder()
@@ -90,7 +90,8 @@ void CCorvantineBuildPage::OnTimer(UINT_PTR id)
         SetDlgItemText(this, IDC_CV_BUILD_PROGRESS_TEXT, CorvantineWizardString(IDS_CV_BUILD_DONE).c_str());
         SetDlgItemText(this, IDC_CV_BUILD_STATUS, CorvantineWizardString(IDS_CV_BUILD_FAILED).c_str());
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -112,12 +113,23 @@ int CCorvantineBuildPage::RunBuild()
 bool CCorvantineBuildPage::OnCommand(UINT id)
 {
     switch (id) {
-    case IDC_CV_START_SHOW: OnStartShow(); return true;
-    case IDC_CV_TEST_SAVER: OnTestSaver(); return true;
-    case IDC_CV_INSTALL_SAVER: OnInstallSaver(); return true;
-    case IDC_CV_BURN_DISC: OnBurnDisc(); return true;
-    case IDC_CV_CANCEL_BUILD: OnCancelBuild(); return true;
-    default: return CCorvantinePage::OnCommand(id);
+    case IDC_CV_START_SHOW:
+        OnStartShow();
+        return true;
+    case IDC_CV_TEST_SAVER:
+        OnTestSaver();
+        return true;
+    case IDC_CV_INSTALL_SAVER:
+        OnInstallSaver();
+        return true;
+    case IDC_CV_BURN_DISC:
+        OnBurnDisc();
+        return true;
+    case IDC_CV_CANCEL_BUILD:
+        OnCancelBuild();
+        return true;
+    default:
+        return CCorvantinePage::OnCommand(id);
     }
 }
 

@@ -182,9 +182,14 @@ void CCorvantineFlashSettingsPage::OnDelayTimeChanged()
 bool CCorvantineFlashSettingsPage::OnCommand(UINT id)
 {
     switch (id) {
-    case IDC_CV_FLASH_AUTOMATIC: OnAutomatic(); return true;
-    case IDC_CV_FLASH_MANUAL: OnManual(); return true;
-    default: return CCorvantinePage::OnCommand(id);
+    case IDC_CV_FLASH_AUTOMATIC:
+        OnAutomatic();
+        return true;
+    case IDC_CV_FLASH_MANUAL:
+        OnManual();
+        return true;
+    default:
+        return CCorvantinePage::OnCommand(id);
     }
 }
 

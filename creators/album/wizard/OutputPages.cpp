@@ -6,8 +6,8 @@
 #include "core/PathUtils.h"
 #include "creators/album/wizard/CorvantineSettings.h"
 #include "creators/album/wizard/WizardResources.h"
-#include "platform/ui/DialogTemplates.h"
 #include "platform/shell/Shell.h"
+#include "platform/ui/DialogTemplates.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -243,8 +243,8 @@ BOOL CCorvantineOutputPage::OnInitDialog()
     if (auto* combo = qobject_cast<QComboBox*>(Item(IDC_CV_OUTPUT_SIZE)))
         combo->addItems({QStringLiteral("640x480"), QStringLiteral("800x600"), QStringLiteral("1024x768"),
                          QStringLiteral("1280x960"), QStringLiteral("1600x1200"), QStringLiteral("原始大小")});
-    outputPath = DocumentsPath(Wizard().GetOutputKind() == kCorvantineScreenSaver ? "Screen Saver.scr"
-                                                                                  : "Slide Show.exe");
+    outputPath =
+        DocumentsPath(Wizard().GetOutputKind() == kCorvantineScreenSaver ? "Screen Saver.scr" : "Slide Show.exe");
     projectPath = DefaultProjectPath();
     DoDataExchange(false);
     EnableProjectControls();
@@ -318,10 +318,17 @@ void CCorvantineOutputPage::OnBrowseOutput()
 bool CCorvantineOutputPage::OnCommand(UINT id)
 {
     switch (id) {
-    case IDC_CV_SAVE_PROJECT: OnSaveProjectClicked(); return true;
-    case IDC_CV_BROWSE_OUTPUT: OnBrowseOutput(); return true;
-    case IDC_CV_BROWSE_PROJECT_FILE: OnBrowseProject(); return true;
-    default: return CCorvantinePage::OnCommand(id);
+    case IDC_CV_SAVE_PROJECT:
+        OnSaveProjectClicked();
+        return true;
+    case IDC_CV_BROWSE_OUTPUT:
+        OnBrowseOutput();
+        return true;
+    case IDC_CV_BROWSE_PROJECT_FILE:
+        OnBrowseProject();
+        return true;
+    default:
+        return CCorvantinePage::OnCommand(id);
     }
 }
 
@@ -464,10 +471,17 @@ void CCorvantineFlashOutputPage::OnBrowseOutput()
 bool CCorvantineFlashOutputPage::OnCommand(UINT id)
 {
     switch (id) {
-    case IDC_CV_SAVE_PROJECT: OnSaveProjectClicked(); return true;
-    case IDC_CV_FLASH_BROWSE: OnBrowseOutput(); return true;
-    case IDC_CV_BROWSE_PROJECT_FILE: OnBrowseProject(); return true;
-    default: return CCorvantinePage::OnCommand(id);
+    case IDC_CV_SAVE_PROJECT:
+        OnSaveProjectClicked();
+        return true;
+    case IDC_CV_FLASH_BROWSE:
+        OnBrowseOutput();
+        return true;
+    case IDC_CV_BROWSE_PROJECT_FILE:
+        OnBrowseProject();
+        return true;
+    default:
+        return CCorvantinePage::OnCommand(id);
     }
 }
 

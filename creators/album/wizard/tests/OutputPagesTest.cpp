@@ -59,7 +59,7 @@ protected:
 TEST_F(OutputPages, OutputPathGetsTheKindsExtensionAndRefusesBadCharactersAndMissingPlaces)
 {
     struct Case {
-        std::string typed;   // below the test's folder unless absolute
+        std::string typed; // below the test's folder unless absolute
         int kind;
         std::string message; // empty: Next goes on
         std::string taken;   // the path the wizard keeps
@@ -101,9 +101,15 @@ TEST_F(OutputPages, OutputPathGetsTheKindsExtensionAndRefusesBadCharactersAndMis
 TEST(OutputPathText, AcceptsWholeCharactersOnly)
 {
     const std::pair<std::string, bool> cases[] = {
-        {"/home/me/相簿/Slide Show.exe", true}, {"C:\\shows\\a.exe", true}, {"", true},
-        {"/a/b\xff.exe", false},                {"/a/\xc0\xaf.exe", false},        {"/a/\xe7\x9b.exe", false},
-        {"/a/\xed\xa0\x80.exe", false},        {"/a/tab\there.exe", false},       {"/a/\"q\".exe", false},
+        {"/home/me/相簿/Slide Show.exe", true},
+        {"C:\\shows\\a.exe", true},
+        {"", true},
+        {"/a/b\xff.exe", false},
+        {"/a/\xc0\xaf.exe", false},
+        {"/a/\xe7\x9b.exe", false},
+        {"/a/\xed\xa0\x80.exe", false},
+        {"/a/tab\there.exe", false},
+        {"/a/\"q\".exe", false},
         {"/a/<b>.exe", false},
     };
     for (const auto& [path, valid] : cases)
@@ -286,7 +292,8 @@ TEST_F(OutputPages, SettingsPageRefusesDelaysOutsideTheRangeAndFilesThatAreNoSou
         {"", "", Text(IDS_CV_DELAY_RANGE)},
         {"60", "", ""},
         {"0", sound, ""},
-        {"5", TextFile("notes.txt"), FormatToString(Text(IDS_CV_INVALID_AUDIO).c_str(), dir_.file("notes.txt").c_str())},
+        {"5", TextFile("notes.txt"),
+         FormatToString(Text(IDS_CV_INVALID_AUDIO).c_str(), dir_.file("notes.txt").c_str())},
         {"5", dir_.file("gone.wav"), FormatToString(Text(IDS_CV_INVALID_AUDIO).c_str(), dir_.file("gone.wav").c_str())},
     };
     for (const Case& c : cases) {
@@ -376,8 +383,8 @@ TEST_F(BuildPage, ASuccessOffersWhatSuitsTheKindAndStartsTheOutputWithAnArgument
         auto wizard = Built(c.kind, 1, c.discWriting);
         EXPECT_EQ(GetDlgItemText(&wizard->BuildPage(), IDC_CV_BUILD_STATUS), Text(IDS_CV_BUILD_SUCCEEDED));
         std::vector<int> shown;
-        for (int id : {IDC_CV_START_SHOW, IDC_CV_BURN_DISC, IDC_CV_TEST_SAVER, IDC_CV_INSTALL_SAVER,
-                       IDC_CV_DEFAULT_SAVER})
+        for (int id :
+             {IDC_CV_START_SHOW, IDC_CV_BURN_DISC, IDC_CV_TEST_SAVER, IDC_CV_INSTALL_SAVER, IDC_CV_DEFAULT_SAVER})
             if (Shown(*wizard, id))
                 shown.push_back(id);
         EXPECT_EQ(shown, c.shown);
@@ -469,8 +476,8 @@ TEST_F(BuildPage, NextFromTheOutputPageBuildsWithThePagesStoredAndEndsWithFinish
 
     CCorvantineBuildPage& page = wizard->BuildPage();
     ASSERT_EQ(wizard->ActiveIndex(), wizard->PageIndex(&page));
-    ASSERT_TRUE(uitest::RunUntil(
-        [&] { return GetDlgItemText(&page, IDC_CV_BUILD_STATUS) == Text(IDS_CV_BUILD_SUCCEEDED); }));
+    ASSERT_TRUE(
+        uitest::RunUntil([&] { return GetDlgItemText(&page, IDC_CV_BUILD_STATUS) == Text(IDS_CV_BUILD_SUCCEEDED); }));
     uitest::RunPending();
     EXPECT_EQ(builtTo, std::vector<std::string>{dir_.file("road.exe")});
     EXPECT_EQ(sizeSeen, 2);
