@@ -107,6 +107,8 @@ public:
     ~CCorvantineSettingsPage() override;
 
     BOOL OnSetActive() override;
+    // Refuses a display time outside 0-60 seconds (or none) and an audio file that is not one.
+    LRESULT OnWizardNext() override;
     CCorvantineGeneralTab& GeneralTab() { return *general_; }
     CCorvantineTextTab& TextTab() { return *text_; }
     PropertySheet* InnerSheet() const { return sheet_; }

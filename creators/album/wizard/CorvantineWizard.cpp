@@ -2,6 +2,7 @@
 
 #include "core/DBNotificationHandlers.h"
 #include "core/ProgramHelp.h"
+#include "creators/album/wizard/CorvantineOutputPages.h"
 #include "creators/album/wizard/CorvantinePages.h"
 #include "creators/album/wizard/CorvantineSettings.h"
 #include "creators/album/wizard/WizardResources.h"
@@ -21,8 +22,12 @@ CCorvantineWizard::CCorvantineWizard(IBrowser* browser, QWidget* parent)
     files_ = std::make_unique<CCorvantineFilesPage>(*this);
     fileSettings_ = std::make_unique<CCorvantineFileSettingsPage>(*this);
     settings_ = std::make_unique<CCorvantineSettingsPage>(*this);
+    output_ = std::make_unique<CCorvantineOutputPage>(*this);
+    flashSettings_ = std::make_unique<CCorvantineFlashSettingsPage>(*this);
+    flashOutput_ = std::make_unique<CCorvantineFlashOutputPage>(*this);
+    build_ = std::make_unique<CCorvantineBuildPage>(*this);
     settings_->TextTab().SetDataManagerContext(context_);
-    // The Flash, output and build pages join these once they exist.
+    // The later pages join when the start page has chosen the output.
     for (PropertyPage* page : {static_cast<PropertyPage*>(intro_.get()), static_cast<PropertyPage*>(files_.get()),
                                static_cast<PropertyPage*>(fileSettings_.get()),
                                static_cast<PropertyPage*>(settings_.get())})
@@ -35,6 +40,10 @@ CCorvantineWizard::CCorvantineWizard(IBrowser* browser, QWidget* parent)
 CCorvantineWizard::~CCorvantineWizard()
 {
     // The pages go before the sheet, whatever sheet they are in now.
+    build_.reset();
+    flashOutput_.reset();
+    flashSettings_.reset();
+    output_.reset();
     settings_.reset();
     fileSettings_.reset();
     files_.reset();
@@ -45,10 +54,44 @@ BOOL CCorvantineWizard::OnInitDialog()
 {
     PropertySheet::OnInitDialog();
     setWindowTitle(QString::fromUtf8(CorvantineWizardString(IDS_CV_WIZARD_TITLE).c_str()));
-    settings_->GeneralTab().LoadFromOptions(*options_);
-    settings_->TextTab().LoadFromOptions(*options_);
+    LoadPages();
     setWindowFlag(Qt::WindowContextHelpButtonHint, true);
     return TRUE;
+}
+
+void CCorvantineWizard::LoadPages()
+{
+    settings_->GeneralTab().LoadFromOptions(*options_);
+    settings_->TextTab().LoadFromOptions(*options_);
+    output_->LoadFromOptions(*options_);
+    flashSettings_->LoadFromOptions(*options_);
+    flashOutput_->LoadFromOptions(*options_);
+}
+
+void CCorvantineWizard::StorePages(int outputKind)
+{
+    if (outputKind == kCorvantineFlash) {
+        flashSettings_->StoreToOptions(*options_);
+        flashOutput_->StoreToOptions(*options_);
+        return;
+    }
+    settings_->GeneralTab().SaveToOptions(*options_);
+    settings_->TextTab().StoreToOptions(*options_);
+    output_->StoreToOptions(*options_);
+}
+
+std::uint64_t CCorvantineWizard::EstimateOutputSize()
+{
+    StorePages(GetOutputKind());
+    CCorvantineBuild build(*project_, context_, GetOutputKind(), outputPath_, build_.get());
+    return build.EstimateOutputSize();
+}
+
+void CCorvantineWizard::OnCancel()
+{
+    if (build_->IsBuilding())
+        return;
+    PropertySheet::OnCancel();
 }
 
 void CCorvantineWizard::OnHelp()
@@ -70,12 +113,12 @@ void CCorvantineWizard::InstallSequence(const std::vector<PropertyPage*>& pages)
 
 void CCorvantineWizard::QueueFlashPages()
 {
-    InstallSequence({files_.get(), fileSettings_.get()});
+    InstallSequence({files_.get(), fileSettings_.get(), flashSettings_.get(), flashOutput_.get(), build_.get()});
 }
 
 void CCorvantineWizard::QueueProgramPages()
 {
-    InstallSequence({files_.get(), fileSettings_.get(), settings_.get()});
+    InstallSequence({files_.get(), fileSettings_.get(), settings_.get(), output_.get(), build_.get()});
 }
 
 int CCorvantineWizard::GetOutputKind() const
@@ -90,8 +133,9 @@ void CCorvantineWizard::UseImageBasket()
 
 int CCorvantineWizard::SaveProject(const char* path)
 {
-    settings_->GeneralTab().SaveToOptions(*options_);
-    settings_->TextTab().StoreToOptions(*options_);
+    // The project keeps the settings of both kinds, whichever pages were shown.
+    StorePages(kCorvantineProgram);
+    StorePages(kCorvantineFlash);
     return project_->SaveProject(path, GetOutputKind());
 }
 
@@ -100,8 +144,7 @@ int CCorvantineWizard::LoadProject(const char* path, int* outputKind, int* missi
     files_->ClearFirstFill();
     if (!project_->LoadProject(path, outputKind, missing))
         return 0;
-    settings_->GeneralTab().LoadFromOptions(*options_);
-    settings_->TextTab().LoadFromOptions(*options_);
+    LoadPages();
     return 1;
 }
 

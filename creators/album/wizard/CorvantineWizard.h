@@ -10,6 +10,7 @@
 #include "creators/album/AlbumProject.h"
 #include "platform/ui/Dialogs.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,10 @@ class CCorvantineIntroPage;
 class CCorvantineFilesPage;
 class CCorvantineFileSettingsPage;
 class CCorvantineSettingsPage;
+class CCorvantineOutputPage;
+class CCorvantineFlashSettingsPage;
+class CCorvantineFlashOutputPage;
+class CCorvantineBuildPage;
 class IBrowser;
 
 // What the browser is asked to burn: WM_APP + 14 with the output path as an owned payload.
@@ -34,6 +39,8 @@ public:
     ~CCorvantineWizard() override;
 
     BOOL OnInitDialog() override;
+    // Refused while the build runs: the build still holds the pages and the output file.
+    void OnCancel() override;
     void OnHelp();
 
     // ---- The page sequence
@@ -56,6 +63,10 @@ public:
     // ---- The output
     const std::string& GetOutputPath() const { return outputPath_; }
     void SetOutputPath(const std::string& path) { outputPath_ = path; }
+    // The pages' values into the album options, for the output kind's pages.
+    void StorePages(int outputKind);
+    // What the output page shows: the build's estimate of the output file's size.
+    std::uint64_t EstimateOutputSize();
     // Asks the parent window to burn the output file to a disc; the path travels as a payload
     // that is freed when the window is gone.
     void BurnOutput();
@@ -70,8 +81,13 @@ public:
     CCorvantineFilesPage& FilesPage() { return *files_; }
     CCorvantineFileSettingsPage& FileSettingsPage() { return *fileSettings_; }
     CCorvantineSettingsPage& SettingsPage() { return *settings_; }
+    CCorvantineOutputPage& OutputPage() { return *output_; }
+    CCorvantineFlashSettingsPage& FlashSettingsPage() { return *flashSettings_; }
+    CCorvantineFlashOutputPage& FlashOutputPage() { return *flashOutput_; }
+    CCorvantineBuildPage& BuildPage() { return *build_; }
 
 private:
+    void LoadPages();
     void InstallSequence(const std::vector<PropertyPage*>& pages);
 
     IBrowser* browser_;
@@ -87,6 +103,10 @@ private:
     std::unique_ptr<CCorvantineFilesPage> files_;
     std::unique_ptr<CCorvantineFileSettingsPage> fileSettings_;
     std::unique_ptr<CCorvantineSettingsPage> settings_;
+    std::unique_ptr<CCorvantineOutputPage> output_;
+    std::unique_ptr<CCorvantineFlashSettingsPage> flashSettings_;
+    std::unique_ptr<CCorvantineFlashOutputPage> flashOutput_;
+    std::unique_ptr<CCorvantineBuildPage> build_;
 };
 
 // The base of the wizard's pages: controls from the wizard's template, created (OnInitDialog)

@@ -15,20 +15,6 @@ namespace {
 
 constexpr int kKindRadios[] = {IDC_CV_KIND_PROGRAM, IDC_CV_KIND_SAVER, IDC_CV_KIND_FLASH};
 
-// "Text|*.ext||" as a file dialog's filter.
-QString DialogFilter(const std::string& filter)
-{
-    const std::size_t bar = filter.find('|');
-    if (bar == std::string::npos)
-        return QString::fromUtf8(filter.c_str());
-    const std::size_t end = filter.find('|', bar + 1);
-    const std::string patterns = filter.substr(bar + 1, end == std::string::npos ? std::string::npos : end - bar - 1);
-    QString text = QString::fromUtf8(filter.substr(0, bar).c_str());
-    QString list = QString::fromUtf8(patterns.c_str()).replace(QLatin1Char(';'), QLatin1Char(' '));
-    return text.contains(QLatin1Char('(')) ? text.left(text.indexOf(QLatin1Char('('))).trimmed() + " (" + list + ")"
-                                          : text + " (" + list + ")";
-}
-
 } // namespace
 
 CCorvantineIntroPage::CCorvantineIntroPage(CCorvantineWizard& wizard)
@@ -119,7 +105,7 @@ bool CCorvantineIntroPage::ChooseProjectFile(std::string* path)
         return projectChooser(path);
     const QString chosen = QFileDialog::getOpenFileName(
         this, QString(), QString::fromUtf8(path->c_str()),
-        DialogFilter(CorvantineWizardString(IDS_CV_PROJECT_FILTER)), nullptr, QFileDialog::DontUseNativeDialog);
+        CorvantineDialogFilter(CorvantineWizardString(IDS_CV_PROJECT_FILTER)), nullptr, QFileDialog::DontUseNativeDialog);
     if (chosen.isEmpty())
         return false;
     *path = chosen.toStdString();

@@ -1,7 +1,12 @@
 #include "creators/album/wizard/CorvantineSettings.h"
 
 #include "creators/album/wizard/WizardResources.h"
+#include "model/DataManagerContext.h"
 #include "model/VirtualFolder.h"
+
+#include <QLineEdit>
+
+#include <filesystem>
 
 CCorvantineSettingsPage::CCorvantineSettingsPage(CCorvantineWizard& wizard)
     : CCorvantinePage(wizard, IDD_CORVANTINE_SETTINGS)
@@ -32,4 +37,41 @@ BOOL CCorvantineSettingsPage::OnSetActive()
     PostWizardButtons(PSWIZB_BACK | PSWIZB_DISABLEDFINISH);
     sheet_->SetActivePage(0);
     return TRUE;
+}
+
+namespace {
+
+constexpr int kMaxDelay = 60;
+
+} // namespace
+
+LRESULT CCorvantineSettingsPage::OnWizardNext()
+{
+    auto refuseDelay = [this] {
+        MessageBox(CorvantineWizardString(IDS_CV_DELAY_RANGE), MB_ICONERROR);
+        if (auto* edit = qobject_cast<QLineEdit*>(general_->Item(IDC_CV_DELAY))) {
+            edit->setFocus();
+            edit->selectAll();
+        }
+        return LRESULT(-1);
+    };
+    QWidget* delayEdit = general_->IsCreated() ? general_->Item(IDC_CV_DELAY) : nullptr;
+    if (delayEdit && delayEdit->isEnabled() && GetDlgItemText(general_, IDC_CV_DELAY).empty())
+        return refuseDelay();
+    if (general_->IsCreated())
+        general_->DoDataExchange(true);
+    if (!general_->audioFile.empty()) {
+        CDataManagerContext* context = Wizard().Context();
+        DirEntryRefCountPtr entry = context ? context->GetEntry(general_->audioFile) : DirEntryRefCountPtr();
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(general_->audioFile, error) || !entry || !entry->HasDecoderFlag8()) {
+            MessageBox(FormatToString(CorvantineWizardString(IDS_CV_INVALID_AUDIO).c_str(),
+                                      general_->audioFile.c_str()),
+                       MB_ICONERROR);
+            return -1;
+        }
+    }
+    if (general_->delay > kMaxDelay)
+        return refuseDelay();
+    return 0;
 }

@@ -5,6 +5,7 @@
 #include "platform/ui/ImageResources.h"
 
 #include <QImage>
+#include <QString>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -13,6 +14,31 @@
 namespace {
 
 const StringResource kStrings[] = {
+    {IDS_CV_TIME_AT_LEAST_ONE, "時間至少必須是 1 秒。"},
+    {IDS_CV_DELAY_RANGE, "請輸入 0 到 60 秒之間的顯示時間。"},
+    {IDS_CV_PROJECT_SAVE_FAILED, "儲存專案檔 %s 時發生錯誤。"},
+    {IDS_CV_FILE_EXISTS, "檔案 %s 已經存在，是否要覆寫?"},
+    {IDS_CV_BAD_CHARACTERS, "檔案名稱不可包含下列任何字元:\n\\ / : * ? \" < > |"},
+    {IDS_CV_PROGRAM_FILTER, "程式 (*.exe)|*.exe||"},
+    {IDS_CV_INVALID_PATH, "路徑無效。"},
+    {IDS_CV_BUILD_FAILED, "建立投影片時發生錯誤，請再試一次。"},
+    {IDS_CV_BUILD_SUCCEEDED, "投影片已成功建立。"},
+    {IDS_CV_BUILDING, "正在建立投影片，這可能需要幾分鐘的時間..."},
+    {IDS_CV_BUILD_DONE, "完成"},
+    {IDS_CV_SAVER_EXISTS, "這個螢幕保護程式已經安裝，是否要覆寫?"},
+    {IDS_CV_BUILD_TITLE, "建立投影片"},
+    {IDS_CV_BUILD_SUBTITLE, "精靈正在建立您的投影片。"},
+    {IDS_CV_OUTPUT_TITLE, "輸出"},
+    {IDS_CV_OUTPUT_SUBTITLE, "選擇輸出檔案的位置和圖像的大小。"},
+    {IDS_CV_INVALID_AUDIO, "%s 不是有效的音效檔案。"},
+    {IDS_CV_SAVER_INSTALLED, "螢幕保護程式已經安裝。"},
+    {IDS_CV_SAVER_NOT_INSTALLED, "無法安裝螢幕保護程式。"},
+    {IDS_CV_SAVER_FILTER, "螢幕保護程式 (*.scr)|*.scr||"},
+    {IDS_CV_FLASH_FILTER, "Flash 動畫 (*.swf)|*.swf||"},
+    {IDS_CV_CREATE_FOLDER, "資料夾不存在，是否要建立?"},
+    {IDS_CV_FLASH_SIZE_MIN, "寬度和高度至少必須是 10 像素。"},
+    {IDS_CV_FLASH_TRANSITION_MIN, "轉場時間至少必須是 1 秒。"},
+    {IDS_CV_FLASH_DELAY_MIN, "顯示時間至少必須是 1 秒。"},
     {IDS_CV_PROJECT_CANNOT_OPEN, "無法開啟專案檔 %s。"},
     {IDS_CV_PROJECT_NOT_FOUND, "找不到專案檔 %s。"},
     {IDS_CV_PICTURES_MISSING, "專案中有 %d 個檔案已不存在，已從相簿中移除。"},
@@ -123,6 +149,81 @@ const DialogItemResource kTextItems[] = {
 };
 const DialogResource kText = {"文字", 0, 0, 310, 168, DS_SETFONT, "MS Shell Dlg", 8, kTextItems, std::size(kTextItems)};
 
+const DialogItemResource kOutputItems[] = {
+    {"Button", "圖像", -1, 7, 3, 303, 44, kGroupBox},
+    {"Static", "圖像大小上限:", -1, 14, 15, 60, 9, kShow},
+    {"ComboBox", "", IDC_CV_OUTPUT_SIZE, 78, 13, 110, 60, kList},
+    {"Button", "將小圖像放大至螢幕大小(&S)", IDC_CV_STRETCH_SMALL, 14, 31, 200, 10, kCheck},
+    {"Button", "輸出檔案", -1, 7, 50, 303, 44, kGroupBox},
+    {"Edit", "", IDC_CV_OUTPUT_PATH, 14, 62, 230, 12, kEdit},
+    {"Button", "瀏覽(&B)...", IDC_CV_BROWSE_OUTPUT, 252, 61, 50, 14, kTab},
+    {"Static", "預估檔案大小:", -1, 14, 79, 60, 9, kShow},
+    {"Static", "", IDC_CV_ESTIMATE, 78, 79, 120, 9, kShow},
+    {"Button", "儲存專案檔(&P)", IDC_CV_SAVE_PROJECT, 7, 100, 200, 10, kCheck},
+    {"Edit", "", IDC_CV_PROJECT_PATH, 14, 113, 230, 12, kEdit},
+    {"Button", "瀏覽(&R)...", IDC_CV_BROWSE_PROJECT_FILE, 252, 112, 50, 14, kTab},
+};
+const DialogResource kOutput = {"Corvantine", 0, 0, 317, 143, DS_SETFONT, "MS Shell Dlg", 8, kOutputItems,
+                                std::size(kOutputItems)};
+
+const DialogItemResource kBuildItems[] = {
+    {"Static", "", IDC_CV_BUILD_STATUS, 7, 7, 303, 18, kShow},
+    {"msctls_progress32", "", IDC_CV_BUILD_PROGRESS, 7, 30, 250, 12, kShow | WS_BORDER},
+    {"Button", "取消(&C)", IDC_CV_CANCEL_BUILD, 262, 29, 48, 14, kTab},
+    {"Static", "", IDC_CV_BUILD_PROGRESS_TEXT, 7, 47, 303, 9, kShow},
+    {"Button", "開始投影片(&S)", IDC_CV_START_SHOW, 7, 70, 110, 14, kTab},
+    {"Button", "燒錄到光碟(&D)...", IDC_CV_BURN_DISC, 7, 88, 110, 14, kTab},
+    {"Button", "測試螢幕保護程式(&T)", IDC_CV_TEST_SAVER, 7, 70, 110, 14, kTab},
+    {"Button", "安裝螢幕保護程式(&I)", IDC_CV_INSTALL_SAVER, 7, 88, 110, 14, kTab},
+    {"Button", "設定為預設的螢幕保護程式(&E)", IDC_CV_DEFAULT_SAVER, 122, 90, 180, 10, kCheck},
+};
+const DialogResource kBuild = {"Corvantine", 0, 0, 317, 143, DS_SETFONT, "MS Shell Dlg", 8, kBuildItems,
+                               std::size(kBuildItems)};
+
+const DialogItemResource kFlashSettingsItems[] = {
+    {"Button", "播放", -1, 7, 3, 145, 90, kGroupBox},
+    {"Button", "自動(&U)", IDC_CV_FLASH_AUTOMATIC, 14, 15, 60, 10, kRadio | WS_GROUP},
+    {"Button", "手動(&M)", IDC_CV_FLASH_MANUAL, 14, 29, 60, 10, kRadio},
+    {"Static", "轉場時間(秒):", -1, 14, 45, 60, 9, kShow},
+    {"Edit", "", IDC_CV_FLASH_TRANSITION, 78, 43, 30, 12, kEdit | ES_NUMBER},
+    {"msctls_updown32", "", IDC_CV_FLASH_TRANSITION_SPIN, 108, 43, 10, 12, kShow},
+    {"Static", "顯示時間(秒):", -1, 14, 61, 60, 9, kShow},
+    {"Edit", "", IDC_CV_FLASH_DELAY, 78, 59, 30, 12, kEdit | ES_NUMBER},
+    {"msctls_updown32", "", IDC_CV_FLASH_DELAY_SPIN, 108, 59, 10, 12, kShow},
+    {"Static", "順序:", -1, 14, 77, 30, 9, kShow},
+    {"ComboBox", "", IDC_CV_FLASH_ORDER, 48, 75, 72, 60, kList},
+    {"Button", "選項", -1, 158, 3, 152, 90, kGroupBox},
+    {"Button", "重複播放(&R)", IDC_CV_FLASH_LOOP, 165, 15, 135, 10, kCheck},
+    {"Button", "隱藏播放控制按鈕(&H)", IDC_CV_FLASH_HIDE_BUTTONS, 165, 29, 135, 10, kCheck},
+    {"Static", "背景顏色:", -1, 165, 45, 50, 9, kShow},
+    {"Button", "", IDC_CV_FLASH_BACKGROUND, 217, 43, 40, 14, kTab},
+    {"Static", "轉場效果品質: 最快", -1, 7, 102, 80, 9, kShow},
+    {"msctls_trackbar32", "", IDC_CV_FLASH_QUALITY, 87, 100, 180, 14, kTab},
+    {"Static", "最佳", -1, 270, 102, 30, 9, kShow},
+};
+const DialogResource kFlashSettings = {"Corvantine", 0, 0, 317, 143, DS_SETFONT, "MS Shell Dlg", 8,
+                                       kFlashSettingsItems, std::size(kFlashSettingsItems)};
+
+const DialogItemResource kFlashOutputItems[] = {
+    {"Button", "動畫大小", -1, 7, 3, 303, 44, kGroupBox},
+    {"Static", "寬度:", -1, 14, 16, 30, 9, kShow},
+    {"Edit", "", IDC_CV_FLASH_WIDTH, 46, 14, 36, 12, kEdit | ES_NUMBER},
+    {"msctls_updown32", "", IDC_CV_FLASH_WIDTH_SPIN, 82, 14, 10, 12, kShow},
+    {"Static", "高度:", -1, 104, 16, 30, 9, kShow},
+    {"Edit", "", IDC_CV_FLASH_HEIGHT, 136, 14, 36, 12, kEdit | ES_NUMBER},
+    {"msctls_updown32", "", IDC_CV_FLASH_HEIGHT_SPIN, 172, 14, 10, 12, kShow},
+    {"Button", "將圖像延展至動畫區域(&S)", IDC_CV_FLASH_STRETCH, 14, 32, 200, 10, kCheck},
+    {"Button", "產生 HTML 網頁(&H)", IDC_CV_FLASH_HTML, 214, 32, 90, 10, kCheck | WS_DISABLED},
+    {"Button", "動畫檔案", -1, 7, 50, 303, 30, kGroupBox},
+    {"Edit", "", IDC_CV_FLASH_PATH, 14, 62, 230, 12, kEdit},
+    {"Button", "瀏覽(&B)...", IDC_CV_FLASH_BROWSE, 252, 61, 50, 14, kTab},
+    {"Button", "儲存專案檔(&P)", IDC_CV_SAVE_PROJECT, 7, 90, 200, 10, kCheck},
+    {"Edit", "", IDC_CV_PROJECT_PATH, 14, 103, 230, 12, kEdit},
+    {"Button", "瀏覽(&R)...", IDC_CV_BROWSE_PROJECT_FILE, 252, 102, 50, 14, kTab},
+};
+const DialogResource kFlashOutput = {"Corvantine", 0, 0, 317, 143, DS_SETFONT, "MS Shell Dlg", 8, kFlashOutputItems,
+                                     std::size(kFlashOutputItems)};
+
 QImage HeaderBitmap()
 {
     QImage image(49, 49, QImage::Format_RGB32);
@@ -166,6 +267,10 @@ HINSTANCE CorvantineWizardModule()
         RegisterDialog(module, IDD_CORVANTINE_SETTINGS, kSettings);
         RegisterDialog(module, IDD_CORVANTINE_GENERAL, kGeneral);
         RegisterDialog(module, IDD_CORVANTINE_TEXT, kText);
+        RegisterDialog(module, IDD_CORVANTINE_OUTPUT, kOutput);
+        RegisterDialog(module, IDD_CORVANTINE_BUILD, kBuild);
+        RegisterDialog(module, IDD_CORVANTINE_FLASH_SETTINGS, kFlashSettings);
+        RegisterDialog(module, IDD_CORVANTINE_FLASH_OUTPUT, kFlashOutput);
         return module;
     }();
     return instance;
@@ -186,4 +291,18 @@ QImage CorvantineWizardBitmap(UINT id)
     }();
     (void)registered;
     return LoadBitmapResource(CorvantineWizardModule(), id);
+}
+
+// "Text|*.ext||" as a file dialog's filter.
+QString CorvantineDialogFilter(const std::string& filter)
+{
+    const std::size_t bar = filter.find('|');
+    if (bar == std::string::npos)
+        return QString::fromUtf8(filter.c_str());
+    const std::size_t end = filter.find('|', bar + 1);
+    const std::string patterns = filter.substr(bar + 1, end == std::string::npos ? std::string::npos : end - bar - 1);
+    QString text = QString::fromUtf8(filter.substr(0, bar).c_str());
+    QString list = QString::fromUtf8(patterns.c_str()).replace(QLatin1Char(';'), QLatin1Char(' '));
+    return text.contains(QLatin1Char('(')) ? text.left(text.indexOf(QLatin1Char('('))).trimmed() + " (" + list + ")"
+                                          : text + " (" + list + ")";
 }

@@ -4,6 +4,7 @@
 
 #include "creators/album/wizard/tests/WizardTestSupport.h"
 
+#include "creators/album/wizard/CorvantineOutputPages.h"
 #include "creators/album/wizard/WizardResources.h"
 #include "core/ProgramHelp.h"
 #include "testsupport/Tools.h"
@@ -23,8 +24,12 @@ TEST_F(WizardTest, LeavingTheStartPageInstallsOnlyTheLastKindsSequence)
     CheckDlgButton(&intro, IDC_CV_KIND_PROGRAM, BST_UNCHECKED);
     CheckDlgButton(&intro, IDC_CV_KIND_SAVER, BST_CHECKED);
     Next(*wizard);
-    const std::vector<PropertyPage*> program{&intro, &wizard->FilesPage(), &wizard->FileSettingsPage(),
-                                             &wizard->SettingsPage()};
+    const std::vector<PropertyPage*> program{&intro,
+                                             &wizard->FilesPage(),
+                                             &wizard->FileSettingsPage(),
+                                             &wizard->SettingsPage(),
+                                             &wizard->OutputPage(),
+                                             &wizard->BuildPage()};
     EXPECT_EQ(Pages(*wizard), program);
     EXPECT_EQ(wizard->GetOutputKind(), kCorvantineScreenSaver);
 
@@ -32,9 +37,15 @@ TEST_F(WizardTest, LeavingTheStartPageInstallsOnlyTheLastKindsSequence)
     CheckDlgButton(&intro, IDC_CV_KIND_SAVER, BST_UNCHECKED);
     CheckDlgButton(&intro, IDC_CV_KIND_FLASH, BST_CHECKED);
     Next(*wizard);
-    const std::vector<PropertyPage*> flash{&intro, &wizard->FilesPage(), &wizard->FileSettingsPage()};
+    const std::vector<PropertyPage*> flash{&intro,
+                                           &wizard->FilesPage(),
+                                           &wizard->FileSettingsPage(),
+                                           &wizard->FlashSettingsPage(),
+                                           &wizard->FlashOutputPage(),
+                                           &wizard->BuildPage()};
     EXPECT_EQ(Pages(*wizard), flash);
     EXPECT_EQ(wizard->PageIndex(&wizard->SettingsPage()), -1);
+    EXPECT_EQ(wizard->PageIndex(&wizard->OutputPage()), -1);
 
     std::vector<int> topics;
     SetProgramHelpOpener([&](int topic) {
