@@ -521,18 +521,18 @@ int CCorvantineBuild::BuildFlashMovie()
     if (!HasEnoughPictures())
         return 0;
     StartProgress();
-    const int fd = CreateWorkFile();
-    if (fd < 0) {
-        host_->MessageBox(BuildString(kIdsCreateFileFailed), MB_OK | MB_ICONERROR);
-        return 0;
-    }
-    ::close(fd);
 
     std::vector<FlashPicture> records;
     std::vector<std::unique_ptr<FlashImageTrans>> transitions;
     int result = 0;
     try {
-        CPathAnalyzer probe(workPath_.c_str(), true);
+        const std::string folder = files::ParentPath(files::AbsolutePath(outputPath_));
+        files::CreateFolders(folder);
+        CPathAnalyzer probe(AddBackslash(folder).c_str(), true);
+        const int fd = CreateWorkFile();
+        if (fd < 0)
+            throw CPathAnalyzerException(CPathAnalyzer::kNotWritable);
+        ::close(fd);
         const CorvantineFlashSettings& flash = project_.GetOptions().GetFlashSettings();
         FlashSlideShow show(flash.height, flash.width);
         show.SetBackgroundColor(flash.GetColor());

@@ -8,6 +8,7 @@
 #include "core/ThreadLib.h"
 #include "creators/album/AudioExport.h"
 #include "creators/album/PackageFile.h"
+#include "creators/album/PathAnalyzer.h"
 #include "creators/album/player/ReelShow.h"
 #include "model/testing/TestContext.h"
 #include "platform/files/AtomicFile.h"
@@ -35,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -540,6 +542,37 @@ TEST_F(AlbumBuildTest, ASoundOrVideoEntryStopsAFlashBuildButNotAProgram)
         EXPECT_EQ(Build(kCorvantineProgram, out_ + "/show.exe"), 1) << name;
         fs::remove(out_ + "/show.exe");
     }
+}
+
+TEST_F(AlbumBuildTest, AMovieTheWriterCouldNotFinishFailsTheBuild)
+{
+    Add(Picture("a.png", Qt::red, QSize(300, 300)));
+    Add(Picture("b.png", Qt::blue, QSize(300, 300)));
+    const std::string movie = out_ + "/movie.swf";
+    std::ofstream(movie) << "old movie";
+    // Writing stops at 3 KB: each slide's JPEG fits, the movie that holds both does not.
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 3 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int result = Build(kCorvantineFlash, movie);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(testsupport::ReadFile(movie), "old movie");
+    EXPECT_EQ(Names(out_), std::vector<std::string>{"movie.swf"});
+}
+
+TEST_F(AlbumBuildTest, AnUnusableMovieFolderIsReportedByTheProbe)
+{
+    Add(Picture("a.png"));
+    Add(Picture("b.png"));
+    std::ofstream(dir_.file("file")) << "x";
+    EXPECT_EQ(Build(kCorvantineFlash, dir_.file("file") + "/movie.swf"), 0);
+    EXPECT_EQ(host_.pathErrors, std::vector<int>{CPathAnalyzer::kNoFolder});
+    EXPECT_TRUE(host_.messages.empty());
 }
 
 // ---- Counting and estimating
