@@ -23,6 +23,7 @@
 #include "model/VirtualFolder.h"
 #include "platform/base/LargeBlock.h"
 #include "platform/resources/Resources.h"
+#include "platform/ui/Dialogs.h"
 #include "plugins/host/PlugInManager.h"
 
 #include <cstdio>
