@@ -20,8 +20,11 @@
 #include <string>
 
 class CDataManagerContext;
+class Dib;
 class FlashSlideShow;
 class Image;
+class PackageFile;
+class PlugInManager;
 struct FlashPicture;
 
 // A picture that cannot become part of a Flash movie; the text is its path.
@@ -92,7 +95,19 @@ public:
     const std::string& GetOutputPath() const { return outputPath_; }
 
 private:
-    struct Impl;
+    // Two pictures or more, or one of several pages.
+    bool HasEnoughPictures();
+    void StartProgress();
+    void ShowPictureProgress(int index);
+    void ShowPictureText(const std::string& path);
+    // The new file beside the output path, with its folder made first; its descriptor or -1.
+    int CreateWorkFile();
+    int FillPackage(PackageFile& package);
+    int AddSlide(PackageFile& package, CCorvantineFile& file, Image& image, int index, int page, int boxWidth,
+                 int boxHeight, std::int32_t displayTime, bool manual);
+    std::string SlideText(const CCorvantineFile& file, const std::string& text);
+    static bool SaveJpeg(PlugInManager& manager, const Dib& dib, const std::string& path);
+
     CCorvantineProject& project_;
     CDataManagerContext* context_;
     int outputKind_;
