@@ -264,7 +264,10 @@ void CCorvantineListBox::DrawItem(QPainter& painter, const QStyleOptionViewItem&
         links_.SetLinkRect(line.link, RECT{kTextLeft, top, kTextLeft + w, top + h});
 
         const int valueLeft = widest + 96, valueRight = R - L - 5;
-        const std::string value = CorvantineLinkValue(*file, line.link, plain, valueRight - valueLeft);
+        std::string value = CorvantineLinkValue(*file, line.link, plain, valueRight - valueLeft);
+        if (line.link == kLinkTransition && !randomLabel_.empty() && file->transitionName.empty() &&
+            file->transition == -2)
+            value = randomLabel_;
         painter.setFont(font);
         painter.setPen(WindowTextColour());
         painter.drawText(QRect(QPoint(valueLeft, line.y - 10), QPoint(valueRight - 1, line.y + 10 - 1)),
