@@ -2,6 +2,7 @@
 #include "app/LumvexApp.h"
 
 #include "browser/Browser.h"
+#include "browser/BrowserTools.h"
 #include "creators/pdf/wizard/PDFWizard.h"
 
 int CLumvexApp::RunPdfWizard(QWidget* owner)
