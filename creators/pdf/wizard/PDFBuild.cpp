@@ -52,7 +52,7 @@ Dib* TakePageAsDib(Image& image)
         return nullptr;
     auto* dib = new Dib;
     if (!dib->FromBitmap(bitmap)) {
-        delete dib;
+        DeleteDib(dib);
         return nullptr;
     }
     return dib;
@@ -185,14 +185,15 @@ PDFImageRecord PDFWizard::MakeJpegRecord(Image& image, int page)
             const LONG height = image.GetPageHeight(page);
             for (LONG rows = 0; rows < height; rows += kRowsPerStep)
                 image.DecodeStep(kRowsPerStep, nullptr);
-            decoded = image.TakeRenderedPage(false);
+            // The last step stores a finished page itself and lets the renderer go.
+            decoded = image.HasRenderer() ? image.TakeRenderedPage(false) : (image.IsPageReady(page) ? 1 : 0);
         }
     } else {
         decoded = image.Decode(options);
     }
     if (decoded <= 0)
         throw PDFBuildException(sourceName);
-    std::unique_ptr<Dib> dib(TakePageAsDib(image));
+    std::unique_ptr<Dib, void (*)(Dib*)> dib(TakePageAsDib(image), &DeleteDib);
     image.Reset(false);
     if (!dib)
         throw PDFBuildException(sourceName);

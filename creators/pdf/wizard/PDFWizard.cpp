@@ -22,6 +22,7 @@ PDFWizard::PDFWizard(IBrowser* browser, QWidget* parent)
     : PropertySheet("PDF", parent), browser_(browser), context_(browser ? browser->GetDataContext() : nullptr),
       pictures_(32), random_(static_cast<UINT>(std::time(nullptr)))
 {
+    pictures_.SetOwnsItems(true);
     options_ = std::make_unique<PDFOptions>();
     intro_ = std::make_unique<PDFIntroPage>(*this);
     files_ = std::make_unique<PDFFilesPage>(*this);

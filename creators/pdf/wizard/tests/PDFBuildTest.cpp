@@ -64,8 +64,9 @@ TEST_F(PdfBuildTest, SlideShowPageCarriesTheTransitionLeadingIntoIt)
     EXPECT_EQ(styles[1], "Split");
     EXPECT_EQ(styles[2], "Wipe");
     CheckWithTools(output);
+    // mutool counts array items from 1: the second page.
     const testsupport::ToolAnswer trans =
-        testsupport::RunToolAnswer({"mutool", "show", output, "trailer/Root/Pages/Kids/1/Trans/S"});
+        testsupport::RunToolAnswer({"mutool", "show", output, "trailer/Root/Pages/Kids/2/Trans/S"});
     EXPECT_NE(trans.output.find("Split"), std::string::npos) << trans.output;
     EXPECT_TRUE(TemporaryJpegs().empty());
 }
