@@ -83,6 +83,8 @@ public:
     void SetLinkShown(int link, bool shown);
     // What a random transition shows in place of the album's own word (the PDF wizard's list).
     void SetRandomLabel(const std::string& label) { randomLabel_ = label; }
+    // What a row shows beside the link.
+    std::string LinkValue(const CCorvantineFile& file, int link, const QFontMetrics& metrics, int width) const;
     bool IsLinkShown(int link) const { return links_.IsLinkShown(link); }
     CCorvantineLinkTracker::Hit PressedLink() const { return links_.Pressed(); }
 

@@ -84,6 +84,12 @@ bool PDFIntroPage::OnCommand(UINT id)
 
 LRESULT PDFIntroPage::OnWizardNext()
 {
+    if (IsDlgButtonChecked(this, IDC_PDF_ALL_IN_ONE) == BST_CHECKED)
+        Wizard().SetChoice(PDFWizard::kAllInOne);
+    else if (IsDlgButtonChecked(this, IDC_PDF_ONE_EACH) == BST_CHECKED)
+        Wizard().SetChoice(PDFWizard::kOnePerPicture);
+    else
+        Wizard().SetChoice(PDFWizard::kSlideShow);
     if (Wizard().GetChoice() == PDFWizard::kSlideShow)
         Wizard().QueueSlideShowPages();
     else
