@@ -265,7 +265,10 @@ TEST_F(PdfPagesTest, AWholeRunBuildsAndTheSheetStaysOpenWhileItDoes)
     Next(*wizard);
     if (!done)
         loop.exec();
+    uitest::RunPending();
     closedDuringBuild = !wizard->isVisible();
+    EXPECT_TRUE(wizard->Button(ID_WIZFINISH)->isEnabled());
+    EXPECT_TRUE(wizard->Button(ID_WIZBACK)->isEnabled());
     EXPECT_TRUE(asked);
     EXPECT_TRUE(ok);
     EXPECT_FALSE(closedDuringBuild);
