@@ -216,6 +216,19 @@ TEST_F(PdfPagesTest, TransitionListShowsRandomAndNothingForNone)
     EXPECT_EQ(list->LinkValue(*list->GetFile(0), kLinkTransition, metrics, 200), "<Random>");
     EXPECT_EQ(list->LinkValue(*list->GetFile(1), kLinkTransition, metrics, 200), "");
     EXPECT_FALSE(list->IsLinkShown(kLinkCaption));
+
+    // The apply-to-all box gives every picture the choice and its name.
+    page.transitionDialog = [](int* transition, bool* applyToAll, std::string* name) {
+        *transition = 3;
+        *applyToAll = true;
+        *name = "Wipe";
+        return true;
+    };
+    page.OnTransitionLink(1);
+    for (std::int32_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(wizard->GetPictures()[i]->transition, 3);
+        EXPECT_EQ(list->LinkValue(*list->GetFile(i), kLinkTransition, metrics, 200), "Wipe");
+    }
     EXPECT_FALSE(list->IsLinkShown(kLinkAudio));
     if (const char* shots = std::getenv("LUMVEX_PDF_SCREENSHOTS")) {
         wizard->show();
