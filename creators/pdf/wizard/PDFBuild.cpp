@@ -47,12 +47,14 @@ Dib* TakePageAsDib(Image& image)
 {
     if (Dib* taken = image.TakePageDib(-1))
         return taken;
-    HBITMAP bitmap = image.GetPageBitmap(-1);
+    // The page's own pixels change hands: a copy would hold the page twice.
+    HBITMAP bitmap = image.TakePageBitmap(-1);
     if (!bitmap)
         return nullptr;
     auto* dib = new Dib;
-    if (!dib->FromBitmap(bitmap)) {
+    if (!dib->FromBitmapShared(bitmap, true)) {
         DeleteDib(dib);
+        DeleteObject(bitmap);
         return nullptr;
     }
     return dib;
