@@ -463,6 +463,7 @@ int CLumvexApp::RunProgramDialog(QWidget* owner, ExternalDialogRequest& request)
     case ExternalDialog::DiscWizard: return RunDiscWizard(owner, request);
     case ExternalDialog::PhoneImport: return RunPhoneImport(owner);
     case ExternalDialog::ScreenSaverPictures: return RunScreenSaverPictures(owner);
+    case ExternalDialog::PdfWizard: return RunPdfWizard(owner);
     case ExternalDialog::ShareFolder:
     case ExternalDialog::ShareCategory: return RunShareCommand(owner, request);
     case ExternalDialog::SharingServer: return RunSharingServer(owner, request);

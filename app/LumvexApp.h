@@ -253,6 +253,8 @@ private:
     int RunDiscWizard(QWidget* owner, const ExternalDialogRequest& request);
     int RunPhoneImport(QWidget* owner);
     int RunScreenSaverPictures(QWidget* owner);
+    // The browser's create-PDF command: the PDF wizard, modal over the browser's frame.
+    int RunPdfWizard(QWidget* owner);
     int RunShareCommand(QWidget* owner, const ExternalDialogRequest& request);
     int RunSharingServer(QWidget* owner, const ExternalDialogRequest& request);
     int RunShareSettings(QWidget* owner, const ExternalDialogRequest& request);

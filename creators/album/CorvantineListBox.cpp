@@ -264,7 +264,7 @@ void CCorvantineListBox::DrawItem(QPainter& painter, const QStyleOptionViewItem&
         links_.SetLinkRect(line.link, RECT{kTextLeft, top, kTextLeft + w, top + h});
 
         const int valueLeft = widest + 96, valueRight = R - L - 5;
-        const std::string value = CorvantineLinkValue(*file, line.link, plain, valueRight - valueLeft);
+        const std::string value = LinkValue(*file, line.link, plain, valueRight - valueLeft);
         painter.setFont(font);
         painter.setPen(WindowTextColour());
         painter.drawText(QRect(QPoint(valueLeft, line.y - 10), QPoint(valueRight - 1, line.y + 10 - 1)),
@@ -337,4 +337,12 @@ LRESULT CCorvantineListBox::WindowProc(Message& message)
         return 0;
     }
     return 0;
+}
+
+std::string CCorvantineListBox::LinkValue(const CCorvantineFile& file, int link, const QFontMetrics& metrics,
+                                          int width) const
+{
+    if (link == kLinkTransition && !randomLabel_.empty() && file.transitionName.empty() && file.transition == -2)
+        return randomLabel_;
+    return CorvantineLinkValue(file, link, metrics, width);
 }

@@ -21,6 +21,7 @@
 #include <QListWidget>
 
 #include <memory>
+#include <string>
 
 class COptions;
 class IBrowser;
@@ -80,6 +81,10 @@ public:
 
     // The page hides the audio and caption links for some outputs.
     void SetLinkShown(int link, bool shown);
+    // What a random transition shows in place of the album's own word (the PDF wizard's list).
+    void SetRandomLabel(const std::string& label) { randomLabel_ = label; }
+    // What a row shows beside the link.
+    std::string LinkValue(const CCorvantineFile& file, int link, const QFontMetrics& metrics, int width) const;
     bool IsLinkShown(int link) const { return links_.IsLinkShown(link); }
     CCorvantineLinkTracker::Hit PressedLink() const { return links_.Pressed(); }
 
@@ -108,4 +113,5 @@ private:
     QCursor handCursor_{Qt::PointingHandCursor};
     QCursor normalCursor_;
     CCorvantineLinkTracker links_;
+    std::string randomLabel_;
 };
