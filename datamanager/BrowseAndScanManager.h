@@ -345,6 +345,10 @@ struct CBrowseAndScanManager::ScanRecord {
     CBrowseAndScanManager* manager = nullptr;
     CBrowseScanJob* job = nullptr;
     CDataManagerContext* context = nullptr;
+    // A scan that catalogues folders the catalogue may not hold yet (the catalogue scan
+    // wizard's): each walked folder gets its record before its files are scanned, since files
+    // of a folder without one are passed over.
+    bool addFolders = false;
 };
 
 // The file facts of the entry's path, read again into the entry as cached values; false when

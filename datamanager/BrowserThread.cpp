@@ -507,6 +507,7 @@ void CBrowseAndScanManager::ScanBrowseEntries(ThreadRecord& record)
     scan.manager = this;
     scan.job = job;
     scan.context = context_;
+    scan.addFolders = true;
     const CDirRefTable& entries = record.request.entries;
     for (std::int32_t i = 0; i < entries.GetCount(); ++i) {
         if (job->IsCancelled())

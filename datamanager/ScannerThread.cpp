@@ -256,6 +256,13 @@ int CBrowseAndScanManager::ScanFolderTree(const DirEntryRefCountPtr& folderEntry
     if (job->IsCancelled())
         return 0;
     if (!destination && record && selected.GetCount() > 0 && !folderEntry->IsExcluded()) {
+        if (record->addFolders) {
+            RefCountPtr<CVirtualFolder> folder;
+            folderEntry->OpenAsFolder(folder, true, archives);
+            std::int64_t folderId = 0, folderAssetId = 0;
+            if (folder)
+                folder->GetDatabaseIDs(&folderId, &folderAssetId, context_, 1);
+        }
         job->SetEntries(selected);
         RunScan(*record);
         job->ScanDone(); // the browse still serves the job, so it stays
