@@ -1,5 +1,7 @@
 #include "maintenance/database/ScanWizard.h"
 
+#include "browser/trees/CheckBoxFolderTreeCtrl.h"
+#include "browser/viewfilter/ViewFilter.h"
 #include "core/DBNotificationHandlers.h"
 #include "core/Formatting.h"
 #include "core/Options.h"
@@ -7,13 +9,14 @@
 #include "core/OptionsFeatures.h"
 #include "core/ProgramHelp.h"
 #include "core/ShellUtils.h"
+#include "model/FolderTree.h"
+#include "model/VirtualFolder.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/Window.h"
 
 #include <QCheckBox>
 #include <QEvent>
 #include <QDateTimeEdit>
-#include <QFileDialog>
 #include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -23,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QStandardItem>
 #include <QTabBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -361,9 +365,8 @@ void CScanWiz2Tab1Dlg::OnAddFolders()
     if (chooser) {
         chosen = chooser(this);
     } else {
-        const QString folder = QFileDialog::getExistingDirectory(this, Text(IDS_SCAN_FOLDERS_TITLE));
-        if (!folder.isEmpty())
-            chosen.push_back(folder.toStdString());
+        CScanWizardAddFoldersDialog dialog(settings_, this, this);
+        dialog.DoModal();
     }
     for (const std::string& path : chosen) {
         LPITEMIDLIST list = shell::ItemIdListFromPath(path);
@@ -424,6 +427,99 @@ void CScanWiz2Tab1Dlg::OnProperties()
             folder->includeSubfolders = state == BST_CHECKED ? 1 : 0;
     }
     RefreshSubfolderTexts();
+}
+
+// ---- The folder chooser
+
+CScanWizardAddFoldersDialog::CScanWizardAddFoldersDialog(ScanSettings& settings, CScanWiz2Tab1Dlg* list,
+                                                         QWidget* parent, const DirEntryRefCountPtr& root)
+    : DialogBase(parent), settings_(settings), list_(list)
+{
+    setWindowTitle(Text(IDS_SCAN_FOLDERS_TITLE));
+    auto* browser = dynamic_cast<IViewFilterBrowser*>(settings_.browser);
+    CDataManagerContext* context = settings_.browser ? settings_.browser->GetDataContext() : nullptr;
+    DirEntryRefCountPtr top = root;
+    if (!top && context)
+        top = context->GetEntry(kRootFolderPath);
+    auto* layout = new QVBoxLayout(this);
+    if (top && context) {
+        model_ = std::make_unique<DataManager::CFolderTree>(top, context, 0, 0, 0);
+        tree_ = std::make_unique<CScanFoldersCtrl>(browser, model_.get(), nullptr, 0, this);
+        model_->SetNotifyWindow(tree_->Handle());
+        tree_->setMinimumSize(280, 320);
+        layout->addWidget(tree_.get());
+    }
+    auto* buttons = new QHBoxLayout;
+    auto* ok = Identified(new QPushButton(QStringLiteral("確定"), this), IDOK);
+    auto* cancel = Identified(new QPushButton(QStringLiteral("取消"), this), IDCANCEL);
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+}
+
+CScanWizardAddFoldersDialog::~CScanWizardAddFoldersDialog()
+{
+    // The model's workers call the tree: it lets go of them before either goes.
+    if (tree_)
+        tree_->DetachFromModel();
+    tree_.reset();
+    model_.reset();
+}
+
+BOOL CScanWizardAddFoldersDialog::OnInitDialog()
+{
+    if (tree_)
+        tree_->Create();
+    return TRUE;
+}
+
+void CScanWizardAddFoldersDialog::AddCheckedFolders()
+{
+    if (!tree_)
+        return;
+    QStandardItem* top = tree_->Model().invisibleRootItem();
+    for (int row = 0; row < top->rowCount(); ++row)
+        CollectCheckedFolders(*tree_, top->child(row), settings_, list_);
+}
+
+void CScanWizardAddFoldersDialog::OnOK()
+{
+    AddCheckedFolders();
+    DialogBase::OnOK();
+}
+
+bool IsSubtreeChecked(CScanFoldersCtrl& tree, QStandardItem* item)
+{
+    for (int row = 0; row < item->rowCount(); ++row) {
+        QStandardItem* child = item->child(row);
+        if (!tree.IsItemChecked(child) || !IsSubtreeChecked(tree, child))
+            return false;
+    }
+    return true;
+}
+
+void CollectCheckedFolders(CScanFoldersCtrl& tree, QStandardItem* item, ScanSettings& settings,
+                           CScanWiz2Tab1Dlg* list)
+{
+    if (!item)
+        return;
+    bool visitChildren = true;
+    if (tree.IsItemChecked(item)) {
+        DirEntryRefCountPtr entry = tree.GetItemEntry(item);
+        LPITEMIDLIST idList = entry ? shell::ItemIdListFromPath(entry->GetPath()) : nullptr;
+        if (idList) {
+            const int subfolders = IsSubtreeChecked(tree, item) ? 1 : 0;
+            if (ScanSettings::ScanFolder* folder = settings.AddFolder(idList, subfolders, 0))
+                if (list)
+                    list->AddFolderToList(folder);
+            shell::FreeItemIdList(idList);
+            visitChildren = subfolders == 0;
+        }
+    }
+    if (visitChildren)
+        for (int row = 0; row < item->rowCount(); ++row)
+            CollectCheckedFolders(tree, item->child(row), settings, list);
 }
 
 // ---- The options tab

@@ -283,6 +283,39 @@ private:
     QCheckBox* box_;
 };
 
+class CScanFoldersCtrl;
+class QStandardItem;
+namespace DataManager {
+class CFolderTree;
+}
+
+// The folder chooser of the folder list: a check-box tree of every folder from the top of the
+// browser's folders (or a given root), opened at My Pictures; OK lists the checked folders.
+class CScanWizardAddFoldersDialog : public DialogBase {
+public:
+    CScanWizardAddFoldersDialog(ScanSettings& settings, CScanWiz2Tab1Dlg* list, QWidget* parent,
+                                const DirEntryRefCountPtr& root = {});
+    ~CScanWizardAddFoldersDialog() override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    CScanFoldersCtrl* Tree() const { return tree_.get(); }
+    // The checked folders go into the settings' table and the list.
+    void AddCheckedFolders();
+
+private:
+    ScanSettings& settings_;
+    CScanWiz2Tab1Dlg* list_;
+    std::unique_ptr<DataManager::CFolderTree> model_;
+    std::unique_ptr<CScanFoldersCtrl> tree_;
+};
+
+// Whether every descendant of the item is checked.
+bool IsSubtreeChecked(CScanFoldersCtrl& tree, QStandardItem* item);
+// A checked item becomes a folder (with its subfolders when its whole subtree is checked, and
+// then its children are not visited); the children of other items are visited in order.
+void CollectCheckedFolders(CScanFoldersCtrl& tree, QStandardItem* item, ScanSettings& settings,
+                           CScanWiz2Tab1Dlg* list);
+
 // The progress page: runs the scan folder by folder.
 class CScanPage3 : public CScanPage {
 public:

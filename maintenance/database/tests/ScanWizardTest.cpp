@@ -5,6 +5,9 @@
 // is freed.
 #include "maintenance/database/ScanWizard.h"
 
+#include "browser/trees/CheckBoxFolderTreeCtrl.h"
+#include "browser/trees/tests/FolderTreeFixture.h"
+
 #include "catalogue/service/BusinessConnection.h"
 #include "catalogue/service/CommunicationLayer.h"
 #include "core/DBNotificationHandlers.h"
@@ -30,6 +33,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardItem>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -614,6 +618,69 @@ TEST_F(ScanProgressTest, AnItemMessageForAPageThatIsGoneFreesItsEntry)
     EXPECT_FALSE(PostMessage(handle, WM_SCAN_ITEM_SCANNED, 0, std::make_unique<PayloadOf<DirEntryRefCountPtr>>(entry)));
     uitest::RunPending();
     EXPECT_EQ(entry.GetCount(), held);
+}
+
+// ---- The folder chooser's tree
+
+
+class ScanAddFoldersTest : public treetest::FolderTreeFixture {
+protected:
+    QStandardItem* Child(QStandardItem* under, const char* name)
+    {
+        for (int row = 0; row < under->rowCount(); ++row)
+            if (under->child(row)->text() == QString::fromUtf8(name))
+                return under->child(row);
+        return nullptr;
+    }
+    // Opens the item and waits for its sub-folders.
+    QStandardItem* Open(CScanFoldersCtrl& tree, QStandardItem* under, const char* name, int children)
+    {
+        QStandardItem* item = Child(under, name);
+        EXPECT_NE(item, nullptr) << name;
+        if (!item)
+            return nullptr;
+        tree.expand(item->index());
+        EXPECT_TRUE(uitest::RunUntil([&] { return item->rowCount() == children; })) << name;
+        return item;
+    }
+    std::vector<std::pair<std::string, int>> Rows(const ScanSettings& settings)
+    {
+        std::vector<std::pair<std::string, int>> rows;
+        for (std::int32_t i = 0; i < settings.folders.GetCount(); ++i)
+            rows.emplace_back(shell::PathFromItemIdList(settings.folders[i]->idList),
+                              settings.folders[i]->includeSubfolders);
+        return rows;
+    }
+};
+
+TEST_F(ScanAddFoldersTest, CheckedSubtreesBecomeOneRowAndPartlyCheckedOnesARowEach)
+{
+    ScanSettings settings;
+    settings.browser = &browser_;
+    CScanWizardAddFoldersDialog dialog(settings, nullptr, nullptr, context_->GetEntry(dir_.file("root")));
+    dialog.OnInitDialog();
+    CScanFoldersCtrl& tree = *dialog.Tree();
+    dialog.show();
+    QStandardItem* top = tree.Model().invisibleRootItem();
+    ASSERT_TRUE(uitest::RunUntil([&] { return top->rowCount() == 4; }));
+    QStandardItem* alpha = Open(tree, top, "Alpha", 1);
+    QStandardItem* gamma = Open(tree, top, "Gamma", 1);
+    QStandardItem* deep = Open(tree, gamma, "deep", 1);
+    ASSERT_TRUE(alpha && gamma && deep);
+
+    tree.SetItemCheckState(alpha, 2 << CCheckBoxFolderTreeCtrl::kStateShift);
+    tree.SetItemCheckState(gamma, 2 << CCheckBoxFolderTreeCtrl::kStateShift);
+    tree.SetItemCheckState(deep, 3 << CCheckBoxFolderTreeCtrl::kStateShift);
+    tree.SetItemCheckState(deep->child(0), 2 << CCheckBoxFolderTreeCtrl::kStateShift);
+    EXPECT_TRUE(IsSubtreeChecked(tree, alpha));
+    EXPECT_FALSE(IsSubtreeChecked(tree, gamma));
+
+    dialog.OnOK();
+    EXPECT_EQ(Rows(settings), (std::vector<std::pair<std::string, int>>{{dir_.file("root/Alpha"), 1},
+                                                                         {dir_.file("root/Gamma"), 0},
+                                                                         {dir_.file("root/Gamma/deep/deeper"), 1}}));
+    dialog.AddCheckedFolders();
+    EXPECT_EQ(settings.folders.GetCount(), 3) << "folders listed already are not added again";
 }
 
 } // namespace
