@@ -86,7 +86,7 @@ CBrowseScanJob* CBrowseAndScanManager::StartScan(const CScanParam* options, HWND
 {
     if (!options)
         return nullptr;
-    CancelAllJobs();
+    CancelViewJobs();
     auto* job = new CBrowseScanJob(context_, &jobs_, flag ? 1 : 2, window, 1, {}, 0, 0, 1);
     job->SetEntries(entries);
     return StartScanJob(options, job);
@@ -97,7 +97,7 @@ CBrowseScanJob* CBrowseAndScanManager::StartEntryScan(const CScanParam* options,
 {
     if (!options)
         return nullptr;
-    CancelAllJobs();
+    CancelViewJobs();
     // The list's priority callback answers the list's rows, not these entries' indexes: a
     // scan of chosen entries runs in its own order.
     CScanParam own = *options;

@@ -581,6 +581,9 @@ TEST_F(ScanProgressTest, FinishDuringTheScanHidesTheWizardWhichEndsItselfWhenDon
     EXPECT_TRUE(wizard->InBackground());
     EXPECT_FALSE(wizard->isVisible());
     sheet.release(); // the wizard is its own owner now
+    // The window's own work starting over leaves the catalogue scan alone.
+    DataManager::CScanParam rescan;
+    context->GetBrowseAndScanManager()->StartScan(&rescan, nullptr, CDirRefTable(), false);
     ASSERT_TRUE(uitest::RunUntil([&] { return wizard.isNull(); }, 30000));
     for (const char* name : {"/a.jpg", "/trip/day2/d.jpg"})
         EXPECT_EQ(context->GetEntry(root + name)->GetCaption(kLoadCatalogueOnly), "Harbour") << name;
