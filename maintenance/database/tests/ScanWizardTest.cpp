@@ -19,6 +19,7 @@
 #include "core/ThreadLib.h"
 #include "datamanager/BrowseAndScanManager.h"
 #include "datamanager/DataManagerContext.h"
+#include "model/VirtualFolder.h"
 #include "model/testing/TestContext.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/DialogTemplates.h"
@@ -539,6 +540,22 @@ TEST_F(ScanProgressTest, FoldersWithoutSubfoldersAreScannedOneAfterTheOther)
     ASSERT_TRUE(uitest::RunUntil([&] { return page->IsDone(); }, 30000));
     EXPECT_EQ(page->FolderIndex(), 2);
     EXPECT_EQ(page->Catalogued(), 3) << "a.jpg, b.jpg and d.jpg";
+}
+
+TEST_F(ScanProgressTest, AnExcludedSubfolderAndTextFilesStayOutOfTheCatalogue)
+{
+    const std::string root = PictureTree();
+    RefCountPtr<CVirtualFolder> trip;
+    context->GetEntry(root + "/trip")->OpenAsFolder(trip);
+    ASSERT_TRUE(trip);
+    ASSERT_EQ(trip->SetExcluded(trip, context.get(), 1), 1);
+    CScanPage3* page = Start({root}, 1);
+    settings->caption = "Harbour";
+    Show(page);
+    ASSERT_TRUE(uitest::RunUntil([&] { return page->IsDone(); }, 30000));
+    EXPECT_EQ(Captioned({root + "/a.jpg", root + "/b.jpg", root + "/trip/c.jpg", root + "/trip/day2/d.jpg",
+                         root + "/notes.txt"}),
+              (std::set<std::string>{"a.jpg", "b.jpg"}));
 }
 
 TEST_F(ScanProgressTest, WithoutACatalogueNothingIsScannedAndFinishStaysDisabled)
