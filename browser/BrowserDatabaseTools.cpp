@@ -11,6 +11,7 @@
 #include "browser/BrowserResources.h"
 #include "browser/BrowserTools.h"
 #include "maintenance/database/DBWizard.h"
+#include "maintenance/database/ScanWizard.h"
 #include "options/OptionsDlg.h"
 #include "platform/disc/Disc.h"
 #include "platform/resources/Resources.h"
@@ -87,7 +88,7 @@ public:
     {
         return std::make_unique<DBWizardJob>(catalogueFolder);
     }
-    void RunScanWizard(IBrowser*) override {}
+    void RunScanWizard(IBrowser* browser) override { ::RunScanWizard(browser); }
     AcquireOutcome RunAcquireWizard(CBrowser* frame, const DeviceRequest* request, int startMode) override
     {
         AcquireRequest device;

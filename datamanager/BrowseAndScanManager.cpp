@@ -210,7 +210,7 @@ void CBrowseScanJob::ScanDone()
             bool othersScanning = false;
             if (list_)
                 for (CBrowseScanJob* other : list_->jobs_)
-                    if (other != this) {
+                    if (other != this && !other->KeepsGoing()) {
                         CriticalSectionScope otherScope(other->lock_);
                         othersScanning = othersScanning || other->state_ == kScanning;
                     }
@@ -262,12 +262,14 @@ std::int32_t CBrowseScanJobList::GetCount()
     return static_cast<std::int32_t>(jobs_.size());
 }
 
-void CBrowseScanJobList::CancelAll()
+void CBrowseScanJobList::CancelAll(bool spareKeepers)
 {
     std::vector<CBrowseScanJob*> gone;
     {
         CriticalSectionScope scope(lock_);
         for (CBrowseScanJob* job : jobs_) {
+            if (spareKeepers && job->KeepsGoing())
+                continue;
             job->Cancel();
             CriticalSectionScope jobScope(job->lock_);
             if (job->MayGoLocked())
@@ -333,6 +335,11 @@ void CBrowseAndScanManager::SetQueryStarter(QueryStarter starter)
 void CBrowseAndScanManager::CancelAllJobs()
 {
     jobs_.CancelAll();
+}
+
+void CBrowseAndScanManager::CancelViewJobs()
+{
+    jobs_.CancelAll(true);
 }
 
 bool CBrowseAndScanManager::HasRunningJob()

@@ -151,6 +151,10 @@ public:
     int GetRemaining();
     bool IsCancelled();
     void Cancel();
+    // A job that keeps going while the window's own work starts over (the catalogue scan
+    // wizard's): only a cancel of every job stops it. Set before its thread starts.
+    void SetKeepsGoing() { keepsGoing_.store(true); }
+    bool KeepsGoing() const { return keepsGoing_.load(); }
 
     void SetBrowsing();
     // Hands the job over: an auto-delete job that no thread serves is deleted, a listed job
@@ -199,6 +203,7 @@ private:
     CDirRefTable entries_;
     int remaining_ = 0;
     bool handedToWindow_ = false; // posted with 32770, waiting for its scan
+    std::atomic<bool> keepsGoing_{false};
     bool scanStarted_ = false;
 };
 
@@ -211,7 +216,8 @@ public:
     CBrowseScanJobList& operator=(const CBrowseScanJobList&) = delete;
 
     std::int32_t GetCount();
-    void CancelAll();
+    // Every job, or with spareKeepers every job but those that keep going.
+    void CancelAll(bool spareKeepers = false);
     bool HasRunningJob();
     // Whether a thread still works for a listed job (cancelled ones included).
     bool HasServedJob();
@@ -255,6 +261,9 @@ public:
     void SetQueryStarter(QueryStarter starter);
 
     void CancelAllJobs();
+    // The window's own work, which a new browse or scan replaces: every job but those that
+    // keep going.
+    void CancelViewJobs();
     bool HasRunningJob();
     // Up to 100 polls 20 ms apart, handling messages sent to this thread meanwhile; 1 when no
     // job runs and no thread works for a job any more, 0 when the polls ran out.
@@ -345,6 +354,10 @@ struct CBrowseAndScanManager::ScanRecord {
     CBrowseAndScanManager* manager = nullptr;
     CBrowseScanJob* job = nullptr;
     CDataManagerContext* context = nullptr;
+    // A scan that catalogues folders the catalogue may not hold yet (the catalogue scan
+    // wizard's): each walked folder gets its record before its files are scanned, since files
+    // of a folder without one are passed over.
+    bool addFolders = false;
 };
 
 // The file facts of the entry's path, read again into the entry as cached values; false when

@@ -91,7 +91,7 @@ DWORD CBrowseAndScanManager::Browse(const CBrowseParam& request, HWND window)
 {
     if (request.browseKind != 0 && request.browseKind != 1 && request.browseKind != 3)
         return 0;
-    CancelAllJobs();
+    CancelViewJobs();
     auto record = std::make_unique<ThreadRecord>(request);
     record->manager = this;
     const int kind = request.browseKind;
@@ -127,6 +127,7 @@ DWORD CBrowseAndScanManager::BrowseForScan(const CBrowseParam& request, const CS
         record->scan = std::make_unique<CScanParam>(*options);
     record->job = new CBrowseScanJob(context_, &jobs_, 1, window, 2, {}, request.recursive, 0, 0);
     CBrowseScanJob* job = record->job;
+    job->SetKeepsGoing();
     {
         CriticalSectionScope scope(job->lock_);
         job->browseThreadId_ = ~DWORD{0};
@@ -507,6 +508,7 @@ void CBrowseAndScanManager::ScanBrowseEntries(ThreadRecord& record)
     scan.manager = this;
     scan.job = job;
     scan.context = context_;
+    scan.addFolders = true;
     const CDirRefTable& entries = record.request.entries;
     for (std::int32_t i = 0; i < entries.GetCount(); ++i) {
         if (job->IsCancelled())

@@ -27,6 +27,7 @@
 #include "model/VirtualFolder.h"
 #include "platform/files/Paths.h"
 #include "plugins/host/Image.h"
+#include "platform/resources/Resources.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
@@ -206,12 +207,36 @@ enum : int {
 // The window's bars count in 1/1000s: byte counts do not fit a bar's int.
 constexpr int kBarSteps = 1000;
 
+enum : UINT {
+    IDS_COPYING_FILE = 1130,
+    IDS_MOVING_FILE = 1131,
+    IDS_FILES_LEFT = 1134,
+    IDS_COPYING_CAPTION = 1135,
+    IDS_MOVING_CAPTION = 1136,
+};
+
+const StringResource kProgressStrings[] = {
+    {IDS_COPYING_FILE, "複製檔案中:\n\n"},
+    {IDS_MOVING_FILE, "移動檔案中:\n\n"},
+    {IDS_FILES_LEFT, "剩餘檔案: %d"},
+    {IDS_COPYING_CAPTION, "複製檔案中..."},
+    {IDS_MOVING_CAPTION, "移動檔案中..."},
+};
+
+std::string ProgressText(UINT id)
+{
+    static HINSTANCE module = RegisterStringTable("LumvexFileProgress", kProgressStrings);
+    const char* text = FindResourceString(module, id);
+    return text ? text : "";
+}
+
 QWidget* MakeProgressWindow(int operation, bool* cancelled)
 {
     // A window of its own rather than a child of the owner: disabling the owner would disable
     // its children, Cancel among them.
     auto* window = new QDialog(nullptr);
-    window->setWindowTitle(QString::fromUtf8(operation == FILEOP_MOVE ? "移動檔案中..." : "複製檔案中..."));
+    window->setWindowTitle(
+        QString::fromStdString(ProgressText(operation == FILEOP_MOVE ? IDS_MOVING_CAPTION : IDS_COPYING_CAPTION)));
     auto* layout = new QVBoxLayout(window);
     auto addLabel = [&](int id) {
         auto* label = new QLabel(window);
@@ -304,7 +329,7 @@ void FileOperationProgressWindow::ShowProgress(TransferProgress* progress)
     if (!window_)
         return;
     QWidget* window = window_.get();
-    std::string text = operation_ == FILEOP_MOVE ? "移動檔案中:\n\n" : "複製檔案中:\n\n";
+    std::string text = ProgressText(operation_ == FILEOP_MOVE ? IDS_MOVING_FILE : IDS_COPYING_FILE);
     std::string from;
     if (progress->entry) {
         text += progress->entry->GetTitle();
@@ -326,8 +351,9 @@ void FileOperationProgressWindow::ShowProgress(TransferProgress* progress)
     if (auto* overall = dynamic_cast<QProgressBar*>(GetDlgItem(window, IDC_COPY_OVERALL)))
         overall->setValue(Steps(static_cast<std::uint64_t>(std::max(progress->index, 0)),
                                 static_cast<std::uint64_t>(std::max(progress->count, 0))));
-    const std::string left = "剩餘檔案: " + std::to_string(std::max(progress->count - progress->index, 0));
-    SetDlgItemText(window, IDC_COPY_FILES_LEFT, left.c_str());
+    char left[64] = {};
+    std::snprintf(left, sizeof left, ProgressText(IDS_FILES_LEFT).c_str(), std::max(progress->count - progress->index, 0));
+    SetDlgItemText(window, IDC_COPY_FILES_LEFT, left);
 }
 
 int FileOperationProgressWindow::ProgressCallback(TransferProgress* progress)

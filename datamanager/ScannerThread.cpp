@@ -86,7 +86,7 @@ CBrowseScanJob* CBrowseAndScanManager::StartScan(const CScanParam* options, HWND
 {
     if (!options)
         return nullptr;
-    CancelAllJobs();
+    CancelViewJobs();
     auto* job = new CBrowseScanJob(context_, &jobs_, flag ? 1 : 2, window, 1, {}, 0, 0, 1);
     job->SetEntries(entries);
     return StartScanJob(options, job);
@@ -97,7 +97,7 @@ CBrowseScanJob* CBrowseAndScanManager::StartEntryScan(const CScanParam* options,
 {
     if (!options)
         return nullptr;
-    CancelAllJobs();
+    CancelViewJobs();
     // The list's priority callback answers the list's rows, not these entries' indexes: a
     // scan of chosen entries runs in its own order.
     CScanParam own = *options;
@@ -256,6 +256,13 @@ int CBrowseAndScanManager::ScanFolderTree(const DirEntryRefCountPtr& folderEntry
     if (job->IsCancelled())
         return 0;
     if (!destination && record && selected.GetCount() > 0 && !folderEntry->IsExcluded()) {
+        if (record->addFolders) {
+            RefCountPtr<CVirtualFolder> folder;
+            folderEntry->OpenAsFolder(folder, true, archives);
+            std::int64_t folderId = 0, folderAssetId = 0;
+            if (folder)
+                folder->GetDatabaseIDs(&folderId, &folderAssetId, context_, 1);
+        }
         job->SetEntries(selected);
         RunScan(*record);
         job->ScanDone(); // the browse still serves the job, so it stays

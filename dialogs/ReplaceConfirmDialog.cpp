@@ -18,6 +18,8 @@
 #include <QLocale>
 #include <QPushButton>
 
+#include <algorithm>
+#include <cstdio>
 #include <iterator>
 #include <sys/stat.h>
 #include <vector>
@@ -34,7 +36,13 @@ enum : UINT {
     IDS_TARGET_NEWER = 1145,
     IDS_SAME_PICTURES = 1146,
     IDS_SAME_FILES = 1147,
+    IDS_METADATA_DIFFERS = 1148,
+    IDS_PAGE_METADATA_DIFFERS = 1149,
+    IDS_PAGE_TAG_DIFFERS = 1150,
+    IDS_TAG_DIFFERS = 1151,
     IDS_SIZE_AND_DATE = 1152,
+    IDS_SOURCE_LARGER_PICTURE = 1153,
+    IDS_PICTURE_TYPES_DIFFER = 1156,
     IDS_SOURCE_BIGGER = 1154,
     IDS_SOURCE_NEWER = 1155,
 };
@@ -49,7 +57,13 @@ const StringResource kStrings[] = {
     {IDS_TARGET_NEWER, "目的地檔案較新。"},
     {IDS_SAME_PICTURES, "目的地圖像和來源圖像的內容相同。"},
     {IDS_SAME_FILES, "目的地檔案和來源檔案的內容相同。"},
+    {IDS_METADATA_DIFFERS, "元資料不相同。"},
+    {IDS_PAGE_METADATA_DIFFERS, "第 %d 頁的元資料不相同。"},
+    {IDS_PAGE_TAG_DIFFERS, "第 %d 頁面上的%d元資料標記不相同。"},
+    {IDS_TAG_DIFFERS, "%d 元資料標記不相同。"},
     {IDS_SIZE_AND_DATE, "%s 位元組, %s"},
+    {IDS_SOURCE_LARGER_PICTURE, "來源圖檔的尺寸更大。"},
+    {IDS_PICTURE_TYPES_DIFFER, "圖檔類型不相同。"},
     {IDS_SOURCE_BIGGER, "來源檔案更大。"},
     {IDS_SOURCE_NEWER, "來源檔案較新"},
 };
@@ -130,7 +144,67 @@ QPushButton* AddButton(QWidget* dialog, QLayout* layout, int id, const char* tex
     return button;
 }
 
+constexpr char kCyan[] = "#00ffff";
+// Tags are compared by their text form as far as the system's buffer held it.
+constexpr std::size_t kTagTextLimit = 259;
+constexpr int kMaxComparedPages = 99;
+constexpr int kMaxComparedTags = 99;
+
+std::string Formatted(UINT id, int first, int second = 0)
+{
+    char buffer[256] = {};
+    std::snprintf(buffer, sizeof buffer, Text(id).c_str(), first, second);
+    return buffer;
+}
+
+std::string MetadataDifference(const ReplacePictureFacts& existing, const ReplacePictureFacts& incoming)
+{
+    const int pages = std::min(existing.pages, incoming.pages);
+    if (pages < 1 || pages > kMaxComparedPages)
+        return {};
+    auto has = [](const ReplacePictureFacts& facts, int page) {
+        return page < static_cast<int>(facts.pageHasMetadata.size()) && facts.pageHasMetadata[page];
+    };
+    auto tags = [](const ReplacePictureFacts& facts, int page) -> const std::vector<std::string>& {
+        static const std::vector<std::string> none;
+        return page < static_cast<int>(facts.pageTags.size()) ? facts.pageTags[page] : none;
+    };
+    for (int page = 0; page < pages; ++page) {
+        const std::vector<std::string>& a = tags(existing, page);
+        const std::vector<std::string>& b = tags(incoming, page);
+        if (has(existing, page) != has(incoming, page) || a.size() != b.size())
+            return page == 0 ? Text(IDS_METADATA_DIFFERS) : Formatted(IDS_PAGE_METADATA_DIFFERS, page + 1);
+        const int count = static_cast<int>(a.size());
+        if (count < 2 || count > kMaxComparedTags)
+            continue;
+        for (int tag = 0; tag < count; ++tag)
+            if (a[tag].substr(0, kTagTextLimit) != b[tag].substr(0, kTagTextLimit))
+                return page == 0 ? Formatted(IDS_TAG_DIFFERS, tag + 1)
+                                 : Formatted(IDS_PAGE_TAG_DIFFERS, page + 1, tag + 1);
+    }
+    return {};
+}
+
 } // namespace
+
+PictureDifference ComparePictures(const ReplacePictureFacts& existing, const ReplacePictureFacts& incoming)
+{
+    PictureDifference difference;
+    if (existing.format != incoming.format || existing.bitsPerPixel != incoming.bitsPerPixel ||
+        existing.pages != incoming.pages) {
+        difference.type = Text(IDS_PICTURE_TYPES_DIFFER);
+        difference.descriptionColour = kGreen;
+    }
+    const bool sameSize = existing.width == incoming.width && existing.height == incoming.height;
+    if (!sameSize) {
+        const bool existingCovers = existing.width >= incoming.width && existing.height >= incoming.height;
+        difference.dimensionsOrMetadata = Text(existingCovers ? IDS_TARGET_LARGER_PICTURE : IDS_SOURCE_LARGER_PICTURE);
+        difference.descriptionColour = kCyan;
+    } else {
+        difference.dimensionsOrMetadata = MetadataDifference(existing, incoming);
+    }
+    return difference;
+}
 
 int ConfirmFileReplace(HWND owner, DataManager::ReplaceConfirmRequest& request)
 {

@@ -13,6 +13,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include <string>
+#include <vector>
 
 class QCheckBox;
 class QLabel;
@@ -33,6 +34,28 @@ enum : int {
     IDC_REPLACE_APPLY_TO_ALL = 3758,
     IDC_REPLACE_DIFFERENCE = 3759,
 };
+
+// What the picture form compares of a picture: its format code, size, depth and pages, and for
+// each page whether it has metadata and its tags' text forms in order.
+struct ReplacePictureFacts {
+    DWORD format = 0;
+    int width = 0;
+    int height = 0;
+    int bitsPerPixel = 0;
+    int pages = 0;
+    std::vector<bool> pageHasMetadata;
+    std::vector<std::vector<std::string>> pageTags;
+};
+
+// How two pictures differ: the type line, then the dimension line or else the first metadata
+// difference (each "" when there is none), and the colour of both picture descriptions ("" for
+// the default).
+struct PictureDifference {
+    std::string type;
+    std::string dimensionsOrMetadata;
+    std::string descriptionColour;
+};
+PictureDifference ComparePictures(const ReplacePictureFacts& existing, const ReplacePictureFacts& incoming);
 
 // Runs the confirmation for the request; DataManager::kReplaceFile, kSkipFile, kRenameFile (the
 // request's target then holds the new full path) or kCancelFiles. The apply-to-all pointer, when

@@ -204,3 +204,60 @@ TEST_F(ReplaceConfirmDialogTest, DeletingTheExistingFileSkips)
 }
 
 } // namespace
+
+namespace {
+
+// Two pictures compared as the picture form does: the type line, then the dimension line or
+// else the first metadata difference, and the colour of both descriptions.
+TEST(ReplacePictureComparison, TypeDimensionsAndTheFirstMetadataDifference)
+{
+    auto picture = [](DWORD format, int width, int height, int bits,
+                      std::vector<std::vector<std::string>> tags = {}) {
+        ReplacePictureFacts facts;
+        facts.format = format;
+        facts.width = width;
+        facts.height = height;
+        facts.bitsPerPixel = bits;
+        facts.pages = tags.empty() ? 1 : static_cast<int>(tags.size());
+        for (const auto& page : tags)
+            facts.pageHasMetadata.push_back(!page.empty());
+        facts.pageTags = std::move(tags);
+        return facts;
+    };
+    const std::vector<std::string> exif = {"Make=Nikon", "Model=D70", "ISO=200"};
+    const std::vector<std::string> otherIso = {"Make=Nikon", "Model=D70", "ISO=400"};
+    struct Case {
+        const char* what;
+        ReplacePictureFacts existing, incoming;
+        const char* type;
+        const char* second;
+        const char* colour;
+    } cases[] = {
+        {"the same", picture(1, 640, 480, 24, {exif}), picture(1, 640, 480, 24, {exif}), "", "", ""},
+        {"another format", picture(1, 640, 480, 24), picture(2, 640, 480, 24), "圖檔類型不相同。", "", "#00ff00"},
+        {"another depth, existing larger", picture(1, 800, 600, 24), picture(1, 640, 480, 8), "圖檔類型不相同。",
+         "目的地圖檔的尺寸更大。", "#00ffff"},
+        {"existing wider but lower", picture(1, 800, 400, 24), picture(1, 640, 480, 24), "",
+         "來源圖檔的尺寸更大。", "#00ffff"},
+        {"metadata on one side only", picture(1, 64, 64, 24, {exif}), picture(1, 64, 64, 24, {{}}), "",
+         "元資料不相同。", ""},
+        {"third tag differs", picture(1, 64, 64, 24, {exif}), picture(1, 64, 64, 24, {otherIso}), "",
+         "3 元資料標記不相同。", ""},
+        {"second page's tag count", picture(1, 64, 64, 24, {exif, exif}),
+         picture(1, 64, 64, 24, {exif, {"Make=Nikon", "Model=D70"}}), "", "第 2 頁的元資料不相同。", ""},
+        {"second page's third tag", picture(1, 64, 64, 24, {exif, exif}), picture(1, 64, 64, 24, {exif, otherIso}),
+         "", "第 2 頁面上的3元資料標記不相同。", ""},
+        {"one tag each is not compared", picture(1, 64, 64, 24, {{"ISO=200"}}),
+         picture(1, 64, 64, 24, {{"ISO=400"}}), "", "", ""},
+        {"beyond the compared text", picture(1, 64, 64, 24, {{"a", std::string(259, 'x') + "1"}}),
+         picture(1, 64, 64, 24, {{"a", std::string(259, 'x') + "2"}}), "", "", ""},
+    };
+    for (const Case& c : cases) {
+        const PictureDifference difference = ComparePictures(c.existing, c.incoming);
+        EXPECT_EQ(difference.type, c.type) << c.what;
+        EXPECT_EQ(difference.dimensionsOrMetadata, c.second) << c.what;
+        EXPECT_EQ(difference.descriptionColour, c.colour) << c.what;
+    }
+}
+
+} // namespace
