@@ -461,6 +461,9 @@ private:
     // pictures), 1124 (screen capture).
     void MapPrintAndCaptureCommands();
     void PrintCurrentPicture();
+    // An open editing page is applied (and stays open) before the picture prints; false when
+    // a preview render is still running, the print then asked for again once it has returned.
+    bool ApplyOpenEditingPage();
     void PrintSelectedImages();
     void CaptureScreen();
     // The colour manager's transform for the picture's file, given to the views.
