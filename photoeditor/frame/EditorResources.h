@@ -114,6 +114,7 @@ enum : UINT {
     ID_PE_TOOLBAR_LARGE_ICONS = 1003,
     ID_PE_TOOLBAR_HIDE = 1047,
     ID_PE_WHATS_NEW = 1207,
+    ID_PE_CONTACT_HELP = 1103,
     ID_PE_PLUGIN_OPTIONS = 1073,
     ID_PE_FILTER_ABOUT = 1072,
     ID_PE_NEW_WINDOW = 1063,
@@ -188,6 +189,7 @@ enum : UINT {
     WM_PE_OPEN_PATH = 0x8131,           // wParam the temporary flag, the path as the payload
     WM_PE_PROGRESS = 0x8140,            // a job's progress: wParam done, lParam total
     WM_PE_PICK_RECENT_IMAGES = 0x812E,  // the recent pictures as thumbnails to pick from
+    WM_PE_ONLINE_RECONNECT = 0x0400 + 25, // WM_USER + 25: the online-services browser's Connect button
 };
 
 // Registers the tables in the photo editor's module (once) and answers it.
