@@ -1,7 +1,7 @@
 #pragma once
 // The editing mode's two panes: the edit panel, which holds the editing library's tool panel
-// and cannot be closed by itself, and the preview pane, which holds the library's before/after
-// preview bar and tells the editing manager when it is shown or hidden. Both are thin frames
+// and cannot be closed by itself, and the preview pane (the editing library's CPreviewWnd,
+// shared with the photo editor), which holds the before/after preview bar. Both are thin frames
 // that make the library's window fill them.
 //
 // Threads: user-interface thread only.
@@ -9,6 +9,7 @@
 #include "browser/panes/DockingShells.h"
 #include "editing/EditMgr.h"
 #include "editing/panel/EditPanelDlg.h"
+#include "editing/PreviewWnd.h"
 #include "editing/panel/EditPreviewBar.h"
 
 #include <QDockWidget>
@@ -35,19 +36,3 @@ private:
     CEditPanelDlg panel_;
 };
 
-// Derived from the plain dock widget, not the program's pane base.
-class CPreviewWnd : public QDockWidget {
-public:
-    CPreviewWnd(const QString& title, QWidget* parent);
-    CEditPreviewBar* GetPreviewBar() { return &bar_; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-
-private:
-    void TellOwner(bool visible);
-    CEditPreviewBar bar_;
-};
