@@ -54,6 +54,11 @@ void CGradientBar::SetText(const QString& text)
     update();
 }
 
+QSize CGradientBar::sizeHint() const
+{
+    return {kPictureSize * 4, kPictureSize + 8};
+}
+
 void CGradientBar::SetCommandPicture(UINT command)
 {
     picture_ = LoadIconImage(PhotoEditorInstance(), command, kPictureSize, kPictureSize);

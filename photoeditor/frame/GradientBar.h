@@ -40,6 +40,10 @@ public:
     // Each channel becomes f * a + (1 - f) * b, rounded half up, at most 255.
     static COLORREF Blend(COLORREF a, COLORREF b, double f);
 
+    // Room for the 24 x 24 picture and a margin above and below; a layout gives no less.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -211,6 +211,7 @@ TEST_F(PhotoWizardTest, TitleClickTogglesTheDescription)
     ASSERT_TRUE(wiz.Description()->isVisible());
     // The title is the gradient bar, which tells the wizard of a click by its message.
     ASSERT_EQ(GetDlgItem(&wiz, IDC_PE_WIZ_TITLE), wiz.Title());
+    EXPECT_GE(wiz.Title()->height(), 24); // the layout leaves it room for its picture
     const auto click = [&wiz] {
         const QPointF at(5, 5);
         QMouseEvent press(QEvent::MouseButtonPress, at, wiz.Title()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
