@@ -65,6 +65,13 @@ void CGradientBar::SetCommandPicture(UINT command)
     update();
 }
 
+void CGradientBar::SetPicture(const QImage& picture)
+{
+    picture_ = picture.isNull() ? QImage()
+                                : picture.scaled(kPictureSize, kPictureSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    update();
+}
+
 void CGradientBar::SetNotify(UINT message, WPARAM wParam, LPARAM lParam)
 {
     notifyMessage_ = message;

@@ -277,6 +277,11 @@ void CFotoWizDlg::ShowStep()
     std::snprintf(number, sizeof number, Text(IDS_PE_WIZ_STEP_OF).c_str(), step_ + 1, StepCount());
     title_->SetText(QString::fromStdString(number + Text(step.title)));
     title_->SetCommandPicture(step.command);
+    // Without an icon of the command's own, the picture its menu item and button show.
+    if (!title_->HasPicture())
+        if (auto* commands = dynamic_cast<CommandFrame*>(frame_))
+            if (QAction* action = commands->FindAction(step.command); action && !action->icon().isNull())
+                title_->SetPicture(action->icon().pixmap(24, 24).toImage());
 }
 
 void CFotoWizDlg::CheckPageReady()
