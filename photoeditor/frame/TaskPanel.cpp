@@ -189,8 +189,11 @@ CTaskPage::CTaskPage(bool startupPage, QWidget* parent) : QWidget(parent), start
     // Only the element's id leaves the page; the link text is never followed as an address.
     connect(browser_, &QTextBrowser::anchorClicked, this,
             [this](const QUrl& url) { Click(url.toString(QUrl::PrettyDecoded).toStdString()); });
-    connect(browser_, &QTextBrowser::highlighted, this,
-            [this](const QUrl& url) { Hover(url.toString(QUrl::PrettyDecoded).toStdString()); });
+    // Queued: the page is redrawn after the browser has finished with the mouse move that
+    // reported the link, never under its feet.
+    connect(
+        browser_, &QTextBrowser::highlighted, this,
+        [this](const QUrl& url) { Hover(url.toString(QUrl::PrettyDecoded).toStdString()); }, Qt::QueuedConnection);
 }
 
 void CTaskPage::Hover(const std::string& elementId)

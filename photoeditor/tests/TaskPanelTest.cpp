@@ -124,10 +124,12 @@ TEST_F(TaskPanelTest, TheEntryUnderThePointerTurnsRedAndBackToBlack)
 {
     CTaskPage* page = panel->FileTasksPage();
     Q_EMIT page->Browser()->highlighted(QUrl("Open"));
+    QCoreApplication::processEvents();
     EXPECT_EQ(page->Hovered(), "Open");
     EXPECT_EQ(EntryColour(page->Browser(), "Open"), QColor(255, 0, 0));
     EXPECT_EQ(EntryColour(page->Browser(), "New"), QColor(0, 0, 0));
     Q_EMIT page->Browser()->highlighted(QUrl());
+    QCoreApplication::processEvents();
     EXPECT_EQ(EntryColour(page->Browser(), "Open"), QColor(0, 0, 0));
     // Hovering changes only the look: nothing is posted.
     EXPECT_TRUE(Posted().empty());
