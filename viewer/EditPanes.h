@@ -8,8 +8,8 @@
 
 #include "browser/panes/DockingShells.h"
 #include "editing/EditMgr.h"
-#include "editing/panel/EditPanelDlg.h"
 #include "editing/PreviewWnd.h"
+#include "editing/panel/EditPanelDlg.h"
 #include "editing/panel/EditPreviewBar.h"
 
 #include <QDockWidget>
@@ -35,4 +35,3 @@ private:
     // The pane's widget: the dock's layout keeps it over the whole client area.
     CEditPanelDlg panel_;
 };
-

@@ -2,8 +2,8 @@
 // Filter menus' pages opened on the window's picture, and the manager kept on the picture that
 // undo and redo restore.
 #include "editing/EditMgr.h"
-#include "editing/panel/EditPanelDlg.h"
 #include "editing/PreviewWnd.h"
+#include "editing/panel/EditPanelDlg.h"
 #include "editing/panel/EditPreviewBar.h"
 #include "editing/panel/ViewTabManager.h"
 #include "editing/view/EditDIBView.h"
@@ -11,8 +11,8 @@
 #include "imaging/Dib.h"
 #include "photoeditor/Utilities.h"
 #include "photoeditor/frame/EditorFrame.h"
-#include "photoeditor/frame/TaskPanel.h"
 #include "photoeditor/frame/EditorResources.h"
+#include "photoeditor/frame/TaskPanel.h"
 
 #include <QDockWidget>
 
@@ -70,9 +70,9 @@ void CQORPhotoEditorFrame::SetUpEditingViews()
         editPanel_ = new CEditPanelDlg;
         editPanel_->Create(taskPanel_);
         taskPanelWidget_->SetEditPanel(editPanel_);
-        auto* preview = new CPreviewWnd(
-            QString::fromStdString(LoadTextWithTitle(EditorFrameResources(), IDS_PE_PREVIEW_BAR, 1024)), "PreviewBar",
-            this);
+        auto* preview =
+            new CPreviewWnd(QString::fromStdString(LoadTextWithTitle(EditorFrameResources(), IDS_PE_PREVIEW_BAR, 1024)),
+                            "PreviewBar", this);
         addDockWidget(Qt::RightDockWidgetArea, preview);
         previewPane_ = preview;
         previewBar_ = preview->GetPreviewBar();

@@ -4,15 +4,14 @@
 #include "browser/panes/DockingShells.h"
 #include "comparator/addfile/AddFileBar.h"
 #include "comparator/addfile/AddFileView.h"
-#include "editing/EditMgr.h"
 #include "controls/TipDialog.h"
 #include "core/ProgramHelp.h"
 #include "core/WindowUtils.h"
+#include "editing/EditMgr.h"
 #include "editing/panel/ViewTabManager.h"
 #include "editing/view/EditDIBView.h"
 #include "editing/view/SelectionMask.h"
 #include "imaging/Dib.h"
-#include "plugins/host/Image.h"
 #include "photoeditor/EditorWindows.h"
 #include "photoeditor/PhotoEditorApp.h"
 #include "photoeditor/Utilities.h"
@@ -27,6 +26,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ToolBarCustomize.h"
 #include "platform/ui/ValueStore.h"
+#include "plugins/host/Image.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -67,8 +67,9 @@ void CGradientBar::SetCommandPicture(UINT command)
 
 void CGradientBar::SetPicture(const QImage& picture)
 {
-    picture_ = picture.isNull() ? QImage()
-                                : picture.scaled(kPictureSize, kPictureSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    picture_ = picture.isNull()
+                   ? QImage()
+                   : picture.scaled(kPictureSize, kPictureSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     update();
 }
 

@@ -70,8 +70,8 @@ std::string Lower(std::string text)
 std::string Span(const TaskEntry& entry, bool startup, bool hovered)
 {
     return std::string("<tr><td><span class=\"filetask\" id=\"") + entry.id + "\"><a href=\"" + entry.id +
-           "\" style=\"color:" + (hovered ? "#ff0000" : "#000000") + "\">" + (startup ? entry.startupText : entry.text) +
-           "</a></span></td></tr>";
+           "\" style=\"color:" + (hovered ? "#ff0000" : "#000000") + "\">" +
+           (startup ? entry.startupText : entry.text) + "</a></span></td></tr>";
 }
 
 } // namespace

@@ -16,8 +16,8 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QPushButton>
 #include <QMenu>
+#include <QPushButton>
 #include <QToolBar>
 
 #include <gtest/gtest.h>

@@ -8,8 +8,8 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QTextBlock>
-#include <QTextDocument>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -140,9 +140,9 @@ TEST_F(TaskPanelTest, TheEntryUnderThePointerTurnsRedAndBackToBlack)
 TEST_F(TaskPanelTest, TaskPagesNeverClaimTheWindowsKeys)
 {
     for (CTaskPage* page : {panel->FileTasksPage(), panel->StartupPage()}) {
-        for (const QKeyCombination key : {QKeyCombination(Qt::ControlModifier, Qt::Key_A),
-                                          QKeyCombination(Qt::ControlModifier, Qt::Key_C),
-                                          QKeyCombination(Qt::NoModifier, Qt::Key_Down)}) {
+        for (const QKeyCombination key :
+             {QKeyCombination(Qt::ControlModifier, Qt::Key_A), QKeyCombination(Qt::ControlModifier, Qt::Key_C),
+              QKeyCombination(Qt::NoModifier, Qt::Key_Down)}) {
             QKeyEvent override(QEvent::ShortcutOverride, key.key(), key.keyboardModifiers());
             override.setAccepted(false);
             QCoreApplication::sendEvent(page->Browser(), &override);
