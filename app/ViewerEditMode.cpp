@@ -211,7 +211,7 @@ void Viewer::CreateEditWindows()
     editPanel_->setAllowedAreas(Qt::AllDockWidgetAreas);
     addDockWidget(Qt::RightDockWidgetArea, editPanel_);
     editPanel_->hide();
-    previewPane_ = new CPreviewWnd(kPreviewPaneCaption, this);
+    previewPane_ = new CPreviewWnd(kPreviewPaneCaption, kPreviewPaneName, this);
     addDockWidget(Qt::RightDockWidgetArea, previewPane_);
     previewPane_->setFloating(true);
     previewPane_->hide();

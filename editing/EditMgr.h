@@ -163,6 +163,25 @@ public:
     void SetPreviewBarInUse(BOOL inUse) { previewBarInUse_ = inUse; }
     void SetImageFormatCode(int code) { imageFormat_ = code; }
     void SetPhotoEditorInstalled(int installed) { photoEditorInstalled_ = installed; }
+    // The photo wizard: (1, 0) while it runs, (0, 1) after it.
+    void SetWizardFlags(int running, int ended)
+    {
+        wizardRunning_ = running;
+        wizardEnded_ = ended;
+    }
+    int IsWizardRunning() const { return wizardRunning_; }
+    // Whether the next page to open shows the edit panel's Done, Cancel, Apply and undo/redo
+    // buttons (all 1 at first); the wizard hides them while its own buttons lead.
+    void SetShowSwitches(int done, int cancel, int apply, int undoRedo)
+    {
+        showStates_[0] = done;
+        showStates_[1] = cancel;
+        showStates_[2] = apply;
+        showStates_[3] = undoRedo;
+    }
+    int ShowSwitch(int index) const { return showStates_[index]; }
+    // The open page can be applied now: one is open on a picture and no render is running.
+    BOOL IsCurrentPageReady() const { return sheet_ && picture_ && !computing_; }
 
     // The viewer's keys and views, kept from its earlier calls: E held shows the clipping
     // warning, Z held the unedited picture; the edit views take the colour state.
@@ -281,6 +300,8 @@ private:
     BOOL singlePage_ = FALSE;
     BOOL keepPanes_ = TRUE;
     int showStates_[4] = {1, 1, 1, 1};
+    int wizardRunning_ = 0;
+    int wizardEnded_ = 0;
     BOOL previewBarInUse_ = FALSE;
     int pixelFormat_ = 0;
     BOOL maskIsLayer_ = FALSE;

@@ -1,13 +1,14 @@
 #pragma once
 // The editing mode's two panes: the edit panel, which holds the editing library's tool panel
-// and cannot be closed by itself, and the preview pane, which holds the library's before/after
-// preview bar and tells the editing manager when it is shown or hidden. Both are thin frames
+// and cannot be closed by itself, and the preview pane (the editing library's CPreviewWnd,
+// shared with the photo editor), which holds the before/after preview bar. Both are thin frames
 // that make the library's window fill them.
 //
 // Threads: user-interface thread only.
 
 #include "browser/panes/DockingShells.h"
 #include "editing/EditMgr.h"
+#include "editing/PreviewWnd.h"
 #include "editing/panel/EditPanelDlg.h"
 #include "editing/panel/EditPreviewBar.h"
 
@@ -33,21 +34,4 @@ protected:
 private:
     // The pane's widget: the dock's layout keeps it over the whole client area.
     CEditPanelDlg panel_;
-};
-
-// Derived from the plain dock widget, not the program's pane base.
-class CPreviewWnd : public QDockWidget {
-public:
-    CPreviewWnd(const QString& title, QWidget* parent);
-    CEditPreviewBar* GetPreviewBar() { return &bar_; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-
-private:
-    void TellOwner(bool visible);
-    CEditPreviewBar bar_;
 };

@@ -2,6 +2,7 @@
 // Filter menus' pages opened on the window's picture, and the manager kept on the picture that
 // undo and redo restore.
 #include "editing/EditMgr.h"
+#include "editing/PreviewWnd.h"
 #include "editing/panel/EditPanelDlg.h"
 #include "editing/panel/EditPreviewBar.h"
 #include "editing/panel/ViewTabManager.h"
@@ -10,8 +11,8 @@
 #include "imaging/Dib.h"
 #include "photoeditor/Utilities.h"
 #include "photoeditor/frame/EditorFrame.h"
-#include "photoeditor/frame/TaskPanel.h"
 #include "photoeditor/frame/EditorResources.h"
+#include "photoeditor/frame/TaskPanel.h"
 
 #include <QDockWidget>
 
@@ -69,11 +70,12 @@ void CQORPhotoEditorFrame::SetUpEditingViews()
         editPanel_ = new CEditPanelDlg;
         editPanel_->Create(taskPanel_);
         taskPanelWidget_->SetEditPanel(editPanel_);
-        previewBar_ = new CEditPreviewBar;
-        previewPane_ = AddPane("PreviewBar", LoadTextWithTitle(EditorFrameResources(), IDS_PE_PREVIEW_BAR, 1024).c_str(), previewBar_,
-                               Qt::RightDockWidgetArea);
-        previewBar_->Create(previewPane_);
-        previewPane_->setWidget(previewBar_);
+        auto* preview =
+            new CPreviewWnd(QString::fromStdString(LoadTextWithTitle(EditorFrameResources(), IDS_PE_PREVIEW_BAR, 1024)),
+                            "PreviewBar", this);
+        addDockWidget(Qt::RightDockWidgetArea, preview);
+        previewPane_ = preview;
+        previewBar_ = preview->GetPreviewBar();
         previewPane_->setFloating(true);
         previewPane_->hide();
         editMgr_->SetScriptMode(FALSE, TRUE);

@@ -7,6 +7,7 @@
 #include "comparator/addfile/AddFileView.h"
 #include "core/ProgramHelp.h"
 #include "photoeditor/EditorWindows.h"
+#include "photoeditor/Utilities.h"
 #include "photoeditor/frame/EditorResources.h"
 #include "platform/shell/Help.h"
 
@@ -15,6 +16,7 @@
 namespace {
 
 constexpr int kWhatsNewHelpTopic = 900;
+constexpr int kContactHelpTopic = 300;
 // Printing the selected pictures is the print command's; its state is the list's.
 constexpr UINT kPrintSelectedCommand = 1208;
 
@@ -95,4 +97,39 @@ void CQORPhotoEditorFrame::MapBrowserAndHelpCommands()
 
     map.On(ID_PE_HELP_CONTENTS, [] { OpenProgramHelp(shell::kHelpContents); });
     map.On(ID_PE_WHATS_NEW, [] { OpenProgramHelp(kWhatsNewHelpTopic); });
+    map.On(ID_PE_CONTACT_HELP, [this] { OpenContactHelp(); });
+}
+
+std::string ContactHelpFolder()
+{
+    // The text names a Windows help file; its pages are the help folder of that name.
+    std::string file = LoadTextWithTitle(PhotoEditorInstance(), IDS_PE_CONTACT_HELP, 261);
+    const std::size_t slash = file.find_last_of("\\/");
+    if (slash != std::string::npos)
+        file.erase(0, slash + 1);
+    return HelpFolderOf(file.empty() ? "contactinfo.chm" : file);
+}
+
+namespace {
+
+ContactHelpOpener& ContactOpener()
+{
+    static ContactHelpOpener opener;
+    return opener;
+}
+
+} // namespace
+
+void SetContactHelpOpener(ContactHelpOpener opener)
+{
+    ContactOpener() = std::move(opener);
+}
+
+void CQORPhotoEditorFrame::OpenContactHelp()
+{
+    const std::string folder = ContactHelpFolder();
+    if (ContactOpener())
+        ContactOpener()(folder, kContactHelpTopic);
+    else
+        shell::OpenHelpPage(folder, kContactHelpTopic);
 }

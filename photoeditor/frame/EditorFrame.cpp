@@ -4,14 +4,14 @@
 #include "browser/panes/DockingShells.h"
 #include "comparator/addfile/AddFileBar.h"
 #include "comparator/addfile/AddFileView.h"
-#include "editing/EditMgr.h"
 #include "controls/TipDialog.h"
+#include "core/ProgramHelp.h"
 #include "core/WindowUtils.h"
+#include "editing/EditMgr.h"
 #include "editing/panel/ViewTabManager.h"
 #include "editing/view/EditDIBView.h"
 #include "editing/view/SelectionMask.h"
 #include "imaging/Dib.h"
-#include "plugins/host/Image.h"
 #include "photoeditor/EditorWindows.h"
 #include "photoeditor/PhotoEditorApp.h"
 #include "photoeditor/Utilities.h"
@@ -26,6 +26,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ToolBarCustomize.h"
 #include "platform/ui/ValueStore.h"
+#include "plugins/host/Image.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -88,6 +89,8 @@ UINT MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
 
 const std::string kDockingLayoutKey = std::string(kPhotoEditorSettingsPath) + "\\DockingLayout";
 constexpr char kBarStateValue[] = "BarState";
+// The help topic of the tool-bar customisation sheet.
+constexpr int kCustomizeHelpTopic = 9000;
 
 // The bar state: per bar its id and whether it is shown, as little-endian words.
 std::vector<BYTE> EncodeBarState(const std::vector<std::pair<UINT, bool>>& bars)
@@ -742,7 +745,8 @@ void CQORPhotoEditorFrame::CustomizeToolBar()
                 available.push_back(action);
     ToolBarCustomizeRules rules;
     rules.canRemove = [](QAction* action) { return action->data().toUInt() != ID_PE_CUSTOMIZE_TOOLBARS; };
-    QDialog* dialog = MakeToolBarCustomizeDialog(this, bar, available, nullptr, rules);
+    QDialog* dialog = MakeToolBarCustomizeDialog(
+        this, bar, available, [] { OpenProgramHelp(kCustomizeHelpTopic); }, rules);
     dialog->setObjectName("CustomizeToolBar");
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
@@ -862,6 +866,9 @@ LRESULT CQORPhotoEditorFrame::WindowProc(Message& message)
         return 0;
     case WM_PE_PICK_RECENT_IMAGES:
         OpenRecentImages();
+        return 0;
+    case WM_PE_ONLINE_RECONNECT:
+        ReconnectOnline();
         return 0;
     default:
         return CommandFrame::WindowProc(message);

@@ -106,6 +106,26 @@ std::vector<COLORREF> CanvasPaletteColours(const Dib& picture);
 using OnlineServicesRunner = std::function<void(int kind, int display)>;
 void SetOnlineServicesRunner(OnlineServicesRunner runner);
 
+// The online-services home page the library's pop-up browser asks the program for, and the
+// offers that come with it: one connection for the home address; an upgrade (flag 0x40, string
+// 577) or an update (0x20, string 578) offered is shown on Yes by a second connection, and
+// when that one fails while a newer library exists (0x80) the user may open the library's
+// update page (string 579). Answers 0 (the library's "handled").
+struct OnlineHomeConnection {
+    // One standard connection: true when it connected and reported success.
+    std::function<bool(int status, int display, bool show, std::string& url, DWORD& flags)> connect;
+    std::function<bool(UINT question)> ask;
+    // Opens the library's own update page; nothing is downloaded or run.
+    std::function<void()> openLibraryUpdatePage;
+};
+int RunOnlineHome(const OnlineHomeConnection& connection, std::string& url);
+
+// The pages of the contact help file (string 571) beside the program, and who opens its topics
+// (by default the desktop's browser; null restores it).
+std::string ContactHelpFolder();
+using ContactHelpOpener = std::function<void(const std::string& folder, int topic)>;
+void SetContactHelpOpener(ContactHelpOpener opener);
+
 // The label mode last given to the bar (0 when none was).
 int ToolBarLabelMode(const QToolBar* bar);
 
@@ -455,12 +475,20 @@ private:
     // The Help menu's online services: 1177, 1069, 1092, 1021 and 1206.
     void MapOnlineCommands();
     void ShowOnlinePage(int kind, int display);
+    // The library's message WM_USER + 25: connect again with the last status and show the new
+    // address in the open pop-up browser.
+    void ReconnectOnline();
+    // Command 1103: the contact help file's topic 300.
+    void OpenContactHelp();
     // Commands 1198 (colour management), 1032 (edit palette) and 1096 (TWAIN import).
     void MapColorAndAcquireCommands();
     // Commands 1110 (print), 1208 and message 0x812F (print the image browser's selected
     // pictures), 1124 (screen capture).
     void MapPrintAndCaptureCommands();
     void PrintCurrentPicture();
+    // An open editing page is applied (and stays open) before the picture prints; false when
+    // a preview render is still running, the print then asked for again once it has returned.
+    bool ApplyOpenEditingPage();
     void PrintSelectedImages();
     void CaptureScreen();
     // The colour manager's transform for the picture's file, given to the views.

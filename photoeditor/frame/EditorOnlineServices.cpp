@@ -18,6 +18,37 @@
 
 namespace {
 
+enum : UINT {
+    IDS_PE_UPGRADE_OFFER = 577,
+    IDS_PE_UPDATE_OFFER = 578,
+    IDS_PE_LIBRARY_UPDATE_OFFER = 579,
+};
+
+enum : DWORD { kOfferUpdate = 0x20, kOfferUpgrade = 0x40, kOfferLibraryUpdate = 0x80 };
+// The status and display of the home page's first connection, and the display of the offer's.
+constexpr int kHomeStatus = 0;
+constexpr int kHomeDisplay = 12;
+constexpr int kOfferDisplay = 2;
+constexpr int kReconnectDisplay = 2;
+
+const StringResource kOnlineStrings[] = {
+    {IDS_PE_UPGRADE_OFFER,
+     "An upgrade of QOR Photo Editor is available that brings the newest features. View its details now?"},
+    {IDS_PE_UPDATE_OFFER,
+     "An update is available that usually repairs defects of older versions. View its details now?"},
+    {IDS_PE_LIBRARY_UPDATE_OFFER, "A newer version of QOR Veltora is available. Download and install it?"},
+};
+
+std::string Text(UINT id)
+{
+    static const bool registered = [] {
+        RegisterStringTable("QORPhotoEditor3", kOnlineStrings);
+        return true;
+    }();
+    (void)registered;
+    return LoadTextWithTitle(EditorFrameResources(), id, 1024);
+}
+
 struct OnlineCommand {
     UINT command;
     int kind;    // the status the connection asks for
@@ -27,6 +58,38 @@ struct OnlineCommand {
 constexpr OnlineCommand kOnlineCommands[] = {
     {ID_PE_ONLINE_SERVICES, 0, 2},   {ID_PE_ONLINE_SERVICES_PAGE, 0, 3}, {ID_PE_CUSTOMER_SUPPORT, 2, 2},
     {ID_PE_CHECK_FOR_UPDATES, 3, 2}, {ID_PE_PRODUCT_NEWS, 10, 2},
+};
+
+// One standard connection of the client under a progress dialog of its own.
+bool Connect(CVeltoraBase& client, HWND window, int status, int display, bool show, std::string& url, DWORD& flags)
+{
+    ProgressDialogCallback progress(window, PhotoEditorInstance());
+    int served = 0;
+    int ok = 0;
+    const int done = client.StandardConnection(&progress, status, display, url, &served, &flags, &ok, show ? 1 : 0, 0);
+    progress.Destroy();
+    return done && ok;
+}
+
+// The editor's client: its pop-up browser's home button asks the program for the address.
+class CEditorVeltora : public CVeltoraBase {
+public:
+    using CVeltoraBase::CVeltoraBase;
+    typVTResult OnBrowserHome(HWND window, std::string& url) override
+    {
+        OnlineHomeConnection connection;
+        connection.connect = [this, window](int status, int display, bool show, std::string& address, DWORD& flags) {
+            return Connect(*this, window, status, display, show, address, flags);
+        };
+        connection.ask = [window](UINT question) {
+            return MessageBox(window, Text(question).c_str(), kPhotoEditorProductName, MB_YESNO | MB_ICONQUESTION) ==
+                   IDYES;
+        };
+        connection.openLibraryUpdatePage = [this, window] { UpdateVeltora(window); };
+        SetLastStatus(kHomeStatus);
+        RunOnlineHome(connection, url);
+        return VT_OK;
+    }
 };
 
 class EditorAppInfo : public CAppInfoBase {
@@ -60,7 +123,7 @@ CVeltoraBase* EditorVeltora()
         relative.erase(0, relative.find_first_not_of('/'));
         const std::string folder = files::Join(options::AppDataFolder(true), relative);
         files::CreateFolders(folder);
-        client = std::make_unique<CVeltoraBase>(info.get(), nullptr, nullptr, folder.c_str());
+        client = std::make_unique<CEditorVeltora>(info.get(), nullptr, nullptr, folder.c_str());
     }
     return client.get();
 }
@@ -72,6 +135,36 @@ OnlineServicesRunner& Runner()
 }
 
 } // namespace
+
+int RunOnlineHome(const OnlineHomeConnection& connection, std::string& url)
+{
+    DWORD flags = 0;
+    if (!connection.connect(kHomeStatus, kHomeDisplay, false, url, flags))
+        return 0;
+    int status = 0;
+    UINT question = 0;
+    if (flags & kOfferUpgrade) {
+        status = 6;
+        question = IDS_PE_UPGRADE_OFFER;
+    } else if (flags & kOfferUpdate) {
+        status = 3;
+        question = IDS_PE_UPDATE_OFFER;
+    } else {
+        return 0;
+    }
+    if (!connection.ask(question))
+        return 0;
+    std::string details;
+    if (connection.connect(status, kOfferDisplay, true, details, flags)) {
+        if (!details.empty())
+            url = details;
+        return 0;
+    }
+    // The library is never replaced from here: its own update page opens, nothing downloaded runs.
+    if ((flags & kOfferLibraryUpdate) && connection.ask(IDS_PE_LIBRARY_UPDATE_OFFER))
+        connection.openLibraryUpdatePage();
+    return 0;
+}
 
 void SetOnlineServicesRunner(OnlineServicesRunner runner)
 {
@@ -95,6 +188,21 @@ void CQORPhotoEditorFrame::ShowOnlinePage(int kind, int display)
     progress.Destroy();
     if (done && shown && !address.empty())
         client->ShowPopupBrowser2(address.c_str(), Handle(), 0, nullptr, nullptr);
+}
+
+void CQORPhotoEditorFrame::ReconnectOnline()
+{
+    CVeltoraBase* client = EditorVeltora();
+    // Only the browser the library opened for us is addressed; without one there is nothing to show.
+    if (!client->GetPopupBrowser())
+        return;
+    std::string address;
+    DWORD flags = 0;
+    if (Connect(*client, Handle(), client->GetLastStatus(), kReconnectDisplay, true, address, flags) &&
+        !address.empty()) {
+        client->SendFocusMsgToBrowser2();
+        client->BrowseToURL(address.c_str());
+    }
 }
 
 void CQORPhotoEditorFrame::MapOnlineCommands()

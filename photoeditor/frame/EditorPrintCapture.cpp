@@ -7,6 +7,7 @@
 #include "comparator/addfile/AddFileBar.h"
 #include "comparator/addfile/AddFileView.h"
 #include "core/WindowUtils.h"
+#include "editing/EditMgr.h"
 #include "imaging/Dib.h"
 #include "photoeditor/EditorWindows.h"
 #include "photoeditor/Settings.h"
@@ -121,9 +122,26 @@ void CQORPhotoEditorFrame::MapPrintAndCaptureCommands()
     map.On(ID_PE_SCREEN_CAPTURE, [this] { CaptureScreen(); });
 }
 
+bool CQORPhotoEditorFrame::ApplyOpenEditingPage()
+{
+    CEditMgr* manager = EditMgr();
+    if (!editingBusy_ || !manager || !manager->GetCurrentSheet())
+        return true;
+    if (manager->IsComputing()) {
+        // We were reached from inside the render's progress pump: applying now would start a
+        // second render over the running one. The render is asked to stop, and the command
+        // comes back through the queue after it.
+        manager->CancelPreview();
+        PostMessage(Handle(), WM_COMMAND, ID_PE_PRINT_PICTURE, 0);
+        return false;
+    }
+    manager->ApplyFilter(TRUE);
+    return true;
+}
+
 void CQORPhotoEditorFrame::PrintCurrentPicture()
 {
-    if (!picture_)
+    if (!picture_ || !ApplyOpenEditingPage())
         return;
     const Dib* shown = floating_ && composite_ ? composite_.get() : picture_.get();
     PrintPictures run;

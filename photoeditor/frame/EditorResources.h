@@ -114,6 +114,7 @@ enum : UINT {
     ID_PE_TOOLBAR_LARGE_ICONS = 1003,
     ID_PE_TOOLBAR_HIDE = 1047,
     ID_PE_WHATS_NEW = 1207,
+    ID_PE_CONTACT_HELP = 1103,
     ID_PE_PLUGIN_OPTIONS = 1073,
     ID_PE_FILTER_ABOUT = 1072,
     ID_PE_NEW_WINDOW = 1063,
@@ -178,16 +179,17 @@ enum : UINT {
 
 // Private messages of the editor window.
 enum : UINT {
-    WM_PE_OPEN_FILE = 0x8002,      // wParam the temporary flag, the path as the payload
-    WM_PE_OPEN_FILE_LIST = 0x8008, // wParam the most entries (-1 all), the text as the payload
+    WM_PE_OPEN_FILE = 0x8002,       // wParam the temporary flag, the path as the payload
+    WM_PE_OPEN_FILE_LIST = 0x8008,  // wParam the most entries (-1 all), the text as the payload
     WM_PE_REPLACE_PICTURE = 0x808D, // wParam the temporary flag, the path as the payload
-    WM_PE_ZOOM_REQUEST = 0x8130,   // wParam a zoom index, lParam 1 fit, 2 actual size, else the index
+    WM_PE_ZOOM_REQUEST = 0x8130,    // wParam a zoom index, lParam 1 fit, 2 actual size, else the index
     WM_PE_TIP_AT_STARTUP = 0x8004,
     WM_PE_PICTURE_ACQUIRED = 0x8005,
-    WM_PE_SET_FORMAT_AND_PATH = 0x8099, // wParam the format code, the path as the payload
-    WM_PE_OPEN_PATH = 0x8131,           // wParam the temporary flag, the path as the payload
-    WM_PE_PROGRESS = 0x8140,            // a job's progress: wParam done, lParam total
-    WM_PE_PICK_RECENT_IMAGES = 0x812E,  // the recent pictures as thumbnails to pick from
+    WM_PE_SET_FORMAT_AND_PATH = 0x8099,   // wParam the format code, the path as the payload
+    WM_PE_OPEN_PATH = 0x8131,             // wParam the temporary flag, the path as the payload
+    WM_PE_PROGRESS = 0x8140,              // a job's progress: wParam done, lParam total
+    WM_PE_PICK_RECENT_IMAGES = 0x812E,    // the recent pictures as thumbnails to pick from
+    WM_PE_ONLINE_RECONNECT = 0x0400 + 25, // WM_USER + 25: the online-services browser's Connect button
 };
 
 // Registers the tables in the photo editor's module (once) and answers it.

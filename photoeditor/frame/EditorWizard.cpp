@@ -12,29 +12,13 @@
 
 namespace {
 
-// The wizard's pages are the window's own filter pages. Crop and red eye are tools, not pages:
-// they never report a page ready, so the wizard moves past them with Skip and never counts
-// (or later undoes) an edit it did not apply.
-struct WizardPage {
-    const char* name;
-    UINT command;
-};
-const WizardPage kWizardPages[] = {
-    {"ROTATE", ID_PE_ROTATE_FLIP}, {"CROP", 1028},   {"SHARPNESS", ID_PE_SHARPEN}, {"EXPOSURE", ID_PE_AUTO_EXPOSURE},
-    {"COLOR", ID_PE_COLOUR_CAST},  {"REDEYE", 1057},
-};
-
 class FrameWizardEditing : public IPhotoWizardEditing {
 public:
     explicit FrameWizardEditing(CQORPhotoEditorFrame& frame) : frame_(frame) {}
 
-    void OpenFilterByName(const std::string& name, int) override
-    {
-        for (const WizardPage& page : kWizardPages)
-            if (name == page.name)
-                frame_.OnCommand(page.command);
-    }
-    bool IsCurrentPageReady() override { return frame_.EditMgr() && frame_.EditMgr()->GetCurrentSheet(); }
+    // The step's sheet of the editing library, at the page its kind names.
+    void OpenFilterByName(const std::string& name, int kind) override { frame_.OpenFilterPage(name.c_str(), kind); }
+    bool IsCurrentPageReady() override { return frame_.EditMgr() && frame_.EditMgr()->IsCurrentPageReady(); }
     bool ApplyCurrentFilter() override
     {
         CEditMgr* manager = frame_.EditMgr();
@@ -54,7 +38,15 @@ public:
         if (QDockWidget* pane = frame_.TaskPanelPane())
             pane->setVisible(show);
     }
-    void SetWizardFlags(int, int) override {}
+    // While the wizard runs its own buttons lead, so the pages open without the edit panel's.
+    void SetWizardFlags(int running, int ended) override
+    {
+        if (CEditMgr* manager = frame_.EditMgr()) {
+            manager->SetWizardFlags(running, ended);
+            const int shown = running ? 0 : 1;
+            manager->SetShowSwitches(shown, shown, shown, shown);
+        }
+    }
     void SaveTaggedPictures() override
     {
         if (CAddFileBar* browser = frame_.ImageBrowser(); browser && browser->List())

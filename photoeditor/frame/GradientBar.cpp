@@ -54,9 +54,22 @@ void CGradientBar::SetText(const QString& text)
     update();
 }
 
+QSize CGradientBar::sizeHint() const
+{
+    return {kPictureSize * 4, kPictureSize + 8};
+}
+
 void CGradientBar::SetCommandPicture(UINT command)
 {
     picture_ = LoadIconImage(PhotoEditorInstance(), command, kPictureSize, kPictureSize);
+    update();
+}
+
+void CGradientBar::SetPicture(const QImage& picture)
+{
+    picture_ = picture.isNull()
+                   ? QImage()
+                   : picture.scaled(kPictureSize, kPictureSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     update();
 }
 

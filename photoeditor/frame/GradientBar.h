@@ -21,6 +21,8 @@ public:
     // The picture becomes the 24 x 24 image of the icon that has the command's number; a
     // command without one leaves no picture.
     void SetCommandPicture(UINT command);
+    // Any picture, scaled to 24 x 24 (a null one leaves none).
+    void SetPicture(const QImage& picture);
     bool HasPicture() const { return !picture_.isNull(); }
     // What a left click sends to the parent (a message of 0 sends nothing).
     void SetNotify(UINT message, WPARAM wParam, LPARAM lParam);
@@ -39,6 +41,10 @@ public:
     static COLORREF Lighten(COLORREF colour, double f);
     // Each channel becomes f * a + (1 - f) * b, rounded half up, at most 255.
     static COLORREF Blend(COLORREF a, COLORREF b, double f);
+
+    // Room for the 24 x 24 picture and a margin above and below; a layout gives no less.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include "comparator/addfile/AddFileView.h"
 #include "photoeditor/frame/EditorResources.h"
+#include "photoeditor/frame/GradientBar.h"
 #include "platform/ui/DialogTemplates.h"
 #include "platform/ui/Frame.h"
 #include "platform/ui/Window.h"
@@ -209,11 +210,9 @@ bool CFotoWizDlg::Create()
 {
     setWindowTitle(QString::fromStdString(Text(IDS_PE_WIZ_CAPTION)));
     auto* layout = new QVBoxLayout(this);
-    title_ = new QPushButton(this);
-    title_->setFlat(true);
-    title_->setIconSize(QSize(24, 24));
+    title_ = new CGradientBar(this);
     SetDlgCtrlID(title_, IDC_PE_WIZ_TITLE);
-    connect(title_, &QPushButton::clicked, this, [this] { ToggleDescription(); });
+    title_->SetNotify(WM_PE_WIZ_TITLE_CLICKED, 0, 0);
     layout->addWidget(title_);
     description_ = new QTextEdit(this);
     description_->setReadOnly(true);
@@ -276,10 +275,13 @@ void CFotoWizDlg::ShowStep()
     }
     char number[64];
     std::snprintf(number, sizeof number, Text(IDS_PE_WIZ_STEP_OF).c_str(), step_ + 1, StepCount());
-    title_->setText(QString::fromStdString(number + Text(step.title)));
-    auto* commands = dynamic_cast<CommandFrame*>(frame_);
-    QAction* picture = commands ? commands->FindAction(step.command) : nullptr;
-    title_->setIcon(picture ? picture->icon() : QIcon());
+    title_->SetText(QString::fromStdString(number + Text(step.title)));
+    title_->SetCommandPicture(step.command);
+    // Without an icon of the command's own, the picture its menu item and button show.
+    if (!title_->HasPicture())
+        if (auto* commands = dynamic_cast<CommandFrame*>(frame_))
+            if (QAction* action = commands->FindAction(step.command); action && !action->icon().isNull())
+                title_->SetPicture(action->icon().pixmap(24, 24).toImage());
 }
 
 void CFotoWizDlg::CheckPageReady()
@@ -377,6 +379,13 @@ void CFotoWizDlg::KeepFloatingInside()
     const QRect placed = KeepInsideBorder(frame, floating->screen()->availableGeometry());
     if (placed != frame)
         floating->move(placed.topLeft());
+}
+
+LRESULT CFotoWizDlg::WindowProc(Message& message)
+{
+    if (message.message == WM_PE_WIZ_TITLE_CLICKED)
+        ToggleDescription();
+    return 0;
 }
 
 void CFotoWizDlg::ToggleDescription()

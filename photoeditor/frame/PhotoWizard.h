@@ -9,6 +9,7 @@
 
 #include "platform/base/Types.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Window.h"
 
 #include <QRect>
 #include <QWidget>
@@ -17,6 +18,7 @@
 #include <vector>
 
 class CAddFileView;
+class CGradientBar;
 class QPushButton;
 class QTextEdit;
 class QTimer;
@@ -27,6 +29,8 @@ enum : UINT {
     ID_PE_PHOTO_WIZARD = 1190,
     // Sent to the editor window when the wizard ends (wParam 0, lParam 0); the window deletes it.
     WM_PE_WIZARD_ENDED = 0x8098,
+    // The title bar's click, to the wizard.
+    WM_PE_WIZ_TITLE_CLICKED = 1324,
 };
 
 enum : int {
@@ -88,7 +92,7 @@ private:
     bool batchOffered_ = false;
 };
 
-class CFotoWizDlg : public QWidget {
+class CFotoWizDlg : public QWidget, public MessageHandler {
 public:
     CFotoWizDlg(QWidget* frame, IPhotoWizardEditing& editing);
     ~CFotoWizDlg() override;
@@ -106,14 +110,15 @@ public:
     void CheckPageReady();
     // Timer 200's work: while the wizard floats its window stays on the screen.
     void KeepFloatingInside();
-    // A click on the title shows or hides the description.
+    // A click on the title (its message 1324) shows or hides the description.
     void ToggleDescription();
+    LRESULT WindowProc(Message& message) override;
 
     int Step() const { return step_; }
     int StepCount() const { return static_cast<int>(steps_.size()); }
     int AppliedCount(int step) const { return applied_[static_cast<std::size_t>(step)]; }
     QPushButton* Button(int id) const;
-    QPushButton* Title() const { return title_; }
+    CGradientBar* Title() const { return title_; }
     QTextEdit* Description() const { return description_; }
 
 private:
@@ -128,7 +133,7 @@ private:
     int step_ = 0;
     int mode_ = 0;
     bool ended_ = false;
-    QPushButton* title_ = nullptr;
+    CGradientBar* title_ = nullptr;
     QTextEdit* description_ = nullptr;
     QPushButton* back_ = nullptr;
     QPushButton* next_ = nullptr;

@@ -4,6 +4,7 @@
 #include "platform/ui/Window.h"
 
 #include <QAction>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QTextBrowser>
 #include <QToolBar>
@@ -66,9 +67,10 @@ std::string Lower(std::string text)
     return text;
 }
 
-std::string Span(const TaskEntry& entry, bool startup)
+std::string Span(const TaskEntry& entry, bool startup, bool hovered)
 {
-    return std::string("<tr><td><span class=\"filetask\" id=\"") + entry.id + "\"><a href=\"" + entry.id + "\">" +
+    return std::string("<tr><td><span class=\"filetask\" id=\"") + entry.id + "\"><a href=\"" + entry.id +
+           "\" style=\"color:" + (hovered ? "#ff0000" : "#000000") + "\">" +
            (startup ? entry.startupText : entry.text) + "</a></span></td></tr>";
 }
 
@@ -89,7 +91,7 @@ TaskTarget TaskTargetOf(const std::string& elementId, bool startupPage)
     return {};
 }
 
-std::string TaskPageHtml(bool startupPage)
+std::string TaskPageHtml(bool startupPage, const std::string& hovered)
 {
     std::string html = "<html><head><style>"
                        ".filetask a { font-family: Verdana, Arial, Helvetica, sans-serif; font-size: 11px; "
@@ -98,7 +100,7 @@ std::string TaskPageHtml(bool startupPage)
     for (const TaskEntry& entry : kEntries) {
         if (startupPage && !entry.startupText)
             continue;
-        html += Span(entry, startupPage);
+        html += Span(entry, startupPage, hovered == entry.id);
         const std::string id = entry.id;
         // The pages group their entries with an empty row between the groups.
         if (startupPage ? (id == "OpenRecent" || id == "DesktopGrab") : (id == "DesktopGrab" || id == "Save"))
@@ -187,6 +189,22 @@ CTaskPage::CTaskPage(bool startupPage, QWidget* parent) : QWidget(parent), start
     // Only the element's id leaves the page; the link text is never followed as an address.
     connect(browser_, &QTextBrowser::anchorClicked, this,
             [this](const QUrl& url) { Click(url.toString(QUrl::PrettyDecoded).toStdString()); });
+    // Queued: the page is redrawn after the browser has finished with the mouse move that
+    // reported the link, never under its feet.
+    connect(
+        browser_, &QTextBrowser::highlighted, this,
+        [this](const QUrl& url) { Hover(url.toString(QUrl::PrettyDecoded).toStdString()); }, Qt::QueuedConnection);
+}
+
+void CTaskPage::Hover(const std::string& elementId)
+{
+    if (elementId == hovered_)
+        return;
+    hovered_ = elementId;
+    QScrollBar* bar = browser_->verticalScrollBar();
+    const int at = bar->value();
+    browser_->setHtml(QString::fromStdString(TaskPageHtml(startup_, hovered_)));
+    bar->setValue(at);
 }
 
 void CTaskPage::Click(const std::string& elementId)

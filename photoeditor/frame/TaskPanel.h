@@ -44,8 +44,9 @@ struct TaskTarget {
 // The element id is matched lower-cased; the start-up page has no Print or Save.
 TaskTarget TaskTargetOf(const std::string& elementId, bool startupPage);
 
-// The HTML of the two pages, one span of class "filetask" per entry, its id the link target.
-std::string TaskPageHtml(bool startupPage);
+// The HTML of the two pages, one span of class "filetask" per entry, its id the link target;
+// the entry under the pointer (hovered, an id) is drawn red, the others black.
+std::string TaskPageHtml(bool startupPage, const std::string& hovered = {});
 
 // One collapsible group: a caption that opens and closes it, over one window.
 class CTaskGroup : public QWidget {
@@ -75,10 +76,14 @@ public:
     // What a click on an element with that id does; the panel's dispatcher runs it.
     std::function<void(const TaskTarget&)> onTask;
     void Click(const std::string& elementId);
+    // The pointer entered the entry with that id ("" when it left every entry).
+    void Hover(const std::string& elementId);
+    const std::string& Hovered() const { return hovered_; }
 
 private:
     bool startup_;
     QTextBrowser* browser_;
+    std::string hovered_;
 };
 
 class CTaskPanel : public QWidget {

@@ -3,6 +3,7 @@
 
 #include "photoeditor/frame/CommandStates.h"
 #include "browser/panes/DockingShells.h"
+#include "core/ProgramHelp.h"
 #include "core/RegKey.h"
 #include "imaging/Dib.h"
 #include "photoeditor/EditorWindows.h"
@@ -13,11 +14,16 @@
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QMenu>
+#include <QPushButton>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -292,3 +298,97 @@ TEST_F(CommandStatesWindowTest, OnlineServiceCommandsAskForTheirPages)
     }
     SetOnlineServicesRunner(nullptr);
 }
+
+namespace {
+
+// The help pages of the Help menu and of the tool-bar customisation sheet.
+TEST_F(CommandStatesWindowTest, HelpCommandsOpenTheirTopics)
+{
+    std::vector<int> topics;
+    const ProgramHelpOpener previous = SetProgramHelpOpener([&](int topic) {
+        topics.push_back(topic);
+        return LONG(0);
+    });
+    std::vector<std::pair<std::string, int>> contact;
+    SetContactHelpOpener([&](const std::string& folder, int topic) { contact.emplace_back(folder, topic); });
+    CQORPhotoEditorFrame* frame = list->OpenNewWindow();
+    ASSERT_TRUE(frame->RouteCommand(ID_PE_HELP_CONTENTS));
+    ASSERT_TRUE(frame->RouteCommand(ID_PE_WHATS_NEW));
+    ASSERT_TRUE(frame->RouteCommand(ID_PE_CONTACT_HELP));
+    EXPECT_TRUE(Update(frame, ID_PE_CONTACT_HELP).IsEnabled());
+    ASSERT_EQ(contact.size(), 1u);
+    // The Windows-style name of string 571 becomes the help folder of that name.
+    EXPECT_EQ(contact[0].first, HelpFolderOf("contactinfo.chm"));
+    EXPECT_EQ(contact[0].second, 300);
+
+    ASSERT_TRUE(frame->RouteCommand(ID_PE_CUSTOMIZE_TOOLBARS));
+    auto* dialog = frame->findChild<QDialog*>("CustomizeToolBar");
+    ASSERT_NE(dialog, nullptr);
+    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    ASSERT_NE(buttons->button(QDialogButtonBox::Help), nullptr);
+    buttons->button(QDialogButtonBox::Help)->click();
+    dialog->close();
+    EXPECT_EQ(topics, (std::vector<int>{-1, 900, 9000}));
+    SetContactHelpOpener(nullptr);
+    SetProgramHelpOpener(previous);
+}
+
+// The home page the library's browser asks for, with the offers that come with it: only the
+// library's update page may open, and only after the details could not be shown.
+TEST(OnlineHome, OffersFollowTheFlagsAndAnswers)
+{
+    struct Connection {
+        bool ok;
+        DWORD flags;
+        const char* url;
+    };
+    struct Case {
+        const char* name;
+        Connection home;
+        Connection details;
+        std::vector<int> yes; // the questions answered Yes
+        std::vector<int> connections;
+        std::vector<int> questions;
+        bool libraryPage;
+        const char* url;
+    };
+    const Case cases[] = {
+        {"no connection", {false, 0x60, "h"}, {}, {577}, {0}, {}, false, "h"},
+        {"nothing offered", {true, 0x80, "h"}, {}, {}, {0}, {}, false, "h"},
+        {"upgrade before update", {true, 0x60, "h"}, {true, 0x60, "d"}, {577}, {0, 6}, {577}, false, "d"},
+        {"update declined", {true, 0x20, "h"}, {}, {}, {0}, {578}, false, "h"},
+        {"update shown", {true, 0x20, "h"}, {true, 0x20, "d"}, {578}, {0, 3}, {578}, false, "d"},
+        {"details failed, no newer library", {true, 0x20, "h"}, {false, 0x20, ""}, {578}, {0, 3}, {578}, false, "h"},
+        {"newer library declined", {true, 0xA0, "h"}, {false, 0xA0, ""}, {578}, {0, 3}, {578, 579}, false, "h"},
+        {"newer library accepted", {true, 0xA0, "h"}, {false, 0xA0, ""}, {578, 579}, {0, 3}, {578, 579}, true, "h"},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> connections;
+        std::vector<int> questions;
+        bool libraryPage = false;
+        OnlineHomeConnection connection;
+        connection.connect = [&](int status, int display, bool show, std::string& url, DWORD& flags) {
+            connections.push_back(status);
+            const Connection& answer = connections.size() == 1 ? c.home : c.details;
+            EXPECT_EQ(display, connections.size() == 1 ? 12 : 2) << c.name;
+            EXPECT_EQ(show, connections.size() > 1) << c.name;
+            url = answer.url;
+            flags = answer.flags;
+            return answer.ok;
+        };
+        connection.ask = [&](UINT question) {
+            questions.push_back(static_cast<int>(question));
+            return std::find(c.yes.begin(), c.yes.end(), static_cast<int>(question)) != c.yes.end();
+        };
+        connection.openLibraryUpdatePage = [&] { libraryPage = true; };
+        std::string url;
+        EXPECT_EQ(RunOnlineHome(connection, url), 0) << c.name;
+        EXPECT_EQ(connections, c.connections) << c.name;
+        EXPECT_EQ(questions, c.questions) << c.name;
+        EXPECT_EQ(libraryPage, c.libraryPage) << c.name;
+        EXPECT_EQ(url, c.url) << c.name;
+    }
+}
+
+} // namespace

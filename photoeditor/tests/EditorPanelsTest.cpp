@@ -12,6 +12,8 @@
 
 #include "browser/panes/DockingShells.h"
 #include "core/RegKey.h"
+#include "editing/EditMgr.h"
+#include "editing/PreviewWnd.h"
 #include "imaging/Dib.h"
 #include "platform/ui/DialogTemplates.h"
 #include "platform/ui/TestGrab.h"
@@ -50,6 +52,25 @@ protected:
         return made;
     }();
 };
+
+// The window's "PreviewBar" pane holds the manager's before/after bar and tells the manager
+// whether anyone can see it.
+TEST_F(EditorPanelsTest, PreviewPaneHoldsTheManagersBarAndReportsItsVisibility)
+{
+    CQORPhotoEditorFrame* frame = list->OpenNewWindow();
+    frame->AttachPicture(Picture());
+    frame->show();
+    CEditMgr* manager = frame->EditMgr();
+    ASSERT_NE(manager, nullptr);
+    auto* pane = dynamic_cast<CPreviewWnd*>(frame->FindPane("PreviewBar"));
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->GetPreviewBar(), manager->GetPreviewBar());
+    EXPECT_EQ(pane->widget(), pane->GetPreviewBar());
+    pane->show();
+    EXPECT_TRUE(manager->IsPreviewVisible());
+    pane->hide();
+    EXPECT_FALSE(manager->IsPreviewVisible());
+}
 
 TEST_F(EditorPanelsTest, TaskPanelShowsTheStartUpFaceWhileTheWindowIsEmpty)
 {
@@ -126,9 +147,27 @@ TEST_F(EditorPanelsTest, WizardStartsFromItsCommandAndEndsWithItsMessage)
     ASSERT_NE(frame->PhotoWizard(), nullptr);
     EXPECT_EQ(frame->PhotoWizard()->Mode(), 0);
     EXPECT_EQ(frame->PhotoWizard()->StepCount(), 7);
+    // The wizard's own buttons lead: the manager knows it runs and opens pages without the
+    // panel's buttons; each step opens its sheet of the editing library by name.
+    CEditMgr* manager = frame->EditMgr();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->IsWizardRunning(), 1);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(manager->ShowSwitch(i), 0) << i;
+    EXPECT_EQ(frame->OpenPageName(), "ROTATE");
+    EXPECT_TRUE(manager->IsCurrentPageReady());
+    frame->PhotoWizard()->OnSkip();
+    EXPECT_EQ(frame->OpenPageName(), "CROP");
+    frame->PhotoWizard()->OnSkip();
+    frame->PhotoWizard()->OnSkip();
+    frame->PhotoWizard()->OnSkip();
+    EXPECT_EQ(frame->OpenPageName(), "COLOR");
     frame->PhotoWizard()->OnCancel();
     QCoreApplication::processEvents();
     EXPECT_EQ(frame->PhotoWizard(), nullptr);
+    EXPECT_EQ(manager->IsWizardRunning(), 0);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(manager->ShowSwitch(i), 1) << i;
 }
 
 TEST_F(EditorPanelsTest, AboutShowsThePhotoEditorsBox)

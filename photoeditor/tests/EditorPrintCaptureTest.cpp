@@ -11,6 +11,8 @@
 #include "core/RegKey.h"
 #include "core/ThreadLib.h"
 #include "desktopgrab/CaptureGeometry.h"
+#include "editing/EditMgr.h"
+#include "editing/pages/ExposureDlg.h"
 #include "photoeditor/CommandLine.h"
 #include "photoeditor/EditorWindows.h"
 #include "photoeditor/Settings.h"
@@ -250,6 +252,32 @@ TEST_F(EditorPrintCaptureTest, ANewPicturePrintsAsShownAndADamagedFileNotAtAll)
     frame->RouteCommand(ID_PE_PRINT_PICTURE);
     EXPECT_TRUE(Asked(IDS_PE_DAMAGED_PICTURE));
     EXPECT_EQ(dialogs, 0);
+}
+
+// An adjustment page left open is what the user sees: it is applied as one step before the
+// picture prints, and the page stays open for more changes.
+TEST_F(EditorPrintCaptureTest, AnOpenEditingPageIsAppliedBeforePrinting)
+{
+    CQORPhotoEditorFrame* frame = Window();
+    frame->AttachPicture(PictureHolder(editortest::MakePicture(30, 20, 4)));
+    frame->show();
+    CEditMgr* manager = frame->EditMgr();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_TRUE(frame->RouteCommand(ID_PE_AUTO_EXPOSURE));
+    auto* sheet = dynamic_cast<CExposureDlg*>(manager->GetCurrentSheet());
+    ASSERT_NE(sheet, nullptr);
+    sheet->SelectPage(1);
+    sheet->BrightnessPage().GammaSlider().SetPos(75);
+    const std::size_t steps = frame->History().Undos().size();
+
+    frame->RouteCommand(ID_PE_PRINT_PICTURE);
+    ASSERT_EQ(printed.size(), 1u);
+    ASSERT_EQ(printed[0].size(), 1u);
+    EXPECT_EQ(frame->History().Undos().size(), steps + 1);
+    EXPECT_FALSE(editortest::SamePixels(*printed[0][0], *Picture(4))) << "the unadjusted picture printed";
+    EXPECT_TRUE(editortest::SamePixels(*printed[0][0], *frame->Picture()));
+    EXPECT_NE(manager->GetCurrentSheet(), nullptr);
+    EXPECT_TRUE(frame->IsEditingBusy());
 }
 
 TEST_F(EditorPrintCaptureTest, SelectedPicturesPrintInListOrder)

@@ -1,10 +1,12 @@
 #include "photoeditor/frame/PhotoWizard.h"
+#include "photoeditor/frame/GradientBar.h"
 
 #include "platform/ui/DialogTemplates.h"
 #include "platform/ui/TestHarness.h"
 #include "platform/ui/Window.h"
 
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTextEdit>
 
@@ -93,7 +95,7 @@ TEST_F(PhotoWizardTest, BatchHasFourStepsAndBackNeverUndoes)
     EXPECT_EQ(wiz.Mode(), 1);
     ASSERT_EQ(wiz.StepCount(), 4);
     EXPECT_EQ(editing.opened.front(), (std::pair<std::string, int>{"SHARPNESS", 0}));
-    EXPECT_EQ(wiz.Title()->text().toStdString(), "Step 1 of 4: Sharpen");
+    EXPECT_EQ(wiz.Title()->Text().toStdString(), "Step 1 of 4: Sharpen");
     wiz.OnNext();
     wiz.OnNext();
     EXPECT_EQ(editing.opened.back(), (std::pair<std::string, int>{"COLOR", 2}));
@@ -207,9 +209,18 @@ TEST_F(PhotoWizardTest, TitleClickTogglesTheDescription)
     CFotoWizDlg& wiz = Start(0);
     wiz.show();
     ASSERT_TRUE(wiz.Description()->isVisible());
-    wiz.Title()->click();
+    // The title is the gradient bar, which tells the wizard of a click by its message.
+    ASSERT_EQ(GetDlgItem(&wiz, IDC_PE_WIZ_TITLE), wiz.Title());
+    EXPECT_GE(wiz.Title()->height(), 24); // the layout leaves it room for its picture
+    const auto click = [&wiz] {
+        const QPointF at(5, 5);
+        QMouseEvent press(QEvent::MouseButtonPress, at, wiz.Title()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(wiz.Title(), &press);
+    };
+    click();
     EXPECT_FALSE(wiz.Description()->isVisible());
-    wiz.Title()->click();
+    click();
     EXPECT_TRUE(wiz.Description()->isVisible());
 }
 

@@ -6,7 +6,10 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -105,6 +108,47 @@ TEST_F(TaskPanelTest, ClickedLinksPostTheirCommandsToTheWindow)
     Q_EMIT panel->StartupPage()->Browser()->anchorClicked(QUrl("Veltora"));
     EXPECT_EQ(online, (std::vector<std::pair<int, int>>{{3, 13}, {0, 13}}));
     EXPECT_EQ(Posted().size(), 2u);
+}
+
+// The colour of the entry's text, found by its link target, as the page draws it.
+QColor EntryColour(QTextBrowser* browser, const QString& id)
+{
+    for (QTextBlock block = browser->document()->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().anchorHref() == id)
+                return it.fragment().charFormat().foreground().color();
+    return {};
+}
+
+TEST_F(TaskPanelTest, TheEntryUnderThePointerTurnsRedAndBackToBlack)
+{
+    CTaskPage* page = panel->FileTasksPage();
+    Q_EMIT page->Browser()->highlighted(QUrl("Open"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->Hovered(), "Open");
+    EXPECT_EQ(EntryColour(page->Browser(), "Open"), QColor(255, 0, 0));
+    EXPECT_EQ(EntryColour(page->Browser(), "New"), QColor(0, 0, 0));
+    Q_EMIT page->Browser()->highlighted(QUrl());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(EntryColour(page->Browser(), "Open"), QColor(0, 0, 0));
+    // Hovering changes only the look: nothing is posted.
+    EXPECT_TRUE(Posted().empty());
+}
+
+// A task page with the focus leaves the window's accelerators their keys: a read-only page
+// claims none of them before the window's shortcuts see them.
+TEST_F(TaskPanelTest, TaskPagesNeverClaimTheWindowsKeys)
+{
+    for (CTaskPage* page : {panel->FileTasksPage(), panel->StartupPage()}) {
+        for (const QKeyCombination key :
+             {QKeyCombination(Qt::ControlModifier, Qt::Key_A), QKeyCombination(Qt::ControlModifier, Qt::Key_C),
+              QKeyCombination(Qt::NoModifier, Qt::Key_Down)}) {
+            QKeyEvent override(QEvent::ShortcutOverride, key.key(), key.keyboardModifiers());
+            override.setAccepted(false);
+            QCoreApplication::sendEvent(page->Browser(), &override);
+            EXPECT_FALSE(override.isAccepted()) << key.key();
+        }
+    }
 }
 
 TEST_F(TaskPanelTest, EditToolBarsPostTheToolCommands)

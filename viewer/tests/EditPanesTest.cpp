@@ -43,7 +43,7 @@ TEST(EditPanesTest, ThePreviewPanesVisibilityReachesTheEditingManager)
 {
     uitest::TestApplication();
     QMainWindow frame;
-    auto* preview = new CPreviewWnd(kPreviewPaneCaption, &frame);
+    auto* preview = new CPreviewWnd(kPreviewPaneCaption, kPreviewPaneName, &frame);
     frame.addDockWidget(Qt::RightDockWidgetArea, preview);
     CEditMgr manager;
     manager.Attach(nullptr, nullptr, preview->GetPreviewBar(), nullptr, 0);
