@@ -51,6 +51,7 @@ class EditorWindowList;
 class CLayerView;
 class Image;
 class QDockWidget;
+class QProgressBar;
 class QTimer;
 class SelectionMask;
 class TempFile;
@@ -59,6 +60,19 @@ struct MultiPageSaveRequest;
 
 // A selection of the mask's size holding the 8-bit mask; null when it cannot be made.
 std::unique_ptr<SelectionMask> SelectionFromMask(const Dib* mask);
+
+// The current page of the opened image as a picture, 16 bits a channel kept; null when it does
+// not decode.
+Dib* DecodeCurrentPage(Image& image);
+
+// What a batch application of an adjustment to the tagged pictures did: the tagged count, the
+// pictures written, and the overall bar's end and range.
+struct BatchApplyOutcome {
+    int tagged = 0;
+    int written = 0;
+    int overallPosition = 0;
+    int overallMaximum = 0;
+};
 
 // The window's picture, released with DeleteDib.
 struct PictureDeleter {
@@ -271,6 +285,11 @@ public:
     void OpenFilterPage(const char* sheet, int page);
     // After undo and redo: the manager works on the restored picture, inside the selection.
     void ResyncEditingManager();
+    // The open page's adjustment applied to every picture tagged in the image browser, each
+    // result written as a BMP of the work folder that the item then shows (its source kept, so
+    // Save All keeps it and Restore drops it). A picture that cannot be read, adjusted or
+    // written is reported and skipped, and the item keeps the file it had.
+    BatchApplyOutcome ApplyToTaggedImages();
     CEditMgr* EditMgr() const { return editMgr_.get(); }
     CMSColorManager& ColorManager() { return colorManager_; }
     photoeditor::CTwainSession& Twain() { return twain_; }
@@ -634,6 +653,8 @@ private:
     CEditPanelDlg* editPanel_ = nullptr;
     CEditPreviewBar* previewBar_ = nullptr;
     QDockWidget* previewPane_ = nullptr;
+    // The batch dialog's bar for one picture, which the library's progress moves meanwhile.
+    QPointer<QProgressBar> outsideProgress_;
     bool editingViewsCreated_ = false;
     std::shared_ptr<std::atomic<bool>> cancel_ = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<std::atomic<int>> shownProgress_ = std::make_shared<std::atomic<int>>(0);
