@@ -429,6 +429,7 @@ public:
     QDockWidget* NavigatorPane() const { return navigator_; }
     QDockWidget* TaskPanelPane() const { return taskPanel_; }
     CTaskPanel* TaskPanel() const { return taskPanelWidget_; }
+    QDockWidget* PreviewPane() const { return previewPane_; }
     // Command 1190: the welcome dialog, then the photo correction wizard beside the window
     // until it ends (message 0x8098).
     void StartPhotoWizard();
@@ -519,6 +520,10 @@ private:
     // warning. True when the key was taken.
     bool TranslateEditingKey(const QKeyEvent& event);
     void ReleaseEditingViews();
+    // When a page opens: the manager is given the picture inside the selection, the floating
+    // piece (rotate and resize lift the selection first), or for red eye, speech bubbles and
+    // crop the whole picture without the selection.
+    void BeginEditImage();
     std::unique_ptr<SelectionMask> TakeSelection();
     // A new empty selection when null.
     void InstallSelection(std::unique_ptr<SelectionMask> selection);
@@ -649,6 +654,10 @@ private:
     QDockWidget* wizardPane_ = nullptr;
     CViewTabManager* viewTabs_ = nullptr;
     std::vector<FilterMenuEntry> filterEntries_;
+    // The floating piece's copy the manager works on while a page is open on it.
+    PictureHolder editSource_;
+    // The selection the open page started inside.
+    std::unique_ptr<SelectionMask> savedSelection_;
     std::unique_ptr<CEditMgr> editMgr_;
     CEditPanelDlg* editPanel_ = nullptr;
     CEditPreviewBar* previewBar_ = nullptr;

@@ -69,7 +69,14 @@ void CQORPhotoEditorFrame::SetEditedImage(Dib* picture, Dib* floatingMask, const
     // browser; the photo wizard's single-picture mode keeps it to this one.
     const bool wholePicture = picture && !floatingMask && !floating_ && (!editMgr_ || !editMgr_->HasMask());
     if (picture && floating_ && floatingMask) {
-        FinishFloatingEdit(picture, floatingMask, description ? description : "");
+        // The manager goes on showing the result it handed over: it stays with the window while
+        // the piece, a copy, goes into the history.
+        editSource_.reset(picture);
+        Dib* piece = new Dib;
+        if (piece->Assign(*picture))
+            FinishFloatingEdit(piece, floatingMask, description ? description : "");
+        else
+            delete piece;
     } else if (picture) {
         // The selection survives the change when the picture keeps its size.
         std::unique_ptr<SelectionMask> kept;
@@ -134,11 +141,6 @@ void CQORPhotoEditorFrame::ShowEditTabAndFocus(const char*)
     ShowEditTab(nullptr);
     if (CLayerView* view = GetEditView())
         view->setFocus();
-}
-
-void CQORPhotoEditorFrame::OnFilterOpened(const char* category)
-{
-    openPageName_ = category ? category : "";
 }
 
 void CQORPhotoEditorFrame::SelectEditTabPage()

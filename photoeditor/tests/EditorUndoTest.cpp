@@ -20,6 +20,7 @@
 #include "platform/ui/TestHarness.h"
 
 #include <QCoreApplication>
+#include <QDockWidget>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
@@ -788,4 +789,84 @@ TEST_F(EditorUndoTest, InvertAndDropSelectionAreSteps)
     EXPECT_EQ(frame->History().UndoLines().front(), "Clear Selection");
     frame->Undo();
     EXPECT_TRUE(frame->IsFloating());
+}
+
+// A page opened on a selection works inside it; rotate and resize first lift the selection as
+// an unsoftened floating piece, chained to the lift, and work on that piece.
+TEST_F(EditorFloatingTest, PagesOpenInsideTheSelectionOrOnTheLiftedPiece)
+{
+    struct Case {
+        UINT command;
+        bool lifts;
+    };
+    for (const Case c : {Case{ID_PE_LEVELS, false}, Case{ID_PE_ROTATE_FLIP, true}, Case{ID_PE_RESIZE, true}}) {
+        CQORPhotoEditorFrame* frame = Window();
+        frame->show();
+        frame->CurrentTools().FeatherRadius = 6;
+        frame->RecordSelectionChange(RectangleSelection(frame->Picture(), RECT{2, 3, 12, 9}), "Rectangle");
+        const std::size_t steps = frame->History().Undos().size();
+        ASSERT_TRUE(frame->RouteCommand(c.command)) << c.command;
+        CEditMgr* manager = frame->EditMgr();
+        EXPECT_TRUE(manager->HasMask()) << c.command;
+        EXPECT_EQ(frame->IsFloating(), c.lifts) << c.command;
+        EXPECT_EQ(frame->CurrentTools().FeatherRadius, 6) << c.command;
+        if (c.lifts) {
+            const Dib* worked = manager->GetWorkingPicture();
+            ASSERT_NE(worked, nullptr);
+            EXPECT_NE(worked, frame->FloatingPicture()) << "the manager works on a copy";
+            EXPECT_EQ(BitsOf(worked), BitsOf(frame->FloatingPicture())) << c.command;
+            EXPECT_EQ(frame->FloatingPicture()->GetWidth(), 10) << "not grown by a feather";
+            EXPECT_EQ(frame->FloatingMask()->GetPixel(0, 0), frame->FloatingMask()->GetPixel(5, 3)) << "not softened";
+            EXPECT_TRUE(frame->History().Undos().back()->chained) << c.command;
+            EXPECT_GT(frame->History().Undos().size(), steps);
+        } else {
+            EXPECT_EQ(manager->GetWorkingPicture(), frame->Picture());
+        }
+        frame->close();
+    }
+}
+
+// A page applied through the library while a piece floats changes the piece only: the picture
+// under it stays, the piece stays where it was and the mover stays the tool.
+TEST_F(EditorFloatingTest, PageAppliedOnAFloatingPieceChangesOnlyThePiece)
+{
+    CQORPhotoEditorFrame* frame = Window();
+    frame->show();
+    frame->CurrentTools().FeatherRadius = 0;
+    const std::vector<BYTE> original = BitsOf(frame->Picture());
+    frame->RecordSelectionChange(RectangleSelection(frame->Picture(), RECT{2, 2, 8, 8}), "Rectangle");
+    frame->FloatSelection(false);
+    frame->RecordFloatingMove(12, 9, "Move");
+    const std::vector<BYTE> piece = BitsOf(frame->FloatingPicture());
+
+    ASSERT_TRUE(frame->RouteCommand(ID_PE_AUTO_EXPOSURE));
+    auto* sheet = dynamic_cast<CExposureDlg*>(frame->EditMgr()->GetCurrentSheet());
+    ASSERT_NE(sheet, nullptr);
+    sheet->SelectPage(1);
+    sheet->BrightnessPage().GammaSlider().SetPos(75);
+    frame->EditMgr()->GetPanel()->GetFilterDlg()->OnApply();
+    uitest::RunPending();
+
+    ASSERT_TRUE(frame->IsFloating());
+    EXPECT_NE(BitsOf(frame->FloatingPicture()), piece);
+    EXPECT_EQ(frame->FloatingPicture()->GetWidth(), 6);
+    EXPECT_EQ(frame->FloatingPosition().x, 12);
+    EXPECT_EQ(BitsOf(frame->Picture()), original);
+    EXPECT_EQ(frame->ToolKind(), 14);
+    // The step undoes to the piece as it floated.
+    ASSERT_TRUE(frame->Undo());
+    EXPECT_EQ(BitsOf(frame->FloatingPicture()), piece);
+}
+
+// The library shows and hides the preview pane.
+TEST_F(EditorHostTest, ShowPanesShowsAndHidesThePreviewPane)
+{
+    CQORPhotoEditorFrame* frame = Window();
+    frame->show();
+    ASSERT_NE(frame->PreviewPane(), nullptr);
+    EXPECT_FALSE(frame->PreviewPane()->isVisible());
+    static_cast<IHostAppCB&>(*frame).ShowPanes(TRUE);
+    EXPECT_TRUE(frame->PreviewPane()->isVisible());
+    static_cast<IHostAppCB&>(*frame).ShowPanes(FALSE);
+    EXPECT_FALSE(frame->PreviewPane()->isVisible());
 }
