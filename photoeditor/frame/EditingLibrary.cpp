@@ -10,6 +10,7 @@
 #include "imaging/Dib.h"
 #include "photoeditor/Utilities.h"
 #include "photoeditor/frame/EditorFrame.h"
+#include "photoeditor/frame/FrameText.h"
 #include "photoeditor/frame/TaskPanel.h"
 #include "photoeditor/frame/EditorResources.h"
 
@@ -92,6 +93,7 @@ void CQORPhotoEditorFrame::SetUpEditingViews()
         previewBar_->Create(previewPane_);
         previewPane_->setWidget(previewBar_);
         previewPane_->setFloating(true);
+        previewPane_->setGeometry(PreviewPanePlace());
         previewPane_->hide();
         editMgr_->SetScriptMode(FALSE, TRUE);
         editMgr_->Attach(viewTabs_->GetEditView(), editPanel_, previewBar_, this, 1);
@@ -103,7 +105,27 @@ void CQORPhotoEditorFrame::SetUpEditingViews()
     viewTabs_->ShowEditTab(FALSE);
     editMgr_->SetImageFormatCode(static_cast<int>(formatCode_));
     editMgr_->SetImage(picture_.get(), nullptr, FALSE);
+    ZoomEditingViews();
     editingViewsCreated_ = true;
+}
+
+QRect CQORPhotoEditorFrame::PreviewPanePlace() const
+{
+    // Beside the right edge of the window, from a quarter of its height down to its bottom.
+    const QRect client = rect();
+    const int height = client.height();
+    const QPoint topLeft = mapToGlobal(QPoint(client.right() + 1 - 200, height / 4));
+    return QRect(topLeft, QSize(200, height / 2 + 2 * (height / 4) - height / 4));
+}
+
+void CQORPhotoEditorFrame::ZoomEditingViews()
+{
+    if (!viewTabs_)
+        return;
+    // Both tabs keep the window's zoom: a page opened later shows the picture as the window did.
+    const ZoomLevel& level = ZoomTableEntry(zoomIndex_);
+    for (CEditDIBView* view : {viewTabs_->GetCurrentView(), viewTabs_->GetEditView()})
+        view->SetZoomAndPreviewZoom(level.numerator, level.denominator, FALSE);
 }
 
 void CQORPhotoEditorFrame::ReleaseEditingViews()

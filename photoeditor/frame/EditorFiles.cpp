@@ -896,8 +896,10 @@ void CQORPhotoEditorFrame::SetZoomIndex(int index)
 void CQORPhotoEditorFrame::ApplyZoom()
 {
     const ZoomLevel& level = ZoomTableEntry(zoomIndex_);
-    if (viewTabs_ && picture_)
+    if (viewTabs_ && picture_) {
+        ZoomEditingViews();
         viewTabs_->SetShownViewZoom(level.numerator, level.denominator, TRUE, TRUE);
+    }
     UpdateTitle();
     UpdateNavigator();
 }

@@ -524,6 +524,10 @@ private:
     // piece (rotate and resize lift the selection first), or for red eye, speech bubbles and
     // crop the whole picture without the selection.
     void BeginEditImage();
+    // The floating preview pane's first place, beside the window's right edge.
+    QRect PreviewPanePlace() const;
+    // The image and edit views at the window's zoom step.
+    void ZoomEditingViews();
     std::unique_ptr<SelectionMask> TakeSelection();
     // A new empty selection when null.
     void InstallSelection(std::unique_ptr<SelectionMask> selection);

@@ -103,6 +103,9 @@ int CQORPhotoEditorFrame::EndEditSession()
         viewTabs_->SelectTab(CViewTabManager::kCurrentTab, TRUE);
         viewTabs_->ShowEditTab(FALSE);
     }
+    // The preview pane goes with the page.
+    if (previewPane_)
+        previewPane_->hide();
     EnablePaneProgress(kProgressPane, false);
     openPageName_.clear();
     setFocus();

@@ -870,3 +870,29 @@ TEST_F(EditorHostTest, ShowPanesShowsAndHidesThePreviewPane)
     static_cast<IHostAppCB&>(*frame).ShowPanes(FALSE);
     EXPECT_FALSE(frame->PreviewPane()->isVisible());
 }
+
+// The preview pane floats beside the window until a page shows it, and goes when the page
+// ends; both tabs keep the window's zoom, so a page opens at the zoom the picture had.
+TEST_F(EditorHostTest, PreviewPaneAndEditViewFollowTheWindow)
+{
+    CQORPhotoEditorFrame* frame = Window();
+    frame->show();
+    QDockWidget* pane = frame->PreviewPane();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_TRUE(pane->isFloating());
+    EXPECT_FALSE(pane->isVisible());
+    EXPECT_EQ(pane->width(), 200);
+
+    ASSERT_TRUE(frame->RouteCommand(ID_PE_LEVELS));
+    static_cast<IHostAppCB&>(*frame).ShowPanes(TRUE);
+    EXPECT_TRUE(pane->isVisible());
+    frame->EditMgr()->CloseCurrentFilter();
+    frame->EndEditSession();
+    EXPECT_FALSE(pane->isVisible());
+
+    for (int index : {20, 12}) {
+        frame->SetZoomIndex(index);
+        EXPECT_EQ(frame->GetEditView()->GetZoom(), frame->GetImageView()->GetZoom()) << index;
+        EXPECT_NE(frame->GetEditView()->GetZoom(), 1.0) << index;
+    }
+}
