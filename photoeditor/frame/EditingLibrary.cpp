@@ -99,6 +99,12 @@ void CQORPhotoEditorFrame::SetUpEditingViews()
         editMgr_->Attach(viewTabs_->GetEditView(), editPanel_, previewBar_, this, 1);
         editMgr_->SetOwnerWindow(this);
         editMgr_->SetPanelPane(taskPanel_);
+        // The image view reports selection drags in move mode to this window, not to whichever
+        // editor window the program counts as its main one.
+        if (CLayerView* view = viewTabs_->GetCurrentView()) {
+            view->SetNotifyWindow(this);
+            view->SetNotify(TRUE);
+        }
     }
     viewTabs_->SelectTab(CViewTabManager::kCurrentTab, TRUE);
     editTabShown_ = false;

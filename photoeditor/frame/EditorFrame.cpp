@@ -827,6 +827,16 @@ LRESULT CQORPhotoEditorFrame::WindowProc(Message& message)
     case WM_PE_PRINT_SELECTED:
         PrintSelectedImages();
         return 0;
+    case WM_LAYER_MOVE_STARTED:
+        if (const POINT* at = message.PayloadAs<POINT>())
+            OnSelectionMoveStarted(*at, QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier);
+        return 0;
+    case WM_LAYER_MOVE_ENDED:
+        OnSelectionMoveEnded();
+        return 0;
+    case WM_LAYER_SELECTION_MOVING:
+        RenderFloatingSelection();
+        return 0;
     case WM_LAYER_MOUSE_LEFT:
         // The eyedropper's swatch goes with the pointer.
         if (toolKind_ == 12 && PaneLabel(1))

@@ -237,6 +237,12 @@ public:
     void RenderFloatingSelection();
     // Ends the selection: with commit as undo steps (1 when one was recorded), else at once.
     int DropSelection(bool commit);
+    // The image view's drag of the selection in move mode begins at a view point: the selection
+    // is lifted (the place it leaves filled with the background colour unless copy), or dropped
+    // when the mover is pressed outside it; a floating piece pressed outside is anchored.
+    void OnSelectionMoveStarted(POINT viewPoint, bool copy);
+    // The drag ended: the floating piece moves by the view's drag offset as one step.
+    void OnSelectionMoveEnded();
     // Command 1048.
     void InvertSelection();
     // Command 1116: the floating piece of a 24-bit picture softened at its edge by the width

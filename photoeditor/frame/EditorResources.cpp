@@ -8,6 +8,7 @@ namespace {
 const StringResource kStrings[] = {
     {IDS_PE_NAVIGATOR, "Navigator"},
     {IDS_PE_PREVIEW_BAR, "Preview"},
+    {IDS_PE_CUT_FLOATING, "Cut Floating Selection"},
     {IDS_PE_BATCH_CONVERT_QUESTION, "The current filter does not support the colour depth of this picture. Convert it to 24 bits and go on?"},
     {IDS_PE_BATCH_CONVERT_CAPTION, "Unsupported colour depth"},
     {IDS_PE_BATCH_NOT_APPLIED_CAPTION, "Filter not applied"},
@@ -75,7 +76,7 @@ const StringResource kStrings[] = {
     {691, "Lasso"},
     {693, "Line"},
     {694, "Magic Wand"},
-    {696, "Move Selection"},
+    {IDS_PE_MOVE_SELECTION, "Move Selection"},
     {700, "Pencil"},
     {701, "Rectangle"},
     {702, "Rectangle Selection"},

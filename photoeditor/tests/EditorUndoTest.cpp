@@ -896,3 +896,91 @@ TEST_F(EditorHostTest, PreviewPaneAndEditViewFollowTheWindow)
         EXPECT_NE(frame->GetEditView()->GetZoom(), 1.0) << index;
     }
 }
+
+// A drag of the selection in move mode lifts it as it starts: the place it leaves takes the
+// background colour unless Alt makes it a copy; the mover pressed outside drops the selection,
+// and outside a floating piece anchors the piece.
+TEST_F(EditorFloatingTest, SelectionDragStartLiftsDropsOrAnchors)
+{
+    struct Case {
+        const char* name;
+        int tool;
+        POINT press;
+        bool copy;
+        bool floatsBefore;
+        bool floats;
+        bool vacatedFilled;
+    };
+    const Case cases[] = {
+        {"pencil inside", 1, {4, 4}, false, false, true, true},
+        {"pencil inside with Alt", 1, {4, 4}, true, false, true, false},
+        {"pencil outside: lifted, then anchored", 1, {30, 20}, false, false, false, false},
+        {"mover inside", 14, {4, 4}, false, false, true, true},
+        {"mover outside", 14, {30, 20}, false, false, false, false},
+        {"floating, inside", 14, {4, 4}, false, true, true, false},
+        {"floating, outside", 14, {30, 20}, false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        CQORPhotoEditorFrame* frame = Window();
+        frame->show();
+        frame->CurrentTools().FeatherRadius = 0;
+        frame->PickToolBackgroundColor(0x0000FF);
+        frame->RecordSelectionChange(RectangleSelection(frame->Picture(), RECT{2, 2, 8, 8}), "Rectangle");
+        if (c.floatsBefore)
+            frame->FloatSelection(false);
+        frame->SelectTool(c.tool);
+        const PictureHolder before(NewDib(40, 30, 24, 0, nullptr, frame->Picture()->bits));
+        CLayerView* view = frame->GetImageView();
+        const POINT at = view->ImageToView(c.press.x, c.press.y);
+        frame->OnSelectionMoveStarted(at, c.copy);
+
+        EXPECT_EQ(frame->IsFloating(), c.floats) << c.name;
+        EXPECT_EQ(frame->ToolKind(), 14) << c.name;
+        const Dib* picture = frame->Picture();
+        const bool filled = picture->GetPixel(4, 4) != before->GetPixel(4, 4) &&
+                            picture->GetPixel(4, 4) == picture->GetPixel(6, 6) &&
+                            picture->GetPixel(4, 4) != picture->GetPixel(9, 9);
+        if (!c.floatsBefore || c.floats) {
+            EXPECT_EQ(filled, c.vacatedFilled) << c.name;
+        }
+        if (c.vacatedFilled) {
+            EXPECT_STREQ(frame->GetUndoDescription(), "Cut Floating Selection") << c.name;
+        }
+        if (!c.floats && !c.floatsBefore) {
+            EXPECT_EQ(BitsOf(picture), BitsOf(before.get())) << c.name;
+        }
+        if (c.tool == 14 && !c.floats && !c.floatsBefore) {
+            EXPECT_TRUE(frame->Selection()->GetBounds().right <= frame->Selection()->GetBounds().left) << c.name;
+        }
+        // The floating piece keeps the pixels that were there.
+        if (c.floats) {
+            EXPECT_EQ(frame->FloatingPicture()->GetPixel(2, 2), before->GetPixel(4, 4)) << c.name;
+        }
+        frame->close();
+    }
+}
+
+// Dragging the selection with the mover in the image view lifts it as the drag starts and moves
+// the piece by the drag as one step when it ends, through the view's notifications to its own
+// window.
+TEST_F(EditorFloatingTest, DraggingTheSelectionLiftsAndMovesIt)
+{
+    CQORPhotoEditorFrame* frame = Window();
+    frame->show();
+    frame->CurrentTools().FeatherRadius = 0;
+    frame->RecordSelectionChange(RectangleSelection(frame->Picture(), RECT{2, 2, 8, 8}), "Rectangle");
+    frame->SelectTool(14);
+    CLayerView* view = frame->GetImageView();
+    const POINT from = view->ImageToView(4, 4), to = view->ImageToView(14, 9);
+    view->OnLButtonDown(MK_LBUTTON, from.x, from.y);
+    ASSERT_TRUE(uitest::RunUntil([&] { return frame->IsFloating(); }));
+    view->OnMouseMove(MK_LBUTTON, to.x, to.y);
+    view->OnLButtonUp(0, to.x, to.y);
+    ASSERT_TRUE(uitest::RunUntil([&] { return frame->FloatingPosition().x != 2; }));
+    EXPECT_EQ(frame->FloatingPosition().x, 12);
+    EXPECT_EQ(frame->FloatingPosition().y, 7);
+    EXPECT_STREQ(frame->GetUndoDescription(), "Move Selection");
+    EXPECT_EQ(view->GetMoveOffset().x, 0);
+    ASSERT_TRUE(frame->Undo());
+    EXPECT_EQ(frame->FloatingPosition().x, 2);
+}
