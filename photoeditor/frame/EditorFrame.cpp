@@ -168,7 +168,10 @@ CQORPhotoEditorFrame::CQORPhotoEditorFrame(EditorWindowList& list) : CommandFram
     QTimer::singleShot(0, this, [this] { OnIdle(); });
     // The bars' buttons follow their commands' states as the frame's own bars do.
     auto* updates = new QTimer(this);
-    connect(updates, &QTimer::timeout, this, [this] { UpdateBarButtons(); });
+    connect(updates, &QTimer::timeout, this, [this] {
+        UpdateBarButtons();
+        OnIdle();
+    });
     updates->start(250);
 }
 
@@ -886,6 +889,9 @@ void CQORPhotoEditorFrame::UpdateNavigator()
 
 void CQORPhotoEditorFrame::OnIdle()
 {
+    // A floating piece's outline is red and white, a selection's black and white.
+    if (SelectionMask* selection = Selection())
+        selection->SetOutlineColours(floating_ ? RGB(255, 0, 0) : RGB(0, 0, 0), RGB(255, 255, 255));
     if (!layoutSaved_) {
         layoutSaved_ = true;
         SaveDockingLayout();

@@ -499,6 +499,7 @@ private:
     void ApplyWindowColour();
     void RepaintEverything();
     bool BuildWindowMenu(QMenu* menu);
+    // The window's idle work: the selection outline's colours, and the docking layout saved once.
     void OnIdle();
     // Command 1248: the customisation dialog over the bar right-clicked last, else the main bar.
     void CustomizeToolBar();

@@ -984,3 +984,16 @@ TEST_F(EditorFloatingTest, DraggingTheSelectionLiftsAndMovesIt)
     ASSERT_TRUE(frame->Undo());
     EXPECT_EQ(frame->FloatingPosition().x, 2);
 }
+
+// While a piece floats the outline is drawn red and white; once anchored, black and white again.
+TEST_F(EditorFloatingTest, IdleWorkColoursTheOutlineOfAFloatingPiece)
+{
+    CQORPhotoEditorFrame* frame = Window();
+    frame->show();
+    frame->RecordSelectionChange(RectangleSelection(frame->Picture(), RECT{2, 2, 8, 8}), "Rectangle");
+    frame->FloatSelection(false);
+    ASSERT_TRUE(uitest::RunUntil([&] { return frame->Selection()->GetOutlineColourA() == RGB(255, 0, 0); }));
+    EXPECT_EQ(frame->Selection()->GetOutlineColourB(), RGB(255, 255, 255));
+    frame->AnchorFloatingSelection();
+    ASSERT_TRUE(uitest::RunUntil([&] { return frame->Selection()->GetOutlineColourA() == RGB(0, 0, 0); }));
+}
