@@ -350,7 +350,8 @@ public:
     bool IsToolButtonHeld() const { return toolButtonHeld_; }
     // The view's mouse in picture coordinates, as the view reports it to the window: the zoom
     // tool's clicks zoom, every other kind's go to its tool; the polygon keeps its moves between
-    // clicks.
+    // clicks. A tool that throws ends its gesture: the failure is logged, nothing is committed
+    // and the canvas shows the picture.
     void ToolButtonDown(int x, int y, UINT flags);
     void ToolMouseMove(int x, int y, UINT flags);
     void ToolButtonUp(int x, int y, UINT flags);
@@ -381,6 +382,9 @@ public:
     // The selected area filled with the paint background colour as one step; false without a
     // selection or while a piece floats.
     bool FillSelection(UINT descriptionId);
+
+    // The window's tool in place of the one its kind makes, until the next tool switch.
+    void InstallTool(std::unique_ptr<CDrawingTool> tool);
 
     // What the window's tool asks of it.
     ToolSettings& ToolSettingsRecord() override { return tools_; }
@@ -527,6 +531,8 @@ private:
     // warning. True when the key was taken.
     bool TranslateEditingKey(const QKeyEvent& event);
     void ReleaseEditingViews();
+    void RunToolStep(const std::function<void()>& step);
+    void AbandonToolGesture(const char* reason);
     // When a page opens: the manager is given the picture inside the selection, the floating
     // piece (rotate and resize lift the selection first), or for red eye, speech bubbles and
     // crop the whole picture without the selection.
