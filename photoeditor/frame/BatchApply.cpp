@@ -61,9 +61,9 @@ public:
         overall_->setObjectName("2497");
         auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
         connect(cancel, &QPushButton::clicked, this, [this] { cancelled_ = true; });
-        for (QWidget* child : {static_cast<QWidget*>(preview_), static_cast<QWidget*>(status_),
-                               static_cast<QWidget*>(picture_), static_cast<QWidget*>(overall_),
-                               static_cast<QWidget*>(cancel)})
+        for (QWidget* child :
+             {static_cast<QWidget*>(preview_), static_cast<QWidget*>(status_), static_cast<QWidget*>(picture_),
+              static_cast<QWidget*>(overall_), static_cast<QWidget*>(cancel)})
             layout->addWidget(child);
     }
 
@@ -74,7 +74,9 @@ public:
     }
     void ShowPicture(const Dib* picture)
     {
-        const QImage image = picture && picture->header ? DibToImage(*picture->header, picture->GetColorTable(), picture->bits) : QImage();
+        const QImage image = picture && picture->header
+                                 ? DibToImage(*picture->header, picture->GetColorTable(), picture->bits)
+                                 : QImage();
         preview_->setPixmap(image.isNull() ? QPixmap()
                                            : QPixmap::fromImage(image.scaled(preview_->size(), Qt::KeepAspectRatio)));
     }
@@ -101,12 +103,14 @@ bool WriteThroughTemporary(PlugInManager& manager, const Dib& picture, const std
 {
     const std::filesystem::path targetPath(target);
     std::string temporary;
-    const int fd = files::CreateTempBeside(targetPath.parent_path().string(), targetPath.filename().string(), &temporary);
+    const int fd =
+        files::CreateTempBeside(targetPath.parent_path().string(), targetPath.filename().string(), &temporary);
     if (fd < 0)
         return false;
     ::close(fd);
-    const bool written = SaveDib(manager, &picture, QORSTD_FORMAT_BMP, nullptr, temporary.c_str(), nullptr, nullptr) == 0 &&
-                         files::RenameInPlace(temporary, target, true) == ERROR_SUCCESS;
+    const bool written =
+        SaveDib(manager, &picture, QORSTD_FORMAT_BMP, nullptr, temporary.c_str(), nullptr, nullptr) == 0 &&
+        files::RenameInPlace(temporary, target, true) == ERROR_SUCCESS;
     if (!written)
         ::unlink(temporary.c_str());
     return written;
@@ -173,8 +177,9 @@ BatchApplyOutcome CQORPhotoEditorFrame::ApplyToTaggedImages()
         }
         dialog.ShowPicture(picture.get());
         if (!editMgr_->CurrentSheetSupportsPixelFormat(picture->GetPixelFormat())) {
-            const int answer = MessageBox(owner, Text(IDS_PE_BATCH_CONVERT_QUESTION).c_str(),
-                                          Text(IDS_PE_BATCH_CONVERT_CAPTION).c_str(), MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+            const int answer =
+                MessageBox(owner, Text(IDS_PE_BATCH_CONVERT_QUESTION).c_str(),
+                           Text(IDS_PE_BATCH_CONVERT_CAPTION).c_str(), MB_YESNOCANCEL | MB_ICONEXCLAMATION);
             if (answer == IDCANCEL) {
                 stopped = true;
                 break;
@@ -186,8 +191,8 @@ BatchApplyOutcome CQORPhotoEditorFrame::ApplyToTaggedImages()
             dialog.SetStatus(IDS_PE_BATCH_CONVERTING);
             Dib* converted = ConvertDibToFormat(picture.get(), PF_RGB24, nullptr, nullptr, nullptr, 0);
             if (!converted) {
-                MessageBox(owner, Text(IDS_PE_BATCH_NOT_CONVERTED).c_str(), Text(IDS_PE_BATCH_NOT_CONVERTED_CAPTION).c_str(),
-                           MB_OK | MB_ICONERROR);
+                MessageBox(owner, Text(IDS_PE_BATCH_NOT_CONVERTED).c_str(),
+                           Text(IDS_PE_BATCH_NOT_CONVERTED_CAPTION).c_str(), MB_OK | MB_ICONERROR);
                 dialog.FinishPicture(turn);
                 continue;
             }
