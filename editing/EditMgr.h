@@ -197,6 +197,12 @@ public:
 
     // What the host and the tests read.
     Dib* GetWorkingPicture() const { return picture_; }
+    // The open sheet's settings applied to a picture of the host's other files (a batch after
+    // Apply): the whole result, the caller's, or null when no sheet is open, the sheet takes no
+    // picture of that format, the render failed or it was cancelled. The session's own picture
+    // stays the sheet's source.
+    Dib* RenderOnPicture(Dib* picture);
+    BOOL CurrentSheetSupportsPixelFormat(int code) const;
     IFilterBase* GetCurrentSheet() const { return sheet_; }
     CEditDIBView* GetEditView() const { return editView_; }
     CEditPanelDlg* GetPanel() const { return panel_; }

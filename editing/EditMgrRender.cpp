@@ -405,6 +405,34 @@ BOOL CEditMgr::RenderFinal(IFilterBase* sheet, Dib** result)
     return done && *result;
 }
 
+BOOL CEditMgr::CurrentSheetSupportsPixelFormat(int code) const
+{
+    return sheet_ && sheet_->SupportsPixelFormat(code) ? TRUE : FALSE;
+}
+
+Dib* CEditMgr::RenderOnPicture(Dib* picture)
+{
+    if (!sheet_ || !picture || !CurrentSheetSupportsPixelFormat(picture->GetPixelFormat()))
+        return nullptr;
+    IFilterBase* sheet = sheet_;
+    RenderScope scope(renderDepth_);
+    cancel_ = FALSE;
+    computationStart_ = Now();
+    const RECT area{0, 0, picture->GetWidth(), std::abs(picture->GetHeight())};
+    const RenderOptions options{0, 0};
+    // Automatic pages measure their source: each picture of the batch is measured itself.
+    sheet->SetSourceImage(picture);
+    Dib* result = nullptr;
+    const BOOL done = sheet->Render(picture, &result, &area, 1, 1, &CEditMgr::ProgressCallback, this, &options);
+    if (sheet == sheet_ && picture_)
+        sheet->SetSourceImage(picture_);
+    if (!done || cancel_) {
+        DeleteDib(result);
+        return nullptr;
+    }
+    return result;
+}
+
 void CEditMgr::ApplyFilter(BOOL keepOpen)
 {
     if (!sheet_ || !picture_)

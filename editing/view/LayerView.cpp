@@ -295,12 +295,24 @@ void CLayerView::SetSelection(std::unique_ptr<SelectionMask> selection)
     InvalidateAll();
 }
 
+void CLayerView::ResetMoveOffset()
+{
+    moveStart_ = moveCurrent_ = movePrevious_ = POINT{0, 0};
+    InvalidateAll();
+}
+
 // ---- Messages ---------------------------------------------------------------------------------
+
+QWidget* CLayerView::NotifyWindow() const
+{
+    if (notifyWindow_)
+        return notifyWindow_;
+    return Application::Instance() ? Application::Instance()->MainWindow() : nullptr;
+}
 
 void CLayerView::Post(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    QWidget* main = Application::Instance() ? Application::Instance()->MainWindow() : nullptr;
-    if (main)
+    if (QWidget* main = NotifyWindow())
         PostMessage(WindowHandle(main), message, wParam, lParam);
 }
 
@@ -308,8 +320,7 @@ void CLayerView::Post(UINT message, WPARAM wParam, LPARAM lParam)
 // would not outlive the handler that posts it.
 void CLayerView::PostPoint(UINT message, WPARAM wParam, POINT point)
 {
-    QWidget* main = Application::Instance() ? Application::Instance()->MainWindow() : nullptr;
-    if (main)
+    if (QWidget* main = NotifyWindow())
         PostMessage(WindowHandle(main), message, wParam, std::make_unique<LayerPointPayload>(point));
 }
 

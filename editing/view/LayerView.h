@@ -22,6 +22,7 @@
 #include "platform/ui/Window.h"
 
 #include <QAbstractScrollArea>
+#include <QPointer>
 #include <QImage>
 #include <QRegion>
 
@@ -167,6 +168,12 @@ public:
     void SetHandlerForwarding(BOOL on) { forwarding_ = on; }
     // Posting of the notifications to the main window (off at construction).
     void SetNotify(BOOL on) { notify_ = on; }
+    // The window the notifications go to instead of the main window (a program with several
+    // main windows); null restores the main window.
+    void SetNotifyWindow(QWidget* window) { notifyWindow_ = window; }
+    // How far the selection was dragged in move mode (picture pixels) since the last reset.
+    POINT GetMoveOffset() const { return moveCurrent_; }
+    void ResetMoveOffset();
     // A mouse button is held over the view.
     BOOL IsButtonDown() const { return !buttonsUp_; }
 
@@ -282,6 +289,7 @@ private:
     void RebuildTransform();
     void Post(UINT message, WPARAM wParam, LPARAM lParam);
     void PostPoint(UINT message, WPARAM wParam, POINT point);
+    QWidget* NotifyWindow() const;
     bool ForwardsToHandler() const { return handler_ && forwarding_; }
     void StartAutoscrollIfNearEdge(int x, int y);
     void BeginSelectionStep(UINT flags, int x, int y);
@@ -332,6 +340,7 @@ private:
     BOOL dragging_ = FALSE;
     POINT moveStart_{0, 0}, moveCurrent_{0, 0}, movePrevious_{0, 0};
     BOOL notify_ = FALSE;
+    QPointer<QWidget> notifyWindow_;
     HPALETTE palette_ = nullptr;
     std::unique_ptr<GammaTable> gamma_;
 

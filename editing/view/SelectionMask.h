@@ -85,6 +85,14 @@ public:
     const GrowableList<RECT>& GetColumnRuns() const { return columnRuns_; }
     int GetPointCount() const { return points_.Count(); }
     int GetPhase() const { return phase_; }
+    // The two colours the outline's dashes alternate between (black and white at first).
+    void SetOutlineColours(COLORREF a, COLORREF b)
+    {
+        colourA_ = a;
+        colourB_ = b;
+    }
+    COLORREF GetOutlineColourA() const { return colourA_; }
+    COLORREF GetOutlineColourB() const { return colourB_; }
 
 private:
     struct Outline;

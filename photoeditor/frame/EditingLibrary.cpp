@@ -11,6 +11,7 @@
 #include "imaging/Dib.h"
 #include "photoeditor/Utilities.h"
 #include "photoeditor/frame/EditorFrame.h"
+#include "photoeditor/frame/FrameText.h"
 #include "photoeditor/frame/EditorResources.h"
 #include "photoeditor/frame/TaskPanel.h"
 
@@ -43,20 +44,37 @@ bool WorksOnFloatingCopy(const std::string& page)
     return strcasecmp(page.c_str(), "ROTATE") == 0 || strcasecmp(page.c_str(), "RESIZE") == 0;
 }
 
-// A copy of the selection's 8-bit mask for the manager, which owns it; null for no selection.
-Dib* MaskOf(const SelectionMask* selection)
+// Pages that place or crop something on the whole picture: they start without the selection.
+bool WorksOnWholePicture(const std::string& page)
+{
+    return strcasecmp(page.c_str(), "REDEYE") == 0 || strcasecmp(page.c_str(), "BUBBLETEXT") == 0 ||
+           strcasecmp(page.c_str(), "CROP") == 0;
+}
+
+bool IsEmpty(const SelectionMask* selection)
 {
     if (!selection || !selection->GetMask())
-        return nullptr;
+        return true;
     const RECT bounds = selection->GetBounds();
-    if (bounds.left >= bounds.right || bounds.top >= bounds.bottom)
+    return bounds.left >= bounds.right || bounds.top >= bounds.bottom;
+}
+
+Dib* CopyOf(const Dib* picture)
+{
+    if (!picture)
         return nullptr;
     Dib* copy = new Dib;
-    if (!copy->Assign(*selection->GetMask())) {
+    if (!copy->Assign(*picture)) {
         delete copy;
         return nullptr;
     }
     return copy;
+}
+
+// A copy of the selection's 8-bit mask for the manager, which owns it; null for no selection.
+Dib* MaskOf(const SelectionMask* selection)
+{
+    return IsEmpty(selection) ? nullptr : CopyOf(selection->GetMask());
 }
 
 } // namespace
@@ -77,18 +95,45 @@ void CQORPhotoEditorFrame::SetUpEditingViews()
         previewPane_ = preview;
         previewBar_ = preview->GetPreviewBar();
         previewPane_->setFloating(true);
+        previewPane_->setGeometry(PreviewPanePlace());
         previewPane_->hide();
         editMgr_->SetScriptMode(FALSE, TRUE);
         editMgr_->Attach(viewTabs_->GetEditView(), editPanel_, previewBar_, this, 1);
         editMgr_->SetOwnerWindow(this);
         editMgr_->SetPanelPane(taskPanel_);
+        // The image view reports selection drags in move mode to this window, not to whichever
+        // editor window the program counts as its main one.
+        if (CLayerView* view = viewTabs_->GetCurrentView()) {
+            view->SetNotifyWindow(this);
+            view->SetNotify(TRUE);
+        }
     }
     viewTabs_->SelectTab(CViewTabManager::kCurrentTab, TRUE);
     editTabShown_ = false;
     viewTabs_->ShowEditTab(FALSE);
     editMgr_->SetImageFormatCode(static_cast<int>(formatCode_));
     editMgr_->SetImage(picture_.get(), nullptr, FALSE);
+    ZoomEditingViews();
     editingViewsCreated_ = true;
+}
+
+QRect CQORPhotoEditorFrame::PreviewPanePlace() const
+{
+    // Beside the right edge of the window, from a quarter of its height down to its bottom.
+    const QRect client = rect();
+    const int height = client.height();
+    const QPoint topLeft = mapToGlobal(QPoint(client.right() + 1 - 200, height / 4));
+    return QRect(topLeft, QSize(200, height / 2 + 2 * (height / 4) - height / 4));
+}
+
+void CQORPhotoEditorFrame::ZoomEditingViews()
+{
+    if (!viewTabs_)
+        return;
+    // Both tabs keep the window's zoom: a page opened later shows the picture as the window did.
+    const ZoomLevel& level = ZoomTableEntry(zoomIndex_);
+    for (CEditDIBView* view : {viewTabs_->GetCurrentView(), viewTabs_->GetEditView()})
+        view->SetZoomAndPreviewZoom(level.numerator, level.denominator, FALSE);
 }
 
 void CQORPhotoEditorFrame::ReleaseEditingViews()
@@ -114,6 +159,7 @@ void CQORPhotoEditorFrame::OpenFilterPage(const char* sheet, int page)
         editMgr_->CloseCurrentFilter();
     // The page starts on the picture as it is now, inside the selection when there is one.
     editMgr_->SetImage(picture_.get(), floating_ ? nullptr : MaskOf(Selection()), FALSE);
+    editSource_.reset();
     editMgr_->OpenFilter(sheet, page);
     if (taskPanel_) {
         taskPanel_->show();
@@ -134,15 +180,78 @@ void CQORPhotoEditorFrame::ResyncEditingManager()
         return;
     if (openPageName_.empty() || !editMgr_->GetCurrentSheet()) {
         editMgr_->SetImage(picture_.get(), nullptr, FALSE);
+        editSource_.reset();
         return;
     }
     if (WorksOnFloatingCopy(openPageName_)) {
+        savedSelection_.reset();
         editMgr_->SetImage(picture_.get(), nullptr, FALSE);
+        editSource_.reset();
         editMgr_->CloseCurrentFilter();
         return;
     }
-    editMgr_->SetImage(picture_.get(), floating_ ? nullptr : MaskOf(Selection()), FALSE);
+    Dib* mask = nullptr;
+    if (!floating_) {
+        mask = MaskOf(Selection());
+        savedSelection_.reset();
+        if (mask) {
+            savedSelection_ = std::make_unique<SelectionMask>();
+            if (!savedSelection_->CopyFrom(*Selection()))
+                savedSelection_.reset();
+        }
+    }
+    editMgr_->SetImage(picture_.get(), mask, FALSE);
+    editSource_.reset();
     editMgr_->RequestPreview(TRUE);
+}
+
+void CQORPhotoEditorFrame::OnFilterOpened(const char* category)
+{
+    openPageName_ = category ? category : "";
+    BeginEditImage();
+}
+
+void CQORPhotoEditorFrame::BeginEditImage()
+{
+    if (!editMgr_ || !picture_)
+        return;
+    const SelectionMask* selection = Selection();
+    if (!floating_ && IsEmpty(selection)) {
+        savedSelection_.reset();
+        return;
+    }
+    if (!IsEmpty(selection)) {
+        savedSelection_ = std::make_unique<SelectionMask>();
+        if (!savedSelection_->CopyFrom(*selection))
+            savedSelection_.reset();
+    }
+    // Rotating or resizing a selection turns the piece itself: it is lifted first, as one step
+    // with the change, and unsoftened so that its edge turns with it.
+    if (!floating_ && WorksOnFloatingCopy(openPageName_)) {
+        const int feather = tools_.FeatherRadius;
+        tools_.FeatherRadius = 0;
+        FloatSelection(true);
+        tools_.FeatherRadius = feather;
+        savedSelection_.reset();
+    }
+    if (floating_ && floatingPicture_ && floatingMask_) {
+        // The manager works on a copy: the piece itself goes into the history as it changes.
+        PictureHolder source(CopyOf(floatingPicture_.get()));
+        Dib* mask = CopyOf(floatingMask_.get());
+        if (!source || !mask) {
+            DeleteDib(mask);
+            return;
+        }
+        editMgr_->SetImage(source.get(), mask, TRUE);
+        editSource_ = std::move(source);
+        return;
+    }
+    if (!WorksOnWholePicture(openPageName_)) {
+        editMgr_->SetImage(picture_.get(), MaskOf(Selection()), FALSE);
+        editSource_.reset();
+        return;
+    }
+    InstallSelection(nullptr);
 }
 
 bool CQORPhotoEditorFrame::TranslateEditingKey(const QKeyEvent& event)

@@ -161,6 +161,59 @@ bool CQORPhotoEditorFrame::FillSelection(UINT descriptionId)
     return RecordPictureChange(filled, &bounds, Text(descriptionId), true) == 1;
 }
 
+void CQORPhotoEditorFrame::OnSelectionMoveStarted(POINT viewPoint, bool copy)
+{
+    CLayerView* view = GetImageView();
+    if (!picture_ || !view)
+        return;
+    const POINT at = view->ViewToImage(viewPoint.x, viewPoint.y);
+    if (!floating_) {
+        const SelectionMask* selection = Selection();
+        if (!selection || !selection->GetMask() || IsEmpty(selection->GetBounds()))
+            return;
+        if (toolKind_ != kToolMover || selection->Contains(at.x, at.y)) {
+            std::unique_ptr<SelectionMask> vacated;
+            if (!copy) {
+                vacated = std::make_unique<SelectionMask>();
+                if (!vacated->CopyFrom(*selection))
+                    vacated.reset();
+            }
+            FloatSelection(true);
+            if (vacated && floating_) {
+                if (Dib* filled = CopyPicture(picture_.get())) {
+                    PaintColourThroughMask(filled, vacated->GetMask(), 0, 0, ToolBackgroundColor());
+                    const RECT bounds = vacated->GetBounds();
+                    RecordPictureChange(filled, &bounds, Text(IDS_PE_CUT_FLOATING), true);
+                    RenderFloatingSelection();
+                }
+            }
+        } else {
+            DropSelection(true);
+        }
+    }
+    SelectTool(kToolMover);
+    if (floating_ && floatingPicture_) {
+        const RECT piece{floatingPos_.x, floatingPos_.y, floatingPos_.x + floatingPicture_->GetWidth(),
+                         floatingPos_.y + floatingPicture_->GetHeight()};
+        if (at.x < piece.left || at.x >= piece.right || at.y < piece.top || at.y >= piece.bottom) {
+            AnchorFloatingSelection();
+            view->ResetMoveOffset();
+        }
+    }
+}
+
+void CQORPhotoEditorFrame::OnSelectionMoveEnded()
+{
+    CLayerView* view = GetImageView();
+    if (!view)
+        return;
+    const POINT offset = view->GetMoveOffset();
+    view->ResetMoveOffset();
+    if (!floating_ || (offset.x == 0 && offset.y == 0))
+        return;
+    RecordFloatingMove(floatingPos_.x + offset.x, floatingPos_.y + offset.y, Text(IDS_PE_MOVE_SELECTION));
+}
+
 void CQORPhotoEditorFrame::CutSelection()
 {
     if (!picture_)

@@ -87,16 +87,6 @@ Dib* TakeCurrentPicture(Image& image)
     return dib;
 }
 
-Dib* DecodeCurrentPage(Image& image)
-{
-    DecodeOptions options;
-    options.targetDepth = 64; // 16 bits a channel are kept
-    image.Decode(options);
-    Dib* picture = TakeCurrentPicture(image);
-    image.FreePage(-1);
-    return picture;
-}
-
 DWORD EncoderFlags(PlugInManager& manager, DWORD formatCode)
 {
     int index = -1;
@@ -164,6 +154,16 @@ std::string FolderOf(const std::string& path)
 }
 
 } // namespace
+
+Dib* DecodeCurrentPage(Image& image)
+{
+    DecodeOptions options;
+    options.targetDepth = 64; // 16 bits a channel are kept
+    image.Decode(options);
+    Dib* picture = TakeCurrentPicture(image);
+    image.FreePage(-1);
+    return picture;
+}
 
 void SetMultiPageSaveRunner(MultiPageSaveRunner runner)
 {
@@ -896,8 +896,10 @@ void CQORPhotoEditorFrame::SetZoomIndex(int index)
 void CQORPhotoEditorFrame::ApplyZoom()
 {
     const ZoomLevel& level = ZoomTableEntry(zoomIndex_);
-    if (viewTabs_ && picture_)
+    if (viewTabs_ && picture_) {
+        ZoomEditingViews();
         viewTabs_->SetShownViewZoom(level.numerator, level.denominator, TRUE, TRUE);
+    }
     UpdateTitle();
     UpdateNavigator();
 }

@@ -171,7 +171,10 @@ CQORPhotoEditorFrame::CQORPhotoEditorFrame(EditorWindowList& list) : CommandFram
     QTimer::singleShot(0, this, [this] { OnIdle(); });
     // The bars' buttons follow their commands' states as the frame's own bars do.
     auto* updates = new QTimer(this);
-    connect(updates, &QTimer::timeout, this, [this] { UpdateBarButtons(); });
+    connect(updates, &QTimer::timeout, this, [this] {
+        UpdateBarButtons();
+        OnIdle();
+    });
     updates->start(250);
 }
 
@@ -831,6 +834,16 @@ LRESULT CQORPhotoEditorFrame::WindowProc(Message& message)
     case WM_PE_PRINT_SELECTED:
         PrintSelectedImages();
         return 0;
+    case WM_LAYER_MOVE_STARTED:
+        if (const POINT* at = message.PayloadAs<POINT>())
+            OnSelectionMoveStarted(*at, QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier);
+        return 0;
+    case WM_LAYER_MOVE_ENDED:
+        OnSelectionMoveEnded();
+        return 0;
+    case WM_LAYER_SELECTION_MOVING:
+        RenderFloatingSelection();
+        return 0;
     case WM_LAYER_MOUSE_LEFT:
         // The eyedropper's swatch goes with the pointer.
         if (toolKind_ == 12 && PaneLabel(1))
@@ -883,6 +896,9 @@ void CQORPhotoEditorFrame::UpdateNavigator()
 
 void CQORPhotoEditorFrame::OnIdle()
 {
+    // A floating piece's outline is red and white, a selection's black and white.
+    if (SelectionMask* selection = Selection())
+        selection->SetOutlineColours(floating_ ? RGB(255, 0, 0) : RGB(0, 0, 0), RGB(255, 255, 255));
     if (!layoutSaved_) {
         layoutSaved_ = true;
         SaveDockingLayout();

@@ -51,6 +51,7 @@ class EditorWindowList;
 class CLayerView;
 class Image;
 class QDockWidget;
+class QProgressBar;
 class QTimer;
 class SelectionMask;
 class TempFile;
@@ -59,6 +60,19 @@ struct MultiPageSaveRequest;
 
 // A selection of the mask's size holding the 8-bit mask; null when it cannot be made.
 std::unique_ptr<SelectionMask> SelectionFromMask(const Dib* mask);
+
+// The current page of the opened image as a picture, 16 bits a channel kept; null when it does
+// not decode.
+Dib* DecodeCurrentPage(Image& image);
+
+// What a batch application of an adjustment to the tagged pictures did: the tagged count, the
+// pictures written, and the overall bar's end and range.
+struct BatchApplyOutcome {
+    int tagged = 0;
+    int written = 0;
+    int overallPosition = 0;
+    int overallMaximum = 0;
+};
 
 // The window's picture, released with DeleteDib.
 struct PictureDeleter {
@@ -243,6 +257,12 @@ public:
     void RenderFloatingSelection();
     // Ends the selection: with commit as undo steps (1 when one was recorded), else at once.
     int DropSelection(bool commit);
+    // The image view's drag of the selection in move mode begins at a view point: the selection
+    // is lifted (the place it leaves filled with the background colour unless copy), or dropped
+    // when the mover is pressed outside it; a floating piece pressed outside is anchored.
+    void OnSelectionMoveStarted(POINT viewPoint, bool copy);
+    // The drag ended: the floating piece moves by the view's drag offset as one step.
+    void OnSelectionMoveEnded();
     // Command 1048.
     void InvertSelection();
     // Command 1116: the floating piece of a 24-bit picture softened at its edge by the width
@@ -291,6 +311,11 @@ public:
     void OpenFilterPage(const char* sheet, int page);
     // After undo and redo: the manager works on the restored picture, inside the selection.
     void ResyncEditingManager();
+    // The open page's adjustment applied to every picture tagged in the image browser, each
+    // result written as a BMP of the work folder that the item then shows (its source kept, so
+    // Save All keeps it and Restore drops it). A picture that cannot be read, adjusted or
+    // written is reported and skipped, and the item keeps the file it had.
+    BatchApplyOutcome ApplyToTaggedImages();
     CEditMgr* EditMgr() const { return editMgr_.get(); }
     CMSColorManager& ColorManager() { return colorManager_; }
     photoeditor::CTwainSession& Twain() { return twain_; }
@@ -345,7 +370,8 @@ public:
     bool IsToolButtonHeld() const { return toolButtonHeld_; }
     // The view's mouse in picture coordinates, as the view reports it to the window: the zoom
     // tool's clicks zoom, every other kind's go to its tool; the polygon keeps its moves between
-    // clicks.
+    // clicks. A tool that throws ends its gesture: the failure is logged, nothing is committed
+    // and the canvas shows the picture.
     void ToolButtonDown(int x, int y, UINT flags);
     void ToolMouseMove(int x, int y, UINT flags);
     void ToolButtonUp(int x, int y, UINT flags);
@@ -376,6 +402,9 @@ public:
     // The selected area filled with the paint background colour as one step; false without a
     // selection or while a piece floats.
     bool FillSelection(UINT descriptionId);
+
+    // The window's tool in place of the one its kind makes, until the next tool switch.
+    void InstallTool(std::unique_ptr<CDrawingTool> tool);
 
     // What the window's tool asks of it.
     ToolSettings& ToolSettingsRecord() override { return tools_; }
@@ -430,6 +459,7 @@ public:
     QDockWidget* NavigatorPane() const { return navigator_; }
     QDockWidget* TaskPanelPane() const { return taskPanel_; }
     CTaskPanel* TaskPanel() const { return taskPanelWidget_; }
+    QDockWidget* PreviewPane() const { return previewPane_; }
     // Command 1190: the welcome dialog, then the photo correction wizard beside the window
     // until it ends (message 0x8098).
     void StartPhotoWizard();
@@ -501,6 +531,7 @@ private:
     void ApplyWindowColour();
     void RepaintEverything();
     bool BuildWindowMenu(QMenu* menu);
+    // The window's idle work: the selection outline's colours, and the docking layout saved once.
     void OnIdle();
     // Command 1248: the customisation dialog over the bar right-clicked last, else the main bar.
     void CustomizeToolBar();
@@ -528,6 +559,16 @@ private:
     // warning. True when the key was taken.
     bool TranslateEditingKey(const QKeyEvent& event);
     void ReleaseEditingViews();
+    void RunToolStep(const std::function<void()>& step);
+    void AbandonToolGesture(const char* reason);
+    // When a page opens: the manager is given the picture inside the selection, the floating
+    // piece (rotate and resize lift the selection first), or for red eye, speech bubbles and
+    // crop the whole picture without the selection.
+    void BeginEditImage();
+    // The floating preview pane's first place, beside the window's right edge.
+    QRect PreviewPanePlace() const;
+    // The image and edit views at the window's zoom step.
+    void ZoomEditingViews();
     std::unique_ptr<SelectionMask> TakeSelection();
     // A new empty selection when null.
     void InstallSelection(std::unique_ptr<SelectionMask> selection);
@@ -658,10 +699,16 @@ private:
     QDockWidget* wizardPane_ = nullptr;
     CViewTabManager* viewTabs_ = nullptr;
     std::vector<FilterMenuEntry> filterEntries_;
+    // The floating piece's copy the manager works on while a page is open on it.
+    PictureHolder editSource_;
+    // The selection the open page started inside.
+    std::unique_ptr<SelectionMask> savedSelection_;
     std::unique_ptr<CEditMgr> editMgr_;
     CEditPanelDlg* editPanel_ = nullptr;
     CEditPreviewBar* previewBar_ = nullptr;
     QDockWidget* previewPane_ = nullptr;
+    // The batch dialog's bar for one picture, which the library's progress moves meanwhile.
+    QPointer<QProgressBar> outsideProgress_;
     bool editingViewsCreated_ = false;
     std::shared_ptr<std::atomic<bool>> cancel_ = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<std::atomic<int>> shownProgress_ = std::make_shared<std::atomic<int>>(0);

@@ -1,12 +1,16 @@
 // The editor window as host of the editing library: progress in the status bar, edited
 // pictures recorded as undo steps, the history, the tabs around the edit view and the preview
 // bar's zoom.
+#include "editing/EditMgr.h"
 #include "editing/panel/ViewTabManager.h"
 #include "editing/view/LayerView.h"
 #include "editing/view/SelectionMask.h"
 #include "imaging/Dib.h"
 #include "photoeditor/frame/EditorFrame.h"
+#include "photoeditor/frame/PhotoWizard.h"
 
+#include <QDockWidget>
+#include <QProgressBar>
 #include <QStatusBar>
 
 #include <algorithm>
@@ -27,6 +31,12 @@ bool IsEmptySelection(const SelectionMask& selection)
 
 int CQORPhotoEditorFrame::ReportProgress(int done, int total)
 {
+    // A batch over the tagged pictures shows each picture's progress in its own window.
+    if (outsideProgress_) {
+        outsideProgress_->setRange(0, std::max(total, 0));
+        outsideProgress_->setValue(done);
+        return 1;
+    }
     if (total <= 0 || !statusBar() || !statusBar()->isVisible())
         return 1;
     const int position = static_cast<int>(static_cast<long long>(done) * kProgressRange / total);
@@ -55,8 +65,18 @@ void CQORPhotoEditorFrame::SetEditedImage(Dib* picture, Dib* floatingMask, const
 {
     if (!keepEditing)
         editingBusy_ = false;
+    // Only an adjustment of the whole picture carries over to the tagged pictures of the image
+    // browser; the photo wizard's single-picture mode keeps it to this one.
+    const bool wholePicture = picture && !floatingMask && !floating_ && (!editMgr_ || !editMgr_->HasMask());
     if (picture && floating_ && floatingMask) {
-        FinishFloatingEdit(picture, floatingMask, description ? description : "");
+        // The manager goes on showing the result it handed over: it stays with the window while
+        // the piece, a copy, goes into the history.
+        editSource_.reset(picture);
+        Dib* piece = new Dib;
+        if (piece->Assign(*picture))
+            FinishFloatingEdit(piece, floatingMask, description ? description : "");
+        else
+            delete piece;
     } else if (picture) {
         // The selection survives the change when the picture keeps its size.
         std::unique_ptr<SelectionMask> kept;
@@ -71,6 +91,8 @@ void CQORPhotoEditorFrame::SetEditedImage(Dib* picture, Dib* floatingMask, const
     }
     if (!keepEditing)
         EndEditSession();
+    if (wholePicture && (!wizard_ || wizard_->Mode() == 1))
+        ApplyToTaggedImages();
 }
 
 int CQORPhotoEditorFrame::EndEditSession()
@@ -81,6 +103,9 @@ int CQORPhotoEditorFrame::EndEditSession()
         viewTabs_->SelectTab(CViewTabManager::kCurrentTab, TRUE);
         viewTabs_->ShowEditTab(FALSE);
     }
+    // The preview pane goes with the page.
+    if (previewPane_)
+        previewPane_->hide();
     EnablePaneProgress(kProgressPane, false);
     openPageName_.clear();
     setFocus();
@@ -99,7 +124,16 @@ const char* CQORPhotoEditorFrame::GetRedoDescription()
     return redoText_.c_str();
 }
 
-void CQORPhotoEditorFrame::ShowPanes(BOOL) {}
+void CQORPhotoEditorFrame::ShowPanes(BOOL show)
+{
+    if (!previewPane_)
+        return;
+    previewPane_->setVisible(show != FALSE);
+    if (show) {
+        previewPane_->raise();
+        previewPane_->activateWindow();
+    }
+}
 
 void CQORPhotoEditorFrame::ShowEditTabAndFocus(const char*)
 {
@@ -110,11 +144,6 @@ void CQORPhotoEditorFrame::ShowEditTabAndFocus(const char*)
     ShowEditTab(nullptr);
     if (CLayerView* view = GetEditView())
         view->setFocus();
-}
-
-void CQORPhotoEditorFrame::OnFilterOpened(const char* category)
-{
-    openPageName_ = category ? category : "";
 }
 
 void CQORPhotoEditorFrame::SelectEditTabPage()

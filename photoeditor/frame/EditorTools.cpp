@@ -340,7 +340,35 @@ void CQORPhotoEditorFrame::ToolButtonDown(int x, int y, UINT flags)
     }
     if (!tool_)
         SetToolKind(toolKind_);
-    tool_->OnButtonDown(x, y, flags);
+    RunToolStep([&] { tool_->OnButtonDown(x, y, flags); });
+}
+
+void CQORPhotoEditorFrame::RunToolStep(const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const std::exception& error) {
+        AbandonToolGesture(error.what());
+    } catch (...) {
+        AbandonToolGesture("unknown error");
+    }
+}
+
+void CQORPhotoEditorFrame::AbandonToolGesture(const char* reason)
+{
+    qWarning("Photo editor: tool %d failed (%s); its stroke is dropped", toolKind_, reason);
+    StopToolTimer();
+    // The tool's working copies go with it; the canvas shows the picture as it was.
+    tool_ = CreateDrawingTool(toolKind_, *this);
+    toolButtonHeld_ = false;
+    ShowOnCanvas(nullptr);
+    InvalidateCanvas(nullptr, true);
+}
+
+void CQORPhotoEditorFrame::InstallTool(std::unique_ptr<CDrawingTool> tool)
+{
+    tool_ = std::move(tool);
+    toolButtonHeld_ = false;
 }
 
 void CQORPhotoEditorFrame::ToolMouseMove(int x, int y, UINT flags)
@@ -348,7 +376,7 @@ void CQORPhotoEditorFrame::ToolMouseMove(int x, int y, UINT flags)
     if (!picture_ || !tool_ || (!toolButtonHeld_ && toolKind_ != kToolEyedropper && toolKind_ != kToolPolygon))
         return;
     toolFlags_ = flags;
-    tool_->OnMouseMove(x, y, flags);
+    RunToolStep([&] { tool_->OnMouseMove(x, y, flags); });
 }
 
 void CQORPhotoEditorFrame::ToolButtonUp(int x, int y, UINT flags)
@@ -356,7 +384,7 @@ void CQORPhotoEditorFrame::ToolButtonUp(int x, int y, UINT flags)
     if (!picture_ || !toolButtonHeld_)
         return;
     if (toolKind_ != kToolZoom && tool_)
-        tool_->OnButtonUp(x, y, flags);
+        RunToolStep([&] { tool_->OnButtonUp(x, y, flags); });
     if (toolKind_ != kToolPolygon)
         toolButtonHeld_ = false;
     toolFlags_ = flags;
@@ -444,7 +472,7 @@ void CQORPhotoEditorFrame::StartToolTimer(int milliseconds)
                 return;
             const QPoint at = view->viewport()->mapFromGlobal(QCursor::pos());
             const POINT p = view->ViewToImage(at.x(), at.y());
-            tool_->OnTimer(p.x, p.y);
+            RunToolStep([&] { tool_->OnTimer(p.x, p.y); });
         });
     }
     toolTimer_->start(milliseconds);

@@ -284,3 +284,46 @@ TEST_F(EditorToolsTest, ACanvasTooLargeForMemoryIsRefused)
 }
 
 } // namespace
+
+// A tool that throws in the middle of a stroke ends the stroke: nothing is committed, the
+// canvas shows the picture again, the button counts as released and the next stroke gets a
+// fresh tool of the same kind.
+TEST_F(EditorToolsTest, AToolThatThrowsEndsItsStrokeWithoutCommitting)
+{
+    class ThrowingTool : public CDrawingTool {
+    public:
+        ThrowingTool(IToolHost& host, bool onDown) : CDrawingTool(host), host_(host), onDown_(onDown) {}
+        ~ThrowingTool() override { DeleteDib(copy_); }
+        void OnButtonDown(int, int, UINT) override
+        {
+            copy_ = NewDib(40, 30, 24);
+            host_.ShowOnCanvas(copy_);
+            if (onDown_)
+                throw std::runtime_error("down");
+        }
+        void OnMouseMove(int, int, UINT) override { throw std::runtime_error("move"); }
+
+    private:
+        IToolHost& host_;
+        bool onDown_;
+        Dib* copy_ = nullptr;
+    };
+    for (bool onDown : {true, false}) {
+        CQORPhotoEditorFrame* frame = Window(Gradient(40, 30));
+        frame->show();
+        frame->SelectTool(kToolPencil);
+        const std::vector<BYTE> original = BitsOf(frame->Picture());
+        auto tool = std::make_unique<ThrowingTool>(*frame, onDown);
+        const CDrawingTool* thrower = tool.get();
+        frame->InstallTool(std::move(tool));
+        frame->ToolButtonDown(5, 5, kToolLButton);
+        frame->ToolMouseMove(9, 9, kToolLButton);
+        EXPECT_NE(frame->Tool(), thrower) << onDown;
+        EXPECT_FALSE(frame->IsToolButtonHeld()) << onDown;
+        EXPECT_EQ(frame->GetImageView()->GetDib(), frame->Picture()) << onDown;
+        frame->ToolButtonUp(9, 9, kToolLButton);
+        EXPECT_EQ(BitsOf(frame->Picture()), original) << onDown;
+        EXPECT_TRUE(frame->History().Undos().empty()) << onDown;
+        frame->close();
+    }
+}

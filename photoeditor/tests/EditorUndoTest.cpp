@@ -20,6 +20,7 @@
 #include "platform/ui/TestHarness.h"
 
 #include <QCoreApplication>
+#include <QDockWidget>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
@@ -788,4 +789,211 @@ TEST_F(EditorUndoTest, InvertAndDropSelectionAreSteps)
     EXPECT_EQ(frame->History().UndoLines().front(), "Clear Selection");
     frame->Undo();
     EXPECT_TRUE(frame->IsFloating());
+}
+
+// A page opened on a selection works inside it; rotate and resize first lift the selection as
+// an unsoftened floating piece, chained to the lift, and work on that piece.
+TEST_F(EditorFloatingTest, PagesOpenInsideTheSelectionOrOnTheLiftedPiece)
+{
+    struct Case {
+        UINT command;
+        bool lifts;
+    };
+    for (const Case c : {Case{ID_PE_LEVELS, false}, Case{ID_PE_ROTATE_FLIP, true}, Case{ID_PE_RESIZE, true}}) {
+        CQORPhotoEditorFrame* frame = Window();
+        frame->show();
+        frame->CurrentTools().FeatherRadius = 6;
+        frame->RecordSelectionChange(RectangleSelection(frame->Picture(), RECT{2, 3, 12, 9}), "Rectangle");
+        const std::size_t steps = frame->History().Undos().size();
+        ASSERT_TRUE(frame->RouteCommand(c.command)) << c.command;
+        CEditMgr* manager = frame->EditMgr();
+        EXPECT_TRUE(manager->HasMask()) << c.command;
+        EXPECT_EQ(frame->IsFloating(), c.lifts) << c.command;
+        EXPECT_EQ(frame->CurrentTools().FeatherRadius, 6) << c.command;
+        if (c.lifts) {
+            const Dib* worked = manager->GetWorkingPicture();
+            ASSERT_NE(worked, nullptr);
+            EXPECT_NE(worked, frame->FloatingPicture()) << "the manager works on a copy";
+            EXPECT_EQ(BitsOf(worked), BitsOf(frame->FloatingPicture())) << c.command;
+            EXPECT_EQ(frame->FloatingPicture()->GetWidth(), 10) << "not grown by a feather";
+            EXPECT_EQ(frame->FloatingMask()->GetPixel(0, 0), frame->FloatingMask()->GetPixel(5, 3)) << "not softened";
+            EXPECT_TRUE(frame->History().Undos().back()->chained) << c.command;
+            EXPECT_GT(frame->History().Undos().size(), steps);
+        } else {
+            EXPECT_EQ(manager->GetWorkingPicture(), frame->Picture());
+        }
+        frame->close();
+    }
+}
+
+// A page applied through the library while a piece floats changes the piece only: the picture
+// under it stays, the piece stays where it was and the mover stays the tool.
+TEST_F(EditorFloatingTest, PageAppliedOnAFloatingPieceChangesOnlyThePiece)
+{
+    CQORPhotoEditorFrame* frame = Window();
+    frame->show();
+    frame->CurrentTools().FeatherRadius = 0;
+    const std::vector<BYTE> original = BitsOf(frame->Picture());
+    frame->RecordSelectionChange(RectangleSelection(frame->Picture(), RECT{2, 2, 8, 8}), "Rectangle");
+    frame->FloatSelection(false);
+    frame->RecordFloatingMove(12, 9, "Move");
+    const std::vector<BYTE> piece = BitsOf(frame->FloatingPicture());
+
+    ASSERT_TRUE(frame->RouteCommand(ID_PE_AUTO_EXPOSURE));
+    auto* sheet = dynamic_cast<CExposureDlg*>(frame->EditMgr()->GetCurrentSheet());
+    ASSERT_NE(sheet, nullptr);
+    sheet->SelectPage(1);
+    sheet->BrightnessPage().GammaSlider().SetPos(75);
+    frame->EditMgr()->GetPanel()->GetFilterDlg()->OnApply();
+    uitest::RunPending();
+
+    ASSERT_TRUE(frame->IsFloating());
+    EXPECT_NE(BitsOf(frame->FloatingPicture()), piece);
+    EXPECT_EQ(frame->FloatingPicture()->GetWidth(), 6);
+    EXPECT_EQ(frame->FloatingPosition().x, 12);
+    EXPECT_EQ(BitsOf(frame->Picture()), original);
+    EXPECT_EQ(frame->ToolKind(), 14);
+    // The step undoes to the piece as it floated.
+    ASSERT_TRUE(frame->Undo());
+    EXPECT_EQ(BitsOf(frame->FloatingPicture()), piece);
+}
+
+// The library shows and hides the preview pane.
+TEST_F(EditorHostTest, ShowPanesShowsAndHidesThePreviewPane)
+{
+    CQORPhotoEditorFrame* frame = Window();
+    frame->show();
+    ASSERT_NE(frame->PreviewPane(), nullptr);
+    EXPECT_FALSE(frame->PreviewPane()->isVisible());
+    static_cast<IHostAppCB&>(*frame).ShowPanes(TRUE);
+    EXPECT_TRUE(frame->PreviewPane()->isVisible());
+    static_cast<IHostAppCB&>(*frame).ShowPanes(FALSE);
+    EXPECT_FALSE(frame->PreviewPane()->isVisible());
+}
+
+// The preview pane floats beside the window until a page shows it, and goes when the page
+// ends; both tabs keep the window's zoom, so a page opens at the zoom the picture had.
+TEST_F(EditorHostTest, PreviewPaneAndEditViewFollowTheWindow)
+{
+    CQORPhotoEditorFrame* frame = Window();
+    frame->show();
+    QDockWidget* pane = frame->PreviewPane();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_TRUE(pane->isFloating());
+    EXPECT_FALSE(pane->isVisible());
+    EXPECT_EQ(pane->width(), 200);
+
+    ASSERT_TRUE(frame->RouteCommand(ID_PE_LEVELS));
+    static_cast<IHostAppCB&>(*frame).ShowPanes(TRUE);
+    EXPECT_TRUE(pane->isVisible());
+    frame->EditMgr()->CloseCurrentFilter();
+    frame->EndEditSession();
+    EXPECT_FALSE(pane->isVisible());
+
+    for (int index : {20, 12}) {
+        frame->SetZoomIndex(index);
+        EXPECT_EQ(frame->GetEditView()->GetZoom(), frame->GetImageView()->GetZoom()) << index;
+        EXPECT_NE(frame->GetEditView()->GetZoom(), 1.0) << index;
+    }
+}
+
+// A drag of the selection in move mode lifts it as it starts: the place it leaves takes the
+// background colour unless Alt makes it a copy; the mover pressed outside drops the selection,
+// and outside a floating piece anchors the piece.
+TEST_F(EditorFloatingTest, SelectionDragStartLiftsDropsOrAnchors)
+{
+    struct Case {
+        const char* name;
+        int tool;
+        POINT press;
+        bool copy;
+        bool floatsBefore;
+        bool floats;
+        bool vacatedFilled;
+    };
+    const Case cases[] = {
+        {"pencil inside", 1, {4, 4}, false, false, true, true},
+        {"pencil inside with Alt", 1, {4, 4}, true, false, true, false},
+        {"pencil outside: lifted, then anchored", 1, {30, 20}, false, false, false, false},
+        {"mover inside", 14, {4, 4}, false, false, true, true},
+        {"mover outside", 14, {30, 20}, false, false, false, false},
+        {"floating, inside", 14, {4, 4}, false, true, true, false},
+        {"floating, outside", 14, {30, 20}, false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        CQORPhotoEditorFrame* frame = Window();
+        frame->show();
+        frame->CurrentTools().FeatherRadius = 0;
+        frame->PickToolBackgroundColor(0x0000FF);
+        frame->RecordSelectionChange(RectangleSelection(frame->Picture(), RECT{2, 2, 8, 8}), "Rectangle");
+        if (c.floatsBefore)
+            frame->FloatSelection(false);
+        frame->SelectTool(c.tool);
+        const PictureHolder before(NewDib(40, 30, 24, 0, nullptr, frame->Picture()->bits));
+        CLayerView* view = frame->GetImageView();
+        const POINT at = view->ImageToView(c.press.x, c.press.y);
+        frame->OnSelectionMoveStarted(at, c.copy);
+
+        EXPECT_EQ(frame->IsFloating(), c.floats) << c.name;
+        EXPECT_EQ(frame->ToolKind(), 14) << c.name;
+        const Dib* picture = frame->Picture();
+        const bool filled = picture->GetPixel(4, 4) != before->GetPixel(4, 4) &&
+                            picture->GetPixel(4, 4) == picture->GetPixel(6, 6) &&
+                            picture->GetPixel(4, 4) != picture->GetPixel(9, 9);
+        if (!c.floatsBefore || c.floats) {
+            EXPECT_EQ(filled, c.vacatedFilled) << c.name;
+        }
+        if (c.vacatedFilled) {
+            EXPECT_STREQ(frame->GetUndoDescription(), "Cut Floating Selection") << c.name;
+        }
+        if (!c.floats && !c.floatsBefore) {
+            EXPECT_EQ(BitsOf(picture), BitsOf(before.get())) << c.name;
+        }
+        if (c.tool == 14 && !c.floats && !c.floatsBefore) {
+            EXPECT_TRUE(frame->Selection()->GetBounds().right <= frame->Selection()->GetBounds().left) << c.name;
+        }
+        // The floating piece keeps the pixels that were there.
+        if (c.floats) {
+            EXPECT_EQ(frame->FloatingPicture()->GetPixel(2, 2), before->GetPixel(4, 4)) << c.name;
+        }
+        frame->close();
+    }
+}
+
+// Dragging the selection with the mover in the image view lifts it as the drag starts and moves
+// the piece by the drag as one step when it ends, through the view's notifications to its own
+// window.
+TEST_F(EditorFloatingTest, DraggingTheSelectionLiftsAndMovesIt)
+{
+    CQORPhotoEditorFrame* frame = Window();
+    frame->show();
+    frame->CurrentTools().FeatherRadius = 0;
+    frame->RecordSelectionChange(RectangleSelection(frame->Picture(), RECT{2, 2, 8, 8}), "Rectangle");
+    frame->SelectTool(14);
+    CLayerView* view = frame->GetImageView();
+    const POINT from = view->ImageToView(4, 4), to = view->ImageToView(14, 9);
+    view->OnLButtonDown(MK_LBUTTON, from.x, from.y);
+    ASSERT_TRUE(uitest::RunUntil([&] { return frame->IsFloating(); }));
+    view->OnMouseMove(MK_LBUTTON, to.x, to.y);
+    view->OnLButtonUp(0, to.x, to.y);
+    ASSERT_TRUE(uitest::RunUntil([&] { return frame->FloatingPosition().x != 2; }));
+    EXPECT_EQ(frame->FloatingPosition().x, 12);
+    EXPECT_EQ(frame->FloatingPosition().y, 7);
+    EXPECT_STREQ(frame->GetUndoDescription(), "Move Selection");
+    EXPECT_EQ(view->GetMoveOffset().x, 0);
+    ASSERT_TRUE(frame->Undo());
+    EXPECT_EQ(frame->FloatingPosition().x, 2);
+}
+
+// While a piece floats the outline is drawn red and white; once anchored, black and white again.
+TEST_F(EditorFloatingTest, IdleWorkColoursTheOutlineOfAFloatingPiece)
+{
+    CQORPhotoEditorFrame* frame = Window();
+    frame->show();
+    frame->RecordSelectionChange(RectangleSelection(frame->Picture(), RECT{2, 2, 8, 8}), "Rectangle");
+    frame->FloatSelection(false);
+    ASSERT_TRUE(uitest::RunUntil([&] { return frame->Selection()->GetOutlineColourA() == RGB(255, 0, 0); }));
+    EXPECT_EQ(frame->Selection()->GetOutlineColourB(), RGB(255, 255, 255));
+    frame->AnchorFloatingSelection();
+    ASSERT_TRUE(uitest::RunUntil([&] { return frame->Selection()->GetOutlineColourA() == RGB(0, 0, 0); }));
 }

@@ -186,3 +186,40 @@ TEST(ColourPanel, BlendListMapsToCodes)
 }
 
 } // namespace
+
+namespace {
+
+// The next widget Tab reaches after from: the next visible, enabled tab stop of the chain.
+QWidget* NextTabStop(QWidget* from)
+{
+    for (QWidget* w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(from->window()) && w->isEnabled())
+            return w;
+    return nullptr;
+}
+
+} // namespace
+
+// Tab from a page's last control goes on into the colour panel before it wraps to the page's
+// first control.
+TEST_F(ToolOptionsBarTest, TabFromThePageLastControlReachesTheColourPanel)
+{
+    for (int page : {kPencilPage, kRectanglePage, kBurnPage}) {
+        bar->ShowPage(page);
+        bar->show();
+        CToolDlg* dialog = bar->Page();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_NE(dialog->ColourPanel(), nullptr) << page;
+        QWidget* first = NextTabStop(dialog);
+        ASSERT_NE(first, nullptr) << page;
+        QWidget* last = first;
+        while (QWidget* next = NextTabStop(last)) {
+            if (dialog->ColourPanel()->isAncestorOf(next) || next == first || !dialog->isAncestorOf(next))
+                break;
+            last = next;
+        }
+        QWidget* after = NextTabStop(last);
+        ASSERT_NE(after, nullptr) << page;
+        EXPECT_TRUE(dialog->ColourPanel()->isAncestorOf(after)) << page;
+    }
+}
