@@ -9,8 +9,15 @@
 #include "core/OptionsBrowser.h"
 #include "core/OptionsViewer.h"
 
+#include <string>
 #include <type_traits>
 #include <utility>
+
+class CDataManagerContext;
+
+// The browser options' default folder when the context finds it on a fixed drive and it
+// exists; otherwise the user's pictures folder, which is stored back as the default.
+std::string FixedDefaultFolder(COptions* options, CDataManagerContext* context);
 
 template <class Area, class Function>
 auto WithOptions(COptions* options, LockedSharedPtr<Area> (COptions::*area)(), Function function)

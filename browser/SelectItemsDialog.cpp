@@ -1,10 +1,13 @@
 #include "browser/SelectItemsDialog.h"
 
+#include "browser/BrowserOptionAccess.h"
+
 #include "browser/filelist/SelectItemsFileList.h"
 #include "browser/trees/BaseCategoryTreeCtrl.h"
 #include "browser/viewfilter/ViewFilter.h"
 
 #include "core/DBNotificationHandlers.h"
+#include "core/DBRecords.h"
 #include "core/Options.h"
 #include "core/OptionsPanes.h"
 #include "datamanager/DBFSAccess.h"
@@ -205,7 +208,10 @@ void CSelectItemsDialog::UpdateButtons()
     EnableDlgItem(this, kMoveRight, selection && !selected_->IsLastItemSelected());
     EnableDlgItem(this, kViewSelected, selected_->GetFocusedItemEntry().GetOrNull() != nullptr);
     DirEntryRefCountPtr focused = available_->GetFocusedItemEntry();
-    EnableDlgItem(this, kViewAvailable, focused.GetOrNull() && focused->IsImage() && !focused->IsArchive());
+    // The preview shows still pictures only: not archives, nor formats a decoder reads as
+    // motion or sound.
+    EnableDlgItem(this, kViewAvailable,
+                  focused.GetOrNull() && focused->IsImage() && !focused->IsArchive() && !focused->IsDecoderFormat());
 }
 
 BOOL CSelectItemsDialog::OnInitDialog()
@@ -258,6 +264,19 @@ std::string CSelectItemsDialog::StartFolder() const
     }
     const std::string pictures = shell::GetSpecialFolder(shell::SpecialFolder::Pictures);
     return IsDirectory(pictures) ? pictures : shell::GetSpecialFolder(shell::SpecialFolder::Home);
+}
+
+std::string CCXSelectItemsDialog::StartFolder() const
+{
+    if (!browser_)
+        return CSelectItemsDialog::StartFolder();
+    CDirRefTable folders;
+    std::vector<CCategory> categories;
+    std::vector<CCalendarDateRange> ranges;
+    browser_->GetFilterSelection(folders, categories, ranges);
+    if (auto first = folders.GetAtOrNull(0))
+        return first->GetPath();
+    return FixedDefaultFolder(browser_->GetOptions(), browser_->GetDataContext());
 }
 
 CSelectItemsDialog::~CSelectItemsDialog()

@@ -115,7 +115,6 @@ private:
     static std::vector<std::string> Paths(CSelectItemsFileList* list);
     void ReadFolder(std::string path, unsigned generation, HWND window);
     void RemoveSelected();
-    std::string StartFolder() const;
     bool RunCategoryQuery(const DataManager::AssetListQuery& query, CDirRefTable* entries);
     void ViewFocused(CSelectItemsFileList* list);
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -123,6 +122,9 @@ private:
     void EndPreview();
 
 protected:
+    // The folder shown first: the owner's current folder, else the user's pictures.
+    virtual std::string StartFolder() const;
+
     IBrowser* browser_;
     const CxChooseRequest* request_;
 
@@ -154,6 +156,11 @@ public:
     int DoModal();
     // The request's title, when it has one, and the paths it shows as chosen (pictures only).
     BOOL OnInitDialog() override;
+
+protected:
+    // The first folder of the owner's view-filter selection; without one the browser's default
+    // folder (the user's pictures when that is not on a fixed drive or is gone).
+    std::string StartFolder() const override;
 
 private:
     CxChooseRequest* record_;
