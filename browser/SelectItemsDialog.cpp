@@ -12,6 +12,8 @@
 #include "core/OptionsPanes.h"
 #include "datamanager/DBFSAccess.h"
 #include "datamanager/DataManagerContext.h"
+#include "model/EntryTree.h"
+#include "model/FolderTree.h"
 #include "imageview/ImageView.h"
 #include "model/Category.h"
 #include "model/DataManagerContext.h"
@@ -188,7 +190,7 @@ CSelectItemsDialog::CSelectItemsDialog(const CxChooseRequest* request, IBrowser*
     layout->addLayout(lists, 2);
 
     connect(folders_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& index) { ShowFolder(folderModel_->filePath(index).toStdString()); });
+            [this](const QModelIndex& index) { OnFolderTreeSelection(folderModel_->filePath(index).toStdString()); });
     // The buttons follow the lists' selections while the user works.
     auto* idle = new QTimer(this);
     connect(idle, &QTimer::timeout, this, [this] { UpdateButtons(); });
@@ -216,6 +218,10 @@ void CSelectItemsDialog::UpdateButtons()
 
 BOOL CSelectItemsDialog::OnInitDialog()
 {
+    // The owner's folder tree follows the dialog's browses until the dialog goes.
+    auto* context = dynamic_cast<DataManager::CDataManagerContext*>(browser_ ? browser_->GetDataContext() : nullptr);
+    if (DataManager::CFolderTree* tree = context ? context->GetFolderTree() : nullptr)
+        Attach(tree);
     const std::string start = StartFolder();
     if (!start.empty()) {
         const QModelIndex index = folderModel_->index(QString::fromStdString(start));
@@ -424,9 +430,30 @@ COptions* CSelectItemsDialog::GetOptions()
 
 void CSelectItemsDialog::BrowseFolders(const CDirRefTable& folders, int)
 {
-    if (folders.GetCount() > 0)
-        if (DirEntryRefCountPtr folder = folders.GetAtOrNull(0); folder.GetOrNull())
-            ShowFolder(folder->GetPath());
+    DirEntryRefCountPtr folder = folders.GetAtOrNull(0);
+    if (!folder)
+        return;
+    // The owner's folder tree hears where the dialog browses, as it hears its window's browses.
+    CDirRefTable browsed;
+    browsed.Add(folder);
+    BrowserNotification notice;
+    notice.code = kBrowsedFolders;
+    notice.entries = &browsed;
+    Notify(&notice);
+    ShowFolder(folder->GetPath());
+}
+
+void CSelectItemsDialog::OnFolderTreeSelection(const std::string& path)
+{
+    CDataManagerContext* context = browser_ ? browser_->GetDataContext() : nullptr;
+    DirEntryRefCountPtr folder = context && !path.empty() ? context->GetEntry(path) : DirEntryRefCountPtr();
+    if (!folder) {
+        ShowFolder(path);
+        return;
+    }
+    CDirRefTable folders;
+    folders.Add(folder);
+    BrowseFolders(folders, 0);
 }
 
 void CSelectItemsDialog::OnCategorySelection()

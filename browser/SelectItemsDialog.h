@@ -64,13 +64,16 @@ public:
 
     // A folder's items have been read (w-param: the read's number).
     static constexpr UINT kFolderRead = 32770;
+    // The code of the notice observers hear when the dialog browses a folder.
+    static constexpr std::int32_t kBrowsedFolders = 18;
 
     // request: the filter of the available list, or none.
     CSelectItemsDialog(const CxChooseRequest* request, IBrowser* browser, QWidget* parent);
     // Waits for every folder read still running: they use the dialog until they end.
     ~CSelectItemsDialog() override;
 
-    // Opens at the owner's current folder (else the user's pictures).
+    // Opens at the start folder; the folder tree of the owner's catalogue context becomes an
+    // observer of the dialog's browses.
     BOOL OnInitDialog() override;
     // The chosen items' full paths in their order; valid once the dialog has closed.
     void GetChosenPaths(std::vector<std::string>& paths) const;
@@ -97,6 +100,7 @@ public:
     std::function<bool(const DataManager::AssetListQuery& query, CDirRefTable* entries)> categoryQuery;
 
     // ---- IBrowser, for the trees
+    // Observers hear kBrowsedFolders with the first folder, whose items are then read.
     void BrowseFolders(const CDirRefTable& folders, int value) override;
     void BrowseCategories(const std::vector<CCategory>& categories, int value, int matchMode,
                           const std::vector<int>& ratings) override;
@@ -114,6 +118,7 @@ public:
 private:
     static std::vector<std::string> Paths(CSelectItemsFileList* list);
     void ReadFolder(std::string path, unsigned generation, HWND window);
+    void OnFolderTreeSelection(const std::string& path);
     void RemoveSelected();
     bool RunCategoryQuery(const DataManager::AssetListQuery& query, CDirRefTable* entries);
     void ViewFocused(CSelectItemsFileList* list);

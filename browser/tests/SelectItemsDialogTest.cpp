@@ -13,11 +13,17 @@
 #include "core/OptionsBrowser.h"
 #include "core/ShellUtils.h"
 #include "datamanager/DBFSAccess.h"
+#include "datamanager/DataManagerContext.h"
+#include "datamanager/testing/InMemoryCatalogue.h"
+#include "model/EntryTree.h"
+#include "model/FolderTree.h"
 #include "platform/shell/ItemIdList.h"
 #include "platform/shell/Shell.h"
 #include "plugins/extensions/ExtensionServices.h"
 
 #include <QAbstractButton>
+#include <QFileSystemModel>
+#include <QTreeView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
@@ -260,6 +266,44 @@ TEST_F(SelectItems, WithoutAFilterFolderTheDefaultFolderServesOnlyOnALocalDiskTh
         EXPECT_EQ(storedDefault(), c.storedAfter) << c.stored;
     }
     owner_.options = nullptr;
+}
+
+TEST_F(SelectItems, TheOwnersFolderTreeHearsWhereTheDialogBrowses)
+{
+    struct Recorder : Observer {
+        bool Update(Observable*, void* hint) override
+        {
+            auto* notice = static_cast<BrowserNotification*>(hint);
+            for (std::int32_t i = 0; notice->entries && i < notice->entries->GetCount(); ++i)
+                heard.push_back({notice->code, notice->entries->GetAtOrNull(i)->GetPath()});
+            return true;
+        }
+        std::vector<std::pair<int, std::string>> heard;
+    } recorder;
+    {
+        CSelectItemsDialog dialog(nullptr, &owner_, nullptr);
+        dialog.Attach(&recorder);
+        dialog.FolderTree()->setCurrentIndex(
+            static_cast<QFileSystemModel*>(dialog.FolderTree()->model())->index(QString::fromStdString(folder_.file("sub"))));
+        WaitForReads(dialog);
+        EXPECT_EQ(recorder.heard, (std::vector<std::pair<int, std::string>>{{18, folder_.file("sub")}}));
+    }
+
+    // With the catalogue's own context, the folder tree of its folder panes is the observer.
+    dmtest::InMemoryCatalogue catalogue;
+    DataManager::CDataManagerContext context{"/catalogues/Main", "", &catalogue};
+    Owner owner;
+    owner.context = &context;
+    owner.current = context.GetEntry(folder_.path());
+    {
+        CSelectItemsDialog dialog(nullptr, &owner, nullptr);
+        dialog.OnInitDialog();
+        WaitForReads(dialog);
+        EXPECT_TRUE(dialog.Detach(context.GetFolderTree()));
+        EXPECT_FALSE(dialog.Detach(context.GetFolderTree())) << "attached once";
+    }
+    owner.current = {};
+    context.Shutdown();
 }
 
 TEST_F(SelectItems, ClosingDuringASlowFolderReadWaitsForIt)
