@@ -4,6 +4,7 @@
 
 #include "browser/filelist/SelectItemsFileList.h"
 #include "browser/trees/BaseCategoryTreeCtrl.h"
+#include "browser/trees/BaseFolderTreeCtrl.h"
 #include "browser/viewfilter/ViewFilter.h"
 
 #include "core/DBNotificationHandlers.h"
@@ -26,15 +27,12 @@
 #include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QEventLoop>
-#include <QFileSystemModel>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -130,18 +128,21 @@ CSelectItemsDialog::CSelectItemsDialog(const CxChooseRequest* request, IBrowser*
     auto* tabs = new QTabWidget(this);
     tabs_ = tabs;
     SetDlgCtrlID(tabs, kTabs);
-    folderModel_ = new QFileSystemModel(this);
-    folderModel_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
-    folderModel_->setRootPath(QStringLiteral("/"));
-    folders_ = new QTreeView(tabs);
-    SetDlgCtrlID(folders_, kFolders);
-    folders_->setModel(folderModel_);
-    for (int column = 1; column < folderModel_->columnCount(); ++column)
-        folders_->hideColumn(column);
-    folders_->header()->hide();
-    tabs->addTab(folders_, Q("資料夾"));
-    // The category page exists when the window's catalogue has a category tree to show.
+    // The dialog's own folder model over the catalogue context's top folder, so that the
+    // catalogue's and the virtual folders show as in the browser's own tree.
     CDataManagerContext* context = browser_ ? browser_->GetDataContext() : nullptr;
+    if (DirEntryRefCountPtr root = context ? context->GetEntry(kRootFolderPath) : DirEntryRefCountPtr()) {
+        folderModel_ = std::make_unique<DataManager::CFolderTree>(root, context, 0, 1, 0);
+        folders_ = new CBaseFolderTreeCtrl(this, folderModel_.get(), nullptr, 7, tabs);
+        SetDlgCtrlID(folders_, kFolders);
+        previousNotifyWindow_ = folderModel_->SetNotifyWindow(folders_->Handle());
+        folders_->Create();
+        folders_->selectionChanged = [this](CBaseTreeCtrl::Item item, void*, int) { OnFolderTreeSelection(item); };
+        tabs->addTab(folders_, Q("資料夾"));
+    } else {
+        tabs->addTab(new QWidget(tabs), Q("資料夾"));
+    }
+    // The category page exists when the window's catalogue has a category tree to show.
     CCategoryManager* manager = context ? context->GetCategoryManager() : nullptr;
     if (CCategoryTree* tree = manager ? manager->LoadCategoryTree(0) : nullptr) {
         categories_ = new CBaseCategoryTreeCtrl(this, tree, nullptr, kCategoryStyleBrowsing, tabs);
@@ -189,8 +190,6 @@ CSelectItemsDialog::CSelectItemsDialog(const CxChooseRequest* request, IBrowser*
     lists->addWidget(box);
     layout->addLayout(lists, 2);
 
-    connect(folders_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& index) { OnFolderTreeSelection(folderModel_->filePath(index).toStdString()); });
     // The buttons follow the lists' selections while the user works.
     auto* idle = new QTimer(this);
     connect(idle, &QTimer::timeout, this, [this] { UpdateButtons(); });
@@ -223,12 +222,20 @@ BOOL CSelectItemsDialog::OnInitDialog()
     if (DataManager::CFolderTree* tree = context ? context->GetFolderTree() : nullptr)
         Attach(tree);
     const std::string start = StartFolder();
-    if (!start.empty()) {
-        const QModelIndex index = folderModel_->index(QString::fromStdString(start));
-        folders_->setCurrentIndex(index);
-        folders_->scrollTo(index);
+    if (start.empty())
+        return TRUE;
+    // The start folder is selected in the tree, and its items are read.
+    DirEntryRefCountPtr folder = browser_ && browser_->GetDataContext() ? browser_->GetDataContext()->GetEntry(start)
+                                                                         : DirEntryRefCountPtr();
+    if (!folder) {
         ShowFolder(start);
+        return TRUE;
     }
+    if (folders_)
+        folders_->RevealEntry(folder);
+    CDirRefTable folders;
+    folders.Add(folder);
+    BrowseFolders(folders, 0);
     return TRUE;
 }
 
@@ -289,6 +296,13 @@ CSelectItemsDialog::~CSelectItemsDialog()
 {
     // The trees stop being our observers' sources before the lists and trees go.
     ClearObservers();
+    // The model's threads call the tree: the tree leaves the model, and goes, before the model.
+    if (folders_) {
+        folders_->DetachFromModel();
+        folderModel_->SetNotifyWindow(previousNotifyWindow_);
+        delete folders_;
+        folders_ = nullptr;
+    }
     // Every read is told it is no longer wanted, then waited for without limit.
     ++generation_;
     reads_.ZeroEvent().Wait(INFINITE);
@@ -443,14 +457,11 @@ void CSelectItemsDialog::BrowseFolders(const CDirRefTable& folders, int)
     ShowFolder(folder->GetPath());
 }
 
-void CSelectItemsDialog::OnFolderTreeSelection(const std::string& path)
+void CSelectItemsDialog::OnFolderTreeSelection(CBaseTreeCtrl::Item item)
 {
-    CDataManagerContext* context = browser_ ? browser_->GetDataContext() : nullptr;
-    DirEntryRefCountPtr folder = context && !path.empty() ? context->GetEntry(path) : DirEntryRefCountPtr();
-    if (!folder) {
-        ShowFolder(path);
+    DirEntryRefCountPtr folder = folders_ && item ? folders_->GetItemEntry(item) : DirEntryRefCountPtr();
+    if (!folder)
         return;
-    }
     CDirRefTable folders;
     folders.Add(folder);
     BrowseFolders(folders, 0);

@@ -15,6 +15,8 @@
 //
 // Threads: the user-interface thread.
 
+#include "browser/trees/BaseTreeCtrl.h"
+#include "browser/viewfilter/ViewFilter.h"
 #include "core/DBNotificationHandlers.h"
 #include "core/Locks.h"
 #include "model/DirEntry.h"
@@ -23,20 +25,21 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 class CBaseCategoryTreeCtrl;
+class CBaseFolderTreeCtrl;
 class CSelectItemsFileList;
 class PlugInManager;
 class QEventLoop;
-class QFileSystemModel;
 class QTabWidget;
-class QTreeView;
 namespace DataManager {
 struct AssetListQuery;
+class CFolderTree;
 }
 
 // Whether the entry stays in the available list of a request: with the request's filter on
@@ -44,7 +47,7 @@ struct AssetListQuery;
 // every entry stays. The encoders' extensions come from the manager (none without one).
 bool PassesChooseFilter(const CxChooseRequest& request, CDirEntry& entry, PlugInManager* encoders);
 
-class CSelectItemsDialog : public DialogBase, public IBrowser {
+class CSelectItemsDialog : public DialogBase, public IViewFilterBrowser {
 public:
     enum : int {
         kTabs = 3103,
@@ -89,7 +92,8 @@ public:
     void Preview(const DirEntryRefCountPtr& entry);
     bool PreviewRunning() const { return previewRunning_; }
     QWidget* PreviewWindow() const { return preview_; }
-    QTreeView* FolderTree() const { return folders_; }
+    // Null when the owner has no catalogue context.
+    CBaseFolderTreeCtrl* FolderTree() const { return folders_; }
     CBaseCategoryTreeCtrl* CategoryTree() const { return categories_; }
     void ShowPage(int tab);
     // Enables the buttons that have something to act on; run while the dialog idles.
@@ -118,7 +122,7 @@ public:
 private:
     static std::vector<std::string> Paths(CSelectItemsFileList* list);
     void ReadFolder(std::string path, unsigned generation, HWND window);
-    void OnFolderTreeSelection(const std::string& path);
+    void OnFolderTreeSelection(CBaseTreeCtrl::Item item);
     void RemoveSelected();
     bool RunCategoryQuery(const DataManager::AssetListQuery& query, CDirRefTable* entries);
     void ViewFocused(CSelectItemsFileList* list);
@@ -134,8 +138,9 @@ protected:
     const CxChooseRequest* request_;
 
 private:
-    QTreeView* folders_ = nullptr;
-    QFileSystemModel* folderModel_ = nullptr;
+    std::unique_ptr<DataManager::CFolderTree> folderModel_;
+    CBaseFolderTreeCtrl* folders_ = nullptr;
+    HWND previousNotifyWindow_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     CBaseCategoryTreeCtrl* categories_ = nullptr;
     QWidget* preview_ = nullptr;

@@ -8,6 +8,7 @@
 #include "browser/SelectItemsDialog.h"
 #include "browser/filelist/SelectItemsFileList.h"
 #include "browser/trees/BaseCategoryTreeCtrl.h"
+#include "browser/trees/BaseFolderTreeCtrl.h"
 #include "browser/viewfilter/ViewFilter.h"
 #include "core/DBRecords.h"
 #include "core/OptionsBrowser.h"
@@ -22,8 +23,6 @@
 #include "plugins/extensions/ExtensionServices.h"
 
 #include <QAbstractButton>
-#include <QFileSystemModel>
-#include <QTreeView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
@@ -261,6 +260,9 @@ TEST_F(SelectItems, WithoutAFilterFolderTheDefaultFolderServesOnlyOnALocalDiskTh
             WaitForReads(dialog);
             const std::vector<std::string> names = Names(dialog.AvailablePaths());
             EXPECT_NE(std::find(names.begin(), names.end(), c.shown), names.end()) << c.stored;
+            CBaseFolderTreeCtrl* tree = dialog.FolderTree();
+            DirEntryRefCountPtr caret = tree ? tree->GetItemEntry(tree->GetCaretItem()) : DirEntryRefCountPtr();
+            EXPECT_EQ(caret ? caret->GetPath() : std::string(), c.storedAfter) << "the tree shows the start folder";
             static_cast<QAbstractButton*>(dialog.Item(IDCANCEL))->click();
         });
         EXPECT_EQ(storedDefault(), c.storedAfter) << c.stored;
@@ -283,8 +285,11 @@ TEST_F(SelectItems, TheOwnersFolderTreeHearsWhereTheDialogBrowses)
     {
         CSelectItemsDialog dialog(nullptr, &owner_, nullptr);
         dialog.Attach(&recorder);
-        dialog.FolderTree()->setCurrentIndex(
-            static_cast<QFileSystemModel*>(dialog.FolderTree()->model())->index(QString::fromStdString(folder_.file("sub"))));
+        // The user clicks the folder in the dialog's tree.
+        CBaseFolderTreeCtrl* tree = dialog.FolderTree();
+        ASSERT_NE(tree, nullptr);
+        ASSERT_TRUE(tree->RevealEntry(Entry(folder_.file("sub"))));
+        ASSERT_TRUE(tree->SelectItemByClick(tree->GetCaretItem(), false));
         WaitForReads(dialog);
         EXPECT_EQ(recorder.heard, (std::vector<std::pair<int, std::string>>{{18, folder_.file("sub")}}));
     }
