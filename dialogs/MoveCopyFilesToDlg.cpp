@@ -58,6 +58,47 @@ const char kIntoItself[] = "不能將資料夾複製或移動到自身的位置�
 const char kBadPath[] = "路徑名稱無效。";                                        // 646
 const char kNetworkMissing[] = "此時的網路資源不可用或不存在。建立資料夾失敗。"; // 1481
 const char kNewFolderName[] = "新資料夾";
+
+// The tree page without the browser's tree: the file system's folders.
+class FileSystemFolderTree : public IMoveCopyFolderTree {
+public:
+    explicit FileSystemFolderTree(QWidget* parent) : model_(new QFileSystemModel(parent)), view_(new QTreeView(parent))
+    {
+        model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+        model_->setRootPath(QStringLiteral("/"));
+        view_->setModel(model_);
+        for (int column = 1; column < model_->columnCount(); ++column)
+            view_->hideColumn(column);
+        view_->header()->hide();
+        QObject::connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, view_, [this] {
+            if (!selecting_ && selectionChanged)
+                selectionChanged();
+        });
+    }
+    QWidget* Widget() override { return view_; }
+    std::string SelectedFolder() override
+    {
+        const QModelIndex current = view_->currentIndex();
+        return current.isValid() ? model_->filePath(current).toStdString() : std::string();
+    }
+    bool Select(const std::string& path) override
+    {
+        const QModelIndex index = model_->index(QString::fromStdString(path));
+        if (!index.isValid())
+            return false;
+        selecting_ = true;
+        view_->setCurrentIndex(index);
+        selecting_ = false;
+        view_->scrollTo(index);
+        return true;
+    }
+    void ExpandSelected() override { view_->expand(view_->currentIndex()); }
+
+private:
+    QFileSystemModel* model_;
+    QTreeView* view_;
+    bool selecting_ = false;
+};
 const char kFoldersTab[] = "資料夾";
 
 std::string Format(const char* format, const std::string& text)
@@ -107,7 +148,7 @@ bool IsInsideFolder(const std::string& destination, const std::string& folder)
 }
 
 CMoveCopyFilesToDlg::CMoveCopyFilesToDlg(QWidget* parent, FileOperationRequest* request, CDataManagerContext* context,
-                                         COptions* options)
+                                         COptions* options, const MoveCopyFolderTreeMaker& makeTree, IBrowser* owner)
     : DialogBase(parent), request_(request), context_(context), options_(options)
 {
     static const bool registered = [] {
@@ -119,19 +160,13 @@ CMoveCopyFilesToDlg::CMoveCopyFilesToDlg(QWidget* parent, FileOperationRequest* 
     Commands().On(kNewFolder, [this] { CreateNewFolder(); });
     Commands().On(kRemoveHistory, [this] { RemoveSelectedHistory(); });
     // The folder tree shares the history list's place; the tab shows one of them.
-    folderModel_ = new QFileSystemModel(this);
-    folderModel_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
-    folderModel_->setRootPath(QStringLiteral("/"));
-    folders_ = new QTreeView(this);
-    SetDlgCtrlID(folders_, kFolders);
-    folders_->setModel(folderModel_);
-    for (int column = 1; column < folderModel_->columnCount(); ++column)
-        folders_->hideColumn(column);
-    folders_->header()->hide();
+    folders_ = makeTree ? makeTree(this, context_, owner) : nullptr;
+    if (!folders_)
+        folders_ = std::make_unique<FileSystemFolderTree>(this);
+    SetDlgCtrlID(folders_->Widget(), kFolders);
     if (QWidget* list = Item(kHistory))
-        folders_->setGeometry(list->geometry());
-    QObject::connect(folders_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-                     [this] { OnTreeSelection(); });
+        folders_->Widget()->setGeometry(list->geometry());
+    folders_->selectionChanged = [this] { OnTreeSelection(); };
     if (auto* tabs = qobject_cast<QTabBar*>(Item(kTabs))) {
         tabs->addTab(QString::fromUtf8(kFoldersTab));
         tabs->addTab(QString::fromUtf8("記錄"));
@@ -167,6 +202,9 @@ QComboBox* CMoveCopyFilesToDlg::DestinationBox()
 {
     return qobject_cast<QComboBox*>(Item(kDestination));
 }
+
+// The tree goes before the dialog's children: its model may call it until it is gone.
+CMoveCopyFilesToDlg::~CMoveCopyFilesToDlg() { folders_.reset(); }
 
 BOOL CMoveCopyFilesToDlg::OnInitDialog()
 {
@@ -225,7 +263,7 @@ void CMoveCopyFilesToDlg::ShowTab(int tab)
 {
     if (auto* tabs = qobject_cast<QTabBar*>(Item(kTabs)))
         tabs->setCurrentIndex(tab);
-    folders_->setVisible(tab == kFolderTab);
+    folders_->Widget()->setVisible(tab == kFolderTab);
     if (QWidget* list = Item(kHistory))
         list->setVisible(tab == kHistoryTab);
     if (QWidget* button = Item(kRemoveHistory))
@@ -238,22 +276,14 @@ int CMoveCopyFilesToDlg::CurrentTab()
     return tabs ? std::max(tabs->currentIndex(), 0) : 0;
 }
 
-std::string CMoveCopyFilesToDlg::TreeFolder()
-{
-    const QModelIndex current = folders_->currentIndex();
-    return current.isValid() ? folderModel_->filePath(current).toStdString() : std::string();
-}
+std::string CMoveCopyFilesToDlg::TreeFolder() { return folders_->SelectedFolder(); }
 
 void CMoveCopyFilesToDlg::SelectInTree(const std::string& path)
 {
     std::error_code error;
-    if (path.empty() || !std::filesystem::is_directory(path, error))
+    if (path.empty() || !std::filesystem::is_directory(path, error) || path == TreeFolder())
         return;
-    const QModelIndex index = folderModel_->index(QString::fromStdString(path));
-    if (!index.isValid() || index == folders_->currentIndex())
-        return;
-    folders_->setCurrentIndex(index);
-    folders_->scrollTo(index);
+    folders_->Select(path);
 }
 
 // A folder chosen in the tree becomes the destination when files can go there; otherwise
@@ -326,7 +356,7 @@ bool CMoveCopyFilesToDlg::CreateNewFolder()
         path = parent + "/" + kNewFolderName + " (" + std::to_string(n) + ")";
     if (!CreateFolderOrReport(path.c_str(), false))
         return false;
-    folders_->expand(folders_->currentIndex());
+    folders_->ExpandSelected();
     SetDestination(path);
     return true;
 }

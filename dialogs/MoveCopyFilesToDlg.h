@@ -13,16 +13,18 @@
 #include "platform/base/Types.h"
 #include "platform/ui/Dialogs.h"
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 class CDataManagerContext;
 class COptions;
 struct FileOperationRequest;
+class IBrowser;
 class QComboBox;
-class QFileSystemModel;
-class QTreeView;
 class QTreeWidget;
+class QWidget;
 
 enum : int { IDD_MOVE_COPY_FILES_TO = 111 };
 
@@ -32,10 +34,36 @@ std::string ResolveDestination(const std::string& typed, const std::string& sour
 // Whether destination is folder itself or lies below it (a prefix ending at '/').
 bool IsInsideFolder(const std::string& destination, const std::string& folder);
 
+// The folder tree of the dialog's tree page, by the paths of its folders. The browser gives one
+// over a folder model of the catalogue context, where the catalogue's and the virtual folders
+// show; without one the page is a tree of the file system.
+class IMoveCopyFolderTree {
+public:
+    virtual ~IMoveCopyFolderTree() = default;
+    virtual QWidget* Widget() = 0;
+    // The selected folder's path; empty with none.
+    virtual std::string SelectedFolder() = 0;
+    // Selects the folder, opening the way down to it, without calling selectionChanged; false
+    // when the tree has no place for it.
+    virtual bool Select(const std::string& path) = 0;
+    // The selected folder's children are shown (a folder made there appears).
+    virtual void ExpandSelected() = 0;
+
+    // The user chose another folder.
+    std::function<void()> selectionChanged;
+};
+
+// Makes the tree page's tree: parent, the window's catalogue context and the opening window.
+using MoveCopyFolderTreeMaker =
+    std::function<std::unique_ptr<IMoveCopyFolderTree>(QWidget* parent, CDataManagerContext* context, IBrowser* owner)>;
+
 class CMoveCopyFilesToDlg : public DialogBase {
 public:
+    // makeTree: the tree page's tree (a file-system tree when none is given); owner: the
+    // opening window, handed to the maker.
     CMoveCopyFilesToDlg(QWidget* parent, FileOperationRequest* request, CDataManagerContext* context,
-                        COptions* options);
+                        COptions* options, const MoveCopyFolderTreeMaker& makeTree = {}, IBrowser* owner = nullptr);
+    ~CMoveCopyFilesToDlg() override;
 
     BOOL OnInitDialog() override;
     void OnOK() override;
@@ -50,7 +78,7 @@ public:
     void RemoveSelectedHistory();
     QTreeWidget* HistoryList();
     QComboBox* DestinationBox();
-    QTreeView* FolderTree() { return folders_; }
+    IMoveCopyFolderTree* FolderTree() { return folders_.get(); }
     // The folder the tree has selected; empty with none.
     std::string TreeFolder();
     int CurrentTab();
@@ -67,7 +95,6 @@ private:
     COptions* options_;
     std::string sourceFolder_;
     std::vector<std::string> history_;
-    QFileSystemModel* folderModel_ = nullptr;
-    QTreeView* folders_ = nullptr;
+    std::unique_ptr<IMoveCopyFolderTree> folders_;
     bool syncing_ = false; // the tree and the destination box follow each other once
 };

@@ -14,10 +14,8 @@
 #include "testsupport/TempDir.h"
 
 #include <QComboBox>
-#include <QFileSystemModel>
 #include <QMessageBox>
 #include <QTabBar>
-#include <QTreeView>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -48,6 +46,12 @@ TEST(MoveCopyDestination, TypedPathsAreResolvedAndNormalised)
 
 class MoveCopyDialog : public ::testing::Test {
 protected:
+    // The user picks the folder in the tree.
+    static void Choose(CMoveCopyFilesToDlg& dialog, const std::string& path)
+    {
+        ASSERT_TRUE(dialog.FolderTree()->Select(path));
+        dialog.FolderTree()->selectionChanged();
+    }
     void SetUp() override
     {
         uitest::TestApplication();
@@ -185,11 +189,10 @@ TEST_F(MoveCopyDialog, TheFolderTreeAndTheDestinationFollowEachOther)
     dialog.OnInitDialog();
     // Without a history the tree opens at the source folder.
     EXPECT_EQ(dialog.TreeFolder(), dir_.file("src"));
-    EXPECT_TRUE(dialog.FolderTree()->isVisibleTo(&dialog));
+    EXPECT_TRUE(dialog.FolderTree()->Widget()->isVisibleTo(&dialog));
     EXPECT_FALSE(dialog.HistoryList()->isVisibleTo(&dialog));
 
-    auto* model = qobject_cast<QFileSystemModel*>(dialog.FolderTree()->model());
-    dialog.FolderTree()->setCurrentIndex(model->index(QString::fromStdString(dir_.file("out/a"))));
+    Choose(dialog, dir_.file("out/a"));
     EXPECT_EQ(dialog.GetDestination(), dir_.file("out/a"));
     EXPECT_TRUE(dialog.Item(IDOK)->isEnabled());
 
@@ -199,7 +202,7 @@ TEST_F(MoveCopyDialog, TheFolderTreeAndTheDestinationFollowEachOther)
 
     // A folder that takes no files (no file can be made in /proc, not even by root) leaves
     // nothing to accept and nowhere to make a folder.
-    dialog.FolderTree()->setCurrentIndex(model->index(QStringLiteral("/proc")));
+    Choose(dialog, "/proc");
     ASSERT_EQ(dialog.TreeFolder(), "/proc");
     EXPECT_EQ(dialog.GetDestination(), "");
     EXPECT_FALSE(dialog.Item(IDOK)->isEnabled());
@@ -212,8 +215,7 @@ TEST_F(MoveCopyDialog, NewFolderIsMadeUnderTheTreesFolderAndTheLastTabComesBack)
     {
         CMoveCopyFilesToDlg dialog(nullptr, request.get(), &context_, options_.get());
         dialog.OnInitDialog();
-        auto* model = qobject_cast<QFileSystemModel*>(dialog.FolderTree()->model());
-        dialog.FolderTree()->setCurrentIndex(model->index(QString::fromStdString(dir_.file("out/a"))));
+        Choose(dialog, dir_.file("out/a"));
         ASSERT_TRUE(dialog.CreateNewFolder());
         EXPECT_TRUE(std::filesystem::is_directory(dir_.file("out/a/新資料夾")));
         EXPECT_EQ(dialog.GetDestination(), dir_.file("out/a/新資料夾"));
@@ -229,7 +231,7 @@ TEST_F(MoveCopyDialog, NewFolderIsMadeUnderTheTreesFolderAndTheLastTabComesBack)
     CMoveCopyFilesToDlg again(nullptr, request.get(), &context_, options_.get());
     again.OnInitDialog();
     EXPECT_EQ(again.CurrentTab(), 1);
-    EXPECT_FALSE(again.FolderTree()->isVisibleTo(&again));
+    EXPECT_FALSE(again.FolderTree()->Widget()->isVisibleTo(&again));
     EXPECT_EQ(again.TreeFolder(), dir_.file("out/a/新資料夾")) << "the tree opens at the last destination";
     // Cancel remembers the tab too, and nothing else.
     qobject_cast<QTabBar*>(again.Item(3064))->setCurrentIndex(0);
@@ -237,7 +239,7 @@ TEST_F(MoveCopyDialog, NewFolderIsMadeUnderTheTreesFolderAndTheLastTabComesBack)
     CMoveCopyFilesToDlg third(nullptr, request.get(), &context_, options_.get());
     third.OnInitDialog();
     EXPECT_EQ(third.CurrentTab(), 0);
-    EXPECT_TRUE(third.FolderTree()->isVisibleTo(&third));
+    EXPECT_TRUE(third.FolderTree()->Widget()->isVisibleTo(&third));
 }
 
 } // namespace
