@@ -16,6 +16,7 @@
 #include "browser/BrowserExternal.h"
 #include "browser/BrowserHost.h"
 #include "browser/LumvexFrame.h"
+#include "browser/MoveCopyFolderTree.h"
 #include "browser/panes/PropertyPickers.h"
 #include "controls/TipDialog.h"
 #include "core/DBNotificationHandlers.h"
@@ -141,7 +142,7 @@ public:
         request.operation = move ? FILEOP_MOVE : FILEOP_COPY;
         request.entries = std::make_unique<CDirRefTable>(entries);
         CMoveCopyFilesToDlg dialog(owner, &request, browser ? browser->GetDataContext() : nullptr,
-                                   browser ? browser->GetOptions() : nullptr);
+                                   browser ? browser->GetOptions() : nullptr, &MakeMoveCopyFolderTree, browser);
         if (dialog.DoModal() != IDOK || !request.target)
             return kToolCancel;
         *folder = request.target->GetPath();

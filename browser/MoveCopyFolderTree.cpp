@@ -1,0 +1,74 @@
+#include "browser/MoveCopyFolderTree.h"
+
+#include "browser/trees/BaseFolderTreeCtrl.h"
+#include "browser/viewfilter/ViewFilter.h"
+#include "model/DataManagerContext.h"
+#include "model/DirEntry.h"
+#include "model/FolderTree.h"
+#include "model/VirtualFolder.h"
+
+namespace {
+
+class CatalogueFolderTree : public IMoveCopyFolderTree {
+public:
+    CatalogueFolderTree(QWidget* parent, CDataManagerContext* context, IBrowser* owner,
+                        const DirEntryRefCountPtr& root)
+        : context_(context), model_(std::make_unique<DataManager::CFolderTree>(root, context, 0, 1, 0))
+    {
+        tree_ = new CBaseFolderTreeCtrl(dynamic_cast<IViewFilterBrowser*>(owner), model_.get(), nullptr, 3, parent);
+        previousNotifyWindow_ = model_->SetNotifyWindow(tree_->Handle());
+        tree_->Create();
+        tree_->selectionChanged = [this](CBaseTreeCtrl::Item, void*, int) {
+            if (selectionChanged)
+                selectionChanged();
+        };
+    }
+
+    // The model's threads call the tree: the tree leaves the model, and goes, before it.
+    ~CatalogueFolderTree() override
+    {
+        tree_->DetachFromModel();
+        model_->SetNotifyWindow(previousNotifyWindow_);
+        delete tree_;
+    }
+
+    QWidget* Widget() override { return tree_; }
+
+    std::string SelectedFolder() override
+    {
+        CBaseTreeCtrl::Item caret = tree_->GetCaretItem();
+        DirEntryRefCountPtr entry = caret ? tree_->GetItemEntry(caret) : DirEntryRefCountPtr();
+        if (entry && entry->IsShortcut())
+            entry = entry->GetShortcutTarget();
+        return entry ? entry->GetPath() : std::string();
+    }
+
+    bool Select(const std::string& path) override
+    {
+        DirEntryRefCountPtr entry = path.empty() ? DirEntryRefCountPtr() : context_->GetEntry(path);
+        return entry && tree_->RevealEntry(entry);
+    }
+
+    void ExpandSelected() override
+    {
+        if (CBaseTreeCtrl::Item caret = tree_->GetCaretItem())
+            tree_->expand(caret->index());
+    }
+
+private:
+    CDataManagerContext* context_;
+    std::unique_ptr<DataManager::CFolderTree> model_;
+    CBaseFolderTreeCtrl* tree_ = nullptr;
+    HWND previousNotifyWindow_ = nullptr;
+};
+
+} // namespace
+
+std::unique_ptr<IMoveCopyFolderTree> MakeMoveCopyFolderTree(QWidget* parent, CDataManagerContext* context,
+                                                            IBrowser* owner)
+{
+    DirEntryRefCountPtr root = context ? context->GetEntry(kRootFolderPath) : DirEntryRefCountPtr();
+    if (!root)
+        return nullptr;
+    return std::make_unique<CatalogueFolderTree>(parent, context, owner, root);
+}
