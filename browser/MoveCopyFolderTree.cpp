@@ -2,6 +2,7 @@
 
 #include "browser/trees/BaseFolderTreeCtrl.h"
 #include "browser/viewfilter/ViewFilter.h"
+#include "core/DBNotificationHandlers.h"
 #include "model/DataManagerContext.h"
 #include "model/DirEntry.h"
 #include "model/FolderTree.h"
@@ -13,8 +14,11 @@ class CatalogueFolderTree : public IMoveCopyFolderTree {
 public:
     CatalogueFolderTree(QWidget* parent, CDataManagerContext* context, IBrowser* owner,
                         const DirEntryRefCountPtr& root)
-        : context_(context), model_(std::make_unique<DataManager::CFolderTree>(root, context, 0, 1, 0))
+        : context_(context), owner_(owner), model_(std::make_unique<DataManager::CFolderTree>(root, context, 0, 1, 0))
     {
+        // The model hears the opening window's changes, as the window's own folder model does.
+        if (owner_)
+            owner_->Attach(model_.get());
         tree_ = new CBaseFolderTreeCtrl(dynamic_cast<IViewFilterBrowser*>(owner), model_.get(), nullptr, 3, parent);
         previousNotifyWindow_ = model_->SetNotifyWindow(tree_->Handle());
         tree_->Create();
@@ -27,6 +31,8 @@ public:
     // The model's threads call the tree: the tree leaves the model, and goes, before it.
     ~CatalogueFolderTree() override
     {
+        if (owner_)
+            owner_->Detach(model_.get());
         tree_->DetachFromModel();
         model_->SetNotifyWindow(previousNotifyWindow_);
         delete tree_;
@@ -55,8 +61,11 @@ public:
             tree_->expand(caret->index());
     }
 
+    void EditSelectedName() override { tree_->EditLabel(tree_->GetCaretItem()); }
+
 private:
     CDataManagerContext* context_;
+    IBrowser* owner_;
     std::unique_ptr<DataManager::CFolderTree> model_;
     CBaseFolderTreeCtrl* tree_ = nullptr;
     HWND previousNotifyWindow_ = nullptr;

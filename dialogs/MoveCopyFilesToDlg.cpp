@@ -1,5 +1,6 @@
 #include "dialogs/MoveCopyFilesToDlg.h"
 
+#include "core/DBNotificationHandlers.h"
 #include "core/FolderPrompts.h"
 #include "core/Options.h"
 #include "core/OptionsPanes.h"
@@ -7,6 +8,7 @@
 #include "dialogs/CaptionFilterDialogs.h"
 #include "model/DataManagerContext.h"
 #include "model/DirEntry.h"
+#include "model/EntryTree.h"
 #include "model/FileOperation.h"
 #include "model/VirtualFolder.h"
 #include "platform/ui/DialogTemplates.h"
@@ -32,6 +34,7 @@ constexpr int kTabs = 3064, kRemoveHistory = 3063, kDestination = 3062, kNewFold
 constexpr int kFolderTab = 0, kHistoryTab = 1;
 constexpr char kHistoryValue[] = "HistMCFDestFolder";
 constexpr int kMaxHistory = 100;
+constexpr std::int32_t kEntriesModifiedNotice = 16;
 
 const DialogItemResource kItems[] = {
     {"SysTabControl32", "", kTabs, 7, 7, 246, 14, kTab},
@@ -149,7 +152,7 @@ bool IsInsideFolder(const std::string& destination, const std::string& folder)
 
 CMoveCopyFilesToDlg::CMoveCopyFilesToDlg(QWidget* parent, FileOperationRequest* request, CDataManagerContext* context,
                                          COptions* options, const MoveCopyFolderTreeMaker& makeTree, IBrowser* owner)
-    : DialogBase(parent), request_(request), context_(context), options_(options)
+    : DialogBase(parent), request_(request), owner_(owner), context_(context), options_(options)
 {
     static const bool registered = [] {
         RegisterDialog(DialogsModule(), IDD_MOVE_COPY_FILES_TO, kDialog);
@@ -167,6 +170,8 @@ CMoveCopyFilesToDlg::CMoveCopyFilesToDlg(QWidget* parent, FileOperationRequest* 
     if (QWidget* list = Item(kHistory))
         folders_->Widget()->setGeometry(list->geometry());
     folders_->selectionChanged = [this] { OnTreeSelection(); };
+    if (owner_)
+        owner_->Attach(this);
     if (auto* tabs = qobject_cast<QTabBar*>(Item(kTabs))) {
         tabs->addTab(QString::fromUtf8(kFoldersTab));
         tabs->addTab(QString::fromUtf8("記錄"));
@@ -204,7 +209,12 @@ QComboBox* CMoveCopyFilesToDlg::DestinationBox()
 }
 
 // The tree goes before the dialog's children: its model may call it until it is gone.
-CMoveCopyFilesToDlg::~CMoveCopyFilesToDlg() { folders_.reset(); }
+CMoveCopyFilesToDlg::~CMoveCopyFilesToDlg()
+{
+    if (owner_)
+        owner_->Detach(this);
+    folders_.reset();
+}
 
 BOOL CMoveCopyFilesToDlg::OnInitDialog()
 {
@@ -358,6 +368,21 @@ bool CMoveCopyFilesToDlg::CreateNewFolder()
         return false;
     folders_->ExpandSelected();
     SetDestination(path);
+    pendingNewFolder_ = true;
+    folders_->EditSelectedName();
+    return true;
+}
+
+bool CMoveCopyFilesToDlg::Update(Observable*, void* hint)
+{
+    const auto* notice = static_cast<const BrowserNotification*>(hint);
+    if (!pendingNewFolder_ || !notice || notice->code != kEntriesModifiedNotice)
+        return false;
+    DirEntryRefCountPtr entry =
+        notice->entries && notice->entries->GetCount() > 0 ? notice->entries->GetAtOrNull(0) : notice->entry;
+    if (entry)
+        SetDestination(entry->GetPath());
+    pendingNewFolder_ = false;
     return true;
 }
 

@@ -10,6 +10,7 @@
 //
 // Threads: user-interface thread only.
 
+#include "core/Observer.h"
 #include "platform/base/Types.h"
 #include "platform/ui/Dialogs.h"
 
@@ -48,6 +49,8 @@ public:
     virtual bool Select(const std::string& path) = 0;
     // The selected folder's children are shown (a folder made there appears).
     virtual void ExpandSelected() = 0;
+    // Opens the name of the selected folder for editing, where the tree can rename.
+    virtual void EditSelectedName() {}
 
     // The user chose another folder.
     std::function<void()> selectionChanged;
@@ -57,7 +60,9 @@ public:
 using MoveCopyFolderTreeMaker =
     std::function<std::unique_ptr<IMoveCopyFolderTree>(QWidget* parent, CDataManagerContext* context, IBrowser* owner)>;
 
-class CMoveCopyFilesToDlg : public DialogBase {
+// While a folder made with Create Folder waits for its name, the opening window's notice of
+// modified entries (16) makes the renamed folder the destination.
+class CMoveCopyFilesToDlg : public DialogBase, public Observer {
 public:
     // makeTree: the tree page's tree (a file-system tree when none is given); owner: the
     // opening window, handed to the maker.
@@ -73,8 +78,10 @@ public:
 
     std::string GetDestination();
     void SetDestination(const std::string& path);
-    // Makes a new folder below the folder selected in the tree and makes it the destination.
+    // Makes a new folder below the folder selected in the tree and makes it the destination;
+    // its name is then open for editing in the tree.
     bool CreateNewFolder();
+    bool Update(Observable* observable, void* hint) override;
     void RemoveSelectedHistory();
     QTreeWidget* HistoryList();
     QComboBox* DestinationBox();
@@ -91,6 +98,8 @@ private:
     void Warn(const std::string& text, UINT icon);
 
     FileOperationRequest* request_;
+    IBrowser* owner_;
+    bool pendingNewFolder_ = false;
     CDataManagerContext* context_;
     COptions* options_;
     std::string sourceFolder_;
