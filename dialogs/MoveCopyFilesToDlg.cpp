@@ -4,6 +4,7 @@
 #include "core/FolderPrompts.h"
 #include "core/Options.h"
 #include "core/OptionsPanes.h"
+#include "core/ProgramHelp.h"
 #include "core/ShellUtils.h"
 #include "dialogs/CaptionFilterDialogs.h"
 #include "model/DataManagerContext.h"
@@ -11,8 +12,10 @@
 #include "model/EntryTree.h"
 #include "model/FileOperation.h"
 #include "model/VirtualFolder.h"
+#include "platform/shell/Shell.h"
 #include "platform/ui/DialogTemplates.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QFileSystemModel>
 #include <QHeaderView>
@@ -35,6 +38,7 @@ constexpr int kFolderTab = 0, kHistoryTab = 1;
 constexpr char kHistoryValue[] = "HistMCFDestFolder";
 constexpr int kMaxHistory = 100;
 constexpr std::int32_t kEntriesModifiedNotice = 16;
+constexpr int kHelpTopic = 550;
 
 const DialogItemResource kItems[] = {
     {"SysTabControl32", "", kTabs, 7, 7, 246, 14, kTab},
@@ -61,6 +65,9 @@ const char kIntoItself[] = "不能將資料夾複製或移動到自身的位置�
 const char kBadPath[] = "路徑名稱無效。";                                        // 646
 const char kNetworkMissing[] = "此時的網路資源不可用或不存在。建立資料夾失敗。"; // 1481
 const char kNewFolderName[] = "新資料夾";
+const char kRemoveHistoryTip[] = "按一下這裡以移除選取的記錄項目。"; // 1489
+
+QIcon PathIcon(const std::string& path) { return shell::FileTypeIcon(path); }
 
 // The tree page without the browser's tree: the file system's folders.
 class FileSystemFolderTree : public IMoveCopyFolderTree {
@@ -162,6 +169,11 @@ CMoveCopyFilesToDlg::CMoveCopyFilesToDlg(QWidget* parent, FileOperationRequest* 
     LoadTemplate(DialogsModule(), IDD_MOVE_COPY_FILES_TO);
     Commands().On(kNewFolder, [this] { CreateNewFolder(); });
     Commands().On(kRemoveHistory, [this] { RemoveSelectedHistory(); });
+    if (QWidget* remove = Item(kRemoveHistory))
+        remove->setToolTip(QString::fromUtf8(kRemoveHistoryTip));
+    // The help file has one topic for the dialog; F1 on any control opens it too.
+    ConnectHelpButton(qobject_cast<QAbstractButton*>(Item(IDHELP)), kHelpTopic);
+    ControlHelp(this, std::vector<ControlHelpTopic>{}, kHelpTopic);
     // The folder tree shares the history list's place; the tab shows one of them.
     folders_ = makeTree ? makeTree(this, context_, owner) : nullptr;
     if (!folders_)
@@ -246,7 +258,7 @@ BOOL CMoveCopyFilesToDlg::OnInitDialog()
     if (QComboBox* box = DestinationBox()) {
         box->clear();
         for (const std::string& path : history_)
-            box->addItem(QString::fromStdString(path));
+            box->addItem(PathIcon(path), QString::fromStdString(path));
         if (box->lineEdit())
             box->lineEdit()->setMaxLength(259);
         box->setCurrentIndex(history_.empty() ? -1 : 0);
@@ -256,7 +268,7 @@ BOOL CMoveCopyFilesToDlg::OnInitDialog()
     if (QTreeWidget* list = HistoryList()) {
         list->clear();
         for (const std::string& path : history_)
-            new QTreeWidgetItem(list, QStringList{QString::fromStdString(path)});
+            (new QTreeWidgetItem(list, QStringList{QString::fromStdString(path)}))->setIcon(0, PathIcon(path));
     }
     EnableDlgItem(this, kRemoveHistory, false);
     ShowTab(std::clamp(tab, kFolderTab, kHistoryTab));
@@ -343,7 +355,7 @@ void CMoveCopyFilesToDlg::SetDestination(const std::string& path)
     } else {
         int index = box->findText(QString::fromStdString(path), Qt::MatchExactly | Qt::MatchCaseSensitive);
         if (index < 0) {
-            box->insertItem(0, QString::fromStdString(path));
+            box->insertItem(0, PathIcon(path), QString::fromStdString(path));
             // One path of our own at the top, above the history.
             if (box->count() > static_cast<int>(history_.size()) + 1)
                 box->removeItem(1);

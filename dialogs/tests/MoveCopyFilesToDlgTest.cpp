@@ -7,12 +7,15 @@
 
 #include "core/Options.h"
 #include "core/OptionsPanes.h"
+#include "core/ProgramHelp.h"
 #include "model/FileOperation.h"
 #include "model/testing/TestContext.h"
 #include "platform/settings/Registry.h"
 #include "platform/ui/TestHarness.h"
+#include "platform/ui/TestKeys.h"
 #include "testsupport/TempDir.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QMessageBox>
 #include <QTabBar>
@@ -117,6 +120,24 @@ TEST_F(MoveCopyDialog, HistoryKeepsTheLastDestinationsInOrderWithoutDuplicates)
     }
     EXPECT_EQ(History(), (std::vector<std::string>{dir_.file("out/a"), dir_.file("out/b")}));
     EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(MoveCopyDialog, HelpOpensTheDialogsTopicAndThePathsShowTheirIcons)
+{
+    auto request = Request("one.jpg", FILEOP_COPY);
+    ASSERT_TRUE(Accept(*request, dir_.file("out/a")));
+    CMoveCopyFilesToDlg dialog(nullptr, request.get(), &context_, options_.get());
+    dialog.OnInitDialog();
+    ProgramHelpRecorder help;
+    qobject_cast<QAbstractButton*>(dialog.Item(IDHELP))->click();
+    // F1 on a control: its pop-up, which is the dialog's topic.
+    dialog.DestinationBox()->setFocus();
+    uitest::PressKey(dialog.DestinationBox(), Qt::Key_F1);
+    EXPECT_EQ(help.Topics(), (std::vector<int>{550, 550}));
+    EXPECT_FALSE(dialog.Item(3063)->toolTip().isEmpty());
+    ASSERT_EQ(dialog.HistoryList()->topLevelItemCount(), 1);
+    EXPECT_FALSE(dialog.HistoryList()->topLevelItem(0)->icon(0).isNull());
+    EXPECT_FALSE(dialog.DestinationBox()->itemIcon(0).isNull());
 }
 
 TEST_F(MoveCopyDialog, CollisionChoiceIsKeptForTheOperationAndComesBack)
