@@ -12,8 +12,7 @@ namespace {
 
 class CatalogueFolderTree : public IMoveCopyFolderTree {
 public:
-    CatalogueFolderTree(QWidget* parent, CDataManagerContext* context, IBrowser* owner,
-                        const DirEntryRefCountPtr& root)
+    CatalogueFolderTree(QWidget* parent, CDataManagerContext* context, IBrowser* owner, const DirEntryRefCountPtr& root)
         : context_(context), owner_(owner), model_(std::make_unique<DataManager::CFolderTree>(root, context, 0, 1, 0))
     {
         // The model hears the opening window's changes, as the window's own folder model does.

@@ -13,11 +13,11 @@
 #include "core/OptionsPanes.h"
 #include "datamanager/DBFSAccess.h"
 #include "datamanager/DataManagerContext.h"
-#include "model/EntryTree.h"
-#include "model/FolderTree.h"
 #include "imageview/ImageView.h"
 #include "model/Category.h"
 #include "model/DataManagerContext.h"
+#include "model/EntryTree.h"
+#include "model/FolderTree.h"
 #include "model/VirtualFolder.h"
 #include "platform/shell/Shell.h"
 #include "plugins/extensions/ExtensionServices.h"
@@ -225,8 +225,8 @@ BOOL CSelectItemsDialog::OnInitDialog()
     if (start.empty())
         return TRUE;
     // The start folder is selected in the tree, and its items are read.
-    DirEntryRefCountPtr folder = browser_ && browser_->GetDataContext() ? browser_->GetDataContext()->GetEntry(start)
-                                                                         : DirEntryRefCountPtr();
+    DirEntryRefCountPtr folder =
+        browser_ && browser_->GetDataContext() ? browser_->GetDataContext()->GetEntry(start) : DirEntryRefCountPtr();
     if (!folder) {
         ShowFolder(start);
         return TRUE;

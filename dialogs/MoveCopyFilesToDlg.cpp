@@ -67,7 +67,10 @@ const char kNetworkMissing[] = "此時的網路資源不可用或不存在。建
 const char kNewFolderName[] = "新資料夾";
 const char kRemoveHistoryTip[] = "按一下這裡以移除選取的記錄項目。"; // 1489
 
-QIcon PathIcon(const std::string& path) { return shell::FileTypeIcon(path); }
+QIcon PathIcon(const std::string& path)
+{
+    return shell::FileTypeIcon(path);
+}
 
 // The tree page without the browser's tree: the file system's folders.
 class FileSystemFolderTree : public IMoveCopyFolderTree {
@@ -298,7 +301,10 @@ int CMoveCopyFilesToDlg::CurrentTab()
     return tabs ? std::max(tabs->currentIndex(), 0) : 0;
 }
 
-std::string CMoveCopyFilesToDlg::TreeFolder() { return folders_->SelectedFolder(); }
+std::string CMoveCopyFilesToDlg::TreeFolder()
+{
+    return folders_->SelectedFolder();
+}
 
 void CMoveCopyFilesToDlg::SelectInTree(const std::string& path)
 {

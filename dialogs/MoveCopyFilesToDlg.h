@@ -65,9 +65,9 @@ using MoveCopyFolderTreeMaker =
 class CMoveCopyFilesToDlg : public DialogBase, public Observer {
 public:
     // makeTree: the tree page's tree (a file-system tree when none is given); owner: the
-    // opening window, handed to the maker.
-    CMoveCopyFilesToDlg(QWidget* parent, FileOperationRequest* request, CDataManagerContext* context,
-                        COptions* options, const MoveCopyFolderTreeMaker& makeTree = {}, IBrowser* owner = nullptr);
+    // opening window, handed to the maker, whose notices the dialog observes while it lives.
+    CMoveCopyFilesToDlg(QWidget* parent, FileOperationRequest* request, CDataManagerContext* context, COptions* options,
+                        const MoveCopyFolderTreeMaker& makeTree = {}, IBrowser* owner = nullptr);
     ~CMoveCopyFilesToDlg() override;
 
     BOOL OnInitDialog() override;

@@ -244,9 +244,9 @@ TEST_F(SelectItems, WithoutAFilterFolderTheDefaultFolderServesOnlyOnALocalDiskTh
         std::string storedAfter;
     } cases[] = {
         {folder_.path(), "a.jpg", folder_.path()},
-        {share.path(), "p.jpg", pictures},                  // a network share is not used
-        {folder_.file("gone"), "p.jpg", pictures},          // nor a folder that is not there
-        {"", "p.jpg", pictures},                            // nor no default at all
+        {share.path(), "p.jpg", pictures},         // a network share is not used
+        {folder_.file("gone"), "p.jpg", pictures}, // nor a folder that is not there
+        {"", "p.jpg", pictures},                   // nor no default at all
     };
     for (const Case& c : cases) {
         {
