@@ -59,6 +59,16 @@ void CBrowser::RegisterFileCommands()
 
 // ---- Open ----
 
+FolderTreeListing ReadFolderTreeListing(COptions* options)
+{
+    FolderTreeListing listing;
+    listing.showArchives =
+        WithOptions(options, &COptions::GetBrowserOptions, [](CBrowserOptions& o) { return o.showArchivesInTree; });
+    listing.showHidden =
+        WithOptions(options, &COptions::GetFileListOptions, [](CFileListOptions& o) { return o.showHiddenFiles; });
+    return listing;
+}
+
 std::string FixedDefaultFolder(COptions* options, CDataManagerContext* context)
 {
     // The stored folder serves only on a local disk where it still exists; otherwise the

@@ -1,5 +1,6 @@
 #include "browser/MoveCopyFolderTree.h"
 
+#include "browser/BrowserOptionAccess.h"
 #include "browser/trees/BaseFolderTreeCtrl.h"
 #include "browser/viewfilter/ViewFilter.h"
 #include "core/DBNotificationHandlers.h"
@@ -10,10 +11,18 @@
 
 namespace {
 
+// The window's own tree settings: archives and hidden folders show as they do there.
+std::unique_ptr<DataManager::CFolderTree> MakeModel(const DirEntryRefCountPtr& root, CDataManagerContext* context,
+                                                    IBrowser* owner)
+{
+    const FolderTreeListing listing = ReadFolderTreeListing(owner ? owner->GetOptions() : nullptr);
+    return std::make_unique<DataManager::CFolderTree>(root, context, listing.showArchives, 1, listing.showHidden);
+}
+
 class CatalogueFolderTree : public IMoveCopyFolderTree {
 public:
     CatalogueFolderTree(QWidget* parent, CDataManagerContext* context, IBrowser* owner, const DirEntryRefCountPtr& root)
-        : context_(context), owner_(owner), model_(std::make_unique<DataManager::CFolderTree>(root, context, 0, 1, 0))
+        : context_(context), owner_(owner), model_(MakeModel(root, context, owner))
     {
         // The model hears the opening window's changes, as the window's own folder model does.
         if (owner_)

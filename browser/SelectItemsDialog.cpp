@@ -132,7 +132,9 @@ CSelectItemsDialog::CSelectItemsDialog(const CxChooseRequest* request, IBrowser*
     // catalogue's and the virtual folders show as in the browser's own tree.
     CDataManagerContext* context = browser_ ? browser_->GetDataContext() : nullptr;
     if (DirEntryRefCountPtr root = context ? context->GetEntry(kRootFolderPath) : DirEntryRefCountPtr()) {
-        folderModel_ = std::make_unique<DataManager::CFolderTree>(root, context, 0, 1, 0);
+        const FolderTreeListing listing = ReadFolderTreeListing(browser_->GetOptions());
+        folderModel_ =
+            std::make_unique<DataManager::CFolderTree>(root, context, listing.showArchives, 1, listing.showHidden);
         folders_ = new CBaseFolderTreeCtrl(this, folderModel_.get(), nullptr, 7, tabs);
         SetDlgCtrlID(folders_, kFolders);
         previousNotifyWindow_ = folderModel_->SetNotifyWindow(folders_->Handle());

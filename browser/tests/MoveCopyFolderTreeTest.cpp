@@ -8,6 +8,7 @@
 #include "browser/MoveCopyFolderTree.h"
 #include "browser/trees/BaseFolderTreeCtrl.h"
 #include "browser/viewfilter/ViewFilter.h"
+#include "core/OptionsBrowser.h"
 #include "model/EntryTree.h"
 #include "model/FileOperation.h"
 
@@ -24,7 +25,9 @@ class Owner : public IViewFilterBrowser {
 public:
     HWND GetFrameWndFromIBrowser() override { return nullptr; }
     CDataManagerContext* GetDataContext() override { return context; }
+    COptions* GetOptions() override { return options; }
     CDataManagerContext* context = nullptr;
+    COptions* options = nullptr;
 };
 
 // The window's notice of a modified entry, as a rename in a tree sends it.
@@ -97,6 +100,29 @@ TEST_F(MoveCopyTree, TheCatalogueTreeFollowsTheDestinationAndShowsANewFolder)
     ASSERT_TRUE(request.target);
     EXPECT_EQ(request.target->GetPath(), dir_.file("out/a/Best"));
     request.target = {};
+    request.entries.reset();
+}
+
+TEST_F(MoveCopyTree, HiddenFoldersShowAsTheWindowsTreeShowsThem)
+{
+    std::filesystem::create_directories(dir_.file("out/.hidden"));
+    FileOperationRequest request;
+    request.operation = FILEOP_COPY;
+    request.entries = std::make_unique<CDirRefTable>();
+    request.entries->Add(Entry(dir_.file("src/one.jpg")));
+    Owner owner;
+    owner.context = context_.get();
+    owner.options = moveOptions_.get();
+    for (int shown : {0, 1}) {
+        {
+            LockHolder<CFileListOptions> list(moveOptions_->GetFileListOptions());
+            list->showHiddenFiles = shown;
+        }
+        CMoveCopyFilesToDlg dialog(nullptr, &request, context_.get(), moveOptions_.get(), &MakeMoveCopyFolderTree,
+                                   &owner);
+        dialog.OnInitDialog();
+        EXPECT_EQ(dialog.FolderTree()->Select(dir_.file("out/.hidden")), shown == 1) << shown;
+    }
     request.entries.reset();
 }
 
