@@ -59,18 +59,28 @@ void CBrowser::RegisterFileCommands()
 
 // ---- Open ----
 
-void CBrowser::OnFileOpen()
+FolderTreeListing ReadFolderTreeListing(COptions* options)
+{
+    FolderTreeListing listing;
+    listing.showArchives =
+        WithOptions(options, &COptions::GetBrowserOptions, [](CBrowserOptions& o) { return o.showArchivesInTree; });
+    listing.showHidden =
+        WithOptions(options, &COptions::GetFileListOptions, [](CFileListOptions& o) { return o.showHiddenFiles; });
+    return listing;
+}
+
+std::string FixedDefaultFolder(COptions* options, CDataManagerContext* context)
 {
     // The stored folder serves only on a local disk where it still exists; otherwise the
     // user's pictures folder takes its place and is stored.
-    std::string start = WithOptions(options_, &COptions::GetBrowserOptions, [](CBrowserOptions& o) {
+    std::string start = WithOptions(options, &COptions::GetBrowserOptions, [](CBrowserOptions& o) {
         LPITEMIDLIST list = nullptr;
         o.GetDefaultFolderIDList(&list);
         std::string path = PathOfList(list);
         shell::FreeItemIdList(list);
         return path;
     });
-    DirEntryRefCountPtr entry = context_ && !start.empty() ? context_->GetEntry(start) : DirEntryRefCountPtr();
+    DirEntryRefCountPtr entry = context && !start.empty() ? context->GetEntry(start) : DirEntryRefCountPtr();
     RefCountPtr<CVirtualFolder> folder;
     if (entry)
         entry->OpenAsFolder(folder);
@@ -79,10 +89,16 @@ void CBrowser::OnFileOpen()
         LPITEMIDLIST pictures = nullptr;
         GetMyPicturesIDList(&pictures);
         start = PathOfList(pictures);
-        WithOptions(options_, &COptions::GetBrowserOptions,
+        WithOptions(options, &COptions::GetBrowserOptions,
                     [pictures](CBrowserOptions& o) { o.SetDefaultFolderIDList(pictures); });
         shell::FreeItemIdList(pictures);
     }
+    return start;
+}
+
+void CBrowser::OnFileOpen()
+{
+    const std::string start = FixedDefaultFolder(options_, context_);
 
     IBrowserTools::OpenRequest request;
     request.title = BrowserString(IDS_OPEN_TITLE);

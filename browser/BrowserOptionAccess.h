@@ -9,8 +9,23 @@
 #include "core/OptionsBrowser.h"
 #include "core/OptionsViewer.h"
 
+#include <string>
 #include <type_traits>
 #include <utility>
+
+class CDataManagerContext;
+
+// The browser options' default folder when the context finds it on a fixed drive and it
+// exists; otherwise the user's pictures folder, which is stored back as the default.
+std::string FixedDefaultFolder(COptions* options, CDataManagerContext* context);
+
+// The folder trees' listing settings of the window's options (neither shown without options):
+// archives among the folders, and hidden folders.
+struct FolderTreeListing {
+    int showArchives = 0;
+    int showHidden = 0;
+};
+FolderTreeListing ReadFolderTreeListing(COptions* options);
 
 template <class Area, class Function>
 auto WithOptions(COptions* options, LockedSharedPtr<Area> (COptions::*area)(), Function function)

@@ -13,23 +13,24 @@
 #include "batch/filelist/GenerateFileList.h"
 #include "browser/BatchOutputCatalogue.h"
 
+#include "acquire/wizard/SyncSettingsDlg.h"
+#include "browser/Browser.h"
 #include "browser/BrowserExternal.h"
 #include "browser/BrowserHost.h"
 #include "browser/LumvexFrame.h"
+#include "browser/MoveCopyFolderTree.h"
 #include "browser/panes/PropertyPickers.h"
 #include "controls/TipDialog.h"
 #include "core/DBNotificationHandlers.h"
 #include "core/Options.h"
 #include "core/ProgramHelp.h"
+#include "datamanager/DBFSAccess.h"
 #include "datamanager/DataManagerContext.h"
 #include "dialogs/AudioEditorDialog.h"
 #include "dialogs/CaptionFilterDialogs.h"
 #include "dialogs/FileEntryDialogs.h"
 #include "dialogs/MoveCopyFilesToDlg.h"
 #include "dialogs/SyncWizard.h"
-#include "acquire/wizard/SyncSettingsDlg.h"
-#include "datamanager/DBFSAccess.h"
-#include "browser/Browser.h"
 #include "imageview/OpenImageDialog.h"
 #include "model/AmbryxCatalogue.h"
 #include "model/FileOperation.h"
@@ -141,7 +142,7 @@ public:
         request.operation = move ? FILEOP_MOVE : FILEOP_COPY;
         request.entries = std::make_unique<CDirRefTable>(entries);
         CMoveCopyFilesToDlg dialog(owner, &request, browser ? browser->GetDataContext() : nullptr,
-                                   browser ? browser->GetOptions() : nullptr);
+                                   browser ? browser->GetOptions() : nullptr, &MakeMoveCopyFolderTree, browser);
         if (dialog.DoModal() != IDOK || !request.target)
             return kToolCancel;
         *folder = request.target->GetPath();

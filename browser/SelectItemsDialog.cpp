@@ -1,10 +1,14 @@
 #include "browser/SelectItemsDialog.h"
 
+#include "browser/BrowserOptionAccess.h"
+
 #include "browser/filelist/SelectItemsFileList.h"
 #include "browser/trees/BaseCategoryTreeCtrl.h"
+#include "browser/trees/BaseFolderTreeCtrl.h"
 #include "browser/viewfilter/ViewFilter.h"
 
 #include "core/DBNotificationHandlers.h"
+#include "core/DBRecords.h"
 #include "core/Options.h"
 #include "core/OptionsPanes.h"
 #include "datamanager/DBFSAccess.h"
@@ -12,6 +16,8 @@
 #include "imageview/ImageView.h"
 #include "model/Category.h"
 #include "model/DataManagerContext.h"
+#include "model/EntryTree.h"
+#include "model/FolderTree.h"
 #include "model/VirtualFolder.h"
 #include "platform/shell/Shell.h"
 #include "plugins/extensions/ExtensionServices.h"
@@ -21,15 +27,12 @@
 #include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QEventLoop>
-#include <QFileSystemModel>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -125,18 +128,23 @@ CSelectItemsDialog::CSelectItemsDialog(const CxChooseRequest* request, IBrowser*
     auto* tabs = new QTabWidget(this);
     tabs_ = tabs;
     SetDlgCtrlID(tabs, kTabs);
-    folderModel_ = new QFileSystemModel(this);
-    folderModel_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
-    folderModel_->setRootPath(QStringLiteral("/"));
-    folders_ = new QTreeView(tabs);
-    SetDlgCtrlID(folders_, kFolders);
-    folders_->setModel(folderModel_);
-    for (int column = 1; column < folderModel_->columnCount(); ++column)
-        folders_->hideColumn(column);
-    folders_->header()->hide();
-    tabs->addTab(folders_, Q("資料夾"));
-    // The category page exists when the window's catalogue has a category tree to show.
+    // The dialog's own folder model over the catalogue context's top folder, so that the
+    // catalogue's and the virtual folders show as in the browser's own tree.
     CDataManagerContext* context = browser_ ? browser_->GetDataContext() : nullptr;
+    if (DirEntryRefCountPtr root = context ? context->GetEntry(kRootFolderPath) : DirEntryRefCountPtr()) {
+        const FolderTreeListing listing = ReadFolderTreeListing(browser_->GetOptions());
+        folderModel_ =
+            std::make_unique<DataManager::CFolderTree>(root, context, listing.showArchives, 1, listing.showHidden);
+        folders_ = new CBaseFolderTreeCtrl(this, folderModel_.get(), nullptr, 7, tabs);
+        SetDlgCtrlID(folders_, kFolders);
+        previousNotifyWindow_ = folderModel_->SetNotifyWindow(folders_->Handle());
+        folders_->Create();
+        folders_->selectionChanged = [this](CBaseTreeCtrl::Item item, void*, int) { OnFolderTreeSelection(item); };
+        tabs->addTab(folders_, Q("資料夾"));
+    } else {
+        tabs->addTab(new QWidget(tabs), Q("資料夾"));
+    }
+    // The category page exists when the window's catalogue has a category tree to show.
     CCategoryManager* manager = context ? context->GetCategoryManager() : nullptr;
     if (CCategoryTree* tree = manager ? manager->LoadCategoryTree(0) : nullptr) {
         categories_ = new CBaseCategoryTreeCtrl(this, tree, nullptr, kCategoryStyleBrowsing, tabs);
@@ -184,8 +192,6 @@ CSelectItemsDialog::CSelectItemsDialog(const CxChooseRequest* request, IBrowser*
     lists->addWidget(box);
     layout->addLayout(lists, 2);
 
-    connect(folders_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& index) { ShowFolder(folderModel_->filePath(index).toStdString()); });
     // The buttons follow the lists' selections while the user works.
     auto* idle = new QTimer(this);
     connect(idle, &QTimer::timeout, this, [this] { UpdateButtons(); });
@@ -205,18 +211,33 @@ void CSelectItemsDialog::UpdateButtons()
     EnableDlgItem(this, kMoveRight, selection && !selected_->IsLastItemSelected());
     EnableDlgItem(this, kViewSelected, selected_->GetFocusedItemEntry().GetOrNull() != nullptr);
     DirEntryRefCountPtr focused = available_->GetFocusedItemEntry();
-    EnableDlgItem(this, kViewAvailable, focused.GetOrNull() && focused->IsImage() && !focused->IsArchive());
+    // The preview shows still pictures only: not archives, nor formats a decoder reads as
+    // motion or sound.
+    EnableDlgItem(this, kViewAvailable,
+                  focused.GetOrNull() && focused->IsImage() && !focused->IsArchive() && !focused->IsDecoderFormat());
 }
 
 BOOL CSelectItemsDialog::OnInitDialog()
 {
+    // The owner's folder tree follows the dialog's browses until the dialog goes.
+    auto* context = dynamic_cast<DataManager::CDataManagerContext*>(browser_ ? browser_->GetDataContext() : nullptr);
+    if (DataManager::CFolderTree* tree = context ? context->GetFolderTree() : nullptr)
+        Attach(tree);
     const std::string start = StartFolder();
-    if (!start.empty()) {
-        const QModelIndex index = folderModel_->index(QString::fromStdString(start));
-        folders_->setCurrentIndex(index);
-        folders_->scrollTo(index);
+    if (start.empty())
+        return TRUE;
+    // The start folder is selected in the tree, and its items are read.
+    DirEntryRefCountPtr folder =
+        browser_ && browser_->GetDataContext() ? browser_->GetDataContext()->GetEntry(start) : DirEntryRefCountPtr();
+    if (!folder) {
         ShowFolder(start);
+        return TRUE;
     }
+    if (folders_)
+        folders_->RevealEntry(folder);
+    CDirRefTable folders;
+    folders.Add(folder);
+    BrowseFolders(folders, 0);
     return TRUE;
 }
 
@@ -260,10 +281,30 @@ std::string CSelectItemsDialog::StartFolder() const
     return IsDirectory(pictures) ? pictures : shell::GetSpecialFolder(shell::SpecialFolder::Home);
 }
 
+std::string CCXSelectItemsDialog::StartFolder() const
+{
+    if (!browser_)
+        return CSelectItemsDialog::StartFolder();
+    CDirRefTable folders;
+    std::vector<CCategory> categories;
+    std::vector<CCalendarDateRange> ranges;
+    browser_->GetFilterSelection(folders, categories, ranges);
+    if (auto first = folders.GetAtOrNull(0))
+        return first->GetPath();
+    return FixedDefaultFolder(browser_->GetOptions(), browser_->GetDataContext());
+}
+
 CSelectItemsDialog::~CSelectItemsDialog()
 {
     // The trees stop being our observers' sources before the lists and trees go.
     ClearObservers();
+    // The model's threads call the tree: the tree leaves the model, and goes, before the model.
+    if (folders_) {
+        folders_->DetachFromModel();
+        folderModel_->SetNotifyWindow(previousNotifyWindow_);
+        delete folders_;
+        folders_ = nullptr;
+    }
     // Every read is told it is no longer wanted, then waited for without limit.
     ++generation_;
     reads_.ZeroEvent().Wait(INFINITE);
@@ -405,9 +446,27 @@ COptions* CSelectItemsDialog::GetOptions()
 
 void CSelectItemsDialog::BrowseFolders(const CDirRefTable& folders, int)
 {
-    if (folders.GetCount() > 0)
-        if (DirEntryRefCountPtr folder = folders.GetAtOrNull(0); folder.GetOrNull())
-            ShowFolder(folder->GetPath());
+    DirEntryRefCountPtr folder = folders.GetAtOrNull(0);
+    if (!folder)
+        return;
+    // The owner's folder tree hears where the dialog browses, as it hears its window's browses.
+    CDirRefTable browsed;
+    browsed.Add(folder);
+    BrowserNotification notice;
+    notice.code = kBrowsedFolders;
+    notice.entries = &browsed;
+    Notify(&notice);
+    ShowFolder(folder->GetPath());
+}
+
+void CSelectItemsDialog::OnFolderTreeSelection(CBaseTreeCtrl::Item item)
+{
+    DirEntryRefCountPtr folder = folders_ && item ? folders_->GetItemEntry(item) : DirEntryRefCountPtr();
+    if (!folder)
+        return;
+    CDirRefTable folders;
+    folders.Add(folder);
+    BrowseFolders(folders, 0);
 }
 
 void CSelectItemsDialog::OnCategorySelection()

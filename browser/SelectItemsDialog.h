@@ -15,6 +15,8 @@
 //
 // Threads: the user-interface thread.
 
+#include "browser/trees/BaseTreeCtrl.h"
+#include "browser/viewfilter/ViewFilter.h"
 #include "core/DBNotificationHandlers.h"
 #include "core/Locks.h"
 #include "model/DirEntry.h"
@@ -23,20 +25,21 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 class CBaseCategoryTreeCtrl;
+class CBaseFolderTreeCtrl;
 class CSelectItemsFileList;
 class PlugInManager;
 class QEventLoop;
-class QFileSystemModel;
 class QTabWidget;
-class QTreeView;
 namespace DataManager {
 struct AssetListQuery;
+class CFolderTree;
 }
 
 // Whether the entry stays in the available list of a request: with the request's filter on
@@ -44,7 +47,7 @@ struct AssetListQuery;
 // every entry stays. The encoders' extensions come from the manager (none without one).
 bool PassesChooseFilter(const CxChooseRequest& request, CDirEntry& entry, PlugInManager* encoders);
 
-class CSelectItemsDialog : public DialogBase, public IBrowser {
+class CSelectItemsDialog : public DialogBase, public IViewFilterBrowser {
 public:
     enum : int {
         kTabs = 3103,
@@ -64,13 +67,16 @@ public:
 
     // A folder's items have been read (w-param: the read's number).
     static constexpr UINT kFolderRead = 32770;
+    // The code of the notice observers hear when the dialog browses a folder.
+    static constexpr std::int32_t kBrowsedFolders = 18;
 
     // request: the filter of the available list, or none.
     CSelectItemsDialog(const CxChooseRequest* request, IBrowser* browser, QWidget* parent);
     // Waits for every folder read still running: they use the dialog until they end.
     ~CSelectItemsDialog() override;
 
-    // Opens at the owner's current folder (else the user's pictures).
+    // Opens at the start folder; the folder tree of the owner's catalogue context becomes an
+    // observer of the dialog's browses.
     BOOL OnInitDialog() override;
     // The chosen items' full paths in their order; valid once the dialog has closed.
     void GetChosenPaths(std::vector<std::string>& paths) const;
@@ -86,7 +92,8 @@ public:
     void Preview(const DirEntryRefCountPtr& entry);
     bool PreviewRunning() const { return previewRunning_; }
     QWidget* PreviewWindow() const { return preview_; }
-    QTreeView* FolderTree() const { return folders_; }
+    // Null when the owner has no catalogue context.
+    CBaseFolderTreeCtrl* FolderTree() const { return folders_; }
     CBaseCategoryTreeCtrl* CategoryTree() const { return categories_; }
     void ShowPage(int tab);
     // Enables the buttons that have something to act on; run while the dialog idles.
@@ -97,6 +104,7 @@ public:
     std::function<bool(const DataManager::AssetListQuery& query, CDirRefTable* entries)> categoryQuery;
 
     // ---- IBrowser, for the trees
+    // Observers hear kBrowsedFolders with the first folder, whose items are then read.
     void BrowseFolders(const CDirRefTable& folders, int value) override;
     void BrowseCategories(const std::vector<CCategory>& categories, int value, int matchMode,
                           const std::vector<int>& ratings) override;
@@ -114,8 +122,8 @@ public:
 private:
     static std::vector<std::string> Paths(CSelectItemsFileList* list);
     void ReadFolder(std::string path, unsigned generation, HWND window);
+    void OnFolderTreeSelection(CBaseTreeCtrl::Item item);
     void RemoveSelected();
-    std::string StartFolder() const;
     bool RunCategoryQuery(const DataManager::AssetListQuery& query, CDirRefTable* entries);
     void ViewFocused(CSelectItemsFileList* list);
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -123,12 +131,16 @@ private:
     void EndPreview();
 
 protected:
+    // The folder shown first: the owner's current folder, else the user's pictures.
+    virtual std::string StartFolder() const;
+
     IBrowser* browser_;
     const CxChooseRequest* request_;
 
 private:
-    QTreeView* folders_ = nullptr;
-    QFileSystemModel* folderModel_ = nullptr;
+    std::unique_ptr<DataManager::CFolderTree> folderModel_;
+    CBaseFolderTreeCtrl* folders_ = nullptr;
+    HWND previousNotifyWindow_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     CBaseCategoryTreeCtrl* categories_ = nullptr;
     QWidget* preview_ = nullptr;
@@ -154,6 +166,11 @@ public:
     int DoModal();
     // The request's title, when it has one, and the paths it shows as chosen (pictures only).
     BOOL OnInitDialog() override;
+
+protected:
+    // The first folder of the owner's view-filter selection; without one the browser's default
+    // folder (the user's pictures when that is not on a fixed drive or is gone).
+    std::string StartFolder() const override;
 
 private:
     CxChooseRequest* record_;

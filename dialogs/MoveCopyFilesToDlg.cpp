@@ -1,16 +1,21 @@
 #include "dialogs/MoveCopyFilesToDlg.h"
 
+#include "core/DBNotificationHandlers.h"
 #include "core/FolderPrompts.h"
 #include "core/Options.h"
 #include "core/OptionsPanes.h"
+#include "core/ProgramHelp.h"
 #include "core/ShellUtils.h"
 #include "dialogs/CaptionFilterDialogs.h"
 #include "model/DataManagerContext.h"
 #include "model/DirEntry.h"
+#include "model/EntryTree.h"
 #include "model/FileOperation.h"
 #include "model/VirtualFolder.h"
+#include "platform/shell/Shell.h"
 #include "platform/ui/DialogTemplates.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QFileSystemModel>
 #include <QHeaderView>
@@ -32,6 +37,8 @@ constexpr int kTabs = 3064, kRemoveHistory = 3063, kDestination = 3062, kNewFold
 constexpr int kFolderTab = 0, kHistoryTab = 1;
 constexpr char kHistoryValue[] = "HistMCFDestFolder";
 constexpr int kMaxHistory = 100;
+constexpr std::int32_t kEntriesModifiedNotice = 16;
+constexpr int kHelpTopic = 550;
 
 const DialogItemResource kItems[] = {
     {"SysTabControl32", "", kTabs, 7, 7, 246, 14, kTab},
@@ -58,6 +65,53 @@ const char kIntoItself[] = "不能將資料夾複製或移動到自身的位置�
 const char kBadPath[] = "路徑名稱無效。";                                        // 646
 const char kNetworkMissing[] = "此時的網路資源不可用或不存在。建立資料夾失敗。"; // 1481
 const char kNewFolderName[] = "新資料夾";
+const char kRemoveHistoryTip[] = "按一下這裡以移除選取的記錄項目。"; // 1489
+
+QIcon PathIcon(const std::string& path)
+{
+    return shell::FileTypeIcon(path);
+}
+
+// The tree page without the browser's tree: the file system's folders.
+class FileSystemFolderTree : public IMoveCopyFolderTree {
+public:
+    explicit FileSystemFolderTree(QWidget* parent) : model_(new QFileSystemModel(parent)), view_(new QTreeView(parent))
+    {
+        model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+        model_->setRootPath(QStringLiteral("/"));
+        view_->setModel(model_);
+        for (int column = 1; column < model_->columnCount(); ++column)
+            view_->hideColumn(column);
+        view_->header()->hide();
+        QObject::connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, view_, [this] {
+            if (!selecting_ && selectionChanged)
+                selectionChanged();
+        });
+    }
+    QWidget* Widget() override { return view_; }
+    std::string SelectedFolder() override
+    {
+        const QModelIndex current = view_->currentIndex();
+        return current.isValid() ? model_->filePath(current).toStdString() : std::string();
+    }
+    bool Select(const std::string& path) override
+    {
+        const QModelIndex index = model_->index(QString::fromStdString(path));
+        if (!index.isValid())
+            return false;
+        selecting_ = true;
+        view_->setCurrentIndex(index);
+        selecting_ = false;
+        view_->scrollTo(index);
+        return true;
+    }
+    void ExpandSelected() override { view_->expand(view_->currentIndex()); }
+
+private:
+    QFileSystemModel* model_;
+    QTreeView* view_;
+    bool selecting_ = false;
+};
 const char kFoldersTab[] = "資料夾";
 
 std::string Format(const char* format, const std::string& text)
@@ -107,8 +161,8 @@ bool IsInsideFolder(const std::string& destination, const std::string& folder)
 }
 
 CMoveCopyFilesToDlg::CMoveCopyFilesToDlg(QWidget* parent, FileOperationRequest* request, CDataManagerContext* context,
-                                         COptions* options)
-    : DialogBase(parent), request_(request), context_(context), options_(options)
+                                         COptions* options, const MoveCopyFolderTreeMaker& makeTree, IBrowser* owner)
+    : DialogBase(parent), request_(request), owner_(owner), context_(context), options_(options)
 {
     static const bool registered = [] {
         RegisterDialog(DialogsModule(), IDD_MOVE_COPY_FILES_TO, kDialog);
@@ -118,20 +172,21 @@ CMoveCopyFilesToDlg::CMoveCopyFilesToDlg(QWidget* parent, FileOperationRequest* 
     LoadTemplate(DialogsModule(), IDD_MOVE_COPY_FILES_TO);
     Commands().On(kNewFolder, [this] { CreateNewFolder(); });
     Commands().On(kRemoveHistory, [this] { RemoveSelectedHistory(); });
+    if (QWidget* remove = Item(kRemoveHistory))
+        remove->setToolTip(QString::fromUtf8(kRemoveHistoryTip));
+    // The help file has one topic for the dialog; F1 on any control opens it too.
+    ConnectHelpButton(qobject_cast<QAbstractButton*>(Item(IDHELP)), kHelpTopic);
+    ControlHelp(this, std::vector<ControlHelpTopic>{}, kHelpTopic);
     // The folder tree shares the history list's place; the tab shows one of them.
-    folderModel_ = new QFileSystemModel(this);
-    folderModel_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
-    folderModel_->setRootPath(QStringLiteral("/"));
-    folders_ = new QTreeView(this);
-    SetDlgCtrlID(folders_, kFolders);
-    folders_->setModel(folderModel_);
-    for (int column = 1; column < folderModel_->columnCount(); ++column)
-        folders_->hideColumn(column);
-    folders_->header()->hide();
+    folders_ = makeTree ? makeTree(this, context_, owner) : nullptr;
+    if (!folders_)
+        folders_ = std::make_unique<FileSystemFolderTree>(this);
+    SetDlgCtrlID(folders_->Widget(), kFolders);
     if (QWidget* list = Item(kHistory))
-        folders_->setGeometry(list->geometry());
-    QObject::connect(folders_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-                     [this] { OnTreeSelection(); });
+        folders_->Widget()->setGeometry(list->geometry());
+    folders_->selectionChanged = [this] { OnTreeSelection(); };
+    if (owner_)
+        owner_->Attach(this);
     if (auto* tabs = qobject_cast<QTabBar*>(Item(kTabs))) {
         tabs->addTab(QString::fromUtf8(kFoldersTab));
         tabs->addTab(QString::fromUtf8("記錄"));
@@ -168,6 +223,14 @@ QComboBox* CMoveCopyFilesToDlg::DestinationBox()
     return qobject_cast<QComboBox*>(Item(kDestination));
 }
 
+// The tree goes before the dialog's children: its model may call it until it is gone.
+CMoveCopyFilesToDlg::~CMoveCopyFilesToDlg()
+{
+    if (owner_)
+        owner_->Detach(this);
+    folders_.reset();
+}
+
 BOOL CMoveCopyFilesToDlg::OnInitDialog()
 {
     int collide = 0, tab = 0;
@@ -198,7 +261,7 @@ BOOL CMoveCopyFilesToDlg::OnInitDialog()
     if (QComboBox* box = DestinationBox()) {
         box->clear();
         for (const std::string& path : history_)
-            box->addItem(QString::fromStdString(path));
+            box->addItem(PathIcon(path), QString::fromStdString(path));
         if (box->lineEdit())
             box->lineEdit()->setMaxLength(259);
         box->setCurrentIndex(history_.empty() ? -1 : 0);
@@ -208,7 +271,7 @@ BOOL CMoveCopyFilesToDlg::OnInitDialog()
     if (QTreeWidget* list = HistoryList()) {
         list->clear();
         for (const std::string& path : history_)
-            new QTreeWidgetItem(list, QStringList{QString::fromStdString(path)});
+            (new QTreeWidgetItem(list, QStringList{QString::fromStdString(path)}))->setIcon(0, PathIcon(path));
     }
     EnableDlgItem(this, kRemoveHistory, false);
     ShowTab(std::clamp(tab, kFolderTab, kHistoryTab));
@@ -225,7 +288,7 @@ void CMoveCopyFilesToDlg::ShowTab(int tab)
 {
     if (auto* tabs = qobject_cast<QTabBar*>(Item(kTabs)))
         tabs->setCurrentIndex(tab);
-    folders_->setVisible(tab == kFolderTab);
+    folders_->Widget()->setVisible(tab == kFolderTab);
     if (QWidget* list = Item(kHistory))
         list->setVisible(tab == kHistoryTab);
     if (QWidget* button = Item(kRemoveHistory))
@@ -240,20 +303,15 @@ int CMoveCopyFilesToDlg::CurrentTab()
 
 std::string CMoveCopyFilesToDlg::TreeFolder()
 {
-    const QModelIndex current = folders_->currentIndex();
-    return current.isValid() ? folderModel_->filePath(current).toStdString() : std::string();
+    return folders_->SelectedFolder();
 }
 
 void CMoveCopyFilesToDlg::SelectInTree(const std::string& path)
 {
     std::error_code error;
-    if (path.empty() || !std::filesystem::is_directory(path, error))
+    if (path.empty() || !std::filesystem::is_directory(path, error) || path == TreeFolder())
         return;
-    const QModelIndex index = folderModel_->index(QString::fromStdString(path));
-    if (!index.isValid() || index == folders_->currentIndex())
-        return;
-    folders_->setCurrentIndex(index);
-    folders_->scrollTo(index);
+    folders_->Select(path);
 }
 
 // A folder chosen in the tree becomes the destination when files can go there; otherwise
@@ -303,7 +361,7 @@ void CMoveCopyFilesToDlg::SetDestination(const std::string& path)
     } else {
         int index = box->findText(QString::fromStdString(path), Qt::MatchExactly | Qt::MatchCaseSensitive);
         if (index < 0) {
-            box->insertItem(0, QString::fromStdString(path));
+            box->insertItem(0, PathIcon(path), QString::fromStdString(path));
             // One path of our own at the top, above the history.
             if (box->count() > static_cast<int>(history_.size()) + 1)
                 box->removeItem(1);
@@ -326,8 +384,23 @@ bool CMoveCopyFilesToDlg::CreateNewFolder()
         path = parent + "/" + kNewFolderName + " (" + std::to_string(n) + ")";
     if (!CreateFolderOrReport(path.c_str(), false))
         return false;
-    folders_->expand(folders_->currentIndex());
+    folders_->ExpandSelected();
     SetDestination(path);
+    pendingNewFolder_ = true;
+    folders_->EditSelectedName();
+    return true;
+}
+
+bool CMoveCopyFilesToDlg::Update(Observable*, void* hint)
+{
+    const auto* notice = static_cast<const BrowserNotification*>(hint);
+    if (!pendingNewFolder_ || !notice || notice->code != kEntriesModifiedNotice)
+        return false;
+    DirEntryRefCountPtr entry =
+        notice->entries && notice->entries->GetCount() > 0 ? notice->entries->GetAtOrNull(0) : notice->entry;
+    if (entry)
+        SetDestination(entry->GetPath());
+    pendingNewFolder_ = false;
     return true;
 }
 

@@ -10,19 +10,22 @@
 //
 // Threads: user-interface thread only.
 
+#include "core/Observer.h"
 #include "platform/base/Types.h"
 #include "platform/ui/Dialogs.h"
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 class CDataManagerContext;
 class COptions;
 struct FileOperationRequest;
+class IBrowser;
 class QComboBox;
-class QFileSystemModel;
-class QTreeView;
 class QTreeWidget;
+class QWidget;
 
 enum : int { IDD_MOVE_COPY_FILES_TO = 111 };
 
@@ -32,10 +35,40 @@ std::string ResolveDestination(const std::string& typed, const std::string& sour
 // Whether destination is folder itself or lies below it (a prefix ending at '/').
 bool IsInsideFolder(const std::string& destination, const std::string& folder);
 
-class CMoveCopyFilesToDlg : public DialogBase {
+// The folder tree of the dialog's tree page, by the paths of its folders. The browser gives one
+// over a folder model of the catalogue context, where the catalogue's and the virtual folders
+// show; without one the page is a tree of the file system.
+class IMoveCopyFolderTree {
 public:
-    CMoveCopyFilesToDlg(QWidget* parent, FileOperationRequest* request, CDataManagerContext* context,
-                        COptions* options);
+    virtual ~IMoveCopyFolderTree() = default;
+    virtual QWidget* Widget() = 0;
+    // The selected folder's path; empty with none.
+    virtual std::string SelectedFolder() = 0;
+    // Selects the folder, opening the way down to it, without calling selectionChanged; false
+    // when the tree has no place for it.
+    virtual bool Select(const std::string& path) = 0;
+    // The selected folder's children are shown (a folder made there appears).
+    virtual void ExpandSelected() = 0;
+    // Opens the name of the selected folder for editing, where the tree can rename.
+    virtual void EditSelectedName() {}
+
+    // The user chose another folder.
+    std::function<void()> selectionChanged;
+};
+
+// Makes the tree page's tree: parent, the window's catalogue context and the opening window.
+using MoveCopyFolderTreeMaker =
+    std::function<std::unique_ptr<IMoveCopyFolderTree>(QWidget* parent, CDataManagerContext* context, IBrowser* owner)>;
+
+// While a folder made with Create Folder waits for its name, the opening window's notice of
+// modified entries (16) makes the renamed folder the destination.
+class CMoveCopyFilesToDlg : public DialogBase, public Observer {
+public:
+    // makeTree: the tree page's tree (a file-system tree when none is given); owner: the
+    // opening window, handed to the maker, whose notices the dialog observes while it lives.
+    CMoveCopyFilesToDlg(QWidget* parent, FileOperationRequest* request, CDataManagerContext* context, COptions* options,
+                        const MoveCopyFolderTreeMaker& makeTree = {}, IBrowser* owner = nullptr);
+    ~CMoveCopyFilesToDlg() override;
 
     BOOL OnInitDialog() override;
     void OnOK() override;
@@ -45,12 +78,14 @@ public:
 
     std::string GetDestination();
     void SetDestination(const std::string& path);
-    // Makes a new folder below the folder selected in the tree and makes it the destination.
+    // Makes a new folder below the folder selected in the tree and makes it the destination;
+    // its name is then open for editing in the tree.
     bool CreateNewFolder();
+    bool Update(Observable* observable, void* hint) override;
     void RemoveSelectedHistory();
     QTreeWidget* HistoryList();
     QComboBox* DestinationBox();
-    QTreeView* FolderTree() { return folders_; }
+    IMoveCopyFolderTree* FolderTree() { return folders_.get(); }
     // The folder the tree has selected; empty with none.
     std::string TreeFolder();
     int CurrentTab();
@@ -63,11 +98,12 @@ private:
     void Warn(const std::string& text, UINT icon);
 
     FileOperationRequest* request_;
+    IBrowser* owner_;
+    bool pendingNewFolder_ = false;
     CDataManagerContext* context_;
     COptions* options_;
     std::string sourceFolder_;
     std::vector<std::string> history_;
-    QFileSystemModel* folderModel_ = nullptr;
-    QTreeView* folders_ = nullptr;
+    std::unique_ptr<IMoveCopyFolderTree> folders_;
     bool syncing_ = false; // the tree and the destination box follow each other once
 };

@@ -8,8 +8,18 @@
 #include "browser/SelectItemsDialog.h"
 #include "browser/filelist/SelectItemsFileList.h"
 #include "browser/trees/BaseCategoryTreeCtrl.h"
+#include "browser/trees/BaseFolderTreeCtrl.h"
 #include "browser/viewfilter/ViewFilter.h"
+#include "core/DBRecords.h"
+#include "core/OptionsBrowser.h"
+#include "core/ShellUtils.h"
 #include "datamanager/DBFSAccess.h"
+#include "datamanager/DataManagerContext.h"
+#include "datamanager/testing/InMemoryCatalogue.h"
+#include "model/EntryTree.h"
+#include "model/FolderTree.h"
+#include "platform/shell/ItemIdList.h"
+#include "platform/shell/Shell.h"
 #include "plugins/extensions/ExtensionServices.h"
 
 #include <QAbstractButton>
@@ -17,6 +27,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
@@ -36,6 +47,12 @@ public:
     HWND GetFrameWndFromIBrowser() override { return nullptr; }
     CDataManagerContext* GetDataContext() override { return context; }
     void GetCurrentFolder(DirEntryRefCountPtr* folder) override { *folder = current; }
+    void GetFilterSelection(CDirRefTable& folders, std::vector<CCategory>&, std::vector<CCalendarDateRange>&) override
+    {
+        for (const DirEntryRefCountPtr& folder : filterFolders)
+            folders.Add(folder);
+    }
+    COptions* GetOptions() override { return options; }
     bool GetDatabaseFieldID(int group, int tag, std::int64_t* id) override
     {
         *id = group == 2 && tag == 21 ? 55 : 0;
@@ -45,6 +62,8 @@ public:
 
     CDataManagerContext* context = nullptr;
     DirEntryRefCountPtr current;
+    std::vector<DirEntryRefCountPtr> filterFolders;
+    COptions* options = nullptr;
 };
 
 std::vector<std::string> Names(const std::vector<std::string>& paths)
@@ -70,6 +89,15 @@ protected:
         std::filesystem::create_directory(folder_.file("sub"));
         owner_.context = context_.get();
         owner_.current = Entry(folder_.path());
+        owner_.filterFolders = {Entry(folder_.path())};
+    }
+
+    // The owner's entries belong to the context, which goes first.
+    void TearDown() override
+    {
+        owner_.current = {};
+        owner_.filterFolders.clear();
+        BrowserFixture::TearDown();
     }
 
     // Runs the dialog; `drive` acts on it while it is open.
@@ -162,7 +190,7 @@ TEST_F(SelectItems, OkHandsBackTheChosenItemsInTheirOrder)
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Pick pictures"));
         WaitForReads(dialog);
         EXPECT_EQ(Names(dialog.AvailablePaths()), (std::vector<std::string>{"a.jpg", "b.BMP", "ro.jpg"}))
-            << "the owner's current folder is shown first";
+            << "the first folder of the owner's view filter is shown first";
         EXPECT_EQ(Names(dialog.ChosenPaths()), std::vector<std::string>{"a.jpg"});
         Select(dialog.Available(), {"b.BMP", "ro.jpg"});
         dialog.OnCommand(CCXSelectItemsDialog::kAdd);
@@ -182,6 +210,105 @@ TEST_F(SelectItems, OkHandsBackTheChosenItemsInTheirOrder)
     EXPECT_EQ(extensions::ReadPathList(request.result),
               (std::vector<std::string>{folder_.file("b.BMP"), folder_.file("ro.jpg")}));
     std::free(request.result);
+}
+
+TEST_F(SelectItems, WithoutAFilterFolderTheDefaultFolderServesOnlyOnALocalDiskThatHasIt)
+{
+    LPITEMIDLIST picturesList = nullptr;
+    GetMyPicturesIDList(&picturesList);
+    const std::string pictures = shell::PathFromItemIdList(picturesList);
+    shell::FreeItemIdList(picturesList);
+    std::filesystem::create_directories(pictures);
+    std::ofstream(pictures + "/p.jpg") << "x";
+    testsupport::TempDir share{"select-items-share"};
+    std::ofstream(share.file("s.jpg")) << "x";
+    files::VolumeInfo network;
+    network.root = share.path();
+    network.network = true;
+    volumes_.AddVolume(network);
+
+    COptions options(kOptionsKeyPath);
+    owner_.options = &options;
+    owner_.filterFolders.clear();
+    auto storedDefault = [&] {
+        LockHolder<CBrowserOptions> browser(options.GetBrowserOptions());
+        LPITEMIDLIST list = nullptr;
+        browser->GetDefaultFolderIDList(&list);
+        const std::string path = list ? shell::PathFromItemIdList(list) : std::string();
+        shell::FreeItemIdList(list);
+        return path;
+    };
+    struct Case {
+        std::string stored;
+        std::string shown;
+        std::string storedAfter;
+    } cases[] = {
+        {folder_.path(), "a.jpg", folder_.path()},
+        {share.path(), "p.jpg", pictures},         // a network share is not used
+        {folder_.file("gone"), "p.jpg", pictures}, // nor a folder that is not there
+        {"", "p.jpg", pictures},                   // nor no default at all
+    };
+    for (const Case& c : cases) {
+        {
+            LockHolder<CBrowserOptions> browser(options.GetBrowserOptions());
+            LPITEMIDLIST list = c.stored.empty() ? nullptr : shell::ItemIdListFromPath(c.stored);
+            browser->SetDefaultFolderIDList(list);
+            shell::FreeItemIdList(list);
+        }
+        CxChooseRequest request{};
+        Run(&request, [&](CCXSelectItemsDialog& dialog) {
+            WaitForReads(dialog);
+            const std::vector<std::string> names = Names(dialog.AvailablePaths());
+            EXPECT_NE(std::find(names.begin(), names.end(), c.shown), names.end()) << c.stored;
+            CBaseFolderTreeCtrl* tree = dialog.FolderTree();
+            DirEntryRefCountPtr caret = tree ? tree->GetItemEntry(tree->GetCaretItem()) : DirEntryRefCountPtr();
+            EXPECT_EQ(caret ? caret->GetPath() : std::string(), c.storedAfter) << "the tree shows the start folder";
+            static_cast<QAbstractButton*>(dialog.Item(IDCANCEL))->click();
+        });
+        EXPECT_EQ(storedDefault(), c.storedAfter) << c.stored;
+    }
+    owner_.options = nullptr;
+}
+
+TEST_F(SelectItems, TheOwnersFolderTreeHearsWhereTheDialogBrowses)
+{
+    struct Recorder : Observer {
+        bool Update(Observable*, void* hint) override
+        {
+            auto* notice = static_cast<BrowserNotification*>(hint);
+            for (std::int32_t i = 0; notice->entries && i < notice->entries->GetCount(); ++i)
+                heard.push_back({notice->code, notice->entries->GetAtOrNull(i)->GetPath()});
+            return true;
+        }
+        std::vector<std::pair<int, std::string>> heard;
+    } recorder;
+    {
+        CSelectItemsDialog dialog(nullptr, &owner_, nullptr);
+        dialog.Attach(&recorder);
+        // The user clicks the folder in the dialog's tree.
+        CBaseFolderTreeCtrl* tree = dialog.FolderTree();
+        ASSERT_NE(tree, nullptr);
+        ASSERT_TRUE(tree->RevealEntry(Entry(folder_.file("sub"))));
+        ASSERT_TRUE(tree->SelectItemByClick(tree->GetCaretItem(), false));
+        WaitForReads(dialog);
+        EXPECT_EQ(recorder.heard, (std::vector<std::pair<int, std::string>>{{18, folder_.file("sub")}}));
+    }
+
+    // With the catalogue's own context, the folder tree of its folder panes is the observer.
+    dmtest::InMemoryCatalogue catalogue;
+    DataManager::CDataManagerContext context{"/catalogues/Main", "", &catalogue};
+    Owner owner;
+    owner.context = &context;
+    owner.current = context.GetEntry(folder_.path());
+    {
+        CSelectItemsDialog dialog(nullptr, &owner, nullptr);
+        dialog.OnInitDialog();
+        WaitForReads(dialog);
+        EXPECT_TRUE(dialog.Detach(context.GetFolderTree()));
+        EXPECT_FALSE(dialog.Detach(context.GetFolderTree())) << "attached once";
+    }
+    owner.current = {};
+    context.Shutdown();
 }
 
 TEST_F(SelectItems, ClosingDuringASlowFolderReadWaitsForIt)
@@ -416,6 +543,11 @@ TEST_F(SelectItems, ThePlainDialogUsesTheRequestAsAFilterOnly)
 
 TEST_F(SelectItems, TheButtonsAreEnabledOnlyWithSomethingToActOn)
 {
+    // Formats whose decoder reads them as motion or sound (flags 4 and 8) are not viewed here.
+    plugIns_.AddDecoderFormat("mov", 8);
+    plugIns_.AddDecoderFormat("anm", 4);
+    std::ofstream(folder_.file("m.mov")) << "x";
+    std::ofstream(folder_.file("n.anm")) << "x";
     CxChooseRequest request{};
     CSelectItemsDialog dialog(&request, &owner_, nullptr);
     dialog.ShowFolder(folder_.path());
@@ -435,6 +567,8 @@ TEST_F(SelectItems, TheButtonsAreEnabledOnlyWithSomethingToActOn)
         {{"a.jpg", "c.txt"}, {"a.jpg"}, true, true, false, true, true, true},
         {{"sub"}, {"b.BMP"}, false, true, true, true, false, true},
         {{}, {"ro.jpg"}, false, true, true, false, false, true},
+        {{"m.mov"}, {}, false, false, false, false, false, false},
+        {{"n.anm"}, {}, false, false, false, false, false, false},
     };
     for (const Case& c : cases) {
         // The first named item takes the focus.

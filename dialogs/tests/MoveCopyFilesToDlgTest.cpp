@@ -7,17 +7,18 @@
 
 #include "core/Options.h"
 #include "core/OptionsPanes.h"
+#include "core/ProgramHelp.h"
 #include "model/FileOperation.h"
 #include "model/testing/TestContext.h"
 #include "platform/settings/Registry.h"
 #include "platform/ui/TestHarness.h"
+#include "platform/ui/TestKeys.h"
 #include "testsupport/TempDir.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
-#include <QFileSystemModel>
 #include <QMessageBox>
 #include <QTabBar>
-#include <QTreeView>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -48,6 +49,12 @@ TEST(MoveCopyDestination, TypedPathsAreResolvedAndNormalised)
 
 class MoveCopyDialog : public ::testing::Test {
 protected:
+    // The user picks the folder in the tree.
+    static void Choose(CMoveCopyFilesToDlg& dialog, const std::string& path)
+    {
+        ASSERT_TRUE(dialog.FolderTree()->Select(path));
+        dialog.FolderTree()->selectionChanged();
+    }
     void SetUp() override
     {
         uitest::TestApplication();
@@ -113,6 +120,24 @@ TEST_F(MoveCopyDialog, HistoryKeepsTheLastDestinationsInOrderWithoutDuplicates)
     }
     EXPECT_EQ(History(), (std::vector<std::string>{dir_.file("out/a"), dir_.file("out/b")}));
     EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(MoveCopyDialog, HelpOpensTheDialogsTopicAndThePathsShowTheirIcons)
+{
+    auto request = Request("one.jpg", FILEOP_COPY);
+    ASSERT_TRUE(Accept(*request, dir_.file("out/a")));
+    CMoveCopyFilesToDlg dialog(nullptr, request.get(), &context_, options_.get());
+    dialog.OnInitDialog();
+    ProgramHelpRecorder help;
+    qobject_cast<QAbstractButton*>(dialog.Item(IDHELP))->click();
+    // F1 on a control: its pop-up, which is the dialog's topic.
+    dialog.DestinationBox()->setFocus();
+    uitest::PressKey(dialog.DestinationBox(), Qt::Key_F1);
+    EXPECT_EQ(help.Topics(), (std::vector<int>{550, 550}));
+    EXPECT_FALSE(dialog.Item(3063)->toolTip().isEmpty());
+    ASSERT_EQ(dialog.HistoryList()->topLevelItemCount(), 1);
+    EXPECT_FALSE(dialog.HistoryList()->topLevelItem(0)->icon(0).isNull());
+    EXPECT_FALSE(dialog.DestinationBox()->itemIcon(0).isNull());
 }
 
 TEST_F(MoveCopyDialog, CollisionChoiceIsKeptForTheOperationAndComesBack)
@@ -185,11 +210,10 @@ TEST_F(MoveCopyDialog, TheFolderTreeAndTheDestinationFollowEachOther)
     dialog.OnInitDialog();
     // Without a history the tree opens at the source folder.
     EXPECT_EQ(dialog.TreeFolder(), dir_.file("src"));
-    EXPECT_TRUE(dialog.FolderTree()->isVisibleTo(&dialog));
+    EXPECT_TRUE(dialog.FolderTree()->Widget()->isVisibleTo(&dialog));
     EXPECT_FALSE(dialog.HistoryList()->isVisibleTo(&dialog));
 
-    auto* model = qobject_cast<QFileSystemModel*>(dialog.FolderTree()->model());
-    dialog.FolderTree()->setCurrentIndex(model->index(QString::fromStdString(dir_.file("out/a"))));
+    Choose(dialog, dir_.file("out/a"));
     EXPECT_EQ(dialog.GetDestination(), dir_.file("out/a"));
     EXPECT_TRUE(dialog.Item(IDOK)->isEnabled());
 
@@ -199,7 +223,7 @@ TEST_F(MoveCopyDialog, TheFolderTreeAndTheDestinationFollowEachOther)
 
     // A folder that takes no files (no file can be made in /proc, not even by root) leaves
     // nothing to accept and nowhere to make a folder.
-    dialog.FolderTree()->setCurrentIndex(model->index(QStringLiteral("/proc")));
+    Choose(dialog, "/proc");
     ASSERT_EQ(dialog.TreeFolder(), "/proc");
     EXPECT_EQ(dialog.GetDestination(), "");
     EXPECT_FALSE(dialog.Item(IDOK)->isEnabled());
@@ -212,8 +236,7 @@ TEST_F(MoveCopyDialog, NewFolderIsMadeUnderTheTreesFolderAndTheLastTabComesBack)
     {
         CMoveCopyFilesToDlg dialog(nullptr, request.get(), &context_, options_.get());
         dialog.OnInitDialog();
-        auto* model = qobject_cast<QFileSystemModel*>(dialog.FolderTree()->model());
-        dialog.FolderTree()->setCurrentIndex(model->index(QString::fromStdString(dir_.file("out/a"))));
+        Choose(dialog, dir_.file("out/a"));
         ASSERT_TRUE(dialog.CreateNewFolder());
         EXPECT_TRUE(std::filesystem::is_directory(dir_.file("out/a/新資料夾")));
         EXPECT_EQ(dialog.GetDestination(), dir_.file("out/a/新資料夾"));
@@ -229,7 +252,7 @@ TEST_F(MoveCopyDialog, NewFolderIsMadeUnderTheTreesFolderAndTheLastTabComesBack)
     CMoveCopyFilesToDlg again(nullptr, request.get(), &context_, options_.get());
     again.OnInitDialog();
     EXPECT_EQ(again.CurrentTab(), 1);
-    EXPECT_FALSE(again.FolderTree()->isVisibleTo(&again));
+    EXPECT_FALSE(again.FolderTree()->Widget()->isVisibleTo(&again));
     EXPECT_EQ(again.TreeFolder(), dir_.file("out/a/新資料夾")) << "the tree opens at the last destination";
     // Cancel remembers the tab too, and nothing else.
     qobject_cast<QTabBar*>(again.Item(3064))->setCurrentIndex(0);
@@ -237,7 +260,7 @@ TEST_F(MoveCopyDialog, NewFolderIsMadeUnderTheTreesFolderAndTheLastTabComesBack)
     CMoveCopyFilesToDlg third(nullptr, request.get(), &context_, options_.get());
     third.OnInitDialog();
     EXPECT_EQ(third.CurrentTab(), 0);
-    EXPECT_TRUE(third.FolderTree()->isVisibleTo(&third));
+    EXPECT_TRUE(third.FolderTree()->Widget()->isVisibleTo(&third));
 }
 
 } // namespace
