@@ -254,9 +254,10 @@ TEST_F(OutputTab, TheRunAsksAboutAnExtensionThatIsNotTheFormats)
     const Case cases[] = {{IDYES, true, "sheet.bmp"}, {IDNO, true, "sheet.jpg"}, {IDCANCEL, false, nullptr}};
     for (const Case& c : cases) {
         CContactSheetOutputDlg& tab = Open();
-        // The layout's end reaches the dialog as a message, which enables the create button.
+        // The layout's end reaches the dialog as a message, which enables the create button; the
+        // page count is the layout thread's until the pass has ended.
         ASSERT_TRUE(uitest::RunUntil([&] {
-            return dialog_->State().pageCount == 1 && !dialog_->State().IsLayoutRunning() && CreateEnabled();
+            return !dialog_->State().IsLayoutRunning() && dialog_->State().pageCount == 1 && CreateEnabled();
         }));
         Combo(tab, IDC_OUTPUT_PATH)->setEditText(QString::fromStdString(folder_.file("sheet.jpg")));
         int asked = 0;

@@ -314,7 +314,7 @@ TEST_F(PrintDialog, GrabsInBothPrintModes)
         SCOPED_TRACE(mode);
         auto dialog = Open(mode == 1 ? kPrintKindFullPage : kPrintKindContactSheet);
         dialog->OnInitDialog();
-        ASSERT_TRUE(uitest::RunUntil([&] { return dialog->State().pageCount >= 0 && !dialog->State().IsLayoutRunning() &&
+        ASSERT_TRUE(uitest::RunUntil([&] { return !dialog->State().IsLayoutRunning() && dialog->State().pageCount >= 0 &&
                                                   dialog->ControlsReady(); }));
         const QImage shot = uitest::GrabKept(dialog.get(), shots.file("print" + std::to_string(mode) + ".png"));
         ASSERT_FALSE(shot.isNull());
