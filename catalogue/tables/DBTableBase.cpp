@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -714,8 +715,22 @@ int CDBTableBase::ForEachLiveRecord(const std::function<int()>& visit)
 
 int CDBTableBase::DisableAutoNumbering()
 {
+    if (!data_)
+        return DB_STATUS_TABLE_MISSING;
     d4autoIncrementEnable(data_, 0);
     return DB_STATUS_SUCCESS;
+}
+
+int KeepGivenRecordIds(ITableConnection& connection, int tableNumber)
+{
+    static constexpr DBTableKind kByNumber[] = {
+        DBTableKind::Asset,  DBTableKind::Category, DBTableKind::CategoryRoot,   DBTableKind::Folder,
+        DBTableKind::FolderRoot, DBTableKind::FileType, DBTableKind::LookupListItem, DBTableKind::AssetType,
+    };
+    if (tableNumber < 0 || tableNumber >= static_cast<int>(std::size(kByNumber)))
+        return DB_STATUS_BAD_ARGUMENT;
+    CDBTableBase* table = connection.GetTable(kByNumber[tableNumber]);
+    return table ? table->DisableAutoNumbering() : DB_STATUS_TABLE_MISSING;
 }
 
 void CDBTableBase::QuoteForExpression(const std::string& text, std::string& out)

@@ -380,3 +380,10 @@ private:
     DBNamedSet<FIELD4> memoColumns_;
     DBNamedSet<TAG4> tags_;
 };
+
+// From now on (until the table is opened again) the table of that number writes the record ids
+// the records give instead of new ones, as a conversion that keeps an older catalogue's ids
+// needs: 0 assets, 1 categories, 2 category roots, 3 folders, 4 folder roots, 5 file types,
+// 6 lookup-list items, 7 asset types. DB_STATUS_BAD_ARGUMENT for another number,
+// DB_STATUS_TABLE_MISSING when the connection's table of that number is missing or closed.
+int KeepGivenRecordIds(ITableConnection& connection, int tableNumber);
