@@ -453,13 +453,20 @@ bool CDBTableBase::GetDateTime(FIELD4* column, FILETIME& time)
     time = FILETIME{};
     if (!column)
         column = FindColumn(kTimeStamp);
+    time = DateTimeOf(column);
+    return true;
+}
+
+FILETIME CDBTableBase::DateTimeOf(FIELD4* column)
+{
+    FILETIME time{};
     if (!column || f4type(column) != r4dateTime || f4len(column) != 8)
-        return true;
+        return time;
     const char* raw = f4ptr(column);
     SYSTEMTIME st = SystemTimeOfValue(ReadLE32(raw), ReadLE32(raw + 4));
     if (!SystemTimeToFileTime(&st, &time))
         time = FILETIME{};
-    return true;
+    return time;
 }
 
 bool CDBTableBase::GetDateTimeAsSystemTime(FIELD4* column, SYSTEMTIME& time)

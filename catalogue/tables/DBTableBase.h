@@ -271,6 +271,9 @@ public:
     // reading always answers true.
     bool GetDateTime(FIELD4* column, FILETIME& time);
     bool GetDateTimeAsSystemTime(FIELD4* column, SYSTEMTIME& time);
+    // The value of a date-time column of any table (the zero FILETIME for a blank value, a year
+    // outside 0 to 9999 or a column of another kind).
+    static FILETIME DateTimeOf(FIELD4* column);
     // With now, time becomes the current time first. DB_STATUS_DATE_OUT_OF_RANGE for a time
     // that a date-time column cannot hold.
     int SetDateTime(FIELD4* column, FILETIME& time, bool now);
