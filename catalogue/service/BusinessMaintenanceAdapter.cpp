@@ -2,6 +2,7 @@
 // business layer.
 #include "catalogue/service/BusinessAdapters.h"
 
+#include "catalogue/operations/AssetInterface.h"
 #include "catalogue/operations/DBCatalog.h"
 #include "catalogue/operations/DBConnection.h"
 #include "catalogue/operations/MaintenanceInterface.h"
@@ -56,6 +57,12 @@ public:
     {
         return Maintenance().ConvertDatabase(version, sourcePath, secondPath, version == 3 ? sourcePath : nullptr,
                                              texts, progress, synchronous ? 1 : 0);
+    }
+    // The map stays the caller's: the imports on this connection use it until the caller hands
+    // over none.
+    int SetImageTypeMap(const ImageTypeMap* map) override
+    {
+        return connection_.GetAssetInterface()->SetImageTypeMap(map);
     }
     int BackupInit() override { return Maintenance().BackupInit(); }
     int BackupUninit() override { return Maintenance().BackupUninit(); }

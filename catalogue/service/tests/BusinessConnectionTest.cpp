@@ -341,6 +341,14 @@ TEST_F(BusinessConnectionTest, ConversionsReachTheInstalledConverterWithTheirSou
     SetLegacyConverterFactory({});
 }
 
+TEST_F(BusinessConnectionTest, TheImageTypeMapReachesTheAssetInterfaceAndIsTakenBackWithNone)
+{
+    ASSERT_EQ(layer.CreateCatalog(&db), DB_SERVICE_SUCCESS);
+    const ImageTypeMap map{{"JPG", 0x4A504547}};
+    EXPECT_EQ(layer.SetImageTypeMap(&db, &map), DB_SERVICE_SUCCESS);
+    EXPECT_EQ(layer.SetImageTypeMap(&db, nullptr), DB_SERVICE_SUCCESS);
+}
+
 TEST_F(BusinessConnectionTest, TheBackgroundBackupCopiesTheCatalogueFilesOfARun)
 {
     ASSERT_EQ(CatalogueOf(12).size(), 12u);
