@@ -20,7 +20,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <thread>
@@ -229,6 +231,22 @@ TEST_F(Catalog6ConverterTest, RootsAndFoldersKeepTheirIdsAndNesting)
     }
     EXPECT_FALSE(HasFolder(54)) << "deleted records are not copied";
     EXPECT_FALSE(HasFolder(71)) << "an interval held only by another root's folder has no parent";
+}
+
+TEST_F(Catalog6ConverterTest, TheSourceIsOnlyRead)
+{
+    auto contents = [&] {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(six)) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            files[entry.path().filename().string()] =
+                std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        return files;
+    };
+    const auto before = contents();
+    ASSERT_EQ(Convert(), DB_STATUS_SUCCESS);
+    EXPECT_EQ(contents(), before) << "no table, index or memo file of the source changed, and none was added";
 }
 
 TEST_F(Catalog6ConverterTest, AssetsTypesAndKeywordsKeepTheirIds)
