@@ -7,11 +7,12 @@
 // A collection never locks: its owner guards it.
 //
 // Int64Map: an ordered map keyed by 64-bit ids, used as a set of ids (each value its key) and
-// as id -> id and id -> text maps.
+// as id -> id and id -> text maps. ImageTypeMap: extension -> decoder format code.
 
 #include <cstdint>
 #include <iterator>
 #include <map>
+#include <string>
 #include <vector>
 
 template <class T> class CollectionClassBase {
@@ -97,3 +98,7 @@ public:
 };
 
 template <class V> using Int64Map = std::map<std::int64_t, V>;
+
+// The image-type map a catalogue takes before an import: file extension (upper case, no dot) ->
+// the format code of the decoder format that lists it.
+using ImageTypeMap = std::map<std::string, int>;

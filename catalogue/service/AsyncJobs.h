@@ -110,6 +110,7 @@ struct RestoreArguments {
 struct ConversionArguments {
     std::int32_t version = 0;
     std::string sourcePath;
+    std::string secondPath; // a 5.x source's ExtendedDB folder; empty for the other kinds
     std::unique_ptr<CDBCatalogInfoRec> info; // null: the conversion answers 621
 };
 struct ImportFromConnectionArguments {

@@ -71,7 +71,7 @@ int WordsOf(ServiceArgument code)
     case MESSAGE_ASYNCIMPORTCATALOG: return 10;
     case MESSAGE_ASYNCBACKUPCATALOG: return 7;
     case MESSAGE_ASYNCRESTORECATALOG: return 6;
-    case MESSAGE_ASYNCCONVERTDATABASE: return 7;
+    case MESSAGE_ASYNCCONVERTDATABASE: return 8;
     case MESSAGE_ASYNCIMPORTCATALOGFROMCONNECTION: return 6;
     case MESSAGE_ASYNCBACKUPGENERATEBACKUPRECS: return 7;
     case MESSAGE_ASYNCCONVERTAMBRYX: return 6;
@@ -152,6 +152,7 @@ std::function<void()> MakeJob(CLocalDatabase* db, const ServiceArgument* w)
         a->version = NumberAt(w[4]);
         a->sourcePath = TextAt(w[5]);
         a->info = RecordAt(w[6]);
+        a->secondPath = TextAt(w[7]);
         return [=] { protocols->AsyncConvertDatabase(db, CallbackAt<AsyncConversionCallback>(callback), user, a); };
     }
     case MESSAGE_ASYNCIMPORTCATALOGFROMCONNECTION: {

@@ -262,11 +262,11 @@
       (number, path, outNumber, progress))                                                                             \
     X(Maintenance, ConvertAmbryx, ConvertAmbryx, (const char* path, CDBCatalogInfoRec* info, ProgressQueue* progress), \
       (path, info, progress))                                                                                          \
-    X(Maintenance, SetImageTypeMap, SetImageTypeMap, (Int64Map<std::int64_t> * map), (map))                            \
+    X(Maintenance, SetImageTypeMap, SetImageTypeMap, (const ImageTypeMap* map), (map))                                 \
     X(Maintenance, ConvertDatabase, ConvertDatabase,                                                                   \
       (int version, const char* sourcePath, std::int32_t unused, CDBCatalogInfoRec* info, ProgressQueue* progress,     \
-       std::vector<std::string>* texts, int synchronous),                                                              \
-      (version, sourcePath, unused, info, progress, texts, synchronous))                                               \
+       std::vector<std::string>* texts, int synchronous, const char* secondPath),                                      \
+      (version, sourcePath, unused, info, progress, texts, synchronous, secondPath))                                   \
     X(Maintenance, BackupInit, BackupInit, (), ())                                                                     \
     X(Maintenance, BackupUninit, BackupUninit, (), ())                                                                 \
     X(Maintenance, CopyCatalogFiles, CopyCatalogFiles,                                                                 \

@@ -2,6 +2,7 @@
 // business layer.
 #include "catalogue/service/BusinessAdapters.h"
 
+#include "catalogue/operations/AssetInterface.h"
 #include "catalogue/operations/DBCatalog.h"
 #include "catalogue/operations/DBConnection.h"
 #include "catalogue/operations/MaintenanceInterface.h"
@@ -44,6 +45,24 @@ public:
                       const char* text3, ProgressQueue* progress) override
     {
         return Maintenance().ImportCatalog(format, file, number, 0, 0, progress);
+    }
+    // The conversion of an earlier catalogue into this one: version is the source's kind (1 an
+    // image database file, 2 the same with its ExtendedDB folder as secondPath, 3 a 6.x catalogue
+    // folder). The catalogue's own field ids are the ones the converters use. A disc catalogue is
+    // converted only by the waiting call, which the offline-disc import makes for its discs; the
+    // asynchronous conversion of the database wizard refuses one. The texts get the converter's
+    // messages when the call waits for its end.
+    int ConvertDatabase(int version, const char* sourcePath, std::int32_t, CDBCatalogInfoRec*, ProgressQueue* progress,
+                        std::vector<std::string>* texts, int synchronous, const char* secondPath) override
+    {
+        return Maintenance().ConvertDatabase(version, sourcePath, secondPath, version == 3 ? sourcePath : nullptr,
+                                             texts, progress, synchronous ? 1 : 0);
+    }
+    // The map stays the caller's: the imports on this connection use it until the caller hands
+    // over none.
+    int SetImageTypeMap(const ImageTypeMap* map) override
+    {
+        return connection_.GetAssetInterface()->SetImageTypeMap(map);
     }
     int BackupInit() override { return Maintenance().BackupInit(); }
     int BackupUninit() override { return Maintenance().BackupUninit(); }

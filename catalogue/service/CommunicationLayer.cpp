@@ -132,12 +132,13 @@ int CDBCommunicationLayer::AsyncBackupCatalog(CLocalDatabase* db, AsyncTextCallb
 }
 
 int CDBCommunicationLayer::AsyncConvertDatabase(CLocalDatabase* db, AsyncConversionCallback callback, void* userData,
-                                                int version, const char* sourcePath, const CDBCatalogInfoRec* info)
+                                                int version, const char* sourcePath, const CDBCatalogInfoRec* info,
+                                                const char* secondPath)
 {
     if (!db)
         return 512;
     return requests_.Send({MESSAGE_ASYNCCONVERTDATABASE, Word(db), CallbackWord(callback), Word(userData), version,
-                           Word(sourcePath), Word(info)});
+                           Word(sourcePath), Word(info), Word(secondPath)});
 }
 
 int CDBCommunicationLayer::AsyncImportCatalogFromConnection(CLocalDatabase* db, AsyncTextCallback callback,

@@ -60,8 +60,9 @@ public:
     // The number the backup writes reaches the callback's final call (the status record's result).
     int AsyncBackupCatalog(CLocalDatabase* db, AsyncTextCallback callback, void* userData, std::int64_t backupValue,
                            const char* destination, std::int32_t number);
+    // secondPath: the ExtendedDB folder of a 5.x source (version 2); none for the other kinds.
     int AsyncConvertDatabase(CLocalDatabase* db, AsyncConversionCallback callback, void* userData, int version,
-                             const char* sourcePath, const CDBCatalogInfoRec* info);
+                             const char* sourcePath, const CDBCatalogInfoRec* info, const char* secondPath = nullptr);
     // The number the import writes reaches the callback's final call (the status record's result).
     int AsyncImportCatalogFromConnection(CLocalDatabase* db, AsyncTextCallback callback, void* userData,
                                          std::int32_t number, const char* path);

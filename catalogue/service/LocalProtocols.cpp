@@ -228,7 +228,7 @@ int CLocalProtocols::ConvertDatabase(CLocalDatabase* db, int version, CDBCatalog
 {
     NoticeFlushGuard guard(sink_, &queue_);
     return Request(db, &ServiceConnection::GetMaintenanceInterface, [&](MaintenanceCalls* calls) {
-        return calls->ConvertDatabase(version, sourcePath, 0, info, nullptr, nullptr, 1);
+        return calls->ConvertDatabase(version, sourcePath, 0, info, nullptr, nullptr, 1, nullptr);
     });
 }
 

@@ -338,8 +338,9 @@ int CLocalProtocols::AsyncConvertDatabase(CLocalDatabase* db, AsyncConversionCal
     }
     QueryWork work = [arguments](ServiceConnection* connection, ProgressQueue* queue) {
         MaintenanceCalls* calls = connection->GetMaintenanceInterface();
+        const char* second = arguments->secondPath.empty() ? nullptr : arguments->secondPath.c_str();
         return calls ? calls->ConvertDatabase(arguments->version, arguments->sourcePath.c_str(), 0,
-                                              arguments->info.get(), queue, nullptr, 0)
+                                              arguments->info.get(), queue, nullptr, 0, second)
                      : 0;
     };
     RunJob(db, 8, true, std::move(work), [&](AsyncStatusRecord& record, void* payload, int done) {

@@ -175,7 +175,7 @@ int CLocalProtocols::ConvertDatabaseExclusive(CLocalDatabase* db, int version, C
         texts->Reset();
     std::vector<std::string> results;
     const int status = Maintenance(db, Rule::Exclusive, [&](MaintenanceCalls* calls) {
-        return calls->ConvertDatabase(version, sourcePath, 0, info, nullptr, &results, 1);
+        return calls->ConvertDatabase(version, sourcePath, 0, info, nullptr, &results, 1, nullptr);
     });
     if (status != DB_SERVICE_SUCCESS || !texts || results.empty())
         return status;

@@ -332,7 +332,7 @@
       (callback, userData, arguments))                                                                                 \
     /* Queries and conversion */                                                                                       \
     X(143, GetReScanVector, REQUEST, Query, GetReScanVector, 1, (std::unique_ptr<Int64IdList> * list), (list))          \
-    X(144, SetImageTypeMap, REQUEST, Maintenance, SetImageTypeMap, 1, (Int64Map<std::int64_t> * map), (map))           \
+    X(144, SetImageTypeMap, REQUEST, Maintenance, SetImageTypeMap, 1, (const ImageTypeMap* map), (map))                \
     X(145, GetAmbryxVersion, REQUEST, Query, GetAmbryxVersion, 1, (int* version, const char* path), (version, path))   \
     X(146, ConvertDatabase, CUSTOM, None, None, 1,                                                                     \
       (int version, CDBCatalogInfoRec* info, const char* sourcePath), (version, info, sourcePath))                     \

@@ -32,6 +32,8 @@ constexpr std::int64_t kImageTypeList = 1;
 constexpr std::int64_t kKeywordList = 3;
 // The file type of assets whose type the document does not tell.
 constexpr std::int64_t kUnknownFileType = 2;
+// The file type of folder entries, the catalogue's first.
+constexpr std::int64_t kFolderFileType = 1;
 
 // The tables the exchange reads and writes beside the Asset table; null when the catalogue lacks one.
 struct ExchangeTables {
@@ -239,6 +241,8 @@ public:
         CDBAssetRec record;
         std::int64_t assetId = 0;
         status = asset_.FindAssetByName(folderId, element.name.c_str(), assetId);
+        if (status == DB_STATUS_NOT_FOUND && IsFolderEntry(element))
+            status = MakeEntrysFolder(place, folderId, element.name, assetId);
         const bool existing = status == DB_STATUS_SUCCESS;
         if (existing)
             status = asset_.ReadAssetRecord(record, kAssetColumnsMask, 0);
@@ -255,6 +259,27 @@ public:
     }
 
 private:
+    bool IsFolderEntry(const xmlAsset& element)
+    {
+        std::int64_t fileTypeId = 0;
+        return FileTypeOf(element, fileTypeId) == DB_STATUS_SUCCESS && fileTypeId == kFolderFileType;
+    }
+
+    // A folder's entry is the asset its folder is made with: the folder is made now, so that
+    // files later in the document find the folder and its asset rather than adding the asset a
+    // second time. Answers as FindAssetByName on the entry made.
+    int MakeEntrysFolder(const ImportPlace& place, std::int64_t parentId, const std::string& name,
+                         std::int64_t& assetId)
+    {
+        ImportPlace own = place;
+        if (own.directory.empty() || (own.directory.back() != '/' && own.directory.back() != '\\'))
+            own.directory += '/';
+        own.directory += name + "/";
+        std::int64_t made = 0;
+        const int status = FindFolder(own, made);
+        return status == DB_STATUS_SUCCESS ? asset_.FindAssetByName(parentId, name.c_str(), assetId) : status;
+    }
+
     int FindPlace(const std::string& path, ImportPlace& place)
     {
         std::string posix = path;

@@ -10,6 +10,7 @@
 #include "platform/base/Time.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -470,7 +471,14 @@ int CDBAssetTable::GetImageTypeIDForFile(const char* fileName, std::int64_t& ima
     const char* dot = std::strrchr(fileName, '.');
     if (!dot || !dot[1])
         return DB_STATUS_SUCCESS;
+    // The map's extensions are upper case; a file's may be in any.
     auto it = imageTypes_->find(dot + 1);
+    if (it == imageTypes_->end()) {
+        std::string upper(dot + 1);
+        std::transform(upper.begin(), upper.end(), upper.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        it = imageTypes_->find(upper);
+    }
     if (it == imageTypes_->end() || it->second == 0)
         return DB_STATUS_SUCCESS;
     ILookupListItemTable* items = catalogue_ ? catalogue_->GetLookupListItemTable() : nullptr;

@@ -103,8 +103,9 @@ int CDBCategoryRootTable::AddRootRecord(CDBCategoryRootRec& record)
     d4blank(data);
     status = WriteColumns(record);
     FIELD4* id = FindColumn(kIdColumn);
-    // A copy whose ids are not numbered keeps the record's.
-    if (status == DB_STATUS_SUCCESS && d4autoIncrementNext(data) == 0)
+    // The record's id, which the engine numbers over unless the table is a copy without
+    // numbering or its numbering is off (KeepGivenRecordIds).
+    if (status == DB_STATUS_SUCCESS)
         status = SetFieldInt64(id, record.categoryRootId);
     if (status == DB_STATUS_SUCCESS)
         status = ToStatus(d4append(data));

@@ -212,8 +212,9 @@ int CDBCategoryTable::AddCategoryRecord(std::int64_t parentId, CDBCategoryRec& r
     if (status == DB_STATUS_SUCCESS)
         status = SetFieldInt64(FindColumn("PRNT_ID"), parentId);
     FIELD4* id = FindColumn(kIdColumn);
-    // A copy whose ids are not numbered keeps the record's.
-    if (status == DB_STATUS_SUCCESS && d4autoIncrementNext(data) == 0)
+    // The record's id, which the engine numbers over unless the table is a copy without
+    // numbering or its numbering is off (KeepGivenRecordIds).
+    if (status == DB_STATUS_SUCCESS)
         status = SetFieldInt64(id, record.categoryId);
     if (status == DB_STATUS_SUCCESS)
         status = ToStatus(d4append(data));

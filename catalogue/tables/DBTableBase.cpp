@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -452,13 +453,20 @@ bool CDBTableBase::GetDateTime(FIELD4* column, FILETIME& time)
     time = FILETIME{};
     if (!column)
         column = FindColumn(kTimeStamp);
+    time = DateTimeOf(column);
+    return true;
+}
+
+FILETIME CDBTableBase::DateTimeOf(FIELD4* column)
+{
+    FILETIME time{};
     if (!column || f4type(column) != r4dateTime || f4len(column) != 8)
-        return true;
+        return time;
     const char* raw = f4ptr(column);
     SYSTEMTIME st = SystemTimeOfValue(ReadLE32(raw), ReadLE32(raw + 4));
     if (!SystemTimeToFileTime(&st, &time))
         time = FILETIME{};
-    return true;
+    return time;
 }
 
 bool CDBTableBase::GetDateTimeAsSystemTime(FIELD4* column, SYSTEMTIME& time)
@@ -714,8 +722,22 @@ int CDBTableBase::ForEachLiveRecord(const std::function<int()>& visit)
 
 int CDBTableBase::DisableAutoNumbering()
 {
+    if (!data_)
+        return DB_STATUS_TABLE_MISSING;
     d4autoIncrementEnable(data_, 0);
     return DB_STATUS_SUCCESS;
+}
+
+int KeepGivenRecordIds(ITableConnection& connection, int tableNumber)
+{
+    static constexpr DBTableKind kByNumber[] = {
+        DBTableKind::Asset,  DBTableKind::Category, DBTableKind::CategoryRoot,   DBTableKind::Folder,
+        DBTableKind::FolderRoot, DBTableKind::FileType, DBTableKind::LookupListItem, DBTableKind::AssetType,
+    };
+    if (tableNumber < 0 || tableNumber >= static_cast<int>(std::size(kByNumber)))
+        return DB_STATUS_BAD_ARGUMENT;
+    CDBTableBase* table = connection.GetTable(kByNumber[tableNumber]);
+    return table ? table->DisableAutoNumbering() : DB_STATUS_TABLE_MISSING;
 }
 
 void CDBTableBase::QuoteForExpression(const std::string& text, std::string& out)

@@ -271,6 +271,9 @@ public:
     // reading always answers true.
     bool GetDateTime(FIELD4* column, FILETIME& time);
     bool GetDateTimeAsSystemTime(FIELD4* column, SYSTEMTIME& time);
+    // The value of a date-time column of any table (the zero FILETIME for a blank value, a year
+    // outside 0 to 9999 or a column of another kind).
+    static FILETIME DateTimeOf(FIELD4* column);
     // With now, time becomes the current time first. DB_STATUS_DATE_OUT_OF_RANGE for a time
     // that a date-time column cannot hold.
     int SetDateTime(FIELD4* column, FILETIME& time, bool now);
@@ -380,3 +383,10 @@ private:
     DBNamedSet<FIELD4> memoColumns_;
     DBNamedSet<TAG4> tags_;
 };
+
+// From now on (until the table is opened again) the table of that number writes the record ids
+// the records give instead of new ones, as a conversion that keeps an older catalogue's ids
+// needs: 0 assets, 1 categories, 2 category roots, 3 folders, 4 folder roots, 5 file types,
+// 6 lookup-list items, 7 asset types. DB_STATUS_BAD_ARGUMENT for another number,
+// DB_STATUS_TABLE_MISSING when the connection's table of that number is missing or closed.
+int KeepGivenRecordIds(ITableConnection& connection, int tableNumber);

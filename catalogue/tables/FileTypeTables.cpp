@@ -51,7 +51,7 @@ int AppendRow(CDBTableBase& table, const char* idColumn, std::int64_t& id, DBFil
     d4blank(data);
     status = write();
     FIELD4* idField = table.FindColumn(idColumn);
-    if (status == DB_STATUS_SUCCESS && d4autoIncrementNext(data) == 0)
+    if (status == DB_STATUS_SUCCESS)
         status = table.SetFieldInt64(idField, id);
     if (status == DB_STATUS_SUCCESS)
         status = table.ToStatus(d4append(data));

@@ -130,9 +130,10 @@ int CDBFolderRootTable::AppendRoot(CDBFolderRootRec& record, bool readBack)
         return status;
     d4blank(data);
     status = WriteColumns(record);
-    // A copy whose ids are not numbered keeps the record's.
+    // The record's id, which the engine numbers over unless the table is a copy without
+    // numbering or its numbering is off (KeepGivenRecordIds).
     FIELD4* id = FindColumn(kIdColumn);
-    if (status == DB_STATUS_SUCCESS && d4autoIncrementNext(data) == 0)
+    if (status == DB_STATUS_SUCCESS)
         status = SetFieldInt64(id, record.folderRootId);
     if (status == DB_STATUS_SUCCESS)
         status = ToStatus(d4append(data));

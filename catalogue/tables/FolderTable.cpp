@@ -270,7 +270,7 @@ int CDBFolderTable::WriteColumns(const CDBFolderRec& r, std::int64_t parentId, b
     if (status == DB_STATUS_SUCCESS && withShare)
         status = SetFieldInt64(FindColumn("SHDEFN_ID"), r.shareDefinitionId);
     FIELD4* id = FindColumn(kIdColumn);
-    if (status == DB_STATUS_SUCCESS && d4autoIncrementNext(GetDataHandle()) == 0)
+    if (status == DB_STATUS_SUCCESS)
         status = SetFieldInt64(id, r.folderId);
     FILETIME scanned = r.lastScan.ToFileTime();
     if (status == DB_STATUS_SUCCESS)

@@ -487,6 +487,9 @@ int CDBLookupListItemTable::AddRecord(int generateKey, CDBLookupListItemRec& rec
         return status;
     d4blank(data);
     status = SetFieldInt64(FindColumn(kListId), record.listId);
+    // Numbered over by the engine unless the ids are kept (KeepGivenRecordIds).
+    if (status == DB_STATUS_SUCCESS)
+        status = SetFieldInt64(FindColumn(kItemId), record.itemId);
     if (status == DB_STATUS_SUCCESS && !generateKey)
         status = SetFieldString(FindColumn("KEY"), Stored(record.key).c_str());
     if (status == DB_STATUS_SUCCESS)

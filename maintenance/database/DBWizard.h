@@ -48,6 +48,8 @@ struct DBWizardState {
     bool removeOrphans = false;
     CDataManagerContext* context = nullptr;
     int conversionKind = 0;
+    // The earlier catalogue found of each kind (index 1 to 3, EarlierCatalogues.h).
+    std::string foundPaths[4];
     bool rebuildThumbnails = false;
     int result = 0;          // 0 success, 1 failure, 2 no connection to the conversion's source
     std::string registryKey; // root key + "\DBMaint"

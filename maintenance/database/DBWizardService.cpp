@@ -179,6 +179,7 @@ public:
                                              "", "");
         });
     }
+    int SetImageTypeMap(const ImageTypeMap* map) override { return layer_.SetImageTypeMap(&db_, map); }
     int Optimise(int stages) override
     {
         return Run([&](Request& request) {

@@ -2,10 +2,16 @@
 
 #include "maintenance/database/DBWizardResources.h"
 #include "maintenance/database/ExchangePaths.h"
+#include "model/FolderFactory.h"
 #include "platform/settings/Registry.h"
+#include "plugins/host/DecoderPlugIn.h"
+#include "plugins/host/PlugInManager.h"
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <system_error>
@@ -186,6 +192,28 @@ int ExportCatalogueStep(DBWizardState& state, DBWizardCatalogue& catalogue, cons
     return 1;
 }
 
+void BuildImageTypeMap(PlugInManager* plugIns, ImageTypeMap& map)
+{
+    map.clear();
+    if (!plugIns)
+        return;
+    Table<ID_PlugIn> decoders;
+    plugIns->GetDecoders(decoders);
+    for (std::int32_t i = 0; i < decoders.GetCount(); ++i) {
+        int count = 0;
+        const IDP_FormatInfoS* formats = decoders[i]->GetFormats(&count);
+        for (int f = 0; formats && f < count; ++f) {
+            for (const char* extension = formats[f].extensions; extension && *extension;
+                 extension += std::strlen(extension) + 1) {
+                std::string upper(extension);
+                std::transform(upper.begin(), upper.end(), upper.begin(),
+                               [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+                map.emplace(upper, static_cast<int>(formats[f].formatCode));
+            }
+        }
+    }
+}
+
 void ImportCatalogueStep(DBWizardState& state, DBWizardCatalogue& catalogue, const DBWizardPoster& post)
 {
     WriteExportPath(state, state.textFormat ? Parent(state.path) : state.path);
@@ -194,7 +222,12 @@ void ImportCatalogueStep(DBWizardState& state, DBWizardCatalogue& catalogue, con
     if (status == kOk) {
         PostLine(post, 1, LineState::Current);
         ShowProgress(post, true);
+        // The pictures the import adds get their image types from the decoders' formats.
+        ImageTypeMap imageTypes;
+        BuildImageTypeMap(GetFolderModelPlugIns().GetManager(), imageTypes);
+        catalogue.SetImageTypeMap(&imageTypes);
         status = catalogue.Import(state.textFormat ? 0 : 1, source, state.importArgument);
+        catalogue.SetImageTypeMap(nullptr);
         ShowProgress(post, false);
         if (status == kOk) {
             PostLine(post, 1, LineState::Done);

@@ -6,6 +6,7 @@
 // Threads: the steps run on the wizard's worker thread; the catalogue's callbacks run on the
 // service's threads, where they only post and record into the state.
 
+#include "core/Collection.h"
 #include "maintenance/database/DBWizard.h"
 
 #include <cstdint>
@@ -61,6 +62,9 @@ public:
     virtual int Export(int format, int selectionKind, int parts, const std::string& target, const std::int64_t* ids,
                        int count) = 0;
     virtual int Import(int format, const std::string& source, int argument) = 0;
+    // The image-type map the next imports give new pictures their types by (none: no map). The
+    // map stays the caller's and must outlive its use.
+    virtual int SetImageTypeMap(const ImageTypeMap* map) = 0;
     virtual int Optimise(int stages) = 0;
     // The records of the orphan check.
     virtual int CheckOrphans(std::vector<OrphanCandidate>* records) = 0;
@@ -85,6 +89,11 @@ struct OrphanRule {
     std::function<bool(const std::string&)> isArchiveMember;
     bool IsOrphan(const OrphanCandidate& record) const;
 };
+
+class PlugInManager;
+// Every extension of every format of the decoder plug-ins, upper case, with the format's code;
+// an extension that two formats list keeps the first. Empty without a manager.
+void BuildImageTypeMap(PlugInManager* plugIns, ImageTypeMap& map);
 
 // 1, or 0 when the destination lacks space (the page then offers Back).
 int ExportCatalogueStep(DBWizardState& state, DBWizardCatalogue& catalogue, const DBWizardPoster& post);

@@ -2,6 +2,7 @@
 
 #include "catalogue/operations/LegacyCatalogConverter.h"
 #include "core/DBStatus.h"
+#include "maintenance/exchange/Catalog6Converter.h"
 #include "maintenance/exchange/ExtendedDBConverter.h"
 #include "maintenance/exchange/ImageDBConverter.h"
 
@@ -17,6 +18,12 @@ std::unique_ptr<LegacyCatalogConverter> MakeConverter(const LegacyConverterArgum
             return nullptr;
         auto converter = std::make_unique<CExtendedDBConverter>(arguments.connection, arguments.sourcePath,
                                                                 arguments.secondPath, ids, nullptr, arguments.queue);
+        converter->SetMessages(arguments.messages);
+        return converter;
+    }
+    if (arguments.kind == 3) {
+        auto converter = std::make_unique<CCatalog6Converter>(arguments.connection, arguments.sourcePath, ids, nullptr,
+                                                              arguments.queue);
         converter->SetMessages(arguments.messages);
         return converter;
     }

@@ -5,6 +5,9 @@
 #include "catalogue/service/BusinessConnection.h"
 #include "catalogue/service/CommunicationLayer.h"
 
+#include "catalogue/operations/LegacyCatalogConverter.h"
+#include "catalogue/tables/ProgressQueue.h"
+
 #include "core/DBStatus.h"
 #include "core/ThreadLib.h"
 #include "testsupport/TempDir.h"
@@ -273,6 +276,77 @@ TEST_F(BusinessConnectionTest, MaintenanceJobsReachTheMaintenanceInterface)
     ASSERT_TRUE(WaitFor(optimized));
     EXPECT_EQ(optimized.calls.back().status, DB_SERVICE_SUCCESS);
     EXPECT_EQ(optimized.calls.back().progress, 100);
+}
+
+TEST_F(BusinessConnectionTest, ConversionsReachTheInstalledConverterWithTheirSourceFolders)
+{
+    ASSERT_EQ(layer.CreateCatalog(&db), DB_SERVICE_SUCCESS);
+    // A converter that records what it was given and succeeds, reporting as converters do.
+    struct Seen {
+        int kind = 0;
+        std::string source, second, third;
+    };
+    struct Recording : LegacyCatalogConverter {
+        explicit Recording(ProgressQueue* queue) : queue(queue) {}
+        int Run() override
+        {
+            if (queue)
+                queue->Post(nullptr, DB_SERVICE_SUCCESS, 100);
+            return DB_STATUS_SUCCESS;
+        }
+        int RunDisc(const char*, const char*, int) override { return DB_STATUS_NOT_SUPPORTED; }
+        ProgressQueue* queue;
+    };
+    std::mutex lock;
+    std::vector<Seen> seen;
+    SetLegacyConverterFactory([&](const LegacyConverterArguments& a) -> std::unique_ptr<LegacyCatalogConverter> {
+        std::lock_guard hold(lock);
+        seen.push_back({a.kind, a.sourcePath ? a.sourcePath : "", a.secondPath ? a.secondPath : "",
+                        a.third ? a.third : ""});
+        return std::make_unique<Recording>(a.queue);
+    });
+    struct Conversion {
+        ProgressRecord record;
+        static int Callback(void* user, const AsyncStatusRecord* status, ResultArray<std::string>*, int,
+                            const char* text, int done)
+        {
+            return ProgressRecord::Text(&static_cast<Conversion*>(user)->record, status, text, done);
+        }
+    };
+    const struct {
+        int kind;
+        const char* source;
+        const char* second;
+        Seen expected;
+    } cases[] = {
+        {1, "/old/ImageDB.ddf", nullptr, {1, "/old/ImageDB.ddf", "", ""}},
+        {2, "/old/ImageDB.ddf", "/old/ExtendedDB", {2, "/old/ImageDB.ddf", "/old/ExtendedDB", ""}},
+        {3, "/old/Catalog6", nullptr, {3, "/old/Catalog6", "", "/old/Catalog6"}},
+    };
+    CDBCatalogInfoRec info;
+    for (const auto& c : cases) {
+        Conversion conversion;
+        ASSERT_EQ(layer.AsyncConvertDatabase(new CLocalDatabase(folder.file("Main"), &layer.GetProtocols()),
+                                             &Conversion::Callback, &conversion, c.kind, c.source, &info, c.second),
+                  DB_SERVICE_SUCCESS);
+        ASSERT_TRUE(WaitFor(conversion.record)) << c.kind;
+        EXPECT_EQ(conversion.record.calls.back().status, DB_SERVICE_SUCCESS) << c.kind;
+        std::lock_guard hold(lock);
+        ASSERT_FALSE(seen.empty()) << c.kind;
+        EXPECT_EQ(seen.back().kind, c.expected.kind);
+        EXPECT_EQ(seen.back().source, c.expected.source) << c.kind;
+        EXPECT_EQ(seen.back().second, c.expected.second) << c.kind;
+        EXPECT_EQ(seen.back().third, c.expected.third) << c.kind;
+    }
+    SetLegacyConverterFactory({});
+}
+
+TEST_F(BusinessConnectionTest, TheImageTypeMapReachesTheAssetInterfaceAndIsTakenBackWithNone)
+{
+    ASSERT_EQ(layer.CreateCatalog(&db), DB_SERVICE_SUCCESS);
+    const ImageTypeMap map{{"JPG", 0x4A504547}};
+    EXPECT_EQ(layer.SetImageTypeMap(&db, &map), DB_SERVICE_SUCCESS);
+    EXPECT_EQ(layer.SetImageTypeMap(&db, nullptr), DB_SERVICE_SUCCESS);
 }
 
 TEST_F(BusinessConnectionTest, TheBackgroundBackupCopiesTheCatalogueFilesOfARun)

@@ -416,6 +416,37 @@ TEST_F(AssetExchangeListTest, BadElementsEndTheImportAndExcludedFoldersAreSkippe
     EXPECT_NE(target.Read(top, "open.jpg").assetId, 0);
 }
 
+TEST_F(AssetExchangeListTest, AFolderEntryBeforeOrAfterItsFilesGivesOneFolderWithItsAsset)
+{
+    for (const bool folderFirst : {true, false}) {
+        const std::string name = folderFirst ? "Trip" : "Later";
+        xmlQORDB document;
+        xmlAsset* folder = Element(name, "/home/u2/", "Folder");
+        folder->caption = "the " + name;
+        xmlAsset* file = Element("a.jpg", "/home/u2/" + name + "/");
+        if (folderFirst) {
+            document.AddAsset(folder);
+            document.AddAsset(file);
+        } else {
+            document.AddAsset(file);
+            document.AddAsset(folder);
+        }
+        ASSERT_EQ(Import(document), DB_STATUS_SUCCESS) << name;
+        std::int64_t top = 0, made = 0;
+        ASSERT_EQ(target.folderTables.folders.FindRootFolder(target.homeRoot, top), DB_STATUS_SUCCESS);
+        int created = 0;
+        ASSERT_EQ(target.folderTables.folders.ResolvePath(target.homeRoot, "/" + name, false, false, created, made,
+                                                          nullptr),
+                  DB_STATUS_SUCCESS)
+            << name;
+        const CDBAssetRec entry = target.Read(top, name);
+        ASSERT_NE(entry.assetId, 0) << name;
+        EXPECT_EQ(entry.fileTypeId, 1) << name;
+        EXPECT_EQ(entry.caption, "the " + name) << "the entry's texts reach the folder's asset";
+        EXPECT_NE(target.Read(made, "a.jpg").assetId, 0) << name;
+    }
+}
+
 TEST_F(AssetExchangeListTest, ACancelledImportKeepsTheAssetsBeforeIt)
 {
     xmlQORDB document;

@@ -180,14 +180,16 @@ TEST_F(AssetTest, ImageTypesOfFileNames)
     EXPECT_EQ(asset().GetImageTypeIDForFile("x.jpg", id), DB_STATUS_SUCCESS); // no map yet
     EXPECT_EQ(id, 0);
     const std::int64_t jpeg = neighbours.listItems.AddItem(1, "3", "JPEG");
-    const CDBAssetTable::ImageTypeMap map = {{"jpg", 3}, {"raw", 0}, {"gif", 4}};
+    // The service hands over upper-case extensions; a file's extension may be in any case.
+    const CDBAssetTable::ImageTypeMap map = {{"jpg", 3}, {"raw", 0}, {"gif", 4}, {"TIF", 3}};
     EXPECT_EQ(asset().SetImageTypeMap(&map), DB_STATUS_SUCCESS);
     struct Case {
         const char* name;
         std::int64_t expected;
     };
     for (Case k : {Case{"photo.jpg", jpeg}, Case{"photo", 0}, Case{"photo.", 0}, Case{"photo.png", 0},
-                   Case{"photo.raw", 0}, Case{"photo.gif", 0}, Case{"a.b.jpg", jpeg}}) {
+                   Case{"photo.raw", 0}, Case{"photo.gif", 0}, Case{"a.b.jpg", jpeg}, Case{"scan.tif", jpeg},
+                   Case{"scan.Tif", jpeg}, Case{"scan.TIF", jpeg}}) {
         id = -1;
         EXPECT_EQ(asset().GetImageTypeIDForFile(k.name, id), DB_STATUS_SUCCESS) << k.name;
         EXPECT_EQ(id, k.expected) << k.name;

@@ -399,6 +399,37 @@ TEST_F(TableTest, DisabledNumberingTakesTheCallersId)
     EXPECT_EQ(table.Append(Row(3)), 41); // numbering is back on after the next open, past 40
 }
 
+TEST_F(TableTest, KeepGivenRecordIdsTurnsNumberingOffInTheTableOfItsNumber)
+{
+    const struct {
+        int number;
+        DBTableKind kind;
+    } cases[] = {{0, DBTableKind::Asset},      {1, DBTableKind::Category}, {2, DBTableKind::CategoryRoot},
+                 {3, DBTableKind::Folder},     {4, DBTableKind::FolderRoot}, {5, DBTableKind::FileType},
+                 {6, DBTableKind::LookupListItem}, {7, DBTableKind::AssetType}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(table.Open(0), DB_STATUS_SUCCESS);
+        TestConnection other;
+        other.SetTable(c.kind, &table);
+        const std::int64_t id = 1000 + 10 * c.number;
+        // Another number names another table, which this connection does not have.
+        EXPECT_EQ(KeepGivenRecordIds(other, (c.number + 1) % 8), DB_STATUS_TABLE_MISSING) << c.number;
+        EXPECT_NE(table.Append(Row(1), id), id) << c.number; // still numbered by the table
+        ASSERT_EQ(KeepGivenRecordIds(other, c.number), DB_STATUS_SUCCESS) << c.number;
+        EXPECT_EQ(table.Append(Row(2), id), id) << c.number;
+        ASSERT_EQ(table.CloseTable(), DB_STATUS_SUCCESS);
+    }
+}
+
+TEST_F(TableTest, KeepGivenRecordIdsRefusesOtherNumbersAndClosedTables)
+{
+    connection.SetTable(DBTableKind::Asset, &table);
+    EXPECT_EQ(KeepGivenRecordIds(connection, -1), DB_STATUS_BAD_ARGUMENT);
+    EXPECT_EQ(KeepGivenRecordIds(connection, 8), DB_STATUS_BAD_ARGUMENT);
+    ASSERT_EQ(table.CloseTable(), DB_STATUS_SUCCESS);
+    EXPECT_EQ(KeepGivenRecordIds(connection, 0), DB_STATUS_TABLE_MISSING);
+}
+
 TEST_F(TableTest, QuotedTextsReadBackUnchanged)
 {
     std::string out;

@@ -39,6 +39,7 @@ public:
     void Close() override {}
     int Export(int, int, int, const std::string&, const std::int64_t*, int) override { return 513; }
     int Import(int, const std::string&, int) override { return 513; }
+    int SetImageTypeMap(const ImageTypeMap*) override { return 513; }
     int Optimise(int) override
     {
         if (!hold_)

@@ -3,6 +3,8 @@
 #include "maintenance/database/DBWizardSteps.h"
 #include "maintenance/database/DBWizardResources.h"
 
+#include "plugins/host/PlugInManager.h"
+#include "plugins/host/testing/TestPlugInManager.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +41,10 @@ public:
         return Call("Export", exportStatus);
     }
     int Import(int, const std::string&, int) override { return Call("Import", importStatus); }
+    int SetImageTypeMap(const ImageTypeMap* map) override
+    {
+        return Call(map ? "ImageTypes" : "NoImageTypes", kDBWizardSuccess);
+    }
     int Optimise(int stages) override { return Call("Optimise" + std::to_string(stages), optimiseStatus); }
     int CheckOrphans(std::vector<OrphanCandidate>* out) override
     {
@@ -156,7 +162,9 @@ TEST(ImportStep, EachRefusalOfTheCatalogueLeavesItsText)
         ImportCatalogueStep(state, catalogue, log.Poster());
         EXPECT_EQ(state.result, 1) << c.status;
         EXPECT_EQ(state.errorText, c.text ? DBWizardText(c.text) : std::string()) << c.status;
-        EXPECT_EQ(catalogue.calls, (std::vector<std::string>{"OpenExclusive", "Import", "Close"})) << "no optimising";
+        EXPECT_EQ(catalogue.calls,
+                  (std::vector<std::string>{"OpenExclusive", "ImageTypes", "Import", "NoImageTypes", "Close"}))
+            << "no optimising";
         EXPECT_EQ(log.Ids().back(), 1026u);
     }
     DBWizardState state;
@@ -167,7 +175,8 @@ TEST(ImportStep, EachRefusalOfTheCatalogueLeavesItsText)
     Log log;
     ImportCatalogueStep(state, catalogue, log.Poster());
     EXPECT_EQ(state.result, 0);
-    EXPECT_EQ(catalogue.calls, (std::vector<std::string>{"OpenExclusive", "Import", "Optimise7", "Close"}));
+    EXPECT_EQ(catalogue.calls, (std::vector<std::string>{"OpenExclusive", "ImageTypes", "Import", "NoImageTypes",
+                                                         "Optimise7", "Close"}));
     EXPECT_EQ(log.Ids().back(), 1028u);
 }
 
@@ -235,4 +244,23 @@ TEST(OptimiseStep, TheLinesOfTheModeFollowTheChoices)
     EXPECT_EQ(ProgressLines(state), (std::vector<UINT>{6152, 6147, 6148, 6150, 6151, 6321}));
     state.mode = kDBWizardImport;
     EXPECT_EQ(ProgressLines(state), (std::vector<UINT>{6104, 6114}));
+}
+
+TEST(ImageTypeMap, EveryDecoderExtensionInUpperCaseWithItsFormatCode)
+{
+    ImageTypeMap map{{"OLD", 1}};
+    BuildImageTypeMap(nullptr, map);
+    EXPECT_TRUE(map.empty()) << "no manager, no map";
+
+    testsupport::TempDir plugIns("lumvex-dbwizard-plugins"), journal("lumvex-dbwizard-journal");
+    auto manager = plugintest::StartPlugInManager(plugIns.path(), journal.path(), {LUMVEX_DECODER_MODULE});
+    ASSERT_TRUE(manager);
+    manager->ScanFolders(PlugInManager::kAllFamilies);
+    BuildImageTypeMap(manager.get(), map);
+    const auto code = [](char a, char b, char c) {
+        return int(std::uint32_t(std::uint8_t(a)) | std::uint32_t(std::uint8_t(b)) << 8 |
+                   std::uint32_t(std::uint8_t(c)) << 16);
+    };
+    EXPECT_EQ(map, (ImageTypeMap{{"XBM", code('X', 'B', 'M')}, {"XPM", code('X', 'P', 'M')}}));
+    manager->Shutdown();
 }

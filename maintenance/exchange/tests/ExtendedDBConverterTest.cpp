@@ -4,6 +4,7 @@
 #include "maintenance/exchange/ExtendedDBConverter.h"
 #include "maintenance/exchange/LegacyConverters.h"
 #include "maintenance/exchange/tests/ImageDBSample.h"
+#include "maintenance/exchange/tests/XBaseTableWriter.h"
 
 #include "catalogue/operations/AssetInterface.h"
 #include "catalogue/operations/CategoryInterface.h"
@@ -22,28 +23,8 @@ using namespace testimagedb;
 
 namespace {
 
-using Rows = std::vector<std::vector<std::string>>;
-
-void WriteTable(const std::string& path, const std::vector<FIELD4INFO>& columns, const Rows& rows,
-                const std::vector<TAG4INFO>& tags = {})
-{
-    CODE4 engine;
-    code4init(&engine);
-    std::vector<FIELD4INFO> fields = columns;
-    fields.push_back({nullptr, 0, 0, 0, 0});
-    std::vector<TAG4INFO> tagList = tags;
-    tagList.push_back({nullptr, nullptr, nullptr, 0, 0});
-    DATA4* data = d4create(&engine, path.c_str(), fields.data(), tags.empty() ? nullptr : tagList.data());
-    ASSERT_NE(data, nullptr) << path;
-    for (const auto& row : rows) {
-        ASSERT_EQ(d4appendStart(data), r4success);
-        for (std::size_t i = 0; i < row.size(); ++i)
-            f4assign(d4fieldJ(data, int(i) + 1), row[i].c_str());
-        ASSERT_EQ(d4append(data), r4success);
-    }
-    d4close(data);
-    code4initUndo(&engine);
-}
+using testxbase::Rows;
+using testxbase::WriteTable;
 
 class ExtendedDBConverterTest : public cataloguetest::CatalogueTest {
 protected:
