@@ -33,10 +33,7 @@ protected:
         return list->selectedItems().size() == 2 ? list : nullptr;
     }
 
-    LRESULT Send(UINT message)
-    {
-        return SendMessage(WindowHandle(Frame()->FolderBarWindow()), message, 0, 0);
-    }
+    LRESULT Send(UINT message) { return SendMessage(WindowHandle(Frame()->FolderBarWindow()), message, 0, 0); }
 };
 
 TEST_F(FolderBar, WithoutATemplateFolderTheTreeIsEmpty)
