@@ -9,6 +9,7 @@ const StringResource kStrings[] = {
     {IDR_TC_HANDOVER, "TemplateComposer"},
     {IDS_TC_FOLDER_BAR, "資料夾"},
     {IDS_TC_TEMPLATE_LIST_BAR, "範本"},
+    {IDS_TC_POINTER_TOOL, "選取"},
     {IDS_TC_NO_PAGE_TYPE, "沒有安裝頁面類型或區域工具。請重新安裝本產品。"},
     {IDS_TC_PAGE_NOT_SUPPORTED, "已安裝的外掛程式不支援此頁面。"},
     {IDS_TC_INVALID_NAME, "檔案名稱無效。"},

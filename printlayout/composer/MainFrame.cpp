@@ -37,6 +37,38 @@
 namespace {
 
 constexpr const char* kControlBar = "ControlBar";
+
+// The bar around the folder tree: it passes what the tree asks of the template list on to
+// the frame's list.
+class FolderBar : public CSizingControlBar, public MessageHandler {
+public:
+    FolderBar(CMainFrame& owner, std::vector<CSizingControlBar*>* bars, QSize defaultSize, unsigned id)
+        : CSizingControlBar(QString::fromStdString(ComposerString(IDS_TC_FOLDER_BAR)), &owner, bars, defaultSize, id),
+          owner_(owner)
+    {
+    }
+
+    LRESULT WindowProc(Message& message) override
+    {
+        TemplateViewCtrl* list = owner_.TemplateList();
+        switch (message.message) {
+        case DTN_FOCUS_TEMPLATE_LIST:
+            if (list)
+                list->setFocus(Qt::OtherFocusReason);
+            return 0;
+        case DTN_CLEAR_TEMPLATE_SELECTION:
+        case DTN_CLEAR_TEMPLATE_SELECTION_TOO:
+            if (list)
+                list->ClearSelectedTemplateNamesList();
+            return 0;
+        default:
+            return 0;
+        }
+    }
+
+private:
+    CMainFrame& owner_;
+};
 constexpr UINT kTemplateListBarId = 59425;
 constexpr UINT kFolderBarId = 59424;
 
@@ -201,8 +233,8 @@ void CMainFrame::CreateDockingBars()
     const QSize defaultSize(200, 150);
     auto* list = new CSizingControlBar(QString::fromStdString(ComposerString(IDS_TC_TEMPLATE_LIST_BAR)), this, &bars_,
                                        defaultSize, kTemplateListBarId);
-    auto* folders = new CSizingControlBar(QString::fromStdString(ComposerString(IDS_TC_FOLDER_BAR)), this, &bars_,
-                                          defaultSize, kFolderBarId);
+    auto* folders = new FolderBar(*this, &bars_, defaultSize, kFolderBarId);
+    folderBar_ = folders;
     templateList_ = new TemplateViewCtrl;
     templateList_->InTemplateComposer(1);
     templateList_->SetNotify([this](unsigned notice, int index) {

@@ -46,6 +46,8 @@ public:
     FrameSettings& Settings() { return settings_; }
     // The folder bar's tree of the template folder; null in hand-over mode.
     CDirTreeCtrl* FolderTree() const { return folderTree_; }
+    // The bar around the folder tree, which takes the tree's messages; null in hand-over mode.
+    CSizingControlBar* FolderBarWindow() const { return folderBar_; }
     // The template list of the folder chosen in the folder tree; null in hand-over mode.
     TemplateViewCtrl* TemplateList() const { return templateList_; }
     // Opens the listed template at index (an open one comes to the front); false when it
@@ -86,4 +88,5 @@ private:
     std::vector<CSizingControlBar*> bars_;
     FrameSettings settings_;
     CDirTreeCtrl* folderTree_ = nullptr;
+    CSizingControlBar* folderBar_ = nullptr;
 };

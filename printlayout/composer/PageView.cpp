@@ -1,8 +1,10 @@
 // The template window's view: the rulers around the page, their margin, selection and guide
 // marks, and the margin dragging on them.
 #include "printlayout/composer/DesignerSettings.h"
+#include "printlayout/composer/MainFrame.h"
 #include "printlayout/composer/SettingsDialogs.h"
 #include "printlayout/composer/TemplateWindow.h"
+#include "printlayout/composer/ToolPalette.h"
 #include "printlayout/engine/Managers.h"
 #include "printlayout/engine/Page.h"
 #include "printlayout/engine/Units.h"
@@ -59,6 +61,8 @@ void CTemplateComposerView::SetPage(CPage* page)
     if (page_) {
         page_->setParent(this);
         page_->installEventFilter(this);
+        // The placement cursor follows the pointer over the page without a button held.
+        page_->setMouseTracking(true);
         PlacePage();
         page_->show();
     }
@@ -94,11 +98,31 @@ void CTemplateComposerView::resizeEvent(QResizeEvent* event)
     PlacePage();
 }
 
+ToolPaletteBar* CTemplateComposerView::Palette() const
+{
+    auto* frame = dynamic_cast<CMainFrame*>(window());
+    return frame ? frame->Palette() : nullptr;
+}
+
 bool CTemplateComposerView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == page_ && event->type() == QEvent::Resize) {
+    if (watched != page_)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::Resize) {
         page_->ViewHasSized(page_->width(), page_->height());
         update();
+    } else if (event->type() == QEvent::MouseMove) {
+        if (ToolPaletteBar* palette = Palette())
+            palette->ShowPlacementCursor(*page_);
+    } else if (event->type() == QEvent::MouseButtonPress) {
+        // With a tool chosen in the palette a click on the page places it there; the pointer
+        // leaves the click to the page.
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        ToolPaletteBar* palette = Palette();
+        if (palette && mouse->button() == Qt::LeftButton &&
+            palette->PlaceChosenTool(*page_, mouse->position().toPoint(),
+                                     (mouse->modifiers() & Qt::ControlModifier) != 0))
+            return true;
     }
     return QWidget::eventFilter(watched, event);
 }

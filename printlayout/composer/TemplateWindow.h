@@ -18,6 +18,7 @@
 
 class CPage;
 class CTemplateComposerDoc;
+class ToolPaletteBar;
 
 struct FrameSettings;
 
@@ -64,6 +65,8 @@ protected:
 
 private:
     bool RulersShown() const;
+    // The palette of the main frame the view sits in; null outside one.
+    ToolPaletteBar* Palette() const;
     void PlacePage();
     void DrawRuler(QPainter* target, bool horizontal);
     void DrawRulerImage(QImage& image, bool horizontal);

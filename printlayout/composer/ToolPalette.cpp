@@ -1,5 +1,6 @@
 #include "printlayout/composer/ToolPalette.h"
 
+#include "printlayout/composer/ComposerResources.h"
 #include "printlayout/composer/ComposerSettings.h"
 #include "printlayout/composer/TemplateWindow.h"
 #include "printlayout/engine/Managers.h"
@@ -11,6 +12,8 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPolygonF>
 #include <QtEndian>
 
 #include <algorithm>
@@ -21,6 +24,21 @@
 namespace {
 
 constexpr const char* kLargeIconsValue = "TP Large Icons";
+// Marks a page whose cursor the palette set, so that only that cursor is taken back.
+constexpr const char* kPlacementCursorProperty = "placementCursor";
+
+// An arrow pointing up and left.
+QIcon PointerIcon()
+{
+    return PaintedToolIcon([](QPainter& painter, int side) {
+        const double u = side / 16.0;
+        painter.setPen(QPen(QColor(0, 0, 0), u));
+        painter.setBrush(Qt::white);
+        painter.drawPolygon(QPolygonF({QPointF(4 * u, 1.5 * u), QPointF(4 * u, 13 * u), QPointF(7 * u, 10 * u),
+                                       QPointF(9.5 * u, 14.5 * u), QPointF(11 * u, 13.5 * u), QPointF(8.5 * u, 9.5 * u),
+                                       QPointF(12.5 * u, 9.5 * u)}));
+    });
+}
 
 } // namespace
 
@@ -59,22 +77,30 @@ bool ToolPaletteBar::Fill(CToolManager& manager)
     const int types = manager.GetNumToolTypes();
     if (types <= 0)
         return false;
+    // Index 0 places nothing: it leaves clicks on the page to the page's own selection.
+    AddButton(QString::fromStdString(ComposerString(IDS_TC_POINTER_TOOL)), PointerIcon());
     for (int type = 0; type < types; ++type) {
-        const QString name = QString::fromStdString(manager.GetToolTypeName(type));
-        QAction* action = addAction(name);
+        QIcon icon;
         if (CTool* tool = manager.New(type)) {
-            action->setIcon(tool->GetToolIcon());
+            icon = tool->GetToolIcon();
             manager.Delete(tool);
         }
-        action->setCheckable(true);
-        action->setToolTip(name);
-        action->setData(ID_TC_TOOL_FIRST + type);
-        group_->addAction(action);
-        if (QWidget* button = widgetForAction(action))
-            button->installEventFilter(this);
+        AddButton(QString::fromStdString(manager.GetToolTypeName(type)), icon);
     }
     group_->actions().front()->setChecked(true);
     return true;
+}
+
+void ToolPaletteBar::AddButton(const QString& name, const QIcon& icon)
+{
+    QAction* action = addAction(name);
+    action->setIcon(icon);
+    action->setCheckable(true);
+    action->setToolTip(name);
+    action->setData(ID_TC_TOOL_FIRST + static_cast<int>(group_->actions().size()));
+    group_->addAction(action);
+    if (QWidget* button = widgetForAction(action))
+        button->installEventFilter(this);
 }
 
 int ToolPaletteBar::ChosenTool() const
@@ -86,16 +112,22 @@ int ToolPaletteBar::ChosenTool() const
     return -1;
 }
 
+int ToolPaletteBar::ChosenToolType() const
+{
+    const int index = ChosenTool();
+    return index > 0 ? index - 1 : -1;
+}
+
 void ToolPaletteBar::SelectFirstTool()
 {
     if (!sticky_ && !group_->actions().isEmpty())
         group_->actions().front()->setChecked(true);
 }
 
-QWidget* ToolPaletteBar::Button(int type) const
+QWidget* ToolPaletteBar::Button(int index) const
 {
     const QList<QAction*> actions = group_->actions();
-    return type >= 0 && type < actions.size() ? widgetForAction(actions[type]) : nullptr;
+    return index >= 0 && index < actions.size() ? widgetForAction(actions[index]) : nullptr;
 }
 
 int ToolPaletteBar::TypeOf(QObject* button) const
@@ -109,7 +141,7 @@ int ToolPaletteBar::TypeOf(QObject* button) const
 
 bool ToolPaletteBar::PlaceTool(CPage& page, QPoint point)
 {
-    const int type = ChosenTool();
+    const int type = ChosenToolType();
     const QRect drawn = page.GetPageDrawRect();
     const double sx = page.GetPixelToUnitWidthRatio(), sy = page.GetPixelToUnitHeightRatio();
     if (!manager_ || type < 0 || !drawn.contains(point) || sx <= 0 || sy <= 0)
@@ -138,16 +170,39 @@ bool ToolPaletteBar::PlaceTool(CPage& page, QPoint point)
     return true;
 }
 
+bool ToolPaletteBar::PlaceChosenTool(CPage& page, QPoint point, bool ctrl)
+{
+    if (!PlaceTool(page, point))
+        return false;
+    if (ctrl)
+        sticky_ = true;
+    SelectFirstTool();
+    return true;
+}
+
+void ToolPaletteBar::ShowPlacementCursor(CPage& page) const
+{
+    const int type = ChosenToolType();
+    CPageManager* pages = page.GetPageManager();
+    CToolManager* tools = pages ? pages->GetToolManager() : nullptr;
+    CTool* tool = type >= 0 && tools ? tools->New(type) : nullptr;
+    if (tool) {
+        page.setCursor(tool->GetPlacementCursor());
+        page.setProperty(kPlacementCursorProperty, true);
+        tools->Delete(tool);
+    } else if (page.property(kPlacementCursorProperty).toBool()) {
+        page.unsetCursor();
+        page.setProperty(kPlacementCursorProperty, false);
+    }
+}
+
 void ToolPaletteBar::Drop(QPoint global, bool ctrl)
 {
     CPage* page = nullptr;
     for (QWidget* under = QApplication::widgetAt(global); under && !page; under = under->parentWidget())
         page = dynamic_cast<CPage*>(under);
-    if (!page || !PlaceTool(*page, page->mapFromGlobal(global)))
-        return;
-    if (ctrl)
-        sticky_ = true;
-    SelectFirstTool();
+    if (page)
+        PlaceChosenTool(*page, page->mapFromGlobal(global), ctrl);
 }
 
 bool ToolPaletteBar::eventFilter(QObject* watched, QEvent* event)

@@ -168,6 +168,11 @@ QIcon CTool::GetToolIcon() const
     return {};
 }
 
+QCursor CTool::GetPlacementCursor() const
+{
+    return QCursor(Qt::CrossCursor);
+}
+
 void CTool::Draw(int quality, QPainter& painter, const QRectF& target) const
 {
     // Outlines and selection marks belong to the editing qualities only, never to print.

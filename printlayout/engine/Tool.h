@@ -13,6 +13,7 @@
 #include "printlayout/engine/Dimensions.h"
 #include "printlayout/engine/PlugIn.h"
 
+#include <QCursor>
 #include <QIcon>
 
 #include <functional>
@@ -84,6 +85,8 @@ public:
     // The tool type's button picture in the composer's palette; none by default (the button
     // shows the type's name).
     virtual QIcon GetToolIcon() const;
+    // The pointer's shape over a page while this type is about to be placed there.
+    virtual QCursor GetPlacementCursor() const;
 
     CXMLTreeNode* BuildXMLTreeNode(int kind) override;
     // Reads the element's values; 1, or 0 when the element is not of this type or holds no

@@ -6,6 +6,17 @@
 
 #include <string>
 
+// Messages the tree's bar takes from the tree about the template list beside it.
+enum DirTreeNotice : unsigned {
+    // The template list takes the keyboard focus.
+    DTN_FOCUS_TEMPLATE_LIST = 1352,
+    // The template list's selection is cleared (both numbers).
+    DTN_CLEAR_TEMPLATE_SELECTION = 1353,
+    DTN_CLEAR_TEMPLATE_SELECTION_TOO = 1354,
+    // A drag from the list onto the tree; nothing is done with it yet.
+    DTN_DRAG_DROP = 1355,
+};
+
 class CDirTreeCtrl : public QTreeWidget {
 public:
     explicit CDirTreeCtrl(QWidget* parent = nullptr);

@@ -30,6 +30,8 @@ public:
     void SetupTemplateList(bool refresh, const std::string& folder);
     const std::string& GetFolder() const { return folder_; }
     int GetTemplateCount() const { return count(); }
+    // Chooses no template.
+    void ClearSelectedTemplateNamesList() { clearSelection(); }
     // The file of the template at index; "" outside the list.
     std::string GetTemplatePath(int index) const;
 
