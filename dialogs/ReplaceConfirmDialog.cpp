@@ -5,9 +5,9 @@
 #include "core/OptionsViewer.h"
 #include "core/PathUtils.h"
 #include "dialogs/ReplacePreviews.h"
-#include "model/FolderFactory.h"
 #include "model/DirEntry.h"
 #include "model/FileOperation.h"
+#include "model/FolderFactory.h"
 #include "model/VirtualFolder.h"
 #include "platform/resources/Resources.h"
 #include "plugins/host/Image.h"
@@ -249,8 +249,8 @@ std::string PictureLine(Image& image, const std::string& path)
 {
     PlugInManager* manager = GetFolderModelPlugIns().GetManager();
     return BuildImageInfoText(*manager, path.c_str(), image.GetFormatCode(), image.GetPageWidth(0),
-                              image.GetPageHeight(0), image.GetPageBitsPerPixel(0), image.GetPageCount(), false,
-                              false, true);
+                              image.GetPageHeight(0), image.GetPageBitsPerPixel(0), image.GetPageCount(), false, false,
+                              true);
 }
 
 void Colour(QWidget* dialog, int id, const std::string& colour)
@@ -507,7 +507,8 @@ void CReplaceConfirmDlg::Delete(bool incoming)
 {
     ::CDataManagerContext* context = request_.context;
     const std::string path = incoming ? sourcePath_ : existingPath_;
-    DirEntryRefCountPtr entry = incoming ? request_.source : (context ? context->GetEntry(path) : DirEntryRefCountPtr());
+    DirEntryRefCountPtr entry =
+        incoming ? request_.source : (context ? context->GetEntry(path) : DirEntryRefCountPtr());
     DirEntryRefCountPtr parent = context ? context->GetEntry(FolderPart(path)) : DirEntryRefCountPtr();
     RefCountPtr<CVirtualFolder> folder;
     if (parent)
@@ -606,8 +607,8 @@ void CReplaceConfirmDlg::ApplyViewMode()
         view->SetDitherModes(dither8, dither16);
         view->SetImage(nullptr, kSetImageNoRepaint, -1);
         view->SetImage(image, kSetImageNoRepaint, -1);
-        QWidget* frame = GetDlgItem(this, view == existingView_.get() ? IDC_REPLACE_EXISTING_FRAME
-                                                                        : IDC_REPLACE_INCOMING_FRAME);
+        QWidget* frame =
+            GetDlgItem(this, view == existingView_.get() ? IDC_REPLACE_EXISTING_FRAME : IDC_REPLACE_INCOMING_FRAME);
         if (mode == kReplaceThumbnails)
             view->SetDisplaySize(std::max(frame->width(), 1), std::max(frame->height(), 1));
         else
@@ -704,9 +705,9 @@ void CReplaceConfirmDlg::ChooseViewOption(UINT id)
         }
         return;
     }
-    const int mode = id == ID_REPLACE_NO_PICTURES ? kReplaceNoPictures
-                   : id == ID_REPLACE_THUMBNAILS  ? kReplaceThumbnails
-                                                  : kReplaceWholePictures;
+    const int mode = id == ID_REPLACE_NO_PICTURES  ? kReplaceNoPictures
+                     : id == ID_REPLACE_THUMBNAILS ? kReplaceThumbnails
+                                                   : kReplaceWholePictures;
     if (request_.options) {
         LockHolder<CMoveCopyOptions> moveCopy(request_.options->GetMoveCopyOptions());
         if (moveCopy.Get())
