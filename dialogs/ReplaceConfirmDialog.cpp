@@ -10,6 +10,7 @@
 #include "model/FolderFactory.h"
 #include "model/VirtualFolder.h"
 #include "platform/resources/Resources.h"
+#include "platform/ui/ImageResources.h"
 #include "plugins/host/Image.h"
 #include "plugins/host/ImageClipboard.h"
 #include "plugins/host/PageData.h"
@@ -24,6 +25,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
 
@@ -82,9 +85,50 @@ const StringResource kStrings[] = {
     {ID_REPLACE_THUMBNAILS, "顯示縮圖"},
 };
 
+enum : UINT {
+    IDI_REPLACE_VIEW_OPTIONS = 321,
+    IDI_REPLACE_ZOOM_IN = 322,
+    IDI_REPLACE_ZOOM_OUT = 323,
+    IDI_REPLACE_FIT = 324,
+};
+
+// The view buttons' glyph where the desktop's theme has no icon of that name.
+QImage ViewButtonGlyph(UINT id)
+{
+    QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setPen(QPen(Qt::black, 2));
+    switch (id) {
+    case IDI_REPLACE_ZOOM_IN:
+        painter.drawLine(8, 3, 8, 13);
+        [[fallthrough]];
+    case IDI_REPLACE_ZOOM_OUT:
+        painter.drawLine(3, 8, 13, 8);
+        break;
+    case IDI_REPLACE_FIT:
+        painter.drawRect(3, 3, 10, 10);
+        break;
+    default:
+        for (int x : {3, 8, 13})
+            painter.drawPoint(x, 8);
+        break;
+    }
+    return image;
+}
+
 HINSTANCE ReplaceModule()
 {
-    static HINSTANCE module = RegisterStringTable("LumvexReplace", kStrings, std::size(kStrings));
+    static HINSTANCE module = [] {
+        HINSTANCE instance = RegisterStringTable("LumvexReplace", kStrings, std::size(kStrings));
+        const std::pair<UINT, const char*> icons[] = {{IDI_REPLACE_VIEW_OPTIONS, "view-more"},
+                                                      {IDI_REPLACE_ZOOM_IN, "zoom-in"},
+                                                      {IDI_REPLACE_ZOOM_OUT, "zoom-out"},
+                                                      {IDI_REPLACE_FIT, "zoom-fit-best"}};
+        for (const auto& [id, theme] : icons)
+            RegisterIconGroup(instance, id, {ViewButtonGlyph(id)}, theme);
+        return instance;
+    }();
     return module;
 }
 
@@ -319,10 +363,13 @@ CReplaceConfirmDlg::CReplaceConfirmDlg(QWidget* parent, DataManager::ReplaceConf
         grid->addWidget(incomingFrame_, 4, 1);
         auto* views = new QHBoxLayout;
         layout->addLayout(views);
-        AddButton(this, views, IDC_REPLACE_ZOOM_OUT, "-");
-        AddButton(this, views, IDC_REPLACE_ZOOM_IN, "+");
-        AddButton(this, views, IDC_REPLACE_FIT, "[ ]");
-        AddButton(this, views, IDC_REPLACE_VIEW_OPTIONS, "...");
+        const std::pair<int, UINT> buttons[] = {{IDC_REPLACE_ZOOM_OUT, IDI_REPLACE_ZOOM_OUT},
+                                                {IDC_REPLACE_ZOOM_IN, IDI_REPLACE_ZOOM_IN},
+                                                {IDC_REPLACE_FIT, IDI_REPLACE_FIT},
+                                                {IDC_REPLACE_VIEW_OPTIONS, IDI_REPLACE_VIEW_OPTIONS}};
+        for (const auto& [id, icon] : buttons)
+            AddButton(this, views, id, "")
+                ->setIcon(QIcon(QPixmap::fromImage(LoadIconImage(ReplaceModule(), icon, 16, 16))));
     }
     auto* deletes = new QHBoxLayout;
     layout->addLayout(deletes);
@@ -571,8 +618,11 @@ void CReplaceConfirmDlg::CreatePreviews()
     incomingView_->SetPartner(existingView_.get());
     ApplyViewMode();
     QTimer::singleShot(kPreviewDelayMs, this, [this] {
-        if (ShowImagesMode(request_.options) != kReplaceNoPictures)
-            RestartPreviews();
+        if (ShowImagesMode(request_.options) == kReplaceNoPictures)
+            return;
+        // The frames have their final size by now: thumbnails fit into it.
+        ApplyViewMode();
+        RestartPreviews();
     });
     EnableZoomButtons();
 }

@@ -118,10 +118,14 @@ TEST_F(ReplacePreviewsTest, TheFormAndItsComparisonFollowWhatOpensAsAPicture)
     }
 }
 
-TEST_F(ReplacePreviewsTest, BothPreviewsLoadTheirPictures)
+TEST_F(ReplacePreviewsTest, BothPreviewsLoadTheirPicturesFittedAsThumbnails)
 {
-    Ppm(to_.file("a.ppm"), 60, 40, 30);
-    Ppm(from_.file("a.ppm"), 60, 40, 200);
+    {
+        LockHolder<CMoveCopyOptions> moveCopy(options_.GetMoveCopyOptions());
+        moveCopy->showImages = kReplaceThumbnails;
+    }
+    Ppm(to_.file("a.ppm"), 800, 600, 30);
+    Ppm(from_.file("a.ppm"), 400, 300, 200);
     DataManager::ReplaceConfirmRequest request = Request("a.ppm");
     Run(request, [&](CReplaceConfirmDlg& dialog) {
         MCImageView* existing = dialog.Preview(false);
@@ -132,6 +136,13 @@ TEST_F(ReplacePreviewsTest, BothPreviewsLoadTheirPictures)
         EXPECT_TRUE(existing->GetImageWindow()->isVisible());
         EXPECT_TRUE(incoming->GetImageWindow()->isVisible());
         EXPECT_NE(existing->GetImage(), incoming->GetImage());
+        for (bool side : {false, true}) {
+            const QWidget* frame = dialog.Item(side ? IDC_REPLACE_INCOMING_FRAME : IDC_REPLACE_EXISTING_FRAME);
+            const SIZE shown = dialog.Preview(side)->GetZoomedSize();
+            EXPECT_LE(shown.cx, frame->width()) << side;
+            EXPECT_LE(shown.cy, frame->height()) << side;
+            EXPECT_TRUE(shown.cx == frame->width() || shown.cy == frame->height()) << side;
+        }
     });
 }
 
