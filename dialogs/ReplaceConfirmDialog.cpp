@@ -248,6 +248,8 @@ constexpr double kMinZoom = 0.01;
 constexpr double kMaxZoom = 100.0;
 // The previews start loading a moment after the dialog shows, so that it appears at once.
 constexpr int kPreviewDelayMs = 30;
+// What the previews send when a load ends.
+constexpr UINT kPreviewNotify = 1123;
 
 // The picture at path when a decoder takes it, else null.
 std::unique_ptr<Image> OpenPicture(const std::string& path)
@@ -289,12 +291,12 @@ ReplacePictureFacts PictureFacts(Image& image)
     return facts;
 }
 
-std::string PictureLine(Image& image, const std::string& path)
+// Format, size, depth and pages; the name is shown beside it already.
+std::string PictureLine(Image& image)
 {
     PlugInManager* manager = GetFolderModelPlugIns().GetManager();
-    return BuildImageInfoText(*manager, path.c_str(), image.GetFormatCode(), image.GetPageWidth(0),
-                              image.GetPageHeight(0), image.GetPageBitsPerPixel(0), image.GetPageCount(), false, false,
-                              true);
+    return BuildImageInfoText(*manager, nullptr, image.GetFormatCode(), image.GetPageWidth(0), image.GetPageHeight(0),
+                              image.GetPageBitsPerPixel(0), image.GetPageCount(), false, false, true);
 }
 
 void Colour(QWidget* dialog, int id, const std::string& colour)
@@ -445,9 +447,9 @@ std::string CReplaceConfirmDlg::ComparePictureDescriptions()
     if (form_ != IDD_REPLACE_CONFIRM_PICTURES)
         return {};
     if (existingImage_)
-        SetDlgItemText(this, IDC_REPLACE_EXISTING_PICTURE, PictureLine(*existingImage_, existingPath_).c_str());
+        SetDlgItemText(this, IDC_REPLACE_EXISTING_PICTURE, PictureLine(*existingImage_).c_str());
     if (incomingImage_)
-        SetDlgItemText(this, IDC_REPLACE_INCOMING_PICTURE, PictureLine(*incomingImage_, sourcePath_).c_str());
+        SetDlgItemText(this, IDC_REPLACE_INCOMING_PICTURE, PictureLine(*incomingImage_).c_str());
     if (!existingImage_ || !incomingImage_)
         return {};
     const PictureDifference difference = ComparePictures(PictureFacts(*existingImage_), PictureFacts(*incomingImage_));
@@ -616,6 +618,8 @@ void CReplaceConfirmDlg::CreatePreviews()
     incomingView_ = std::make_unique<MCImageView>(incomingFrame_, &scrollUnison_);
     existingView_->SetPartner(incomingView_.get());
     incomingView_->SetPartner(existingView_.get());
+    for (MCImageView* view : {existingView_.get(), incomingView_.get()})
+        view->SetNotifyWindow(WindowHandle(this), kPreviewNotify);
     ApplyViewMode();
     QTimer::singleShot(kPreviewDelayMs, this, [this] {
         if (ShowImagesMode(request_.options) == kReplaceNoPictures)
@@ -625,6 +629,16 @@ void CReplaceConfirmDlg::CreatePreviews()
         RestartPreviews();
     });
     EnableZoomButtons();
+}
+
+LRESULT CReplaceConfirmDlg::WindowProc(Message& message)
+{
+    if (message.message != kPreviewNotify)
+        return DialogBase::WindowProc(message);
+    for (QWidget* frame : {existingFrame_, incomingFrame_})
+        if (frame)
+            frame->update();
+    return 0;
 }
 
 void CReplaceConfirmDlg::ApplyViewMode()

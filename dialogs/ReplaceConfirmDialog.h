@@ -92,6 +92,7 @@ public:
     BOOL OnInitDialog() override;
     bool OnCommand(UINT id) override;
     void OnCancel() override { EndDialog(DataManager::kCancelFiles); }
+    LRESULT WindowProc(Message& message) override;
 
     // The line that says how the two files differ, and the colour of the size/date lines
     // ("" when they keep the default).

@@ -91,13 +91,16 @@ TEST_F(ReplacePreviewsTest, TheFormAndItsComparisonFollowWhatOpensAsAPicture)
         int form;
         const char* difference; // the comparison line
         bool described;         // both picture lines filled
+        const char* colour;     // of both picture lines
     } cases[] = {
-        {"two text files", 0, 0, IDD_REPLACE_CONFIRM, "目的地檔案和來源檔案的內容相同。", false},
+        {"two text files", 0, 0, IDD_REPLACE_CONFIRM, "目的地檔案和來源檔案的內容相同。", false, ""},
         // Only one side is a picture: nothing is said of pictures.
-        {"one picture", 40, 0, IDD_REPLACE_CONFIRM_PICTURES, "目的地檔案更大。 ", false},
-        {"same pictures", 40, 40, IDD_REPLACE_CONFIRM_PICTURES, "目的地圖像和來源圖像的內容相同。", true},
-        {"incoming larger", 40, 80, IDD_REPLACE_CONFIRM_PICTURES, "來源檔案更大。 來源圖檔的尺寸更大。 ", true},
-        {"existing larger", 80, 40, IDD_REPLACE_CONFIRM_PICTURES, "目的地檔案更大。 目的地圖檔的尺寸更大。 ", true},
+        {"one picture", 40, 0, IDD_REPLACE_CONFIRM_PICTURES, "目的地檔案更大。 ", false, ""},
+        {"same pictures", 40, 40, IDD_REPLACE_CONFIRM_PICTURES, "目的地圖像和來源圖像的內容相同。", true, ""},
+        {"incoming larger", 40, 80, IDD_REPLACE_CONFIRM_PICTURES, "來源檔案更大。 來源圖檔的尺寸更大。 ", true,
+         "#00ffff"},
+        {"existing larger", 80, 40, IDD_REPLACE_CONFIRM_PICTURES, "目的地檔案更大。 目的地圖檔的尺寸更大。 ", true,
+         "#00ffff"},
     };
     for (const auto& c : cases) {
         const std::string name = std::string("p") + std::to_string(&c - cases) + ".ppm";
@@ -110,9 +113,18 @@ TEST_F(ReplacePreviewsTest, TheFormAndItsComparisonFollowWhatOpensAsAPicture)
             EXPECT_EQ(dialog.Form(), c.form) << c.label;
             EXPECT_EQ(dialog.DifferenceText(), c.difference) << c.label;
             EXPECT_EQ(dialog.Preview(false) != nullptr, c.form == IDD_REPLACE_CONFIRM_PICTURES) << c.label;
+            if (QWidget* line = dialog.Item(IDC_REPLACE_INCOMING_PICTURE)) {
+                const std::string colour = *c.colour ? std::string("color: ") + c.colour : std::string();
+                EXPECT_EQ(line->styleSheet().toStdString(), colour) << c.label;
+            }
             if (c.described) {
-                EXPECT_FALSE(GetDlgItemText(&dialog, IDC_REPLACE_EXISTING_PICTURE).empty()) << c.label;
-                EXPECT_FALSE(GetDlgItemText(&dialog, IDC_REPLACE_INCOMING_PICTURE).empty()) << c.label;
+                auto size = [](int width) { return std::to_string(width) + "x" + std::to_string(width * 3 / 4); };
+                EXPECT_NE(GetDlgItemText(&dialog, IDC_REPLACE_EXISTING_PICTURE).find(size(c.existingWidth)),
+                          std::string::npos)
+                    << c.label;
+                EXPECT_NE(GetDlgItemText(&dialog, IDC_REPLACE_INCOMING_PICTURE).find(size(c.incomingWidth)),
+                          std::string::npos)
+                    << c.label;
             }
         });
     }
