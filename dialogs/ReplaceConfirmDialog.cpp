@@ -334,10 +334,11 @@ int ConfirmFileReplace(HWND owner, DataManager::ReplaceConfirmRequest& request)
 }
 
 CReplaceConfirmDlg::CReplaceConfirmDlg(QWidget* parent, DataManager::ReplaceConfirmRequest& request)
-    : DialogBase(parent), request_(request)
+    : DialogBase(parent), request_(request), source_(request.source)
 {
     existingPath_ = request.target + "/" + request.fileName;
-    sourcePath_ = request.source ? request.source->GetPath() : std::string();
+    sourcePath_ = source_ ? source_->GetPath() : std::string();
+    UseExtractedMember();
     existingImage_ = OpenPicture(existingPath_);
     incomingImage_ = OpenPicture(sourcePath_);
     if (existingImage_ || incomingImage_)
@@ -409,7 +410,7 @@ BOOL CReplaceConfirmDlg::OnInitDialog()
     SetDlgItemText(this, IDC_REPLACE_INCOMING_NAME, NamePart(sourcePath_).c_str());
     newName_->setText(QString::fromStdString(NamePart(existingPath_)));
     FillComparison();
-    EnableDlgItem(this, IDC_REPLACE_DELETE_INCOMING, request_.source && request_.source->CanDelete());
+    EnableDlgItem(this, IDC_REPLACE_DELETE_INCOMING, source_ && source_->CanDelete());
     if (form_ == IDD_REPLACE_CONFIRM_PICTURES)
         CreatePreviews();
     if (QWidget* replace = Item(DataManager::kReplaceFile))
@@ -440,6 +441,22 @@ void CReplaceConfirmDlg::FillComparison()
     for (int id : {IDC_REPLACE_EXISTING_FACTS, IDC_REPLACE_INCOMING_FACTS})
         if (QWidget* line = Item(id); line && !factsColour_.empty())
             line->setStyleSheet(QString("color: %1").arg(QString::fromLatin1(factsColour_.c_str())));
+}
+
+void CReplaceConfirmDlg::UseExtractedMember()
+{
+    // An archive member has no file of its own: it is shown, compared and deleted as the file
+    // its archive extracts it to.
+    if (!source_)
+        return;
+    RefCountPtr<CVirtualFolder> folder = source_->GetFolder();
+    std::string extracted;
+    if (!folder || !folder->IsArchiveFolder() || !source_->GetDisplayName(extracted, 1) || extracted.empty())
+        return;
+    sourcePath_ = extracted;
+    if (request_.context)
+        if (DirEntryRefCountPtr entry = request_.context->GetEntry(extracted))
+            source_ = entry;
 }
 
 std::string CReplaceConfirmDlg::ComparePictureDescriptions()
@@ -556,13 +573,12 @@ void CReplaceConfirmDlg::Delete(bool incoming)
 {
     ::CDataManagerContext* context = request_.context;
     const std::string path = incoming ? sourcePath_ : existingPath_;
-    DirEntryRefCountPtr entry =
-        incoming ? request_.source : (context ? context->GetEntry(path) : DirEntryRefCountPtr());
+    DirEntryRefCountPtr entry = incoming ? source_ : (context ? context->GetEntry(path) : DirEntryRefCountPtr());
     DirEntryRefCountPtr parent = context ? context->GetEntry(FolderPart(path)) : DirEntryRefCountPtr();
     RefCountPtr<CVirtualFolder> folder;
     if (parent)
         parent->OpenAsFolder(folder);
-    if (!entry || !folder)
+    if (!entry || !folder || !context)
         return;
     FileOperationRequest deletion;
     deletion.owner = WindowHandle(this);

@@ -110,6 +110,7 @@ private:
     void Rename();
     void Delete(bool incoming);
     void FillComparison();
+    void UseExtractedMember();
     std::string ComparePictureDescriptions();
     void CreatePreviews();
     void ApplyViewMode();
@@ -120,6 +121,8 @@ private:
     void StopPreview(bool incoming);
 
     DataManager::ReplaceConfirmRequest& request_;
+    // The incoming file: the request's entry, or the extracted file of an archive member.
+    DirEntryRefCountPtr source_;
     std::string existingPath_;
     std::string sourcePath_;
     std::string factsColour_;

@@ -7,7 +7,9 @@
 
 #include "core/Options.h"
 #include "core/OptionsPanes.h"
+#include "model/VirtualFolder.h"
 #include "model/testing/TestContext.h"
+#include "platform/files/Paths.h"
 #include "platform/ui/TestHarness.h"
 #include "plugins/host/PlugInManager.h"
 #include "plugins/host/testing/TestPlugInManager.h"
@@ -24,6 +26,30 @@
 #include <functional>
 
 namespace {
+
+// Where the archive below extracts its members.
+std::string extractedFolder;
+
+// An archive that lists nothing and extracts each member to extractedFolder.
+class ExtractingArchive : public CVirtualFolder {
+public:
+    ExtractingArchive(RefCountPtr<CVirtualFolder> parent, const std::string& path)
+        : CVirtualFolder(std::move(parent), path, std::string(files::FileName(path)), kArchive)
+    {
+    }
+    int EnumerateChildren(AssetRecordTable&, ItemIDListTable&, CDataManagerContext*, int) override { return 1; }
+    int IsArchiveFolder() override { return 1; }
+    int GetDisplayPath(const std::string& path, std::string& out, int flags, int, int) override
+    {
+        out = extractedFolder + "/" + std::string(files::FileName(path));
+        return 1;
+    }
+};
+
+CVirtualFolder* MakeExtractingArchive(RefCountPtr<CVirtualFolder> parent, const std::string& path)
+{
+    return new ExtractingArchive(std::move(parent), path);
+}
 
 class ReplacePreviewsTest : public ::testing::Test {
 protected:
@@ -128,6 +154,32 @@ TEST_F(ReplacePreviewsTest, TheFormAndItsComparisonFollowWhatOpensAsAPicture)
             }
         });
     }
+}
+
+TEST_F(ReplacePreviewsTest, AnArchiveMemberIsComparedAsTheFileItsArchiveExtracts)
+{
+    plugIns_.ClaimArchive("zip");
+    SetArchiveFolderMaker(&MakeExtractingArchive);
+    struct Unset {
+        ~Unset() { SetArchiveFolderMaker(nullptr); }
+    } unset;
+    std::ofstream(from_.file("pack.zip")) << "not listed";
+    extractedFolder = from_.file("extracted");
+    std::filesystem::create_directories(extractedFolder);
+    Ppm(extractedFolder + "/a.ppm", 80, 60);
+    Ppm(to_.file("a.ppm"), 40, 30);
+    DataManager::ReplaceConfirmRequest request = Request("a.ppm");
+    request.source = context_.GetEntry(from_.file("pack.zip") + "/a.ppm");
+    ASSERT_TRUE(request.source);
+    const DirEntryRefCountPtr member = request.source;
+    Run(request, [&](CReplaceConfirmDlg& dialog) {
+        EXPECT_EQ(dialog.Form(), IDD_REPLACE_CONFIRM_PICTURES);
+        EXPECT_EQ(GetDlgItemText(&dialog, IDC_REPLACE_INCOMING_FOLDER), extractedFolder);
+        EXPECT_NE(GetDlgItemText(&dialog, IDC_REPLACE_INCOMING_PICTURE).find("80x60"), std::string::npos);
+        EXPECT_NE(dialog.DifferenceText().find("來源圖檔的尺寸更大。"), std::string::npos) << dialog.DifferenceText();
+    });
+    // The caller's request keeps its own entry.
+    EXPECT_EQ(request.source.Get(), member.Get());
 }
 
 TEST_F(ReplacePreviewsTest, BothPreviewsLoadTheirPicturesFittedAsThumbnails)
