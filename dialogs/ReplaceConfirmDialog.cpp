@@ -2,11 +2,19 @@
 
 #include "core/Options.h"
 #include "core/OptionsPanes.h"
+#include "core/OptionsViewer.h"
 #include "core/PathUtils.h"
+#include "dialogs/ReplacePreviews.h"
 #include "model/DirEntry.h"
 #include "model/FileOperation.h"
+#include "model/FolderFactory.h"
 #include "model/VirtualFolder.h"
 #include "platform/resources/Resources.h"
+#include "platform/ui/ImageResources.h"
+#include "plugins/host/Image.h"
+#include "plugins/host/ImageClipboard.h"
+#include "plugins/host/PageData.h"
+#include "plugins/host/PlugInManager.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,9 +24,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 #include <sys/stat.h>
@@ -66,11 +79,56 @@ const StringResource kStrings[] = {
     {IDS_PICTURE_TYPES_DIFFER, "圖檔類型不相同。"},
     {IDS_SOURCE_BIGGER, "來源檔案更大。"},
     {IDS_SOURCE_NEWER, "來源檔案較新"},
+    {ID_REPLACE_WHOLE_PICTURES, "顯示整圖"},
+    {ID_REPLACE_NO_PICTURES, "無圖檔"},
+    {ID_REPLACE_SCROLL_UNISON, "同步捲動"},
+    {ID_REPLACE_THUMBNAILS, "顯示縮圖"},
 };
+
+enum : UINT {
+    IDI_REPLACE_VIEW_OPTIONS = 321,
+    IDI_REPLACE_ZOOM_IN = 322,
+    IDI_REPLACE_ZOOM_OUT = 323,
+    IDI_REPLACE_FIT = 324,
+};
+
+// The view buttons' glyph where the desktop's theme has no icon of that name.
+QImage ViewButtonGlyph(UINT id)
+{
+    QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setPen(QPen(Qt::black, 2));
+    switch (id) {
+    case IDI_REPLACE_ZOOM_IN:
+        painter.drawLine(8, 3, 8, 13);
+        [[fallthrough]];
+    case IDI_REPLACE_ZOOM_OUT:
+        painter.drawLine(3, 8, 13, 8);
+        break;
+    case IDI_REPLACE_FIT:
+        painter.drawRect(3, 3, 10, 10);
+        break;
+    default:
+        for (int x : {3, 8, 13})
+            painter.drawPoint(x, 8);
+        break;
+    }
+    return image;
+}
 
 HINSTANCE ReplaceModule()
 {
-    static HINSTANCE module = RegisterStringTable("LumvexReplace", kStrings, std::size(kStrings));
+    static HINSTANCE module = [] {
+        HINSTANCE instance = RegisterStringTable("LumvexReplace", kStrings, std::size(kStrings));
+        const std::pair<UINT, const char*> icons[] = {{IDI_REPLACE_VIEW_OPTIONS, "view-more"},
+                                                      {IDI_REPLACE_ZOOM_IN, "zoom-in"},
+                                                      {IDI_REPLACE_ZOOM_OUT, "zoom-out"},
+                                                      {IDI_REPLACE_FIT, "zoom-fit-best"}};
+        for (const auto& [id, theme] : icons)
+            RegisterIconGroup(instance, id, {ViewButtonGlyph(id)}, theme);
+        return instance;
+    }();
     return module;
 }
 
@@ -185,6 +243,68 @@ std::string MetadataDifference(const ReplacePictureFacts& existing, const Replac
     return {};
 }
 
+constexpr double kZoomStep = 1.4142135623730951;
+constexpr double kMinZoom = 0.01;
+constexpr double kMaxZoom = 100.0;
+// The previews start loading a moment after the dialog shows, so that it appears at once.
+constexpr int kPreviewDelayMs = 30;
+// What the previews send when a load ends.
+constexpr UINT kPreviewNotify = 1123;
+
+// The picture at path when a decoder takes it, else null.
+std::unique_ptr<Image> OpenPicture(const std::string& path)
+{
+    PlugInManager* manager = GetFolderModelPlugIns().GetManager();
+    if (!manager || path.empty())
+        return nullptr;
+    auto image = std::make_unique<Image>(*manager, path.c_str());
+    if (image->Open() != 0 || image->GetPageCount() <= 0)
+        return nullptr;
+    return image;
+}
+
+// A tag's text form: its number, type and value bytes.
+std::string TagText(const MetadataItem& item)
+{
+    std::string text = std::to_string(item.tag) + ":" + std::to_string(item.type) + ":";
+    text.append(item.value.begin(), item.value.end());
+    return text;
+}
+
+ReplacePictureFacts PictureFacts(Image& image)
+{
+    ReplacePictureFacts facts;
+    facts.format = image.GetFormatCode();
+    facts.width = image.GetPageWidth(0);
+    facts.height = image.GetPageHeight(0);
+    facts.bitsPerPixel = image.GetPageBitsPerPixel(0);
+    facts.pages = image.GetPageCount();
+    for (int page = 0; page < std::min(facts.pages, kMaxComparedPages); ++page) {
+        const Metadata* metadata = image.GetPageMetadata(page);
+        facts.pageHasMetadata.push_back(metadata && metadata->GetCount() > 0);
+        std::vector<std::string> tags;
+        for (int i = 0; metadata && i < metadata->GetCount(); ++i)
+            if (const MetadataItem* item = metadata->GetItem(i))
+                tags.push_back(TagText(*item));
+        facts.pageTags.push_back(std::move(tags));
+    }
+    return facts;
+}
+
+// Format, size, depth and pages; the name is shown beside it already.
+std::string PictureLine(Image& image)
+{
+    PlugInManager* manager = GetFolderModelPlugIns().GetManager();
+    return BuildImageInfoText(*manager, nullptr, image.GetFormatCode(), image.GetPageWidth(0), image.GetPageHeight(0),
+                              image.GetPageBitsPerPixel(0), image.GetPageCount(), false, false, true);
+}
+
+void Colour(QWidget* dialog, int id, const std::string& colour)
+{
+    if (QWidget* line = GetDlgItem(dialog, id); line && !colour.empty())
+        line->setStyleSheet(QString("color: %1").arg(QString::fromLatin1(colour.c_str())));
+}
+
 } // namespace
 
 PictureDifference ComparePictures(const ReplacePictureFacts& existing, const ReplacePictureFacts& incoming)
@@ -214,10 +334,15 @@ int ConfirmFileReplace(HWND owner, DataManager::ReplaceConfirmRequest& request)
 }
 
 CReplaceConfirmDlg::CReplaceConfirmDlg(QWidget* parent, DataManager::ReplaceConfirmRequest& request)
-    : DialogBase(parent), request_(request)
+    : DialogBase(parent), request_(request), source_(request.source)
 {
     existingPath_ = request.target + "/" + request.fileName;
-    sourcePath_ = request.source ? request.source->GetPath() : std::string();
+    sourcePath_ = source_ ? source_->GetPath() : std::string();
+    UseExtractedMember();
+    existingImage_ = OpenPicture(existingPath_);
+    incomingImage_ = OpenPicture(sourcePath_);
+    if (existingImage_ || incomingImage_)
+        form_ = IDD_REPLACE_CONFIRM_PICTURES;
     setWindowTitle(QString::fromUtf8(kCaption));
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
@@ -228,6 +353,27 @@ CReplaceConfirmDlg::CReplaceConfirmDlg(QWidget* parent, DataManager::ReplaceConf
     AddLabel(this, grid, IDC_REPLACE_INCOMING_FOLDER, 0, 1);
     AddLabel(this, grid, IDC_REPLACE_INCOMING_NAME, 1, 1);
     AddLabel(this, grid, IDC_REPLACE_INCOMING_FACTS, 2, 1);
+    if (form_ == IDD_REPLACE_CONFIRM_PICTURES) {
+        AddLabel(this, grid, IDC_REPLACE_EXISTING_PICTURE, 3, 0);
+        AddLabel(this, grid, IDC_REPLACE_INCOMING_PICTURE, 3, 1);
+        existingFrame_ = new QWidget(this);
+        incomingFrame_ = new QWidget(this);
+        SetDlgCtrlID(existingFrame_, IDC_REPLACE_EXISTING_FRAME);
+        SetDlgCtrlID(incomingFrame_, IDC_REPLACE_INCOMING_FRAME);
+        for (QWidget* frame : {existingFrame_, incomingFrame_})
+            frame->setMinimumSize(200, 160);
+        grid->addWidget(existingFrame_, 4, 0);
+        grid->addWidget(incomingFrame_, 4, 1);
+        auto* views = new QHBoxLayout;
+        layout->addLayout(views);
+        const std::pair<int, UINT> buttons[] = {{IDC_REPLACE_ZOOM_OUT, IDI_REPLACE_ZOOM_OUT},
+                                                {IDC_REPLACE_ZOOM_IN, IDI_REPLACE_ZOOM_IN},
+                                                {IDC_REPLACE_FIT, IDI_REPLACE_FIT},
+                                                {IDC_REPLACE_VIEW_OPTIONS, IDI_REPLACE_VIEW_OPTIONS}};
+        for (const auto& [id, icon] : buttons)
+            AddButton(this, views, id, "")
+                ->setIcon(QIcon(QPixmap::fromImage(LoadIconImage(ReplaceModule(), icon, 16, 16))));
+    }
     auto* deletes = new QHBoxLayout;
     layout->addLayout(deletes);
     AddButton(this, deletes, IDC_REPLACE_DELETE_EXISTING, "刪除");
@@ -264,7 +410,9 @@ BOOL CReplaceConfirmDlg::OnInitDialog()
     SetDlgItemText(this, IDC_REPLACE_INCOMING_NAME, NamePart(sourcePath_).c_str());
     newName_->setText(QString::fromStdString(NamePart(existingPath_)));
     FillComparison();
-    EnableDlgItem(this, IDC_REPLACE_DELETE_INCOMING, request_.source && request_.source->CanDelete());
+    EnableDlgItem(this, IDC_REPLACE_DELETE_INCOMING, source_ && source_->CanDelete());
+    if (form_ == IDD_REPLACE_CONFIRM_PICTURES)
+        CreatePreviews();
     if (QWidget* replace = Item(DataManager::kReplaceFile))
         replace->setFocus();
     return TRUE;
@@ -285,12 +433,50 @@ void CReplaceConfirmDlg::FillComparison()
         text += Text(incoming.modified > existing.modified ? IDS_SOURCE_NEWER : IDS_TARGET_NEWER) + " ";
         factsColour_ = kRed;
     }
+    text += ComparePictureDescriptions();
+    const bool bothPictures = form_ == IDD_REPLACE_CONFIRM_PICTURES && existingImage_ && incomingImage_;
     if (text.empty())
-        text = Text(IDS_SAME_FILES);
+        text = Text(bothPictures ? IDS_SAME_PICTURES : IDS_SAME_FILES);
     SetDlgItemText(this, IDC_REPLACE_DIFFERENCE, text.c_str());
     for (int id : {IDC_REPLACE_EXISTING_FACTS, IDC_REPLACE_INCOMING_FACTS})
         if (QWidget* line = Item(id); line && !factsColour_.empty())
             line->setStyleSheet(QString("color: %1").arg(QString::fromLatin1(factsColour_.c_str())));
+}
+
+void CReplaceConfirmDlg::UseExtractedMember()
+{
+    // An archive member has no file of its own: it is shown, compared and deleted as the file
+    // its archive extracts it to.
+    if (!source_)
+        return;
+    RefCountPtr<CVirtualFolder> folder = source_->GetFolder();
+    std::string extracted;
+    if (!folder || !folder->IsArchiveFolder() || !source_->GetDisplayName(extracted, 1) || extracted.empty())
+        return;
+    sourcePath_ = extracted;
+    if (request_.context)
+        if (DirEntryRefCountPtr entry = request_.context->GetEntry(extracted))
+            source_ = entry;
+}
+
+std::string CReplaceConfirmDlg::ComparePictureDescriptions()
+{
+    if (form_ != IDD_REPLACE_CONFIRM_PICTURES)
+        return {};
+    if (existingImage_)
+        SetDlgItemText(this, IDC_REPLACE_EXISTING_PICTURE, PictureLine(*existingImage_).c_str());
+    if (incomingImage_)
+        SetDlgItemText(this, IDC_REPLACE_INCOMING_PICTURE, PictureLine(*incomingImage_).c_str());
+    if (!existingImage_ || !incomingImage_)
+        return {};
+    const PictureDifference difference = ComparePictures(PictureFacts(*existingImage_), PictureFacts(*incomingImage_));
+    for (int id : {IDC_REPLACE_EXISTING_PICTURE, IDC_REPLACE_INCOMING_PICTURE})
+        Colour(this, id, difference.descriptionColour);
+    std::string text;
+    for (const std::string& line : {difference.type, difference.dimensionsOrMetadata})
+        if (!line.empty())
+            text += line + " ";
+    return text;
 }
 
 std::string CReplaceConfirmDlg::DifferenceText() const
@@ -313,6 +499,29 @@ bool CReplaceConfirmDlg::OnCommand(UINT id)
     case IDC_REPLACE_DELETE_EXISTING:
     case IDC_REPLACE_DELETE_INCOMING:
         Delete(id == IDC_REPLACE_DELETE_INCOMING);
+        return true;
+    case IDC_REPLACE_ZOOM_IN:
+        Zoom(kZoomStep);
+        return true;
+    case IDC_REPLACE_ZOOM_OUT:
+        Zoom(1 / kZoomStep);
+        return true;
+    case IDC_REPLACE_FIT:
+        ApplyViewMode();
+        RestartPreviews();
+        return true;
+    case IDC_REPLACE_VIEW_OPTIONS:
+        if (form_ == IDD_REPLACE_CONFIRM_PICTURES) {
+            std::unique_ptr<QMenu> menu(BuildViewMenu());
+            if (QAction* chosen = menu->exec(QCursor::pos()))
+                ChooseViewOption(chosen->data().toUInt());
+        }
+        return true;
+    case ID_REPLACE_WHOLE_PICTURES:
+    case ID_REPLACE_NO_PICTURES:
+    case ID_REPLACE_SCROLL_UNISON:
+    case ID_REPLACE_THUMBNAILS:
+        ChooseViewOption(id);
         return true;
     default:
         return DialogBase::OnCommand(id);
@@ -364,12 +573,12 @@ void CReplaceConfirmDlg::Delete(bool incoming)
 {
     ::CDataManagerContext* context = request_.context;
     const std::string path = incoming ? sourcePath_ : existingPath_;
-    DirEntryRefCountPtr entry = incoming ? request_.source : (context ? context->GetEntry(path) : DirEntryRefCountPtr());
+    DirEntryRefCountPtr entry = incoming ? source_ : (context ? context->GetEntry(path) : DirEntryRefCountPtr());
     DirEntryRefCountPtr parent = context ? context->GetEntry(FolderPart(path)) : DirEntryRefCountPtr();
     RefCountPtr<CVirtualFolder> folder;
     if (parent)
         parent->OpenAsFolder(folder);
-    if (!entry || !folder)
+    if (!entry || !folder || !context)
         return;
     FileOperationRequest deletion;
     deletion.owner = WindowHandle(this);
@@ -390,10 +599,200 @@ void CReplaceConfirmDlg::Delete(bool incoming)
                 deletion.flags |= FILEOP_NO_CONFIRM_READONLY;
         }
     }
+    // The decode thread reads the file that is about to go.
+    StopPreview(incoming);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     int result = 0;
     context->RunFileOperation(&deletion, false, &result);
     QApplication::restoreOverrideCursor();
     if (!Facts(path).found)
         EndDialog(DataManager::kSkipFile);
+}
+
+CReplaceConfirmDlg::~CReplaceConfirmDlg() = default;
+
+namespace {
+
+int ShowImagesMode(COptions* options)
+{
+    if (!options)
+        return kReplaceThumbnails;
+    LockHolder<CMoveCopyOptions> moveCopy(options->GetMoveCopyOptions());
+    return moveCopy.Get() ? moveCopy->showImages : kReplaceThumbnails;
+}
+
+} // namespace
+
+void CReplaceConfirmDlg::CreatePreviews()
+{
+    if (request_.options) {
+        LockHolder<CMoveCopyOptions> moveCopy(request_.options->GetMoveCopyOptions());
+        if (moveCopy.Get())
+            scrollUnison_ = moveCopy->scrollUnison != 0;
+    }
+    existingView_ = std::make_unique<MCImageView>(existingFrame_, &scrollUnison_);
+    incomingView_ = std::make_unique<MCImageView>(incomingFrame_, &scrollUnison_);
+    existingView_->SetPartner(incomingView_.get());
+    incomingView_->SetPartner(existingView_.get());
+    for (MCImageView* view : {existingView_.get(), incomingView_.get()})
+        view->SetNotifyWindow(WindowHandle(this), kPreviewNotify);
+    ApplyViewMode();
+    QTimer::singleShot(kPreviewDelayMs, this, [this] {
+        if (ShowImagesMode(request_.options) == kReplaceNoPictures)
+            return;
+        // The frames have their final size by now: thumbnails fit into it.
+        ApplyViewMode();
+        RestartPreviews();
+    });
+    EnableZoomButtons();
+}
+
+LRESULT CReplaceConfirmDlg::WindowProc(Message& message)
+{
+    if (message.message != kPreviewNotify)
+        return DialogBase::WindowProc(message);
+    for (QWidget* frame : {existingFrame_, incomingFrame_})
+        if (frame)
+            frame->update();
+    return 0;
+}
+
+void CReplaceConfirmDlg::ApplyViewMode()
+{
+    if (!existingView_)
+        return;
+    const int mode = ShowImagesMode(request_.options);
+    double gamma = 1.0;
+    int dither8 = 1;
+    int dither16 = 1;
+    if (request_.options) {
+        LockHolder<CDisplayOptions> display(request_.options->GetDisplayOptions());
+        if (display.Get()) {
+            if (display->useGamma && display->gammaVal > 0)
+                gamma = display->gammaVal;
+            dither8 = display->dither8;
+            dither16 = display->dither16;
+        }
+    }
+    const std::pair<MCImageView*, Image*> views[] = {{existingView_.get(), existingImage_.get()},
+                                                     {incomingView_.get(), incomingImage_.get()}};
+    for (const auto& [view, image] : views) {
+        QWidget* window = view->GetImageWindow();
+        if (mode == kReplaceNoPictures) {
+            view->StopLoading();
+            window->hide();
+            continue;
+        }
+        view->SetGamma(gamma);
+        view->SetDitherModes(dither8, dither16);
+        view->SetImage(nullptr, kSetImageNoRepaint, -1);
+        view->SetImage(image, kSetImageNoRepaint, -1);
+        QWidget* frame =
+            GetDlgItem(this, view == existingView_.get() ? IDC_REPLACE_EXISTING_FRAME : IDC_REPLACE_INCOMING_FRAME);
+        if (mode == kReplaceThumbnails)
+            view->SetDisplaySize(std::max(frame->width(), 1), std::max(frame->height(), 1));
+        else
+            view->SetZoom(1.0);
+        view->UpdateScrollLimits();
+        view->ScrollTo(POINT{0, 0});
+        view->CenterImageWindow();
+        window->update();
+    }
+    EnableZoomButtons();
+}
+
+void CReplaceConfirmDlg::RestartPreviews()
+{
+    if (!existingView_ || ShowImagesMode(request_.options) == kReplaceNoPictures)
+        return;
+    for (MCImageView* view : {existingView_.get(), incomingView_.get()}) {
+        if (!view->GetImage())
+            continue;
+        view->GetImageWindow()->show();
+        view->StopLoading();
+        view->StartLoading(0, kRowsTimeSliced);
+    }
+}
+
+void CReplaceConfirmDlg::StopPreview(bool incoming)
+{
+    if (MCImageView* view = Preview(incoming); view && view->IsLoading())
+        view->StopLoading();
+}
+
+void CReplaceConfirmDlg::Zoom(double factor)
+{
+    if (!existingView_ || ShowImagesMode(request_.options) == kReplaceNoPictures)
+        return;
+    for (MCImageView* view : {existingView_.get(), incomingView_.get()}) {
+        if (!view->GetImage())
+            continue;
+        view->SetZoom(std::clamp(view->GetZoom() * factor, kMinZoom, kMaxZoom));
+        view->UpdateScrollLimits();
+        view->CenterImageWindow();
+        view->GetImageWindow()->update();
+    }
+    EnableZoomButtons();
+}
+
+void CReplaceConfirmDlg::EnableZoomButtons()
+{
+    if (!existingView_)
+        return;
+    const bool shown = ShowImagesMode(request_.options) != kReplaceNoPictures;
+    bool canZoomIn = shown;
+    bool canZoomOut = shown;
+    for (MCImageView* view : {existingView_.get(), incomingView_.get()}) {
+        if (!view->GetImage())
+            continue;
+        canZoomIn = canZoomIn && view->GetZoom() < kMaxZoom;
+        canZoomOut = canZoomOut && view->GetZoom() > kMinZoom;
+    }
+    EnableDlgItem(this, IDC_REPLACE_ZOOM_IN, canZoomIn);
+    EnableDlgItem(this, IDC_REPLACE_ZOOM_OUT, canZoomOut);
+    EnableDlgItem(this, IDC_REPLACE_FIT, shown);
+}
+
+QMenu* CReplaceConfirmDlg::BuildViewMenu()
+{
+    auto* menu = new QMenu(this);
+    const int mode = ShowImagesMode(request_.options);
+    auto add = [&](UINT id, bool ticked) {
+        QAction* action = menu->addAction(QString::fromUtf8(Text(id).c_str()));
+        action->setData(id);
+        action->setCheckable(true);
+        action->setChecked(ticked);
+        return action;
+    };
+    add(ID_REPLACE_NO_PICTURES, mode == kReplaceNoPictures);
+    add(ID_REPLACE_THUMBNAILS, mode == kReplaceThumbnails);
+    add(ID_REPLACE_WHOLE_PICTURES, mode == kReplaceWholePictures);
+    menu->addSeparator();
+    add(ID_REPLACE_SCROLL_UNISON, scrollUnison_)->setEnabled(mode != kReplaceNoPictures);
+    return menu;
+}
+
+void CReplaceConfirmDlg::ChooseViewOption(UINT id)
+{
+    if (!existingView_)
+        return;
+    if (id == ID_REPLACE_SCROLL_UNISON) {
+        scrollUnison_ = !scrollUnison_;
+        if (request_.options) {
+            LockHolder<CMoveCopyOptions> moveCopy(request_.options->GetMoveCopyOptions());
+            if (moveCopy.Get())
+                moveCopy->scrollUnison = scrollUnison_ ? 1 : 0;
+        }
+        return;
+    }
+    const int mode = id == ID_REPLACE_NO_PICTURES  ? kReplaceNoPictures
+                     : id == ID_REPLACE_THUMBNAILS ? kReplaceThumbnails
+                                                   : kReplaceWholePictures;
+    if (request_.options) {
+        LockHolder<CMoveCopyOptions> moveCopy(request_.options->GetMoveCopyOptions());
+        if (moveCopy.Get())
+            moveCopy->showImages = mode;
+    }
+    ApplyViewMode();
+    RestartPreviews();
 }

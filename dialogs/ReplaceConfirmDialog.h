@@ -12,12 +12,16 @@
 #include "datamanager/DataManagerContext.h"
 #include "platform/ui/Dialogs.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
+class Image;
+class MCImageView;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 
 enum : int {
     IDD_REPLACE_CONFIRM = 220,
@@ -33,7 +37,25 @@ enum : int {
     IDC_REPLACE_INCOMING_FACTS = 3757,
     IDC_REPLACE_APPLY_TO_ALL = 3758,
     IDC_REPLACE_DIFFERENCE = 3759,
+    // The picture form: both pictures in previews that zoom together.
+    IDD_REPLACE_CONFIRM_PICTURES = 221,
+    IDC_REPLACE_EXISTING_PICTURE = 3761,
+    IDC_REPLACE_EXISTING_FRAME = 3762,
+    IDC_REPLACE_ZOOM_OUT = 3763,
+    IDC_REPLACE_ZOOM_IN = 3764,
+    IDC_REPLACE_FIT = 3765,
+    IDC_REPLACE_VIEW_OPTIONS = 3766,
+    IDC_REPLACE_INCOMING_FRAME = 3767,
+    IDC_REPLACE_INCOMING_PICTURE = 3768,
+    // The view-options menu's commands.
+    ID_REPLACE_WHOLE_PICTURES = 1138,
+    ID_REPLACE_NO_PICTURES = 1139,
+    ID_REPLACE_SCROLL_UNISON = 1140,
+    ID_REPLACE_THUMBNAILS = 1141,
 };
+
+// MoveCopyShowImages: how the previews show the pictures.
+enum : int { kReplaceNoPictures = 0, kReplaceThumbnails = 1, kReplaceWholePictures = 2 };
 
 // What the picture form compares of a picture: its format code, size, depth and pages, and for
 // each page whether it has metadata and its tags' text forms in order.
@@ -65,25 +87,54 @@ int ConfirmFileReplace(HWND owner, DataManager::ReplaceConfirmRequest& request);
 class CReplaceConfirmDlg : public DialogBase {
 public:
     CReplaceConfirmDlg(QWidget* parent, DataManager::ReplaceConfirmRequest& request);
+    ~CReplaceConfirmDlg() override;
 
     BOOL OnInitDialog() override;
     bool OnCommand(UINT id) override;
     void OnCancel() override { EndDialog(DataManager::kCancelFiles); }
+    LRESULT WindowProc(Message& message) override;
 
     // The line that says how the two files differ, and the colour of the size/date lines
     // ("" when they keep the default).
     std::string DifferenceText() const;
     std::string FactsColour() const { return factsColour_; }
 
+    // 221 when either file opened as a picture, else 220.
+    int Form() const { return form_; }
+    // The existing file's preview, or the incoming one's; null in form 220.
+    MCImageView* Preview(bool incoming) const { return incoming ? incomingView_.get() : existingView_.get(); }
+    // The view-options menu as it would pop up now (the caller owns it).
+    QMenu* BuildViewMenu();
+
 private:
     void Rename();
     void Delete(bool incoming);
     void FillComparison();
+    void UseExtractedMember();
+    std::string ComparePictureDescriptions();
+    void CreatePreviews();
+    void ApplyViewMode();
+    void RestartPreviews();
+    void Zoom(double factor);
+    void EnableZoomButtons();
+    void ChooseViewOption(UINT id);
+    void StopPreview(bool incoming);
 
     DataManager::ReplaceConfirmRequest& request_;
+    // The incoming file: the request's entry, or the extracted file of an archive member.
+    DirEntryRefCountPtr source_;
     std::string existingPath_;
     std::string sourcePath_;
     std::string factsColour_;
     QCheckBox* applyToAll_ = nullptr;
     QLineEdit* newName_ = nullptr;
+    int form_ = IDD_REPLACE_CONFIRM;
+    std::unique_ptr<Image> existingImage_;
+    std::unique_ptr<Image> incomingImage_;
+    QWidget* existingFrame_ = nullptr;
+    QWidget* incomingFrame_ = nullptr;
+    bool scrollUnison_ = true;
+    // The views go before the images they show.
+    std::unique_ptr<MCImageView> existingView_;
+    std::unique_ptr<MCImageView> incomingView_;
 };
