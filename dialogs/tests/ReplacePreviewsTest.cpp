@@ -267,7 +267,8 @@ TEST_F(ReplacePreviewsTest, PanningOnePreviewScrollsItsPartnerWhileScrollingIsSy
 
         dialog.OnCommand(ID_REPLACE_SCROLL_UNISON);
         const POINT before = incoming->GetOrigin();
-        pan(10, 10);
+        // Back toward the top left: the first pan may have reached the scroll limit.
+        pan(-10, -10);
         EXPECT_NE(existing->GetOrigin().x, moved.x);
         EXPECT_EQ(incoming->GetOrigin().x, before.x);
         EXPECT_EQ(incoming->GetOrigin().y, before.y);
