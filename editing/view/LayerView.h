@@ -171,6 +171,11 @@ public:
     // The window the notifications go to instead of the main window (a program with several
     // main windows); null restores the main window.
     void SetNotifyWindow(QWidget* window) { notifyWindow_ = window; }
+    // A piece the owner keeps above the picture outside the view's selection (a floating
+    // piece): a press on a picture point it covers starts a move-mode drag as a press inside
+    // the selection does. The test answers for the piece's place before the drag; null: none.
+    using PieceHitTest = std::function<bool(int x, int y)>;
+    void SetMovablePiece(PieceHitTest test) { pieceHitTest_ = std::move(test); }
     // How far the selection was dragged in move mode (picture pixels) since the last reset.
     POINT GetMoveOffset() const { return moveCurrent_; }
     void ResetMoveOffset();
@@ -339,6 +344,7 @@ private:
     UINT_PTR autoscrollTimer_ = 0, trackerTimer_ = 0;
     BOOL dragging_ = FALSE;
     POINT moveStart_{0, 0}, moveCurrent_{0, 0}, movePrevious_{0, 0};
+    PieceHitTest pieceHitTest_;
     BOOL notify_ = FALSE;
     QPointer<QWidget> notifyWindow_;
     HPALETTE palette_ = nullptr;

@@ -56,9 +56,10 @@ void CLayerView::OnLButtonDown(UINT flags, int x, int y)
     }
     panning_ = TRUE;
     pan_ = POINT{x, y};
-    if (state_.showSelection && !(flags & (MK_SHIFT | MK_CONTROL)) && state_.selectionMovable && selection_) {
+    if (state_.showSelection && !(flags & (MK_SHIFT | MK_CONTROL)) && state_.selectionMovable) {
         const POINT p = ViewToImage(x, y);
-        if (selection_->Contains(p.x - moveCurrent_.x, p.y - moveCurrent_.y))
+        const POINT at{p.x - moveCurrent_.x, p.y - moveCurrent_.y};
+        if ((selection_ && selection_->Contains(at.x, at.y)) || (pieceHitTest_ && pieceHitTest_(at.x, at.y)))
             state_.mouseMode = kModeMoveSelection;
     }
     BeginSelectionStep(flags, x, y);

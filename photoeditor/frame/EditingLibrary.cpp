@@ -106,6 +106,8 @@ void CQORPhotoEditorFrame::SetUpEditingViews()
         if (CLayerView* view = viewTabs_->GetCurrentView()) {
             view->SetNotifyWindow(this);
             view->SetNotify(TRUE);
+            // A floating piece is outside the view's selection, yet a press on it drags it.
+            view->SetMovablePiece([this](int x, int y) { return FloatingPieceCovers(x, y); });
         }
     }
     viewTabs_->SelectTab(CViewTabManager::kCurrentTab, TRUE);

@@ -64,13 +64,39 @@ void CQORPhotoEditorFrame::EndFloating()
     lastFloatingRect_ = RECT{0, 0, 0, 0};
 }
 
+// While the view drags the piece it is shown where the pointer has taken it; the position is
+// kept until the drag ends as one undoable move.
+POINT CQORPhotoEditorFrame::ShownFloatingPosition() const
+{
+    CLayerView* view = GetImageView();
+    if (!view || !view->IsButtonDown())
+        return floatingPos_;
+    ViewState state;
+    view->GetViewState(&state);
+    if (state.mouseMode != kModeMoveSelection)
+        return floatingPos_;
+    const POINT offset = view->GetMoveOffset();
+    return POINT{floatingPos_.x + offset.x, floatingPos_.y + offset.y};
+}
+
+bool CQORPhotoEditorFrame::FloatingPieceCovers(int x, int y) const
+{
+    if (!floating_ || !floatingMask_ || !floatingMask_->header || floatingMask_->header->biBitCount != 8)
+        return false;
+    const LONG px = x - floatingPos_.x;
+    const LONG py = y - floatingPos_.y;
+    if (px < 0 || py < 0 || px >= floatingMask_->GetWidth() || py >= floatingMask_->GetHeight())
+        return false;
+    return floatingMask_->Row(py)[px] != 0;
+}
+
 void CQORPhotoEditorFrame::RenderFloatingSelection()
 {
     if (!floating_ || !floatingPicture_ || !floatingMask_ || !picture_)
         return;
     ClampToolSettings(tools_);
-    const RECT piece{floatingPos_.x, floatingPos_.y, floatingPos_.x + floatingPicture_->GetWidth(),
-                     floatingPos_.y + floatingPicture_->GetHeight()};
+    const POINT at = ShownFloatingPosition();
+    const RECT piece{at.x, at.y, at.x + floatingPicture_->GetWidth(), at.y + floatingPicture_->GetHeight()};
     if (IsZero(lastFloatingRect_))
         lastFloatingRect_ = piece;
     if (!composite_) {
@@ -88,8 +114,8 @@ void CQORPhotoEditorFrame::RenderFloatingSelection()
     for (LONG y = first; y < end; ++y)
         std::memcpy(composite_->Row(y), picture_->Row(y), picture_->GetStride());
     CompositeParams params;
-    params.x = floatingPos_.x;
-    params.y = floatingPos_.y;
+    params.x = at.x;
+    params.y = at.y;
     params.mode = tools_.BlendMode;
     params.opacity = tools_.Opacity;
     CompositeDibs(composite_.get(), nullptr, floatingPicture_.get(), floatingMask_.get(), params, 0, 0);

@@ -255,6 +255,10 @@ public:
     void RecordFloatingSelection(Dib* picture, Dib* mask, const std::string& description, const POINT* position);
     void RecordFloatingMove(int x, int y, const std::string& description);
     void RenderFloatingSelection();
+    // The floating piece covers the picture point at its place (its mask, not only its box).
+    bool FloatingPieceCovers(int x, int y) const;
+    // Where the piece is shown: its place, moved by the view's drag while one lasts.
+    POINT ShownFloatingPosition() const;
     // Ends the selection: with commit as undo steps (1 when one was recorded), else at once.
     int DropSelection(bool commit);
     // The image view's drag of the selection in move mode begins at a view point: the selection

@@ -6,6 +6,7 @@
 #include "acquire/CaptureSettingsDlg.h"
 #include "comparator/addfile/AddFileBar.h"
 #include "comparator/addfile/AddFileView.h"
+#include "core/ProgressDialog.h"
 #include "core/WindowUtils.h"
 #include "editing/EditMgr.h"
 #include "imaging/Dib.h"
@@ -15,10 +16,13 @@
 #include "photoeditor/frame/EditorResources.h"
 #include "platform/ui/Dialogs.h"
 #include "plugins/host/Image.h"
+#include "plugins/host/PageData.h"
 #include "printing/PrintEntries.h"
 
 #include <QCoreApplication>
+#include <QMetaObject>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -85,21 +89,80 @@ struct PrintPictures {
     }
 };
 
+// The decode runs on the worker; the dialog belongs to the user-interface thread, so the
+// worker only posts the rows done and the dialog moves when its queue is pumped.
+class PrintDecodeProgress {
+public:
+    explicit PrintDecodeProgress(HWND owner)
+    {
+        dialog_.Create(PhotoEditorInstance(), owner, 0, 0, false);
+        dialog_.SetTitle(kPhotoEditorProductName);
+        dialog_.SetMessage(Text(IDS_PE_PREPARING_PRINT).c_str());
+        // A stopped decode would read as a damaged file; the preparation runs to its end.
+        dialog_.ShowCancelButton(false);
+    }
+    void BeginPage(int page, int pages)
+    {
+        pages_ = std::max(1, pages);
+        page_ = page;
+    }
+    static int32_t Report(void* context, int32_t done, int32_t total)
+    {
+        auto* self = static_cast<PrintDecodeProgress*>(context);
+        if (total <= 0 || !self->dialog_.Dialog())
+            return 1;
+        // Over all pages in thousandths, so a page's rows move one share of the bar.
+        const long long share = 1000LL * std::min(done, total) / total;
+        const int position = static_cast<int>((self->page_ * 1000LL + share) / self->pages_);
+        if (self->posted_.exchange(position) != position)
+            QMetaObject::invokeMethod(
+                self->dialog_.Dialog(), [self] { self->dialog_.SetProgress(self->posted_.load(), 1000); },
+                Qt::QueuedConnection);
+        return 1;
+    }
+
+private:
+    ProgressDialog dialog_;
+    std::atomic<int> pages_{1};
+    std::atomic<int> page_{0};
+    std::atomic<int> posted_{-1};
+};
+
 // Every page of the file decoded; null when it does not decode.
-std::unique_ptr<Image> DecodeForPrinting(PlugInManager& manager, const std::string& path)
+std::unique_ptr<Image> DecodeForPrinting(PlugInManager& manager, const std::string& path,
+                                         PrintDecodeProgress* progress = nullptr)
 {
     auto image = std::make_unique<Image>(manager, path.c_str());
     if (!image->CanOpen())
         return nullptr;
     image->LoadAllPageInfo();
-    const DecodeOptions options;
+    DecodeOptions options;
+    if (progress) {
+        options.progress = &PrintDecodeProgress::Report;
+        options.progressContext = progress;
+    }
     for (int page = 0; page < std::max(1, image->GetPageCount()); ++page) {
+        if (progress)
+            progress->BeginPage(page, image->GetPageCount());
         if (image->SetCurrentPage(page) != 0 || !image->Decode(options) ||
             (!image->GetPageBitmap(page) && !image->GetPageDib(page)))
             return nullptr;
     }
     image->SetCurrentPage(0);
     return image;
+}
+
+// The page shows the window's metadata without owning it: the window keeps it for saving and
+// outlives the modal print run.
+void ReferToMetadata(Image& image, int page, Metadata* metadata)
+{
+    ImagePage* record = image.GetPage(page);
+    if (!record || !metadata)
+        return;
+    if ((record->flags & kPageOwnsMetadata) && record->metadata != metadata)
+        delete record->metadata;
+    record->metadata = metadata;
+    record->flags = (record->flags & ~static_cast<DWORD>(kPageOwnsMetadata)) | kPageHasMetadata;
 }
 
 } // namespace
@@ -153,11 +216,10 @@ void CQORPhotoEditorFrame::PrintCurrentPicture()
     } else {
         std::unique_ptr<Image> image;
         {
-            WaitCursor wait;
-            SetPaneText(0, Text(IDS_PE_PREPARING_PRINT).c_str());
-            RunOnWorkerAndWait(
-                [&image, &manager = list_.PlugIns(), path = path_] { image = DecodeForPrinting(manager, path); });
-            SetPaneText(0, "");
+            PrintDecodeProgress progress(Handle());
+            RunOnWorkerAndWait([&image, &manager = list_.PlugIns(), path = path_, &progress] {
+                image = DecodeForPrinting(manager, path, &progress);
+            });
         }
         if (!image) {
             ShowWarning(IDS_PE_DAMAGED_PICTURE);
@@ -171,6 +233,9 @@ void CQORPhotoEditorFrame::PrintCurrentPicture()
             else if (record.modified || record.hasCopy)
                 run.Show(*image, page, PictureHolder(LoadPageCopy(record)));
         }
+        if (Metadata* metadata = image_ ? image_->GetPageMetadata(currentPage_) : nullptr)
+            for (int page = 0; page < image->GetPageCount(); ++page)
+                ReferToMetadata(*image, page, metadata);
         run.images.push_back(std::move(image));
     }
     PrintHeldPictures(EditorPrintRequest(Handle(), true), run.List());
@@ -185,9 +250,10 @@ void CQORPhotoEditorFrame::PrintSelectedImages()
             const std::string path = view.GetItemPath(index);
             std::unique_ptr<Image> image;
             {
-                WaitCursor wait;
-                RunOnWorkerAndWait(
-                    [&image, &manager = list_.PlugIns(), &path] { image = DecodeForPrinting(manager, path); });
+                PrintDecodeProgress progress(Handle());
+                RunOnWorkerAndWait([&image, &manager = list_.PlugIns(), &path, &progress] {
+                    image = DecodeForPrinting(manager, path, &progress);
+                });
             }
             if (!image) {
                 ShowWarning(IDS_PE_DAMAGED_PICTURE);

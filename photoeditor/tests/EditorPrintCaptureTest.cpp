@@ -24,12 +24,17 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestHarness.h"
 #include "plugins/host/Image.h"
+#include "plugins/host/PageData.h"
 #include "printing/PrintDlg.h"
 #include "printing/PrintEntries.h"
 #include "printing/tests/FakePrinters.h"
+#include "testsupport/Tools.h"
+#include "testsupport/XServer.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
+#include <QProgressBar>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -58,10 +63,13 @@ protected:
         SetPrintDialogHook([this](CPrintDlg& dialog) {
             ++dialogs;
             printed.clear();
+            printedMetadata.clear();
             for (Image* image : dialog.State().pictures) {
                 std::vector<DibHolder> pages;
-                for (int page = 0; page < image->GetPageCount(); ++page)
+                for (int page = 0; page < image->GetPageCount(); ++page) {
                     pages.push_back(PageOf(*image, page));
+                    printedMetadata.push_back(MetadataOf(*image->GetPage(page)));
+                }
                 printed.push_back(std::move(pages));
             }
             return false;
@@ -87,6 +95,22 @@ protected:
             dib.reset();
         return dib;
     }
+    // What a printed page carries of the picture's metadata: its flags, the object and the
+    // artist's name from it.
+    struct PageMetadata {
+        DWORD flags = 0;
+        const Metadata* metadata = nullptr;
+        std::string artist;
+    };
+    static PageMetadata MetadataOf(const ImagePage& page)
+    {
+        PageMetadata record{page.flags, page.metadata, {}};
+        if (const MetadataItem* item = page.metadata ? page.metadata->Find(kArtistTag) : nullptr)
+            record.artist.assign(item->value.begin(), item->value.end());
+        record.artist = record.artist.c_str();
+        return record;
+    }
+    static constexpr std::uint32_t kArtistTag = 315;
     static DibHolder Picture(int seed) { return DibHolder(editortest::MakePicture(30, 20, seed), DeleteDib); }
     static void Edit(CQORPhotoEditorFrame* frame, BYTE value)
     {
@@ -116,6 +140,7 @@ protected:
     int answer = IDNO;
     int dialogs = 0;
     std::vector<std::vector<DibHolder>> printed;
+    std::vector<PageMetadata> printedMetadata;
 };
 
 TEST_F(EditorPrintCaptureTest, EveryPageOfTheFilePrintsWithItsEdits)
@@ -145,6 +170,77 @@ TEST_F(EditorPrintCaptureTest, EveryPageOfTheFilePrintsWithItsEdits)
     EXPECT_TRUE(editortest::SamePixels(*printed[0][1], *copy)) << "the edited page from its copy";
     EXPECT_FALSE(editortest::SamePixels(*printed[0][1], *Picture(2)));
     EXPECT_TRUE(editortest::SamePixels(*printed[0][2], *Picture(3))) << "an untouched page from the file";
+}
+
+// The progress window of the preparation as it was when it went away.
+struct ClosedProgress : QObject {
+    ClosedProgress() { qApp->installEventFilter(this); }
+    ~ClosedProgress() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        auto* dialog = qobject_cast<QDialog*>(object);
+        QProgressBar* bar = dialog ? dialog->findChild<QProgressBar*>() : nullptr;
+        if (bar && event->type() == QEvent::Hide) {
+            title = dialog->windowTitle().toStdString();
+            message = dialog->findChild<QLabel*>()->text().toStdString();
+            position = bar->value();
+            maximum = bar->maximum();
+            ++closed;
+        }
+        return false;
+    }
+    std::string title;
+    std::string message;
+    int position = 0;
+    int maximum = 0;
+    int closed = 0;
+};
+
+TEST_F(EditorPrintCaptureTest, TheFileIsPreparedUnderAProgressWindowClosedBeforeTheDialog)
+{
+    const std::string path = WritePictureFile("two.tif", 4, 2);
+    CQORPhotoEditorFrame* frame = Window();
+    ASSERT_EQ(frame->OpenPicture(path, 0), 1);
+    ClosedProgress progress;
+    int closedAtDialog = -1;
+    SetPrintDialogHook([&](CPrintDlg&) {
+        closedAtDialog = progress.closed;
+        return false;
+    });
+    frame->RouteCommand(ID_PE_PRINT_PICTURE);
+    EXPECT_EQ(closedAtDialog, 1) << "the progress window ends before the print dialog";
+    EXPECT_EQ(progress.closed, 1);
+    EXPECT_EQ(progress.title, kPhotoEditorProductName);
+    EXPECT_EQ(progress.message, LoadTextWithTitle(EditorFrameResources(), IDS_PE_PREPARING_PRINT, 1024));
+    EXPECT_GT(progress.position, 0) << "the decode reports to the bar";
+    EXPECT_LE(progress.position, progress.maximum);
+    EXPECT_TRUE(frame->isEnabled());
+}
+
+TEST_F(EditorPrintCaptureTest, EveryPrintedPageRefersToTheWindowsMetadata)
+{
+    if (!testsupport::Installed("exiftool") || !testsupport::Installed("convert"))
+        GTEST_SKIP() << "needs exiftool and convert";
+    const std::string path = dir_.file("tagged.jpg");
+    ASSERT_EQ(testsupport::RunToolAnswer({"convert", "-size", "40x30", "plasma:", path}).status, 0);
+    ASSERT_EQ(testsupport::RunToolAnswer({"exiftool", "-q", "-overwrite_original", "-Artist=Qor Tester", path}).status,
+              0);
+    CQORPhotoEditorFrame* frame = Window();
+    ASSERT_EQ(frame->OpenPicture(path, 0), 1);
+    Edit(frame, 5);
+    frame->RouteCommand(ID_PE_PRINT_PICTURE);
+    ASSERT_EQ(dialogs, 1);
+    ASSERT_EQ(printedMetadata.size(), 1u);
+    const PageMetadata& page = printedMetadata[0];
+    EXPECT_TRUE(page.flags & kPageHasMetadata);
+    EXPECT_FALSE(page.flags & kPageOwnsMetadata) << "the window keeps the object for saving";
+    EXPECT_EQ(page.artist, "Qor Tester");
+
+    // The window's object outlives the print run: printing again and saving still read it.
+    frame->RouteCommand(ID_PE_PRINT_PICTURE);
+    ASSERT_EQ(printedMetadata.size(), 1u);
+    EXPECT_EQ(printedMetadata[0].metadata, page.metadata);
+    EXPECT_EQ(printedMetadata[0].artist, "Qor Tester");
 }
 
 std::string Output(const QString& program, const QStringList& arguments)

@@ -985,6 +985,48 @@ TEST_F(EditorFloatingTest, DraggingTheSelectionLiftsAndMovesIt)
     EXPECT_EQ(frame->FloatingPosition().x, 2);
 }
 
+// A piece that already floats (after Float, a paste or an undo) is dragged in the view itself,
+// whether the view is still in the selection tool's mode or in the mover's: it follows the
+// pointer while the button is held, and moves as one step when the drag ends.
+TEST_F(EditorFloatingTest, DraggingAFloatingPieceMovesIt)
+{
+    const struct {
+        const char* name;
+        int tool;
+    } cases[] = {{"after the rectangle selection tool", 2}, {"with the mover", 14}};
+    for (const auto& c : cases) {
+        CQORPhotoEditorFrame* frame = Window();
+        frame->show();
+        frame->CurrentTools().FeatherRadius = 0;
+        frame->SelectTool(c.tool);
+        frame->RecordSelectionChange(RectangleSelection(frame->Picture(), RECT{2, 2, 8, 8}), "Rectangle");
+        frame->FloatSelection(false);
+        ASSERT_TRUE(frame->IsFloating()) << c.name;
+        const DWORD piece = frame->FloatingPicture()->GetPixel(2, 2);
+        const DWORD below = frame->Picture()->GetPixel(14, 9);
+        ASSERT_NE(piece, below);
+        CLayerView* view = frame->GetImageView();
+        const POINT from = view->ImageToView(4, 4), to = view->ImageToView(14, 9);
+        view->OnLButtonDown(MK_LBUTTON, from.x, from.y);
+        view->OnMouseMove(MK_LBUTTON, to.x, to.y);
+        // While held, the window shows the piece at the pointer's place.
+        EXPECT_TRUE(uitest::RunUntil([&] { return frame->Composite()->GetPixel(14, 9) == piece; })) << c.name;
+        EXPECT_TRUE(frame->IsFloating()) << c.name << ": a press on the piece does not anchor it";
+        view->OnLButtonUp(0, to.x, to.y);
+        ASSERT_TRUE(uitest::RunUntil([&] { return frame->FloatingPosition().x != 2; })) << c.name;
+        EXPECT_EQ(frame->FloatingPosition().x, 12) << c.name;
+        EXPECT_EQ(frame->FloatingPosition().y, 7) << c.name;
+        EXPECT_STREQ(frame->GetUndoDescription(), "Move Selection") << c.name;
+        EXPECT_EQ(view->GetMoveOffset().x, 0) << c.name;
+        EXPECT_EQ(frame->Composite()->GetPixel(14, 9), piece) << c.name;
+        ASSERT_TRUE(frame->Undo()) << c.name;
+        EXPECT_EQ(frame->FloatingPosition().x, 2) << c.name;
+        EXPECT_TRUE(frame->IsFloating()) << c.name;
+        EXPECT_EQ(frame->Composite()->GetPixel(14, 9), below) << c.name << ": no trace at the dragged place";
+        frame->close();
+    }
+}
+
 // While a piece floats the outline is drawn red and white; once anchored, black and white again.
 TEST_F(EditorFloatingTest, IdleWorkColoursTheOutlineOfAFloatingPiece)
 {
