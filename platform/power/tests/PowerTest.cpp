@@ -28,11 +28,15 @@ public:
         int out[2];
         if (pipe(out) != 0)
             return;
+        // The bus's socket in the case's own temporary folder, which the run clears, not in /tmp.
+        const char* folder = std::getenv("TMPDIR");
+        const std::string listen = std::string("--address=unix:dir=") + (folder && *folder ? folder : "/tmp");
         pid_ = fork();
         if (pid_ == 0) {
             dup2(out[1], 1);
             close(out[0]);
-            execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--print-address=1", nullptr);
+            execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--print-address=1", listen.c_str(),
+                   nullptr);
             _exit(127);
         }
         close(out[1]);
