@@ -679,3 +679,19 @@ int32_t RunSelectItemsDialog(IBrowser* browser, CxChooseRequest* request)
         return LVX_CXP_ERROR;
     }
 }
+
+bool ChoosePictures(QWidget* parent, IBrowser* browser, std::vector<std::string>* paths)
+{
+    const CxChooseFilter filter{12, LVX_CX_CHOOSE_PICTURES_ONLY, 0};
+    CxChooseRequest request{};
+    request.applyFilter = 1;
+    request.parent = WindowHandle(parent);
+    request.filter = &filter;
+    CCXSelectItemsDialog dialog(parent, browser, &request);
+    const int answer = dialog.DoModal();
+    std::free(request.result);
+    if (answer != IDOK)
+        return false;
+    *paths = dialog.ChosenPaths();
+    return true;
+}

@@ -178,3 +178,7 @@ private:
 
 // The choose-items service's dialog: 0 on OK, -6 on Cancel, -1 when it could not run.
 int32_t RunSelectItemsDialog(IBrowser* browser, CxChooseRequest* request);
+
+// The chooser the creators' Add buttons open over the browser: pictures only, nothing chosen at
+// first. False on Cancel; else the chosen paths.
+bool ChoosePictures(QWidget* parent, IBrowser* browser, std::vector<std::string>* paths);

@@ -49,6 +49,32 @@ void CQuivoFileList::resizeEvent(QResizeEvent* event)
 
 // ---- Entries and moves
 
+CDirRefTable CQuivoFileList::EntriesToAdd(CDataManagerContext* context, const std::vector<std::string>& paths,
+                                          const std::function<bool(const DirEntryRefCountPtr&)>& accept,
+                                          bool* refused)
+{
+    CDirRefTable listed;
+    CopyEntries(listed);
+    CDirRefTable added;
+    *refused = false;
+    const auto holds = [](const CDirRefTable& table, const DirEntryRefCountPtr& entry) {
+        for (std::int32_t i = 0; i < table.GetCount(); ++i)
+            if (table[i].Get() == entry.Get())
+                return true;
+        return false;
+    };
+    for (const std::string& path : paths) {
+        DirEntryRefCountPtr entry = context ? context->GetEntry(path) : DirEntryRefCountPtr();
+        if (!entry || !accept(entry)) {
+            *refused = true;
+            continue;
+        }
+        if (!holds(listed, entry) && !holds(added, entry))
+            added.Add(entry);
+    }
+    return added;
+}
+
 void CQuivoFileList::SetQuivoEntries(const CDirRefTable& entries)
 {
     if (ordering_)

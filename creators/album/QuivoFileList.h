@@ -13,6 +13,10 @@
 
 #include <QWidget>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 class FileListControl;
 
 class CQuivoFileList : public QWidget, public CFileListControllerBase {
@@ -26,6 +30,10 @@ public:
     bool IsOrdering() const { return ordering_; }
     // Ordering mode appends the entries; plain mode replaces the list by them.
     void SetQuivoEntries(const CDirRefTable& entries);
+    // The entries of the paths that the list does not hold yet, each once, that `accept` takes;
+    // *refused is set when any path is not taken (no entry, or `accept` said no).
+    CDirRefTable EntriesToAdd(CDataManagerContext* context, const std::vector<std::string>& paths,
+                              const std::function<bool(const DirEntryRefCountPtr&)>& accept, bool* refused);
     // Moves the selected items as one block before the item that precedes the first of them
     // (up) or after the item that follows the last of them (down).
     void MoveSelectionStep(bool up);

@@ -148,44 +148,17 @@ bool CCorvantineFilesPage::ChooseItems(std::vector<std::string>* paths)
 {
     if (itemChooser)
         return itemChooser(paths);
-    // Pictures only; the chooser starts empty.
-    const CxChooseFilter filter{12, LVX_CX_CHOOSE_PICTURES_ONLY, 0};
-    CxChooseRequest request{};
-    request.applyFilter = 1;
-    request.parent = WindowHandle(this);
-    request.filter = &filter;
-    CCXSelectItemsDialog dialog(this, Wizard().Browser(), &request);
-    const int answer = dialog.DoModal();
-    std::free(request.result);
-    if (answer != IDOK)
-        return false;
-    *paths = dialog.ChosenPaths();
-    return true;
+    return ChoosePictures(this, Wizard().Browser(), paths);
 }
 
 void CCorvantineFilesPage::OnAdd()
 {
     std::vector<std::string> paths;
     if (ChooseItems(&paths) && list_) {
-        CDirRefTable listed;
-        list_->CopyEntries(listed);
-        CDirRefTable added;
         bool unsupported = false;
-        CDataManagerContext* context = Wizard().Context();
-        for (const std::string& path : paths) {
-            DirEntryRefCountPtr entry = context ? context->GetEntry(path) : DirEntryRefCountPtr();
-            if (!entry || !IsStillImage(entry)) {
-                unsupported = true;
-                continue;
-            }
-            bool known = false;
-            for (std::int32_t i = 0; i < listed.GetCount() && !known; ++i)
-                known = listed[i].Get() == entry.Get();
-            for (std::int32_t i = 0; i < added.GetCount() && !known; ++i)
-                known = added[i].Get() == entry.Get();
-            if (!known)
-                added.Add(entry);
-        }
+        const CDirRefTable added = list_->EntriesToAdd(
+            Wizard().Context(), paths, [this](const DirEntryRefCountPtr& entry) { return IsStillImage(entry); },
+            &unsupported);
         if (added.GetCount() > 0)
             TakeEntries(added);
         if (unsupported)
