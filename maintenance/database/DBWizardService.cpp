@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <system_error>
 
 namespace {
@@ -167,31 +168,31 @@ public:
         const std::string partsText = std::to_string(parts);
         const std::string documents = shell::GetSpecialFolder(shell::SpecialFolder::Documents);
         const std::string desktop = shell::GetSpecialFolder(shell::SpecialFolder::Desktop);
-        return Run([&](Request& request) {
-            return layer_.AsyncExportCatalog(Handle(), &TextCallback, &request, target.c_str(), selectionKind, format,
+        return Run([&](Request& request, CLocalDatabase* handle) {
+            return layer_.AsyncExportCatalog(handle, &TextCallback, &request, target.c_str(), selectionKind, format,
                                              partsText.c_str(), ids, count, documents.c_str(), desktop.c_str());
         });
     }
     int Import(int format, const std::string& source, int argument) override
     {
-        return Run([&](Request& request) {
-            return layer_.AsyncImportCatalog(Handle(), &TextCallback, &request, source.c_str(), "", format, argument,
+        return Run([&](Request& request, CLocalDatabase* handle) {
+            return layer_.AsyncImportCatalog(handle, &TextCallback, &request, source.c_str(), "", format, argument,
                                              "", "");
         });
     }
     int SetImageTypeMap(const ImageTypeMap* map) override { return layer_.SetImageTypeMap(&db_, map); }
     int Optimise(int stages) override
     {
-        return Run([&](Request& request) {
+        return Run([&](Request& request, CLocalDatabase* handle) {
             request.reports = state_.mode == kDBWizardOptimise ? Reports::OptimiseLines : Reports::StagedBar;
-            return layer_.AsyncOptimizeDB(Handle(), &TextCallback, &request, stages);
+            return layer_.AsyncOptimizeDB(handle, &TextCallback, &request, stages);
         });
     }
     int CheckOrphans(std::vector<OrphanCandidate>* records) override
     {
-        return Run([&](Request& request) {
+        return Run([&](Request& request, CLocalDatabase* handle) {
             request.orphans = records;
-            return layer_.AsyncGetOrphanAssetCheckRecMap(Handle(), &OrphanCallback, &request);
+            return layer_.AsyncGetOrphanAssetCheckRecMap(handle, &OrphanCallback, &request);
         });
     }
     int RemoveOrphans(const std::vector<std::int64_t>& folders, const std::vector<std::int64_t>& pictures) override
@@ -235,22 +236,20 @@ private:
         db_.SetConnectionMode(ticket);
         return status;
     }
-    // A new handle on the connection's ticket; the job deletes it.
-    CLocalDatabase* Handle()
-    {
-        auto* db = new CLocalDatabase(state_.catalogueFolder, &layer_.GetProtocols());
-        db->SetConnectionMode(ticket_);
-        return db;
-    }
     template <class Queue> int Run(Queue queue)
     {
         if (state_.StopRequested())
             return 1059;
         Request request{state_, post_};
         state_.BeginRequest();
+        // A handle on the connection's ticket: the service deletes it once it has taken the
+        // request; a refused request leaves it with us.
+        auto handle = std::make_unique<CLocalDatabase>(state_.catalogueFolder, &layer_.GetProtocols());
+        handle->SetConnectionMode(ticket_);
         // A request that was not queued has no callback to wait for.
-        if (queue(request) != kDBWizardSuccess)
+        if (queue(request, handle.get()) != kDBWizardSuccess)
             return 1059;
+        handle.release();
         return state_.WaitForRequest();
     }
     DBWizardState& state_;

@@ -248,3 +248,17 @@ TEST_F(DBWizardServiceTest, OptimisingRemovesWhatIsGoneAndKeepsWhatIsOnAnAbsentM
     EXPECT_EQ(Names("Main"), (std::vector<std::string>{"card.jpg", "kept.jpg"}));
     EXPECT_LT(std::filesystem::file_size(Catalogue("Main") + "Asset.dbf"), before);
 }
+
+// A request the service turns away ends the step at once; the handle it was given stays the
+// step's and goes with it (the leak checker sees any that is left).
+TEST_F(DBWizardServiceTest, ARequestTheServiceRefusesEndsTheStepAndLeavesNothingBehind)
+{
+    MakeCatalogue("Main", "", {});
+    DBWizardState state;
+    Prepare(state, kDBWizardOptimise, "Main");
+    auto catalogue = MakeServiceCatalogue(state, nullptr, layer);
+    layer.Shutdown();
+    EXPECT_EQ(catalogue->Optimise(1), 1059);
+    std::vector<OrphanCandidate> orphans;
+    EXPECT_EQ(catalogue->CheckOrphans(&orphans), 1059);
+}
