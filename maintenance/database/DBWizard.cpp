@@ -4,6 +4,7 @@
 #include "maintenance/backup/BackupWizard.h"
 #include "maintenance/database/DBFolderMaintenance.h"
 #include "maintenance/database/DBWizardSheet.h"
+#include "maintenance/database/EarlierCatalogues.h"
 #include "maintenance/restore/RestoreWizard.h"
 #include "platform/base/Time.h"
 #include "platform/settings/Registry.h"
@@ -260,13 +261,14 @@ int CDBWizard::RunOptimizeWizard(QWidget* parent, CDataManagerContext* context)
 
 int CDBWizard::RunConvertWizard(QWidget* parent, CDataManagerContext* context)
 {
-    // The conversion of earlier catalogues comes with its own part of the program; until then
-    // the wizard answers as a cancelled one.
     state_.mode = kDBWizardConvert;
     state_.parent = parent;
     state_.context = context;
     state_.helpContext = 4200;
-    return 0;
+    state_.optimise = true;
+    state_.rebuildThumbnails = false;
+    FindEarlierCatalogues(state_);
+    return RunWizardSheet();
 }
 
 int CDBWizard::RunBackupWizard(QWidget*, const std::string& keyPath, CDataManagerContext* context, bool discWriting)

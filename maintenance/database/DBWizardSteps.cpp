@@ -431,8 +431,11 @@ void ConvertCatalogueStep(DBWizardState& state, DBWizardCatalogue& catalogue, co
     // category yet, so the line only succeeds when there were none.
     const bool albumsDone = status == kOk && state.albums.empty();
     PostLineOf(post, lines, IDS_STEP_CONVERT_ALBUMS, albumsDone ? LineState::Done : LineState::Failed);
-    if (status == kOk)
+    if (status == kOk) {
+        // The program starts anew on the catalogue that now holds the earlier one's records.
+        state.restartNeeded = true;
         return;
+    }
     if (status == 1063)
         state.errorText = DBWizardText(IDS_IMPORT_DISC_CATALOGUE);
     state.result = status == 1019 ? 2 : 1;
