@@ -455,7 +455,8 @@ public:
         case kDBWizardConvert: {
             const int kind = state_.conversionKind;
             static const UINT names[] = {0, IDS_KIND_IMAGE_DB, IDS_KIND_EXTENDED_DB, IDS_KIND_CATALOG6};
-            lines_[0]->setText(Filled(IDS_CONVERT_SOURCE, "  " + (kind >= 1 && kind <= 3 ? state_.foundPaths[kind] : "")));
+            lines_[0]->setText(
+                Filled(IDS_CONVERT_SOURCE, "  " + (kind >= 1 && kind <= 3 ? state_.foundPaths[kind] : "")));
             lines_[1]->setText(Filled(IDS_CONVERT_MADE_BY, kind >= 1 && kind <= 3 ? DBWizardText(names[kind]) : ""));
             lines_[2]->setText(Filled(IDS_CONVERT_REBUILD, yesNo(state_.rebuildThumbnails).toStdString()));
             break;

@@ -290,9 +290,9 @@ protected:
     // The names of the catalogue's records that begin with prefix.
     int CountNames(const std::string& name, const std::string& prefix)
     {
-        const std::string dump =
-            testsupport::RunTool({"/usr/bin/perl", "/usr/bin/dbf_dump", "--fields", "NAME", Catalogue(name) + "Asset.dbf"},
-                                 "", folder.file("names.txt"));
+        const std::string dump = testsupport::RunTool(
+            {"/usr/bin/perl", "/usr/bin/dbf_dump", "--fields", "NAME", Catalogue(name) + "Asset.dbf"}, "",
+            folder.file("names.txt"));
         std::istringstream lines(dump);
         int count = 0;
         for (std::string line; std::getline(lines, line);)

@@ -56,7 +56,8 @@ public:
     std::uint64_t CatalogueBytes() override { return 1024; }
     int CreateTemporary(const std::string&) override { return 513; }
     int OpenTemporary() override { return 513; }
-    int ConvertIntoTemporary(int kind, const std::string& source, const std::string&, std::vector<std::string>*) override
+    int ConvertIntoTemporary(int kind, const std::string& source, const std::string&,
+                             std::vector<std::string>*) override
     {
         converted = std::to_string(kind) + ":" + source;
         return 513;

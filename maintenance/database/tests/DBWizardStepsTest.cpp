@@ -68,11 +68,15 @@ public:
         return Call("CreateTemporary", createStatus);
     }
     int OpenTemporary() override { return Call("OpenTemporary", 513); }
-    int ConvertIntoTemporary(int kind, const std::string&, const std::string&, std::vector<std::string>*) override
+    int ConvertIntoTemporary(int kind, const std::string&, const std::string&,
+                             std::vector<std::string>*) override
     {
         return Call("Convert" + std::to_string(kind), convertStatus);
     }
-    int ImportTemporary(int flags) override { return Call("ImportTemporary" + std::to_string(flags), importTemporaryStatus); }
+    int ImportTemporary(int flags) override
+    {
+        return Call("ImportTemporary" + std::to_string(flags), importTemporaryStatus);
+    }
     int DeleteTemporary() override { return Call("DeleteTemporary", deleteStatus); }
 
 private:
