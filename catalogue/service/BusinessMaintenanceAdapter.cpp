@@ -58,6 +58,22 @@ public:
         return Maintenance().ConvertDatabase(version, sourcePath, secondPath, version == 3 ? sourcePath : nullptr,
                                              texts, progress, synchronous ? 1 : 0);
     }
+    // The other catalogue is the one in folder path (the database wizard's temporary catalogue
+    // of a conversion); number holds the merge options. The other catalogue is only read.
+    int ImportCatalogFromConnection(std::int32_t number, const char* path, std::int32_t*,
+                                    ProgressQueue* progress) override
+    {
+        CDBConnection other;
+        const int opened = path && *path ? other.Connect(path, DB_MODE_SHARED) : DB_STATUS_BAD_ARGUMENT;
+        if (opened != DB_STATUS_SUCCESS) {
+            CDBProgressStepper reporter(progress);
+            reporter.SetStatus(opened);
+            return opened;
+        }
+        const int status = Maintenance().ImportCatalogFromConnection(&other, number, progress);
+        other.Disconnect();
+        return status;
+    }
     // The map stays the caller's: the imports on this connection use it until the caller hands
     // over none.
     int SetImageTypeMap(const ImageTypeMap* map) override

@@ -3,10 +3,14 @@
 #include "catalogue/service/CommunicationLayer.h"
 #include "maintenance/backup/BackupWizard.h"
 #include "maintenance/database/DBFolderMaintenance.h"
+#include "maintenance/database/DBWizardResources.h"
 #include "maintenance/database/DBWizardSheet.h"
+#include "maintenance/database/EarlierCatalogues.h"
 #include "maintenance/restore/RestoreWizard.h"
 #include "platform/base/Time.h"
 #include "platform/settings/Registry.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Window.h"
 
 #include <cstring>
 
@@ -260,13 +264,14 @@ int CDBWizard::RunOptimizeWizard(QWidget* parent, CDataManagerContext* context)
 
 int CDBWizard::RunConvertWizard(QWidget* parent, CDataManagerContext* context)
 {
-    // The conversion of earlier catalogues comes with its own part of the program; until then
-    // the wizard answers as a cancelled one.
     state_.mode = kDBWizardConvert;
     state_.parent = parent;
     state_.context = context;
     state_.helpContext = 4200;
-    return 0;
+    state_.optimise = true;
+    state_.rebuildThumbnails = false;
+    FindEarlierCatalogues(state_);
+    return RunWizardSheet();
 }
 
 int CDBWizard::RunBackupWizard(QWidget*, const std::string& keyPath, CDataManagerContext* context, bool discWriting)
@@ -293,10 +298,16 @@ int CDBWizard::RunFolderMaintenance(QWidget* parent, const std::string&, const s
     return dialog.RefreshNeeded() ? 2 : 0;
 }
 
-int CDBWizard::OfferEarlierCatalogue(QWidget*)
+int CDBWizard::OfferEarlierCatalogue(QWidget* parent)
 {
-    // No earlier catalogue is looked for until the conversion is part of the program.
-    return 0;
+    DBWizardState found;
+    if (!FindEarlierCatalogues(found))
+        return 0;
+    for (int kind = kConvertImageDB; kind <= kConvertCatalog6; ++kind)
+        state_.foundPaths[kind] = found.foundPaths[kind];
+    const int answer = MessageBox(WindowHandle(parent), DBWizardText(IDS_EARLIER_FOUND_TEXT).c_str(),
+                                  DBWizardText(IDS_EARLIER_FOUND_CAPTION).c_str(), MB_YESNO | MB_ICONQUESTION);
+    return answer == IDYES ? IDOK : 0;
 }
 
 int CDBWizard::RunWizardSheet()

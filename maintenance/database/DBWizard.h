@@ -18,6 +18,7 @@
 #include <ctime>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class CDataManagerContext;
 class QWidget;
@@ -51,6 +52,11 @@ struct DBWizardState {
     // The earlier catalogue found of each kind (index 1 to 3, EarlierCatalogues.h).
     std::string foundPaths[4];
     bool rebuildThumbnails = false;
+    // The conversion's settled source, its 5.x ExtendedDB folder (or empty) and the album
+    // files that the conversion handed over.
+    std::string conversionSource;
+    std::string extendedFolder;
+    std::vector<std::string> albums;
     int result = 0;          // 0 success, 1 failure, 2 no connection to the conversion's source
     std::string registryKey; // root key + "\DBMaint"
     std::string errorText;

@@ -141,13 +141,47 @@ int OrphanCallback(void* user, const AsyncStatusRecord* status, ResultArray<CDBO
     return answer;
 }
 
+// The conversion's reports: album files with a count, texts for the page, otherwise positions.
+struct ConversionRequest {
+    DBWizardState& state;
+    const DBWizardPoster& post;
+    std::vector<std::string>* albums = nullptr;
+};
+
+int ConversionCallback(void* user, const AsyncStatusRecord* status, ResultArray<std::string>* texts, int count,
+                       const char* text, int done)
+{
+    auto& request = *static_cast<ConversionRequest*>(user);
+    if (status->status != kDBWizardSuccess)
+        request.state.RecordStatus(status->status);
+    if (texts && count > 0 && request.albums) {
+        for (int i = 0; i < count && i < texts->Count(); ++i)
+            request.albums->push_back(texts->Data()[i]);
+    }
+    if (status->status == kDBWizardSuccess && request.post) {
+        if (text && *text)
+            request.post({kProgressTextAndPosition, 0, MessageOf(text), status->progress});
+        else
+            request.post({kAdvanceBar, 0, {}, status->progress});
+    }
+    // The final call is the last use of the request on the worker's stack.
+    const int answer = request.state.StopRequested() ? 1 : 0;
+    if (done)
+        request.state.ReleaseRequest();
+    return answer;
+}
+
 class ServiceCatalogue : public DBWizardCatalogue {
 public:
     ServiceCatalogue(DBWizardState& state, DBWizardPoster post, CDBCommunicationLayer& layer)
         : state_(state), post_(std::move(post)), layer_(layer), db_(state.catalogueFolder, &layer.GetProtocols())
     {
     }
-    ~ServiceCatalogue() override { Close(); }
+    ~ServiceCatalogue() override
+    {
+        Close();
+        DeleteTemporary();
+    }
 
     int OpenExclusive() override { return Open(false); }
     int OpenOptimised() override { return Open(true); }
@@ -222,7 +256,79 @@ public:
         return bytes;
     }
 
+    int CreateTemporary(const std::string& folder) override
+    {
+        DeleteTemporary();
+        temporary_ = std::make_unique<CLocalDatabase>(folder, &layer_.GetProtocols());
+        temporaryFolder_ = folder;
+        return layer_.CreateCatalog(temporary_.get());
+    }
+    int OpenTemporary() override
+    {
+        if (!temporary_)
+            return 1059;
+        int ticket = 0;
+        const int status = layer_.OpenExclusiveConnection(temporary_.get(), &ticket);
+        if (status == kDBWizardSuccess) {
+            temporaryTicket_ = ticket;
+            temporary_->SetConnectionMode(ticket);
+        }
+        return status;
+    }
+    int ConvertIntoTemporary(int kind, const std::string& source, const std::string& extended,
+                             std::vector<std::string>* albums) override
+    {
+        if (!temporary_ || temporaryTicket_ == 0 || state_.StopRequested())
+            return 1059;
+        // The converters store the old values into the fields this record names; ids that are
+        // not known yet stay zero and the converters leave those values out.
+        CDBCatalogInfoRec info;
+        ConversionRequest request{state_, post_, albums};
+        state_.BeginRequest();
+        // The service deletes the handle once it has taken the request; a refused one is ours.
+        auto db = std::make_unique<CLocalDatabase>(temporaryFolder_, &layer_.GetProtocols());
+        db->SetConnectionMode(temporaryTicket_);
+        if (layer_.AsyncConvertDatabase(db.get(), &ConversionCallback, &request, kind, source.c_str(), &info,
+                                        extended.empty() ? nullptr : extended.c_str()) != kDBWizardSuccess)
+            return 1059;
+        db.release();
+        return state_.WaitForRequest();
+    }
+    int ImportTemporary(int flags) override
+    {
+        if (temporaryFolder_.empty() || ticket_ == 0)
+            return 1059;
+        // The import reads the temporary catalogue through a connection of its own, which the
+        // exclusive one would keep out; the deletion opens that one again.
+        CloseTemporary();
+        return Run([&](Request& request, CLocalDatabase* handle) {
+            return layer_.AsyncImportCatalogFromConnection(handle, &TextCallback, &request, flags,
+                                                           temporaryFolder_.c_str());
+        });
+    }
+    int DeleteTemporary() override
+    {
+        if (!temporary_)
+            return 1059;
+        // Only an exclusive connection may delete a catalogue.
+        int status = temporaryTicket_ != 0 ? kDBWizardSuccess : OpenTemporary();
+        if (status == kDBWizardSuccess)
+            status = layer_.DeleteCatalog(temporary_.get());
+        CloseTemporary();
+        temporary_.reset();
+        temporaryFolder_.clear();
+        return status;
+    }
+
 private:
+    void CloseTemporary()
+    {
+        if (temporaryTicket_ == 0)
+            return;
+        layer_.CloseExclusiveConnection(temporary_.get());
+        temporary_->SetConnectionMode(0);
+        temporaryTicket_ = 0;
+    }
     int Open(bool optimised)
     {
         Close();
@@ -258,6 +364,9 @@ private:
     CLocalDatabase db_;
     int ticket_ = 0;
     bool optimised_ = false;
+    std::unique_ptr<CLocalDatabase> temporary_;
+    std::string temporaryFolder_;
+    int temporaryTicket_ = 0;
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "catalogue/service/CommunicationLayer.h"
 #include "core/ThreadLib.h"
 #include "maintenance/database/DBWizardResources.h"
+#include "maintenance/database/EarlierCatalogues.h"
 #include "maintenance/database/ExchangePaths.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Window.h"
@@ -303,6 +304,108 @@ private:
     QCheckBox *optimise_, *orphans_;
 };
 
+// The earlier catalogue to convert: its kind by radio, its path in the edit.
+class ConvertSourcePage : public DBPage {
+public:
+    explicit ConvertSourcePage(DBWizardState& state)
+        : DBPage(state, IDS_MODE_TITLE + state.mode, IDS_MODE_SUBTITLE + state.mode)
+    {
+        radios_[kConvertCatalog6] = Control(this, layout_, 6283, new QRadioButton(Text(IDS_KIND_CATALOG6)));
+        radios_[kConvertExtendedDB] = Control(this, layout_, 6272, new QRadioButton(Text(IDS_KIND_EXTENDED_DB)));
+        radios_[kConvertImageDB] = Control(this, layout_, 6278, new QRadioButton(Text(IDS_KIND_IMAGE_DB)));
+        path_ = Control(this, layout_, 6223, new QLineEdit);
+        browse_ = Control(this, layout_, 6078, new QPushButton(QStringLiteral("...")));
+        layout_->addStretch();
+        for (int kind = kConvertImageDB; kind <= kConvertCatalog6; ++kind)
+            connect(radios_[kind], &QRadioButton::clicked, this, [this, kind] { Select(kind); });
+        connect(browse_, &QPushButton::clicked, this, [this] { Browse(); });
+        // The first kind that was found, the newest first; 6.x when none was.
+        int first = kConvertCatalog6;
+        for (int kind : {kConvertCatalog6, kConvertExtendedDB, kConvertImageDB}) {
+            if (!state_.foundPaths[kind].empty()) {
+                first = kind;
+                break;
+            }
+        }
+        Select(first);
+    }
+    BOOL OnSetActive() override
+    {
+        Sheet()->SetWizardButtons(state_.conversionKind ? PSWIZB_BACK | PSWIZB_NEXT : PSWIZB_BACK);
+        return TRUE;
+    }
+    LRESULT OnWizardNext() override
+    {
+        const std::string path = path_->text().toStdString();
+        if (!IsValidConversionSource(path, state_.conversionKind)) {
+            Ask(this, IDS_INVALID_SOURCE, MB_OK | MB_ICONWARNING);
+            return -1;
+        }
+        state_.foundPaths[state_.conversionKind] = path;
+        return 0;
+    }
+
+private:
+    void Select(int kind)
+    {
+        state_.conversionKind = kind;
+        radios_[kind]->setChecked(true);
+        ShowConversionSource(state_.foundPaths[kind]);
+        if (Sheet())
+            Sheet()->SetWizardButtons(PSWIZB_BACK | PSWIZB_NEXT);
+    }
+    void ShowConversionSource(const std::string& path)
+    {
+        path_->setEnabled(true);
+        browse_->setEnabled(true);
+        path_->setText(QString::fromStdString(path));
+    }
+    // Image databases are files, a 6.x catalogue is a folder.
+    void Browse()
+    {
+        const QString start = QString::fromStdString(state_.foundPaths[state_.conversionKind]);
+        const QString chosen = state_.conversionKind == kConvertCatalog6
+                                   ? QFileDialog::getExistingDirectory(this, Text(6119), start)
+                                   : QFileDialog::getOpenFileName(this, Text(6119), start);
+        if (!chosen.isEmpty())
+            path_->setText(chosen);
+    }
+    QRadioButton* radios_[4] = {};
+    QLineEdit* path_;
+    QPushButton* browse_;
+};
+
+class ConvertOptionsPage : public DBPage {
+public:
+    explicit ConvertOptionsPage(DBWizardState& state) : DBPage(state, 6085, 6282)
+    {
+        optimise_ = Control(this, layout_, 6249, new QCheckBox(Text(IDS_STEP_OPTIMISE_FILES)));
+        rebuild_ = Control(this, layout_, 6357, new QCheckBox(Text(IDS_REBUILD_OPTION)));
+        layout_->addStretch();
+        optimise_->setChecked(true);
+    }
+    BOOL OnSetActive() override
+    {
+        Sheet()->SetWizardButtons(PSWIZB_BACK | PSWIZB_NEXT);
+        return TRUE;
+    }
+    LRESULT OnWizardNext() override
+    {
+        state_.optimise = optimise_->isChecked();
+        state_.rebuildThumbnails = rebuild_->isChecked();
+        return 0;
+    }
+
+private:
+    QCheckBox *optimise_, *rebuild_;
+};
+
+// A text with its one "%1!s!" place filled.
+QString Filled(UINT id, const std::string& value)
+{
+    return Text(id).replace(QStringLiteral("%1!s!"), QString::fromStdString(value));
+}
+
 class SummaryPage : public DBPage {
 public:
     explicit SummaryPage(DBWizardState& state) : DBPage(state, IDS_SUMMARY_TITLE, IDS_SUMMARY_SUBTITLE + state.mode)
@@ -349,6 +452,15 @@ public:
             lines_[0]->setText(Text(IDS_OPTIMISE_SUMMARY) + yesNo(state_.optimise));
             lines_[2]->setText(Text(IDS_ORPHANS_SUMMARY) + yesNo(state_.removeOrphans));
             break;
+        case kDBWizardConvert: {
+            const int kind = state_.conversionKind;
+            static const UINT names[] = {0, IDS_KIND_IMAGE_DB, IDS_KIND_EXTENDED_DB, IDS_KIND_CATALOG6};
+            lines_[0]->setText(
+                Filled(IDS_CONVERT_SOURCE, "  " + (kind >= 1 && kind <= 3 ? state_.foundPaths[kind] : "")));
+            lines_[1]->setText(Filled(IDS_CONVERT_MADE_BY, kind >= 1 && kind <= 3 ? DBWizardText(names[kind]) : ""));
+            lines_[2]->setText(Filled(IDS_CONVERT_REBUILD, yesNo(state_.rebuildThumbnails).toStdString()));
+            break;
+        }
         default:
             break;
         }
@@ -514,6 +626,9 @@ private:
         case kDBWizardOptimise:
             OptimizeCatalogueStep(state, *catalogue, post, OrphanRule{});
             break;
+        case kDBWizardConvert:
+            ConvertCatalogueStep(state, *catalogue, post);
+            break;
         default:
             state.result = 1;
             break;
@@ -601,6 +716,10 @@ std::unique_ptr<PropertySheet> MakeDBWizardSheet(DBWizardState& state, CDBWizard
         break;
     case kDBWizardImport:
         pages.push_back(new ImportSourcePage(state));
+        break;
+    case kDBWizardConvert:
+        pages.push_back(new ConvertSourcePage(state));
+        pages.push_back(new ConvertOptionsPage(state));
         break;
     default:
         pages.push_back(new OptimizeChoicePage(state));

@@ -1,6 +1,7 @@
 #include "maintenance/database/DBWizardSteps.h"
 
 #include "maintenance/database/DBWizardResources.h"
+#include "maintenance/database/EarlierCatalogues.h"
 #include "maintenance/database/ExchangePaths.h"
 #include "model/FolderFactory.h"
 #include "platform/settings/Registry.h"
@@ -118,6 +119,15 @@ std::vector<UINT> ProgressLines(const DBWizardState& state)
             lines = {IDS_STEP_FILE_LIST, IDS_STEP_CHECK_ORPHANS, IDS_STEP_DELETE_ORPHANS};
         if (state.optimise)
             lines.insert(lines.end(), {IDS_STEP_COMPACT_TABLES, IDS_STEP_COMPACT_MEMOS, IDS_STEP_THUMBNAILS});
+        return lines;
+    }
+    case kDBWizardConvert: {
+        std::vector<UINT> lines{IDS_STEP_CREATE_TEMPORARY, IDS_STEP_CONVERT, IDS_STEP_IMPORT_TEMPORARY,
+                                IDS_STEP_DELETE_TEMPORARY};
+        if (state.optimise)
+            lines.push_back(IDS_STEP_OPTIMISE_FILES);
+        if (state.conversionKind != 3)
+            lines.push_back(IDS_STEP_CONVERT_ALBUMS);
         return lines;
     }
     default:
@@ -324,4 +334,109 @@ void OptimizeCatalogueStep(DBWizardState& state, DBWizardCatalogue& catalogue, c
     catalogue.Close();
     if (status != kOk)
         state.result = 1;
+}
+
+bool PrepareTemporaryCatalogue(DBWizardState& state, DBWizardCatalogue& catalogue, const std::string& folder)
+{
+    const int kind = state.conversionKind;
+    state.conversionSource = kind >= 1 && kind <= 3 ? state.foundPaths[kind] : std::string();
+    state.extendedFolder.clear();
+    if (catalogue.CreateTemporary(folder) != kOk)
+        return false;
+    if (kind == kConvertExtendedDB) {
+        const std::string extended = WithSeparator(Parent(state.conversionSource)) + "ExtendedDB/";
+        std::error_code ec;
+        // Without its extended tables a 5.x image database is an ordinary earlier one.
+        if (std::filesystem::is_directory(extended, ec))
+            state.extendedFolder = extended;
+        else
+            state.conversionKind = kConvertImageDB;
+    }
+    return true;
+}
+
+namespace {
+
+// Converts into the temporary catalogue; the status, and the line marked.
+int ConvertIntoTemporary(DBWizardState& state, DBWizardCatalogue& catalogue, const DBWizardPoster& post,
+                         const std::map<UINT, int>& lines, bool prepared)
+{
+    int status = prepared ? catalogue.OpenTemporary() : 1059;
+    if (status == kOk) {
+        PostLineOf(post, lines, IDS_STEP_CONVERT, LineState::Current);
+        ShowProgress(post, true);
+        status = catalogue.ConvertIntoTemporary(state.conversionKind, state.conversionSource, state.extendedFolder,
+                                                &state.albums);
+        Post(post, kSetStatusText);
+    }
+    ShowProgress(post, false);
+    PostLineOf(post, lines, IDS_STEP_CONVERT, status == kOk ? LineState::Done : LineState::Failed);
+    if (status != kOk)
+        state.errorText = DBWizardText(status == 1023 ? IDS_NOT_EARLIER_CATALOGUE : IDS_CANNOT_CONVERT);
+    return status;
+}
+
+int ImportTemporary(DBWizardState& state, DBWizardCatalogue& catalogue, const DBWizardPoster& post,
+                    const std::map<UINT, int>& lines)
+{
+    int status = catalogue.OpenExclusive();
+    PostLineOf(post, lines, IDS_STEP_IMPORT_TEMPORARY, LineState::Current);
+    ShowProgress(post, true);
+    if (status == kOk) {
+        ImageTypeMap imageTypes;
+        BuildImageTypeMap(GetFolderModelPlugIns().GetManager(), imageTypes);
+        catalogue.SetImageTypeMap(&imageTypes);
+        status = catalogue.ImportTemporary(state.rebuildThumbnails ? 6 : 2);
+        catalogue.SetImageTypeMap(nullptr);
+        Post(post, kSetStatusText);
+    }
+    ShowProgress(post, false);
+    PostLineOf(post, lines, IDS_STEP_IMPORT_TEMPORARY, status == kOk ? LineState::Done : LineState::Failed);
+    return status;
+}
+
+} // namespace
+
+void ConvertCatalogueStep(DBWizardState& state, DBWizardCatalogue& catalogue, const DBWizardPoster& post)
+{
+    state.albums.clear();
+    state.errorText.clear();
+    state.result = 0;
+    const std::map<UINT, int> lines = OptimiseLineMap(state);
+    // A folder of this run's own: nothing that another run or user left is ever touched, and
+    // the folder goes with everything in it when the step ends, whatever failed.
+    ConversionFolder folder;
+    PostLineOf(post, lines, IDS_STEP_CREATE_TEMPORARY, LineState::Current);
+    const bool prepared = folder.Valid() && PrepareTemporaryCatalogue(state, catalogue, folder.Path());
+    PostLineOf(post, lines, IDS_STEP_CREATE_TEMPORARY, prepared ? LineState::Done : LineState::Failed);
+
+    int status = ConvertIntoTemporary(state, catalogue, post, lines, prepared);
+    if (status == kOk && !state.StopRequested())
+        status = ImportTemporary(state, catalogue, post, lines);
+
+    PostLineOf(post, lines, IDS_STEP_DELETE_TEMPORARY, LineState::Current);
+    const bool deleted = catalogue.DeleteTemporary() == kOk;
+    PostLineOf(post, lines, IDS_STEP_DELETE_TEMPORARY, deleted || !prepared ? LineState::Done : LineState::Failed);
+
+    if (status == kOk && state.optimise && !state.StopRequested()) {
+        PostLineOf(post, lines, IDS_STEP_OPTIMISE_FILES, LineState::Current);
+        ShowProgress(post, true);
+        const int optimised = catalogue.Optimise(kAllStages);
+        ShowProgress(post, false);
+        PostLineOf(post, lines, IDS_STEP_OPTIMISE_FILES, optimised == kOk ? LineState::Done : LineState::Failed);
+    }
+    catalogue.Close();
+
+    // The album files the conversion named stay listed in the state; none is turned into a
+    // category yet, so the line only succeeds when there were none.
+    const bool albumsDone = status == kOk && state.albums.empty();
+    PostLineOf(post, lines, IDS_STEP_CONVERT_ALBUMS, albumsDone ? LineState::Done : LineState::Failed);
+    if (status == kOk) {
+        // The program starts anew on the catalogue that now holds the earlier one's records.
+        state.restartNeeded = true;
+        return;
+    }
+    if (status == 1063)
+        state.errorText = DBWizardText(IDS_IMPORT_DISC_CATALOGUE);
+    state.result = status == 1019 ? 2 : 1;
 }

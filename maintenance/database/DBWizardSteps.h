@@ -72,6 +72,21 @@ public:
     // Free bytes on the volume of path, and the bytes of the catalogue's files.
     virtual std::uint64_t FreeBytes(const std::string& path) = 0;
     virtual std::uint64_t CatalogueBytes() = 0;
+
+    // The conversion's temporary catalogue: made in folder, opened on a connection of its own,
+    // filled from the earlier catalogue of kind (extended: the 5.x ExtendedDB folder, or empty),
+    // imported into this catalogue's open connection (flags 2, or 6 with rebuilt thumbnails),
+    // then deleted with its connection closed. The album files the conversion names are added
+    // to albums. A catalogue that cannot convert answers 1059.
+    virtual int CreateTemporary(const std::string& /*folder*/) { return 1059; }
+    virtual int OpenTemporary() { return 1059; }
+    virtual int ConvertIntoTemporary(int /*kind*/, const std::string& /*source*/, const std::string& /*extended*/,
+                                     std::vector<std::string>* /*albums*/)
+    {
+        return 1059;
+    }
+    virtual int ImportTemporary(int /*flags*/) { return 1059; }
+    virtual int DeleteTemporary() { return 1059; }
 };
 
 class CDBCommunicationLayer;
@@ -100,6 +115,15 @@ int ExportCatalogueStep(DBWizardState& state, DBWizardCatalogue& catalogue, cons
 void ImportCatalogueStep(DBWizardState& state, DBWizardCatalogue& catalogue, const DBWizardPoster& post);
 void OptimizeCatalogueStep(DBWizardState& state, DBWizardCatalogue& catalogue, const DBWizardPoster& post,
                            const OrphanRule& rule);
+
+// Mode 4: converts state.foundPaths[state.conversionKind] into a temporary catalogue in a folder
+// made for this run, imports that into the catalogue and deletes it, then optimises when asked.
+// The temporary folder is gone when the step returns, whatever failed. Sets state.result and
+// state.errorText.
+void ConvertCatalogueStep(DBWizardState& state, DBWizardCatalogue& catalogue, const DBWizardPoster& post);
+// Makes the temporary catalogue in folder and settles the source: a 5.x source without its
+// "ExtendedDB" folder converts as kind 1. False when the catalogue could not be made.
+bool PrepareTemporaryCatalogue(DBWizardState& state, DBWizardCatalogue& catalogue, const std::string& folder);
 
 // The step lines of the progress page by mode: their string ids, top down.
 std::vector<UINT> ProgressLines(const DBWizardState& state);

@@ -3,6 +3,10 @@
 // nothing, and the optimisation removes what is gone but keeps what lies on an absent medium.
 #include "maintenance/database/DBWizardResources.h"
 #include "maintenance/database/DBWizardSteps.h"
+#include "maintenance/database/EarlierCatalogues.h"
+#include "maintenance/exchange/LegacyConverters.h"
+
+#include "catalogue/operations/LegacyCatalogConverter.h"
 
 #include "catalogue/service/BusinessConnection.h"
 #include "catalogue/service/CommunicationLayer.h"
@@ -14,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -261,4 +266,117 @@ TEST_F(DBWizardServiceTest, ARequestTheServiceRefusesEndsTheStepAndLeavesNothing
     EXPECT_EQ(catalogue->Optimise(1), 1059);
     std::vector<OrphanCandidate> orphans;
     EXPECT_EQ(catalogue->CheckOrphans(&orphans), 1059);
+}
+
+namespace {
+
+// The conversion's temporary folders go below a temporary folder of the case's own, so that
+// what is left there afterwards is this run's alone.
+class ConvertStepTest : public DBWizardServiceTest {
+protected:
+    void SetUp() override
+    {
+        DBWizardServiceTest::SetUp();
+        RegisterLegacyConverters();
+        const char* old = std::getenv("TMPDIR");
+        oldTemp = old ? old : "";
+        hadTemp = old != nullptr;
+        std::filesystem::create_directories(temp);
+        setenv("TMPDIR", temp.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (hadTemp)
+            setenv("TMPDIR", oldTemp.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+        SetLegacyConverterFactory(nullptr);
+        DBWizardServiceTest::TearDown();
+    }
+
+    std::string Copy(const std::string& name)
+    {
+        const std::string path = folder.file(name);
+        std::filesystem::copy_file(std::string(LUMVEX_LEGACY_DATA_DIR) + "/" + name, path);
+        return path;
+    }
+
+    // The names of the catalogue's records that begin with prefix.
+    int CountNames(const std::string& name, const std::string& prefix)
+    {
+        const std::string dump = testsupport::RunTool(
+            {"/usr/bin/perl", "/usr/bin/dbf_dump", "--fields", "NAME", Catalogue(name) + "Asset.dbf"}, "",
+            folder.file("names.txt"));
+        std::istringstream lines(dump);
+        int count = 0;
+        for (std::string line; std::getline(lines, line);)
+            count += line.compare(0, prefix.size(), prefix) == 0;
+        return count;
+    }
+
+    bool TempIsEmpty() { return std::filesystem::is_empty(temp); }
+
+    std::string temp = folder.file("tmp");
+    std::string oldTemp;
+    bool hadTemp = false;
+};
+
+} // namespace
+
+TEST_F(ConvertStepTest, LegacyImageDatabaseComesIntoTheCatalogueAndLeavesNothingBehind)
+{
+    const std::string source = Copy("sample.ddf");
+    const std::string before = testsupport::ReadFile(source);
+    MakeCatalogue("Main", "", {});
+    DBWizardState state;
+    Prepare(state, kDBWizardConvert, "Main");
+    state.conversionKind = kConvertImageDB;
+    state.foundPaths[kConvertImageDB] = source;
+    state.optimise = true;
+    std::mutex lock;
+    std::vector<std::pair<UINT, int>> posted;
+    DBWizardPoster post = [&](const DBWizardMessage& m) {
+        std::lock_guard<std::mutex> hold(lock);
+        posted.emplace_back(m.message, m.wparam);
+    };
+    auto catalogue = MakeServiceCatalogue(state, post, layer);
+    ConvertCatalogueStep(state, *catalogue, post);
+    catalogue.reset();
+
+    EXPECT_EQ(state.result, 0) << state.errorText;
+    // The kept sample: the folder "Photos" with twenty pictures and one whose name was written
+    // in the old code page.
+    EXPECT_EQ(CountNames("Main", "IMG"), 20);
+    EXPECT_EQ(CountNames("Main", "Photos"), 1);
+    EXPECT_EQ(CountNames("Main", "中文.jpg"), 1);
+    EXPECT_EQ(testsupport::ReadFile(source), before) << "the source is only read";
+    EXPECT_TRUE(TempIsEmpty());
+    // Create, convert, import, delete, optimise and albums: each line ends done.
+    for (int line = 0; line < 6; ++line)
+        EXPECT_NE(std::find(posted.begin(), posted.end(), std::make_pair(UINT(kLineDoneByIndex), line)), posted.end())
+            << line;
+}
+
+TEST_F(ConvertStepTest, DamagedSourceFailsAndLeavesTheCatalogueAndTheTemporaryFolderClean)
+{
+    struct Case {
+        std::string source;
+        int kind;
+    } cases[] = {{"cyclic.ddf", kConvertImageDB}, {"truncated.ddf", kConvertImageDB}};
+    MakeCatalogue("Main", "", {});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        const std::string source = Copy(c.source);
+        DBWizardState state;
+        Prepare(state, kDBWizardConvert, "Main");
+        state.conversionKind = c.kind;
+        state.foundPaths[c.kind] = source;
+        auto catalogue = MakeServiceCatalogue(state, nullptr, layer);
+        ConvertCatalogueStep(state, *catalogue, nullptr);
+        catalogue.reset();
+        EXPECT_EQ(state.result, 1);
+        EXPECT_EQ(state.errorText, DBWizardText(IDS_CANNOT_CONVERT));
+        EXPECT_EQ(CountNames("Main", "IMG"), 0);
+        EXPECT_TRUE(TempIsEmpty());
+    }
 }

@@ -3,6 +3,7 @@
 // waits for the worker, and the mode pages shown on a private X server.
 #include "maintenance/database/DBWizardSheet.h"
 #include "maintenance/database/DBWizardResources.h"
+#include "maintenance/database/EarlierCatalogues.h"
 
 #include "core/ThreadLib.h"
 #include "platform/settings/Registry.h"
@@ -53,6 +54,17 @@ public:
     int RemoveOrphans(const std::vector<std::int64_t>&, const std::vector<std::int64_t>&) override { return 513; }
     std::uint64_t FreeBytes(const std::string&) override { return 1 << 30; }
     std::uint64_t CatalogueBytes() override { return 1024; }
+    int CreateTemporary(const std::string&) override { return 513; }
+    int OpenTemporary() override { return 513; }
+    int ConvertIntoTemporary(int kind, const std::string& source, const std::string&,
+                             std::vector<std::string>*) override
+    {
+        converted = std::to_string(kind) + ":" + source;
+        return 513;
+    }
+    int ImportTemporary(int) override { return 513; }
+    int DeleteTemporary() override { return 513; }
+    static inline std::string converted;
     static inline std::atomic<bool> running{false};
 
 private:
@@ -67,6 +79,7 @@ protected:
         uitest::TestApplication();
         ASSERT_NE(ThreadLib::Initialize(), 0u);
         QuietCatalogue::running = false;
+        QuietCatalogue::converted.clear();
         SetDBWizardCatalogueMakerForTesting(
             [this](DBWizardState& state, DBWizardPoster) { return std::make_unique<QuietCatalogue>(state, hold); });
         SetMessageBoxHook([this](QMessageBox& box) {
@@ -266,4 +279,45 @@ TEST_F(DBWizardSheetTest, TheReminderAsksWithItsIntervalAndStampsHoweverItEnds)
     EXPECT_TRUE(keep);
     RegDeleteValue(key, "BackupTimeInterval");
     RegCloseKey(key);
+}
+
+TEST_F(DBWizardSheetTest, TheConversionPagesTakeOnlyAValidSourceAndConvertIt)
+{
+    std::filesystem::create_directories(folder.file("old"));
+    const std::string imageDB = folder.file("old/ImageDB.ddf");
+    std::ofstream(imageDB) << "x";
+    DBWizardState state;
+    state.foundPaths[kConvertExtendedDB] = imageDB;
+    auto sheet = Open(state, kDBWizardConvert);
+    sheet->PressNext();
+    // The kind that was found is offered with its path.
+    auto* found = qobject_cast<QAbstractButton*>(GetDlgItem(Page(*sheet), 6272));
+    ASSERT_NE(found, nullptr);
+    EXPECT_TRUE(found->isChecked());
+    EXPECT_EQ(GetDlgItemText(Page(*sheet), 6223), imageDB);
+
+    // A 6.x catalogue was not found: its empty path is refused and the page stays.
+    Click(*sheet, 6283);
+    EXPECT_EQ(GetDlgItemText(Page(*sheet), 6223), "");
+    const int sourcePage = sheet->ActiveIndex();
+    sheet->PressNext();
+    EXPECT_EQ(sheet->ActiveIndex(), sourcePage);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], DBWizardText(IDS_INVALID_SOURCE));
+
+    Click(*sheet, 6272);
+    sheet->PressNext();
+    auto* optimise = qobject_cast<QCheckBox*>(GetDlgItem(Page(*sheet), 6249));
+    ASSERT_NE(optimise, nullptr);
+    EXPECT_TRUE(optimise->isChecked());
+    sheet->PressNext();
+    EXPECT_NE(GetDlgItemText(Page(*sheet), 6081).find(imageDB), std::string::npos);
+    EXPECT_NE(GetDlgItemText(Page(*sheet), 6082).find(DBWizardText(IDS_KIND_EXTENDED_DB)), std::string::npos);
+    sheet->PressNext();
+    ASSERT_TRUE(uitest::RunUntil([&] { return sheet->ActiveIndex() == sheet->PageCount() - 1; }, 10000));
+    EXPECT_EQ(state.result, 0) << state.errorText;
+    // Without an "ExtendedDB" folder beside it a 5.x image database converts as an earlier one.
+    EXPECT_EQ(QuietCatalogue::converted, "1:" + imageDB);
+    EXPECT_TRUE(state.restartNeeded);
+    sheet->close();
 }

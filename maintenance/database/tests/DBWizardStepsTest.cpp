@@ -59,6 +59,25 @@ public:
     std::uint64_t FreeBytes(const std::string&) override { return free; }
     std::uint64_t CatalogueBytes() override { return catalogue; }
 
+    int createStatus = 513, convertStatus = 513, importTemporaryStatus = 513, deleteStatus = 513;
+    std::string convertedFolder;
+    int CreateTemporary(const std::string& folder) override
+    {
+        convertedFolder = folder;
+        std::ofstream(folder + "Config.dbf") << "x";
+        return Call("CreateTemporary", createStatus);
+    }
+    int OpenTemporary() override { return Call("OpenTemporary", 513); }
+    int ConvertIntoTemporary(int kind, const std::string&, const std::string&, std::vector<std::string>*) override
+    {
+        return Call("Convert" + std::to_string(kind), convertStatus);
+    }
+    int ImportTemporary(int flags) override
+    {
+        return Call("ImportTemporary" + std::to_string(flags), importTemporaryStatus);
+    }
+    int DeleteTemporary() override { return Call("DeleteTemporary", deleteStatus); }
+
 private:
     int Call(const std::string& name, int status)
     {
@@ -263,4 +282,74 @@ TEST(ImageTypeMap, EveryDecoderExtensionInUpperCaseWithItsFormatCode)
     };
     EXPECT_EQ(map, (ImageTypeMap{{"XBM", code('X', 'B', 'M')}, {"XPM", code('X', 'P', 'M')}}));
     manager->Shutdown();
+}
+
+// Whatever fails, the temporary catalogue is deleted and its folder goes; a failed conversion or
+// import leaves out the later steps and tells the finish page why.
+TEST(ConvertStep, FailuresEndTheRunButTheTemporaryCatalogueIsAlwaysDeleted)
+{
+    testsupport::TempDir dir{"lumvex-convert-step"};
+    std::filesystem::create_directories(dir.file("old"));
+    const std::string source = dir.file("old/ImageDB.ddf");
+    std::ofstream(source) << "x";
+    struct Case {
+        const char* name;
+        int convert, importing;
+        int result;
+        std::string error;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"converted",
+         513,
+         513,
+         0,
+         "",
+         {"CreateTemporary", "OpenTemporary", "Convert1", "OpenExclusive", "ImageTypes", "ImportTemporary2",
+          "NoImageTypes", "DeleteTemporary", "Optimise7", "Close"}},
+        {"not an earlier catalogue",
+         1023,
+         513,
+         1,
+         DBWizardText(IDS_NOT_EARLIER_CATALOGUE),
+         {"CreateTemporary", "OpenTemporary", "Convert1", "DeleteTemporary", "Close"}},
+        {"damaged",
+         1015,
+         513,
+         1,
+         DBWizardText(IDS_CANNOT_CONVERT),
+         {"CreateTemporary", "OpenTemporary", "Convert1", "DeleteTemporary", "Close"}},
+        {"no connection",
+         1019,
+         513,
+         2,
+         DBWizardText(IDS_CANNOT_CONVERT),
+         {"CreateTemporary", "OpenTemporary", "Convert1", "DeleteTemporary", "Close"}},
+        {"import failed",
+         513,
+         1015,
+         1,
+         "",
+         {"CreateTemporary", "OpenTemporary", "Convert1", "OpenExclusive", "ImageTypes", "ImportTemporary2",
+          "NoImageTypes", "DeleteTemporary", "Close"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DBWizardState state;
+        state.mode = kDBWizardConvert;
+        // A 5.x database without its ExtendedDB folder converts as an earlier one (kind 1).
+        state.conversionKind = 2;
+        state.foundPaths[2] = source;
+        state.optimise = true;
+        ToldCatalogue catalogue;
+        catalogue.convertStatus = c.convert;
+        catalogue.importTemporaryStatus = c.importing;
+        Log log;
+        ConvertCatalogueStep(state, catalogue, log.Poster());
+        EXPECT_EQ(catalogue.calls, c.calls);
+        EXPECT_EQ(state.result, c.result);
+        EXPECT_EQ(state.errorText, c.error);
+        EXPECT_EQ(state.restartNeeded, c.result == 0);
+        ASSERT_FALSE(catalogue.convertedFolder.empty());
+        EXPECT_FALSE(std::filesystem::exists(catalogue.convertedFolder)) << "the run's folder is removed";
+    }
 }

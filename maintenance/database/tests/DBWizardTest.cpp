@@ -1,17 +1,23 @@
 // The command object's settings, the backup reminder's calendar and the export and import
 // pages' path checks.
 #include "maintenance/database/DBWizard.h"
+#include "maintenance/database/DBWizardResources.h"
 #include "maintenance/database/DBWizardSteps.h"
 #include "maintenance/database/ExchangePaths.h"
 
 #include "platform/settings/Registry.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/TestHarness.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <QMessageBox>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -195,4 +201,46 @@ TEST(OrphanRuleTest, OnlyRecordsOfPresentVolumesWhoseFilesAreGoneAreOrphans)
     };
     for (const auto& c : cases)
         EXPECT_EQ(rule.IsOrphan({1, c.path, false}), c.orphan) << c.path;
+}
+
+// The first run's offer: asked only when an earlier catalogue is there, and 1 only for Yes.
+TEST(DBWizardOffer, AsksOnlyWhenAnEarlierCatalogueIsFound)
+{
+    uitest::TestApplication();
+    const char* key = "Software\\Qor Systems\\Lumvex";
+    testsupport::TempDir dir{"lumvex-offer"};
+    std::vector<std::string> asked;
+    int answer = IDYES;
+    SetMessageBoxHook([&](QMessageBox& box) {
+        asked.push_back(box.text().toStdString());
+        return answer;
+    });
+    const auto setImageDB = [&](const std::string& value) {
+        HKEY handle = nullptr;
+        ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, key, KEY_ALL_ACCESS, &handle), ERROR_SUCCESS);
+        if (value.empty())
+            RegDeleteValue(handle, "ImageDB");
+        else
+            RegSetValueEx(handle, "ImageDB", REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                          DWORD(value.size() + 1));
+        RegCloseKey(handle);
+    };
+
+    CDBWizard nothing(dir.path(), kRoot);
+    EXPECT_EQ(nothing.OfferEarlierCatalogue(nullptr), 0);
+    EXPECT_TRUE(asked.empty());
+
+    const std::string imageDB = dir.path() + "/ImageDB.ddf";
+    std::ofstream(imageDB) << "x";
+    setImageDB(imageDB);
+    CDBWizard yes(dir.path(), kRoot);
+    EXPECT_EQ(yes.OfferEarlierCatalogue(nullptr), IDOK);
+    EXPECT_EQ(yes.State().foundPaths[1], imageDB);
+    answer = IDNO;
+    CDBWizard no(dir.path(), kRoot);
+    EXPECT_EQ(no.OfferEarlierCatalogue(nullptr), 0);
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0], DBWizardText(IDS_EARLIER_FOUND_TEXT));
+    setImageDB("");
+    SetMessageBoxHook({});
 }
