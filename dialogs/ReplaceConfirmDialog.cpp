@@ -4,6 +4,7 @@
 #include "core/OptionsPanes.h"
 #include "core/OptionsViewer.h"
 #include "core/PathUtils.h"
+#include "core/ProgramHelp.h"
 #include "dialogs/ReplacePreviews.h"
 #include "model/DirEntry.h"
 #include "model/FileOperation.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -399,6 +401,19 @@ CReplaceConfirmDlg::CReplaceConfirmDlg(QWidget* parent, DataManager::ReplaceConf
     replace->setDefault(true);
     AddButton(this, answers, DataManager::kSkipFile, "略過");
     AddButton(this, answers, IDCANCEL, "取消");
+    ConnectHelpButton(AddButton(this, answers, IDHELP, "說明"), IDH_REPLACE_CONFIRM);
+    ControlHelp(this, std::vector<ControlHelpTopic>{}, IDH_REPLACE_CONFIRM);
+    // Enter in the name field renames instead of replacing.
+    newName_->installEventFilter(this);
+}
+
+bool CReplaceConfirmDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == newName_ && event->type() == QEvent::FocusIn) {
+        if (auto* rename = qobject_cast<QPushButton*>(Item(IDC_REPLACE_RENAME)))
+            rename->setDefault(true);
+    }
+    return DialogBase::eventFilter(watched, event);
 }
 
 BOOL CReplaceConfirmDlg::OnInitDialog()

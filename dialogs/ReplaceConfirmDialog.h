@@ -37,6 +37,7 @@ enum : int {
     IDC_REPLACE_INCOMING_FACTS = 3757,
     IDC_REPLACE_APPLY_TO_ALL = 3758,
     IDC_REPLACE_DIFFERENCE = 3759,
+    IDH_REPLACE_CONFIRM = 500,
     // The picture form: both pictures in previews that zoom together.
     IDD_REPLACE_CONFIRM_PICTURES = 221,
     IDC_REPLACE_EXISTING_PICTURE = 3761,
@@ -93,6 +94,7 @@ public:
     bool OnCommand(UINT id) override;
     void OnCancel() override { EndDialog(DataManager::kCancelFiles); }
     LRESULT WindowProc(Message& message) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // The line that says how the two files differ, and the colour of the size/date lines
     // ("" when they keep the default).

@@ -1,5 +1,5 @@
 #pragma once
-// CGenericProgressDlg: a small modal dialog with a text and a moving marquee while a worker
+// CGenericProgressDlg: a small modal dialog with a text and a moving snake while a worker
 // runs on a thread of the thread library. The worker gets the job record, whose first field
 // the dialog fills with its own window; it checks the job's quit flag and posts message 10143
 // to that window when it ends, which closes the dialog (IDOK). Cancel only asks the worker to
@@ -11,6 +11,8 @@
 #include "platform/ui/Dialogs.h"
 
 #include <atomic>
+
+class CEZSnakeCtrl;
 
 enum : UINT { WM_GENERIC_PROGRESS_DONE = 10143, IDD_GENERIC_PROGRESS = 274 };
 
@@ -32,7 +34,11 @@ public:
     void OnCancel() override;
     LRESULT WindowProc(Message& message) override;
 
+    CEZSnakeCtrl* Snake() const { return snake_; }
+
 private:
+    CEZSnakeCtrl* snake_ = nullptr;
+    UINT_PTR timer_ = 0;
     ThreadFunction worker_;
     GenericProgressJob* job_;
     DWORD thread_ = 0;

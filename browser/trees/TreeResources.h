@@ -20,6 +20,7 @@ enum : UINT {
     IDS_FAVORITE_NAME = 3827,
     IDC_CHOOSER_TREE = 1692,
     IDC_PROGRESS_TEXT = 4040,
+    IDC_PROGRESS_SNAKE = 4039,
     // The tree's context menu (401) and its commands.
     IDR_FOLDER_TREE_POPUP = 401,
     IDS_MENU_NEW = 400,

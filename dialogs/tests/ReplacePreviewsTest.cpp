@@ -7,15 +7,20 @@
 
 #include "core/Options.h"
 #include "core/OptionsPanes.h"
+#include "core/ProgramHelp.h"
 #include "model/VirtualFolder.h"
 #include "model/testing/TestContext.h"
 #include "platform/files/Paths.h"
 #include "platform/ui/TestHarness.h"
+#include "platform/ui/TestKeys.h"
 #include "plugins/host/PlugInManager.h"
 #include "plugins/host/testing/TestPlugInManager.h"
 #include "testsupport/TempDir.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QMenu>
+#include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -107,6 +112,49 @@ protected:
     testsupport::TempDir from_{"lumvex-replace-from"};
     testsupport::TempDir to_{"lumvex-replace-to"};
 };
+
+// Both forms: Help and F1 open the dialog's topic; entering the new name makes Rename the
+// button that Enter presses, so a typed name is not lost to a Replace.
+TEST_F(ReplacePreviewsTest, HelpAndTheNameFieldsDefaultButtonInBothForms)
+{
+    const struct {
+        bool pictures;
+        int form;
+    } cases[] = {{false, IDD_REPLACE_CONFIRM}, {true, IDD_REPLACE_CONFIRM_PICTURES}};
+    for (const auto& c : cases) {
+        for (const std::string& path : {from_.file("a.ppm"), to_.file("a.ppm")}) {
+            if (c.pictures)
+                Ppm(path, 40, 30);
+            else
+                Text(path);
+        }
+        DataManager::ReplaceConfirmRequest request = Request("a.ppm");
+        int form = 0;
+        bool replaceFirst = false, renameAfter = false, replaceAfter = true;
+        std::vector<int> topics;
+        Run(request, [&](CReplaceConfirmDlg& dialog) {
+            form = dialog.Form();
+            auto* replace = qobject_cast<QPushButton*>(dialog.Item(DataManager::kReplaceFile));
+            auto* rename = qobject_cast<QPushButton*>(dialog.Item(IDC_REPLACE_RENAME));
+            QWidget* name = dialog.Item(IDC_REPLACE_RENAME_NAME);
+            replaceFirst = replace->isDefault();
+            // What the field gets when the user tabs or clicks into it.
+            QFocusEvent entering(QEvent::FocusIn, Qt::TabFocusReason);
+            QApplication::sendEvent(name, &entering);
+            renameAfter = rename->isDefault();
+            replaceAfter = replace->isDefault();
+            ProgramHelpRecorder help;
+            qobject_cast<QAbstractButton*>(dialog.Item(IDHELP))->click();
+            uitest::PressKey(name, Qt::Key_F1);
+            topics = help.Topics();
+        });
+        EXPECT_EQ(form, c.form);
+        EXPECT_TRUE(replaceFirst) << c.form;
+        EXPECT_TRUE(renameAfter) << c.form;
+        EXPECT_FALSE(replaceAfter) << c.form;
+        EXPECT_EQ(topics, (std::vector<int>{500, 500})) << c.form;
+    }
+}
 
 TEST_F(ReplacePreviewsTest, TheFormAndItsComparisonFollowWhatOpensAsAPicture)
 {

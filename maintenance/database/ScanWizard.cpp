@@ -194,8 +194,10 @@ void CScanWizard::OnCancel()
     PropertySheet::OnCancel();
 }
 
-CScanPage::CScanPage(ScanSettings& settings, UINT title, UINT subtitle) : PropertyPage(""), settings_(settings)
+CScanPage::CScanPage(ScanSettings& settings, UINT title, UINT subtitle, std::vector<ControlHelpTopic> help)
+    : PropertyPage(""), settings_(settings)
 {
+    ControlHelp(this, std::move(help), kHelpTopic);
     if (title)
         SetHeader(ScanWizardText(title).c_str(), ScanWizardText(subtitle).c_str());
     else
@@ -551,7 +553,15 @@ void CScanWiz2Tab2Dlg::Apply()
 // ---- The folder page
 
 CScanPage2::CScanPage2(ScanSettings& settings)
-    : CScanPage(settings, IDS_SCAN_FOLDERS_TITLE, IDS_SCAN_FOLDERS_SUBTITLE)
+    : CScanPage(settings, IDS_SCAN_FOLDERS_TITLE, IDS_SCAN_FOLDERS_SUBTITLE,
+                {{IDC_SCAN_FOLDER_LIST, 4511},
+                 {IDC_SCAN_ADD, 4512},
+                 {IDC_SCAN_REMOVE, 4513},
+                 {IDC_SCAN_PROPERTIES, 4514},
+                 {IDC_SCAN_EXIF, 4521},
+                 {IDC_SCAN_ARCHIVES, 4522},
+                 {IDC_SCAN_THUMBNAILS, 4523},
+                 {IDC_SCAN_IMAGES_ONLY, 4524}})
 {
     auto* layout = new QVBoxLayout(this);
     tabs_ = Identified(new QTabBar(this), IDC_SCAN_TABS);
@@ -587,7 +597,15 @@ LRESULT CScanPage2::OnWizardNext()
 
 // ---- The advanced page
 
-CScanAdv::CScanAdv(ScanSettings& settings) : CScanPage(settings, IDS_SCAN_ADVANCED_TITLE, IDS_SCAN_ADVANCED_SUBTITLE)
+CScanAdv::CScanAdv(ScanSettings& settings)
+    : CScanPage(settings, IDS_SCAN_ADVANCED_TITLE, IDS_SCAN_ADVANCED_SUBTITLE,
+                {{IDC_SCAN_SET_CAPTION, 4531},
+                 {IDC_SCAN_SET_AUTHOR, 4532},
+                 {IDC_SCAN_SET_NOTES, 4533},
+                 {IDC_SCAN_SET_DATE, 4534},
+                 {IDC_SCAN_DATE_EXIF, 4535},
+                 {IDC_SCAN_DATE_MODIFIED, 4536},
+                 {IDC_SCAN_DATE_GIVEN, 4537}})
 {
     auto* layout = new QGridLayout(this);
     auto pair = [&](int boxId, const char* text, int editId, int row, QCheckBox** box, QLineEdit** edit) {

@@ -11,6 +11,7 @@
 // Threads: user-interface thread only; the manager's browse thread reaches the progress page
 // only through messages to its handle.
 
+#include "core/ProgramHelp.h"
 #include "core/Table.h"
 #include "model/DirEntry.h"
 #include "platform/base/Time.h"
@@ -173,7 +174,8 @@ private:
 
 class CScanPage : public PropertyPage {
 public:
-    CScanPage(ScanSettings& settings, UINT title, UINT subtitle);
+    // F1 opens the topic the table gives a control, else the wizard's own topic.
+    CScanPage(ScanSettings& settings, UINT title, UINT subtitle, std::vector<ControlHelpTopic> help = {});
     void OnHelp() override;
 
 protected:

@@ -2,6 +2,9 @@
 
 #include "browser/trees/GenericProgressDlg.h"
 
+#include "browser/trees/TreeResources.h"
+#include "controls/SmallControls.h"
+
 #include "platform/ui/TestHarness.h"
 #include "testsupport/Wait.h"
 
@@ -10,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 
 namespace {
 
@@ -66,6 +70,43 @@ TEST_F(GenericProgressDlgTest, CancelOnlyAsksTheWorkerToQuit)
     EXPECT_EQ(dialog.DoModal(), IDOK) << "the dialog ends when the worker has ended";
     EXPECT_EQ(job.quit, 1);
     EXPECT_GT(job.steps, 0);
+}
+
+// Runs act once the snake has moved on the dialog's own timer.
+void OnceTheSnakeMoves(CGenericProgressDlg& dialog, QTimer& ticks, const std::function<void()>& act)
+{
+    QObject::connect(&ticks, &QTimer::timeout, &dialog, [&dialog, &ticks, act] {
+        if (dialog.Snake()->GetHead() < 2)
+            return;
+        ticks.stop();
+        act();
+    });
+    ticks.start(20);
+}
+
+TEST_F(GenericProgressDlgTest, TheSnakeMovesWhileTheWorkerRuns)
+{
+    CountingJob job;
+    CGenericProgressDlg dialog(nullptr, nullptr, 1, 0, Count, &job);
+    ASSERT_EQ(dialog.Snake(), GetDlgItem(&dialog, IDC_PROGRESS_SNAKE));
+    QTimer ticks;
+    OnceTheSnakeMoves(dialog, ticks, [&] { dialog.OnCancel(); });
+    EXPECT_EQ(dialog.DoModal(), IDOK) << "the worker ends only when asked, once the bar has moved";
+    EXPECT_EQ(job.quit, 1);
+}
+
+TEST_F(GenericProgressDlgTest, WithoutAWorkerTheBarRunsUntilTheEndMessage)
+{
+    CGenericProgressDlg dialog(nullptr, nullptr, 1, 0, nullptr, nullptr);
+    bool openAfterCancel = false;
+    QTimer ticks;
+    OnceTheSnakeMoves(dialog, ticks, [&] {
+        dialog.OnCancel(); // nothing to ask: the box stays
+        openAfterCancel = dialog.isVisible();
+        PostMessage(WindowHandle(&dialog), WM_GENERIC_PROGRESS_DONE, 0, 0);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_TRUE(openAfterCancel);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "core/Options.h"
 #include "core/OptionsBrowser.h"
 #include "core/OptionsFeatures.h"
+#include "core/ProgramHelp.h"
 #include "core/ShellUtils.h"
 #include "core/ThreadLib.h"
 #include "datamanager/BrowseAndScanManager.h"
@@ -24,6 +25,7 @@
 #include "platform/shell/Shell.h"
 #include "platform/ui/DialogTemplates.h"
 #include "platform/ui/TestHarness.h"
+#include "platform/ui/TestKeys.h"
 #include "testsupport/TempDir.h"
 
 #include <QCheckBox>
@@ -330,6 +332,32 @@ TEST_F(ScanPagesTest, TheFolderPropertiesBoxIsThreeStateOnlyWhenTheRowsDisagree)
         EXPECT_EQ(box->isTristate(), state == BST_INDETERMINATE);
         dialog.OnOK();
         EXPECT_EQ(dialog.State(), state);
+    }
+}
+
+// F1 opens the control's own topic on the folder and advanced pages (the option boxes sit in a
+// tab of the folder page); any other control, or any control of the other pages, opens the
+// wizard's topic.
+TEST_F(ScanPagesTest, F1OpensTheTopicOfTheFocusedControl)
+{
+    AddPages();
+    const struct {
+        QWidget* page;
+        int control;
+        int topic;
+    } cases[] = {
+        {page2, IDC_SCAN_FOLDER_LIST, 4511}, {page2, IDC_SCAN_PROPERTIES, 4514}, {page2, IDC_SCAN_EXIF, 4521},
+        {page2, IDC_SCAN_IMAGES_ONLY, 4524}, {adv, IDC_SCAN_SET_CAPTION, 4531},  {adv, IDC_SCAN_DATE_GIVEN, 4537},
+        {adv, IDC_SCAN_CAPTION_EDIT, 4500},  {page1, IDC_SCAN_MY_PICTURES, 4500},
+    };
+    for (const auto& c : cases) {
+        QWidget* control = GetDlgItem(c.page, c.control);
+        ASSERT_NE(control, nullptr) << c.control;
+        control->setEnabled(true);
+        control->setFocus();
+        ProgramHelpRecorder help;
+        uitest::PressKey(control, Qt::Key_F1);
+        EXPECT_EQ(help.Topics(), std::vector<int>{c.topic}) << c.control;
     }
 }
 
