@@ -226,6 +226,14 @@ void TakeOutputKind(const XmlNode* type, int* outputKind)
 
 } // namespace
 
+int FindCorvantineFile(CorvantineFileTable& table, const DirEntryRefCountPtr& entry)
+{
+    for (std::int32_t i = 0; i < table.GetCount(); ++i)
+        if (table[i] && table[i]->entry && table[i]->entry->IsSame(entry))
+            return i;
+    return -1;
+}
+
 CCorvantineProject::CCorvantineProject(CDataManagerContext* context, CCorvantineOptions* options)
     : context_(context), options_(options)
 {

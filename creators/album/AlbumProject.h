@@ -36,6 +36,9 @@ struct CCorvantineFile {
 // The album list, in show order; it owns its pictures.
 using CorvantineFileTable = Table<CCorvantineFile, CCorvantineFile*>;
 
+// The index of the table's picture of the entry (the same file), or -1.
+int FindCorvantineFile(CorvantineFileTable& table, const DirEntryRefCountPtr& entry);
+
 class CCorvantineProject {
 public:
     // Entries come from the context; the options belong to the wizard and outlive the project.

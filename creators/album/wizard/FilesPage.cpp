@@ -215,10 +215,7 @@ LRESULT CCorvantineFilesPage::OnWizardBack()
 
 int CCorvantineFilesPage::FindAlbumItem(CorvantineFileTable& table, const DirEntryRefCountPtr& entry)
 {
-    for (std::int32_t i = 0; i < table.GetCount(); ++i)
-        if (table[i] && table[i]->entry && table[i]->entry->IsSame(entry))
-            return i;
-    return -1;
+    return FindCorvantineFile(table, entry);
 }
 
 void CCorvantineFilesPage::SyncAlbumItems()
