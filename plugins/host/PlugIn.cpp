@@ -330,7 +330,8 @@ void PlugIn::TellUserOfFault()
                       name.c_str());
         OutputDebugString(text);
     };
-    if (manager_.IsQuiet() || manager_.IsUnattended() || name == kStandardDecoder) {
+    if (manager_.IsQuiet() || manager_.IsUnattended() || manager_.FaultDialogsSuppressed() ||
+        name == kStandardDecoder) {
         line();
         return;
     }

@@ -84,6 +84,17 @@ public:
     void SetRegisteringParent(HWND parent) { registering_.SetParent(parent); }
     void BeginUnattended() { unattended_ = 1; }
     void EndUnattended() { unattended_ = 0; }
+    // While any suppression is in force a plug-in fault is written to the debugger output only,
+    // never shown in its dialog (a long unattended job such as a catalogue scan). Nested jobs
+    // each pair their own calls, so the first to end does not bring dialogs back for the other.
+    void SuppressFaultDialogs() { ++faultDialogsSuppressed_; }
+    void AllowFaultDialogs()
+    {
+        DWORD now = faultDialogsSuppressed_.load();
+        while (now > 0 && !faultDialogsSuppressed_.compare_exchange_weak(now, now - 1)) {
+        }
+    }
+    bool FaultDialogsSuppressed() const { return faultDialogsSuppressed_ != 0; }
 
     // Answers how many wrappers were added.
     int ScanFolders(int mask);
@@ -242,6 +253,7 @@ private:
     std::atomic<BYTE> handleExceptions_{1};
     std::atomic<BYTE> quiet_{0};
     std::atomic<DWORD> unattended_{0};
+    std::atomic<DWORD> faultDialogsSuppressed_{0};
     std::unique_ptr<SemaphoreLock> locks_[kFamilyCount + 1];
     bool initialised_ = false;
     bool shutDown_ = false;

@@ -421,6 +421,7 @@ struct FaultCase {
     bool quarantined;
     bool dialogShown;
     bool stillEnabled;
+    bool dialogsSuppressed = false;
 };
 
 class PlugInFaults : public PlugInHost, public ::testing::WithParamInterface<FaultCase> {};
@@ -432,6 +433,12 @@ TEST_P(PlugInFaults, TheCallAnswersTheDisabledCodeAndTheReactionRuns)
     auto manager = Start(c.unattended);
     int dialogs = 0;
     manager->SetFaultDialog([&](PlugIn&) { return ++dialogs > 0; });
+    if (c.dialogsSuppressed) {
+        // Two jobs suppress; the first to end leaves the other's suppression in force.
+        manager->SuppressFaultDialogs();
+        manager->SuppressFaultDialogs();
+        manager->AllowFaultDialogs();
+    }
     int questions = 0;
     manager->GetQuarantine().SetAskHook([&](const char*) {
         ++questions;
@@ -477,6 +484,8 @@ TEST_P(PlugInFaults, TheCallAnswersTheDisabledCodeAndTheReactionRuns)
 INSTANTIATE_TEST_SUITE_P(Cases, PlugInFaults,
                          ::testing::Values(FaultCase{"segv.lvxt", true, false, true, false, true},
                                            FaultCase{"segv.lvxt", false, false, false, true, true},
+                                           // A scan's suppression: the fault goes to the output only.
+                                           FaultCase{"segv.lvxt", false, false, false, false, true, true},
                                            FaultCase{"segv.lvxt", false, true, true, false, true},
                                            FaultCase{"throw.lvxt", true, false, true, false, true},
                                            // The error handler faults as well: the plug-in is put aside for the run.
