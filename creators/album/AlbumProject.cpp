@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -232,6 +233,25 @@ int FindCorvantineFile(CorvantineFileTable& table, const DirEntryRefCountPtr& en
         if (table[i] && table[i]->entry && table[i]->entry->IsSame(entry))
             return i;
     return -1;
+}
+
+void SyncCorvantineFiles(CorvantineFileTable& table, const CDirRefTable& entries,
+                         const std::function<CCorvantineFile*(const DirEntryRefCountPtr&)>& makeFile)
+{
+    std::vector<CCorvantineFile*> ordered;
+    ordered.reserve(static_cast<std::size_t>(entries.GetCount()));
+    for (std::int32_t i = 0; i < entries.GetCount(); ++i) {
+        const int found = FindCorvantineFile(table, entries[i]);
+        if (found >= 0) {
+            ordered.push_back(table[found]);
+            table.RemoveAt(found);
+        } else {
+            ordered.push_back(makeFile(entries[i]));
+        }
+    }
+    table.RemoveAll();
+    for (CCorvantineFile* file : ordered)
+        table.Add(file);
 }
 
 CCorvantineProject::CCorvantineProject(CDataManagerContext* context, CCorvantineOptions* options)

@@ -12,6 +12,7 @@
 #include "model/DirEntry.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class CDataManagerContext;
@@ -38,6 +39,11 @@ using CorvantineFileTable = Table<CCorvantineFile, CCorvantineFile*>;
 
 // The index of the table's picture of the entry (the same file), or -1.
 int FindCorvantineFile(CorvantineFileTable& table, const DirEntryRefCountPtr& entry);
+// Puts table in the order of entries, the list the user arranged: a picture already in the table
+// keeps its settings, one new to it gets the file makeFile gives, and the pictures no longer
+// listed are deleted.
+void SyncCorvantineFiles(CorvantineFileTable& table, const CDirRefTable& entries,
+                         const std::function<CCorvantineFile*(const DirEntryRefCountPtr&)>& makeFile);
 
 class CCorvantineProject {
 public:

@@ -203,6 +203,39 @@ TEST_F(AlbumProject, ThePicturesComeBackInOrderWithTheirSettings)
     }
 }
 
+// The user's list rearranged: kept pictures keep their settings in the new order, a new one is
+// made by the caller, a dropped one leaves the album.
+TEST_F(AlbumProject, SyncFollowsTheListAndKeepsEachPicturesSettings)
+{
+    CCorvantineFile* a = AddPicture("a.jpg");
+    a->caption = "first";
+    AddPicture("b.jpg");
+    CCorvantineFile* c = AddPicture("c.jpg");
+    c->transition = 7;
+    WriteText(dir_.file("d.jpg"), "new");
+    CDirRefTable entries;
+    for (const char* name : {"c.jpg", "d.jpg", "a.jpg"})
+        entries.Add(context_.GetEntry(dir_.file(name)));
+    int made = 0;
+    SyncCorvantineFiles(project_.GetFiles(), entries, [&](const DirEntryRefCountPtr& entry) {
+        ++made;
+        auto* file = new CCorvantineFile;
+        file->entry = entry;
+        file->audioMode = 5;
+        return file;
+    });
+    CorvantineFileTable& files = project_.GetFiles();
+    ASSERT_EQ(files.GetCount(), 3);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(files[0], c);
+    EXPECT_EQ(files[0]->transition, 7);
+    EXPECT_EQ(files[1]->entry->GetPath(), dir_.file("d.jpg"));
+    EXPECT_EQ(files[1]->audioMode, 5);
+    EXPECT_EQ(files[2], a);
+    EXPECT_EQ(files[2]->caption, "first");
+    EXPECT_EQ(FindCorvantineFile(files, context_.GetEntry(dir_.file("b.jpg"))), -1);
+}
+
 TEST_F(AlbumProject, TheWrittenDocumentHasTheFixedForm)
 {
     FillOptions(0);

@@ -72,7 +72,6 @@ public:
     void ClearFirstFill() { firstFillPending_ = false; }
     // The album table rebuilt in the list's order; pictures still listed keep their settings.
     void SyncAlbumItems();
-    static int FindAlbumItem(CorvantineFileTable& table, const DirEntryRefCountPtr& entry);
     CQuivoFileList* List() const { return list_.get(); }
 
     // Answers the select-items dialog (tests).

@@ -213,27 +213,13 @@ LRESULT CCorvantineFilesPage::OnWizardBack()
     return 0;
 }
 
-int CCorvantineFilesPage::FindAlbumItem(CorvantineFileTable& table, const DirEntryRefCountPtr& entry)
-{
-    return FindCorvantineFile(table, entry);
-}
-
 void CCorvantineFilesPage::SyncAlbumItems()
 {
     if (!list_)
         return;
     CDirRefTable entries;
     list_->CopyEntries(entries);
-    CorvantineFileTable& album = Wizard().GetAlbumFiles();
-    std::vector<CCorvantineFile*> ordered;
-    for (std::int32_t i = 0; i < entries.GetCount(); ++i) {
-        const DirEntryRefCountPtr& entry = entries[i];
-        const int found = FindAlbumItem(album, entry);
-        if (found >= 0) {
-            ordered.push_back(album[found]);
-            album.RemoveAt(found);
-            continue;
-        }
+    SyncCorvantineFiles(Wizard().GetAlbumFiles(), entries, [](const DirEntryRefCountPtr& entry) {
         auto* file = new CCorvantineFile;
         file->entry = entry;
         file->audioMode = 0;
@@ -244,9 +230,6 @@ void CCorvantineFilesPage::SyncAlbumItems()
             if (entry->GetCompanionWavPath(&wav))
                 file->audioFile = wav;
         }
-        ordered.push_back(file);
-    }
-    album.RemoveAll(); // the pictures no longer listed
-    for (CCorvantineFile* file : ordered)
-        album.Add(file);
+        return file;
+    });
 }

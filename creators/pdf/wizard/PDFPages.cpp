@@ -258,32 +258,18 @@ LRESULT PDFFilesPage::OnWizardBack()
     return 0;
 }
 
-int PDFFilesPage::FindPicture(CorvantineFileTable& table, const DirEntryRefCountPtr& entry)
-{
-    return FindCorvantineFile(table, entry);
-}
-
 void PDFFilesPage::SyncPictures()
 {
     if (!list_)
         return;
     CDirRefTable entries;
     list_->CopyEntries(entries);
-    CorvantineFileTable& pictures = Wizard().GetPictures();
-    std::vector<CCorvantineFile*> ordered;
-    for (std::int32_t i = 0; i < entries.GetCount(); ++i) {
-        const int found = FindPicture(pictures, entries[i]);
-        if (found >= 0) {
-            ordered.push_back(pictures[found]);
-            pictures.RemoveAt(found);
-            continue;
-        }
+    SyncCorvantineFiles(Wizard().GetPictures(), entries, [](const DirEntryRefCountPtr& entry) {
         auto* file = new CCorvantineFile;
-        file->entry = entries[i];
-        file->audioMode = entries[i]->HasEmbeddedAudio(kLoadCatalogueThenSource) ? 1 : 0;
-        ordered.push_back(file);
-    }
-    Wizard().TakePictures(std::move(ordered));
+        file->entry = entry;
+        file->audioMode = entry->HasEmbeddedAudio(kLoadCatalogueThenSource) ? 1 : 0;
+        return file;
+    });
 }
 
 // ---- Each picture's transition ------------------------------------------------------------

@@ -66,7 +66,6 @@ public:
     void UpdateButtons();
     // The wizard's table rebuilt in the list's order; pictures still listed keep their settings.
     void SyncPictures();
-    static int FindPicture(CorvantineFileTable& table, const DirEntryRefCountPtr& entry);
     CQuivoFileList* List() const { return list_.get(); }
 
     // Answers the select-items dialog (tests).
