@@ -29,6 +29,8 @@
 
 class COptions;
 class IBrowser;
+class Image;
+class ImageView;
 class QCheckBox;
 class QDateTimeEdit;
 class QLabel;
@@ -318,7 +320,15 @@ bool IsSubtreeChecked(CScanFoldersCtrl& tree, QStandardItem* item);
 void CollectCheckedFolders(CScanFoldersCtrl& tree, QStandardItem* item, ScanSettings& settings,
                            CScanWiz2Tab1Dlg* list);
 
-// The progress page: runs the scan folder by folder.
+// The size the preview window takes in its box: the picture at the view's zoom, rounded and
+// capped at the box; a height that rounding puts one pixel past the picture's display height
+// loses that pixel.
+SIZE ScanPreviewSize(int pictureWidth, int pictureHeight, int displayHeight, double zoom, int boxWidth,
+                     int boxHeight);
+
+// The progress page: runs the scan folder by folder. From its first activation until its
+// window goes, the plug-in manager's fault dialogs are suppressed (a failing plug-in must not
+// stop an unattended scan with a question).
 class CScanPage3 : public CScanPage {
 public:
     explicit CScanPage3(ScanSettings& settings);
@@ -339,13 +349,19 @@ public:
     int Catalogued() const { return catalogued_; }
     bool ConnectionOpen() const { return connectionOpen_ != 0; }
     int FolderIndex() const { return folderIndex_; }
-    QLabel* Preview() const { return preview_; }
+    ImageView* Preview() const { return preview_.get(); }
+    // The preview box in the page's coordinates.
+    QRect PreviewBox() const;
+    // Shows the picture (the view takes it) in the preview, fitted and centred in the box.
+    void ShowPreviewImage(std::unique_ptr<Image> image);
 
 private:
     bool OnCommand(UINT id) override;
     void OnDestroy() override;
     DataManager::CDataManagerContext* Context() const;
     void ShowPreview(const DirEntryRefCountPtr& item);
+    // The page's end: the fault dialogs come back, the preview goes. Once.
+    void ReleaseResources();
     void ShowShortened(int id, const std::string& text);
     void StopTimer();
     // Hides the wizard while the scan goes on; the last folder's end destroys it.
@@ -356,7 +372,6 @@ private:
     DataManager::CDataManagerContext* context_ = nullptr; // taken when the page shows
     std::time_t lastPreview_;
     std::time_t lastCount_;
-    QRect previewBox_;
     int done_ = 0;
     int catalogued_ = 0;
     CEZSnakeCtrl* snake_;
@@ -364,7 +379,9 @@ private:
     int connectionOpen_ = 0;
     bool started_ = false;
     QTimer timer_;
-    QLabel* preview_ = nullptr;
+    // Set while this page holds one suppression of the fault dialogs.
+    bool faultDialogsSuppressed_ = false;
+    std::unique_ptr<ImageView> preview_;
     QWidget* previewGroup_;
     QWidget* previewMark_;
 };

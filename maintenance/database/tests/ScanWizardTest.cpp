@@ -26,6 +26,9 @@
 #include "platform/ui/DialogTemplates.h"
 #include "platform/ui/TestHarness.h"
 #include "platform/ui/TestKeys.h"
+#include "imageview/ImageView.h"
+#include "plugins/host/Image.h"
+#include "plugins/host/PlugInManager.h"
 #include "testsupport/TempDir.h"
 
 #include <QCheckBox>
@@ -448,9 +451,18 @@ TEST(ScanWizardRunTest, CancellingStillWritesTheFileListValuesBack)
 
 // ---- The progress page over a real catalogue
 
+// The program's plug-in manager, as the folder model hands it to the page (only where a test
+// asks for it: with a manager the model would write the texts into the test's fake pictures).
+PlugInManager& ProgramPlugIns()
+{
+    static PlugInManager manager;
+    return manager;
+}
+
 class ScanProgressTest : public ::testing::Test {
 protected:
-    ScanProgressTest() : modelScope(&plugIns), db(temp.file("Main"), &layer.GetProtocols())
+    explicit ScanProgressTest(PlugInManager* programPlugIns = nullptr)
+        : plugIns(programPlugIns), modelScope(&plugIns), db(temp.file("Main"), &layer.GetProtocols())
     {
         uitest::TestApplication();
         openedThreads = ThreadLib::Initialize() != 0;
@@ -666,6 +678,110 @@ TEST_F(ScanProgressTest, AnItemMessageForAPageThatIsGoneFreesItsEntry)
     EXPECT_FALSE(PostMessage(handle, WM_SCAN_ITEM_SCANNED, 0, std::make_unique<PayloadOf<DirEntryRefCountPtr>>(entry)));
     uitest::RunPending();
     EXPECT_EQ(entry.GetCount(), held);
+}
+
+TEST(ScanPreviewSizeTest, ThePictureIsRoundedCappedAtTheBoxAndNeverAPixelPastItsDisplayHeight)
+{
+    const struct {
+        const char* name;
+        int width, height, displayHeight;
+        double zoom;
+        int boxWidth, boxHeight;
+        SIZE expected;
+    } cases[] = {
+        {"fitted by width", 200, 100, 100, 0.8, 160, 120, {160, 80}},
+        {"fitted by height", 100, 300, 300, 0.4, 160, 120, {40, 120}},
+        {"rounded, not cut", 101, 33, 33, 0.5, 160, 120, {51, 17}},
+        {"capped at the box", 400, 400, 400, 0.41, 160, 120, {160, 120}},
+        {"one past the display height", 160, 100, 100, 1.006, 200, 200, {161, 100}},
+        {"two past stay", 160, 100, 100, 1.02, 200, 200, {163, 102}},
+    };
+    for (const auto& c : cases) {
+        const SIZE size = ScanPreviewSize(c.width, c.height, c.displayHeight, c.zoom, c.boxWidth, c.boxHeight);
+        EXPECT_EQ(size.cx, c.expected.cx) << c.name;
+        EXPECT_EQ(size.cy, c.expected.cy) << c.name;
+    }
+}
+
+class ScanProgressPlugInsTest : public ScanProgressTest {
+protected:
+    ScanProgressPlugInsTest() : ScanProgressTest(&ProgramPlugIns()) {}
+    PlugInManager& plugInManager = ProgramPlugIns();
+};
+
+TEST_F(ScanProgressPlugInsTest, APreviewIsFittedAndCentredInItsBoxAndGoesWithThePage)
+{
+    const std::string root = PictureTree();
+    CScanPage3* page = Start({root}, 1);
+    Show(page);
+    ImageView* view = page->Preview();
+    ASSERT_NE(view, nullptr);
+    const QRect box = page->PreviewBox();
+    ASSERT_GT(box.width(), 1);
+    EXPECT_EQ(view->GetImage(), nullptr);
+
+    // A wide picture fills the box's width and sits in the middle of its height.
+    Dib dib;
+    ASSERT_TRUE(dib.Create(box.width() * 2, box.height() / 2, 24));
+    auto image = std::make_unique<Image>(plugInManager, nullptr, false);
+    const bool set = image->SetFromDib(&dib) != 0;
+    dib.Free(); // the picture keeps a copy
+    ASSERT_TRUE(set);
+    page->ShowPreviewImage(std::move(image));
+    ASSERT_NE(view->GetImage(), nullptr);
+    const QRect shown = view->GetImageWindow()->geometry();
+    EXPECT_EQ(shown.width(), box.width());
+    EXPECT_NEAR(shown.height(), box.height() / 4, 1);
+    EXPECT_NEAR(shown.center().x(), box.center().x(), 1);
+    EXPECT_NEAR(shown.center().y(), box.center().y(), 1);
+
+    QPointer<QWidget> window(view->GetImageWindow());
+    ASSERT_TRUE(uitest::RunUntil([&] { return page->IsDone(); }, 30000));
+    sheet.reset();
+    EXPECT_TRUE(window.isNull()) << "the view and its picture went with the page";
+}
+
+// The page holds one suppression from its activation until it goes, however often it shows;
+// a page that never scanned holds none, and another job's suppression outlives the page.
+TEST_F(ScanProgressPlugInsTest, FaultDialogsStaySuppressedFromActivationUntilThePageGoes)
+{
+    const std::string root = PictureTree();
+    const struct {
+        const char* name;
+        int activations;
+        bool catalogue;
+    } cases[] = {
+        {"shown once", 1, true},
+        {"shown twice", 2, true},
+        {"never shown", 0, true},
+        {"shown without a catalogue", 1, false},
+    };
+    for (const auto& c : cases) {
+        browser.context = c.catalogue ? context.get() : nullptr;
+        CScanPage3* page = Start({root}, 1);
+        if (c.activations > 0)
+            Show(page);
+        for (int i = 1; i < c.activations; ++i)
+            page->OnSetActive();
+        EXPECT_EQ(plugInManager.FaultDialogsSuppressed(), c.activations > 0 && c.catalogue) << c.name;
+        if (c.activations > 0 && c.catalogue) {
+            ASSERT_TRUE(uitest::RunUntil([&] { return page->IsDone(); }, 30000)) << c.name;
+        }
+        EXPECT_EQ(plugInManager.FaultDialogsSuppressed(), c.activations > 0 && c.catalogue)
+            << c.name << ": the end of the scan leaves the page's suppression alone";
+        sheet.reset();
+        EXPECT_FALSE(plugInManager.FaultDialogsSuppressed()) << c.name;
+    }
+
+    browser.context = context.get();
+    plugInManager.SuppressFaultDialogs(); // another job's
+    CScanPage3* page = Start({root}, 1);
+    Show(page);
+    ASSERT_TRUE(uitest::RunUntil([&] { return page->IsDone(); }, 30000));
+    sheet.reset();
+    EXPECT_TRUE(plugInManager.FaultDialogsSuppressed()) << "the page gave back only its own";
+    plugInManager.AllowFaultDialogs();
+    EXPECT_FALSE(plugInManager.FaultDialogsSuppressed());
 }
 
 // ---- The folder chooser's tree
