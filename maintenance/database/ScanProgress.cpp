@@ -20,6 +20,7 @@
 #include "plugins/host/Image.h"
 #include "plugins/host/PlugInManager.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -48,6 +50,20 @@ QLineEdit* Field(QWidget* page, QLayout* layout, int id)
     layout->addWidget(field);
     return field;
 }
+
+class BoxWatcher : public QObject {
+public:
+    BoxWatcher(QObject* parent, std::function<void()> moved) : QObject(parent), moved_(std::move(moved)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+            moved_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> moved_;
+};
 
 } // namespace
 
@@ -69,10 +85,9 @@ CScanPage3::CScanPage3(ScanSettings& settings)
     previewMark_ = new QWidget(group);
     SetDlgCtrlID(previewMark_, IDC_SCAN_PREVIEW_BOX);
     previewMark_->setMinimumSize(160, 120);
-    // The mark only holds the box's place in the layout; the preview lies over it.
-    QSizePolicy keepPlace = previewMark_->sizePolicy();
-    keepPlace.setRetainSizeWhenHidden(true);
-    previewMark_->setSizePolicy(keepPlace);
+    // The mark only holds the box's place in the layout; the preview lies over it and follows
+    // it wherever the layout moves it.
+    previewMark_->installEventFilter(new BoxWatcher(previewMark_, [this] { PlacePreview(); }));
     groupLayout->addWidget(previewMark_);
     previewGroup_ = group;
     layout->addWidget(group);
@@ -153,13 +168,12 @@ BOOL CScanPage3::OnSetActive()
         }
     StartFolderScan(folderIndex_);
     timer_.start(100);
-    previewMark_->hide();
     if (settings_.buildThumbnails) {
         preview_ = std::make_unique<ImageView>(this);
         preview_->SetBackgroundColor(palette().color(QPalette::Window));
-        preview_->GetImageWindow()->setGeometry(PreviewBox());
         preview_->GetImageWindow()->raise();
         preview_->SetImage(nullptr, kSetImageOwned, 0);
+        PlacePreview();
     } else {
         previewGroup_->hide();
     }
@@ -259,20 +273,31 @@ void CScanPage3::ShowPreviewImage(std::unique_ptr<Image> image)
     if (!preview_ || !image)
         return;
     lastPreview_ = std::time(nullptr);
-    const QRect box = PreviewBox();
-    Image* shown = image.release();
-    preview_->SetImage(shown, kSetImageOwned, -1);
+    preview_->SetImage(image.release(), kSetImageOwned, -1);
     preview_->GetImageWindow()->repaint();
     preview_->StartLoading(kPreviewPriority, kRowsTimeSliced);
-    preview_->SetDisplaySize(std::max(1, box.width()), std::max(1, box.height()));
-    const SIZE size = ScanPreviewSize(shown->GetPageWidth(-1), shown->GetPageHeight(-1), shown->GetDisplayHeight(-1),
-                                      preview_->GetZoom(), box.width(), box.height());
+    PlacePreview();
+    update();
+}
+
+void CScanPage3::PlacePreview()
+{
+    if (!preview_)
+        return;
+    const QRect box = PreviewBox();
     QWidget* window = preview_->GetImageWindow();
+    Image* image = preview_->GetImage();
+    if (!image) {
+        window->setGeometry(box);
+        return;
+    }
+    preview_->SetDisplaySize(std::max(1, box.width()), std::max(1, box.height()));
+    const SIZE size = ScanPreviewSize(image->GetPageWidth(-1), image->GetPageHeight(-1), image->GetDisplayHeight(-1),
+                                      preview_->GetZoom(), box.width(), box.height());
     window->setGeometry(box.x() + (box.width() - size.cx) / 2, box.y() + (box.height() - size.cy) / 2,
                         std::max<LONG>(1, size.cx), std::max<LONG>(1, size.cy));
     window->show();
     preview_->UpdateScrollLimits();
-    update();
 }
 
 void CScanPage3::ShowShortened(int id, const std::string& text)

@@ -360,6 +360,8 @@ private:
     void OnDestroy() override;
     DataManager::CDataManagerContext* Context() const;
     void ShowPreview(const DirEntryRefCountPtr& item);
+    // The preview window over the box: the picture fitted and centred, or the empty view on it.
+    void PlacePreview();
     // The page's end: the fault dialogs come back, the preview goes. Once.
     void ReleaseResources();
     void ShowShortened(int id, const std::string& text);

@@ -716,13 +716,17 @@ TEST_F(ScanProgressPlugInsTest, APreviewIsFittedAndCentredInItsBoxAndGoesWithThe
     Show(page);
     ImageView* view = page->Preview();
     ASSERT_NE(view, nullptr);
-    const QRect box = page->PreviewBox();
+    uitest::RunPending();
+    QRect box = page->PreviewBox();
     ASSERT_GT(box.width(), 1);
+    EXPECT_EQ(view->GetImageWindow()->geometry(), box) << "the empty view lies on the box the layout gave";
     EXPECT_EQ(view->GetImage(), nullptr);
 
     // A wide picture fills the box's width and sits in the middle of its height.
     Dib dib;
-    ASSERT_TRUE(dib.Create(box.width() * 2, box.height() / 2, 24));
+    const int pictureWidth = box.width() * 2;
+    const int pictureHeight = box.height() / 2;
+    ASSERT_TRUE(dib.Create(pictureWidth, pictureHeight, 24));
     auto image = std::make_unique<Image>(plugInManager, nullptr, false);
     const bool set = image->SetFromDib(&dib) != 0;
     dib.Free(); // the picture keeps a copy
@@ -734,6 +738,15 @@ TEST_F(ScanProgressPlugInsTest, APreviewIsFittedAndCentredInItsBoxAndGoesWithThe
     EXPECT_NEAR(shown.height(), box.height() / 4, 1);
     EXPECT_NEAR(shown.center().x(), box.center().x(), 1);
     EXPECT_NEAR(shown.center().y(), box.center().y(), 1);
+    // A larger wizard moves the box; the picture follows it and keeps its shape.
+    sheet->resize(sheet->width() + 80, sheet->height() + 60);
+    uitest::RunPending();
+    box = page->PreviewBox();
+    const QRect moved = view->GetImageWindow()->geometry();
+    EXPECT_NEAR(moved.center().x(), box.center().x(), 1);
+    EXPECT_NEAR(moved.center().y(), box.center().y(), 1);
+    const double shape = double(pictureWidth) / pictureHeight;
+    EXPECT_NEAR(double(moved.width()) / moved.height(), shape, shape * 0.05);
 
     QPointer<QWidget> window(view->GetImageWindow());
     ASSERT_TRUE(uitest::RunUntil([&] { return page->IsDone(); }, 30000));
