@@ -44,6 +44,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -829,6 +831,47 @@ protected:
         return rows;
     }
 };
+
+TEST_F(ScanAddFoldersTest, TheTreeOpensAtMyPictures)
+{
+    // My Pictures among many folders of the run's home, which lies under the tree's root.
+    const fs::path home = std::getenv("HOME");
+    const fs::path pictures = home / "Pictures";
+    const bool made = fs::create_directories(pictures);
+    std::vector<fs::path> others;
+    for (int i = 0; i < 40; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "%c%02d", i < 12 ? 'a' : 'w', i);
+        others.push_back(home / name);
+        fs::create_directories(others.back());
+    }
+    ASSERT_EQ(PicturesFolder(), pictures.string());
+    {
+        ScanSettings settings;
+        settings.browser = &browser_;
+        CScanWizardAddFoldersDialog dialog(settings, nullptr, nullptr,
+                                           context_->GetEntry(home.parent_path().string()));
+        dialog.show();
+        dialog.OnInitDialog();
+        CScanFoldersCtrl& tree = *dialog.Tree();
+        QStandardItem* homeItem = nullptr;
+        QStandardItem* picturesItem = nullptr;
+        ASSERT_TRUE(uitest::RunUntil([&] {
+            homeItem = Child(tree.Model().invisibleRootItem(), "home");
+            picturesItem = homeItem ? Child(homeItem, "Pictures") : nullptr;
+            return picturesItem && homeItem->rowCount() >= 41;
+        }));
+        uitest::RunPending();
+        EXPECT_TRUE(tree.isExpanded(homeItem->index()));
+        EXPECT_EQ(tree.GetCaretItem(), picturesItem);
+        EXPECT_EQ(tree.indexAt(QPoint(4, 2)), picturesItem->index()) << "My Pictures is the first folder in view";
+        EXPECT_FALSE(tree.IsItemChecked(picturesItem)) << "opening there checks nothing";
+    }
+    for (const fs::path& other : others)
+        fs::remove(other);
+    if (made)
+        fs::remove(pictures);
+}
 
 TEST_F(ScanAddFoldersTest, CheckedSubtreesBecomeOneRowAndPartlyCheckedOnesARowEach)
 {
