@@ -21,6 +21,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -165,6 +166,7 @@ CScanWizard::CScanWizard(const char* caption, QWidget* owner, std::unique_ptr<Sc
 {
     settings_->sheet = this;
     SetWizardMode();
+    SetWizard97(LoadScanWizardBitmap(IDB_SCAN_WATERMARK), LoadScanWizardBitmap(IDB_SCAN_HEADER));
     ShowHelpButton();
 }
 

@@ -31,6 +31,7 @@ class COptions;
 class IBrowser;
 class Image;
 class ImageView;
+class QImage;
 class QCheckBox;
 class QDateTimeEdit;
 class QLabel;
@@ -110,8 +111,15 @@ enum : UINT {
     WM_SCAN_ITEM_SCANNED = 0x8000 + 10,
 };
 
+// The wizard's pictures: the interior pages' header and the welcome page's watermark.
+enum : UINT {
+    IDB_SCAN_HEADER = 514,
+    IDB_SCAN_WATERMARK = 515,
+};
+
 HINSTANCE ScanWizardModule();
 std::string ScanWizardText(UINT id);
+QImage LoadScanWizardBitmap(UINT id);
 
 // The state every page points to.
 struct ScanSettings {

@@ -34,6 +34,8 @@
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QGroupBox>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -240,6 +242,25 @@ TEST_F(ScanPagesTest, MyPicturesSkipsToTheProgressPageWithMyPicturesAlone)
     EXPECT_EQ(settings->myPicturesMode, 1);
     EXPECT_EQ(FolderPaths(*settings), std::vector<std::string>{PicturesFolder()});
     EXPECT_EQ(settings->folders[0]->includeSubfolders, 1);
+}
+
+TEST_F(ScanPagesTest, TheWelcomePageShowsTheWatermarkAndTheOthersTheHeaderPicture)
+{
+    settings->myPicturesMode = 0;
+    AddPages();
+    auto* watermark = dynamic_cast<QLabel*>(sheet->Watermark());
+    auto* header = sheet->HeaderBand()->findChild<QLabel*>(QStringLiteral("headerBitmap"));
+    ASSERT_TRUE(watermark && header);
+    const QImage program[] = {LoadScanWizardBitmap(IDB_SCAN_WATERMARK), LoadScanWizardBitmap(IDB_SCAN_HEADER)};
+    for (const QImage& image : program)
+        ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(watermark->pixmap().toImage().convertToFormat(QImage::Format_RGB32), program[0]);
+    EXPECT_EQ(header->pixmap().toImage().convertToFormat(QImage::Format_RGB32), program[1]);
+    EXPECT_FALSE(watermark->isHidden());
+    EXPECT_TRUE(sheet->HeaderBand()->isHidden());
+    sheet->PressNext();
+    EXPECT_TRUE(watermark->isHidden());
+    EXPECT_FALSE(sheet->HeaderBand()->isHidden());
 }
 
 TEST_F(ScanPagesTest, ChosenFoldersLeadThroughTheFolderAndAdvancedPages)
