@@ -23,9 +23,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -113,6 +111,8 @@ void CloseConnection(DataManager::CDataManagerContext* context, int* open)
 
 CScanPage3::~CScanPage3()
 {
+    // The mark outlives this part of the page: it must not call back into it.
+    delete previewMark_->findChild<BoxWatcher*>(QString(), Qt::FindDirectChildrenOnly);
     StopTimer();
     ReleaseResources();
     CloseConnection(context_, &connectionOpen_);
