@@ -241,8 +241,7 @@ LRESULT CScanPage3::OnMessage(Message& message)
     }
 }
 
-SIZE ScanPreviewSize(int pictureWidth, int pictureHeight, int displayHeight, double zoom, int boxWidth,
-                     int boxHeight)
+SIZE ScanPreviewSize(int pictureWidth, int pictureHeight, int displayHeight, double zoom, int boxWidth, int boxHeight)
 {
     const int width = std::min(boxWidth, static_cast<int>(std::lround(pictureWidth * zoom)));
     int height = std::min(boxHeight, static_cast<int>(std::lround(pictureHeight * zoom)));

@@ -24,9 +24,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPersistentModelIndex>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QPersistentModelIndex>
 #include <QStackedWidget>
 #include <QStandardItem>
 #include <QTabBar>

@@ -331,8 +331,7 @@ void CollectCheckedFolders(CScanFoldersCtrl& tree, QStandardItem* item, ScanSett
 // The size the preview window takes in its box: the picture at the view's zoom, rounded and
 // capped at the box; a height that rounding puts one pixel past the picture's display height
 // loses that pixel.
-SIZE ScanPreviewSize(int pictureWidth, int pictureHeight, int displayHeight, double zoom, int boxWidth,
-                     int boxHeight);
+SIZE ScanPreviewSize(int pictureWidth, int pictureHeight, int displayHeight, double zoom, int boxWidth, int boxHeight);
 
 // The progress page: runs the scan folder by folder. From its first activation until its
 // window goes, the plug-in manager's fault dialogs are suppressed (a failing plug-in must not

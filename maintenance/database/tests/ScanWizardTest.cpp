@@ -20,13 +20,13 @@
 #include "core/ThreadLib.h"
 #include "datamanager/BrowseAndScanManager.h"
 #include "datamanager/DataManagerContext.h"
+#include "imageview/ImageView.h"
 #include "model/VirtualFolder.h"
 #include "model/testing/TestContext.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/DialogTemplates.h"
 #include "platform/ui/TestHarness.h"
 #include "platform/ui/TestKeys.h"
-#include "imageview/ImageView.h"
 #include "plugins/host/Image.h"
 #include "plugins/host/PlugInManager.h"
 #include "testsupport/TempDir.h"
@@ -870,8 +870,7 @@ TEST_F(ScanAddFoldersTest, TheTreeOpensAtMyPictures)
     {
         ScanSettings settings;
         settings.browser = &browser_;
-        CScanWizardAddFoldersDialog dialog(settings, nullptr, nullptr,
-                                           context_->GetEntry(home.parent_path().string()));
+        CScanWizardAddFoldersDialog dialog(settings, nullptr, nullptr, context_->GetEntry(home.parent_path().string()));
         dialog.show();
         dialog.OnInitDialog();
         CScanFoldersCtrl& tree = *dialog.Tree();
