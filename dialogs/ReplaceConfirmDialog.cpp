@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QDateTime>
 #include <QEvent>
 #include <QGridLayout>
@@ -141,6 +142,32 @@ std::string Text(UINT id)
 }
 
 constexpr char kCaption[] = "確認檔案替代";
+// Both forms: the controls 220 lacks are simply never found.
+constexpr ControlHelpTopic kHelpTopics[] = {
+    {IDC_REPLACE_EXISTING_FOLDER, IDH_REPLACE_EXISTING_FILE},
+    {IDC_REPLACE_EXISTING_NAME, IDH_REPLACE_EXISTING_FILE},
+    {IDC_REPLACE_INCOMING_FOLDER, IDH_REPLACE_INCOMING_FILE},
+    {IDC_REPLACE_INCOMING_NAME, IDH_REPLACE_INCOMING_FILE},
+    {IDC_REPLACE_EXISTING_FACTS, IDH_REPLACE_FACTS},
+    {IDC_REPLACE_INCOMING_FACTS, IDH_REPLACE_FACTS},
+    {IDC_REPLACE_EXISTING_PICTURE, IDH_REPLACE_PICTURE_FACTS},
+    {IDC_REPLACE_INCOMING_PICTURE, IDH_REPLACE_PICTURE_FACTS},
+    {IDC_REPLACE_EXISTING_FRAME, IDH_REPLACE_PREVIEW},
+    {IDC_REPLACE_INCOMING_FRAME, IDH_REPLACE_PREVIEW},
+    {IDC_REPLACE_DELETE_EXISTING, IDH_REPLACE_DELETE_EXISTING},
+    {IDC_REPLACE_DELETE_INCOMING, IDH_REPLACE_DELETE_INCOMING},
+    {IDC_REPLACE_RENAME, IDH_REPLACE_RENAME},
+    {IDC_REPLACE_RENAME_NAME, IDH_REPLACE_RENAME},
+    {IDC_REPLACE_ZOOM_OUT, IDH_REPLACE_ZOOM},
+    {IDC_REPLACE_ZOOM_IN, IDH_REPLACE_ZOOM},
+    {IDC_REPLACE_FIT, IDH_REPLACE_ZOOM},
+    {IDC_REPLACE_VIEW_OPTIONS, IDH_REPLACE_VIEW_OPTIONS},
+    {IDC_REPLACE_DIFFERENCE, IDH_REPLACE_DIFFERENCE},
+    {IDC_REPLACE_APPLY_TO_ALL, IDH_REPLACE_APPLY_TO_ALL},
+    {DataManager::kReplaceFile, IDH_REPLACE_REPLACE},
+    {DataManager::kSkipFile, IDH_REPLACE_SKIP},
+    {IDCANCEL, IDH_REPLACE_CANCEL},
+};
 constexpr int kMaxNewName = 80;
 constexpr char kBadNameCharacters[] = "\\/:*?\"<>|";
 constexpr char kGreen[] = "#00ff00";
@@ -402,9 +429,18 @@ CReplaceConfirmDlg::CReplaceConfirmDlg(QWidget* parent, DataManager::ReplaceConf
     AddButton(this, answers, DataManager::kSkipFile, "略過");
     AddButton(this, answers, IDCANCEL, "取消");
     ConnectHelpButton(AddButton(this, answers, IDHELP, "說明"), IDH_REPLACE_CONFIRM);
-    ControlHelp(this, std::vector<ControlHelpTopic>{}, IDH_REPLACE_CONFIRM);
+    ControlHelp(this, kHelpTopics, IDH_REPLACE_CONFIRM);
     // Enter in the name field renames instead of replacing.
     newName_->installEventFilter(this);
+}
+
+void CReplaceConfirmDlg::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The dialog's bare face has no pop-up topic of its own.
+    const QWidget* control = childAt(event->pos());
+    if (const int topic = control ? FindControlHelpTopic(control, kHelpTopics) : 0)
+        OpenProgramHelp(topic);
+    event->accept();
 }
 
 bool CReplaceConfirmDlg::eventFilter(QObject* watched, QEvent* event)

@@ -19,6 +19,7 @@
 class Image;
 class MCImageView;
 class QCheckBox;
+class QContextMenuEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -38,6 +39,22 @@ enum : int {
     IDC_REPLACE_APPLY_TO_ALL = 3758,
     IDC_REPLACE_DIFFERENCE = 3759,
     IDH_REPLACE_CONFIRM = 500,
+    // The pop-up topics of the controls (a right click or F1 on the control).
+    IDH_REPLACE_EXISTING_FILE = 501,
+    IDH_REPLACE_INCOMING_FILE = 502,
+    IDH_REPLACE_FACTS = 503,
+    IDH_REPLACE_PICTURE_FACTS = 504,
+    IDH_REPLACE_PREVIEW = 505,
+    IDH_REPLACE_DELETE_EXISTING = 506,
+    IDH_REPLACE_DELETE_INCOMING = 507,
+    IDH_REPLACE_RENAME = 508,
+    IDH_REPLACE_ZOOM = 509,
+    IDH_REPLACE_VIEW_OPTIONS = 510,
+    IDH_REPLACE_DIFFERENCE = 511,
+    IDH_REPLACE_APPLY_TO_ALL = 512,
+    IDH_REPLACE_REPLACE = 513,
+    IDH_REPLACE_SKIP = 514,
+    IDH_REPLACE_CANCEL = 515,
     // The picture form: both pictures in previews that zoom together.
     IDD_REPLACE_CONFIRM_PICTURES = 221,
     IDC_REPLACE_EXISTING_PICTURE = 3761,
@@ -95,6 +112,8 @@ public:
     void OnCancel() override { EndDialog(DataManager::kCancelFiles); }
     LRESULT WindowProc(Message& message) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A right click on a control asks what it is for: its pop-up topic, as F1 gives.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
     // The line that says how the two files differ, and the colour of the size/date lines
     // ("" when they keep the default).

@@ -18,6 +18,7 @@
 #include "testsupport/TempDir.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QMenu>
 #include <QPushButton>
@@ -98,6 +99,15 @@ protected:
         EXPECT_EQ(dialog.DoModal(), DataManager::kSkipFile);
     }
     static bool Enabled(CReplaceConfirmDlg& dialog, int id) { return dialog.Item(id)->isEnabled(); }
+    // A right click at the point of the widget (its middle by default).
+    static void RightClick(QWidget* widget, QPoint at = QPoint(-1, -1))
+    {
+        ASSERT_NE(widget, nullptr);
+        if (at.x() < 0)
+            at = widget->rect().center();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
+        QApplication::sendEvent(widget, &click);
+    }
 
     testsupport::TempDir plugInFolder_{"lumvex-replace-plugins"};
     testsupport::TempDir journal_{"lumvex-replace-journal"};
@@ -113,8 +123,9 @@ protected:
     testsupport::TempDir to_{"lumvex-replace-to"};
 };
 
-// Both forms: Help and F1 open the dialog's topic; entering the new name makes Rename the
-// button that Enter presses, so a typed name is not lost to a Replace.
+// Both forms: Help opens the dialog's topic, F1 and a right click the pop-up topic of the
+// control (nothing on the dialog's bare face); entering the new name makes Rename the button
+// that Enter presses, so a typed name is not lost to a Replace.
 TEST_F(ReplacePreviewsTest, HelpAndTheNameFieldsDefaultButtonInBothForms)
 {
     const struct {
@@ -145,14 +156,24 @@ TEST_F(ReplacePreviewsTest, HelpAndTheNameFieldsDefaultButtonInBothForms)
             replaceAfter = replace->isDefault();
             ProgramHelpRecorder help;
             qobject_cast<QAbstractButton*>(dialog.Item(IDHELP))->click();
+            name->setFocus();
             uitest::PressKey(name, Qt::Key_F1);
+            RightClick(dialog.Item(IDC_REPLACE_APPLY_TO_ALL));
+            RightClick(dialog.Item(IDC_REPLACE_DIFFERENCE));
+            RightClick(&dialog, QPoint(1, 1));
+            if (MCImageView* preview = dialog.Preview(false))
+                RightClick(preview->GetImageWindow());
             topics = help.Topics();
         });
         EXPECT_EQ(form, c.form);
         EXPECT_TRUE(replaceFirst) << c.form;
         EXPECT_TRUE(renameAfter) << c.form;
         EXPECT_FALSE(replaceAfter) << c.form;
-        EXPECT_EQ(topics, (std::vector<int>{500, 500})) << c.form;
+        std::vector<int> expected{IDH_REPLACE_CONFIRM, IDH_REPLACE_RENAME, IDH_REPLACE_APPLY_TO_ALL,
+                                  IDH_REPLACE_DIFFERENCE};
+        if (c.pictures)
+            expected.push_back(IDH_REPLACE_PREVIEW);
+        EXPECT_EQ(topics, expected) << c.form;
     }
 }
 

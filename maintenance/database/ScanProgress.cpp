@@ -8,31 +8,37 @@
 #include "datamanager/BrowseAndScanManager.h"
 #include "datamanager/DBFSAccess.h"
 #include "datamanager/DataManagerContext.h"
+#include "imageview/ImageView.h"
 #include "imaging/SharedDib.h"
 #include "model/ItemIDListHolder.h"
+#include "model/FolderFactory.h"
 #include "model/VirtualFolder.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/Drawing.h"
 #include "platform/ui/SystemLook.h"
 #include "platform/ui/Window.h"
+#include "plugins/host/Image.h"
+#include "plugins/host/PlugInManager.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
 constexpr UINT_PTR kSnakeTimer = 32;
 // The optimised connection the scan asks for.
 constexpr std::uint32_t kScanConnectionMode = 259;
+// The preview decodes behind the scan, never ahead of it.
+constexpr int kPreviewPriority = -1;
 
 QLineEdit* Field(QWidget* page, QLayout* layout, int id)
 {
@@ -42,6 +48,20 @@ QLineEdit* Field(QWidget* page, QLayout* layout, int id)
     layout->addWidget(field);
     return field;
 }
+
+class BoxWatcher : public QObject {
+public:
+    BoxWatcher(QObject* parent, std::function<void()> moved) : QObject(parent), moved_(std::move(moved)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+            moved_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> moved_;
+};
 
 } // namespace
 
@@ -63,6 +83,9 @@ CScanPage3::CScanPage3(ScanSettings& settings)
     previewMark_ = new QWidget(group);
     SetDlgCtrlID(previewMark_, IDC_SCAN_PREVIEW_BOX);
     previewMark_->setMinimumSize(160, 120);
+    // The mark only holds the box's place in the layout; the preview lies over it and follows
+    // it wherever the layout moves it.
+    previewMark_->installEventFilter(new BoxWatcher(previewMark_, [this] { PlacePreview(); }));
     groupLayout->addWidget(previewMark_);
     previewGroup_ = group;
     layout->addWidget(group);
@@ -88,8 +111,24 @@ void CloseConnection(DataManager::CDataManagerContext* context, int* open)
 
 CScanPage3::~CScanPage3()
 {
+    // The mark outlives this part of the page: it must not call back into it.
+    delete previewMark_->findChild<BoxWatcher*>(QString(), Qt::FindDirectChildrenOnly);
     StopTimer();
+    ReleaseResources();
     CloseConnection(context_, &connectionOpen_);
+}
+
+void CScanPage3::ReleaseResources()
+{
+    if (faultDialogsSuppressed_) {
+        faultDialogsSuppressed_ = false;
+        if (PlugInManager* manager = GetFolderModelPlugIns().GetManager())
+            manager->AllowFaultDialogs();
+    }
+    if (preview_) {
+        preview_->SetImage(nullptr, kSetImageOwned, 0);
+        preview_.reset();
+    }
 }
 
 DataManager::CDataManagerContext* CScanPage3::Context() const { return context_; }
@@ -121,18 +160,30 @@ BOOL CScanPage3::OnSetActive()
         connectionOpen_ = 1;
     }
     started_ = true;
+    // A page shown again, or never shown, pairs at most one suppression with its end.
+    if (!faultDialogsSuppressed_)
+        if (PlugInManager* manager = GetFolderModelPlugIns().GetManager()) {
+            manager->SuppressFaultDialogs();
+            faultDialogsSuppressed_ = true;
+        }
     StartFolderScan(folderIndex_);
     timer_.start(100);
-    previewBox_ = previewMark_->geometry();
     if (settings_.buildThumbnails) {
-        preview_ = new QLabel(previewMark_->parentWidget());
-        preview_->setAlignment(Qt::AlignCenter);
-        preview_->setGeometry(previewBox_);
-        preview_->show();
+        preview_ = std::make_unique<ImageView>(this);
+        preview_->SetBackgroundColor(palette().color(QPalette::Window));
+        preview_->GetImageWindow()->raise();
+        preview_->SetImage(nullptr, kSetImageOwned, 0);
+        PlacePreview();
     } else {
         previewGroup_->hide();
     }
     return TRUE;
+}
+
+QRect CScanPage3::PreviewBox() const
+{
+    // The layout may move the box after the page first shows: it is read where it lies now.
+    return QRect(previewMark_->mapTo(this, QPoint(0, 0)), previewMark_->size());
 }
 
 void CScanPage3::StartFolderScan(int index)
@@ -190,27 +241,62 @@ LRESULT CScanPage3::OnMessage(Message& message)
     }
 }
 
+SIZE ScanPreviewSize(int pictureWidth, int pictureHeight, int displayHeight, double zoom, int boxWidth, int boxHeight)
+{
+    const int width = std::min(boxWidth, static_cast<int>(std::lround(pictureWidth * zoom)));
+    int height = std::min(boxHeight, static_cast<int>(std::lround(pictureHeight * zoom)));
+    if (height == displayHeight + 1)
+        --height;
+    return SIZE{width, height};
+}
+
 void CScanPage3::ShowPreview(const DirEntryRefCountPtr& item)
 {
     SharedDib* thumbnail = nullptr;
     if (!item->GetThumbnail(item, &thumbnail, 0, 1, false) || !thumbnail)
         return;
-    const Dib& dib = thumbnail->GetDib();
-    QImage image = dib.header ? DibToImage(*dib.header, nullptr, dib.bits) : QImage();
+    std::unique_ptr<Image> image;
+    if (PlugInManager* manager = GetFolderModelPlugIns().GetManager()) {
+        image = std::make_unique<Image>(*manager, nullptr, false);
+        // The picture copies the thumbnail's pixels, so the shared thumbnail goes now.
+        if (!image->SetFromDib(const_cast<Dib*>(&thumbnail->GetDib())))
+            image.reset();
+    }
     thumbnail->Release();
-    if (image.isNull() || !preview_)
+    if (image)
+        ShowPreviewImage(std::move(image));
+}
+
+void CScanPage3::ShowPreviewImage(std::unique_ptr<Image> image)
+{
+    if (!preview_ || !image)
         return;
     lastPreview_ = std::time(nullptr);
-    // The picture keeps its shape inside the box and is never enlarged past it.
-    const int boxWidth = std::max(1, previewBox_.width());
-    const int boxHeight = std::max(1, previewBox_.height());
-    const double zoom = std::min({1.0, double(boxWidth) / image.width(), double(boxHeight) / image.height()});
-    const int width = std::min(boxWidth, static_cast<int>(std::lround(image.width() * zoom)));
-    const int height = std::min(boxHeight, static_cast<int>(std::lround(image.height() * zoom)));
-    preview_->setPixmap(QPixmap::fromImage(image.scaled(std::max(1, width), std::max(1, height),
-                                                        Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
-    preview_->setGeometry(previewBox_.x() + (boxWidth - width) / 2, previewBox_.y() + (boxHeight - height) / 2,
-                          width, height);
+    preview_->SetImage(image.release(), kSetImageOwned, -1);
+    preview_->GetImageWindow()->repaint();
+    preview_->StartLoading(kPreviewPriority, kRowsTimeSliced);
+    PlacePreview();
+    update();
+}
+
+void CScanPage3::PlacePreview()
+{
+    if (!preview_)
+        return;
+    const QRect box = PreviewBox();
+    QWidget* window = preview_->GetImageWindow();
+    Image* image = preview_->GetImage();
+    if (!image) {
+        window->setGeometry(box);
+        return;
+    }
+    preview_->SetDisplaySize(std::max(1, box.width()), std::max(1, box.height()));
+    const SIZE size = ScanPreviewSize(image->GetPageWidth(-1), image->GetPageHeight(-1), image->GetDisplayHeight(-1),
+                                      preview_->GetZoom(), box.width(), box.height());
+    window->setGeometry(box.x() + (box.width() - size.cx) / 2, box.y() + (box.height() - size.cy) / 2,
+                        std::max<LONG>(1, size.cx), std::max<LONG>(1, size.cy));
+    window->show();
+    preview_->UpdateScrollLimits();
 }
 
 void CScanPage3::ShowShortened(int id, const std::string& text)
@@ -321,8 +407,7 @@ bool CScanPage3::OnCommand(UINT id)
 void CScanPage3::OnDestroy()
 {
     StopTimer();
-    delete preview_;
-    preview_ = nullptr;
+    ReleaseResources();
 }
 
 void CScanPage3::StopTimer() { timer_.stop(); }

@@ -21,13 +21,16 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPersistentModelIndex>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QStandardItem>
 #include <QTabBar>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -163,6 +166,7 @@ CScanWizard::CScanWizard(const char* caption, QWidget* owner, std::unique_ptr<Sc
 {
     settings_->sheet = this;
     SetWizardMode();
+    SetWizard97(LoadScanWizardBitmap(IDB_SCAN_WATERMARK), LoadScanWizardBitmap(IDB_SCAN_HEADER));
     ShowHelpButton();
 }
 
@@ -433,6 +437,25 @@ void CScanWiz2Tab1Dlg::OnProperties()
 
 // ---- The folder chooser
 
+namespace {
+
+// The item of the folder among the items shown under open items.
+QStandardItem* FindOpenItem(CScanFoldersCtrl& tree, QStandardItem* under, const std::string& path)
+{
+    for (int row = 0; row < under->rowCount(); ++row) {
+        QStandardItem* item = under->child(row);
+        DirEntryRefCountPtr entry = tree.GetItemEntry(item);
+        if (entry && entry->GetPath() == path)
+            return item;
+        if (tree.isExpanded(item->index()))
+            if (QStandardItem* found = FindOpenItem(tree, item, path))
+                return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 CScanWizardAddFoldersDialog::CScanWizardAddFoldersDialog(ScanSettings& settings, CScanWiz2Tab1Dlg* list,
                                                          QWidget* parent, const DirEntryRefCountPtr& root)
     : DialogBase(parent), settings_(settings), list_(list)
@@ -471,8 +494,27 @@ CScanWizardAddFoldersDialog::~CScanWizardAddFoldersDialog()
 
 BOOL CScanWizardAddFoldersDialog::OnInitDialog()
 {
-    if (tree_)
-        tree_->Create();
+    if (!tree_)
+        return TRUE;
+    tree_->Create();
+    // The tree opens where most pictures are: the way down to My Pictures is listed now, and
+    // the folder stays in view while the rest of the tree arrives around it.
+    CDataManagerContext* context = settings_.browser ? settings_.browser->GetDataContext() : nullptr;
+    LPITEMIDLIST pictures = nullptr;
+    if (context && GetMyPicturesIDList(&pictures)) {
+        const std::string path = shell::PathFromItemIdList(pictures);
+        shell::FreeItemIdList(pictures);
+        if (DirEntryRefCountPtr entry = context->GetEntry(path); entry && tree_->RevealEntry(entry))
+            if (QStandardItem* item = FindOpenItem(*tree_, tree_->Model().invisibleRootItem(), path)) {
+                // The caret (not the checked set) starts there; the folder comes to the top
+                // once the dialog has its size.
+                tree_->SetCaretItem(item);
+                QTimer::singleShot(0, tree_.get(), [tree = tree_.get(), index = QPersistentModelIndex(item->index())] {
+                    if (index.isValid())
+                        tree->scrollTo(index, QAbstractItemView::PositionAtTop);
+                });
+            }
+    }
     return TRUE;
 }
 

@@ -29,6 +29,9 @@
 
 class COptions;
 class IBrowser;
+class Image;
+class ImageView;
+class QImage;
 class QCheckBox;
 class QDateTimeEdit;
 class QLabel;
@@ -108,8 +111,15 @@ enum : UINT {
     WM_SCAN_ITEM_SCANNED = 0x8000 + 10,
 };
 
+// The wizard's pictures: the interior pages' header and the welcome page's watermark.
+enum : UINT {
+    IDB_SCAN_HEADER = 514,
+    IDB_SCAN_WATERMARK = 515,
+};
+
 HINSTANCE ScanWizardModule();
 std::string ScanWizardText(UINT id);
+QImage LoadScanWizardBitmap(UINT id);
 
 // The state every page points to.
 struct ScanSettings {
@@ -318,7 +328,14 @@ bool IsSubtreeChecked(CScanFoldersCtrl& tree, QStandardItem* item);
 void CollectCheckedFolders(CScanFoldersCtrl& tree, QStandardItem* item, ScanSettings& settings,
                            CScanWiz2Tab1Dlg* list);
 
-// The progress page: runs the scan folder by folder.
+// The size the preview window takes in its box: the picture at the view's zoom, rounded and
+// capped at the box; a height that rounding puts one pixel past the picture's display height
+// loses that pixel.
+SIZE ScanPreviewSize(int pictureWidth, int pictureHeight, int displayHeight, double zoom, int boxWidth, int boxHeight);
+
+// The progress page: runs the scan folder by folder. From its first activation until its
+// window goes, the plug-in manager's fault dialogs are suppressed (a failing plug-in must not
+// stop an unattended scan with a question).
 class CScanPage3 : public CScanPage {
 public:
     explicit CScanPage3(ScanSettings& settings);
@@ -339,13 +356,21 @@ public:
     int Catalogued() const { return catalogued_; }
     bool ConnectionOpen() const { return connectionOpen_ != 0; }
     int FolderIndex() const { return folderIndex_; }
-    QLabel* Preview() const { return preview_; }
+    ImageView* Preview() const { return preview_.get(); }
+    // The preview box in the page's coordinates.
+    QRect PreviewBox() const;
+    // Shows the picture (the view takes it) in the preview, fitted and centred in the box.
+    void ShowPreviewImage(std::unique_ptr<Image> image);
 
 private:
     bool OnCommand(UINT id) override;
     void OnDestroy() override;
     DataManager::CDataManagerContext* Context() const;
     void ShowPreview(const DirEntryRefCountPtr& item);
+    // The preview window over the box: the picture fitted and centred, or the empty view on it.
+    void PlacePreview();
+    // The page's end: the fault dialogs come back, the preview goes. Once.
+    void ReleaseResources();
     void ShowShortened(int id, const std::string& text);
     void StopTimer();
     // Hides the wizard while the scan goes on; the last folder's end destroys it.
@@ -356,7 +381,6 @@ private:
     DataManager::CDataManagerContext* context_ = nullptr; // taken when the page shows
     std::time_t lastPreview_;
     std::time_t lastCount_;
-    QRect previewBox_;
     int done_ = 0;
     int catalogued_ = 0;
     CEZSnakeCtrl* snake_;
@@ -364,7 +388,9 @@ private:
     int connectionOpen_ = 0;
     bool started_ = false;
     QTimer timer_;
-    QLabel* preview_ = nullptr;
+    // Set while this page holds one suppression of the fault dialogs.
+    bool faultDialogsSuppressed_ = false;
+    std::unique_ptr<ImageView> preview_;
     QWidget* previewGroup_;
     QWidget* previewMark_;
 };

@@ -20,17 +20,22 @@
 #include "core/ThreadLib.h"
 #include "datamanager/BrowseAndScanManager.h"
 #include "datamanager/DataManagerContext.h"
+#include "imageview/ImageView.h"
 #include "model/VirtualFolder.h"
 #include "model/testing/TestContext.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/DialogTemplates.h"
 #include "platform/ui/TestHarness.h"
 #include "platform/ui/TestKeys.h"
+#include "plugins/host/Image.h"
+#include "plugins/host/PlugInManager.h"
 #include "testsupport/TempDir.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QGroupBox>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -41,6 +46,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -235,6 +242,25 @@ TEST_F(ScanPagesTest, MyPicturesSkipsToTheProgressPageWithMyPicturesAlone)
     EXPECT_EQ(settings->myPicturesMode, 1);
     EXPECT_EQ(FolderPaths(*settings), std::vector<std::string>{PicturesFolder()});
     EXPECT_EQ(settings->folders[0]->includeSubfolders, 1);
+}
+
+TEST_F(ScanPagesTest, TheWelcomePageShowsTheWatermarkAndTheOthersTheHeaderPicture)
+{
+    settings->myPicturesMode = 0;
+    AddPages();
+    auto* watermark = dynamic_cast<QLabel*>(sheet->Watermark());
+    auto* header = sheet->HeaderBand()->findChild<QLabel*>(QStringLiteral("headerBitmap"));
+    ASSERT_TRUE(watermark && header);
+    const QImage program[] = {LoadScanWizardBitmap(IDB_SCAN_WATERMARK), LoadScanWizardBitmap(IDB_SCAN_HEADER)};
+    for (const QImage& image : program)
+        ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(watermark->pixmap().toImage().convertToFormat(QImage::Format_RGB32), program[0]);
+    EXPECT_EQ(header->pixmap().toImage().convertToFormat(QImage::Format_RGB32), program[1]);
+    EXPECT_FALSE(watermark->isHidden());
+    EXPECT_TRUE(sheet->HeaderBand()->isHidden());
+    sheet->PressNext();
+    EXPECT_TRUE(watermark->isHidden());
+    EXPECT_FALSE(sheet->HeaderBand()->isHidden());
 }
 
 TEST_F(ScanPagesTest, ChosenFoldersLeadThroughTheFolderAndAdvancedPages)
@@ -448,9 +474,18 @@ TEST(ScanWizardRunTest, CancellingStillWritesTheFileListValuesBack)
 
 // ---- The progress page over a real catalogue
 
+// The program's plug-in manager, as the folder model hands it to the page (only where a test
+// asks for it: with a manager the model would write the texts into the test's fake pictures).
+PlugInManager& ProgramPlugIns()
+{
+    static PlugInManager manager;
+    return manager;
+}
+
 class ScanProgressTest : public ::testing::Test {
 protected:
-    ScanProgressTest() : modelScope(&plugIns), db(temp.file("Main"), &layer.GetProtocols())
+    explicit ScanProgressTest(PlugInManager* programPlugIns = nullptr)
+        : plugIns(programPlugIns), modelScope(&plugIns), db(temp.file("Main"), &layer.GetProtocols())
     {
         uitest::TestApplication();
         openedThreads = ThreadLib::Initialize() != 0;
@@ -668,6 +703,123 @@ TEST_F(ScanProgressTest, AnItemMessageForAPageThatIsGoneFreesItsEntry)
     EXPECT_EQ(entry.GetCount(), held);
 }
 
+TEST(ScanPreviewSizeTest, ThePictureIsRoundedCappedAtTheBoxAndNeverAPixelPastItsDisplayHeight)
+{
+    const struct {
+        const char* name;
+        int width, height, displayHeight;
+        double zoom;
+        int boxWidth, boxHeight;
+        SIZE expected;
+    } cases[] = {
+        {"fitted by width", 200, 100, 100, 0.8, 160, 120, {160, 80}},
+        {"fitted by height", 100, 300, 300, 0.4, 160, 120, {40, 120}},
+        {"rounded, not cut", 101, 33, 33, 0.5, 160, 120, {51, 17}},
+        {"capped at the box", 400, 400, 400, 0.41, 160, 120, {160, 120}},
+        {"one past the display height", 160, 100, 100, 1.006, 200, 200, {161, 100}},
+        {"two past stay", 160, 100, 100, 1.02, 200, 200, {163, 102}},
+    };
+    for (const auto& c : cases) {
+        const SIZE size = ScanPreviewSize(c.width, c.height, c.displayHeight, c.zoom, c.boxWidth, c.boxHeight);
+        EXPECT_EQ(size.cx, c.expected.cx) << c.name;
+        EXPECT_EQ(size.cy, c.expected.cy) << c.name;
+    }
+}
+
+class ScanProgressPlugInsTest : public ScanProgressTest {
+protected:
+    ScanProgressPlugInsTest() : ScanProgressTest(&ProgramPlugIns()) {}
+    PlugInManager& plugInManager = ProgramPlugIns();
+};
+
+TEST_F(ScanProgressPlugInsTest, APreviewIsFittedAndCentredInItsBoxAndGoesWithThePage)
+{
+    const std::string root = PictureTree();
+    CScanPage3* page = Start({root}, 1);
+    Show(page);
+    ImageView* view = page->Preview();
+    ASSERT_NE(view, nullptr);
+    uitest::RunPending();
+    QRect box = page->PreviewBox();
+    ASSERT_GT(box.width(), 1);
+    EXPECT_EQ(view->GetImageWindow()->geometry(), box) << "the empty view lies on the box the layout gave";
+    EXPECT_EQ(view->GetImage(), nullptr);
+
+    // A wide picture fills the box's width and sits in the middle of its height.
+    Dib dib;
+    const int pictureWidth = box.width() * 2;
+    const int pictureHeight = box.height() / 2;
+    ASSERT_TRUE(dib.Create(pictureWidth, pictureHeight, 24));
+    auto image = std::make_unique<Image>(plugInManager, nullptr, false);
+    const bool set = image->SetFromDib(&dib) != 0;
+    dib.Free(); // the picture keeps a copy
+    ASSERT_TRUE(set);
+    page->ShowPreviewImage(std::move(image));
+    ASSERT_NE(view->GetImage(), nullptr);
+    const QRect shown = view->GetImageWindow()->geometry();
+    EXPECT_EQ(shown.width(), box.width());
+    EXPECT_NEAR(shown.height(), box.height() / 4, 1);
+    EXPECT_NEAR(shown.center().x(), box.center().x(), 1);
+    EXPECT_NEAR(shown.center().y(), box.center().y(), 1);
+    // A larger wizard moves the box; the picture follows it and keeps its shape.
+    sheet->resize(sheet->width() + 80, sheet->height() + 60);
+    uitest::RunPending();
+    box = page->PreviewBox();
+    const QRect moved = view->GetImageWindow()->geometry();
+    EXPECT_NEAR(moved.center().x(), box.center().x(), 1);
+    EXPECT_NEAR(moved.center().y(), box.center().y(), 1);
+    const double shape = double(pictureWidth) / pictureHeight;
+    EXPECT_NEAR(double(moved.width()) / moved.height(), shape, shape * 0.05);
+
+    QPointer<QWidget> window(view->GetImageWindow());
+    ASSERT_TRUE(uitest::RunUntil([&] { return page->IsDone(); }, 30000));
+    sheet.reset();
+    EXPECT_TRUE(window.isNull()) << "the view and its picture went with the page";
+}
+
+// The page holds one suppression from its activation until it goes, however often it shows;
+// a page that never scanned holds none, and another job's suppression outlives the page.
+TEST_F(ScanProgressPlugInsTest, FaultDialogsStaySuppressedFromActivationUntilThePageGoes)
+{
+    const std::string root = PictureTree();
+    const struct {
+        const char* name;
+        int activations;
+        bool catalogue;
+    } cases[] = {
+        {"shown once", 1, true},
+        {"shown twice", 2, true},
+        {"never shown", 0, true},
+        {"shown without a catalogue", 1, false},
+    };
+    for (const auto& c : cases) {
+        browser.context = c.catalogue ? context.get() : nullptr;
+        CScanPage3* page = Start({root}, 1);
+        if (c.activations > 0)
+            Show(page);
+        for (int i = 1; i < c.activations; ++i)
+            page->OnSetActive();
+        EXPECT_EQ(plugInManager.FaultDialogsSuppressed(), c.activations > 0 && c.catalogue) << c.name;
+        if (c.activations > 0 && c.catalogue) {
+            ASSERT_TRUE(uitest::RunUntil([&] { return page->IsDone(); }, 30000)) << c.name;
+        }
+        EXPECT_EQ(plugInManager.FaultDialogsSuppressed(), c.activations > 0 && c.catalogue)
+            << c.name << ": the end of the scan leaves the page's suppression alone";
+        sheet.reset();
+        EXPECT_FALSE(plugInManager.FaultDialogsSuppressed()) << c.name;
+    }
+
+    browser.context = context.get();
+    plugInManager.SuppressFaultDialogs(); // another job's
+    CScanPage3* page = Start({root}, 1);
+    Show(page);
+    ASSERT_TRUE(uitest::RunUntil([&] { return page->IsDone(); }, 30000));
+    sheet.reset();
+    EXPECT_TRUE(plugInManager.FaultDialogsSuppressed()) << "the page gave back only its own";
+    plugInManager.AllowFaultDialogs();
+    EXPECT_FALSE(plugInManager.FaultDialogsSuppressed());
+}
+
 // ---- The folder chooser's tree
 
 
@@ -700,6 +852,46 @@ protected:
         return rows;
     }
 };
+
+TEST_F(ScanAddFoldersTest, TheTreeOpensAtMyPictures)
+{
+    // My Pictures among many folders of the run's home, which lies under the tree's root.
+    const fs::path home = std::getenv("HOME");
+    const fs::path pictures = home / "Pictures";
+    const bool made = fs::create_directories(pictures);
+    std::vector<fs::path> others;
+    for (int i = 0; i < 40; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "%c%02d", i < 12 ? 'a' : 'w', i);
+        others.push_back(home / name);
+        fs::create_directories(others.back());
+    }
+    ASSERT_EQ(PicturesFolder(), pictures.string());
+    {
+        ScanSettings settings;
+        settings.browser = &browser_;
+        CScanWizardAddFoldersDialog dialog(settings, nullptr, nullptr, context_->GetEntry(home.parent_path().string()));
+        dialog.show();
+        dialog.OnInitDialog();
+        CScanFoldersCtrl& tree = *dialog.Tree();
+        QStandardItem* homeItem = nullptr;
+        QStandardItem* picturesItem = nullptr;
+        ASSERT_TRUE(uitest::RunUntil([&] {
+            homeItem = Child(tree.Model().invisibleRootItem(), "home");
+            picturesItem = homeItem ? Child(homeItem, "Pictures") : nullptr;
+            return picturesItem && homeItem->rowCount() >= 41;
+        }));
+        uitest::RunPending();
+        EXPECT_TRUE(tree.isExpanded(homeItem->index()));
+        EXPECT_EQ(tree.GetCaretItem(), picturesItem);
+        EXPECT_EQ(tree.indexAt(QPoint(4, 2)), picturesItem->index()) << "My Pictures is the first folder in view";
+        EXPECT_FALSE(tree.IsItemChecked(picturesItem)) << "opening there checks nothing";
+    }
+    for (const fs::path& other : others)
+        fs::remove(other);
+    if (made)
+        fs::remove(pictures);
+}
 
 TEST_F(ScanAddFoldersTest, CheckedSubtreesBecomeOneRowAndPartlyCheckedOnesARowEach)
 {
