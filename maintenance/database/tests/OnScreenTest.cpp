@@ -173,7 +173,9 @@ protected:
         EXPECT_EQ(layer.AddFolderRoot(&db, &root, &top), DB_SERVICE_SUCCESS);
         return root.folderRootId;
     }
-    void AddPicture(std::int64_t rootId, const std::string& below, const std::string& name)
+    // A picture on disk and in the catalogue, with a stored thumbnail of that many bytes when
+    // thumbnailBytes is not 0.
+    void AddPicture(std::int64_t rootId, const std::string& below, const std::string& name, int thumbnailBytes = 0)
     {
         fs::create_directories(photos + below);
         std::ofstream(photos + below + "/" + name) << "picture";
@@ -185,6 +187,16 @@ protected:
         asset.name = name;
         asset.fileTypeId = 2;
         ASSERT_EQ(layer.AddAsset(&db, &asset), DB_SERVICE_SUCCESS);
+        if (thumbnailBytes == 0)
+            return;
+        CDBThumbRec thumbnail;
+        thumbnail.thumbDefinitionId = 2;
+        thumbnail.assetId = asset.assetId;
+        thumbnail.width = 120;
+        thumbnail.height = 90;
+        const std::string bytes(static_cast<std::size_t>(thumbnailBytes), 't');
+        thumbnail.SetData(reinterpret_cast<const BYTE*>(bytes.data()), thumbnailBytes);
+        ASSERT_EQ(layer.SetThumbnailInfo(&db, &thumbnail), DB_SERVICE_SUCCESS);
     }
     static QTreeWidgetItem* Find(QTreeWidget& tree, const QString& text)
     {
@@ -209,7 +221,7 @@ TEST_F(MaintenanceOnScreenRun, DISABLED_OrphanAndSummary)
     for (const char* name : {"a.jpg", "b.jpg"})
         AddPicture(root, "/Trip", name);
     for (const char* name : {"c.jpg", "d.jpg", "e.jpg"})
-        AddPicture(root, "/Home", name);
+        AddPicture(root, "/Home", name, 60000);
     fs::rename(photos + "/Trip", photos + "/Trip 2026");
 
     // What the catalogue folder holds, measured here file by file.
@@ -219,12 +231,14 @@ TEST_F(MaintenanceOnScreenRun, DISABLED_OrphanAndSummary)
             continue;
         total += static_cast<std::int64_t>(entry.file_size());
         const std::string name = entry.path().filename().string();
-        if (name.rfind("thumb", 0) == 0 && entry.path().extension() == ".fpt")
+        if (name.rfind("Thumb", 0) == 0 && entry.path().extension() == ".fpt")
             thumbnails += static_cast<std::int64_t>(entry.file_size());
     }
     ASSERT_GT(total, 0);
     std::int32_t storedThumbnails = -1;
     ASSERT_EQ(layer.GetThumbnailCount(&db, &storedThumbnails, 1), DB_SERVICE_SUCCESS);
+    ASSERT_EQ(storedThumbnails, 3);
+    ASSERT_GT(thumbnails, 3 * 60000) << "the thumbnail cache holds the pictures' thumbnails";
 
     CDBFolderMaintenance dialog(catalogue, layer, "Software\\Qor Systems\\Lumvex\\OnScreenTests", nullptr);
     dialog.show();
@@ -246,9 +260,10 @@ TEST_F(MaintenanceOnScreenRun, DISABLED_OrphanAndSummary)
         shown = shown || (label->isVisible() && label->text() == expected);
     EXPECT_TRUE(shown) << expected.toStdString();
 
-    // The orphan is marked where it can be seen: a red cross over its folder, none on the other.
+    // The orphan is marked where it can be seen: a red cross over its folder, none on the folder
+    // with thumbnails, which has a picture of its own.
     EXPECT_EQ(trip->data(0, Qt::UserRole + 1).toInt(), kMaintOrphan);
-    EXPECT_EQ(home->data(0, Qt::UserRole + 1).toInt(), kMaintFolder);
+    EXPECT_EQ(home->data(0, Qt::UserRole + 1).toInt(), kMaintFolderThumbs);
     const QImage drawn = tree.viewport()->grab().toImage();
     auto crossPixels = [&](QTreeWidgetItem* item) {
         const QRect row = tree.visualItemRect(item);
@@ -256,6 +271,9 @@ TEST_F(MaintenanceOnScreenRun, DISABLED_OrphanAndSummary)
     };
     EXPECT_GT(crossPixels(trip), 4);
     EXPECT_EQ(crossPixels(home), 0);
+    const QRect homeRow = tree.visualItemRect(home);
+    EXPECT_GT(CountNear(drawn, QRect(homeRow.left(), homeRow.top(), 24, homeRow.height()), QColor(40, 90, 200), 30), 10)
+        << "the thumbnails' mark";
     tree.setCurrentItem(trip);
     uitest::RunUntilDrawn();
     bool relink = false;
