@@ -127,7 +127,11 @@ QIcon DrawNodeIcon(int image)
         break;
     }
     }
-    return QIcon(pixmap);
+    // The selected row keeps the picture as it is: a tinted cross would hide what the row is.
+    QIcon icon;
+    icon.addPixmap(pixmap, QIcon::Normal);
+    icon.addPixmap(pixmap, QIcon::Selected);
+    return icon;
 }
 
 const QIcon& NodeIcon(int image)

@@ -43,16 +43,47 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// Where the case leaves its screenshot; the case runs on X only.
+const char* ScreenshotPath()
+{
+    const char* shot = std::getenv("LUMVEX_SCREENSHOT");
+    EXPECT_NE(shot, nullptr) << "run by DatabaseWindowsOnScreen";
+    EXPECT_EQ(QGuiApplication::platformName(), "xcb");
+    return shot;
+}
+
+// The colours of the scanned pictures.
+const QColor kPictureColours[] = {QColor(200, 40, 40), QColor(40, 160, 60), QColor(40, 60, 200)};
+
+// Pixels of the region close to the colour.
+int CountNear(const QImage& image, const QRect& region, QColor colour, int tolerance)
+{
+    int count = 0;
+    const QRect inside = region.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            count += std::abs(pixel.red() - colour.red()) <= tolerance &&
+                     std::abs(pixel.green() - colour.green()) <= tolerance &&
+                     std::abs(pixel.blue() - colour.blue()) <= tolerance;
+        }
+    return count;
+}
 
 // The four cases, each run on the shared X server by its disabled case below.
 TEST(DatabaseWindowsOnScreen, TheMaintenanceDialogMarksTheOrphanAndMeasuresTheCatalogue)
@@ -62,6 +93,9 @@ TEST(DatabaseWindowsOnScreen, TheMaintenanceDialogMarksTheOrphanAndMeasuresTheCa
                                   .inspect = [](const QImage& shot) {
                                       EXPECT_GE(shot.width(), 780) << "the dialog's least width";
                                       EXPECT_GE(shot.height(), 520);
+                                      // The pie's thumbnail slice and the orphan's cross.
+                                      EXPECT_GT(CountNear(shot, shot.rect(), QColor(255, 0, 255), 10), 2000);
+                                      EXPECT_GT(CountNear(shot, shot.rect(), QColor(220, 0, 0), 50), 4);
                                   }});
 }
 
@@ -92,8 +126,11 @@ TEST(DatabaseWindowsOnScreen, TheScanProgressPagePreviewsRealPictures)
                                   .tools = {"ppmmake", "cjpeg"},
                                   .screenshot = testsupport::Screenshot::OfWindow,
                                   .inspect = [](const QImage& shot) {
-                                      EXPECT_GT(shot.width(), 300);
-                                      EXPECT_GT(shot.height(), 200);
+                                      // One picture fills a good part of the preview box.
+                                      int shown = 0;
+                                      for (const QColor& colour : kPictureColours)
+                                          shown = std::max(shown, CountNear(shot, shot.rect(), colour, 30));
+                                      EXPECT_GT(shown, 2000);
                                   }});
 }
 
@@ -105,30 +142,6 @@ TEST(DatabaseWindowsOnScreen, TheConversionRunsFromTheSourcePageToTheFinishPage)
                                       EXPECT_GT(shot.width(), 300);
                                       EXPECT_GT(shot.height(), 200);
                                   }});
-}
-
-// Where the case leaves its screenshot; the case runs on X only.
-const char* ScreenshotPath()
-{
-    const char* shot = std::getenv("LUMVEX_SCREENSHOT");
-    EXPECT_NE(shot, nullptr) << "run by DatabaseWindowsOnScreen";
-    EXPECT_EQ(QGuiApplication::platformName(), "xcb");
-    return shot;
-}
-
-// Pixels of the region close to the colour.
-int CountNear(const QImage& image, const QRect& region, QColor colour, int tolerance)
-{
-    int count = 0;
-    const QRect inside = region.intersected(image.rect());
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            const QColor pixel = image.pixelColor(x, y);
-            count += std::abs(pixel.red() - colour.red()) <= tolerance &&
-                     std::abs(pixel.green() - colour.green()) <= tolerance &&
-                     std::abs(pixel.blue() - colour.blue()) <= tolerance;
-        }
-    return count;
 }
 
 // A catalogue service over a catalogue of the case's own.
@@ -436,7 +449,7 @@ TEST_F(ScanProgressOnScreenRun, DISABLED_PreviewOfAScannedPicture)
     // Three JPEG pictures, each of one colour.
     const std::string photos = temp.file("photos");
     fs::create_directories(photos);
-    const QColor colours[] = {QColor(200, 40, 40), QColor(40, 160, 60), QColor(40, 60, 200)};
+    const auto& colours = kPictureColours;
     for (int i = 0; i < 3; ++i) {
         char colour[32];
         std::snprintf(colour, sizeof colour, "rgb:%02x/%02x/%02x", colours[i].red(), colours[i].green(),
