@@ -97,11 +97,17 @@ QIcon DrawNodeIcon(int image)
         for (int y : {10, 6, 2})
             p.drawEllipse(2, y, 11, 4);
         break;
-    case kMaintLocalGroup: case kMaintRemoteGroup: case kMaintRemovableGroup: case kMaintOfflineGroup:
-    case kMaintLocalRoot: case kMaintRemoteRoot: case kMaintRemovableRoot: case kMaintOfflineRoot: {
+    case kMaintLocalGroup:
+    case kMaintRemoteGroup:
+    case kMaintRemovableGroup:
+    case kMaintOfflineGroup:
+    case kMaintLocalRoot:
+    case kMaintRemoteRoot:
+    case kMaintRemovableRoot:
+    case kMaintOfflineRoot: {
         // A drive; groups have a second one behind; each kind its own light.
         static const QColor lights[] = {Qt::green, QColor(0, 160, 255), QColor(255, 160, 0), Qt::white};
-        const int kind = image <= kMaintRemovableGroup ? image - kMaintLocalGroup
+        const int kind = image <= kMaintRemovableGroup  ? image - kMaintLocalGroup
                          : image <= kMaintRemovableRoot ? image - kMaintLocalRoot
                                                         : 3;
         const bool group = image <= kMaintRemovableGroup || image == kMaintOfflineGroup;

@@ -368,7 +368,8 @@ TEST_F(ScanFolderPageOnScreenRun, DISABLED_CheckedFoldersAreListed)
     QTreeWidget* list = page->FolderTab()->List();
     std::vector<std::pair<std::string, std::string>> rows;
     for (int row = 0; row < list->topLevelItemCount(); ++row)
-        rows.emplace_back(list->topLevelItem(row)->text(1).toStdString(), list->topLevelItem(row)->text(2).toStdString());
+        rows.emplace_back(list->topLevelItem(row)->text(1).toStdString(),
+                          list->topLevelItem(row)->text(2).toStdString());
     const std::string yes = ScanWizardText(IDS_SCAN_YES);
     EXPECT_NE(std::find(rows.begin(), rows.end(), std::make_pair(dir_.file("root/Alpha"), yes)), rows.end());
     EXPECT_NE(std::find(rows.begin(), rows.end(), std::make_pair(dir_.file("root/Gamma/deep"), yes)), rows.end());
@@ -571,7 +572,8 @@ TEST_F(ConvertWizardOnScreenRun, DISABLED_SourceToFinish)
         ASSERT_TRUE(uitest::RunUntil([&] { return sheet->ActiveIndex() == sheet->PageCount() - 1; }, 30000));
         EXPECT_EQ(state.result, c.result) << state.errorText;
         EXPECT_EQ(GetDlgItemText(Page(*sheet), 6266),
-                  DBWizardText((c.result == 0 ? IDS_COMPLETED_TITLE : IDS_FAILED_TITLE) + static_cast<UINT>(kDBWizardConvert)));
+                  DBWizardText((c.result == 0 ? IDS_COMPLETED_TITLE : IDS_FAILED_TITLE) +
+                               static_cast<UINT>(kDBWizardConvert)));
         EXPECT_EQ(GetDlgItemText(Page(*sheet), 6059),
                   c.result == 0 ? DBWizardText(IDS_SUCCESS) : DBWizardText(IDS_CANNOT_CONVERT));
         EXPECT_TRUE(boxes.empty());
