@@ -5,6 +5,7 @@
 
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -151,7 +152,11 @@ DBMaintSummary MeasureCatalogueFolder(const std::string& folder)
             continue;
         const auto size = static_cast<std::int64_t>(entry.file_size(error));
         summary.totalSize += size;
-        const std::string name = entry.path().filename().string();
+        // The catalogue names its thumbnail memo files "Thumb<n>.fpt"; the names are matched
+        // without regard to case, as the catalogue's own file names are.
+        std::string name = entry.path().filename().string();
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         if (name.rfind("thumb", 0) == 0 && name.size() >= 4 && name.compare(name.size() - 4, 4, ".fpt") == 0)
             summary.thumbnailSize += size;
     }

@@ -12,13 +12,18 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -70,9 +75,86 @@ QString NodeText(const DBMaintNode& node)
     }
 }
 
+// The tree's pictures, one for each node kind: the kind (and so an orphan folder or a folder
+// with thumbnails) must be seen in the tree, not only known to the dialog.
+void DrawFolder(QPainter& p, const QColor& colour)
+{
+    p.setPen(colour.darker(160));
+    p.setBrush(colour);
+    p.drawRect(1, 4, 13, 9);
+    p.drawRect(1, 2, 5, 2);
+}
+
+QIcon DrawNodeIcon(int image)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    switch (image) {
+    case kMaintTop: // the catalogue: a stack of records
+        p.setPen(QColor(20, 50, 110));
+        p.setBrush(QColor(90, 140, 220));
+        for (int y : {10, 6, 2})
+            p.drawEllipse(2, y, 11, 4);
+        break;
+    case kMaintLocalGroup:
+    case kMaintRemoteGroup:
+    case kMaintRemovableGroup:
+    case kMaintOfflineGroup:
+    case kMaintLocalRoot:
+    case kMaintRemoteRoot:
+    case kMaintRemovableRoot:
+    case kMaintOfflineRoot: {
+        // A drive; groups have a second one behind; each kind its own light.
+        static const QColor lights[] = {Qt::green, QColor(0, 160, 255), QColor(255, 160, 0), Qt::white};
+        const int kind = image <= kMaintRemovableGroup  ? image - kMaintLocalGroup
+                         : image <= kMaintRemovableRoot ? image - kMaintLocalRoot
+                                                        : 3;
+        const bool group = image <= kMaintRemovableGroup || image == kMaintOfflineGroup;
+        p.setPen(QColor(60, 60, 60));
+        p.setBrush(QColor(190, 190, 190));
+        if (group)
+            p.drawRect(3, 2, 11, 6);
+        p.drawRect(1, 6, 13, 7);
+        p.fillRect(11, 10, 2, 2, lights[kind]);
+        break;
+    }
+    default: {
+        const bool orphan = image == kMaintOrphan || image == kMaintOrphanThumbs;
+        const bool thumbnails = image == kMaintFolderThumbs || image == kMaintOrphanThumbs;
+        DrawFolder(p, orphan ? QColor(170, 170, 170) : QColor(240, 200, 80));
+        if (thumbnails)
+            p.fillRect(5, 6, 6, 5, QColor(40, 90, 200));
+        if (orphan) {
+            p.setPen(QPen(QColor(220, 0, 0), 2));
+            p.drawLine(8, 8, 14, 14);
+            p.drawLine(14, 8, 8, 14);
+        }
+        break;
+    }
+    }
+    // The selected row keeps the picture as it is: a tinted cross would hide what the row is.
+    QIcon icon;
+    icon.addPixmap(pixmap, QIcon::Normal);
+    icon.addPixmap(pixmap, QIcon::Selected);
+    return icon;
+}
+
+const QIcon& NodeIcon(int image)
+{
+    static const std::vector<QIcon> icons = [] {
+        std::vector<QIcon> all;
+        for (int kind = kMaintTop; kind <= kMaintOfflineRoot; ++kind)
+            all.push_back(DrawNodeIcon(kind));
+        return all;
+    }();
+    return icons[static_cast<std::size_t>(std::clamp(image, int(kMaintTop), int(kMaintOfflineRoot)))];
+}
+
 QTreeWidgetItem* AddItems(const DBMaintNode& node, QTreeWidgetItem* item)
 {
     item->setText(0, NodeText(node));
+    item->setIcon(0, NodeIcon(node.image));
     item->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(&node)));
     item->setData(0, Qt::UserRole + 1, node.image);
     for (const auto& child : node.children)

@@ -176,6 +176,29 @@ TEST_F(DBFolderMaintenanceTest, SummaryMeasuresTheCatalogueFolder)
     EXPECT_DOUBLE_EQ(summary.share, 0.1);
 }
 
+// The catalogue writes "Thumb1.fpt" and "Thumb2.fpt": they are the thumbnail cache whatever the
+// case of their names; other memo files and the thumbnail tables themselves are not.
+TEST(DBFolderMaintenanceSummary, ThumbnailFilesAreMatchedWithoutRegardToCase)
+{
+    testsupport::TempDir catalogue("lumvex-dbmaint-sizes");
+    const struct {
+        const char* name;
+        bool thumbnails;
+    } files[] = {{"Thumb2.fpt", true},  {"THUMB1.FPT", true}, {"thumb0.fpt", true},
+                 {"Thumb2.dbf", false}, {"Asset.fpt", false}, {"MyThumb.fpt", false}};
+    std::int64_t size = 10, expected = 0, total = 0;
+    for (const auto& file : files) {
+        std::ofstream(catalogue.file(file.name)) << std::string(static_cast<std::size_t>(size), 'x');
+        total += size;
+        expected += file.thumbnails ? size : 0;
+        size *= 2; // each file its own bit of the sums
+    }
+    const DBMaintSummary summary = MeasureCatalogueFolder(catalogue.path());
+    EXPECT_EQ(summary.totalSize, total);
+    EXPECT_EQ(summary.thumbnailSize, expected);
+    EXPECT_EQ(summary.informationSize, total - expected);
+}
+
 TEST(DBFolderMaintenancePie, EndPointWalksTheBoxCounterClockwiseFromTheLeftMiddle)
 {
     const QRectF box(0, 0, 80, 40);
