@@ -172,10 +172,12 @@ public:
     CDataManagerContext* context = nullptr;
 };
 
+// Sleeps until events come, as the program's own loop does (processEvents with a time limit
+// drops WaitForMoreEvents and would spin, taking a processor from the scan).
 void RunUntil(const std::function<bool()>& condition)
 {
     while (!condition())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 struct ScanRun {
@@ -210,7 +212,7 @@ void CheckSample(DataManager::CDataManagerContext& context, const fs::path& pict
         }
         FILETIME date{};
         SYSTEMTIME time{};
-        char text[24] = {};
+        char text[64] = {};
         if (entry && entry->GetExifDate(&date, kLoadCatalogueOnly) && FileTimeToSystemTime(&date, &time))
             std::snprintf(text, sizeof text, "%04d:%02d:%02d %02d:%02d:%02d", time.wYear, time.wMonth, time.wDay,
                           time.wHour, time.wMinute, time.wSecond);
