@@ -26,8 +26,8 @@
 #include "core/Options.h"
 #include "core/ThreadLib.h"
 #include "datamanager/DataManagerContext.h"
-#include "maintenance/database/ScanWizard.h"
 #include "imaging/SharedDib.h"
+#include "maintenance/database/ScanWizard.h"
 #include "model/DirEntry.h"
 #include "model/FolderFactory.h"
 #include "model/VirtualFolder.h"
@@ -254,7 +254,8 @@ ScanRun ScanIntoCatalogue(const fs::path& pictures, const fs::path& catalogue, i
             layer.Shutdown();
             return run;
         }
-        auto context = std::make_unique<DataManager::CDataManagerContext>(catalogue.string(), "", &layer.GetProtocols());
+        auto context =
+            std::make_unique<DataManager::CDataManagerContext>(catalogue.string(), "", &layer.GetProtocols());
         BenchBrowser browser;
         browser.context = context.get();
         auto settings = std::make_unique<ScanSettings>();
@@ -324,8 +325,8 @@ PairRun RunPair(const fs::path& pictures, const fs::path& out)
     fs::create_directories(out);
     const fs::path report = out / "time.txt";
     double start = Now();
-    run.ok = RunMeasured({Tool("LUMVEX_BENCH_EXIFTOOL", "exiftool"), "-r", "-fast", pictures.string()}, report,
-                         &run.peakKb);
+    run.ok =
+        RunMeasured({Tool("LUMVEX_BENCH_EXIFTOOL", "exiftool"), "-r", "-fast", pictures.string()}, report, &run.peakKb);
     run.exiftool = Now() - start;
     std::vector<fs::path> folders;
     for (const auto& item : fs::directory_iterator(pictures))
@@ -337,8 +338,15 @@ PairRun RunPair(const fs::path& pictures, const fs::path& out)
         const fs::path target = out / folder.filename();
         fs::create_directories(target);
         const std::string box = std::to_string(kThumbnailBox) + "x" + std::to_string(kThumbnailBox);
-        std::vector<std::string> command{Tool("LUMVEX_BENCH_MOGRIFY", "/usr/bin/mogrify"), "-path", target.string(),
-                                         "-define", "jpeg:size=" + box, "-thumbnail", box, "-format", "jpg"};
+        std::vector<std::string> command{Tool("LUMVEX_BENCH_MOGRIFY", "/usr/bin/mogrify"),
+                                         "-path",
+                                         target.string(),
+                                         "-define",
+                                         "jpeg:size=" + box,
+                                         "-thumbnail",
+                                         box,
+                                         "-format",
+                                         "jpg"};
         for (const auto& item : fs::directory_iterator(folder))
             command.push_back(item.path().string());
         run.ok = RunMeasured(command, report, &run.peakKb) && run.ok;
@@ -382,10 +390,11 @@ int main(int argc, char** argv)
     PrintMachine();
     std::printf("%d JPEG files of %d x %d in %d folders (%.0f MB), %d rounds taking turns, medians\n", count, kWidth,
                 kHeight, (count + kPerFolder - 1) / kPerFolder, FolderBytes(pictures) / 1048576.0, rounds);
-    std::printf("reference: exiftool -r -fast over the tree, then mogrify -define jpeg:size=%dx%d -thumbnail %dx%d,\n"
-                "one process per folder of %d (a process per file would mostly time process starts); ImageMagick on\n"
-                "one thread, as the scan runs on one; the size hint lets libjpeg scale in the DCT as our decoder does\n",
-                kThumbnailBox, kThumbnailBox, kThumbnailBox, kThumbnailBox, kPerFolder);
+    std::printf(
+        "reference: exiftool -r -fast over the tree, then mogrify -define jpeg:size=%dx%d -thumbnail %dx%d,\n"
+        "one process per folder of %d (a process per file would mostly time process starts); ImageMagick on\n"
+        "one thread, as the scan runs on one; the size hint lets libjpeg scale in the DCT as our decoder does\n",
+        kThumbnailBox, kThumbnailBox, kThumbnailBox, kThumbnailBox, kPerFolder);
     std::vector<double> scans, exiftools, thumbnails, pairs;
     long ourRiseKb = 0, pairPeakKb = 0;
     std::uintmax_t catalogueBytes = 0;
