@@ -380,3 +380,62 @@ TEST_F(ConvertStepTest, DamagedSourceFailsAndLeavesTheCatalogueAndTheTemporaryFo
         EXPECT_TRUE(TempIsEmpty());
     }
 }
+
+// The tidying's calls on a real catalogue: an excluded folder's full path leads back to the
+// folder, whose pictures the exclusion drops; the rating is written alone.
+TEST_F(DBWizardServiceTest, TheTidyingCallsReachTheCatalogue)
+{
+    const std::string photos = folder.file("photos");
+    const std::vector<std::int64_t> ids = MakeCatalogue("Main", photos, {"a.jpg", "old/raw/b.jpg", "old/c.jpg"});
+    DBWizardState state;
+    Prepare(state, kDBWizardConvert, "Main");
+    auto catalogue = MakeServiceCatalogue(state, nullptr, layer);
+    using Side = DBWizardCatalogue::Side;
+    std::vector<CDBFolderRootRec> roots;
+    EXPECT_NE(catalogue->FolderRoots(Side::Current, &roots), kDBWizardSuccess) << "no connection yet";
+    ASSERT_EQ(catalogue->OpenExclusive(), kDBWizardSuccess);
+    ASSERT_EQ(catalogue->FolderRoots(Side::Current, &roots), kDBWizardSuccess);
+    ASSERT_EQ(roots.size(), 1u);
+    const std::int64_t root = roots[0].folderRootId;
+    std::int64_t top = 0, raw = 0;
+    EXPECT_EQ(catalogue->RootFolderId(Side::Current, root, &top), kDBWizardSuccess);
+    EXPECT_NE(top, 0);
+    ASSERT_EQ(catalogue->FolderIdOfPath(Side::Current, root, "/old/raw", &raw), kDBWizardSuccess);
+    ASSERT_EQ(catalogue->SetFolderExclusion(Side::Current, raw, 1), kDBWizardSuccess);
+    std::vector<std::string> paths;
+    ASSERT_EQ(catalogue->ExclusionPaths(Side::Current, root, &paths), kDBWizardSuccess);
+    EXPECT_EQ(paths, (std::vector<std::string>{photos + "/old/raw/"}));
+    std::int64_t again = 0;
+    EXPECT_EQ(catalogue->FolderIdOfPath(Side::Current, root, paths[0].substr(photos.size()), &again),
+              kDBWizardSuccess);
+    EXPECT_EQ(again, raw);
+
+    // A query's pictures; one of them gets a rating, written alone.
+    const auto listedRecord = [&](std::vector<CDBAssetRec>& listed) -> CDBAssetRec* {
+        listed.clear();
+        std::vector<CDBQueryPhraseRec> phrases(1);
+        phrases[0].Set("NAME", 1, "a.jpg");
+        EXPECT_EQ(catalogue->AssetList(Side::Current, phrases, 512, &listed), kDBWizardSuccess);
+        const auto found = std::find_if(listed.begin(), listed.end(),
+                                        [&](const CDBAssetRec& record) { return record.assetId == ids[0]; });
+        return found == listed.end() ? nullptr : &*found;
+    };
+    std::vector<CDBAssetRec> listed;
+    CDBAssetRec* record = listedRecord(listed);
+    ASSERT_NE(record, nullptr);
+    record->rating = 4;
+    record->modifiedMask = ASSET_FIELD_RATING;
+    EXPECT_EQ(catalogue->EditAsset(Side::Current, record), kDBWizardSuccess);
+    std::vector<std::int64_t> rescan;
+    EXPECT_EQ(catalogue->RescanIds(&rescan), kDBWizardSuccess);
+    EXPECT_EQ(catalogue->SetFolderExclusion(Side::Temporary, raw, 0), 1059) << "no temporary catalogue";
+    catalogue->Close();
+    catalogue.reset();
+    EXPECT_EQ(Names("Main"), (std::vector<std::string>{"a.jpg", "c.jpg"})) << "the excluded folder's picture goes";
+    const std::string ratings =
+        testsupport::RunTool({"/usr/bin/perl", "/usr/bin/dbf_dump", "--fs", "|", "--fields", "NAME,RATING",
+                              Catalogue("Main") + "Asset.dbf"},
+                             "", folder.file("ratings.txt"));
+    EXPECT_NE(ratings.find("a.jpg|4"), std::string::npos) << ratings;
+    EXPECT_NE(ratings.find("c.jpg|0"), std::string::npos) << ratings;
+}
