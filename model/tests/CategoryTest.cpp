@@ -365,6 +365,21 @@ TEST_F(Categories, AFileListBecomesAnAlbumOfItsExistingPictures)
     EXPECT_EQ(LoadFileListText(&Context(), Path("no such list.txt")), nullptr);
 }
 
+// An over-long line names no picture; it neither ends the list nor runs into the next line.
+TEST_F(Categories, AnOverLongLineOfAFileListIsPassedOver)
+{
+    DirEntryRefCountPtr b;
+    const std::int64_t idB = Catalogued(b, "b.jpg");
+    Store().AddRoot("Albums", 342, kCategoryAlbums | kCategoryBuiltIn);
+    const std::string tooLong = "\"" + Path(std::string(5000, 'a') + ".jpg") + "\"";
+    const std::string list = WriteFile("Long.txt", tooLong + "\n" + b->GetPath() + "\n");
+    CCategoryTree* tree = Manager().LoadCategoryTree(0);
+    Node* made = LoadFileListText(&Context(), list);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(tree->GetNodeName(made->GetParent()), "Albums");
+    EXPECT_TRUE(Store().IsJoined(CCategoryTree::GetNodeCategory(made)->GetID(), idB));
+}
+
 TEST_F(Categories, AFileListNeedsAnAlbumsCategory)
 {
     Store().AddRoot("People", 343);
