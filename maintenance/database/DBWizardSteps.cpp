@@ -535,8 +535,8 @@ bool RebuildScanned(DBWizardState& state, DBWizardCatalogue& catalogue, const DB
     Post(post, kShowBar);
     Post(post, kHideStatusText);
     std::vector<std::int64_t> ids;
-    bool scanned = true;
-    if (catalogue.RescanIds(&ids) == kOk && !ids.empty()) {
+    bool scanned = catalogue.RescanIds(&ids) == kOk;
+    if (scanned && !ids.empty()) {
         catalogue.Close();
         scanned = ScanInBatches(state, catalogue, post, ids);
         if (catalogue.OpenExclusive() != kOk) {

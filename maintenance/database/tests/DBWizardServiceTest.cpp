@@ -333,6 +333,8 @@ TEST_F(ConvertStepTest, LegacyImageDatabaseComesIntoTheCatalogueAndLeavesNothing
     state.conversionKind = kConvertImageDB;
     state.foundPaths[kConvertImageDB] = source;
     state.optimise = true;
+    // The converted pictures carry no image type this run knows: nothing is listed for a rescan.
+    state.rebuildThumbnails = true;
     std::mutex lock;
     std::vector<std::pair<UINT, int>> posted;
     DBWizardPoster post = [&](const DBWizardMessage& m) {
@@ -351,8 +353,8 @@ TEST_F(ConvertStepTest, LegacyImageDatabaseComesIntoTheCatalogueAndLeavesNothing
     EXPECT_EQ(CountNames("Main", "中文.jpg"), 1);
     EXPECT_EQ(testsupport::ReadFile(source), before) << "the source is only read";
     EXPECT_TRUE(TempIsEmpty());
-    // Create, convert, import, delete, optimise and albums: each line ends done.
-    for (int line = 0; line < 6; ++line)
+    // Create, convert, import, delete, rebuild, optimise and albums: each line ends done.
+    for (int line = 0; line < 7; ++line)
         EXPECT_NE(std::find(posted.begin(), posted.end(), std::make_pair(UINT(kLineDoneByIndex), line)), posted.end())
             << line;
 }

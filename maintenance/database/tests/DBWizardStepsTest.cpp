@@ -150,10 +150,11 @@ public:
     PlugInManager* plugIns = nullptr;
     std::vector<std::string> albumsHandedOver, albumsMade;
     std::string failingAlbum;
+    int rescanStatus = 513;
     int RescanIds(std::vector<std::int64_t>* ids) override
     {
         *ids = rescan;
-        return Call("RescanIds", 513);
+        return Call("RescanIds", rescanStatus);
     }
     int ScanAssets(const std::int64_t* ids, int count) override
     {
@@ -639,6 +640,14 @@ TEST(ConvertStep, AConnectionThatDoesNotReopenAfterTheRescanEndsTheStep)
     EXPECT_EQ(std::count(nothing.catalogue.calls.begin(), nothing.catalogue.calls.end(), "OpenExclusive"), 1);
     EXPECT_EQ(nothing.Lines(LineState::Done), (std::vector<int>{0, 1, 2, 3, 4, 5}));
     EXPECT_EQ(nothing.state.result, 0);
+
+    // A list that cannot be had is no rescan done.
+    ConvertRun unlisted;
+    unlisted.state.rebuildThumbnails = true;
+    unlisted.catalogue.rescanStatus = 1015;
+    unlisted.Run();
+    EXPECT_EQ(unlisted.Lines(LineState::Failed), (std::vector<int>{4}));
+    EXPECT_EQ(unlisted.state.result, 0) << "the conversion itself went in";
 }
 
 TEST(ConvertStep, ASixCatalogueHasNoAlbumsLine)
