@@ -418,7 +418,12 @@ public:
     PlugInManager* ScanPlugIns() override { return GetFolderModelPlugIns().GetManager(); }
     bool MakeAlbum(const std::string& listFile) override
     {
-        return state_.context && LoadFileListText(state_.context, listFile) != nullptr;
+        if (!state_.context)
+            return false;
+        // The step runs on the wizard's worker: the album is made through a tree of its own,
+        // never the one the windows show, which the restart after the conversion reads anew.
+        std::unique_ptr<CCategoryTree> tree(state_.context->GetCategoryManager()->LoadCategoryTree(1));
+        return tree && LoadFileListText(state_.context, listFile, tree.get()) != nullptr;
     }
 
 private:

@@ -378,6 +378,15 @@ TEST_F(Categories, AnOverLongLineOfAFileListIsPassedOver)
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(tree->GetNodeName(made->GetParent()), "Albums");
     EXPECT_TRUE(Store().IsJoined(CCategoryTree::GetNodeCategory(made)->GetID(), idB));
+
+    // Through a tree of the caller's own: the manager's tree is left as it was.
+    std::unique_ptr<CCategoryTree> own(Manager().LoadCategoryTree(1));
+    ASSERT_NE(own, nullptr);
+    Node* second = LoadFileListText(&Context(), list, own.get());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(own->GetNodeName(second), "Long (2)");
+    EXPECT_EQ(tree->FindNodeByID(made->GetParent(), CCategoryTree::GetNodeCategory(second)->GetID(), true), nullptr);
+    EXPECT_TRUE(Store().IsJoined(CCategoryTree::GetNodeCategory(second)->GetID(), idB));
 }
 
 TEST_F(Categories, AFileListNeedsAnAlbumsCategory)

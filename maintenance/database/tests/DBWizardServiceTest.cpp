@@ -12,6 +12,9 @@
 #include "catalogue/service/CommunicationLayer.h"
 #include "core/DBStatus.h"
 #include "core/ThreadLib.h"
+#include "datamanager/DataManagerContext.h"
+#include "model/Category.h"
+#include "model/testing/TestContext.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/Tools.h"
 
@@ -440,4 +443,77 @@ TEST_F(DBWizardServiceTest, TheTidyingCallsReachTheCatalogue)
                              "", folder.file("ratings.txt"));
     EXPECT_NE(ratings.find("a.jpg|4"), std::string::npos) << ratings;
     EXPECT_NE(ratings.find("c.jpg|0"), std::string::npos) << ratings;
+}
+
+namespace {
+
+// The window's context on the catalogue: the rescan and the albums go through it.
+class ConvertWithContextTest : public DBWizardServiceTest {
+protected:
+    void SetUp() override
+    {
+        DBWizardServiceTest::SetUp();
+        plugIns.AddDecoderFormat("jpg", 0);
+        MakeCatalogue("Main", "", {});
+        context = std::make_unique<DataManager::CDataManagerContext>(folder.file("Main"), "", &layer.GetProtocols());
+    }
+    void TearDown() override
+    {
+        context->Shutdown();
+        context.reset();
+        DBWizardServiceTest::TearDown();
+    }
+
+    modeltest::TestPlugIns plugIns;
+    modeltest::TestVolumes volumes;
+    modeltest::VolumesScope volumesScope{&volumes};
+    modeltest::FolderModelScope modelScope{&plugIns};
+    std::unique_ptr<DataManager::CDataManagerContext> context;
+};
+
+} // namespace
+
+TEST_F(ConvertWithContextTest, TheRescanAndTheAlbumsGoThroughTheWindowsContext)
+{
+    const std::string photos = folder.file("photos");
+    std::filesystem::create_directories(photos);
+    std::vector<std::int64_t> ids;
+    std::vector<DirEntryRefCountPtr> entries;
+    for (const char* name : {"/a.jpg", "/b.jpg"}) {
+        std::ofstream(photos + name) << "picture";
+        entries.push_back(context->GetEntry(photos + name));
+        ASSERT_TRUE(entries.back());
+        ids.push_back(entries.back()->GetAssetID(2));
+        ASSERT_NE(ids.back(), 0);
+    }
+    DBWizardState state;
+    Prepare(state, kDBWizardConvert, "Main");
+    state.context = context.get();
+    auto catalogue = MakeServiceCatalogue(state, nullptr, layer);
+
+    EXPECT_EQ(catalogue->ScanAssets(ids.data(), 1), kDBWizardSuccess);
+    const FILETIME scanned = entries[0]->GetLastScanTime();
+    EXPECT_TRUE(scanned.dwLowDateTime != 0 || scanned.dwHighDateTime != 0);
+    const FILETIME untouched = entries[1]->GetLastScanTime();
+    EXPECT_TRUE(untouched.dwLowDateTime == 0 && untouched.dwHighDateTime == 0);
+    const std::int64_t unknown = 999999;
+    EXPECT_NE(catalogue->ScanAssets(&unknown, 1), kDBWizardSuccess);
+
+    const std::string album = folder.file("Trip.alb");
+    std::ofstream(album) << "\"" << photos << "/a.jpg\"\n" << photos << "/missing.jpg\n";
+    EXPECT_TRUE(catalogue->MakeAlbum(album));
+    EXPECT_FALSE(catalogue->MakeAlbum(folder.file("none.alb")));
+    std::unique_ptr<CCategoryTree> tree(context->GetCategoryManager()->LoadCategoryTree(1));
+    ASSERT_NE(tree, nullptr);
+    CCategoryTree::Node* albums = tree->FindTopLevelWithFlag2();
+    ASSERT_NE(albums, nullptr);
+    CCategoryTree::Node* trip = tree->GetFirstChild(albums);
+    while (trip && tree->GetNodeName(trip) != "Trip")
+        trip = tree->GetNextSibling(trip);
+    ASSERT_NE(trip, nullptr);
+    std::vector<std::int64_t> members;
+    ASSERT_TRUE(context->GetCategoryManager()->GetCategoryAssetIDs(CCategoryTree::GetNodeCategory(trip)->GetID(),
+                                                                   &members));
+    EXPECT_EQ(members, (std::vector<std::int64_t>{ids[0]}));
+    catalogue.reset();
 }
