@@ -1,7 +1,9 @@
 // The steps' catalogue over the catalogue service: an exclusive or optimised connection on the
 // state's catalogue, and the long requests queued on it, each waited for until its final
 // callback. The callbacks run on the service's threads: they only post to the page and record
-// into the state, and they cancel the job once the wizard is closing.
+// into the state, and they cancel the job once the wizard is closing. The conversion's rescan
+// and albums go through the window's data-manager context (the state's), on ordinary
+// connections.
 #include "maintenance/database/DBWizardSteps.h"
 
 #include "catalogue/service/CommunicationLayer.h"
