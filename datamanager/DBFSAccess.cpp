@@ -460,6 +460,13 @@ bool CDBFSAccess::GetEntriesInCategories(const AssetListQuery& query, CDirRefTab
         records.SetOwning(true);
         return false;
     }
+    AddEntriesOfRecords(context, records, entries);
+    return true;
+}
+
+void CDBFSAccess::AddEntriesOfRecords(DataManager::CDataManagerContext* context, CollectionClass<CDBAssetRec>& records,
+                                      CDirRefTable* entries)
+{
     std::map<std::string, RefCountPtr<CVirtualFolder>> folders;
     for (std::int32_t i = 0; i < records.GetCount(); ++i) {
         std::unique_ptr<CDBAssetRec> record(records.GetAt(i));
@@ -478,6 +485,19 @@ bool CDBFSAccess::GetEntriesInCategories(const AssetListQuery& query, CDirRefTab
         if (DirEntryRefCountPtr entry = context->UpdateCachedEntryPath(std::move(record), nullptr, folder))
             entries->Add(entry);
     }
+}
+
+bool CDBFSAccess::GetEntriesOfAssets(const std::int64_t* assetIds, std::int32_t count, CDirRefTable* entries)
+{
+    auto* context = dynamic_cast<DataManager::CDataManagerContext*>(context_);
+    if (!context || !entries || count < 0 || (count > 0 && !assetIds))
+        return false;
+    CollectionClass<CDBAssetRec> records(false);
+    if (!GetAssetInfoByIDs(assetIds, count, nullptr, 0, kCountMask, &records)) {
+        records.SetOwning(true);
+        return false;
+    }
+    AddEntriesOfRecords(context, records, entries);
     return true;
 }
 

@@ -33,6 +33,7 @@ class QTemporaryDir;
 
 namespace DataManager {
 
+class CDataManagerContext;
 class CMetadataManager;
 class MetadataPlugIns;
 
@@ -164,6 +165,9 @@ public:
     // The entries of the assets the query finds in categories (the catalogue's flag 0x400 added),
     // appended to entries; an asset whose folder cannot be made is left out.
     bool GetEntriesInCategories(const AssetListQuery& query, CDirRefTable* entries);
+    // The entries of the catalogue's assets of those ids, appended to entries; false, adding
+    // nothing, when the catalogue could not read one of them.
+    bool GetEntriesOfAssets(const std::int64_t* assetIds, std::int32_t count, CDirRefTable* entries);
     // Starts the query in the background: callback receives the batches on a worker thread with
     // its context. fieldIds (count of them) and fieldMask choose the columns. True when the
     // catalogue service took the request.
@@ -288,6 +292,9 @@ private:
     struct FormatKind;
     void RegisterFormat(const PlugInFormat& format, const FormatKind& kind, RevisionState* state,
                         CollectionClass<CDBUpdateFileAndImageTypeRec>* updates);
+    // Takes over the records (folder path and name read) as cached entries of the context.
+    void AddEntriesOfRecords(DataManager::CDataManagerContext* context, CollectionClass<CDBAssetRec>& records,
+                             CDirRefTable* entries);
 
     ::CDataManagerContext* context_;
     std::unique_ptr<CLocalDatabase> db_;

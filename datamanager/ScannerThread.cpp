@@ -170,6 +170,17 @@ int CBrowseAndScanManager::ScanNow(const CScanParam* options, HWND window, const
     return RunScanInCallingThread(options, job);
 }
 
+bool CBrowseAndScanManager::ScanAssetIds(const std::int64_t* ids, std::int32_t count, const CScanParam* options,
+                                         HWND window)
+{
+    auto* access = dynamic_cast<CDBFSAccess*>(context_->GetDBFSAccess());
+    CDirRefTable entries;
+    if (!options || !access || !access->GetEntriesOfAssets(ids, count, &entries))
+        return false;
+    ScanNow(options, window, entries, false, {});
+    return true;
+}
+
 int CBrowseAndScanManager::ScanEntriesNow(const CBrowseParam& request, const CScanParam* options, HWND window,
                                           RefCountPtr<CThreadStore::CQuitThread> quit)
 {

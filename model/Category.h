@@ -246,5 +246,7 @@ private:
 // file (without folder and extension, made unique as MakeUniqueChildName does) is created
 // below the first top category with the albums bit in the context's own tree, the entries
 // assigned to it. The new node; null when the list cannot be read, there is no albums
-// category or the catalogue refused.
-CCategoryTree::Node* LoadFileListText(CDataManagerContext* context, const std::string& listPath);
+// category or the catalogue refused. The album goes into tree, or the manager's own tree when
+// none is given; a worker thread, which may not touch that one, gives a fresh tree of its own.
+CCategoryTree::Node* LoadFileListText(CDataManagerContext* context, const std::string& listPath,
+                                      CCategoryTree* tree = nullptr);

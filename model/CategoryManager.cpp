@@ -445,7 +445,7 @@ bool CCategoryManager::GetCategoryAssetIDs(std::int64_t id, std::vector<std::int
     return database && database->GetCategoryAssetIDs(id, assetIDs) == kFacadeSuccess;
 }
 
-CCategoryTree::Node* LoadFileListText(CDataManagerContext* context, const std::string& listPath)
+CCategoryTree::Node* LoadFileListText(CDataManagerContext* context, const std::string& listPath, CCategoryTree* tree)
 {
     ReloadFolderRootMap(context);
     std::string text;
@@ -456,7 +456,8 @@ CCategoryTree::Node* LoadFileListText(CDataManagerContext* context, const std::s
         if (path.front() == '/' && files::Exists(path))
             if (DirEntryRefCountPtr entry = context->GetEntry(path))
                 entries.Add(entry);
-    CCategoryTree* tree = context->GetCategoryManager()->LoadCategoryTree(0);
+    if (!tree)
+        tree = context->GetCategoryManager()->LoadCategoryTree(0);
     CCategoryTree::Node* albums = tree ? tree->FindTopLevelWithFlag2() : nullptr;
     if (!albums)
         return nullptr;

@@ -575,6 +575,25 @@ TEST_F(ScannerTest, NewPicturesAreCataloguedWithBothThumbnailsAndReportedEach)
     EXPECT_EQ(catalogue.Written().back(), "p1.ppm");
 }
 
+// A rescan by catalogue ids: the ids' pictures are scanned as entries, in the calling thread; ids
+// the catalogue cannot read scan nothing.
+TEST_F(ScannerTest, AssetIdsAreScannedAsTheEntriesOfTheirPictures)
+{
+    CDirRefTable entries = Pictures("ids", 3);
+    catalogue.NameAsset(41, entries[0]->GetPath());
+    catalogue.NameAsset(43, entries[2]->GetPath());
+    const std::int64_t ids[] = {41, 43};
+    ASSERT_TRUE(Manager().ScanAssetIds(ids, 2, &options, nullptr));
+    EXPECT_EQ(catalogue.Written(), (std::vector<std::string>{"p0.ppm", "p2.ppm"}));
+    EXPECT_TRUE(Scanned(entries[0]));
+    EXPECT_FALSE(Scanned(entries[1]));
+
+    const std::int64_t unknown[] = {41, 99};
+    EXPECT_FALSE(Manager().ScanAssetIds(unknown, 2, &options, nullptr));
+    EXPECT_FALSE(Manager().ScanAssetIds(ids, 2, nullptr, nullptr));
+    EXPECT_EQ(catalogue.Written().size(), 2u) << "nothing more was scanned";
+}
+
 // A JPEG picture of 400 x 300 carrying a 160 x 120 EXIF thumbnail, decoded through the standard
 // picture plug-in (which lists it as a picture by itself): the embedded thumbnail is kept only
 // when it is not smaller than the configured thumbnail size in both sides.

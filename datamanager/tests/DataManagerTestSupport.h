@@ -305,8 +305,34 @@ public:
 
     std::atomic<int> thumbnailReads{0};
 
+    // Records by asset id, as a read of ids with their folder paths answers them; an id that
+    // is not here is not found, and the read fails.
+    void NameAsset(std::int64_t assetId, const std::string& path)
+    {
+        std::lock_guard<std::mutex> hold(memoryLock_);
+        assetPaths_[assetId] = path;
+    }
+    int GetAssetInfoCollection(CLocalDatabase*, const std::int64_t* assetIds, std::int32_t count, const std::int64_t*,
+                               std::int32_t, const std::uint32_t*, CollectionClass<CDBAssetRec>* records) override
+    {
+        std::lock_guard<std::mutex> hold(memoryLock_);
+        for (std::int32_t i = 0; i < count; ++i) {
+            auto found = assetPaths_.find(assetIds[i]);
+            if (found == assetPaths_.end())
+                return 1014;
+            auto* record = new CDBAssetRec;
+            record->assetId = assetIds[i];
+            const std::size_t slash = found->second.rfind('/');
+            record->folderPath = found->second.substr(0, slash + 1);
+            record->name = found->second.substr(slash + 1);
+            records->Add(record->assetId, record);
+        }
+        return 513;
+    }
+
 private:
     std::mutex memoryLock_;
+    std::map<std::int64_t, std::string> assetPaths_;
     std::map<std::pair<std::int64_t, std::int64_t>, Thumbnail> thumbnails_;
     std::int64_t nextThumb_ = 1;
 };

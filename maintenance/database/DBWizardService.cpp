@@ -1,10 +1,20 @@
 // The steps' catalogue over the catalogue service: an exclusive or optimised connection on the
 // state's catalogue, and the long requests queued on it, each waited for until its final
 // callback. The callbacks run on the service's threads: they only post to the page and record
-// into the state, and they cancel the job once the wizard is closing.
+// into the state, and they cancel the job once the wizard is closing. The conversion's rescan
+// and albums go through the window's data-manager context (the state's), on ordinary
+// connections.
 #include "maintenance/database/DBWizardSteps.h"
 
 #include "catalogue/service/CommunicationLayer.h"
+#include "core/Options.h"
+#include "core/OptionsBrowser.h"
+#include "datamanager/BrowseAndScanManager.h"
+#include "datamanager/DBFSAccess.h"
+#include "datamanager/DataManagerContext.h"
+#include "datamanager/metadata/MetadataManager.h"
+#include "model/Category.h"
+#include "model/FolderFactory.h"
 #include "platform/files/Volumes.h"
 #include "platform/shell/Shell.h"
 
@@ -320,7 +330,135 @@ public:
         return status;
     }
 
+    int FolderRoots(Side side, std::vector<CDBFolderRootRec>* roots) override
+    {
+        CLocalDatabase* db = Handle(side);
+        if (!db || !roots)
+            return 1059;
+        ResultArray<CDBFolderRootRec> found;
+        const int status = layer_.GetFolderRootList(db, &found);
+        roots->assign(found.begin(), found.end());
+        return status;
+    }
+    int RootFolderId(Side side, std::int64_t rootId, std::int64_t* folderId) override
+    {
+        CLocalDatabase* db = Handle(side);
+        if (!db || !folderId)
+            return 1059;
+        CDBFolderRec folder;
+        int created = 0;
+        const int status = layer_.GetFolderInfoByParent(db, rootId, 0, "\\", 0, 0, &created, &folder);
+        *folderId = folder.folderId;
+        return status;
+    }
+    int FolderIdOfPath(Side side, std::int64_t rootId, const std::string& path, std::int64_t* folderId) override
+    {
+        CLocalDatabase* db = Handle(side);
+        if (!db || !folderId)
+            return 1059;
+        int created = 0;
+        return layer_.GetFolderID(db, rootId, path.c_str(), 0, 0, &created, folderId);
+    }
+    int SetFolderExclusion(Side side, std::int64_t folderId, int excluded) override
+    {
+        CLocalDatabase* db = Handle(side);
+        return db ? layer_.SetFolderExclusionState(db, folderId, excluded) : 1059;
+    }
+    int ExclusionPaths(Side side, std::int64_t rootId, std::vector<std::string>* paths) override
+    {
+        CLocalDatabase* db = Handle(side);
+        return db && paths ? layer_.GetExclusionPaths(db, rootId, paths) : 1059;
+    }
+    std::int64_t RatingFieldId() override
+    {
+        constexpr int kRatingTag = 21;
+        std::int64_t id = 0;
+        if (DataManager::CMetadataManager* metadata = Context() ? Context()->GetMetadataManager() : nullptr)
+            metadata->GetDatabaseFieldID(kRatingTag, &id);
+        return id;
+    }
+    int AssetList(Side side, const std::vector<CDBQueryPhraseRec>& phrases, std::uint16_t flags,
+                  std::vector<CDBAssetRec>* assets) override
+    {
+        CLocalDatabase* db = Handle(side);
+        if (!db || !assets)
+            return 1059;
+        AssetListCriteria criteria;
+        criteria.phrases = phrases.data();
+        criteria.phraseCount = static_cast<std::int32_t>(phrases.size());
+        criteria.queryFlags = flags;
+        CollectionClass<CDBAssetRec> records(true);
+        const int status = layer_.GetAssetList(db, &criteria, &records);
+        for (std::int32_t i = 0; i < records.GetCount(); ++i)
+            assets->push_back(*records.GetAt(i));
+        return status;
+    }
+    int EditAsset(Side side, CDBAssetRec* record) override
+    {
+        CLocalDatabase* db = Handle(side);
+        return db && record ? layer_.EditAsset(db, record) : 1059;
+    }
+    int RescanIds(std::vector<std::int64_t>* ids) override
+    {
+        if (ticket_ == 0 || !ids)
+            return 1059;
+        std::unique_ptr<Int64IdList> list;
+        const int status = layer_.GetReScanVector(&db_, &list);
+        if (list && list->Count() > 0)
+            ids->assign(list->Data(), list->Data() + list->Count());
+        return status;
+    }
+    int ScanAssets(const std::int64_t* ids, int count) override
+    {
+        DataManager::CDataManagerContext* context = Context();
+        DataManager::CBrowseAndScanManager* scanner = context ? context->GetBrowseAndScanManager() : nullptr;
+        if (!scanner)
+            return 1059;
+        const DataManager::CScanParam scan = RebuildScan(*context);
+        return scanner->ScanAssetIds(ids, count, &scan, nullptr) ? kDBWizardSuccess : 1059;
+    }
+    PlugInManager* ScanPlugIns() override { return GetFolderModelPlugIns().GetManager(); }
+    bool MakeAlbum(const std::string& listFile) override
+    {
+        if (!state_.context)
+            return false;
+        // The step runs on the wizard's worker: the album is made through a tree of its own,
+        // never the one the windows show, which the restart after the conversion reads anew.
+        std::unique_ptr<CCategoryTree> tree(state_.context->GetCategoryManager()->LoadCategoryTree(1));
+        return tree && LoadFileListText(state_.context, listFile, tree.get()) != nullptr;
+    }
+
 private:
+    DataManager::CDataManagerContext* Context() const
+    {
+        return dynamic_cast<DataManager::CDataManagerContext*>(state_.context);
+    }
+    // The rebuild makes thumbnails and reads the pictures' facts, embedded thumbnails and
+    // catalogue dates as the file list's options say.
+    static DataManager::CScanParam RebuildScan(DataManager::CDataManagerContext& context)
+    {
+        DataManager::CScanParam scan;
+        scan.readMetadata = 1;
+        scan.makeThumbnails = 1;
+        auto* access = dynamic_cast<DataManager::CDBFSAccess*>(context.GetDBFSAccess());
+        if (COptions* options = access ? access->GetOptions() : nullptr) {
+            LockHolder<CFileListOptions> fileList(options->GetFileListOptions());
+            if (CFileListOptions* area = fileList.Get()) {
+                scan.useEmbeddedThumbnails = area->useEmbeddedThumbnails;
+                scan.dateMode = area->dateCatMode;
+                if (scan.dateMode == 3)
+                    scan.fixedDate = area->catSpecificDateTime;
+            }
+        }
+        return scan;
+    }
+    // The connection of that side, or null when it is not open.
+    CLocalDatabase* Handle(Side side)
+    {
+        if (side == Side::Temporary)
+            return temporary_ && temporaryTicket_ != 0 ? temporary_.get() : nullptr;
+        return ticket_ != 0 ? &db_ : nullptr;
+    }
     void CloseTemporary()
     {
         if (temporaryTicket_ == 0)

@@ -124,6 +124,8 @@ std::vector<UINT> ProgressLines(const DBWizardState& state)
     case kDBWizardConvert: {
         std::vector<UINT> lines{IDS_STEP_CREATE_TEMPORARY, IDS_STEP_CONVERT, IDS_STEP_IMPORT_TEMPORARY,
                                 IDS_STEP_DELETE_TEMPORARY};
+        if (state.rebuildThumbnails)
+            lines.push_back(IDS_STEP_REBUILD);
         if (state.optimise)
             lines.push_back(IDS_STEP_OPTIMISE_FILES);
         if (state.conversionKind != 3)
@@ -357,7 +359,91 @@ bool PrepareTemporaryCatalogue(DBWizardState& state, DBWizardCatalogue& catalogu
 
 namespace {
 
-// Converts into the temporary catalogue; the status, and the line marked.
+using Side = DBWizardCatalogue::Side;
+
+bool SameTextIgnoringCase(const std::string& a, const char* b)
+{
+    const std::size_t length = std::strlen(b);
+    if (a.size() != length)
+        return false;
+    for (std::size_t i = 0; i < length; ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// Setting a folder included and then excluded again makes the catalogue forget what it held
+// below it, while the folder stays marked.
+void ForgetContents(DBWizardCatalogue& catalogue, Side side, std::int64_t folderId)
+{
+    if (catalogue.SetFolderExclusion(side, folderId, 0) == kOk)
+        catalogue.SetFolderExclusion(side, folderId, 1);
+}
+
+// What the earlier catalogue knew of removable media describes discs and cards that are not
+// here; it is dropped rather than carried into this catalogue.
+void ForgetRemovableContents(DBWizardCatalogue& catalogue, const DBWizardPoster& post)
+{
+    Post(post, kSetStatusText, 0, DBWizardText(IDS_TIDY_REMOVABLE));
+    std::vector<CDBFolderRootRec> roots;
+    if (catalogue.FolderRoots(Side::Temporary, &roots) != kOk)
+        return;
+    for (const CDBFolderRootRec& root : roots) {
+        std::int64_t folderId = 0;
+        if (SameTextIgnoringCase(root.rootType, "Removable") &&
+            catalogue.RootFolderId(Side::Temporary, root.folderRootId, &folderId) == kOk)
+            ForgetContents(catalogue, Side::Temporary, folderId);
+    }
+}
+
+// Ratings that the earlier program kept on folders mean nothing here.
+void ForgetFolderRatings(DBWizardCatalogue& catalogue, const DBWizardPoster& post)
+{
+    Post(post, kSetStatusText, 0, DBWizardText(IDS_TIDY_RATINGS));
+    const std::int64_t rating = catalogue.RatingFieldId();
+    if (rating == 0)
+        return;
+    std::vector<CDBQueryPhraseRec> phrases(2);
+    phrases[0].Set("2", 1, "1");
+    phrases[1].Set(std::to_string(rating).c_str(), 2, "0");
+    std::vector<CDBAssetRec> assets;
+    if (catalogue.AssetList(Side::Temporary, phrases, 512, &assets) != kOk)
+        return;
+    for (CDBAssetRec& asset : assets) {
+        asset.rating = 0;
+        asset.modifiedMask = ASSET_FIELD_RATING;
+        catalogue.EditAsset(Side::Temporary, &asset);
+    }
+}
+
+// The import may have brought records below folders that this catalogue excludes.
+void ForgetExcludedContents(DBWizardCatalogue& catalogue, const DBWizardPoster& post)
+{
+    Post(post, kSetStatusText, 0, DBWizardText(IDS_TIDY_EXCLUDED));
+    std::vector<CDBFolderRootRec> roots;
+    if (catalogue.FolderRoots(Side::Current, &roots) != kOk)
+        return;
+    for (const CDBFolderRootRec& root : roots) {
+        std::vector<std::string> paths;
+        if (catalogue.ExclusionPaths(Side::Current, root.folderRootId, &paths) != kOk)
+            continue;
+        std::string base = root.systemPath;
+        while (!base.empty() && base.back() == '/')
+            base.pop_back();
+        for (const std::string& path : paths) {
+            // The paths are full ones; the folder is looked up inside its root.
+            if (path.compare(0, base.size(), base) != 0)
+                continue;
+            const std::string inside = path.substr(base.size());
+            std::int64_t folderId = 0;
+            if (catalogue.FolderIdOfPath(Side::Current, root.folderRootId, inside.empty() ? "/" : inside,
+                                         &folderId) == kOk)
+                ForgetContents(catalogue, Side::Current, folderId);
+        }
+    }
+}
+
+// Converts into the temporary catalogue and tidies it; the status, and the line marked.
 int ConvertIntoTemporary(DBWizardState& state, DBWizardCatalogue& catalogue, const DBWizardPoster& post,
                          const std::map<UINT, int>& lines, bool prepared)
 {
@@ -368,6 +454,10 @@ int ConvertIntoTemporary(DBWizardState& state, DBWizardCatalogue& catalogue, con
         status = catalogue.ConvertIntoTemporary(state.conversionKind, state.conversionSource, state.extendedFolder,
                                                 &state.albums);
         Post(post, kSetStatusText);
+        if (status == kOk) {
+            ForgetRemovableContents(catalogue, post);
+            ForgetFolderRatings(catalogue, post);
+        }
     }
     ShowProgress(post, false);
     PostLineOf(post, lines, IDS_STEP_CONVERT, status == kOk ? LineState::Done : LineState::Failed);
@@ -389,13 +479,100 @@ int ImportTemporary(DBWizardState& state, DBWizardCatalogue& catalogue, const DB
         status = catalogue.ImportTemporary(state.rebuildThumbnails ? 6 : 2);
         catalogue.SetImageTypeMap(nullptr);
         Post(post, kSetStatusText);
+        if (status == kOk)
+            ForgetExcludedContents(catalogue, post);
     }
     ShowProgress(post, false);
     PostLineOf(post, lines, IDS_STEP_IMPORT_TEMPORARY, status == kOk ? LineState::Done : LineState::Failed);
     return status;
 }
 
+// Plug-in faults of an unattended scan go to the log, not to dialogs nobody waits for; the
+// dialogs come back however the scan ends.
+class QuietPlugIns {
+public:
+    explicit QuietPlugIns(PlugInManager* plugIns) : plugIns_(plugIns)
+    {
+        if (plugIns_)
+            plugIns_->SuppressFaultDialogs();
+    }
+    ~QuietPlugIns()
+    {
+        if (plugIns_)
+            plugIns_->AllowFaultDialogs();
+    }
+    QuietPlugIns(const QuietPlugIns&) = delete;
+    QuietPlugIns& operator=(const QuietPlugIns&) = delete;
+
+private:
+    PlugInManager* plugIns_;
+};
+
+// Scans the ids in batches, the bar following the ids sent; false when a batch failed.
+bool ScanInBatches(DBWizardState& state, DBWizardCatalogue& catalogue, const DBWizardPoster& post,
+                   const std::vector<std::int64_t>& ids)
+{
+    const std::size_t batch = static_cast<std::size_t>(RescanBatchSize(ids.size()));
+    bool scanned = true;
+    QuietPlugIns quiet(catalogue.ScanPlugIns());
+    for (std::size_t sent = 0; sent < ids.size() && !state.StopRequested();) {
+        const std::size_t count = std::min(batch, ids.size() - sent);
+        if (catalogue.ScanAssets(ids.data() + sent, static_cast<int>(count)) != kOk)
+            scanned = false;
+        sent += count;
+        Post(post, kAdvanceBar, 0, {}, static_cast<int>(sent * 100 / ids.size()));
+    }
+    return scanned;
+}
+
+// Rebuilds the thumbnails and picture facts of what the import marked for a new scan; the
+// scan uses ordinary connections, so this catalogue's own is closed meanwhile. False when it
+// could not be opened again.
+bool RebuildScanned(DBWizardState& state, DBWizardCatalogue& catalogue, const DBWizardPoster& post,
+                    const std::map<UINT, int>& lines)
+{
+    PostLineOf(post, lines, IDS_STEP_REBUILD, LineState::Current);
+    Post(post, kShowBar);
+    Post(post, kHideStatusText);
+    std::vector<std::int64_t> ids;
+    bool scanned = catalogue.RescanIds(&ids) == kOk;
+    if (scanned && !ids.empty()) {
+        catalogue.Close();
+        scanned = ScanInBatches(state, catalogue, post, ids);
+        if (catalogue.OpenExclusive() != kOk) {
+            Post(post, kHideBar);
+            PostLineOf(post, lines, IDS_STEP_REBUILD, LineState::Failed);
+            return false;
+        }
+    }
+    Post(post, kHideBar);
+    PostLineOf(post, lines, IDS_STEP_REBUILD, scanned ? LineState::Done : LineState::Failed);
+    return true;
+}
+
+// The earlier program's album files that still exist become albums; false when one of them
+// could not be made.
+bool ConvertAlbums(DBWizardState& state, DBWizardCatalogue& catalogue, const DBWizardPoster& post)
+{
+    Post(post, kShowBar);
+    bool made = true;
+    const std::size_t count = state.albums.size();
+    for (std::size_t i = 0; i < count && !state.StopRequested(); ++i) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(state.albums[i], ec) && !catalogue.MakeAlbum(state.albums[i]))
+            made = false;
+        Post(post, kAdvanceBar, 0, {}, static_cast<int>((i + 1) * 100 / count));
+    }
+    Post(post, kHideBar);
+    return made;
+}
+
 } // namespace
+
+int RescanBatchSize(std::size_t count)
+{
+    return static_cast<int>(std::clamp<std::size_t>(count / 100, 1, 500));
+}
 
 void ConvertCatalogueStep(DBWizardState& state, DBWizardCatalogue& catalogue, const DBWizardPoster& post)
 {
@@ -418,6 +595,13 @@ void ConvertCatalogueStep(DBWizardState& state, DBWizardCatalogue& catalogue, co
     const bool deleted = catalogue.DeleteTemporary() == kOk;
     PostLineOf(post, lines, IDS_STEP_DELETE_TEMPORARY, deleted || !prepared ? LineState::Done : LineState::Failed);
 
+    if (status == kOk && state.rebuildThumbnails && !state.StopRequested() &&
+        !RebuildScanned(state, catalogue, post, lines)) {
+        // The records are in, but without a connection nothing more can be done with them.
+        state.restartNeeded = true;
+        state.result = 1;
+        return;
+    }
     if (status == kOk && state.optimise && !state.StopRequested()) {
         PostLineOf(post, lines, IDS_STEP_OPTIMISE_FILES, LineState::Current);
         ShowProgress(post, true);
@@ -427,15 +611,15 @@ void ConvertCatalogueStep(DBWizardState& state, DBWizardCatalogue& catalogue, co
     }
     catalogue.Close();
 
-    // The album files the conversion named stay listed in the state; none is turned into a
-    // category yet, so the line only succeeds when there were none.
-    const bool albumsDone = status == kOk && state.albums.empty();
-    PostLineOf(post, lines, IDS_STEP_CONVERT_ALBUMS, albumsDone ? LineState::Done : LineState::Failed);
     if (status == kOk) {
+        PostLineOf(post, lines, IDS_STEP_CONVERT_ALBUMS, LineState::Current);
+        const bool made = ConvertAlbums(state, catalogue, post);
+        PostLineOf(post, lines, IDS_STEP_CONVERT_ALBUMS, made ? LineState::Done : LineState::Failed);
         // The program starts anew on the catalogue that now holds the earlier one's records.
         state.restartNeeded = true;
         return;
     }
+    PostLineOf(post, lines, IDS_STEP_CONVERT_ALBUMS, LineState::Failed);
     if (status == 1063)
         state.errorText = DBWizardText(IDS_IMPORT_DISC_CATALOGUE);
     state.result = status == 1019 ? 2 : 1;

@@ -7,6 +7,7 @@
 // service's threads, where they only post and record into the state.
 
 #include "core/Collection.h"
+#include "core/DBRecords.h"
 #include "maintenance/database/DBWizard.h"
 
 #include <cstdint>
@@ -49,6 +50,8 @@ struct OrphanCandidate {
     bool folder = false;
 };
 
+class PlugInManager;
+
 // The catalogue as the steps use it. Each request answers its final status (513 for success)
 // once it has ended.
 class DBWizardCatalogue {
@@ -87,6 +90,46 @@ public:
     }
     virtual int ImportTemporary(int /*flags*/) { return 1059; }
     virtual int DeleteTemporary() { return 1059; }
+
+    // The conversion's tidying, on the temporary catalogue's connection or this catalogue's.
+    // Statuses as above; a catalogue that cannot tidy answers 1059.
+    enum class Side { Temporary, Current };
+    virtual int FolderRoots(Side /*side*/, std::vector<CDBFolderRootRec>* /*roots*/) { return 1059; }
+    // The root's own folder ("\" under it).
+    virtual int RootFolderId(Side /*side*/, std::int64_t /*rootId*/, std::int64_t* /*folderId*/) { return 1059; }
+    // The folder at path, relative to the root's system path.
+    virtual int FolderIdOfPath(Side /*side*/, std::int64_t /*rootId*/, const std::string& /*path*/,
+                               std::int64_t* /*folderId*/)
+    {
+        return 1059;
+    }
+    // Setting 0 and then 1 makes the catalogue drop what it holds below the folder.
+    virtual int SetFolderExclusion(Side /*side*/, std::int64_t /*folderId*/, int /*excluded*/) { return 1059; }
+    // The full paths of the root's topmost excluded folders.
+    virtual int ExclusionPaths(Side /*side*/, std::int64_t /*rootId*/, std::vector<std::string>* /*paths*/)
+    {
+        return 1059;
+    }
+    // The catalogue's field id of the rating (0 when it has none).
+    virtual std::int64_t RatingFieldId() { return 0; }
+    virtual int AssetList(Side /*side*/, const std::vector<CDBQueryPhraseRec>& /*phrases*/, std::uint16_t /*flags*/,
+                          std::vector<CDBAssetRec>* /*assets*/)
+    {
+        return 1059;
+    }
+    // Writes the fields of the record's modified mask.
+    virtual int EditAsset(Side /*side*/, CDBAssetRec* /*record*/) { return 1059; }
+
+    // The rebuild after a conversion: this catalogue's list of assets to scan again, and the scan
+    // of some of them (thumbnails and picture facts, as the file list's options ask) through
+    // ordinary connections, waited for. The plug-ins whose fault dialogs a long unattended scan
+    // keeps quiet; none when there are none.
+    virtual int RescanIds(std::vector<std::int64_t>* /*ids*/) { return 1059; }
+    virtual int ScanAssets(const std::int64_t* /*ids*/, int /*count*/) { return 1059; }
+    virtual PlugInManager* ScanPlugIns() { return nullptr; }
+    // An album file of the earlier program becomes an album of this catalogue; false when it
+    // could not be read or made.
+    virtual bool MakeAlbum(const std::string& /*listFile*/) { return false; }
 };
 
 class CDBCommunicationLayer;
@@ -105,7 +148,6 @@ struct OrphanRule {
     bool IsOrphan(const OrphanCandidate& record) const;
 };
 
-class PlugInManager;
 // Every extension of every format of the decoder plug-ins, upper case, with the format's code;
 // an extension that two formats list keeps the first. Empty without a manager.
 void BuildImageTypeMap(PlugInManager* plugIns, ImageTypeMap& map);
@@ -117,13 +159,18 @@ void OptimizeCatalogueStep(DBWizardState& state, DBWizardCatalogue& catalogue, c
                            const OrphanRule& rule);
 
 // Mode 4: converts state.foundPaths[state.conversionKind] into a temporary catalogue in a folder
-// made for this run, imports that into the catalogue and deletes it, then optimises when asked.
-// The temporary folder is gone when the step returns, whatever failed. Sets state.result and
-// state.errorText.
+// made for this run, tidies it (removable media's contents and folder ratings dropped), imports
+// it into the catalogue (the contents of excluded folders dropped again) and deletes it; then,
+// as asked, rescans what the import marked, optimises, and makes albums of the album files the
+// conversion named. The temporary folder is gone when the step returns, whatever failed. Sets
+// state.result and state.errorText.
 void ConvertCatalogueStep(DBWizardState& state, DBWizardCatalogue& catalogue, const DBWizardPoster& post);
 // Makes the temporary catalogue in folder and settles the source: a 5.x source without its
 // "ExtendedDB" folder converts as kind 1. False when the catalogue could not be made.
 bool PrepareTemporaryCatalogue(DBWizardState& state, DBWizardCatalogue& catalogue, const std::string& folder);
+
+// How many ids of a rescan list of count go to the scan at a time: a hundredth, 1 to 500.
+int RescanBatchSize(std::size_t count);
 
 // The step lines of the progress page by mode: their string ids, top down.
 std::vector<UINT> ProgressLines(const DBWizardState& state);

@@ -365,6 +365,30 @@ TEST_F(Categories, AFileListBecomesAnAlbumOfItsExistingPictures)
     EXPECT_EQ(LoadFileListText(&Context(), Path("no such list.txt")), nullptr);
 }
 
+// An over-long line names no picture; it neither ends the list nor runs into the next line.
+TEST_F(Categories, AnOverLongLineOfAFileListIsPassedOver)
+{
+    DirEntryRefCountPtr b;
+    const std::int64_t idB = Catalogued(b, "b.jpg");
+    Store().AddRoot("Albums", 342, kCategoryAlbums | kCategoryBuiltIn);
+    const std::string tooLong = "\"" + Path(std::string(5000, 'a') + ".jpg") + "\"";
+    const std::string list = WriteFile("Long.txt", tooLong + "\n" + b->GetPath() + "\n");
+    CCategoryTree* tree = Manager().LoadCategoryTree(0);
+    Node* made = LoadFileListText(&Context(), list);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(tree->GetNodeName(made->GetParent()), "Albums");
+    EXPECT_TRUE(Store().IsJoined(CCategoryTree::GetNodeCategory(made)->GetID(), idB));
+
+    // Through a tree of the caller's own: the manager's tree is left as it was.
+    std::unique_ptr<CCategoryTree> own(Manager().LoadCategoryTree(1));
+    ASSERT_NE(own, nullptr);
+    Node* second = LoadFileListText(&Context(), list, own.get());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(own->GetNodeName(second), "Long (2)");
+    EXPECT_EQ(tree->FindNodeByID(made->GetParent(), CCategoryTree::GetNodeCategory(second)->GetID(), true), nullptr);
+    EXPECT_TRUE(Store().IsJoined(CCategoryTree::GetNodeCategory(second)->GetID(), idB));
+}
+
 TEST_F(Categories, AFileListNeedsAnAlbumsCategory)
 {
     Store().AddRoot("People", 343);

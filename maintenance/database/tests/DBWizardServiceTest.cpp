@@ -12,6 +12,9 @@
 #include "catalogue/service/CommunicationLayer.h"
 #include "core/DBStatus.h"
 #include "core/ThreadLib.h"
+#include "datamanager/DataManagerContext.h"
+#include "model/Category.h"
+#include "model/testing/TestContext.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/Tools.h"
 
@@ -333,6 +336,8 @@ TEST_F(ConvertStepTest, LegacyImageDatabaseComesIntoTheCatalogueAndLeavesNothing
     state.conversionKind = kConvertImageDB;
     state.foundPaths[kConvertImageDB] = source;
     state.optimise = true;
+    // The converted pictures carry no image type this run knows: nothing is listed for a rescan.
+    state.rebuildThumbnails = true;
     std::mutex lock;
     std::vector<std::pair<UINT, int>> posted;
     DBWizardPoster post = [&](const DBWizardMessage& m) {
@@ -351,8 +356,8 @@ TEST_F(ConvertStepTest, LegacyImageDatabaseComesIntoTheCatalogueAndLeavesNothing
     EXPECT_EQ(CountNames("Main", "中文.jpg"), 1);
     EXPECT_EQ(testsupport::ReadFile(source), before) << "the source is only read";
     EXPECT_TRUE(TempIsEmpty());
-    // Create, convert, import, delete, optimise and albums: each line ends done.
-    for (int line = 0; line < 6; ++line)
+    // Create, convert, import, delete, rebuild, optimise and albums: each line ends done.
+    for (int line = 0; line < 7; ++line)
         EXPECT_NE(std::find(posted.begin(), posted.end(), std::make_pair(UINT(kLineDoneByIndex), line)), posted.end())
             << line;
 }
@@ -379,4 +384,136 @@ TEST_F(ConvertStepTest, DamagedSourceFailsAndLeavesTheCatalogueAndTheTemporaryFo
         EXPECT_EQ(CountNames("Main", "IMG"), 0);
         EXPECT_TRUE(TempIsEmpty());
     }
+}
+
+// The tidying's calls on a real catalogue: an excluded folder's full path leads back to the
+// folder, whose pictures the exclusion drops; the rating is written alone.
+TEST_F(DBWizardServiceTest, TheTidyingCallsReachTheCatalogue)
+{
+    const std::string photos = folder.file("photos");
+    const std::vector<std::int64_t> ids = MakeCatalogue("Main", photos, {"a.jpg", "old/raw/b.jpg", "old/c.jpg"});
+    DBWizardState state;
+    Prepare(state, kDBWizardConvert, "Main");
+    auto catalogue = MakeServiceCatalogue(state, nullptr, layer);
+    using Side = DBWizardCatalogue::Side;
+    std::vector<CDBFolderRootRec> roots;
+    EXPECT_NE(catalogue->FolderRoots(Side::Current, &roots), kDBWizardSuccess) << "no connection yet";
+    ASSERT_EQ(catalogue->OpenExclusive(), kDBWizardSuccess);
+    ASSERT_EQ(catalogue->FolderRoots(Side::Current, &roots), kDBWizardSuccess);
+    ASSERT_EQ(roots.size(), 1u);
+    const std::int64_t root = roots[0].folderRootId;
+    std::int64_t top = 0, raw = 0;
+    EXPECT_EQ(catalogue->RootFolderId(Side::Current, root, &top), kDBWizardSuccess);
+    EXPECT_NE(top, 0);
+    ASSERT_EQ(catalogue->FolderIdOfPath(Side::Current, root, "/old/raw", &raw), kDBWizardSuccess);
+    ASSERT_EQ(catalogue->SetFolderExclusion(Side::Current, raw, 1), kDBWizardSuccess);
+    std::vector<std::string> paths;
+    ASSERT_EQ(catalogue->ExclusionPaths(Side::Current, root, &paths), kDBWizardSuccess);
+    EXPECT_EQ(paths, (std::vector<std::string>{photos + "/old/raw/"}));
+    std::int64_t again = 0;
+    EXPECT_EQ(catalogue->FolderIdOfPath(Side::Current, root, paths[0].substr(photos.size()), &again),
+              kDBWizardSuccess);
+    EXPECT_EQ(again, raw);
+
+    // A query's pictures; one of them gets a rating, written alone.
+    const auto listedRecord = [&](std::vector<CDBAssetRec>& listed) -> CDBAssetRec* {
+        listed.clear();
+        std::vector<CDBQueryPhraseRec> phrases(1);
+        phrases[0].Set("NAME", 1, "a.jpg");
+        EXPECT_EQ(catalogue->AssetList(Side::Current, phrases, 512, &listed), kDBWizardSuccess);
+        const auto found = std::find_if(listed.begin(), listed.end(),
+                                        [&](const CDBAssetRec& record) { return record.assetId == ids[0]; });
+        return found == listed.end() ? nullptr : &*found;
+    };
+    std::vector<CDBAssetRec> listed;
+    CDBAssetRec* record = listedRecord(listed);
+    ASSERT_NE(record, nullptr);
+    record->rating = 4;
+    record->modifiedMask = ASSET_FIELD_RATING;
+    EXPECT_EQ(catalogue->EditAsset(Side::Current, record), kDBWizardSuccess);
+    std::vector<std::int64_t> rescan;
+    EXPECT_EQ(catalogue->RescanIds(&rescan), kDBWizardSuccess);
+    EXPECT_EQ(catalogue->SetFolderExclusion(Side::Temporary, raw, 0), 1059) << "no temporary catalogue";
+    catalogue->Close();
+    catalogue.reset();
+    EXPECT_EQ(Names("Main"), (std::vector<std::string>{"a.jpg", "c.jpg"})) << "the excluded folder's picture goes";
+    const std::string ratings =
+        testsupport::RunTool({"/usr/bin/perl", "/usr/bin/dbf_dump", "--fs", "|", "--fields", "NAME,RATING",
+                              Catalogue("Main") + "Asset.dbf"},
+                             "", folder.file("ratings.txt"));
+    EXPECT_NE(ratings.find("a.jpg|4"), std::string::npos) << ratings;
+    EXPECT_NE(ratings.find("c.jpg|0"), std::string::npos) << ratings;
+}
+
+namespace {
+
+// The window's context on the catalogue: the rescan and the albums go through it.
+class ConvertWithContextTest : public DBWizardServiceTest {
+protected:
+    void SetUp() override
+    {
+        DBWizardServiceTest::SetUp();
+        plugIns.AddDecoderFormat("jpg", 0);
+        MakeCatalogue("Main", "", {});
+        context = std::make_unique<DataManager::CDataManagerContext>(folder.file("Main"), "", &layer.GetProtocols());
+    }
+    void TearDown() override
+    {
+        context->Shutdown();
+        context.reset();
+        DBWizardServiceTest::TearDown();
+    }
+
+    modeltest::TestPlugIns plugIns;
+    modeltest::TestVolumes volumes;
+    modeltest::VolumesScope volumesScope{&volumes};
+    modeltest::FolderModelScope modelScope{&plugIns};
+    std::unique_ptr<DataManager::CDataManagerContext> context;
+};
+
+} // namespace
+
+TEST_F(ConvertWithContextTest, TheRescanAndTheAlbumsGoThroughTheWindowsContext)
+{
+    const std::string photos = folder.file("photos");
+    std::filesystem::create_directories(photos);
+    std::vector<std::int64_t> ids;
+    std::vector<DirEntryRefCountPtr> entries;
+    for (const char* name : {"/a.jpg", "/b.jpg"}) {
+        std::ofstream(photos + name) << "picture";
+        entries.push_back(context->GetEntry(photos + name));
+        ASSERT_TRUE(entries.back());
+        ids.push_back(entries.back()->GetAssetID(2));
+        ASSERT_NE(ids.back(), 0);
+    }
+    DBWizardState state;
+    Prepare(state, kDBWizardConvert, "Main");
+    state.context = context.get();
+    auto catalogue = MakeServiceCatalogue(state, nullptr, layer);
+
+    EXPECT_EQ(catalogue->ScanAssets(ids.data(), 1), kDBWizardSuccess);
+    const FILETIME scanned = entries[0]->GetLastScanTime();
+    EXPECT_TRUE(scanned.dwLowDateTime != 0 || scanned.dwHighDateTime != 0);
+    const FILETIME untouched = entries[1]->GetLastScanTime();
+    EXPECT_TRUE(untouched.dwLowDateTime == 0 && untouched.dwHighDateTime == 0);
+    const std::int64_t unknown = 999999;
+    EXPECT_NE(catalogue->ScanAssets(&unknown, 1), kDBWizardSuccess);
+
+    const std::string album = folder.file("Trip.alb");
+    std::ofstream(album) << "\"" << photos << "/a.jpg\"\n" << photos << "/missing.jpg\n";
+    EXPECT_TRUE(catalogue->MakeAlbum(album));
+    EXPECT_FALSE(catalogue->MakeAlbum(folder.file("none.alb")));
+    std::unique_ptr<CCategoryTree> tree(context->GetCategoryManager()->LoadCategoryTree(1));
+    ASSERT_NE(tree, nullptr);
+    CCategoryTree::Node* albums = tree->FindTopLevelWithFlag2();
+    ASSERT_NE(albums, nullptr);
+    CCategoryTree::Node* trip = tree->GetFirstChild(albums);
+    while (trip && tree->GetNodeName(trip) != "Trip")
+        trip = tree->GetNextSibling(trip);
+    ASSERT_NE(trip, nullptr);
+    std::vector<std::int64_t> members;
+    ASSERT_TRUE(context->GetCategoryManager()->GetCategoryAssetIDs(CCategoryTree::GetNodeCategory(trip)->GetID(),
+                                                                   &members));
+    EXPECT_EQ(members, (std::vector<std::int64_t>{ids[0]}));
+    catalogue.reset();
 }
