@@ -17,6 +17,7 @@ namespace {
 
 constexpr const char* kTopName = "Lumvex 5.x";
 constexpr const char* kOtherName = "其他";
+constexpr std::int32_t kOtherIcon = 345;
 constexpr const char* kConvertingText = "轉換 ExtendedDB 中";
 constexpr std::size_t kGroupWidth = 9;
 constexpr std::size_t kMaxGroups = 25;
@@ -384,5 +385,6 @@ int OtherCategoryOf(CDBConnectionCore& connection, std::int64_t& categoryId)
             return DB_STATUS_SUCCESS;
     CDBCategoryRootRec root;
     root.name = kOtherName;
+    root.iconId = kOtherIcon;
     return categories.AddCategoryRoot(&root, &categoryId, 1);
 }
