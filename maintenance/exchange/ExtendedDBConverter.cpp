@@ -253,6 +253,7 @@ int CExtendedDBConverter::Run()
 {
     LegacyPathTable pathTable;
     int status = DB_STATUS_SUCCESS;
+    router_.Load(*connection_, ids_);
     {
         CImageDBConverter images(connection_, imageDBPath_, ids_, true, albums_, queue_, &pathTable);
         images.SetMessages(messages_);
@@ -350,8 +351,13 @@ int CExtendedDBConverter::ImportLinksAndDates()
             record.assetId = asset->second;
             record.exifDate = when;
             record.modifiedMask = ASSET_FIELD_EXIF_DATE;
+            int status = router_.Apply(record);
+            // A date that went to another field leaves the column as it is.
+            if (record.exifDate.value == 0)
+                record.modifiedMask = 0;
             std::int32_t notFound = 0;
-            int status = assets.UpdateAssets(&record, 1, &notFound, 0);
+            if (status == DB_STATUS_SUCCESS)
+                status = assets.UpdateAssets(&record, 1, &notFound, 0);
             if (status == DB_STATUS_SUCCESS && notFound > 0)
                 status = DB_STATUS_NOT_FOUND;
             if (status != DB_STATUS_SUCCESS)
