@@ -287,7 +287,8 @@ public:
         // The service deletes the handle once it has taken the request; a refused one is ours.
         auto db = std::make_unique<CLocalDatabase>(temporaryFolder_, &layer_.GetProtocols());
         db->SetConnectionMode(temporaryTicket_);
-        if (layer_.AsyncConvertDatabase(db.get(), &ConversionCallback, &request, kind, source.c_str(), &state_.conversionIds,
+        if (layer_.AsyncConvertDatabase(db.get(), &ConversionCallback, &request, kind, source.c_str(),
+                                        &state_.conversionIds,
                                         extended.empty() ? nullptr : extended.c_str()) != kDBWizardSuccess)
             return 1059;
         db.release();

@@ -452,13 +452,13 @@ TEST_F(ConvertWithContextTest, PreparationNamesTheWindowsFieldsAndTheTemporaryCa
     const CDBCatalogInfoRec& ids = state.conversionIds;
     struct Item {
         int slot, tag;
-    } fields[] = {{CDBCatalogInfoRec::kSizeSlot, 8},         {CDBCatalogInfoRec::kModifiedSlot, 10},
-                  {CDBCatalogInfoRec::kWidthSlot, 29},       {CDBCatalogInfoRec::kHeightSlot, 26},
+    } fields[] = {{CDBCatalogInfoRec::kSizeSlot, 8},          {CDBCatalogInfoRec::kModifiedSlot, 10},
+                  {CDBCatalogInfoRec::kWidthSlot, 29},        {CDBCatalogInfoRec::kHeightSlot, 26},
                   {CDBCatalogInfoRec::kBitsPerPixelSlot, 24}, {CDBCatalogInfoRec::kPagesSlot, 27},
-                  {CDBCatalogInfoRec::kImageTagSlot, 25},    {CDBCatalogInfoRec::kDatabaseDateSlot, 18},
-                  {CDBCatalogInfoRec::kCaptionSlot, 19},     {CDBCatalogInfoRec::kNotesSlot, 20},
-                  {CDBCatalogInfoRec::kAuthorSlot, 17},      {CDBCatalogInfoRec::kKeywordsSlot, 22},
-                  {CDBCatalogInfoRec::kImageTypeSlot, 28},   {CDBCatalogInfoRec::kField61Slot, 61}};
+                  {CDBCatalogInfoRec::kImageTagSlot, 25},     {CDBCatalogInfoRec::kDatabaseDateSlot, 18},
+                  {CDBCatalogInfoRec::kCaptionSlot, 19},      {CDBCatalogInfoRec::kNotesSlot, 20},
+                  {CDBCatalogInfoRec::kAuthorSlot, 17},       {CDBCatalogInfoRec::kKeywordsSlot, 22},
+                  {CDBCatalogInfoRec::kImageTypeSlot, 28},    {CDBCatalogInfoRec::kField61Slot, 61}};
     std::set<std::int64_t> distinct;
     for (const Item& item : fields) {
         SCOPED_TRACE(item.tag);

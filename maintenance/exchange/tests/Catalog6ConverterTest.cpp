@@ -416,7 +416,7 @@ TEST_F(Catalog6ConverterTest, NotesAndKeywordsGoToTheFieldsOfTheCallersRecord)
     info.Put(CDBCatalogInfoRec::kKeywordsSlot, ids.keywordsField);
     RegisterLegacyConverters();
     const int status = connection->GetMaintenanceInterface()->ConvertDatabase(3, six.c_str(), nullptr, "-", &messages,
-                                                                            nullptr, 0, &info);
+                                                                              nullptr, 0, &info);
     SetLegacyConverterFactory({});
     ASSERT_EQ(status, DB_STATUS_SUCCESS) << (messages.empty() ? "" : messages[0]);
 

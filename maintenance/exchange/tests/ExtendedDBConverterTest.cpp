@@ -195,8 +195,8 @@ TEST_F(ExtendedDBConverterTest, CategoryAndDateFieldOfTheCallersRecord)
     info.Put(CDBCatalogInfoRec::kField61Slot, field.fieldId);
 
     RegisterLegacyConverters();
-    const int status = connection->GetMaintenanceInterface()->ConvertDatabase(
-        2, imageDB.c_str(), extended.c_str(), nullptr, &messages, nullptr, 0, &info);
+    const int status = connection->GetMaintenanceInterface()->ConvertDatabase(2, imageDB.c_str(), extended.c_str(),
+                                                                              nullptr, &messages, nullptr, 0, &info);
     SetLegacyConverterFactory(nullptr);
     ASSERT_EQ(status, DB_STATUS_SUCCESS) << (messages.empty() ? "" : messages[0]);
     EXPECT_TRUE(Tree().empty()) << "nothing below the catalogue's own \"其他\"";

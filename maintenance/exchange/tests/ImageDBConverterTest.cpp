@@ -11,8 +11,8 @@
 #include "catalogue/operations/LookupListInterface.h"
 #include "catalogue/operations/MaintenanceInterface.h"
 #include "catalogue/operations/tests/CatalogueFixture.h"
-#include "catalogue/tables/ProgressQueue.h"
 #include "catalogue/tables/LookupValueTables.h"
+#include "catalogue/tables/ProgressQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -264,8 +264,8 @@ TEST_F(ImageDBConverterTest, ValuesGoToTheFieldsTheCallerNames)
     CDBCatalogInfoRec info;
     info.Put(CDBCatalogInfoRec::kCaptionSlot, title);
     info.Put(CDBCatalogInfoRec::kWidthSlot, width);
-    info.Put(CDBCatalogInfoRec::kNotesSlot, 987654);  // no such field: the notes keep their own
-    info.Put(CDBCatalogInfoRec::kAuthorSlot, width);  // a number field cannot hold a text
+    info.Put(CDBCatalogInfoRec::kNotesSlot, 987654);   // no such field: the notes keep their own
+    info.Put(CDBCatalogInfoRec::kAuthorSlot, width);   // a number field cannot hold a text
     info.Put(CDBCatalogInfoRec::kKeywordsSlot, title); // nor a text field keywords
     Sample sample;
     sample.photos[0].caption = "title0";
@@ -275,8 +275,8 @@ TEST_F(ImageDBConverterTest, ValuesGoToTheFieldsTheCallerNames)
     const std::string path = sample.Save(source);
     RegisterLegacyConverters();
     std::vector<std::string> list;
-    const int status = connection->GetMaintenanceInterface()->ConvertDatabase(1, path.c_str(), nullptr, nullptr,
-                                                                            &list, nullptr, 0, &info);
+    const int status = connection->GetMaintenanceInterface()->ConvertDatabase(1, path.c_str(), nullptr, nullptr, &list,
+                                                                              nullptr, 0, &info);
     SetLegacyConverterFactory(nullptr);
     ASSERT_EQ(status, DB_STATUS_SUCCESS) << (list.empty() ? "" : list[0]);
 
@@ -286,9 +286,9 @@ TEST_F(ImageDBConverterTest, ValuesGoToTheFieldsTheCallerNames)
     CDBIDVector named;
     named.Add(title);
     named.Add(width);
-    ASSERT_EQ(connection->GetAssetInterface()->GetAssetInfo(photos.at("IMG0.JPG").assetId, kAllAssetColumns, &named,
-                                                            &img),
-              DB_STATUS_SUCCESS);
+    ASSERT_EQ(
+        connection->GetAssetInterface()->GetAssetInfo(photos.at("IMG0.JPG").assetId, kAllAssetColumns, &named, &img),
+        DB_STATUS_SUCCESS);
     ASSERT_NE(img.fieldValues, nullptr);
     ASSERT_NE(img.fieldValues->Find(title), nullptr);
     EXPECT_STREQ(img.fieldValues->Find(title)->GetStringPtr(), "title0");
