@@ -497,6 +497,7 @@ public:
         kField61Slot = 15,
         kKeywordsSecondSlot = 16,
         kImageTypeSecondSlot = 17,
+        kOtherCategorySlot = 18, // the 5.x conversion's top category
         kManagerFirstSlot = 19,
         kManagerSecondSlot = 20,
     };

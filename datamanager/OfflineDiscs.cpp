@@ -82,10 +82,10 @@ void CDBFSAccess::FillConversionRecord(CDBCatalogInfoRec* record)
     manager->GetLookupListID(28, &id);
     record->Put(CDBCatalogInfoRec::kImageTypeSecondSlot, id);
     id = 0;
-    manager->GetGroupDatabaseID(1, &id);
+    manager->GetFieldSetID(1, &id);
     record->Put(CDBCatalogInfoRec::kManagerFirstSlot, id);
     id = 0;
-    manager->GetGroupDatabaseID(2, &id);
+    manager->GetFieldSetID(2, &id);
     record->Put(CDBCatalogInfoRec::kManagerSecondSlot, id);
 }
 

@@ -214,6 +214,9 @@ public:
     bool GetCategoryAssetIDs(std::int64_t id, std::vector<std::int64_t>* assetIDs);
     // Adds the "Other" root to the catalogue at path; its top category's id goes to out.
     int AddOtherRoot(const std::string& path, std::int64_t* out);
+    // The top category of the "Other" root of the catalogue at path, the root made (with its
+    // icon) when the catalogue has none; *out is 0 on failure.
+    int GetOtherCategoryID(const std::string& path, std::int64_t* out);
 
 private:
     std::unique_ptr<CategoryDatabase> Open() const;

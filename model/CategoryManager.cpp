@@ -166,6 +166,22 @@ int CCategoryManager::AddOtherRoot(const std::string& path, std::int64_t* out)
     return AddRootFromResource(*database, IDS_CATEGORY_OTHER, IDI_CATEGORY_OTHER, out, 0);
 }
 
+int CCategoryManager::GetOtherCategoryID(const std::string& path, std::int64_t* out)
+{
+    *out = 0;
+    std::unique_ptr<CategoryDatabase> database = context ? context->OpenCategoryDatabase(path) : nullptr;
+    if (!database)
+        return kFacadeNoConnection;
+    const std::string name = ModelString(IDS_CATEGORY_OTHER);
+    std::vector<CDBCategoryRootRec> roots;
+    // An empty catalogue may answer its list with a failure; the root is then made.
+    database->GetCategoryRootList(&roots);
+    for (const CDBCategoryRootRec& root : roots)
+        if (root.name == name)
+            return database->GetCategoryIDByRootID(root.categoryRootId, out);
+    return AddRootFromResource(*database, IDS_CATEGORY_OTHER, IDI_CATEGORY_OTHER, out, 0);
+}
+
 // ---- Creating and changing
 
 int CCategoryManager::CreateCategory(CCategoryTree::Node* parent, const std::string& name, CCategoryTree::Node** out,

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+class CDBCatalogInfoRec;
 class CDBConnectionCore;
 class ProgressQueue;
 
@@ -25,6 +26,9 @@ struct LegacyConverterArguments {
     const char* sourcePath = nullptr;
     const char* secondPath = nullptr; // kind 2; the second source argument of a disc conversion
     const char* third = nullptr;      // passed to every kind, required for kind 3
+    // The fields, lists, category and field sets the old values go to; none, or a zeroed
+    // record, lets the converter find the catalogue's own ones by their roles.
+    const CDBCatalogInfoRec* info = nullptr;
     std::vector<std::string>* messages = nullptr;
     ProgressQueue* queue = nullptr;
 };

@@ -150,7 +150,7 @@ int CDBMaintenanceInterface::ImportCatalogFromCD(const char* folder, int options
 
 int CDBMaintenanceInterface::ConvertDatabase(int kind, const char* sourcePath, const char* secondPath,
                                              const char* third, std::vector<std::string>* messages,
-                                             ProgressQueue* queue, int force)
+                                             ProgressQueue* queue, int force, const CDBCatalogInfoRec* info)
 {
     const bool missing = !Given(sourcePath) || (kind == 2 && !Given(secondPath)) || (kind == 3 && !Given(third));
     int status = DB_STATUS_SUCCESS;
@@ -175,6 +175,7 @@ int CDBMaintenanceInterface::ConvertDatabase(int kind, const char* sourcePath, c
     arguments.sourcePath = sourcePath;
     arguments.secondPath = secondPath;
     arguments.third = third;
+    arguments.info = info;
     arguments.messages = queue ? &ownMessages : messages;
     arguments.queue = queue;
     std::unique_ptr<LegacyCatalogConverter> converter = MakeLegacyConverter(arguments);

@@ -54,9 +54,11 @@ public:
     // force) into this one. Messages go to the caller's list only without a queue; the list is
     // the caller's whatever the outcome. DB_STATUS_BAD_ARGUMENT for a missing argument,
     // DB_STATUS_NEEDS_EXCLUSIVE, DB_STATUS_NO_CATALOGUE for another kind,
-    // DB_STATUS_NOT_SUPPORTED when no converter is installed (LegacyCatalogConverter.h).
+    // DB_STATUS_NOT_SUPPORTED when no converter is installed (LegacyCatalogConverter.h). info
+    // names the fields the old values go to (LegacyConverterArguments::info).
     int ConvertDatabase(int kind, const char* sourcePath, const char* secondPath, const char* third,
-                        std::vector<std::string>* messages, ProgressQueue* queue, int force);
+                        std::vector<std::string>* messages, ProgressQueue* queue, int force,
+                        const CDBCatalogInfoRec* info = nullptr);
     // Converts the catalogue of one offline disc (source and second) under a root of its own.
     // DB_STATUS_BAD_ARGUMENT for a missing argument, DB_STATUS_NEEDS_EXCLUSIVE unless exclusive.
     int ConvertAmbryx(const char* discId, const char* discName, int value, const char* source, const char* second,

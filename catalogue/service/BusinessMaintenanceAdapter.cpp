@@ -48,15 +48,17 @@ public:
     }
     // The conversion of an earlier catalogue into this one: version is the source's kind (1 an
     // image database file, 2 the same with its ExtendedDB folder as secondPath, 3 a 6.x catalogue
-    // folder). The catalogue's own field ids are the ones the converters use. A disc catalogue is
+    // folder). The old values go to the fields the record names (the catalogue's own ones for a
+    // missing or zeroed record). A disc catalogue is
     // converted only by the waiting call, which the offline-disc import makes for its discs; the
     // asynchronous conversion of the database wizard refuses one. The texts get the converter's
     // messages when the call waits for its end.
-    int ConvertDatabase(int version, const char* sourcePath, std::int32_t, CDBCatalogInfoRec*, ProgressQueue* progress,
-                        std::vector<std::string>* texts, int synchronous, const char* secondPath) override
+    int ConvertDatabase(int version, const char* sourcePath, std::int32_t, CDBCatalogInfoRec* info,
+                        ProgressQueue* progress, std::vector<std::string>* texts, int synchronous,
+                        const char* secondPath) override
     {
         return Maintenance().ConvertDatabase(version, sourcePath, secondPath, version == 3 ? sourcePath : nullptr,
-                                             texts, progress, synchronous ? 1 : 0);
+                                             texts, progress, synchronous ? 1 : 0, info);
     }
     // The other catalogue is the one in folder path (the database wizard's temporary catalogue
     // of a conversion); number holds the merge options. The other catalogue is only read.

@@ -115,6 +115,7 @@ void CopyFieldSetDefn(CDBFieldSetDefnRec& to, const CDBFieldSetDefnRec& from)
     to.definitionId = from.definitionId;
     to.TS = from.TS;
     to.name = from.name;
+    to.clientId = from.clientId;
 }
 
 void CopyDateCount(CDBDateCountRec& to, const CDBDateCountRec& from)

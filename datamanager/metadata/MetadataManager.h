@@ -119,6 +119,9 @@ public:
     int GetDatabaseFieldID(int tag, std::int64_t* id) const;
     int GetGroupDatabaseID(int group, std::int64_t* id) const;
     int GetLookupListID(int tag, std::int64_t* id) const;
+    // Field-set definition 1 or 2: the catalogue records of the file-properties and catalogue
+    // groups, which every file type carries.
+    int GetFieldSetID(int index, std::int64_t* id) const { return GetGroupDatabaseID(index, id); }
     std::int32_t GetFieldType(int tag) const;
     std::int32_t GetFieldSizeFlag(int tag) const;
     void GetFieldNameByIndex(int tag, std::string* name) const;

@@ -11,6 +11,7 @@
 // Threads: user-interface thread, except where a member says otherwise; one wizard runs at a
 // time.
 
+#include "core/DBRecords.h"
 #include "platform/base/Types.h"
 
 #include <condition_variable>
@@ -56,6 +57,8 @@ struct DBWizardState {
     // files that the conversion handed over.
     std::string conversionSource;
     std::string extendedFolder;
+    // The catalogue fields, lists, category and field sets the converted values go to.
+    CDBCatalogInfoRec conversionIds;
     std::vector<std::string> albums;
     int result = 0;          // 0 success, 1 failure, 2 no connection to the conversion's source
     std::string registryKey; // root key + "\DBMaint"

@@ -290,15 +290,15 @@ public:
     {
         if (!temporary_ || temporaryTicket_ == 0 || state_.StopRequested())
             return 1059;
-        // The converters store the old values into the fields this record names; ids that are
-        // not known yet stay zero and the converters leave those values out.
-        CDBCatalogInfoRec info;
+        // The converters store the old values into the fields this record names; a zeroed
+        // record (no window's catalogue to ask) lets them find the catalogue's own fields.
         ConversionRequest request{state_, post_, albums};
         state_.BeginRequest();
         // The service deletes the handle once it has taken the request; a refused one is ours.
         auto db = std::make_unique<CLocalDatabase>(temporaryFolder_, &layer_.GetProtocols());
         db->SetConnectionMode(temporaryTicket_);
-        if (layer_.AsyncConvertDatabase(db.get(), &ConversionCallback, &request, kind, source.c_str(), &info,
+        if (layer_.AsyncConvertDatabase(db.get(), &ConversionCallback, &request, kind, source.c_str(),
+                                        &state_.conversionIds,
                                         extended.empty() ? nullptr : extended.c_str()) != kDBWizardSuccess)
             return 1059;
         db.release();

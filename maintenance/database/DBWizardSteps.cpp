@@ -1,8 +1,12 @@
 #include "maintenance/database/DBWizardSteps.h"
 
+#include "datamanager/DBFSAccess.h"
+#include "datamanager/DataManagerContext.h"
+#include "datamanager/metadata/MetadataManager.h"
 #include "maintenance/database/DBWizardResources.h"
 #include "maintenance/database/EarlierCatalogues.h"
 #include "maintenance/database/ExchangePaths.h"
+#include "model/Category.h"
 #include "model/FolderFactory.h"
 #include "platform/settings/Registry.h"
 #include "plugins/host/DecoderPlugIn.h"
@@ -338,11 +342,37 @@ void OptimizeCatalogueStep(DBWizardState& state, DBWizardCatalogue& catalogue, c
         state.result = 1;
 }
 
+namespace {
+
+DataManager::CDBFSAccess* WindowAccess(const DBWizardState& state)
+{
+    return state.context ? dynamic_cast<DataManager::CDBFSAccess*>(state.context->GetDBFSAccess()) : nullptr;
+}
+
+// The decoders' image types, in the temporary catalogue's image-type list, give the converted
+// pictures their types.
+void RegisterImageTypes(const DBWizardState& state, const std::string& folder)
+{
+    auto* context = dynamic_cast<DataManager::CDataManagerContext*>(state.context);
+    DataManager::CMetadataManager* metadata = context ? context->GetMetadataManager() : nullptr;
+    DataManager::CDBFSAccess* access = WindowAccess(state);
+    const std::int64_t list = state.conversionIds.Get(CDBCatalogInfoRec::kImageTypeSecondSlot);
+    if (metadata && access && list != 0)
+        access->FillImageTypeLookupList(list, folder, metadata->GetPlugIns());
+}
+
+} // namespace
+
 bool PrepareTemporaryCatalogue(DBWizardState& state, DBWizardCatalogue& catalogue, const std::string& folder)
 {
     const int kind = state.conversionKind;
     state.conversionSource = kind >= 1 && kind <= 3 ? state.foundPaths[kind] : std::string();
     state.extendedFolder.clear();
+    // Without a window's catalogue the record stays zeroed and the converters use the
+    // temporary catalogue's own fields.
+    state.conversionIds = CDBCatalogInfoRec();
+    if (DataManager::CDBFSAccess* access = WindowAccess(state))
+        access->FillConversionRecord(&state.conversionIds);
     if (catalogue.CreateTemporary(folder) != kOk)
         return false;
     if (kind == kConvertExtendedDB) {
@@ -354,6 +384,14 @@ bool PrepareTemporaryCatalogue(DBWizardState& state, DBWizardCatalogue& catalogu
         else
             state.conversionKind = kConvertImageDB;
     }
+    CCategoryManager* categories = state.context ? state.context->GetCategoryManager() : nullptr;
+    std::int64_t other = 0;
+    // A category that cannot be had here is made by the conversion itself.
+    if (state.conversionKind == kConvertExtendedDB && categories &&
+        categories->GetOtherCategoryID(folder, &other) == kOk)
+        state.conversionIds.Put(CDBCatalogInfoRec::kOtherCategorySlot, other);
+    if (state.conversionKind != kConvertCatalog6)
+        RegisterImageTypes(state, folder);
     return true;
 }
 

@@ -166,7 +166,10 @@ void OptimizeCatalogueStep(DBWizardState& state, DBWizardCatalogue& catalogue, c
 // state.result and state.errorText.
 void ConvertCatalogueStep(DBWizardState& state, DBWizardCatalogue& catalogue, const DBWizardPoster& post);
 // Makes the temporary catalogue in folder and settles the source: a 5.x source without its
-// "ExtendedDB" folder converts as kind 1. False when the catalogue could not be made.
+// "ExtendedDB" folder converts as kind 1. Fills state.conversionIds from the window's catalogue
+// (state.context; zeroed without one), for a 5.x source with the "Other" top category of the
+// temporary catalogue (made there when missing), and for kinds 1 and 2 puts the decoders'
+// image types into the temporary catalogue. False when the catalogue could not be made.
 bool PrepareTemporaryCatalogue(DBWizardState& state, DBWizardCatalogue& catalogue, const std::string& folder);
 
 // How many ids of a rescan list of count go to the scan at a time: a hundredth, 1 to 500.

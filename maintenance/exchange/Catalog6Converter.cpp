@@ -202,6 +202,7 @@ int CCatalog6Converter::Run()
     engine_->autoOpen = 1;
     engine_->errOpen = 0;
     decoder_ = std::make_unique<LegacyTextDecoder>(codePage_.c_str());
+    router_.Load(*connection_, ids_);
     using StepFn = int (CCatalog6Converter::*)();
     static constexpr StepFn kSteps[] = {
         &CCatalog6Converter::CheckVersion,        &CCatalog6Converter::CountRecords,
@@ -498,7 +499,8 @@ int CCatalog6Converter::CopyAssets()
         if (type != imageTypes.end())
             asset.imageType = type->second;
         asset.modifiedMask = kCopiedAssetFields;
-        connection_->GetAssetInterface()->AddAsset(&asset);
+        if (router_.Apply(asset) == DB_STATUS_SUCCESS)
+            connection_->GetAssetInterface()->AddAsset(&asset);
         return DB_STATUS_SUCCESS;
     });
 }

@@ -73,6 +73,7 @@ private:
     CDBConnectionCore* connection_;
     std::string folder_;
     LegacyConversionIds ids_;
+    LegacyFieldRouter router_;
     std::vector<std::string>* albums_;
     ProgressQueue* queue_;
     std::vector<std::string>* messages_ = nullptr;

@@ -17,6 +17,7 @@ namespace {
 
 constexpr const char* kTopName = "Lumvex 5.x";
 constexpr const char* kOtherName = "其他";
+constexpr std::int32_t kOtherIcon = 345;
 constexpr const char* kConvertingText = "轉換 ExtendedDB 中";
 constexpr std::size_t kGroupWidth = 9;
 constexpr std::size_t kMaxGroups = 25;
@@ -252,6 +253,7 @@ int CExtendedDBConverter::Run()
 {
     LegacyPathTable pathTable;
     int status = DB_STATUS_SUCCESS;
+    router_.Load(*connection_, ids_);
     {
         CImageDBConverter images(connection_, imageDBPath_, ids_, true, albums_, queue_, &pathTable);
         images.SetMessages(messages_);
@@ -349,8 +351,13 @@ int CExtendedDBConverter::ImportLinksAndDates()
             record.assetId = asset->second;
             record.exifDate = when;
             record.modifiedMask = ASSET_FIELD_EXIF_DATE;
+            int status = router_.Apply(record);
+            // A date that went to another field leaves the column as it is.
+            if (record.exifDate.value == 0)
+                record.modifiedMask = 0;
             std::int32_t notFound = 0;
-            int status = assets.UpdateAssets(&record, 1, &notFound, 0);
+            if (status == DB_STATUS_SUCCESS)
+                status = assets.UpdateAssets(&record, 1, &notFound, 0);
             if (status == DB_STATUS_SUCCESS && notFound > 0)
                 status = DB_STATUS_NOT_FOUND;
             if (status != DB_STATUS_SUCCESS)
@@ -384,5 +391,6 @@ int OtherCategoryOf(CDBConnectionCore& connection, std::int64_t& categoryId)
             return DB_STATUS_SUCCESS;
     CDBCategoryRootRec root;
     root.name = kOtherName;
+    root.iconId = kOtherIcon;
     return categories.AddCategoryRoot(&root, &categoryId, 1);
 }

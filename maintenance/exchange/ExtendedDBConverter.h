@@ -44,6 +44,7 @@ private:
     CDBConnectionCore* connection_;
     std::string imageDBPath_, folder_;
     LegacyConversionIds ids_;
+    LegacyFieldRouter router_;
     std::vector<std::string>* albums_;
     ProgressQueue* queue_;
     std::vector<std::string>* messages_ = nullptr;

@@ -20,16 +20,11 @@ namespace {
 
 constexpr std::int64_t kFolderFileType = 1;
 constexpr std::int64_t kUnknownFileType = 2;
-constexpr std::int32_t kKeywordsClientId = 22;
-constexpr std::int32_t kFieldSetFieldTableOfAsset = 0;
 // Column widths of the asset row, in bytes.
 constexpr std::size_t kNameWidth = 255;
 constexpr std::size_t kTextWidth = 255;
 constexpr std::size_t kKeywordWidth = 255;
 constexpr const char* kConvertingText = "轉換 Lumvex 資料庫中";
-// The lists a catalogue made by this program gets first.
-constexpr std::int64_t kImageTypeListId = 1;
-constexpr std::int64_t kKeywordListId = 3;
 
 std::string Upper(std::string text)
 {
@@ -67,28 +62,6 @@ std::uint64_t UtcToLocal(std::uint64_t fileTime)
 
 } // namespace
 
-LegacyConversionIds ConversionIdsOf(CDBConnectionCore& connection)
-{
-    LegacyConversionIds ids;
-    ids.keywordList = kKeywordListId;
-    ids.imageTypeList = kImageTypeListId;
-    CDBCatalog* catalog = connection.GetCatalog();
-    if (!catalog)
-        return ids;
-    FieldSetFieldRecCollection fields;
-    if (catalog->FieldSetField().ListAllFields(fields) != DB_STATUS_SUCCESS)
-        return ids;
-    for (std::int32_t i = 0; i < fields.GetCount(); ++i) {
-        const CDBFieldSetFieldRec* field = fields.GetAt(i);
-        if (field->clientId == kKeywordsClientId && field->fieldTableId == kFieldSetFieldTableOfAsset &&
-            field->dataType == DBTV_ID_LIST) {
-            ids.keywordsField = field->fieldId;
-            break;
-        }
-    }
-    return ids;
-}
-
 CImageDBConverter::CImageDBConverter(CDBConnectionCore* connection, std::string path, LegacyConversionIds ids,
                                      bool halfScale, std::vector<std::string>* albums, ProgressQueue* queue,
                                      LegacyPathTable* pathTable)
@@ -110,6 +83,7 @@ int CImageDBConverter::Open()
         database_.SetCacheBudget(cacheBudget_);
     if (database_.Open(path_)) {
         opened_ = true;
+        router_.Load(*connection_, ids_);
         return DB_STATUS_SUCCESS;
     }
     if (messages_)
@@ -309,6 +283,8 @@ int CImageDBConverter::ImportFolderAsset(const CImageDBEntry& entry, std::int64_
     record.databaseDate = DBFileTime(halfScale_ ? UtcToLocal(entry.databaseDate) : entry.databaseDate);
     int status = SetKeywords(entry, record);
     if (status == DB_STATUS_SUCCESS)
+        status = router_.Apply(record);
+    if (status == DB_STATUS_SUCCESS)
         status = connection_->GetAssetInterface()->AddAsset(&record);
     if (status == DB_STATUS_SUCCESS)
         Step();
@@ -402,6 +378,8 @@ int CImageDBConverter::ImportFile(const CImageDBEntry& entry, std::int64_t folde
     record.databaseDate = DBFileTime(halfScale_ ? UtcToLocal(entry.databaseDate) : entry.databaseDate);
     record.modifiedMask = kAllAssetColumns;
     status = SetKeywords(entry, record);
+    if (status == DB_STATUS_SUCCESS)
+        status = router_.Apply(record);
     if (status == DB_STATUS_SUCCESS)
         status = connection_->GetAssetInterface()->AddAsset(&record);
     if (status != DB_STATUS_SUCCESS)

@@ -13,6 +13,7 @@
 
 #include "catalogue/operations/LegacyCatalogConverter.h"
 #include "maintenance/exchange/ImageDB.h"
+#include "maintenance/exchange/LegacyFields.h"
 #include "maintenance/exchange/LegacyText.h"
 
 #include <cstdint>
@@ -26,20 +27,6 @@ class CDBAssetRec;
 class CDBConnectionCore;
 class ProgressQueue;
 struct LegacyRootFields;
-
-// The catalogue ids a conversion reads; a field left 0 is not used (a keywords field of 0: the
-// entries' keywords are dropped; field sets of 0: new file types join no field set).
-struct LegacyConversionIds {
-    std::int64_t keywordsField = 0;
-    std::int64_t keywordList = 0;
-    std::int64_t imageTypeList = 0;
-    std::int64_t topCategory = 0;
-    std::int64_t fieldSets[2] = {0, 0};
-};
-
-// The ids as a catalogue made by this program has them: the keywords field and the keyword and
-// image-type lists found by their roles.
-LegacyConversionIds ConversionIdsOf(CDBConnectionCore& connection);
 
 // Where each converted asset came from: (asset id, full path in upper case).
 using LegacyPathTable = std::vector<std::pair<std::int64_t, std::string>>;
@@ -88,6 +75,7 @@ private:
     CDBConnectionCore* connection_;
     std::string path_;
     LegacyConversionIds ids_;
+    LegacyFieldRouter router_;
     bool halfScale_;
     std::vector<std::string>* albums_;
     ProgressQueue* queue_;

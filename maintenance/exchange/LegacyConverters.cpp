@@ -12,9 +12,10 @@ std::unique_ptr<LegacyCatalogConverter> MakeConverter(const LegacyConverterArgum
 {
     if (!arguments.connection || !arguments.sourcePath)
         return nullptr;
-    LegacyConversionIds ids = ConversionIdsOf(*arguments.connection);
+    LegacyConversionIds ids = ConversionIdsOf(*arguments.connection, arguments.info);
     if (arguments.kind == 2 && arguments.secondPath) {
-        if (OtherCategoryOf(*arguments.connection, ids.topCategory) != DB_STATUS_SUCCESS)
+        // A caller that names no top category gets the catalogue's own "Other" one.
+        if (ids.topCategory == 0 && OtherCategoryOf(*arguments.connection, ids.topCategory) != DB_STATUS_SUCCESS)
             return nullptr;
         auto converter = std::make_unique<CExtendedDBConverter>(arguments.connection, arguments.sourcePath,
                                                                 arguments.secondPath, ids, nullptr, arguments.queue);

@@ -13,6 +13,8 @@
 #include "core/DBStatus.h"
 #include "core/ThreadLib.h"
 #include "datamanager/DataManagerContext.h"
+#include "datamanager/metadata/FileTypeRegistration.h"
+#include "datamanager/metadata/MetadataManager.h"
 #include "model/Category.h"
 #include "model/testing/TestContext.h"
 #include "testsupport/TempDir.h"
@@ -24,7 +26,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -448,7 +452,7 @@ TEST_F(DBWizardServiceTest, TheTidyingCallsReachTheCatalogue)
 namespace {
 
 // The window's context on the catalogue: the rescan and the albums go through it.
-class ConvertWithContextTest : public DBWizardServiceTest {
+class RescanWithContextTest : public DBWizardServiceTest {
 protected:
     void SetUp() override
     {
@@ -473,7 +477,7 @@ protected:
 
 } // namespace
 
-TEST_F(ConvertWithContextTest, TheRescanAndTheAlbumsGoThroughTheWindowsContext)
+TEST_F(RescanWithContextTest, TheRescanAndTheAlbumsGoThroughTheWindowsContext)
 {
     const std::string photos = folder.file("photos");
     std::filesystem::create_directories(photos);
@@ -516,4 +520,155 @@ TEST_F(ConvertWithContextTest, TheRescanAndTheAlbumsGoThroughTheWindowsContext)
                                                                    &members));
     EXPECT_EQ(members, (std::vector<std::int64_t>{ids[0]}));
     catalogue.reset();
+}
+
+namespace {
+
+// One enabled decoder with one format, whose image type the preparation registers.
+class OneDecoder : public DataManager::MetadataPlugIns {
+public:
+    std::vector<DataManager::PlugInFormats> GetDecoders() override
+    {
+        return {{"IDP_Test.zpm", true, {{77, "Test Image", std::string("TST\0\0", 5)}}}};
+    }
+    std::vector<DataManager::PlugInFormats> GetArchiveManagers() override { return {}; }
+    std::string FindDecoderFileByFormat(DWORD) override { return {}; }
+};
+
+// The conversion with the window's data-manager context over the catalogue "Main".
+class ConvertWithContextTest : public ConvertStepTest {
+protected:
+    void SetUp() override
+    {
+        ConvertStepTest::SetUp();
+        MakeCatalogue("Main", "", {});
+        context = std::make_unique<DataManager::CDataManagerContext>(Catalogue("Main"), "", &layer.GetProtocols());
+        context->SetMetadataPlugIns(&decoder);
+        Prepare(state, kDBWizardConvert, "Main");
+        state.context = context.get();
+    }
+    void TearDown() override
+    {
+        context->Shutdown();
+        context.reset();
+        ConvertStepTest::TearDown();
+    }
+
+    // The temporary catalogue's roots named "其他".
+    std::vector<CDBCategoryRootRec> OtherRoots(const std::string& catalogue)
+    {
+        std::vector<CDBCategoryRootRec> roots, others;
+        context->OpenCategoryDatabase(catalogue)->GetCategoryRootList(&roots);
+        for (const CDBCategoryRootRec& root : roots)
+            if (root.name == "其他")
+                others.push_back(root);
+        return others;
+    }
+
+    OneDecoder decoder;
+    std::unique_ptr<DataManager::CDataManagerContext> context;
+    DBWizardState state;
+};
+
+} // namespace
+
+TEST_F(ConvertWithContextTest, PreparationNamesTheWindowsFieldsAndTheTemporaryCataloguesOtherCategory)
+{
+    std::filesystem::create_directories(folder.file("old/ExtendedDB"));
+    state.conversionKind = kConvertExtendedDB;
+    state.foundPaths[kConvertExtendedDB] = folder.file("old/ImageDB.ddf");
+    const std::string temporary = folder.file("ConvA") + "/";
+    std::filesystem::create_directories(temporary);
+    auto catalogue = MakeServiceCatalogue(state, nullptr, layer);
+    ASSERT_TRUE(PrepareTemporaryCatalogue(state, *catalogue, temporary));
+    EXPECT_EQ(state.conversionKind, kConvertExtendedDB);
+
+    DataManager::CMetadataManager& metadata = *context->GetMetadataManager();
+    const CDBCatalogInfoRec& ids = state.conversionIds;
+    struct Item {
+        int slot, tag;
+    } fields[] = {{CDBCatalogInfoRec::kSizeSlot, 8},          {CDBCatalogInfoRec::kModifiedSlot, 10},
+                  {CDBCatalogInfoRec::kWidthSlot, 29},        {CDBCatalogInfoRec::kHeightSlot, 26},
+                  {CDBCatalogInfoRec::kBitsPerPixelSlot, 24}, {CDBCatalogInfoRec::kPagesSlot, 27},
+                  {CDBCatalogInfoRec::kImageTagSlot, 25},     {CDBCatalogInfoRec::kDatabaseDateSlot, 18},
+                  {CDBCatalogInfoRec::kCaptionSlot, 19},      {CDBCatalogInfoRec::kNotesSlot, 20},
+                  {CDBCatalogInfoRec::kAuthorSlot, 17},       {CDBCatalogInfoRec::kKeywordsSlot, 22},
+                  {CDBCatalogInfoRec::kImageTypeSlot, 28},    {CDBCatalogInfoRec::kField61Slot, 61}};
+    std::set<std::int64_t> distinct;
+    for (const Item& item : fields) {
+        SCOPED_TRACE(item.tag);
+        std::int64_t id = 0;
+        metadata.GetDatabaseFieldID(item.tag, &id);
+        EXPECT_NE(id, 0);
+        EXPECT_EQ(ids.Get(item.slot), id);
+        distinct.insert(id);
+    }
+    EXPECT_EQ(distinct.size(), std::size(fields));
+    std::int64_t keywords = 0, imageTypes = 0, set1 = 0, set2 = 0;
+    metadata.GetLookupListID(22, &keywords);
+    metadata.GetLookupListID(28, &imageTypes);
+    metadata.GetFieldSetID(1, &set1);
+    metadata.GetFieldSetID(2, &set2);
+    EXPECT_EQ(ids.Get(CDBCatalogInfoRec::kKeywordsSecondSlot), keywords);
+    EXPECT_EQ(ids.Get(CDBCatalogInfoRec::kImageTypeSecondSlot), imageTypes);
+    EXPECT_NE(keywords, imageTypes);
+    EXPECT_EQ(ids.Get(CDBCatalogInfoRec::kManagerFirstSlot), set1);
+    EXPECT_EQ(ids.Get(CDBCatalogInfoRec::kManagerSecondSlot), set2);
+    EXPECT_NE(set1, 0);
+    EXPECT_NE(set1, set2);
+
+    // The category was made in the temporary catalogue, with its icon; asked again it is found.
+    const std::int64_t other = ids.Get(CDBCatalogInfoRec::kOtherCategorySlot);
+    ASSERT_NE(other, 0);
+    auto roots = OtherRoots(temporary);
+    ASSERT_EQ(roots.size(), 1u);
+    EXPECT_EQ(roots[0].iconId, 345);
+    std::int64_t again = 0;
+    EXPECT_EQ(context->GetCategoryManager()->GetOtherCategoryID(temporary, &again), kDBWizardSuccess);
+    EXPECT_EQ(again, other);
+    EXPECT_EQ(OtherRoots(temporary).size(), 1u);
+    EXPECT_TRUE(OtherRoots(Catalogue("Main")).empty()) << "the window's catalogue is not touched";
+
+    // The decoders' image types are in the temporary catalogue's list.
+    CLocalDatabase made(temporary, &layer.GetProtocols());
+    CollectionClass<CDBLookupListItemRec> items(true);
+    EXPECT_EQ(layer.GetLookupListItemCollection(&made, imageTypes, &items), DB_SERVICE_SUCCESS);
+    bool registered = false;
+    for (std::int32_t i = 0; i < items.GetCount(); ++i)
+        registered |= items.GetAt(i)->key == "77" && items.GetAt(i)->value == "Test Image";
+    EXPECT_TRUE(registered);
+
+    // What the preparation opened lets the conversion have the catalogue to itself.
+    EXPECT_EQ(catalogue->OpenTemporary(), kDBWizardSuccess);
+    EXPECT_EQ(catalogue->DeleteTemporary(), kDBWizardSuccess);
+}
+
+TEST_F(ConvertWithContextTest, OtherKindsGetNoCategoryAndTheConversionRunsThrough)
+{
+    int n = 0;
+    for (int kind : {kConvertImageDB, kConvertExtendedDB, kConvertCatalog6}) {
+        SCOPED_TRACE(kind);
+        state.conversionKind = kind;
+        state.foundPaths[kind] = folder.file("none" + std::to_string(n));
+        const std::string temporary = folder.file("Conv" + std::to_string(n++)) + "/";
+        std::filesystem::create_directories(temporary);
+        auto catalogue = MakeServiceCatalogue(state, nullptr, layer);
+        ASSERT_TRUE(PrepareTemporaryCatalogue(state, *catalogue, temporary));
+        EXPECT_EQ(state.conversionIds.Get(CDBCatalogInfoRec::kOtherCategorySlot), 0)
+            << "a 5.x source without its tables converts as an image database";
+        EXPECT_TRUE(OtherRoots(temporary).empty());
+        EXPECT_NE(state.conversionIds.Get(CDBCatalogInfoRec::kCaptionSlot), 0);
+        EXPECT_EQ(catalogue->DeleteTemporary(), kDBWizardSuccess);
+    }
+
+    // The whole step with the window's ids: the sample arrives as without them.
+    const std::string source = Copy("sample.ddf");
+    state.conversionKind = kConvertImageDB;
+    state.foundPaths[kConvertImageDB] = source;
+    auto catalogue = MakeServiceCatalogue(state, nullptr, layer);
+    ConvertCatalogueStep(state, *catalogue, nullptr);
+    catalogue.reset();
+    EXPECT_EQ(state.result, 0) << state.errorText;
+    EXPECT_EQ(CountNames("Main", "IMG"), 20);
+    EXPECT_TRUE(TempIsEmpty());
 }

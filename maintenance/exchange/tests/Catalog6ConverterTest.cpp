@@ -7,6 +7,7 @@
 
 #include "catalogue/operations/AssetInterface.h"
 #include "catalogue/operations/CategoryInterface.h"
+#include "catalogue/operations/FieldSetInterface.h"
 #include "catalogue/operations/FileTypeInterface.h"
 #include "catalogue/operations/FolderInterface.h"
 #include "catalogue/operations/LookupListInterface.h"
@@ -402,6 +403,33 @@ TEST_F(Catalog6ConverterTest, TheMaintenanceConvertsKindThreeThroughTheInstalled
         DB_STATUS_SUCCESS);
     EXPECT_EQ(Asset(1000).name, "a.jpg");
     SetLegacyConverterFactory({});
+}
+
+TEST_F(Catalog6ConverterTest, NotesAndKeywordsGoToTheFieldsOfTheCallersRecord)
+{
+    CDBFieldSetFieldRec field;
+    field.displayName = "Old Notes";
+    field.dataType = DBTV_MEMO_TEXT;
+    ASSERT_EQ(connection->GetFieldSetInterface()->AddFieldSetFields(&field, 1, nullptr, 0), DB_STATUS_SUCCESS);
+    CDBCatalogInfoRec info;
+    info.Put(CDBCatalogInfoRec::kNotesSlot, field.fieldId);
+    info.Put(CDBCatalogInfoRec::kKeywordsSlot, ids.keywordsField);
+    RegisterLegacyConverters();
+    const int status = connection->GetMaintenanceInterface()->ConvertDatabase(3, six.c_str(), nullptr, "-", &messages,
+                                                                              nullptr, 0, &info);
+    SetLegacyConverterFactory({});
+    ASSERT_EQ(status, DB_STATUS_SUCCESS) << (messages.empty() ? "" : messages[0]);
+
+    CDBAssetRec a;
+    CDBIDVector named;
+    named.Add(field.fieldId);
+    ASSERT_EQ(connection->GetAssetInterface()->GetAssetInfo(1000, kAllAssetColumns, &named, &a), DB_STATUS_SUCCESS);
+    ASSERT_NE(a.fieldValues, nullptr);
+    ASSERT_NE(a.fieldValues->Find(field.fieldId), nullptr);
+    EXPECT_STREQ(a.fieldValues->Find(field.fieldId)->GetStringPtr(), "notes a");
+    EXPECT_EQ(a.notes, "");
+    EXPECT_EQ(a.caption, "caption a");
+    EXPECT_EQ(KeywordsOf(1000), (std::vector<std::int64_t>{300}));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "catalogue/operations/AssetInterface.h"
 #include "catalogue/operations/CategoryInterface.h"
+#include "catalogue/operations/FieldSetInterface.h"
 #include "catalogue/operations/FolderInterface.h"
 #include "catalogue/operations/MaintenanceInterface.h"
 #include "catalogue/operations/tests/CatalogueFixture.h"
@@ -174,6 +175,48 @@ TEST_F(ExtendedDBConverterTest, MaintenanceConversionOfKind2)
     SetLegacyConverterFactory(nullptr);
     EXPECT_EQ(status, DB_STATUS_SUCCESS);
     EXPECT_EQ(Tree().count("Lumvex 5.x/Trips"), 1u);
+}
+
+// The caller's record names the category the 5.x categories go below and the field of the
+// timeline dates.
+TEST_F(ExtendedDBConverterTest, CategoryAndDateFieldOfTheCallersRecord)
+{
+    WriteCategoryPaths({{"000000001", "1"}});
+    CDBCategoryRootRec mine;
+    mine.name = "Mine";
+    std::int64_t mineTop = 0;
+    ASSERT_EQ(connection->GetCategoryInterface()->AddCategoryRoot(&mine, &mineTop, 1), DB_STATUS_SUCCESS);
+    CDBFieldSetFieldRec field;
+    field.displayName = "Old Day";
+    field.dataType = DBTV_DATE;
+    ASSERT_EQ(connection->GetFieldSetInterface()->AddFieldSetFields(&field, 1, nullptr, 0), DB_STATUS_SUCCESS);
+    CDBCatalogInfoRec info;
+    info.Put(CDBCatalogInfoRec::kOtherCategorySlot, mineTop);
+    info.Put(CDBCatalogInfoRec::kField61Slot, field.fieldId);
+
+    RegisterLegacyConverters();
+    const int status = connection->GetMaintenanceInterface()->ConvertDatabase(2, imageDB.c_str(), extended.c_str(),
+                                                                              nullptr, &messages, nullptr, 0, &info);
+    SetLegacyConverterFactory(nullptr);
+    ASSERT_EQ(status, DB_STATUS_SUCCESS) << (messages.empty() ? "" : messages[0]);
+    EXPECT_TRUE(Tree().empty()) << "nothing below the catalogue's own \"其他\"";
+    ids.topCategory = mineTop;
+    EXPECT_EQ(Tree().count("Mine/Lumvex 5.x"), 1u);
+    EXPECT_EQ(Tree().count("Lumvex 5.x/Trips"), 1u);
+
+    const CDBAssetRec first = Photo("IMG1.JPG");
+    EXPECT_EQ(first.exifDate.value, 0u) << "the date went to the named field";
+    CDBAssetRec withField;
+    CDBIDVector named;
+    named.Add(field.fieldId);
+    ASSERT_EQ(connection->GetAssetInterface()->GetAssetInfo(first.assetId, kAllAssetColumns, &named, &withField),
+              DB_STATUS_SUCCESS);
+    ASSERT_NE(withField.fieldValues, nullptr);
+    ASSERT_NE(withField.fieldValues->Find(field.fieldId), nullptr);
+    SYSTEMTIME st{};
+    FILETIME ft = withField.fieldValues->Find(field.fieldId)->GetFileTime().ToFileTime();
+    ASSERT_TRUE(FileTimeToSystemTime(&ft, &st));
+    EXPECT_EQ((std::vector<int>{st.wYear, st.wMonth, st.wDay}), (std::vector<int>{2004, 5, 23}));
 }
 
 } // namespace

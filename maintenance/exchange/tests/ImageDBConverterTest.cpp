@@ -6,12 +6,13 @@
 #include "maintenance/exchange/tests/ImageDBSample.h"
 
 #include "catalogue/operations/AssetInterface.h"
+#include "catalogue/operations/FieldSetInterface.h"
 #include "catalogue/operations/FolderInterface.h"
 #include "catalogue/operations/LookupListInterface.h"
 #include "catalogue/operations/MaintenanceInterface.h"
 #include "catalogue/operations/tests/CatalogueFixture.h"
-#include "catalogue/tables/ProgressQueue.h"
 #include "catalogue/tables/LookupValueTables.h"
+#include "catalogue/tables/ProgressQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -248,6 +249,57 @@ TEST_F(ImageDBConverterTest, MaintenanceConversionUsesTheRegisteredConverter)
     EXPECT_EQ(status, DB_STATUS_SUCCESS);
     EXPECT_EQ(Roots().count("C:"), 1u);
     EXPECT_EQ(cataloguetest::ReadFile(path), before);
+}
+
+TEST_F(ImageDBConverterTest, ValuesGoToTheFieldsTheCallerNames)
+{
+    CDBFieldSetFieldRec fields[2];
+    fields[0].displayName = "Old Title";
+    fields[0].dataType = DBTV_MEMO_TEXT;
+    fields[1].displayName = "Old Width";
+    fields[1].dataType = DBTV_INT32;
+    ASSERT_EQ(connection->GetFieldSetInterface()->AddFieldSetFields(fields, 2, nullptr, 0), DB_STATUS_SUCCESS);
+    const std::int64_t title = fields[0].fieldId, width = fields[1].fieldId;
+
+    CDBCatalogInfoRec info;
+    info.Put(CDBCatalogInfoRec::kCaptionSlot, title);
+    info.Put(CDBCatalogInfoRec::kWidthSlot, width);
+    info.Put(CDBCatalogInfoRec::kNotesSlot, 987654);   // no such field: the notes keep their own
+    info.Put(CDBCatalogInfoRec::kAuthorSlot, width);   // a number field cannot hold a text
+    info.Put(CDBCatalogInfoRec::kKeywordsSlot, title); // nor a text field keywords
+    Sample sample;
+    sample.photos[0].caption = "title0";
+    sample.photos[0].notes = "notes0";
+    sample.photos[0].author = "author0";
+    sample.writer.blocks[3].second = FolderBlock(9, sample.photos);
+    const std::string path = sample.Save(source);
+    RegisterLegacyConverters();
+    std::vector<std::string> list;
+    const int status = connection->GetMaintenanceInterface()->ConvertDatabase(1, path.c_str(), nullptr, nullptr, &list,
+                                                                              nullptr, 0, &info);
+    SetLegacyConverterFactory(nullptr);
+    ASSERT_EQ(status, DB_STATUS_SUCCESS) << (list.empty() ? "" : list[0]);
+
+    const auto photos = AssetsIn(FolderOf("C:", "/Photos"));
+    ASSERT_EQ(photos.count("IMG0.JPG"), 1u);
+    CDBAssetRec img;
+    CDBIDVector named;
+    named.Add(title);
+    named.Add(width);
+    ASSERT_EQ(
+        connection->GetAssetInterface()->GetAssetInfo(photos.at("IMG0.JPG").assetId, kAllAssetColumns, &named, &img),
+        DB_STATUS_SUCCESS);
+    ASSERT_NE(img.fieldValues, nullptr);
+    ASSERT_NE(img.fieldValues->Find(title), nullptr);
+    EXPECT_STREQ(img.fieldValues->Find(title)->GetStringPtr(), "title0");
+    ASSERT_NE(img.fieldValues->Find(width), nullptr);
+    EXPECT_EQ(img.fieldValues->Find(width)->GetInt32(), 640);
+    EXPECT_EQ(img.caption, "") << "a value goes to its named field only";
+    EXPECT_EQ(img.width, 0);
+    EXPECT_EQ(img.notes, "notes0");
+    EXPECT_EQ(img.author, "author0");
+    EXPECT_EQ(img.height, 480) << "values the caller names no field for keep their columns";
+    EXPECT_EQ(KeywordsOf(img.assetId), std::vector<std::string>{"k0"});
 }
 
 // The positions a run posts, in order, up to its final status.
