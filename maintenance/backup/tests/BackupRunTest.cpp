@@ -698,12 +698,18 @@ TEST_F(DiscBackupRun, ASetOnTwoImageFilesSpansThemAndTheMasterHoldsTheThumbnails
     };
     const std::string first = files(images[0]);
     const std::string master = files(images[1]);
-    // The pictures go under their ids: the test's folders are deeper than a disc allows.
+    // A picture keeps its folders where the disc allows their depth, else it goes under its id;
+    // which it is depends on how deep the test's temporary folder lies.
     const std::string set = "/LumvexBK_2004-05-06/";
-    EXPECT_NE(first.find(set + "11.jpg"), std::string::npos) << first;
-    EXPECT_EQ(first.find(set + "12.jpg"), std::string::npos) << first;
+    const auto holds = [&](const std::string& listing, const char* idName, const char* name) {
+        return listing.find(set + idName) != std::string::npos ||
+               listing.find(std::string("/") + name) != std::string::npos;
+    };
+    EXPECT_TRUE(holds(first, "11.jpg", "a.jpg")) << first;
+    EXPECT_FALSE(holds(first, "12.jpg", "b.jpg")) << first;
     EXPECT_EQ(first.find("Thumb1.dbf"), std::string::npos) << "a disc before the Master has no thumbnails\n" << first;
-    EXPECT_NE(master.find(set + "12.jpg"), std::string::npos) << master;
+    EXPECT_TRUE(holds(master, "12.jpg", "b.jpg")) << master;
+    EXPECT_FALSE(holds(master, "11.jpg", "a.jpg")) << master;
     EXPECT_NE(master.find(set + "Thumb1.dbf"), std::string::npos) << master;
     for (const char* name : {"Lumvex.bkup", "LumvexDB.zip"}) {
         EXPECT_NE(first.find(set + name), std::string::npos) << name << "\n" << first;
