@@ -474,8 +474,8 @@ void ForgetExcludedContents(DBWizardCatalogue& catalogue, const DBWizardPoster& 
                 continue;
             const std::string inside = path.substr(base.size());
             std::int64_t folderId = 0;
-            if (catalogue.FolderIdOfPath(Side::Current, root.folderRootId, inside.empty() ? "/" : inside,
-                                         &folderId) == kOk)
+            if (catalogue.FolderIdOfPath(Side::Current, root.folderRootId, inside.empty() ? "/" : inside, &folderId) ==
+                kOk)
                 ForgetContents(catalogue, Side::Current, folderId);
         }
     }

@@ -15,8 +15,8 @@
 #include "platform/ui/Window.h"
 
 #include <QCheckBox>
-#include <QEvent>
 #include <QDateTimeEdit>
+#include <QEvent>
 #include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -415,8 +415,7 @@ TEST_F(DBWizardServiceTest, TheTidyingCallsReachTheCatalogue)
     ASSERT_EQ(catalogue->ExclusionPaths(Side::Current, root, &paths), kDBWizardSuccess);
     EXPECT_EQ(paths, (std::vector<std::string>{photos + "/old/raw/"}));
     std::int64_t again = 0;
-    EXPECT_EQ(catalogue->FolderIdOfPath(Side::Current, root, paths[0].substr(photos.size()), &again),
-              kDBWizardSuccess);
+    EXPECT_EQ(catalogue->FolderIdOfPath(Side::Current, root, paths[0].substr(photos.size()), &again), kDBWizardSuccess);
     EXPECT_EQ(again, raw);
 
     // A query's pictures; one of them gets a rating, written alone.
@@ -441,10 +440,9 @@ TEST_F(DBWizardServiceTest, TheTidyingCallsReachTheCatalogue)
     catalogue->Close();
     catalogue.reset();
     EXPECT_EQ(Names("Main"), (std::vector<std::string>{"a.jpg", "c.jpg"})) << "the excluded folder's picture goes";
-    const std::string ratings =
-        testsupport::RunTool({"/usr/bin/perl", "/usr/bin/dbf_dump", "--fs", "|", "--fields", "NAME,RATING",
-                              Catalogue("Main") + "Asset.dbf"},
-                             "", folder.file("ratings.txt"));
+    const std::string ratings = testsupport::RunTool(
+        {"/usr/bin/perl", "/usr/bin/dbf_dump", "--fs", "|", "--fields", "NAME,RATING", Catalogue("Main") + "Asset.dbf"},
+        "", folder.file("ratings.txt"));
     EXPECT_NE(ratings.find("a.jpg|4"), std::string::npos) << ratings;
     EXPECT_NE(ratings.find("c.jpg|0"), std::string::npos) << ratings;
 }
@@ -516,8 +514,8 @@ TEST_F(RescanWithContextTest, TheRescanAndTheAlbumsGoThroughTheWindowsContext)
         trip = tree->GetNextSibling(trip);
     ASSERT_NE(trip, nullptr);
     std::vector<std::int64_t> members;
-    ASSERT_TRUE(context->GetCategoryManager()->GetCategoryAssetIDs(CCategoryTree::GetNodeCategory(trip)->GetID(),
-                                                                   &members));
+    ASSERT_TRUE(
+        context->GetCategoryManager()->GetCategoryAssetIDs(CCategoryTree::GetNodeCategory(trip)->GetID(), &members));
     EXPECT_EQ(members, (std::vector<std::int64_t>{ids[0]}));
     catalogue.reset();
 }

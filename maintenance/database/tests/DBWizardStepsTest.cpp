@@ -90,7 +90,7 @@ public:
 
     // The tidying: what each side holds, and what was asked of it.
     std::vector<CDBFolderRootRec> temporaryRoots, currentRoots;
-    std::map<std::int64_t, std::int64_t> rootFolders;                 // root id -> its own folder
+    std::map<std::int64_t, std::int64_t> rootFolders;                // root id -> its own folder
     std::map<std::int64_t, std::vector<std::string>> exclusionPaths; // root id -> full paths
     std::map<std::string, std::int64_t> pathFolders;                 // path inside a root -> folder
     std::int64_t ratingField = 0;
@@ -542,9 +542,9 @@ TEST(ConvertStep, TidiesTheTemporaryCatalogueAndTheExcludedFoldersAfterTheImport
     EXPECT_EQ(catalogue.edited[0].assetId, 5);
     EXPECT_EQ(catalogue.edited[0].rating, 0);
     EXPECT_EQ(catalogue.edited[0].modifiedMask, std::uint32_t(ASSET_FIELD_RATING)) << "only the rating is written";
-    EXPECT_EQ(run.StatusTexts(), (std::vector<std::string>{DBWizardText(IDS_TIDY_REMOVABLE),
-                                                           DBWizardText(IDS_TIDY_RATINGS),
-                                                           DBWizardText(IDS_TIDY_EXCLUDED)}));
+    EXPECT_EQ(run.StatusTexts(),
+              (std::vector<std::string>{DBWizardText(IDS_TIDY_REMOVABLE), DBWizardText(IDS_TIDY_RATINGS),
+                                        DBWizardText(IDS_TIDY_EXCLUDED)}));
 
     // Without a rating field nothing is asked of the assets; a failed conversion tidies nothing.
     ConvertRun unrated;
@@ -591,18 +591,17 @@ TEST(ConvertStep, RebuildScansInBatchesWithFaultDialogsQuietThenOptimisesAndMake
     catalogue.failingAlbum = broken;
     run.Run();
 
-    EXPECT_EQ(ProgressLines(run.state), (std::vector<UINT>{IDS_STEP_CREATE_TEMPORARY, IDS_STEP_CONVERT,
-                                                           IDS_STEP_IMPORT_TEMPORARY, IDS_STEP_DELETE_TEMPORARY,
-                                                           IDS_STEP_REBUILD, IDS_STEP_OPTIMISE_FILES,
-                                                           IDS_STEP_CONVERT_ALBUMS}));
+    EXPECT_EQ(ProgressLines(run.state),
+              (std::vector<UINT>{IDS_STEP_CREATE_TEMPORARY, IDS_STEP_CONVERT, IDS_STEP_IMPORT_TEMPORARY,
+                                 IDS_STEP_DELETE_TEMPORARY, IDS_STEP_REBUILD, IDS_STEP_OPTIMISE_FILES,
+                                 IDS_STEP_CONVERT_ALBUMS}));
     EXPECT_EQ(catalogue.batches, std::vector<int>(125, 2));
     EXPECT_EQ(catalogue.quietDuringBatch, std::vector<bool>(125, true));
     EXPECT_FALSE(manager->FaultDialogsSuppressed()) << "dialogs come back after a failed batch";
-    EXPECT_EQ(catalogue.calls,
-              (std::vector<std::string>{"CreateTemporary", "OpenTemporary", "Convert1", "TemporaryRoots",
-                                        "OpenExclusive", "ImageTypes", "ImportTemporary6", "NoImageTypes",
-                                        "CurrentRoots", "DeleteTemporary", "RescanIds", "Close", "Scan",
-                                        "OpenExclusive", "Optimise7", "Close"}));
+    EXPECT_EQ(catalogue.calls, (std::vector<std::string>{
+                                   "CreateTemporary", "OpenTemporary", "Convert1", "TemporaryRoots", "OpenExclusive",
+                                   "ImageTypes", "ImportTemporary6", "NoImageTypes", "CurrentRoots", "DeleteTemporary",
+                                   "RescanIds", "Close", "Scan", "OpenExclusive", "Optimise7", "Close"}));
     EXPECT_EQ(catalogue.albumsMade, (std::vector<std::string>{album, broken})) << "a missing album file is skipped";
     EXPECT_EQ(run.Lines(LineState::Current), (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(run.Lines(LineState::Done), (std::vector<int>{0, 1, 2, 3, 5}));
@@ -656,7 +655,7 @@ TEST(ConvertStep, ASixCatalogueHasNoAlbumsLine)
     state.mode = kDBWizardConvert;
     state.conversionKind = 3;
     state.optimise = true;
-    EXPECT_EQ(ProgressLines(state), (std::vector<UINT>{IDS_STEP_CREATE_TEMPORARY, IDS_STEP_CONVERT,
-                                                       IDS_STEP_IMPORT_TEMPORARY, IDS_STEP_DELETE_TEMPORARY,
-                                                       IDS_STEP_OPTIMISE_FILES}));
+    EXPECT_EQ(ProgressLines(state),
+              (std::vector<UINT>{IDS_STEP_CREATE_TEMPORARY, IDS_STEP_CONVERT, IDS_STEP_IMPORT_TEMPORARY,
+                                 IDS_STEP_DELETE_TEMPORARY, IDS_STEP_OPTIMISE_FILES}));
 }
