@@ -3,6 +3,7 @@
 // sizes; the scan wizard's folder page with its check-box folder tree; the scan progress page
 // previewing real JPEG pictures; and the database wizard converting an earlier image database
 // from its source page to its finish page, leaving the source as it was and no temporary folder.
+// Off the screen, the scan over real pictures keeps their EXIF dates only when asked to.
 #include "maintenance/database/DBFolderMaintenance.h"
 #include "maintenance/database/DBWizardResources.h"
 #include "maintenance/database/DBWizardSheet.h"
@@ -501,6 +502,89 @@ TEST_F(ScanProgressOnScreenRun, DISABLED_PreviewOfAScannedPicture)
     EXPECT_TRUE(box.contains(view->GetImageWindow()->geometry())) << "the preview lies in its box";
     uitest::RunUntilDrawn();
     ASSERT_TRUE(sheet->grab().toImage().save(QString::fromUtf8(shot)));
+}
+
+// Off the screen, over the same real pictures: with EXIF import on, each catalogued picture keeps
+// the date exiftool reads from it; with it off, none is stored.
+class ScanRealPictures : public ScanProgressOnScreenRun {
+protected:
+    // Scans folder with the import choice; the number catalogued.
+    int Scan(const std::string& folder, int importExif)
+    {
+        auto owned = std::make_unique<ScanSettings>();
+        owned->browser = &browser;
+        owned->myPicturesMode = 0;
+        owned->buildThumbnails = 0;
+        owned->importExif = importExif;
+        LPITEMIDLIST list = shell::ItemIdListFromPath(folder);
+        owned->AddFolder(list, 1, 0);
+        shell::FreeItemIdList(list);
+        ScanSettings& settings = *owned;
+        sheet = std::make_unique<CScanWizard>("scan", nullptr, std::move(owned));
+        auto* page = new CScanPage3(settings);
+        sheet->AddPage(page);
+        sheet->OnInitDialog();
+        // Shown: a hidden wizard is one sent to the background, which ends itself with its scan.
+        sheet->show();
+        sheet->SetActivePage(0);
+        EXPECT_TRUE(uitest::RunUntil([&] { return page->IsDone(); }, 30000));
+        const int catalogued = page->Catalogued();
+        sheet.reset();
+        uitest::RunPending();
+        return catalogued;
+    }
+
+    // The date the catalogue holds for the picture, as exiftool writes it; empty when none.
+    std::string StoredDate(const std::string& path)
+    {
+        DirEntryRefCountPtr entry = context->GetEntry(path);
+        FILETIME date{};
+        SYSTEMTIME time{};
+        if (!entry || !entry->GetExifDate(&date, kLoadCatalogueOnly) || !FileTimeToSystemTime(&date, &time))
+            return {};
+        char text[64];
+        std::snprintf(text, sizeof text, "%04d:%02d:%02d %02d:%02d:%02d", time.wYear, time.wMonth, time.wDay,
+                      time.wHour, time.wMinute, time.wSecond);
+        return text;
+    }
+};
+
+TEST_F(ScanRealPictures, EachPictureKeepsTheExifDateExiftoolReadsOnlyWhenAsked)
+{
+    for (const char* tool : {"ppmmake", "cjpeg", "exiftool"})
+        if (!testsupport::Installed(tool))
+            GTEST_SKIP() << tool << " is missing";
+    ASSERT_TRUE(pictures);
+    testsupport::RunTool({"ppmmake", "rgb:80/90/a0", "64", "48"}, "", temp.file("p.ppm"));
+    const char* const dates[] = {"2019:02:03 04:05:06", "2021:11:12 13:14:15"};
+    for (const char* choice : {"on", "off"}) {
+        const std::string folder = temp.file(choice);
+        fs::create_directories(folder);
+        for (int i = 0; i < 2; ++i) {
+            const std::string path = folder + "/p" + std::to_string(i) + ".jpg";
+            testsupport::RunTool({"cjpeg"}, temp.file("p.ppm"), path);
+            testsupport::RunTool({"exiftool", "-q", "-q", "-overwrite_original",
+                                  std::string("-DateTimeOriginal=") + dates[i], path},
+                                 "", temp.file("exiftool.out"));
+        }
+    }
+    struct Case {
+        const char* folder;
+        int importExif;
+    } cases[] = {{"on", 1}, {"off", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        ASSERT_EQ(Scan(temp.file(c.folder), c.importExif), 2);
+        for (int i = 0; i < 2; ++i) {
+            const std::string path = temp.file(c.folder) + "/p" + std::to_string(i) + ".jpg";
+            std::string read = testsupport::RunTool({"exiftool", "-s3", "-DateTimeOriginal", path}, "",
+                                                    temp.file("date.out"));
+            while (!read.empty() && (read.back() == '\n' || read.back() == '\r'))
+                read.pop_back();
+            ASSERT_EQ(read, dates[i]);
+            EXPECT_EQ(StoredDate(path), c.importExif ? read : std::string()) << path;
+        }
+    }
 }
 
 // ---- The database wizard converting an earlier catalogue
