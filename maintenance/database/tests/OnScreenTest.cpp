@@ -563,9 +563,9 @@ TEST_F(ScanRealPictures, EachPictureKeepsTheExifDateExiftoolReadsOnlyWhenAsked)
         for (int i = 0; i < 2; ++i) {
             const std::string path = folder + "/p" + std::to_string(i) + ".jpg";
             testsupport::RunTool({"cjpeg"}, temp.file("p.ppm"), path);
-            testsupport::RunTool({"exiftool", "-q", "-q", "-overwrite_original",
-                                  std::string("-DateTimeOriginal=") + dates[i], path},
-                                 "", temp.file("exiftool.out"));
+            testsupport::RunTool(
+                {"exiftool", "-q", "-q", "-overwrite_original", std::string("-DateTimeOriginal=") + dates[i], path}, "",
+                temp.file("exiftool.out"));
         }
     }
     struct Case {
@@ -577,8 +577,8 @@ TEST_F(ScanRealPictures, EachPictureKeepsTheExifDateExiftoolReadsOnlyWhenAsked)
         ASSERT_EQ(Scan(temp.file(c.folder), c.importExif), 2);
         for (int i = 0; i < 2; ++i) {
             const std::string path = temp.file(c.folder) + "/p" + std::to_string(i) + ".jpg";
-            std::string read = testsupport::RunTool({"exiftool", "-s3", "-DateTimeOriginal", path}, "",
-                                                    temp.file("date.out"));
+            std::string read =
+                testsupport::RunTool({"exiftool", "-s3", "-DateTimeOriginal", path}, "", temp.file("date.out"));
             while (!read.empty() && (read.back() == '\n' || read.back() == '\r'))
                 read.pop_back();
             ASSERT_EQ(read, dates[i]);
