@@ -314,7 +314,10 @@ private:
     void BrowseCatalogueQuery(ThreadRecord& record);
     void ScanBrowseEntries(ThreadRecord& record);
     void PublishMasterList(ThreadRecord& record);
-    bool EnumerateFolder(CBrowseScanJob* job, const DirEntryRefCountPtr& folderEntry, CDirRefTable& destination);
+    // archivesAsFolders: an archive member of a walk that counts archives as folders is opened
+    // as the folder of its contents.
+    bool EnumerateFolder(CBrowseScanJob* job, const DirEntryRefCountPtr& folderEntry, CDirRefTable& destination,
+                         bool archivesAsFolders = false);
     void SortFieldPass(ThreadRecord& record);
     // The fields a window shows (its details columns, tiles and thumbnail lines, the sort
     // field) and its overlays, as a catalogue request's mask bits and field records.

@@ -221,10 +221,10 @@ void CBrowseAndScanManager::BrowseFolders(ThreadRecord& record)
 // The one enumeration of a folder: the file system's own listing for a file-system folder
 // (cameras and phones are mounted folders too), the folder object's children for the rest.
 bool CBrowseAndScanManager::EnumerateFolder(CBrowseScanJob* job, const DirEntryRefCountPtr& folderEntry,
-                                            CDirRefTable& destination)
+                                            CDirRefTable& destination, bool archivesAsFolders)
 {
     RefCountPtr<CVirtualFolder> folder;
-    folderEntry->OpenAsFolder(folder, true, false);
+    folderEntry->OpenAsFolder(folder, true, archivesAsFolders);
     if (!folder)
         return false;
     if (folder->GetKind() == CVirtualFolder::kFileSystem) {

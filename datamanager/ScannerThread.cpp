@@ -241,10 +241,10 @@ int CBrowseAndScanManager::ScanFolderTree(const DirEntryRefCountPtr& folderEntry
                                           ScanRecord* record, CBrowseScanJob* job, CDirRefTable* destination,
                                           RefCountPtr<CThreadStore::CQuitThread> quit, int depth)
 {
-    CDirRefTable members;
-    EnumerateFolder(job, folderEntry, members);
-    CDirRefTable selected;
     const bool archives = walk.archivesAsFolders != 0;
+    CDirRefTable members;
+    EnumerateFolder(job, folderEntry, members, archives);
+    CDirRefTable selected;
     for (std::int32_t i = 0; i < members.GetCount(); ++i) {
         if (job->IsCancelled())
             return 0;

@@ -10,6 +10,8 @@
 #include "maintenance/database/EarlierCatalogues.h"
 #include "maintenance/database/ScanWizard.h"
 #include "maintenance/exchange/LegacyConverters.h"
+#include "model/ArchiveFolder.h"
+#include "model/FolderFactory.h"
 
 #include "browser/trees/CheckBoxFolderTreeCtrl.h"
 #include "browser/trees/tests/FolderTreeFixture.h"
@@ -392,7 +394,7 @@ public:
 
 std::unique_ptr<PlugInManager> StartPictures(const std::string& plugIns, const std::string& journal)
 {
-    auto manager = plugintest::StartPlugInManager(plugIns, journal, {LUMVEX_QORSTD_MODULE});
+    auto manager = plugintest::StartPlugInManager(plugIns, journal, {LUMVEX_QORSTD_MODULE, LUMVEX_ARCHIVE_MODULE});
     if (manager)
         manager->ScanFolders(PlugInManager::kAllFamilies);
     return manager;
@@ -508,14 +510,29 @@ TEST_F(ScanProgressOnScreenRun, DISABLED_PreviewOfAScannedPicture)
 // the date exiftool reads from it; with it off, none is stored.
 class ScanRealPictures : public ScanProgressOnScreenRun {
 protected:
+    ScanRealPictures()
+    {
+        plugIns.ClaimArchive("zip");
+        SetArchiveFolderMaker(&MakeArchiveFolder);
+    }
+    ~ScanRealPictures() override
+    {
+        sheet.reset();
+        uitest::RunPending();
+        context->Shutdown();
+        ShutdownFolderModel(); // closes every open archive
+        SetArchiveFolderMaker(nullptr);
+    }
+
     // Scans folder with the import choice; the number catalogued.
-    int Scan(const std::string& folder, int importExif)
+    int Scan(const std::string& folder, int importExif, int includeArchives = 0)
     {
         auto owned = std::make_unique<ScanSettings>();
         owned->browser = &browser;
         owned->myPicturesMode = 0;
         owned->buildThumbnails = 0;
         owned->importExif = importExif;
+        owned->includeArchives = includeArchives;
         LPITEMIDLIST list = shell::ItemIdListFromPath(folder);
         owned->AddFolder(list, 1, 0);
         shell::FreeItemIdList(list);
@@ -532,6 +549,14 @@ protected:
         sheet.reset();
         uitest::RunPending();
         return catalogued;
+    }
+
+    // The names of the catalogue's items, one a line.
+    std::string CataloguedNames()
+    {
+        return testsupport::RunTool({"/usr/bin/perl", "/usr/bin/dbf_dump", "--fields", "NAME",
+                                     temp.file("Main") + "/Asset.dbf"},
+                                    "", temp.file("names.txt"));
     }
 
     // The date the catalogue holds for the picture, as exiftool writes it; empty when none.
@@ -584,6 +609,37 @@ TEST_F(ScanRealPictures, EachPictureKeepsTheExifDateExiftoolReadsOnlyWhenAsked)
             ASSERT_EQ(read, dates[i]);
             EXPECT_EQ(StoredDate(path), c.importExif ? read : std::string()) << path;
         }
+    }
+}
+
+// A picture, a text file and an archive holding a picture: the text file is never catalogued,
+// the archive and its picture only when archives are included (the walk opens the archive as
+// the folder of its contents).
+TEST_F(ScanRealPictures, ArchivesAreOpenedOnlyWhenIncludedAndTextFilesNever)
+{
+    for (const char* tool : {"ppmmake", "cjpeg", "zip", "dbf_dump"})
+        if (!testsupport::Installed(tool))
+            GTEST_SKIP() << tool << " is missing";
+    ASSERT_TRUE(pictures);
+    testsupport::RunTool({"ppmmake", "rgb:80/90/a0", "64", "48"}, "", temp.file("p.ppm"));
+    testsupport::RunTool({"cjpeg"}, temp.file("p.ppm"), temp.file("inner.jpg"));
+    struct Case {
+        int includeArchives;
+        int catalogued;
+    } cases[] = {{0, 1}, {1, 3}}; // with archives: the archive is an item, and so is its picture
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.includeArchives);
+        const std::string folder = temp.file("mixed" + std::to_string(c.includeArchives));
+        fs::create_directories(folder);
+        testsupport::RunTool({"cjpeg"}, temp.file("p.ppm"), folder + "/p.jpg");
+        std::ofstream(folder + "/notes.txt") << "not a picture";
+        testsupport::RunTool({"zip", "-q", "-j", folder + "/pack.zip", temp.file("inner.jpg")}, "",
+                             temp.file("zip.out"));
+        ASSERT_TRUE(fs::exists(folder + "/pack.zip"));
+        EXPECT_EQ(Scan(folder, 1, c.includeArchives), c.catalogued);
+        const std::string names = CataloguedNames();
+        EXPECT_EQ(names.find("notes.txt"), std::string::npos) << names;
+        EXPECT_EQ(names.find("inner.jpg") != std::string::npos, c.includeArchives != 0) << names;
     }
 }
 
