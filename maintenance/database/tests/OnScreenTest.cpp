@@ -554,9 +554,9 @@ protected:
     // The names of the catalogue's items, one a line.
     std::string CataloguedNames()
     {
-        return testsupport::RunTool({"/usr/bin/perl", "/usr/bin/dbf_dump", "--fields", "NAME",
-                                     temp.file("Main") + "/Asset.dbf"},
-                                    "", temp.file("names.txt"));
+        return testsupport::RunTool(
+            {"/usr/bin/perl", "/usr/bin/dbf_dump", "--fields", "NAME", temp.file("Main") + "/Asset.dbf"}, "",
+            temp.file("names.txt"));
     }
 
     // The date the catalogue holds for the picture, as exiftool writes it; empty when none.
