@@ -493,12 +493,25 @@ bool CDBFSAccess::GetEntriesOfAssets(const std::int64_t* assetIds, std::int32_t 
     if (!context || !entries || count < 0 || (count > 0 && !assetIds))
         return false;
     CollectionClass<CDBAssetRec> records(false);
-    if (!GetAssetInfoByIDs(assetIds, count, nullptr, 0, kCountMask, &records)) {
-        records.SetOwning(true);
-        return false;
+    if (GetAssetInfoByIDs(assetIds, count, nullptr, 0, kCountMask, &records)) {
+        AddEntriesOfRecords(context, records, entries);
+        return true;
     }
-    AddEntriesOfRecords(context, records, entries);
-    return true;
+    records.SetOwning(true);
+    records.RemoveAll();
+    // The catalogue answers for the whole list or not at all; one record deleted since the ids
+    // were taken must not cost the others, so they are read one by one.
+    bool any = false;
+    for (std::int32_t i = 0; i < count && count > 1; ++i) {
+        CollectionClass<CDBAssetRec> one(false);
+        if (!GetAssetInfoByIDs(assetIds + i, 1, nullptr, 0, kCountMask, &one)) {
+            one.SetOwning(true);
+            continue;
+        }
+        AddEntriesOfRecords(context, one, entries);
+        any = true;
+    }
+    return any;
 }
 
 bool CDBFSAccess::StartAssetListQuery(AssetListCallback callback, void* context, const AssetListQuery& query,

@@ -588,10 +588,14 @@ TEST_F(ScannerTest, AssetIdsAreScannedAsTheEntriesOfTheirPictures)
     EXPECT_TRUE(Scanned(entries[0]));
     EXPECT_FALSE(Scanned(entries[1]));
 
-    const std::int64_t unknown[] = {41, 99};
-    EXPECT_FALSE(Manager().ScanAssetIds(unknown, 2, &options, nullptr));
+    // A record deleted since the ids were taken costs only itself.
+    const std::int64_t oneGone[] = {99, 43};
+    EXPECT_TRUE(Manager().ScanAssetIds(oneGone, 2, &options, nullptr));
+    EXPECT_EQ(catalogue.Written(), (std::vector<std::string>{"p0.ppm", "p2.ppm", "p2.ppm"}));
+    const std::int64_t allGone[] = {98, 99};
+    EXPECT_FALSE(Manager().ScanAssetIds(allGone, 2, &options, nullptr));
     EXPECT_FALSE(Manager().ScanAssetIds(ids, 2, nullptr, nullptr));
-    EXPECT_EQ(catalogue.Written().size(), 2u) << "nothing more was scanned";
+    EXPECT_EQ(catalogue.Written().size(), 3u) << "nothing more was scanned";
 }
 
 // A JPEG picture of 400 x 300 carrying a 160 x 120 EXIF thumbnail, decoded through the standard
