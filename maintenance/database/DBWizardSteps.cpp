@@ -411,11 +411,13 @@ bool SameTextIgnoringCase(const std::string& a, const char* b)
 }
 
 // Setting a folder included and then excluded again makes the catalogue forget what it held
-// below it, while the folder stays marked.
-void ForgetContents(DBWizardCatalogue& catalogue, Side side, std::int64_t folderId)
+// below it, while the folder stays marked. False when the folder could not be excluded again:
+// the user's exclusion is lost then, which must not pass unseen.
+bool ForgetContents(DBWizardCatalogue& catalogue, Side side, std::int64_t folderId)
 {
-    if (catalogue.SetFolderExclusion(side, folderId, 0) == kOk)
-        catalogue.SetFolderExclusion(side, folderId, 1);
+    if (catalogue.SetFolderExclusion(side, folderId, 0) != kOk)
+        return true; // still excluded as it was
+    return catalogue.SetFolderExclusion(side, folderId, 1) == kOk;
 }
 
 // What the earlier catalogue knew of removable media describes discs and cards that are not
@@ -454,13 +456,15 @@ void ForgetFolderRatings(DBWizardCatalogue& catalogue, const DBWizardPoster& pos
     }
 }
 
-// The import may have brought records below folders that this catalogue excludes.
-void ForgetExcludedContents(DBWizardCatalogue& catalogue, const DBWizardPoster& post)
+// The import may have brought records below folders that this catalogue excludes. False when
+// one of those folders is no longer excluded.
+bool ForgetExcludedContents(DBWizardCatalogue& catalogue, const DBWizardPoster& post)
 {
     Post(post, kSetStatusText, 0, DBWizardText(IDS_TIDY_EXCLUDED));
     std::vector<CDBFolderRootRec> roots;
     if (catalogue.FolderRoots(Side::Current, &roots) != kOk)
-        return;
+        return true;
+    bool kept = true;
     for (const CDBFolderRootRec& root : roots) {
         std::vector<std::string> paths;
         if (catalogue.ExclusionPaths(Side::Current, root.folderRootId, &paths) != kOk)
@@ -476,9 +480,10 @@ void ForgetExcludedContents(DBWizardCatalogue& catalogue, const DBWizardPoster& 
             std::int64_t folderId = 0;
             if (catalogue.FolderIdOfPath(Side::Current, root.folderRootId, inside.empty() ? "/" : inside, &folderId) ==
                 kOk)
-                ForgetContents(catalogue, Side::Current, folderId);
+                kept = ForgetContents(catalogue, Side::Current, folderId) && kept;
         }
     }
+    return kept;
 }
 
 // Converts into the temporary catalogue and tidies it; the status, and the line marked.
@@ -508,6 +513,7 @@ int ImportTemporary(DBWizardState& state, DBWizardCatalogue& catalogue, const DB
                     const std::map<UINT, int>& lines)
 {
     int status = catalogue.OpenExclusive();
+    bool exclusionsKept = true;
     PostLineOf(post, lines, IDS_STEP_IMPORT_TEMPORARY, LineState::Current);
     ShowProgress(post, true);
     if (status == kOk) {
@@ -518,10 +524,11 @@ int ImportTemporary(DBWizardState& state, DBWizardCatalogue& catalogue, const DB
         catalogue.SetImageTypeMap(nullptr);
         Post(post, kSetStatusText);
         if (status == kOk)
-            ForgetExcludedContents(catalogue, post);
+            exclusionsKept = ForgetExcludedContents(catalogue, post);
     }
     ShowProgress(post, false);
-    PostLineOf(post, lines, IDS_STEP_IMPORT_TEMPORARY, status == kOk ? LineState::Done : LineState::Failed);
+    PostLineOf(post, lines, IDS_STEP_IMPORT_TEMPORARY,
+               status == kOk && exclusionsKept ? LineState::Done : LineState::Failed);
     return status;
 }
 
@@ -546,7 +553,8 @@ private:
     PlugInManager* plugIns_;
 };
 
-// Scans the ids in batches, the bar following the ids sent; false when a batch failed.
+// Scans the ids in batches, the bar following the ids sent; false when a batch failed or the
+// user stopped before the last.
 bool ScanInBatches(DBWizardState& state, DBWizardCatalogue& catalogue, const DBWizardPoster& post,
                    const std::vector<std::int64_t>& ids)
 {
@@ -560,7 +568,7 @@ bool ScanInBatches(DBWizardState& state, DBWizardCatalogue& catalogue, const DBW
         sent += count;
         Post(post, kAdvanceBar, 0, {}, static_cast<int>(sent * 100 / ids.size()));
     }
-    return scanned;
+    return scanned && !state.StopRequested();
 }
 
 // Rebuilds the thumbnails and picture facts of what the import marked for a new scan; the
@@ -589,7 +597,7 @@ bool RebuildScanned(DBWizardState& state, DBWizardCatalogue& catalogue, const DB
 }
 
 // The earlier program's album files that still exist become albums; false when one of them
-// could not be made.
+// could not be made, or the user stopped before the last.
 bool ConvertAlbums(DBWizardState& state, DBWizardCatalogue& catalogue, const DBWizardPoster& post)
 {
     Post(post, kShowBar);
@@ -602,7 +610,7 @@ bool ConvertAlbums(DBWizardState& state, DBWizardCatalogue& catalogue, const DBW
         Post(post, kAdvanceBar, 0, {}, static_cast<int>((i + 1) * 100 / count));
     }
     Post(post, kHideBar);
-    return made;
+    return made && !state.StopRequested();
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <numeric>
@@ -116,11 +117,12 @@ public:
         *folderId = found == pathFolders.end() ? 0 : found->second;
         return found == pathFolders.end() ? 1013 : 513;
     }
+    std::int64_t notExcludedAgain = 0; // a folder whose exclusion cannot be set back
     int SetFolderExclusion(Side side, std::int64_t folderId, int excluded) override
     {
         tidied.push_back(std::string(side == Side::Temporary ? "T " : "C ") + std::to_string(folderId) + "=" +
                          std::to_string(excluded));
-        return 513;
+        return folderId == notExcludedAgain && excluded == 1 ? 1015 : 513;
     }
     int ExclusionPaths(Side, std::int64_t rootId, std::vector<std::string>* paths) override
     {
@@ -146,6 +148,7 @@ public:
     std::vector<int> batches;
     std::vector<bool> quietDuringBatch;
     int failingBatch = -1;
+    std::function<void()> onScan;
     int reopenStatus = 513;
     PlugInManager* plugIns = nullptr;
     std::vector<std::string> albumsHandedOver, albumsMade;
@@ -165,6 +168,8 @@ public:
         EXPECT_EQ(ids, scanStartsAt + std::accumulate(batches.begin(), batches.end(), 0)) << "batches in order";
         quietDuringBatch.push_back(plugIns && plugIns->FaultDialogsSuppressed());
         batches.push_back(count);
+        if (onScan)
+            onScan();
         return static_cast<int>(batches.size()) - 1 == failingBatch ? 1059 : 513;
     }
     PlugInManager* ScanPlugIns() override { return plugIns; }
@@ -647,6 +652,30 @@ TEST(ConvertStep, AConnectionThatDoesNotReopenAfterTheRescanEndsTheStep)
     unlisted.Run();
     EXPECT_EQ(unlisted.Lines(LineState::Failed), (std::vector<int>{4}));
     EXPECT_EQ(unlisted.state.result, 0) << "the conversion itself went in";
+}
+
+// A folder of the user's that could not be excluded again is told on the import's line; a stop
+// during the rescan leaves neither the rescan nor the albums reported as done.
+TEST(ConvertStep, ALostExclusionAndAStoppedRescanAreNotReportedAsDone)
+{
+    ConvertRun lost;
+    lost.catalogue.currentRoots = {Root(8, "Local", "/media/pics/")};
+    lost.catalogue.exclusionPaths = {{8, {"/media/pics/a", "/media/pics/b"}}};
+    lost.catalogue.pathFolders = {{"/a", 81}, {"/b", 82}};
+    lost.catalogue.notExcludedAgain = 81;
+    lost.Run();
+    EXPECT_EQ(lost.catalogue.tidied, (std::vector<std::string>{"C 81=0", "C 81=1", "C 82=0", "C 82=1"}))
+        << "the other folders are still tidied";
+    EXPECT_EQ(lost.Lines(LineState::Failed), (std::vector<int>{2}));
+
+    ConvertRun stopped;
+    stopped.state.rebuildThumbnails = true;
+    stopped.catalogue.rescan = std::vector<std::int64_t>(300, 7);
+    stopped.catalogue.albumsHandedOver = {stopped.dir.file("ImageDB.ddf")};
+    stopped.catalogue.onScan = [&] { stopped.state.RequestStop(); };
+    stopped.Run();
+    EXPECT_EQ(stopped.catalogue.batches, (std::vector<int>{3}));
+    EXPECT_EQ(stopped.Lines(LineState::Done), (std::vector<int>{0, 1, 2, 3}));
 }
 
 TEST(ConvertStep, ASixCatalogueHasNoAlbumsLine)
