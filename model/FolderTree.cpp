@@ -211,6 +211,9 @@ int CFolderTree::ProbeHasChildren(CFolderTreeNode* node)
     }
     DirEntryRefCountPtr entry = node->entry;
     const bool inFavorites = node->inFavorites != 0;
+    // The view's choices are read under the lock: a refresh changes them meanwhile.
+    const bool archives = showArchives != 0;
+    const int hidden = showHidden;
     treeLock.Leave();
     DirEntryRefCountPtr parent;
     if (!entry || !entry->GetParentEntry(parent, inFavorites) || !parent)
@@ -229,7 +232,7 @@ int CFolderTree::ProbeHasChildren(CFolderTreeNode* node)
         return 1;
     if (inFavorites)
         return HasAnyItem(entry->GetPath(true));
-    return entry->HasSubfolders(showArchives != 0, showHidden);
+    return entry->HasSubfolders(archives, hidden);
 }
 
 void CFolderTree::QueueExpand(CTree::Node* node)
