@@ -4,6 +4,9 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
 #include <utility>
 
 namespace power {
@@ -24,12 +27,40 @@ QDBusMessage ScreenSaverCall(const char* method)
                                           QString::fromLatin1(method));
 }
 
+// False when the bus's address names a socket that is not there. Asking Qt for such a bus
+// starts its D-Bus thread for nothing: the connection fails, and the thread, left running to
+// the end of the process, tears down racing the process's own end. Addresses of other kinds,
+// lists of addresses and no address at all are left to Qt.
+bool BusMayBeThere(const char* variable, const char* fallback)
+{
+    const char* given = std::getenv(variable);
+    const std::string address = given && *given ? given : (fallback ? fallback : "");
+    const std::string prefix = "unix:path=";
+    if (address.rfind(prefix, 0) != 0 || address.find(';') != std::string::npos)
+        return true;
+    const std::string path = address.substr(prefix.size(), address.find(',') - prefix.size());
+    return access(path.c_str(), F_OK) == 0;
+}
+
+bool SessionBusMayBeThere()
+{
+    return BusMayBeThere("DBUS_SESSION_BUS_ADDRESS", nullptr);
+}
+
+// The system bus's well-known place when nothing names another.
+bool SystemBusMayBeThere()
+{
+    return BusMayBeThere("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/var/run/dbus/system_bus_socket");
+}
+
 }  // namespace
 
 bool DisplayRequest::Hold(const char* application, const char* reason)
 {
     if (held_)
         return true;
+    if (!SessionBusMayBeThere())
+        return false;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return false;
@@ -59,6 +90,8 @@ void DisplayRequest::Release()
 SleepWatcher::SleepWatcher(std::function<void()> onSleep, QObject* parent)
     : QObject(parent), onSleep_(std::move(onSleep))
 {
+    if (!SystemBusMayBeThere())
+        return;
     QDBusConnection bus = QDBusConnection::systemBus();
     watching_ = bus.isConnected() &&
                 bus.connect(kLoginService, kLoginPath, kLoginManager, QStringLiteral("PrepareForSleep"), this,

@@ -3,6 +3,7 @@
 
 #include "platform/power/Power.h"
 #include "platform/ui/TestHarness.h"
+#include "testsupport/TempDir.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -10,9 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
-#include <mutex>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -170,6 +174,36 @@ TEST(SleepWatcher, CallsBackWhenTheMachineIsAboutToSleep)
     ASSERT_TRUE(uitest::RunUntil([&] { return calls > 0; }));
     uitest::RunPending();
     EXPECT_EQ(calls, 1);
+}
+
+// The names of this process's threads.
+std::vector<std::string> ThreadNames()
+{
+    std::vector<std::string> names;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        names.push_back(name);
+    }
+    return names;
+}
+
+// Buses whose sockets are not there are not asked for: Qt's D-Bus thread is never started, and
+// both go on without the bus.
+TEST(NoBus, NeitherTheDisplayRequestNorTheSleepWatcherStartsQtsBusThread)
+{
+    testsupport::TempDir folder("lumvex-no-bus");
+    const std::string missing = "unix:path=" + folder.file("no-bus") + ",guid=0";
+    setenv("DBUS_SESSION_BUS_ADDRESS", missing.c_str(), 1);
+    setenv("DBUS_SYSTEM_BUS_ADDRESS", missing.c_str(), 1);
+    uitest::TestApplication();
+    power::DisplayRequest request;
+    EXPECT_FALSE(request.Hold("Lumvex", "slide show"));
+    power::SleepWatcher watcher([] {});
+    EXPECT_FALSE(watcher.IsWatching());
+    const std::vector<std::string> names = ThreadNames();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "QDBusConnection"), 0) << ::testing::PrintToString(names);
 }
 
 }  // namespace
