@@ -4,7 +4,6 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ImageResources.h"
 
-#include <QLinearGradient>
 #include <QPainter>
 
 #include <iterator>
@@ -759,36 +758,26 @@ const DialogResource kConvertVector = {"向量圖像設定", 0, 0, 220, 108, DS_
 // The header's picture: a photograph's corner on a white band.
 QImage HeaderBitmap()
 {
-    QImage image(49, 49, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QColor(90, 110, 150));
-    p.setBrush(QColor(200, 220, 245));
-    p.drawRect(QRectF(6.5, 10.5, 36, 28));
-    p.setBrush(QColor(90, 150, 90));
-    p.drawPolygon(QPolygonF({QPointF(8, 37), QPointF(20, 22), QPointF(30, 32), QPointF(35, 27), QPointF(41, 37)}));
-    p.setBrush(QColor(240, 200, 60));
-    p.drawEllipse(QPointF(34, 17), 3.5, 3.5);
-    return image;
+    return DrawWizardHeader([](QPainter& p) {
+        p.setPen(QColor(90, 110, 150));
+        p.setBrush(QColor(200, 220, 245));
+        p.drawRect(QRectF(6.5, 10.5, 36, 28));
+        p.setBrush(QColor(90, 150, 90));
+        p.drawPolygon(QPolygonF({QPointF(8, 37), QPointF(20, 22), QPointF(30, 32), QPointF(35, 27), QPointF(41, 37)}));
+        p.setBrush(QColor(240, 200, 60));
+        p.drawEllipse(QPointF(34, 17), 3.5, 3.5);
+    });
 }
 
 // The exterior pages' band: a blue gradient with a stack of pictures.
 QImage WatermarkBitmap()
 {
-    QImage image(164, 314, QImage::Format_RGB32);
-    QPainter p(&image);
-    QLinearGradient shade(0, 0, 0, 314);
-    shade.setColorAt(0, QColor(40, 80, 160));
-    shade.setColorAt(1, QColor(140, 180, 230));
-    p.fillRect(image.rect(), shade);
-    p.setRenderHint(QPainter::Antialiasing);
-    for (int i = 0; i < 3; ++i) {
-        p.setPen(QPen(Qt::white, 2));
-        p.setBrush(QColor(220 - 30 * i, 230 - 20 * i, 250));
-        p.drawRect(QRectF(30 + 12 * i, 60 + 14 * i, 80, 60));
-    }
-    return image;
+    return DrawWizardWatermark(QColor(40, 80, 160), QColor(140, 180, 230), [](QPainter& p) {
+        for (int i = 0; i < 3; ++i) {
+            p.setBrush(QColor(220 - 30 * i, 230 - 20 * i, 250));
+            p.drawRect(QRectF(30 + 12 * i, 60 + 14 * i, 80, 60));
+        }
+    });
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include "platform/ui/ImageResources.h"
 
-#include <QLinearGradient>
 #include <QPainter>
 
 namespace {
@@ -78,37 +77,27 @@ const StringResource kStrings[] = {
 // The header's picture: a camera on a white band.
 QImage HeaderBitmap()
 {
-    QImage image(49, 49, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QColor(60, 70, 90));
-    p.setBrush(QColor(90, 100, 120));
-    p.drawRoundedRect(QRectF(6.5, 16.5, 36, 24), 3, 3);
-    p.drawRect(QRectF(17.5, 11.5, 14, 6));
-    p.setBrush(QColor(190, 215, 245));
-    p.drawEllipse(QPointF(24.5, 28.5), 8, 8);
-    return image;
+    return DrawWizardHeader([](QPainter& p) {
+        p.setPen(QColor(60, 70, 90));
+        p.setBrush(QColor(90, 100, 120));
+        p.drawRoundedRect(QRectF(6.5, 16.5, 36, 24), 3, 3);
+        p.drawRect(QRectF(17.5, 11.5, 14, 6));
+        p.setBrush(QColor(190, 215, 245));
+        p.drawEllipse(QPointF(24.5, 28.5), 8, 8);
+    });
 }
 
 // The exterior pages' band: a green gradient with a card handing pictures over.
 QImage WatermarkBitmap()
 {
-    QImage image(164, 314, QImage::Format_RGB32);
-    QPainter p(&image);
-    QLinearGradient shade(0, 0, 0, 314);
-    shade.setColorAt(0, QColor(30, 100, 90));
-    shade.setColorAt(1, QColor(150, 210, 190));
-    p.fillRect(image.rect(), shade);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::white, 2));
-    p.setBrush(QColor(60, 60, 70));
-    p.drawRect(QRectF(30, 50, 50, 64));
-    for (int i = 0; i < 3; ++i) {
-        p.setBrush(QColor(230 - 30 * i, 240 - 20 * i, 250));
-        p.drawRect(QRectF(70 + 12 * i, 120 + 16 * i, 60, 44));
-    }
-    return image;
+    return DrawWizardWatermark(QColor(30, 100, 90), QColor(150, 210, 190), [](QPainter& p) {
+        p.setBrush(QColor(60, 60, 70));
+        p.drawRect(QRectF(30, 50, 50, 64));
+        for (int i = 0; i < 3; ++i) {
+            p.setBrush(QColor(230 - 30 * i, 240 - 20 * i, 250));
+            p.drawRect(QRectF(70 + 12 * i, 120 + 16 * i, 60, 44));
+        }
+    });
 }
 
 } // namespace

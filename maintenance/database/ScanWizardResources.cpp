@@ -3,7 +3,6 @@
 #include "platform/resources/Resources.h"
 #include "platform/ui/ImageResources.h"
 
-#include <QLinearGradient>
 #include <QPainter>
 
 namespace {
@@ -31,40 +30,30 @@ const StringResource kStrings[] = {
 // The interior pages' corner: a catalogue drawer with a picture going in.
 QImage HeaderBitmap()
 {
-    QImage image(49, 49, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QColor(70, 60, 40));
-    p.setBrush(QColor(200, 160, 100));
-    p.drawRect(QRectF(8.5, 24.5, 32, 18));
-    p.drawLine(QPointF(20.5, 33.5), QPointF(28.5, 33.5));
-    p.setBrush(QColor(170, 205, 240));
-    p.drawRect(QRectF(15.5, 7.5, 18, 14));
-    p.setBrush(QColor(90, 150, 60));
-    p.drawEllipse(QPointF(24.5, 15.5), 3, 3);
-    return image;
+    return DrawWizardHeader([](QPainter& p) {
+        p.setPen(QColor(70, 60, 40));
+        p.setBrush(QColor(200, 160, 100));
+        p.drawRect(QRectF(8.5, 24.5, 32, 18));
+        p.drawLine(QPointF(20.5, 33.5), QPointF(28.5, 33.5));
+        p.setBrush(QColor(170, 205, 240));
+        p.drawRect(QRectF(15.5, 7.5, 18, 14));
+        p.setBrush(QColor(90, 150, 60));
+        p.drawEllipse(QPointF(24.5, 15.5), 3, 3);
+    });
 }
 
 // The welcome page's band: a deep blue gradient with a stack of pictures over a drawer.
 QImage WatermarkBitmap()
 {
-    QImage image(164, 314, QImage::Format_RGB32);
-    QPainter p(&image);
-    QLinearGradient shade(0, 0, 0, 314);
-    shade.setColorAt(0, QColor(20, 50, 110));
-    shade.setColorAt(1, QColor(120, 170, 230));
-    p.fillRect(image.rect(), shade);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::white, 2));
-    for (int i = 0; i < 3; ++i) {
-        p.setBrush(QColor(240 - 25 * i, 230 - 20 * i, 200));
-        p.drawRect(QRectF(34 + 10 * i, 60 + 14 * i, 70, 52));
-    }
-    p.setBrush(QColor(190, 140, 80));
-    p.drawRect(QRectF(30, 180, 104, 60));
-    p.drawLine(QPointF(66, 210), QPointF(98, 210));
-    return image;
+    return DrawWizardWatermark(QColor(20, 50, 110), QColor(120, 170, 230), [](QPainter& p) {
+        for (int i = 0; i < 3; ++i) {
+            p.setBrush(QColor(240 - 25 * i, 230 - 20 * i, 200));
+            p.drawRect(QRectF(34 + 10 * i, 60 + 14 * i, 70, 52));
+        }
+        p.setBrush(QColor(190, 140, 80));
+        p.drawRect(QRectF(30, 180, 104, 60));
+        p.drawLine(QPointF(66, 210), QPointF(98, 210));
+    });
 }
 
 } // namespace

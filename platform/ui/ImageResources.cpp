@@ -1,6 +1,8 @@
 #include "platform/ui/ImageResources.h"
 
 #include <QApplication>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QStyle>
 
 #include <cstdlib>
@@ -114,4 +116,28 @@ QIcon LoadSystemIcon(UINT id)
     default:
         return QIcon();
     }
+}
+
+QImage DrawWizardHeader(const std::function<void(QPainter&)>& draw)
+{
+    QImage image(49, 49, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    draw(p);
+    return image;
+}
+
+QImage DrawWizardWatermark(QColor top, QColor bottom, const std::function<void(QPainter&)>& draw)
+{
+    QImage image(164, 314, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient shade(0, 0, 0, image.height());
+    shade.setColorAt(0, top);
+    shade.setColorAt(1, bottom);
+    p.fillRect(image.rect(), shade);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::white, 2));
+    draw(p);
+    return image;
 }

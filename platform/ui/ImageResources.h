@@ -10,10 +10,14 @@
 #include "platform/base/Types.h"
 #include "platform/resources/Resources.h"
 
+#include <QColor>
 #include <QIcon>
 #include <QImage>
 
+#include <functional>
 #include <vector>
+
+class QPainter;
 
 // The system's icons, as the message boxes show them.
 enum : UINT {
@@ -40,3 +44,9 @@ QImage LoadBitmapResource(HINSTANCE instance, UINT id);
 
 // IDI_APPLICATION ... IDI_ASTERISK as the desktop's style draws them; null for another id.
 QIcon LoadSystemIcon(UINT id);
+
+// A wizard's two pictures for a module that draws its own: the 49 x 49 header picture on white,
+// and the exterior pages' 164 x 314 band shaded from top to bottom. draw paints the module's
+// motif over each, antialiased; on the band the pen is white and two pixels wide.
+QImage DrawWizardHeader(const std::function<void(QPainter&)>& draw);
+QImage DrawWizardWatermark(QColor top, QColor bottom, const std::function<void(QPainter&)>& draw);

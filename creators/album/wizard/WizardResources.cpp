@@ -5,9 +5,8 @@
 #include "platform/ui/ImageResources.h"
 
 #include <QImage>
-#include <QString>
-#include <QLinearGradient>
 #include <QPainter>
+#include <QString>
 
 #include <iterator>
 
@@ -226,33 +225,23 @@ const DialogResource kFlashOutput = {"Corvantine", 0, 0, 317, 143, DS_SETFONT, "
 
 QImage HeaderBitmap()
 {
-    QImage image(49, 49, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    for (int i = 0; i < 3; ++i) {
-        p.setPen(QColor(80, 90, 130));
-        p.setBrush(QColor(250 - 25 * i, 220 - 10 * i, 160 + 30 * i));
-        p.drawRect(QRectF(6.5 + 7 * i, 8.5 + 7 * i, 26, 20));
-    }
-    return image;
+    return DrawWizardHeader([](QPainter& p) {
+        for (int i = 0; i < 3; ++i) {
+            p.setPen(QColor(80, 90, 130));
+            p.setBrush(QColor(250 - 25 * i, 220 - 10 * i, 160 + 30 * i));
+            p.drawRect(QRectF(6.5 + 7 * i, 8.5 + 7 * i, 26, 20));
+        }
+    });
 }
 
 QImage WatermarkBitmap()
 {
-    QImage image(164, 314, QImage::Format_RGB32);
-    QPainter p(&image);
-    QLinearGradient shade(0, 0, 0, 314);
-    shade.setColorAt(0, QColor(120, 40, 90));
-    shade.setColorAt(1, QColor(240, 170, 120));
-    p.fillRect(image.rect(), shade);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::white, 2));
-    for (int i = 0; i < 4; ++i) {
-        p.setBrush(QColor(250, 235 - 20 * i, 200 - 25 * i));
-        p.drawRect(QRectF(24 + 14 * i, 70 + 18 * i, 76, 56));
-    }
-    return image;
+    return DrawWizardWatermark(QColor(120, 40, 90), QColor(240, 170, 120), [](QPainter& p) {
+        for (int i = 0; i < 4; ++i) {
+            p.setBrush(QColor(250, 235 - 20 * i, 200 - 25 * i));
+            p.drawRect(QRectF(24 + 14 * i, 70 + 18 * i, 76, 56));
+        }
+    });
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 #include "platform/ui/ImageResources.h"
 
 #include <QImage>
-#include <QLinearGradient>
 #include <QPainter>
 
 #include <iterator>
@@ -122,33 +121,23 @@ const DialogResource kBuild = {"PDF", 0, 0, 317, 143, DS_SETFONT, "MS Shell Dlg"
 
 QImage HeaderBitmap()
 {
-    QImage image(49, 49, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QColor(90, 40, 40));
-    p.setBrush(QColor(250, 250, 245));
-    p.drawRect(QRectF(12.5, 6.5, 26, 34));
-    p.setBrush(QColor(200, 40, 40));
-    p.drawRect(QRectF(8.5, 26.5, 22, 12));
-    return image;
+    return DrawWizardHeader([](QPainter& p) {
+        p.setPen(QColor(90, 40, 40));
+        p.setBrush(QColor(250, 250, 245));
+        p.drawRect(QRectF(12.5, 6.5, 26, 34));
+        p.setBrush(QColor(200, 40, 40));
+        p.drawRect(QRectF(8.5, 26.5, 22, 12));
+    });
 }
 
 QImage WatermarkBitmap()
 {
-    QImage image(164, 314, QImage::Format_RGB32);
-    QPainter p(&image);
-    QLinearGradient shade(0, 0, 0, 314);
-    shade.setColorAt(0, QColor(150, 30, 30));
-    shade.setColorAt(1, QColor(240, 190, 150));
-    p.fillRect(image.rect(), shade);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::white, 2));
-    for (int i = 0; i < 3; ++i) {
-        p.setBrush(QColor(250, 245 - 15 * i, 235 - 30 * i));
-        p.drawRect(QRectF(30 + 16 * i, 70 + 20 * i, 70, 92));
-    }
-    return image;
+    return DrawWizardWatermark(QColor(150, 30, 30), QColor(240, 190, 150), [](QPainter& p) {
+        for (int i = 0; i < 3; ++i) {
+            p.setBrush(QColor(250, 245 - 15 * i, 235 - 30 * i));
+            p.drawRect(QRectF(30 + 16 * i, 70 + 20 * i, 70, 92));
+        }
+    });
 }
 
 } // namespace
