@@ -7,6 +7,7 @@
 // the user-interface thread.
 
 #include "core/DBRecords.h"
+#include "platform/ui/Window.h"
 
 #include <QDialog>
 #include <QPointF>
@@ -97,7 +98,7 @@ private:
     std::vector<std::string> fields_; // name, root path, label, serial, target path
 };
 
-class CDBFolderMaintenance : public QDialog {
+class CDBFolderMaintenance : public QDialog, public MessageHandler {
 public:
     CDBFolderMaintenance(const std::string& catalogueFolder, CDBCommunicationLayer& layer, const std::string& registryKey,
                          QWidget* parent);
@@ -123,6 +124,9 @@ public:
 protected:
     void closeEvent(class QCloseEvent* event) override;
 
+    // The fill's end, posted by its worker with the tree it made.
+    LRESULT WindowProc(Message& message) override;
+
 private:
     static unsigned FillTreeThread(void* self);
     void TreeFilled(std::shared_ptr<DBMaintNode> top);
@@ -143,6 +147,7 @@ private:
     DBMaintSummary summary_;
     std::atomic<bool> closing_{false};
     unsigned fillThread_ = 0;
+    HWND self_ = nullptr; // made before the worker starts; the worker posts to it
     bool restart_ = false;
     bool refresh_ = false;
     QTreeWidget* tree_ = nullptr;

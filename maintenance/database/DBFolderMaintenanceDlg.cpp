@@ -15,7 +15,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
-#include <QMetaObject>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -26,6 +25,9 @@
 #include <vector>
 
 namespace {
+
+// Posted by the fill's worker with the tree it made.
+constexpr UINT kTreeFilled = WM_APP + 1;
 
 constexpr int kMinWidth = 780;
 constexpr int kMinHeight = 520;
@@ -290,6 +292,7 @@ CDBFolderMaintenance::CDBFolderMaintenance(const std::string& catalogueFolder, C
     connect(buttons_[3], &QPushButton::clicked, this, [this] { OnChangeLink(); });
     connect(buttons_[4], &QPushButton::clicked, this, [this] { OnOptimise(); });
     connect(close, &QPushButton::clicked, this, [this] { accept(); });
+    self_ = WindowHandle(this);
     RestartTreeFill();
 }
 
@@ -321,9 +324,17 @@ unsigned CDBFolderMaintenance::FillTreeThread(void* self)
     // The worker has its own handle: a CLocalDatabase serves one thread at a time.
     CLocalDatabase db(dialog->folder_, &dialog->layer_.GetProtocols());
     std::shared_ptr<DBMaintNode> top = FillMaintenanceTree(dialog->layer_, db, dialog->closing_);
-    // The dialog joins this thread before it goes. When it goes before the queued call is
-    // delivered, the call is dropped with the dialog and the tree is freed with it.
-    QMetaObject::invokeMethod(dialog, [dialog, top] { dialog->TreeFilled(top); }, Qt::QueuedConnection);
+    // The dialog joins this thread before it goes. When it goes before the message is
+    // delivered, the message is dropped with it and the tree is freed with the message.
+    PostMessage(dialog->self_, kTreeFilled, 0, std::make_unique<PayloadOf<std::shared_ptr<DBMaintNode>>>(top));
+    return 0;
+}
+
+LRESULT CDBFolderMaintenance::WindowProc(Message& message)
+{
+    if (message.message == kTreeFilled)
+        if (auto* top = message.PayloadAs<std::shared_ptr<DBMaintNode>>())
+            TreeFilled(*top);
     return 0;
 }
 
