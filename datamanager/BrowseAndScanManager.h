@@ -295,9 +295,10 @@ public:
                 RefCountPtr<CThreadStore::CQuitThread> quit);
     int ScanEntriesNow(const CBrowseParam& request, const CScanParam* options, HWND window,
                        RefCountPtr<CThreadStore::CQuitThread> quit);
-    // The catalogue's assets of those ids, scanned in the calling thread as ScanNow does; false
-    // when the catalogue could not name them (nothing is scanned then).
-    bool ScanAssetIds(const std::int64_t* ids, std::int32_t count, const CScanParam* options, HWND window);
+    // The catalogue's assets of those ids, scanned in the calling thread as ScanNow does, until
+    // quit is set; false when the catalogue could not name them (nothing is scanned then).
+    bool ScanAssetIds(const std::int64_t* ids, std::int32_t count, const CScanParam* options, HWND window,
+                      RefCountPtr<CThreadStore::CQuitThread> quit = {});
     // A folder's members (and with recursive its sub-folders') into destination, in the
     // calling thread. 1, or 0 when the quit object stopped the walk.
     int BrowseFolderNow(const std::string& path, const CBrowseParam& options, CDirRefTable& destination,

@@ -171,13 +171,13 @@ int CBrowseAndScanManager::ScanNow(const CScanParam* options, HWND window, const
 }
 
 bool CBrowseAndScanManager::ScanAssetIds(const std::int64_t* ids, std::int32_t count, const CScanParam* options,
-                                         HWND window)
+                                         HWND window, RefCountPtr<CThreadStore::CQuitThread> quit)
 {
     auto* access = dynamic_cast<CDBFSAccess*>(context_->GetDBFSAccess());
     CDirRefTable entries;
     if (!options || !access || !access->GetEntriesOfAssets(ids, count, &entries))
         return false;
-    ScanNow(options, window, entries, false, {});
+    ScanNow(options, window, entries, false, std::move(quit));
     return true;
 }
 

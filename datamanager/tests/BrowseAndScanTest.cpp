@@ -596,6 +596,12 @@ TEST_F(ScannerTest, AssetIdsAreScannedAsTheEntriesOfTheirPictures)
     EXPECT_FALSE(Manager().ScanAssetIds(allGone, 2, &options, nullptr));
     EXPECT_FALSE(Manager().ScanAssetIds(ids, 2, nullptr, nullptr));
     EXPECT_EQ(catalogue.Written().size(), 3u) << "nothing more was scanned";
+
+    // A quit set before the scan reaches its pictures stops it there.
+    RefCountPtr<CThreadStore::CQuitThread> quit(new CThreadStore::CQuitThread);
+    quit->SetQuit(1);
+    EXPECT_TRUE(Manager().ScanAssetIds(ids, 2, &options, nullptr, quit));
+    EXPECT_EQ(catalogue.Written().size(), 3u) << "a stopped scan writes nothing";
 }
 
 // A JPEG picture of 400 x 300 carrying a 160 x 120 EXIF thumbnail, decoded through the standard

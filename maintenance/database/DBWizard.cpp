@@ -54,6 +54,7 @@ void DBWizardState::RequestStop()
 {
     std::lock_guard<std::mutex> hold(lock_);
     stop_ = true;
+    stopObject_->SetQuit(1);
 }
 
 bool DBWizardState::StopRequested()

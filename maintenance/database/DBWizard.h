@@ -12,6 +12,7 @@
 // time.
 
 #include "core/DBRecords.h"
+#include "core/Observer.h"
 #include "platform/base/Types.h"
 
 #include <condition_variable>
@@ -75,9 +76,11 @@ struct DBWizardState {
     int WaitForRequest();
     int AsyncStatus();
 
-    // Set when the wizard closes: the worker stops at its next step.
+    // Set when the wizard closes: the worker stops at its next step, and work that takes a quit
+    // object (the rescan's batches) at its next item.
     void RequestStop();
     bool StopRequested();
+    RefCountPtr<CThreadStore::CQuitThread> StopObject() const { return stopObject_; }
 
 private:
     std::mutex lock_;
@@ -85,6 +88,7 @@ private:
     int asyncStatus_ = kDBWizardSuccess;
     bool pending_ = false;
     bool stop_ = false;
+    RefCountPtr<CThreadStore::CQuitThread> stopObject_{new CThreadStore::CQuitThread};
 };
 
 // The reminder's intervals ("BackupTimeInterval"): 0 one week .. 6 one year; any other never.

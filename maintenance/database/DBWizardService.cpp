@@ -415,7 +415,8 @@ public:
         if (!scanner)
             return 1059;
         const DataManager::CScanParam scan = RebuildScan(*context);
-        return scanner->ScanAssetIds(ids, count, &scan, nullptr) ? kDBWizardSuccess : 1059;
+        // Closing the wizard stops the batch at its next picture, not after all of it.
+        return scanner->ScanAssetIds(ids, count, &scan, nullptr, state_.StopObject()) ? kDBWizardSuccess : 1059;
     }
     PlugInManager* ScanPlugIns() override { return GetFolderModelPlugIns().GetManager(); }
     bool MakeAlbum(const std::string& listFile) override
