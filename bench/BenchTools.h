@@ -136,6 +136,27 @@ inline double Median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// The source picture folder/name of width x height, drawn once by ImageMagick's convert from
+// the generator's arguments (what follows "-size WxH") and kept for later runs; written under a
+// temporary name first, so that a run stopped half-way leaves no half picture behind.
+inline bool MakeSourceOnce(const std::filesystem::path& folder, const std::string& name, const std::string& convert,
+                           int width, int height, const std::vector<std::string>& generator, std::string* source)
+{
+    std::filesystem::create_directories(folder);
+    *source = (folder / name).string();
+    if (std::filesystem::exists(*source))
+        return true;
+    std::printf("making %s (once)\n", source->c_str());
+    const std::string made = *source + ".tmp" + std::filesystem::path(name).extension().string();
+    std::vector<std::string> command{convert, "-size", std::to_string(width) + "x" + std::to_string(height)};
+    command.insert(command.end(), generator.begin(), generator.end());
+    command.push_back(made);
+    if (!Run(command))
+        return false;
+    std::filesystem::rename(made, *source);
+    return true;
+}
+
 // count copies of source named photo-<i><extension> in folder, which is emptied first.
 inline std::vector<std::string> FreshCopies(const std::string& source, const std::filesystem::path& folder, int count)
 {

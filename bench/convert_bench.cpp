@@ -42,18 +42,10 @@ constexpr long kPictureKb = long{kWidth} * kHeight * 3 / 1024;
 
 bool MakeSource(const fs::path& folder, const std::string& convert, std::string* source)
 {
-    fs::create_directories(folder);
-    *source = (folder / "source.png").string();
-    if (fs::exists(*source))
-        return true;
-    std::printf("making %s (once)\n", source->c_str());
-    const std::string made = *source + ".tmp.png";
-    if (!benchtools::Run({convert, "-size", std::to_string(kWidth) + "x" + std::to_string(kHeight),
-                          "gradient:navy-orange", "-attenuate", "0.4", "+noise", "Gaussian", "-type", "TrueColor",
-                          "-depth", "8", made}))
-        return false;
-    fs::rename(made, *source);
-    return true;
+    return benchtools::MakeSourceOnce(
+        folder, "source.png", convert, kWidth, kHeight,
+        {"gradient:navy-orange", "-attenuate", "0.4", "+noise", "Gaussian", "-type", "TrueColor", "-depth", "8"},
+        source);
 }
 
 // Our side: the job's per-file routine over entries of the copies, JPEG at quality 90 beside them.

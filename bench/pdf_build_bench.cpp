@@ -43,17 +43,9 @@ constexpr long kPageKb = long{kWidth} * kHeight * 3 / 1024;
 
 bool MakeSource(const fs::path& folder, const std::string& convert, std::string* source)
 {
-    fs::create_directories(folder);
-    *source = (folder / "photo.jpg").string();
-    if (fs::exists(*source))
-        return true;
-    std::printf("making %s (once)\n", source->c_str());
-    const std::string made = *source + ".tmp.jpg";
-    if (!benchtools::Run({convert, "-size", std::to_string(kWidth) + "x" + std::to_string(kHeight), "plasma:",
-                          "-blur", "0x2", "-attenuate", "0.3", "+noise", "Gaussian", "-quality", "90", made}))
-        return false;
-    fs::rename(made, *source);
-    return true;
+    return benchtools::MakeSourceOnce(
+        folder, "photo.jpg", convert, kWidth, kHeight,
+        {"plasma:", "-blur", "0x2", "-attenuate", "0.3", "+noise", "Gaussian", "-quality", "90"}, source);
 }
 
 bool BuildOurs(PDFWizard& wizard, const std::vector<std::string>& files, const fs::path& output, long* peakKb)
