@@ -168,22 +168,6 @@ FirstFolderAsCurrent::~FirstFolderAsCurrent()
     }
 }
 
-Dib* TakeDecodedPage(Image& image)
-{
-    if (Dib* taken = image.TakePageDib(-1))
-        return taken;
-    HBITMAP bitmap = image.TakePageBitmap(-1);
-    if (!bitmap)
-        return nullptr;
-    auto* picture = new Dib;
-    if (!picture->FromBitmapShared(bitmap, true)) {
-        delete picture;
-        DeleteObject(bitmap);
-        return nullptr;
-    }
-    return picture;
-}
-
 Dib* DecodePageDeep(Image& image, int page, ProgressCallback progress, void* context)
 {
     if (image.SetCurrentPage(page) != 0)

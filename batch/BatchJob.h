@@ -98,11 +98,6 @@ private:
     bool moved_ = false;
 };
 
-// The decoded current page as a Dib of its own: the page's deep Dib when it has one, else its
-// bitmap taken over whole (a copy would hold the picture twice while the page still has it).
-// Null when the page has neither.
-Dib* TakeDecodedPage(Image& image);
-
 // The page decoded 64 bits deep as a Dib of its own, the page's pixels then freed; null when
 // it cannot be decoded (or the progress stopped it).
 Dib* DecodePageDeep(Image& image, int page, ProgressCallback progress, void* context);

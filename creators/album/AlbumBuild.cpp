@@ -130,23 +130,6 @@ struct DibFree {
 };
 using OwnedDib = std::unique_ptr<Dib, DibFree>;
 
-Dib* TakeDecodedPage(Image& image)
-{
-    if (Dib* taken = image.TakePageDib(-1))
-        return taken;
-    HBITMAP bitmap = image.TakePageBitmap(-1);
-    if (!bitmap)
-        return nullptr;
-    auto* picture = new Dib;
-    if (!picture->FromBitmap(bitmap)) {
-        delete picture;
-        DeleteObject(bitmap);
-        return nullptr;
-    }
-    DeleteObject(bitmap);
-    return picture;
-}
-
 // Decodes the page into the box (0x0 its own size), 24 bits per pixel; a TIFF page goes in
 // steps of 100 rows so that a large page never waits on one long call. The page's bitmap as a
 // DIB the caller owns; null when the decode failed.

@@ -1238,3 +1238,22 @@ void Image::GiveUpCore()
 {
     core_ = std::make_shared<ImageCore>(core_->GetManager(), nullptr, false);
 }
+
+Dib* TakeDecodedPage(Image& image)
+{
+    if (Dib* taken = image.TakePageDib(-1))
+        return taken;
+    HBITMAP bitmap = image.TakePageBitmap(-1);
+    if (!bitmap)
+        return nullptr;
+    auto* picture = new Dib;
+    if (picture->FromBitmapShared(bitmap, true))
+        return picture;
+    // A bitmap that is no DIB section is copied out, then let go.
+    const bool copied = picture->FromBitmap(bitmap);
+    DeleteObject(bitmap);
+    if (copied)
+        return picture;
+    delete picture;
+    return nullptr;
+}

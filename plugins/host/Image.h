@@ -346,3 +346,8 @@ public:
 private:
     std::shared_ptr<ImageCore> core_;
 };
+
+// The decoded current page as a Dib of its own: the page's deep Dib when it has one, else its
+// bitmap taken over whole (a copy would hold the picture twice while the page still has it), or
+// copied out when it is no DIB section. Null when the page has neither.
+Dib* TakeDecodedPage(Image& image);
