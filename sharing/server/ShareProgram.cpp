@@ -16,6 +16,7 @@ ShareProgram::~ShareProgram()
 
 void ShareProgram::ClearEvents()
 {
+    std::lock_guard<std::mutex> lock(eventsMutex_);
     for (NamedEvent* event : {&starting_, &running_, &stopping_}) {
         event->Reset();
         event->Close();
@@ -32,17 +33,20 @@ int ShareProgram::Fail(const std::string& reason)
 int ShareProgram::Run(const std::function<void(int port)>& onListening)
 {
     error_.clear();
-    // The running event exists while the program runs; one held by another process means a
-    // server is there already.
-    if (running_.Create(kShareRunningEvent, false) != ERROR_SUCCESS) {
-        running_.Close();
-        // The record belongs to the server that runs; this one leaves it alone.
-        error_ = "another Lumvex Share server is running";
-        return 1;
+    {
+        std::lock_guard<std::mutex> lock(eventsMutex_);
+        // The running event exists while the program runs; one held by another process means a
+        // server is there already.
+        if (running_.Create(kShareRunningEvent, false) != ERROR_SUCCESS) {
+            running_.Close();
+            // The record belongs to the server that runs; this one leaves it alone.
+            error_ = "another Lumvex Share server is running";
+            return 1;
+        }
+        starting_.Create(kShareStartingEvent, true);
+        stopping_.Create(kShareStoppingEvent, false);
+        starting_.Set();
     }
-    starting_.Create(kShareStartingEvent, true);
-    stopping_.Create(kShareStoppingEvent, false);
-    starting_.Set();
     const int port = server_.Open(portOverride_);
     if (port < 0) {
         ClearEvents();
@@ -56,8 +60,11 @@ int ShareProgram::Run(const std::function<void(int port)>& onListening)
         return Fail("the stop socket cannot be opened in the runtime folder");
     }
     RecordShareStartError(std::string());
-    running_.Set();
-    starting_.Reset();
+    {
+        std::lock_guard<std::mutex> lock(eventsMutex_);
+        running_.Set();
+        starting_.Reset();
+    }
     if (onListening)
         onListening(port);
     const bool served = server_.Run();
@@ -68,6 +75,7 @@ int ShareProgram::Run(const std::function<void(int port)>& onListening)
 
 void ShareProgram::RequestStop()
 {
+    std::lock_guard<std::mutex> lock(eventsMutex_);
     stopping_.Set();
     running_.Reset();
     server_.Stop();

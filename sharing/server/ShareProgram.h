@@ -14,6 +14,7 @@
 #include "sharing/ShareNames.h"
 #include "sharing/server/ShareServer.h"
 
+#include <mutex>
 #include <string>
 
 class ShareProgram {
@@ -34,6 +35,7 @@ private:
 
     ShareServer server_;
     int portOverride_;
+    std::mutex eventsMutex_; // a stop request may come from the stop socket's or a signal's thread
     NamedEvent starting_, running_, stopping_;
     StopListener stop_;
     std::string error_;
