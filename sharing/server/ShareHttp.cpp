@@ -6,7 +6,12 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <thread>
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -18,9 +23,58 @@ namespace sharehttp {
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
 
+using Clock = std::chrono::steady_clock;
+
+// The connections whose request has not come whole yet, each with the time by which it must: the
+// library closes a connection only after a while with nothing received, so a sender of a byte
+// now and then would hold its connection for ever; a sweeper shuts those that are late.
+struct Pending {
+    int fd = -1;
+    Clock::time_point deadline;
+    bool serving = false;
+};
+
 struct ServiceContext {
     Service::Handler handler;
     Headers commonHeaders;
+    std::chrono::seconds requestTime;
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool stopping = false;
+    std::map<const MHD_Connection*, Pending> connections;
+    std::thread sweeper;
+
+    // The connection waits for a request again (opened, or its last answer went out).
+    void Awaits(const MHD_Connection* connection)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (auto found = connections.find(connection); found != connections.end()) {
+            found->second.serving = false;
+            found->second.deadline = Clock::now() + requestTime;
+        }
+    }
+    void Serves(const MHD_Connection* connection)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (auto found = connections.find(connection); found != connections.end())
+            found->second.serving = true;
+    }
+    // Shuts the sockets of the late connections every second; the library then sees their end
+    // and closes them. The descriptors are used only under the lock, and a connection leaves the
+    // map (under the lock) before the library closes its descriptor.
+    void Sweep()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!changed.wait_for(lock, std::chrono::seconds(1), [this] { return stopping; })) {
+            const Clock::time_point now = Clock::now();
+            for (auto& [connection, pending] : connections)
+                if (!pending.serving && pending.deadline < now) {
+                    shutdown(pending.fd, SHUT_RDWR);
+                    pending.deadline = Clock::time_point::max();
+                }
+        }
+    }
 };
 
 namespace {
@@ -215,10 +269,25 @@ void* BeginExchange(void*, const char* uri, MHD_Connection* connection)
     return exchange;
 }
 
-void EndExchange(void*, MHD_Connection*, void** context, MHD_RequestTerminationCode)
+void EndExchange(void* cls, MHD_Connection* connection, void** context, MHD_RequestTerminationCode)
 {
     delete static_cast<Exchange*>(*context);
     *context = nullptr;
+    static_cast<ServiceContext*>(cls)->Awaits(connection);
+}
+
+void NoteConnection(void* cls, MHD_Connection* connection, void**, MHD_ConnectionNotificationCode code)
+{
+    auto* service = static_cast<ServiceContext*>(cls);
+    if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+        const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+        std::lock_guard<std::mutex> lock(service->mutex);
+        service->connections[connection] =
+            Pending{info ? info->connect_fd : -1, Clock::now() + service->requestTime, false};
+    } else {
+        std::lock_guard<std::mutex> lock(service->mutex);
+        service->connections.erase(connection);
+    }
 }
 
 MHD_Result Answer(void* cls, MHD_Connection* connection, const char*, const char* method, const char*,
@@ -254,7 +323,8 @@ MHD_Result Answer(void* cls, MHD_Connection* connection, const char*, const char
         *uploadSize = 0;
     }
     exchange->answered = true;
-    const auto* service = static_cast<const ServiceContext*>(cls);
+    auto* service = static_cast<ServiceContext*>(cls);
+    service->Serves(connection);
     Reply reply;
     service->handler(request, reply);
     return Send(connection, request, reply, service->commonHeaders);
@@ -343,23 +413,37 @@ bool Service::Start(const Limits& limits, Headers commonHeaders, Handler handler
         *error = "no address is bound";
         return false;
     }
-    context_ = std::make_unique<ServiceContext>(ServiceContext{std::move(handler), std::move(commonHeaders)});
+    context_ = std::make_unique<ServiceContext>();
+    context_->handler = std::move(handler);
+    context_->commonHeaders = std::move(commonHeaders);
+    context_->requestTime = std::chrono::seconds(limits.requestSeconds);
     const unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ITC;
-    daemon_ = MHD_start_daemon(flags, 0, nullptr, nullptr, &Answer, context_.get(), MHD_OPTION_LISTEN_SOCKET, socket_,
+    ServiceContext* context = context_.get();
+    daemon_ = MHD_start_daemon(flags, 0, nullptr, nullptr, &Answer, context, MHD_OPTION_LISTEN_SOCKET, socket_,
                                MHD_OPTION_THREAD_POOL_SIZE, std::max(1u, limits.threads), MHD_OPTION_CONNECTION_LIMIT,
                                limits.connections, MHD_OPTION_PER_IP_CONNECTION_LIMIT, limits.perAddress,
                                MHD_OPTION_CONNECTION_TIMEOUT, limits.idleSeconds, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
                                limits.connectionBytes, MHD_OPTION_URI_LOG_CALLBACK, &BeginExchange, nullptr,
-                               MHD_OPTION_NOTIFY_COMPLETED, &EndExchange, nullptr, MHD_OPTION_END);
+                               MHD_OPTION_NOTIFY_COMPLETED, &EndExchange, context, MHD_OPTION_NOTIFY_CONNECTION,
+                               &NoteConnection, context, MHD_OPTION_END);
     if (!daemon_) {
         *error = "the connections cannot be served";
         return false;
     }
+    context_->sweeper = std::thread([context] { context->Sweep(); });
     return true;
 }
 
 void Service::Stop()
 {
+    if (context_ && context_->sweeper.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(context_->mutex);
+            context_->stopping = true;
+        }
+        context_->changed.notify_all();
+        context_->sweeper.join();
+    }
     if (daemon_) {
         // Quiesced, the daemon hands the listening socket back to be closed here.
         const MHD_socket listening = MHD_quiesce_daemon(daemon_);

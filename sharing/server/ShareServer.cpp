@@ -156,7 +156,8 @@ bool ShareServer::Run()
     sharehttp::Limits limits;
     limits.threads =
         held->advanced.threadPoolSize ? static_cast<unsigned>(held->advanced.threadPoolSize) : kDefaultThreads;
-    limits.idleSeconds = static_cast<unsigned>(held->network.connectionTimeoutSec);
+    // The connection time-out bounds both a silent connection and a request that comes too slowly.
+    limits.idleSeconds = limits.requestSeconds = static_cast<unsigned>(held->network.connectionTimeoutSec);
     if (!http_.Start(
             limits, {{"Server", kServerName}, {"X-Content-Type-Options", "nosniff"}, {"X-Frame-Options", "SAMEORIGIN"}},
             [this](const Request& req, Reply& res) { Handle(req, res); }, &startError_))

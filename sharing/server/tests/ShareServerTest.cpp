@@ -553,6 +553,31 @@ TEST_F(ShareServerPages, SlowAndIdleConnectionsDoNotHoldVisitorsUp)
             close(fd);
 }
 
+// A request that comes a byte now and then is cut at the connection time-out, however often its
+// bytes come.
+TEST_F(ShareServerPages, ARequestThatComesTooSlowlyIsCutAtTheTimeOut)
+{
+    settings.network.connectionTimeoutSec = 2;
+    StartServer();
+    const int fd = OpenFrom(port, 4, "GET / HTTP/1.1\r\n");
+    ASSERT_GE(fd, 0);
+    const auto opened = std::chrono::steady_clock::now();
+    bool cut = false;
+    while (!cut && std::chrono::steady_clock::now() - opened < std::chrono::seconds(10)) {
+        // A byte, then a short wait for the server's end, which comes only with the cut.
+        send(fd, "X", 1, MSG_NOSIGNAL);
+        pollfd end{fd, POLLIN | POLLRDHUP, 0};
+        cut = poll(&end, 1, 300) == 1 && ClosedByPeer(fd);
+    }
+    const auto held = std::chrono::steady_clock::now() - opened;
+    close(fd);
+    EXPECT_TRUE(cut) << "the connection was still open after ten seconds";
+    EXPECT_GE(held, std::chrono::seconds(2)) << "cut before its time";
+    auto res = Get("/");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+}
+
 // A header that goes on and on is refused once it passes the limit, while it is still coming,
 // not after all of it was taken into memory.
 TEST_F(ShareServerPages, AnEndlessHeaderIsRefusedWhileItComes)
