@@ -20,12 +20,20 @@
 #include "printing/tests/FakePrinters.h"
 #include "testsupport/TempDir.h"
 
+#include "testsupport/Tools.h"
+#include "testsupport/XServer.h"
+
 #include <QApplication>
 #include <QDialog>
-#include <QTimer>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPrinter>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdlib>
+#include <dlfcn.h>
 
 namespace {
 
@@ -147,6 +155,58 @@ TEST(AppDialogs, TheCaptureRequestRunsTheScreenCaptureDialog)
     appparts::CaptureSettingsDialog([] { return static_cast<PlugInManager*>(nullptr); }).Run(request);
     EXPECT_EQ(title, QString::fromUtf8("螢幕擷取"));
     EXPECT_EQ(CaptureHiddenWindows(), request.windowsToHide);
+}
+
+// The capture library is no part of the program: the capture dialog's Start loads it from beside
+// the program the first time, and the capture then runs and tells the tray window when it is done.
+TEST(AppDialogs, TheFirstCaptureLoadsTheCaptureLibraryFromBesideTheProgram)
+{
+    uitest::TestApplication();
+    if (testsupport::Installed("readelf")) {
+        const testsupport::ToolAnswer needed = testsupport::RunToolAnswer({"readelf", "-d", LUMVEX7_PROGRAM});
+        ASSERT_EQ(needed.status, 0) << needed.output;
+        EXPECT_EQ(needed.output.find("libDesktopGrab"), std::string::npos) << "the program does not link it";
+    }
+    ASSERT_EQ(dlopen(LUMVEX_DESKTOPGRAB_LIBRARY, RTLD_NOW | RTLD_NOLOAD), nullptr) << "loaded before any capture";
+    const char* display = std::getenv("DISPLAY");
+    const std::string kept = display ? display : "";
+    unsetenv("DISPLAY"); // without a screen the capture ends at once
+    QObject tray;
+    int done = 0;
+    SetMessageProc(WindowHandle(&tray), [&done](Message& m) -> LRESULT {
+        done += m.message == 1801;
+        return 0;
+    });
+    CaptureSettingsRequest request;
+    request.trayWindow = WindowHandle(&tray);
+    request.editorPath = "/usr/bin/true";
+    std::vector<std::string> warnings;
+    SetMessageBoxHook([&warnings](QMessageBox& box) {
+        warnings.push_back(box.text().toStdString());
+        return IDOK;
+    });
+    bool started = false;
+    QTimer::singleShot(0, [&started] {
+        auto* dialog = dynamic_cast<CCaptureSettingsDlg*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->text() == QString::fromUtf8("開始(&S)")) {
+                started = true;
+                button->click();
+            }
+    });
+    appparts::CaptureSettingsDialog([] { return static_cast<PlugInManager*>(nullptr); }).Run(request);
+    SetMessageBoxHook({});
+    EXPECT_TRUE(started);
+    EXPECT_EQ(warnings, std::vector<std::string>{});
+    EXPECT_TRUE(uitest::RunUntil([&] { return done == 1; })) << "the capture ran and said so";
+    void* library = dlopen(LUMVEX_DESKTOPGRAB_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_NE(library, nullptr) << "loaded by the capture";
+    if (library)
+        dlclose(library);
+    if (!kept.empty())
+        setenv("DISPLAY", kept.c_str(), 1);
 }
 
 // The program's own description reaches the about box: its name, notice year, agreement link and
