@@ -204,7 +204,7 @@ TEST_F(SaveAs, ChangingTheTypeChangesTheExtensionAndDropsTheOptions)
 // and the question before replacing a file names the file that would be replaced.
 TEST_F(SaveAs, TheTypedNameAndTheTypeAgree)
 {
-    std::ofstream(dir_.file("notes.txt.jpg")) << "an older picture";
+    MustRun({"convert", "-size", "5x5", "xc:white", dir_.file("notes.txt.jpg")});
     const struct {
         const char* typed;
         const char* written;

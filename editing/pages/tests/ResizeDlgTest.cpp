@@ -198,8 +198,9 @@ TEST_F(ResizeDlgTest, ALongTypedNumberIsHeldToTheLimitInsteadOfWrappingRound)
         EXPECT_EQ(Text(IDC_RESIZE_MEGAPIXELS), c.megapixels) << c.typed;
         for (int field : {CResizeDlg::kPixelWidth, CResizeDlg::kPixelHeight, CResizeDlg::kPercentWidth,
                           CResizeDlg::kPercentHeight})
-            if (field != c.field)
+            if (field != c.field) {
                 EXPECT_NE(page.FieldText(field).front(), '-') << c.typed << " field " << field;
+            }
     }
 
     // The render is of the held size, not of a wrapped one raised to three pixels.
