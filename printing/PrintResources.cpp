@@ -106,6 +106,10 @@ const StringResource kStrings[] = {
     {IDS_CANNOT_CREATE, "無法建立: \"%s\" 檔案。路徑好像無效。"},
     {IDS_OUTPUT_ERROR, "圖檔目錄錯誤"},
     {IDS_WRITE_FAILED, "寫入檔案到磁片時出現一個錯誤。您的磁碟機可能已滿。"},
+    {IDS_JOB_NOT_DELIVERED, "列印作業沒有送達印表機。\n%s"},
+    {IDS_RAW_PRINTER,
+     "所選的印表機沒有安裝驅動程式，無法列印圖像。\n請為此印表機安裝驅動程式，或選擇另一個印表機後再試一次。"},
+    {IDS_NOTHING_TO_PRINT, "沒有可以列印的圖像。"},
     {IDS_EXTENSION_DIFFERS, "目前所選的圖檔目錄之檔名含有不同於目前所選的匯出格式所定義的副檔名\n\n您要改變副檔名嗎？"},
     // What the photo editor's caption fields insert.
     {35134, "<檔名>"},
