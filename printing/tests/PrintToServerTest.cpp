@@ -7,12 +7,15 @@
 #include "printing/PrintDlg.h"
 #include "printing/PrintEntries.h"
 #include "printing/PrintResources.h"
+#include "printing/PrinterPropertiesDlg.h"
 #include "printing/PrinterSettingsDlg.h"
 #include "printing/tests/PrivateCupsd.h"
 #include "printing/tests/RenderFixture.h"
 
+#include <QComboBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWidget>
@@ -79,13 +82,17 @@ protected:
     void AddEntry(const std::string& path) { entries_.Add(context_->GetEntry(path)); }
 
     // Once the dialog shows, runs then on it whenever it shows a finished layout (on the event
-    // loop, as a user would act) until then answers that it is done.
-    void WhenLaidOut(std::function<bool(CPrintDlg&)> then)
+    // loop, as a user would act) until then answers that it is done; other dialogs that show
+    // meanwhile go to other.
+    void WhenLaidOut(std::function<bool(CPrintDlg&)> then, std::function<void(QWidget*)> other = {})
     {
-        SetDialogShownHook([this, then](HWND handle) {
+        SetDialogShownHook([then, other](HWND handle) {
             auto* dialog = dynamic_cast<CPrintDlg*>(WidgetFromHandle(handle));
-            if (!dialog)
+            if (!dialog) {
+                if (other)
+                    other(WidgetFromHandle(handle));
                 return;
+            }
             auto* poll = new QTimer(dialog);
             QObject::connect(poll, &QTimer::timeout, dialog, [dialog, poll, then] {
                 if (dialog->isVisible() && dialog->Item(IDC_PRINT)->isEnabled() && then(*dialog))
@@ -144,6 +151,60 @@ TEST_F(PrintToServer, ThePrintButtonSendsThePagesOfEitherLayout)
         EXPECT_TRUE(answers.texts.empty()) << answers.texts.front();
         server_.reset();
     }
+}
+
+// The printer's Properties list what the queue's driver offers; what the user picks there (A4,
+// landscape, black only, both sides, 2 copies) reaches the server as the job's options, and the
+// page is laid out on the sheet chosen.
+TEST_F(PrintToServer, ThePropertiesOfferWhatTheQueueOffersAndTheChoicesReachIt)
+{
+    AddEntry(WriteJpeg("one.jpg", 120, 80));
+    ASSERT_TRUE(StartServer());
+    printtest::Answers answers;
+    std::vector<int> offered; // the item counts of paper, orientation, colour, sides, resolution
+    const auto choose = [](QWidget* properties, int id, const char* text) {
+        auto* list = qobject_cast<QComboBox*>(GetDlgItem(properties, id));
+        const int index = list ? list->findText(QString::fromUtf8(text)) : -1;
+        if (index >= 0)
+            list->setCurrentIndex(index);
+        return index >= 0;
+    };
+    const auto properties = [&](QWidget* window) {
+        auto* properties = dynamic_cast<CPrinterPropertiesDlg*>(window);
+        if (!properties)
+            return;
+        for (int id : {IDC_PROPERTY_PAPER, IDC_PROPERTY_ORIENTATION, IDC_PROPERTY_COLOUR, IDC_PROPERTY_TWO_SIDED,
+                       IDC_PROPERTY_RESOLUTION}) {
+            auto* list = qobject_cast<QComboBox*>(GetDlgItem(properties, id));
+            offered.push_back(list ? list->count() : 0);
+        }
+        EXPECT_TRUE(choose(properties, IDC_PROPERTY_PAPER, "A4"));
+        EXPECT_TRUE(choose(properties, IDC_PROPERTY_ORIENTATION, "橫向"));
+        EXPECT_TRUE(choose(properties, IDC_PROPERTY_COLOUR, "黑白"));
+        EXPECT_TRUE(choose(properties, IDC_PROPERTY_TWO_SIDED, "長邊翻頁"));
+        qobject_cast<QSpinBox*>(GetDlgItem(properties, IDC_PROPERTY_COPIES))->setValue(2);
+        qobject_cast<QPushButton*>(GetDlgItem(properties, IDOK))->click();
+    };
+    int layouts = 0;
+    WhenLaidOut(
+        [&](CPrintDlg& dialog) {
+            if (++layouts > 1)
+                return ClickPrint(dialog);
+            qobject_cast<QPushButton*>(dialog.PrinterSettings()->Item(IDC_PRINTER_PROPERTIES))->click();
+            return false; // the new sheet is laid out again
+        },
+        properties);
+    EXPECT_EQ(PrintDirEntries(request_, context_.get(), &entries_), 1);
+    EXPECT_EQ(offered, (std::vector<int>{2, 2, 2, 3, 2}));
+    const std::string info = CapturedInfo();
+    EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info << "the printer makes the copies";
+    EXPECT_NE(info.find("842 x 595 pts (A4)"), std::string::npos) << info;
+    const std::string options = printtest::CapturedOptions(captured_);
+    EXPECT_EQ(options.rfind("2\n", 0), 0u) << options;
+    for (const char* option : {"media=iso_a4_210x297mm", "orientation-requested=4", "print-color-mode=monochrome",
+                               "sides=two-sided-long-edge"})
+        EXPECT_NE(options.find(option), std::string::npos) << option << " in " << options;
+    EXPECT_TRUE(answers.texts.empty());
 }
 
 // A queue without a driver takes no pages of ours: the user is told so before anything is sent,
