@@ -28,10 +28,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
-#include <QPainter>
 #include <QPixmap>
-#include <QPageSize>
-#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -58,36 +55,6 @@ std::vector<std::unique_ptr<Image>> MemoryPictures(PlugInManager& manager, const
 }
 
 } // namespace
-
-int PrintPictures(QPrinter& printer, const std::vector<std::string>& entries)
-{
-    return PrintPictures(printer, entries, {});
-}
-
-int PrintPictures(QPrinter& printer, const std::vector<std::string>& entries, const std::vector<QImage>& prepared)
-{
-    QPainter painter;
-    int pages = 0;
-    const std::size_t count = prepared.empty() ? entries.size() : prepared.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        const QImage image = prepared.empty() ? QImage(QString::fromStdString(entries[i])) : prepared[i];
-        if (image.isNull())
-            continue;
-        if (pages == 0 && !painter.begin(&printer))
-            return 0;
-        if (pages > 0 && !printer.newPage())
-            break;
-        QRect page = painter.viewport();
-        QSize size = image.size().scaled(page.size(), Qt::KeepAspectRatio);
-        QRect target(page.x() + (page.width() - size.width()) / 2, page.y() + (page.height() - size.height()) / 2,
-                     size.width(), size.height());
-        painter.drawImage(target, image);
-        ++pages;
-    }
-    if (painter.isActive())
-        painter.end();
-    return pages;
-}
 
 AboutBoxSettings AboutBoxSettingsFor(const AboutBoxInfo& info)
 {

@@ -25,7 +25,6 @@
 #include <QTimer>
 #include <QImage>
 #include <QLabel>
-#include <QPrinter>
 
 namespace {
 
@@ -39,36 +38,6 @@ std::string SavePicture(const testsupport::TempDir& dir, const char* name, int w
 }
 
 } // namespace
-
-TEST(AppDialogs, EachReadablePicturePrintsOnAPageOfItsOwn)
-{
-    uitest::TestApplication();
-    testsupport::TempDir dir;
-    const std::vector<std::string> entries = {SavePicture(dir, "wide.png", 300, 100), dir.file("missing.png"),
-                                              SavePicture(dir, "tall.png", 50, 200)};
-    QPrinter printer;
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString(dir.file("out.pdf")));
-    EXPECT_EQ(PrintPictures(printer, entries), 2);
-    std::string pdf;
-    ASSERT_EQ(files::ReadWholeFile(dir.file("out.pdf"), &pdf), ERROR_SUCCESS);
-    EXPECT_EQ(pdf.rfind("%PDF", 0), 0u);
-
-    QPrinter nothing;
-    nothing.setOutputFormat(QPrinter::PdfFormat);
-    nothing.setOutputFileName(QString::fromStdString(dir.file("none.pdf")));
-    EXPECT_EQ(PrintPictures(nothing, {dir.file("missing.png")}), 0);
-    EXPECT_FALSE(files::Exists(dir.file("none.pdf"))) << "no empty document";
-
-    // Pictures held in memory print in place of the files, which are not read.
-    QPrinter prepared;
-    prepared.setOutputFormat(QPrinter::PdfFormat);
-    prepared.setOutputFileName(QString::fromStdString(dir.file("prepared.pdf")));
-    QImage edited(20, 10, QImage::Format_RGB32);
-    edited.fill(Qt::red);
-    EXPECT_EQ(PrintPictures(prepared, {dir.file("missing.png")}, {edited}), 1);
-    EXPECT_TRUE(files::Exists(dir.file("prepared.pdf")));
-}
 
 // The program's print commands reach the print dialog of printing with the request's title and
 // store.
