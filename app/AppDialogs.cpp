@@ -9,6 +9,7 @@
 #include "app/CommandLine.h"
 #include "app/LumvexApp.h"
 #include "app/TrayWnd.h"
+#include "datamanager/DataManagerContext.h"
 #include "dialogs/AboutBox.h"
 #include "model/DirEntry.h"
 #include "model/VirtualFolder.h"
@@ -89,9 +90,10 @@ void PrintDialogs::Print(PrintEntry entry, const PrintRequest& request, CDataMan
     PlugInManager* manager = plugIns_ ? plugIns_() : nullptr;
     if (!manager)
         return;
-    std::unique_ptr<CDataManagerContext> own;
+    // A context that answers no entries would leave the dialog with nothing to print.
+    std::unique_ptr<DataManager::CDataManagerContext> own;
     if (!context) {
-        own = std::make_unique<CDataManagerContext>("", "");
+        own = std::make_unique<DataManager::CDataManagerContext>("", "");
         context = own.get();
     }
     CDirRefTable entries;

@@ -6,11 +6,11 @@
 #include "acquire/CaptureSettingsDlg.h"
 #include "app/AppDialogs.h"
 #include "app/AppParts.h"
+#include "app/CommandLine.h"
 #include "app/TrayWnd.h"
 #include "core/ThreadLib.h"
 #include "dialogs/AboutBox.h"
 #include "model/testing/TestContext.h"
-#include "app/CommandLine.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/Paths.h"
 #include "platform/shell/Shell.h"
@@ -18,13 +18,19 @@
 #include "plugins/host/testing/TestPlugInManager.h"
 #include "printing/PrintDlg.h"
 #include "printing/tests/FakePrinters.h"
+#include "printing/tests/PrivateCupsd.h"
 #include "testsupport/TempDir.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QTimer>
 #include <QImage>
 #include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <filesystem>
 
 namespace {
 
@@ -72,8 +78,9 @@ TEST(AppDialogs, ThePrintCommandsRunThePrintDialogOnThePictures)
                   {SavePicture(dir, "a.png", 30, 20), SavePicture(dir, "b.png", 20, 30)});
     SetDialogShownHook({});
     EXPECT_EQ(title, "Lumvex - 列印");
-    // No decoder is loaded here: entries that give no picture are left out of the table.
-    EXPECT_EQ(pictures, 0u);
+    // Without a caller's context the entries come from one of the run's own: both pictures are
+    // in the dialog's table.
+    EXPECT_EQ(pictures, 2u);
     EXPECT_TRUE(hadPrinter);
     folderModel.reset();
     manager.reset();
@@ -95,6 +102,51 @@ TEST_F(AppFixture, ThePrintSwitchesReachTheApplicationsPrintDialogs)
     EXPECT_TRUE(printDialogsUsed[0].imageList);
     EXPECT_FALSE(printDialogsUsed[1].imageList);
     EXPECT_EQ(printDialogsUsed[1].entries, std::vector<std::string>{picture});
+}
+
+// "/p" shows the named pictures in the print dialog (their entries come from a context of the
+// run's own), and its 列印 button sends them to a private print server's queue.
+TEST_F(AppFixture, ThePrintSwitchShowsThePicturesAndThePrintButtonPrintsThem)
+{
+    if (printtest::PrivateCupsd::Program().empty() || QStandardPaths::findExecutable("pdfinfo").isEmpty())
+        GTEST_SKIP() << "cupsd (package cups) or pdfinfo (package poppler-utils) is missing";
+    testsupport::TempDir dir, spool;
+    const std::string captured = spool.file("captured");
+    printtest::PrivateCupsd server({{"Photo", false, true, true, captured}});
+    ASSERT_TRUE(server.Started());
+    ASSERT_TRUE(uitest::RunUntil([&] { return server.Answering(); }, 10000));
+    const std::string a = SavePicture(dir, "a.png", 30, 20), b = SavePicture(dir, "b.png", 20, 30);
+    realPrintDialogs = true;
+    Start();
+    std::string pages = "(no dialog)";
+    SetDialogShownHook([&](HWND handle) {
+        auto* dialog = dynamic_cast<CPrintDlg*>(WidgetFromHandle(handle));
+        if (!dialog)
+            return;
+        auto* poll = new QTimer(dialog);
+        auto* giveUp = new QTimer(dialog);
+        QObject::connect(poll, &QTimer::timeout, dialog, [&, dialog, poll] {
+            pages = GetDlgItemText(dialog, IDC_PRINT_PAGE_TEXT);
+            if (dialog->isVisible() && dialog->Item(IDC_PRINT)->isEnabled()) {
+                poll->stop();
+                qobject_cast<QPushButton*>(dialog->Item(IDC_PRINT))->click();
+            }
+        });
+        QObject::connect(giveUp, &QTimer::timeout, dialog, [dialog] { dialog->OnCancel(); });
+        poll->start(10);
+        giveUp->setSingleShot(true);
+        giveUp->start(20000); // a dialog with nothing to print ends the case rather than hangs it
+    });
+    CommandLine parser;
+    EXPECT_EQ(parser.RunText(*app, "/p " + a + " " + b), 0);
+    SetDialogShownHook({});
+    EXPECT_EQ(pages, "頁 1 之 2");
+    ASSERT_TRUE(uitest::RunUntil([&] { return std::filesystem::exists(captured); }, 20000));
+    QProcess info;
+    info.start("pdfinfo", {QString::fromStdString(captured)});
+    info.waitForFinished(20000);
+    EXPECT_NE(info.readAllStandardOutput().toStdString().find("Pages:           2"), std::string::npos);
+    EXPECT_TRUE(messageBoxes.empty()) << messageBoxes.front();
 }
 
 // The program's capture command reaches acquire's dialog, which takes the request's frames and

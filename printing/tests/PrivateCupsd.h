@@ -83,6 +83,10 @@ public:
             ::kill(pid_, SIGTERM);
             ::waitpid(pid_, nullptr, 0);
         }
+        if (!socketFolder_.empty()) {
+            ::unlink((socketFolder_ + "/cups.sock").c_str());
+            ::rmdir(socketFolder_.c_str());
+        }
         if (pid_ != -1) {
             if (hadServer_)
                 ::setenv("CUPS_SERVER", oldServer_.c_str(), 1);
@@ -95,7 +99,10 @@ public:
     PrivateCupsd& operator=(const PrivateCupsd&) = delete;
 
     bool Started() const { return pid_ > 0; }
-    std::string Socket() const { return root_.file("cups.sock"); }
+    std::string Socket() const
+    {
+        return socketFolder_.empty() ? root_.file("cups.sock") : socketFolder_ + "/cups.sock";
+    }
 
     // Whether the server answers on its socket (it takes a moment to start).
     bool Answering() const
@@ -120,6 +127,14 @@ private:
     bool Write(const std::vector<Queue>& queues, const std::string& config)
     {
         const std::string r = root_.path();
+        // A socket's path has room for about a hundred bytes: a case run inside another's
+        // folders puts its socket in a short private folder of its own.
+        if (Socket().size() >= sizeof(sockaddr_un::sun_path) - 1) {
+            char folder[] = "/tmp/lumvex-cups-XXXXXX";
+            if (!::mkdtemp(folder))
+                return false;
+            socketFolder_ = folder;
+        }
         for (const char* folder : {"ppd", "spool", "cache", "state", "tmp", "log"})
             ::mkdir((r + "/" + folder).c_str(), 0700);
         std::ofstream(r + "/cupsd.conf") << "Listen " << Socket() << "\nLogLevel warn\nBrowsing No\n"
@@ -196,6 +211,7 @@ private:
         "*DefaultFont: Courier\n*Font Courier: Standard \"(002.004S)\" Standard ROM\n";
 
     testsupport::TempDir root_;
+    std::string socketFolder_; // where the socket is when root_ is too deep for one
     pid_t pid_ = -1;
     bool hadServer_ = false;
     std::string oldServer_;
