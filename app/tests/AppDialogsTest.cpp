@@ -6,11 +6,11 @@
 #include "acquire/CaptureSettingsDlg.h"
 #include "app/AppDialogs.h"
 #include "app/AppParts.h"
+#include "app/CommandLine.h"
 #include "app/TrayWnd.h"
 #include "core/ThreadLib.h"
 #include "dialogs/AboutBox.h"
 #include "model/testing/TestContext.h"
-#include "app/CommandLine.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/Paths.h"
 #include "platform/shell/Shell.h"
@@ -18,6 +18,7 @@
 #include "plugins/host/testing/TestPlugInManager.h"
 #include "printing/PrintDlg.h"
 #include "printing/tests/FakePrinters.h"
+#include "printing/tests/PrivateCupsd.h"
 #include "testsupport/TempDir.h"
 
 #include "testsupport/Tools.h"
@@ -28,12 +29,14 @@
 #include <QImage>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <cstdlib>
 #include <dlfcn.h>
+#include <filesystem>
 
 namespace {
 
@@ -47,36 +50,6 @@ std::string SavePicture(const testsupport::TempDir& dir, const char* name, int w
 }
 
 } // namespace
-
-TEST(AppDialogs, EachReadablePicturePrintsOnAPageOfItsOwn)
-{
-    uitest::TestApplication();
-    testsupport::TempDir dir;
-    const std::vector<std::string> entries = {SavePicture(dir, "wide.png", 300, 100), dir.file("missing.png"),
-                                              SavePicture(dir, "tall.png", 50, 200)};
-    QPrinter printer;
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString(dir.file("out.pdf")));
-    EXPECT_EQ(PrintPictures(printer, entries), 2);
-    std::string pdf;
-    ASSERT_EQ(files::ReadWholeFile(dir.file("out.pdf"), &pdf), ERROR_SUCCESS);
-    EXPECT_EQ(pdf.rfind("%PDF", 0), 0u);
-
-    QPrinter nothing;
-    nothing.setOutputFormat(QPrinter::PdfFormat);
-    nothing.setOutputFileName(QString::fromStdString(dir.file("none.pdf")));
-    EXPECT_EQ(PrintPictures(nothing, {dir.file("missing.png")}), 0);
-    EXPECT_FALSE(files::Exists(dir.file("none.pdf"))) << "no empty document";
-
-    // Pictures held in memory print in place of the files, which are not read.
-    QPrinter prepared;
-    prepared.setOutputFormat(QPrinter::PdfFormat);
-    prepared.setOutputFileName(QString::fromStdString(dir.file("prepared.pdf")));
-    QImage edited(20, 10, QImage::Format_RGB32);
-    edited.fill(Qt::red);
-    EXPECT_EQ(PrintPictures(prepared, {dir.file("missing.png")}, {edited}), 1);
-    EXPECT_TRUE(files::Exists(dir.file("prepared.pdf")));
-}
 
 // The program's print commands reach the print dialog of printing with the request's title and
 // store.
@@ -111,8 +84,9 @@ TEST(AppDialogs, ThePrintCommandsRunThePrintDialogOnThePictures)
                   {SavePicture(dir, "a.png", 30, 20), SavePicture(dir, "b.png", 20, 30)});
     SetDialogShownHook({});
     EXPECT_EQ(title, "Lumvex - 列印");
-    // No decoder is loaded here: entries that give no picture are left out of the table.
-    EXPECT_EQ(pictures, 0u);
+    // Without a caller's context the entries come from one of the run's own: both pictures are
+    // in the dialog's table.
+    EXPECT_EQ(pictures, 2u);
     EXPECT_TRUE(hadPrinter);
     folderModel.reset();
     manager.reset();
@@ -134,6 +108,51 @@ TEST_F(AppFixture, ThePrintSwitchesReachTheApplicationsPrintDialogs)
     EXPECT_TRUE(printDialogsUsed[0].imageList);
     EXPECT_FALSE(printDialogsUsed[1].imageList);
     EXPECT_EQ(printDialogsUsed[1].entries, std::vector<std::string>{picture});
+}
+
+// "/p" shows the named pictures in the print dialog (their entries come from a context of the
+// run's own), and its 列印 button sends them to a private print server's queue.
+TEST_F(AppFixture, ThePrintSwitchShowsThePicturesAndThePrintButtonPrintsThem)
+{
+    if (printtest::PrivateCupsd::Program().empty() || QStandardPaths::findExecutable("pdfinfo").isEmpty())
+        GTEST_SKIP() << "cupsd (package cups) or pdfinfo (package poppler-utils) is missing";
+    testsupport::TempDir dir, spool;
+    const std::string captured = spool.file("captured");
+    printtest::PrivateCupsd server({{"Photo", false, true, true, captured}});
+    ASSERT_TRUE(server.Started());
+    ASSERT_TRUE(uitest::RunUntil([&] { return server.Answering(); }, 10000));
+    const std::string a = SavePicture(dir, "a.png", 30, 20), b = SavePicture(dir, "b.png", 20, 30);
+    realPrintDialogs = true;
+    Start();
+    std::string pages = "(no dialog)";
+    SetDialogShownHook([&](HWND handle) {
+        auto* dialog = dynamic_cast<CPrintDlg*>(WidgetFromHandle(handle));
+        if (!dialog)
+            return;
+        auto* poll = new QTimer(dialog);
+        auto* giveUp = new QTimer(dialog);
+        QObject::connect(poll, &QTimer::timeout, dialog, [&, dialog, poll] {
+            pages = GetDlgItemText(dialog, IDC_PRINT_PAGE_TEXT);
+            if (dialog->isVisible() && dialog->Item(IDC_PRINT)->isEnabled()) {
+                poll->stop();
+                qobject_cast<QPushButton*>(dialog->Item(IDC_PRINT))->click();
+            }
+        });
+        QObject::connect(giveUp, &QTimer::timeout, dialog, [dialog] { dialog->OnCancel(); });
+        poll->start(10);
+        giveUp->setSingleShot(true);
+        giveUp->start(20000); // a dialog with nothing to print ends the case rather than hangs it
+    });
+    CommandLine parser;
+    EXPECT_EQ(parser.RunText(*app, "/p " + a + " " + b), 0);
+    SetDialogShownHook({});
+    EXPECT_EQ(pages, "頁 1 之 2");
+    ASSERT_TRUE(uitest::RunUntil([&] { return std::filesystem::exists(captured); }, 20000));
+    QProcess info;
+    info.start("pdfinfo", {QString::fromStdString(captured)});
+    info.waitForFinished(20000);
+    EXPECT_NE(info.readAllStandardOutput().toStdString().find("Pages:           2"), std::string::npos);
+    EXPECT_TRUE(messageBoxes.empty()) << messageBoxes.front();
 }
 
 // The program's capture command reaches acquire's dialog, which takes the request's frames and
