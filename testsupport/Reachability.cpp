@@ -346,7 +346,7 @@ std::vector<std::string> ShortcutClashes(QWidget& window)
 // ---- EffectWatch ----
 
 EffectWatch::EffectWatch(CommandFrame& frame, std::vector<std::string> folders, std::function<std::string()> state)
-    : frame_(frame), folders_(std::move(folders)), state_(std::move(state))
+    : frame_(&frame), folders_(std::move(folders)), state_(std::move(state))
 {
     qApp->installEventFilter(this);
     SetMessageBoxHook([this](QMessageBox& box) {
@@ -366,7 +366,7 @@ bool EffectWatch::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::Show || !watched->isWidgetType())
         return false;
     auto* window = static_cast<QWidget*>(watched);
-    if (!window->isWindow() || window == &frame_ || qobject_cast<QMenu*>(window) ||
+    if (!window->isWindow() || window == frame_.data() || qobject_cast<QMenu*>(window) ||
         (window->windowFlags() & Qt::WindowType_Mask) == Qt::ToolTip ||
         (window->windowFlags() & Qt::WindowType_Mask) == Qt::Popup)
         return false;
@@ -387,27 +387,30 @@ bool EffectWatch::eventFilter(QObject* watched, QEvent* event)
 
 std::string EffectWatch::Snapshot() const
 {
+    if (!frame_)
+        return "closed the frame";
+    CommandFrame& frame = *frame_;
     std::ostringstream out;
-    out << "title " << Text(frame_.windowTitle()) << "\n";
-    out << "state " << int(frame_.windowState()) << " visible " << frame_.isVisible() << "\n";
-    if (QWidget* bar = frame_.menuWidget())
+    out << "title " << Text(frame.windowTitle()) << "\n";
+    out << "state " << int(frame.windowState()) << " visible " << frame.isVisible() << "\n";
+    if (QWidget* bar = frame.menuWidget())
         out << "menu bar " << bar->isVisible() << "\n";
-    if (QStatusBar* status = frame_.findChild<QStatusBar*>()) {
+    if (QStatusBar* status = frame.findChild<QStatusBar*>()) {
         out << "status bar " << status->isVisible() << " " << Text(status->currentMessage()) << "\n";
         for (QLabel* label : status->findChildren<QLabel*>())
             out << "status pane " << Text(label->text()) << "\n";
     }
-    for (QToolBar* bar : frame_.findChildren<QToolBar*>())
+    for (QToolBar* bar : frame.findChildren<QToolBar*>())
         out << "tool bar " << Text(bar->objectName()) << " " << bar->isVisible() << "\n";
-    for (QDockWidget* dock : frame_.findChildren<QDockWidget*>())
+    for (QDockWidget* dock : frame.findChildren<QDockWidget*>())
         out << "pane " << Text(dock->objectName()) << " " << dock->isVisible() << dock->isFloating() << "\n";
     std::map<UINT, std::string> commands;
-    for (QAction* action : frame_.findChildren<QAction*>()) {
+    for (QAction* action : frame.findChildren<QAction*>()) {
         UINT id = 0;
         if (!CommandOf(action, id) || commands.count(id))
             continue;
         CmdUI ui(id);
-        frame_.RouteUpdate(ui);
+        frame.RouteUpdate(ui);
         commands[id] = std::to_string(ui.IsEnabled()) + " " + std::to_string(ui.Check().value_or(-1)) + " " +
                        ui.Text().value_or("");
     }
@@ -461,10 +464,12 @@ std::string EffectWatch::Run(const std::function<void()>& act)
 
 std::string EffectWatch::Trigger(QAction& action)
 {
+    if (!frame_)
+        return "closed the frame";
     UINT id = 0;
     if (CommandOf(&action, id)) {
         CmdUI ui(id);
-        frame_.RouteUpdate(ui);
+        frame_->RouteUpdate(ui);
         if (!ui.IsEnabled())
             return "disabled";
         action.setEnabled(true);
@@ -477,13 +482,13 @@ std::string EffectWatch::Press(const QKeySequence& key, QWidget* target)
     return Run([this, &key, target] {
         if (!target) {
             // Shortcuts of a window take keys only while it is the active one.
-            frame_.activateWindow();
+            frame_->activateWindow();
             QElapsedTimer clock;
             clock.start();
-            while (QApplication::activeWindow() != &frame_ && clock.elapsed() < 2000)
+            while (frame_ && QApplication::activeWindow() != frame_ && clock.elapsed() < 2000)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             QWidget* focus = QApplication::focusWidget();
-            QTest::keySequence(focus ? focus : &frame_, key);
+            QTest::keySequence(focus ? focus : frame_.data(), key);
             return;
         }
         for (int i = 0; i < key.count(); ++i) {
@@ -493,8 +498,11 @@ std::string EffectWatch::Press(const QKeySequence& key, QWidget* target)
             QString text;
             if (code >= 0x20 && code < 0x7F && !(modifiers & (Qt::ControlModifier | Qt::AltModifier)))
                 text = (modifiers & Qt::ShiftModifier) ? QString(QChar(code)) : QString(QChar(code)).toLower();
+            QPointer<QWidget> guard(target);
             QKeyEvent press(QEvent::KeyPress, code, modifiers, text);
             QApplication::sendEvent(target, &press);
+            if (!guard)
+                return; // the key closed the window
             QKeyEvent release(QEvent::KeyRelease, code, modifiers, text);
             QApplication::sendEvent(target, &release);
         }

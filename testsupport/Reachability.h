@@ -116,7 +116,7 @@ public:
 
     // Runs the action as a click on it does, after its update handler: "" when the command
     // changed nothing that can be seen, else what it did ("window QDialog 選項", "message ...",
-    // "changed title", ...); "disabled" when the update handler greyed it.
+    // "changed title", "closed the frame", ...); "disabled" when the update handler greyed it.
     std::string Trigger(QAction& action);
     // Presses the key in the frame: through the window system, as a user does, to the focused
     // window; or, for a frame that translates its own accelerators, to the target window.
@@ -130,7 +130,7 @@ protected:
 private:
     std::string Run(const std::function<void()>& act);
 
-    CommandFrame& frame_;
+    QPointer<CommandFrame> frame_;
     std::vector<std::string> folders_;
     std::function<std::string()> state_;
     std::vector<std::string> seen_;
