@@ -127,16 +127,17 @@ void ProductInventory::Entries(std::vector<InventoryEntry>& out) const
 void ProductInventory::CompleteUpdate()
 {
     RegKey temp;
-    const bool opened = (temp.OpenReadKey(HKEY_LOCAL_MACHINE, kTempKey) == ERROR_SUCCESS) |
-                        (temp.OpenFallbackReadKey(HKEY_CURRENT_USER, kTempKey) == ERROR_SUCCESS);
-    if (!opened)
+    // Both keys are opened: the fallback is read wherever the first lacks a value.
+    const bool machine = temp.OpenReadKey(HKEY_LOCAL_MACHINE, kTempKey) == ERROR_SUCCESS;
+    const bool user = temp.OpenFallbackReadKey(HKEY_CURRENT_USER, kTempKey) == ERROR_SUCCESS;
+    if (!machine && !user)
         return;
     if (ReadText(temp, "Done") == "1") {
         DeleteInBothHives(kInventoryKey);
         RegKey inventory;
-        const bool writable = (inventory.CreateWriteKey(HKEY_LOCAL_MACHINE, kInventoryKey) == ERROR_SUCCESS) |
-                              (inventory.CreateFallbackWriteKey(HKEY_CURRENT_USER, kInventoryKey) == ERROR_SUCCESS);
-        if (writable)
+        const bool machineWritable = inventory.CreateWriteKey(HKEY_LOCAL_MACHINE, kInventoryKey) == ERROR_SUCCESS;
+        const bool userWritable = inventory.CreateFallbackWriteKey(HKEY_CURRENT_USER, kInventoryKey) == ERROR_SUCCESS;
+        if (machineWritable || userWritable)
             CopyTree(temp, inventory, kTempKey, kInventoryKey, 0);
     }
     temp.Close();

@@ -290,7 +290,7 @@ bool XSession::WindowRects(WindowId window, ScreenRect* frame, ScreenRect* clien
     const std::vector<std::uint32_t> extents = s_->Cardinals(window, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL);
     if (extents.size() == 4) {
         // left, right, top, bottom; a window manager's wild answer is not trusted past the screen.
-        const auto bounded = [this](std::uint32_t v) { return static_cast<int>(std::min<std::uint32_t>(v, 4096)); };
+        const auto bounded = [](std::uint32_t v) { return static_cast<int>(std::min<std::uint32_t>(v, 4096)); };
         frame->left -= bounded(extents[0]);
         frame->right += bounded(extents[1]);
         frame->top -= bounded(extents[2]);

@@ -253,10 +253,11 @@ void CTemplateComposerView::AddImageCommands()
         ui.SetCheck(first && ShrinkValue(*first) ? 1 : 0);
     });
     for (const auto& [id, degrees] : {std::pair<UINT, int>{ID_TC_ROTATE_CW, 90}, {ID_TC_ROTATE_CCW, -90}}) {
-        onPage(id, [degrees](CPage& page) {
+        // Copied by name: Clang 14 cannot capture a structured binding.
+        onPage(id, [turn = degrees](CPage& page) {
             ForSelected(page, HasImageFile, [&](CTool& tool) {
                 CImageSignature* signature = ToolSignature(tool);
-                signature->SetRotateValue(signature->GetRotateValue() + degrees);
+                signature->SetRotateValue(signature->GetRotateValue() + turn);
             });
         });
         enableWhen(id, HasImageFile);
