@@ -72,13 +72,13 @@ private:
         if (in < 0)
             return ErrorFromErrno(errno);
         AtomicFileWriter out(to);
+        out.TakeAttributesFrom(from);
         LONG rc = out.Open();
         if (rc == ERROR_SUCCESS)
             rc = CopyBytes(in, out);
         close(in);
         if (rc != ERROR_SUCCESS)
             return rc;
-        fchmod(out.Descriptor(), st.st_mode & 07777);
         const struct timespec times[2] = {st.st_atim, st.st_mtim};
         futimens(out.Descriptor(), times);
         // A new file waits for the batch's sync, its writing started now; a replaced file's

@@ -82,7 +82,8 @@ struct TransferOptions {
 };
 
 // Copies a file, a symbolic link (as a link) or a folder with everything in it. Copied
-// files keep their permissions and modification times. ERROR_FILE_EXISTS when a file
+// files keep their permissions, owner and group where permitted, user extended attributes,
+// access control lists and modification times. ERROR_FILE_EXISTS when a file
 // exists at the destination and overwrite is off; ERROR_CANCELLED when cancelled.
 LONG CopyPath(const std::string& from, const std::string& to, const TransferOptions& options = {});
 
