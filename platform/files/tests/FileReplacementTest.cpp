@@ -130,6 +130,48 @@ TEST(FileReplacement, AFolderRewrittenAgainLosesOnlyItsOwnStaleTemporaries)
     EXPECT_EQ(Read(dir.file("new.txt")), "new");
 }
 
+// A copy puts a file at a name in a folder: a link there may lead into that folder, never out.
+TEST(FileReplacement, ACopyNeverFollowsALinkOutOfTheFolderItWritesInto)
+{
+    testsupport::TempDir dir;
+    const std::string folder = dir.file("pictures");
+    const std::string outside = dir.file("elsewhere");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(outside.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((folder + "/album").c_str(), 0755), 0);
+    Write(dir.file("source.jpg"), "copied");
+    Write(outside + "/kept.jpg", "not to be touched");
+    Write(folder + "/album/real.jpg", "old picture");
+    ASSERT_EQ(chmod((outside + "/kept.jpg").c_str(), 0600), 0);
+
+    struct Case {
+        const char* name;
+        const char* leadsTo;
+        const char* written; // the file that must hold the copy
+    };
+    const Case cases[] = {
+        {"inside.jpg", "album/real.jpg", "album/real.jpg"},
+        {"outside.jpg", "../elsewhere/kept.jpg", "outside.jpg"},
+        {"absolute.jpg", nullptr, "absolute.jpg"}, // the same outside file by its full path
+        {"dangling.jpg", "nothing-here.jpg", "dangling.jpg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string link = folder + "/" + c.name;
+        const std::string to = c.leadsTo ? c.leadsTo : outside + "/kept.jpg";
+        ASSERT_EQ(symlink(to.c_str(), link.c_str()), 0);
+        files::TransferOptions options;
+        options.overwrite = true;
+        ASSERT_EQ(files::CopyPath(dir.file("source.jpg"), link, options), ERROR_SUCCESS);
+        EXPECT_EQ(Read(folder + "/" + c.written), "copied");
+        EXPECT_EQ(files::IsSymlink(link), std::string(c.written) != c.name) << "a link into the folder stays";
+    }
+    EXPECT_EQ(Read(outside + "/kept.jpg"), "not to be touched");
+    struct stat st;
+    ASSERT_EQ(stat((outside + "/kept.jpg").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
 // The new file takes the old one's mode and list, no more: while it is written it is not open to
 // anyone the old file was closed to, and a list its folder would give new files does not stick.
 TEST(FileReplacement, TheNewFileIsNeverMoreOpenThanTheOldOne)
