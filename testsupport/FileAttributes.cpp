@@ -17,7 +17,7 @@ namespace {
 
 constexpr char kAttribute[] = "user.lumvex.kept";
 
-}  // namespace
+} // namespace
 
 gid_t SpareGroup()
 {
@@ -60,7 +60,8 @@ std::string DescribeAttributes(const std::string& path)
     std::string text = head;
     char value[256] = {};
     const ssize_t size = getxattr(path.c_str(), kAttribute, value, sizeof value - 1);
-    text += std::string(" ") + kAttribute + "=" + (size >= 0 ? std::string(value, static_cast<std::size_t>(size)) : "-");
+    text +=
+        std::string(" ") + kAttribute + "=" + (size >= 0 ? std::string(value, static_cast<std::size_t>(size)) : "-");
     // The list as getfacl reads it, entries joined with ','.
     const ToolAnswer acl = RunToolAnswer({"getfacl", "--omit-header", "--absolute-names", "--numeric", path});
     std::string entries;
@@ -76,4 +77,4 @@ std::string DescribeAttributes(const std::string& path)
     return text + " acl=" + (acl.status == 0 ? entries : "?");
 }
 
-}  // namespace testsupport
+} // namespace testsupport

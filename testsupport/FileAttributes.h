@@ -22,4 +22,4 @@ std::string DressAsSharedPicture(const std::string& path);
 // path leads to.
 std::string DescribeAttributes(const std::string& path);
 
-}  // namespace testsupport
+} // namespace testsupport

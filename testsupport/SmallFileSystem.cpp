@@ -72,8 +72,8 @@ std::string ReadAnswer(int fd, pid_t child)
     std::string answer;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                                std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd ready{fd, POLLIN, 0};
         if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) == 0) {
             kill(child, SIGKILL);
@@ -89,7 +89,7 @@ std::string ReadAnswer(int fd, pid_t child)
     }
 }
 
-}  // namespace
+} // namespace
 
 bool SmallFileSystem::Fill()
 {
@@ -157,4 +157,4 @@ SmallFileSystemRun RunOnSmallFileSystem(const std::string& folder, std::size_t b
     return run;
 }
 
-}  // namespace testsupport
+} // namespace testsupport

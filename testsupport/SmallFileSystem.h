@@ -38,4 +38,4 @@ struct SmallFileSystemRun {
 SmallFileSystemRun RunOnSmallFileSystem(const std::string& folder, std::size_t bytes,
                                         const std::function<std::string(SmallFileSystem&)>& work);
 
-}  // namespace testsupport
+} // namespace testsupport

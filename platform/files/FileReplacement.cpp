@@ -233,7 +233,7 @@ LONG Swap(const std::string& temporary, const std::string& target, const Replace
     return rc;
 }
 
-}  // namespace
+} // namespace
 
 std::string RewriteTarget(const std::string& path, LinkRule rule)
 {
@@ -328,8 +328,8 @@ void RemoveStaleTemporaries(const std::string& folder)
             continue;
         // A backup that is the old file's last name (its swap was cut short after the rename)
         // is the only copy of that version left: it stays.
-        const bool backup = name.size() >= kBackupSuffix.size() &&
-                            name.substr(name.size() - kBackupSuffix.size()) == kBackupSuffix;
+        const bool backup =
+            name.size() >= kBackupSuffix.size() && name.substr(name.size() - kBackupSuffix.size()) == kBackupSuffix;
         if (backup && st.st_nlink < 2)
             continue;
         unlinkat(fd, entry->d_name, 0);
@@ -429,4 +429,4 @@ void FileReplacement::Abort()
     }
 }
 
-}  // namespace files
+} // namespace files

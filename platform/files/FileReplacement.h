@@ -116,4 +116,4 @@ private:
     int fd_ = -1;
 };
 
-}  // namespace files
+} // namespace files

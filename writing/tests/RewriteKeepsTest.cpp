@@ -239,8 +239,8 @@ TEST_P(RewriteKeeps, OnAFullOrReadOnlyDiscThePictureStaysWholeAndTheRoadSaysItFa
         SCOPED_TRACE(full ? "full" : "read-only");
         if (full && !c.road->needsSpace)
             continue;
-        const testsupport::SmallFileSystemRun run = testsupport::RunOnSmallFileSystem(
-            small, 1 << 20, [&](testsupport::SmallFileSystem& disc) -> std::string {
+        const testsupport::SmallFileSystemRun run =
+            testsupport::RunOnSmallFileSystem(small, 1 << 20, [&](testsupport::SmallFileSystem& disc) -> std::string {
                 const std::string picture = disc.Path() + "/photo.jpg";
                 const std::string link = disc.Path() + "/link.jpg";
                 files::TransferOptions options;

@@ -2,9 +2,9 @@
 // ones, a copy that never follows a link out of its folder, and what the new file keeps. Every
 // writer's own road over it is checked in the writers' tests (writing/tests/RewriteKeepsTest).
 
+#include "platform/files/FileReplacement.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/CopyMove.h"
-#include "platform/files/FileReplacement.h"
 #include "platform/files/Paths.h"
 
 #include "testsupport/FileAttributes.h"
@@ -53,7 +53,8 @@ TEST(FileReplacement, TemporaryNamesAreHiddenOfOnePatternThatNoUsersNameHas)
         const std::string made(files::FileName(path));
         EXPECT_EQ(made[0], '.') << made;
         EXPECT_LE(made.size(), 255u) << made;
-        EXPECT_TRUE(made.size() >= suffix.size() && made.compare(made.size() - suffix.size(), suffix.size(), suffix) == 0)
+        EXPECT_TRUE(made.size() >= suffix.size() &&
+                    made.compare(made.size() - suffix.size(), suffix.size(), suffix) == 0)
             << made;
         EXPECT_TRUE(files::IsTemporaryName(made)) << made;
     }
@@ -96,7 +97,7 @@ TEST(FileReplacement, AFolderRewrittenAgainLosesOnlyItsOwnStaleTemporaries)
         {".p.jpg.qorCCCCCCCC", 2, "other user", false},
         {".p.jpg.qorDDDDDDDD", 2, "folder", false},
         {".p.jpg.qorEEEEEEEE", 2, "link", false},
-        {".p.jpg.qorFFFFFFFF.bak", 2, "backup", true},    // a second name of p.jpg
+        {".p.jpg.qorFFFFFFFF.bak", 2, "backup", true},     // a second name of p.jpg
         {".p.jpg.qorGGGGGGGG.bak", 2, "last name", false}, // the only name an old version has
         {".notes.txt", 2, "file", false},
         {"qorABCDEF.jpg", 2, "file", false},
@@ -180,7 +181,8 @@ TEST(FileReplacement, TheNewFileIsNeverMoreOpenThanTheOldOne)
     const std::string path = dir.file("private.jpg");
     Write(path, "old");
     ASSERT_EQ(chmod(path.c_str(), 0600), 0);
-    const testsupport::ToolAnswer folderList = testsupport::RunToolAnswer({"setfacl", "-d", "-m", "u:4242:r,o:r", dir.path()});
+    const testsupport::ToolAnswer folderList =
+        testsupport::RunToolAnswer({"setfacl", "-d", "-m", "u:4242:r,o:r", dir.path()});
     if (folderList.status != 0)
         GTEST_SKIP() << "the test folder keeps no access lists: " << folderList.output;
     const std::string before = testsupport::DescribeAttributes(path);
@@ -197,4 +199,4 @@ TEST(FileReplacement, TheNewFileIsNeverMoreOpenThanTheOldOne)
     EXPECT_EQ(testsupport::DescribeAttributes(path), before);
 }
 
-}  // namespace
+} // namespace

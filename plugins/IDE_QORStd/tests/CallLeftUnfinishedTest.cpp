@@ -105,7 +105,8 @@ TEST(CallLeftUnfinished, TheNextStartBlamesThatPictureAloneAndEveryOtherPictureO
         killed.KillWhenTold(child);
 
         std::vector<std::string> asked;
-        std::unique_ptr<PlugInManager> manager = StartAgain(plugIns.path(), journal.path(), c.unattended, c.yes, &asked);
+        std::unique_ptr<PlugInManager> manager =
+            StartAgain(plugIns.path(), journal.path(), c.unattended, c.yes, &asked);
         EXPECT_EQ(asked, c.asked ? std::vector<std::string>{"killed.jpg"} : std::vector<std::string>{});
         EXPECT_EQ(Opens(*manager, killedOn), !c.putAside);
         EXPECT_TRUE(Opens(*manager, other));
