@@ -1,5 +1,6 @@
 #include "writing/BatchOutput.h"
 
+#include "platform/files/FileReplacement.h"
 #include "platform/files/Paths.h"
 #include "plugins/host/DecoderPlugIn.h"
 #include "plugins/host/Image.h"
@@ -49,7 +50,7 @@ constexpr ResultText kResultTexts[] = {
     {-6, kIdsPageOutOfOrder},   {-7, kIdsMissingArgument},  {-8, kIdsWriteStopped},
 };
 
-int (*g_rename)(const char*, const char*) = std::rename;
+int (*g_rename)(const char*, const char*) = nullptr;
 
 // One write: what it made is removed on every road that does not end in the target.
 class BatchWrite {
@@ -76,6 +77,7 @@ private:
 
     BatchWriteRequest& request_;
     ImageWriter writer_;
+    std::string target_; // where the output goes: a link's file, the link staying
     std::string temporary_;
     struct timespec sourceTime_ {};
     bool haveSourceTime_ = false;
@@ -119,13 +121,13 @@ bool BatchWrite::ReadSource()
     return true;
 }
 
-// The name is created here and kept until the rename: nobody else can take it meanwhile.
+// The name is created here, hidden beside the file the target names, and kept until the
+// rename: nobody else can take it meanwhile.
 bool BatchWrite::MakeTemporary()
 {
-    const std::string folder = files::ParentPath(request_.targetPath);
+    target_ = files::RewriteTarget(request_.targetPath);
     if (request_.targetPath.empty() ||
-        files::MakeTempFile(folder.empty() ? "." : folder, kTempPrefix, &temporary_, request_.temporarySuffix) !=
-            ERROR_SUCCESS) {
+        files::MakeTempBeside(target_, &temporary_, request_.temporarySuffix) != ERROR_SUCCESS) {
         temporary_.clear();
         request_.errorText = BatchString(kIdsTempFileFailed);
         return false;
@@ -190,12 +192,13 @@ bool BatchWrite::WriteWhole()
 }
 
 // One rename puts the new file where the target was: the target's name never goes missing,
-// and a rename that fails leaves the old target as it was.
+// and a rename that fails leaves the old target as it was. The output takes the source's
+// attributes, as the tools' save has always given it.
 bool BatchWrite::PutInPlace()
 {
-    const std::string& target = request_.targetPath;
-    replaced_ = files::Exists(target);
-    if (g_rename(temporary_.c_str(), target.c_str()) != 0) {
+    const std::string& target = target_;
+    replaced_ = files::Exists(request_.targetPath);
+    if (!RenameBatchOutput(temporary_, target, request_.sourcePath)) {
         request_.errorText = BatchString(kIdsTargetWriteDenied);
         return false;
     }
@@ -210,7 +213,7 @@ bool BatchWrite::PutInPlace()
         files::SetReadOnly(target, true);
     std::list<std::string>* list = replaced_ ? request_.replacedList : request_.newList;
     if (list)
-        list->push_front(target);
+        list->push_front(request_.targetPath);
     return true;
 }
 
@@ -231,14 +234,18 @@ int WriteBatchOutput(PlugInManager& manager, BatchWriteRequest& request)
     return write.Run();
 }
 
-bool RenameBatchOutput(const std::string& from, const std::string& to)
+bool RenameBatchOutput(const std::string& from, const std::string& to, const std::string& attributesFrom)
 {
-    return g_rename(from.c_str(), to.c_str()) == 0;
+    if (g_rename)
+        return g_rename(from.c_str(), to.c_str()) == 0;
+    files::ReplaceOptions options;
+    options.attributesFrom = attributesFrom;
+    return files::ReplaceWithTemporary(from, to, options) == ERROR_SUCCESS;
 }
 
 void SetBatchRenameForTesting(int (*rename)(const char* from, const char* to))
 {
-    g_rename = rename ? rename : std::rename;
+    g_rename = rename;
 }
 
 void GetWriteErrorText(int result, const ImageWriter& writer, std::string* text)

@@ -1,10 +1,12 @@
 #pragma once
 // The output of the batch tools that rewrite pictures: every finished picture is encoded page
-// by page into a temporary file "qor..." made exclusively in the target's folder, and only a
-// complete file takes the target's place, in one rename, so the old target stays whole until
-// the new one is there. The source's modification time (on request) and read-only mark are
-// carried over, the target goes to the tool's list of replaced or new files, and the catalogue
-// hears of it through the hook the caller gives (the browser's data-manager context).
+// by page into a hidden temporary file made exclusively in the target's folder (where a link
+// leads, the link staying; files::FileReplacement), and only a complete file that is on disc
+// takes the target's place, in one rename, so the old target stays whole until the new one is
+// there. The source's attributes (mode, group, extended attributes, access list), modification
+// time (on request) and read-only mark are carried over, the target goes to the tool's list of
+// replaced or new files, and the catalogue hears of it through the hook the caller gives (the
+// browser's data-manager context).
 //
 // Threads: the caller's (a batch tool's worker); the hook is called on that thread.
 
@@ -61,16 +63,19 @@ struct BatchWriteRequest {
 };
 
 // 1 written; 0 not (the error text says why, or is empty when the tool gave no page). On
-// failure the target is as it was and no "qor..." file is left.
+// failure the target is as it was and no temporary file is left.
 int WriteBatchOutput(PlugInManager& manager, BatchWriteRequest& request);
 
 // The text of a writer's result: -5 (the encoder refused) is the encoder's own text for its
 // last result; every other result has its own text.
 void GetWriteErrorText(int result, const ImageWriter& writer, std::string* text);
 
-// Puts a finished file in place of the target in one rename (the tests' rename when set):
-// true once it is there; false with both files as they were.
-bool RenameBatchOutput(const std::string& from, const std::string& to);
+// Puts a finished temporary file in place of the target (a file, not a link: see
+// files::RewriteTarget) in one rename, with the attributes of the file attributesFrom (else the
+// target's) and on disc first (the tests' rename alone, when set): true once it is there; false
+// with the target as it was and the temporary file removed (left to the caller by the tests'
+// rename).
+bool RenameBatchOutput(const std::string& from, const std::string& to, const std::string& attributesFrom = {});
 
 // Tests put a failing rename in place of the system's; null gives the system's back.
 void SetBatchRenameForTesting(int (*rename)(const char* from, const char* to));

@@ -1,7 +1,7 @@
 #include "writing/ImageWriter.h"
 
 #include "imaging/Convert.h"
-#include "platform/files/AtomicFile.h"
+#include "platform/files/FileReplacement.h"
 #include "platform/files/Paths.h"
 #include "plugins/host/DecoderPlugIn.h"
 #include "plugins/host/Image.h"
@@ -115,50 +115,11 @@ int SaveDib(PlugInManager& manager, const Dib* dib, DWORD formatCode, const void
 
 // ---- The swap ------------------------------------------------------------------------------
 
-namespace {
-
-// The backup name: a second name of the target (a hard link), or, where the file system has
-// none, the target itself renamed. Empty when all 100 names are taken or neither works.
-std::string MakeBackup(const std::string& target, bool* renamed)
-{
-    *renamed = false;
-    bool linksWork = true;
-    for (int n = 0; n < 100; ++n) {
-        const std::string candidate = target + ".bak" + (n == 0 ? std::string() : std::to_string(n));
-        LONG rc = ERROR_NOT_SUPPORTED;
-        if (linksWork)
-            rc = files::CreateHardLink(target, candidate);
-        if (rc == ERROR_NOT_SUPPORTED) {
-            linksWork = false;
-            rc = files::RenameInPlace(target, candidate, false);
-            *renamed = rc == ERROR_SUCCESS;
-        }
-        if (rc == ERROR_SUCCESS)
-            return files::Exists(candidate) ? candidate : std::string();
-        if (rc != ERROR_FILE_EXISTS)
-            return {};
-    }
-    return {};
-}
-
-} // namespace
-
 bool ReplaceWithBackup(const std::string& target, const std::string& temporary)
 {
-    bool renamed = false;
-    const std::string backup = MakeBackup(target, &renamed);
-    if (backup.empty())
-        return false;
-    if (files::RenameInPlace(temporary, target, true) != ERROR_SUCCESS) {
-        if (renamed)
-            files::RenameInPlace(backup, target, false);
-        else
-            files::DeleteFile(backup);
-        return false;
-    }
-    // The new file is in place: a backup that cannot be removed is only left behind.
-    files::DeleteFile(backup);
-    return true;
+    files::ReplaceOptions options;
+    options.keepBackup = true;
+    return files::ReplaceWithTemporary(temporary, files::RewriteTarget(target), options) == ERROR_SUCCESS;
 }
 
 // ---- ImageWriter ---------------------------------------------------------------------------
@@ -185,6 +146,8 @@ void ImageWriter::Init()
     targetPath_.clear();
     temporaryPath_.clear();
     source_.reset();
+    // A replacement that was not put in place takes its temporary file with it.
+    replacement_.reset();
 }
 
 int ImageWriter::Open(DWORD formatCode, const char* targetPath, bool reserved)
@@ -203,17 +166,20 @@ int ImageWriter::Open(DWORD formatCode, const char* targetPath, bool reserved)
         return -1;
     targetPath_ = targetPath;
     if (!newFile_) {
-        std::string folder = files::ParentPath(targetPath_);
-        if (const LONG rc = files::MakeTempFile(folder.empty() ? "." : folder, kTempPrefix, &temporaryPath_)) {
+        // The new file is written beside the picture, where a link leads, and takes its place
+        // only when whole.
+        replacement_ = std::make_unique<files::FileReplacement>(targetPath_);
+        if (replacement_->Create() != ERROR_SUCCESS) {
             lastError_ = LVX_IEP_WRITE_FAILED;
             Init();
             return -5;
         }
+        replacement_->CloseDescriptor();
+        temporaryPath_ = replacement_->TemporaryPath();
         source_ = std::make_unique<FileImage>();
         const int rc = source_->Open(manager_, targetPath) ? (*source_)->LoadAllPageInfo() : -200;
         if (rc != 0 || (*source_)->GetPageCount() < 1) {
             const int error = rc != 0 ? rc : (*source_)->GetLastResult();
-            files::DeleteFile(temporaryPath_);
             Init();
             lastError_ = error;
             return -4;
@@ -373,17 +339,14 @@ int ImageWriter::Close(ProgressCallback progress, void* context, bool abort)
         DeleteOutput();
         result = abort ? -8 : result;
     } else if (!newFile_ && result != 0) {
-        files::DeleteFile(temporaryPath_);
+        replacement_->Abort();
     } else if (!newFile_) {
-        files::FileFacts facts;
-        const bool known = files::GetFileFacts(targetPath_, &facts) == ERROR_SUCCESS;
-        if (!ReplaceWithBackup(targetPath_, temporaryPath_)) {
-            files::DeleteFile(temporaryPath_);
+        // The old picture keeps a second name until the new one has taken its place; what the
+        // file had besides its bytes comes over (Linux keeps no creation time to carry).
+        files::ReplaceOptions options;
+        options.keepBackup = true;
+        if (replacement_->Commit(options) != ERROR_SUCCESS)
             result = -8;
-        } else if (known) {
-            // Linux keeps no creation time to carry over; the permissions come back.
-            files::SetFileMode(targetPath_, facts.mode);
-        }
     }
     const int error = lastError_;
     Init();
@@ -398,7 +361,8 @@ int ImageWriter::Abort()
 
 void ImageWriter::DeleteOutput()
 {
-    const std::string& output = newFile_ ? targetPath_ : temporaryPath_;
-    if (!output.empty())
-        files::DeleteFile(output);
+    if (!newFile_ && replacement_)
+        replacement_->Abort();
+    else if (newFile_ && !targetPath_.empty())
+        files::DeleteFile(targetPath_);
 }

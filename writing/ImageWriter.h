@@ -4,11 +4,12 @@
 //
 // - EncodeDibToFile and SaveDib write one picture held as a header and bits or as a Dib.
 // - ImageWriter writes a file page by page. A new file is written where it is asked for; an
-//   existing one is written into a temporary file "qor..." made exclusively in its folder, the
-//   pages the caller does not give are copied from the existing file, and only when every page
-//   is written and the encoder has finished does ReplaceWithBackup put the new file in place.
-//   Until then the existing file is untouched; a writer that fails or is aborted removes what
-//   it made and nothing else.
+//   existing one (where a link leads, the link staying) is written into a hidden temporary file
+//   made exclusively in its folder (files::FileReplacement), the pages the caller does not give
+//   are copied from the existing file, and only when every page is written and the encoder has
+//   finished is the new file put in its place, with a backup name of the old one until then
+//   and what the old file had besides its bytes. Until then the existing file is untouched; a
+//   writer that fails or is aborted removes what it made and nothing else.
 // - A request carried out in two stages (pixel conversion, then encoding) reports to the
 //   caller's progress as one: the conversion fills the first half, the encoding the second.
 //
@@ -27,6 +28,9 @@
 #include <string>
 
 class FileImage;
+namespace files {
+class FileReplacement;
+}
 class IE_PlugIn;
 class Image;
 class PlugInManager;
@@ -60,12 +64,12 @@ int EncodeDibToFile(PlugInManager& manager, const BITMAPINFOHEADER* header, cons
 int SaveDib(PlugInManager& manager, const Dib* dib, DWORD formatCode, const void* options, const char* path,
             ProgressCallback progress, void* context);
 
-// Puts the temporary file in place of the target and keeps no backup. The target first gets a
-// second name, its own with ".bak" (then ".bak1" ... ".bak99", the first that is free)
-// appended; the temporary file is then renamed over the target, so the target's name is never
-// missing; the backup name is removed last. True once the new file is in place (a backup that
-// cannot be removed is left behind); false with both files as they were when no backup name is
-// free or the new file cannot be put in place.
+// Puts the temporary file (beside the file a link target leads to) in place of the target and
+// keeps no backup. The target first gets a second, hidden name of the temporary files' pattern
+// ending ".bak"; the temporary file takes the target's attributes, goes on disc and is renamed
+// over the target, so the target's name is never missing; the backup name is removed last. True
+// once the new file is in place; false with the target as it was and the temporary file removed
+// when no backup name can be made or the new file cannot be put in place.
 bool ReplaceWithBackup(const std::string& target, const std::string& temporary);
 
 class ImageWriter {
@@ -122,5 +126,6 @@ private:
     bool newFile_ = true;
     std::string targetPath_;
     std::string temporaryPath_;
+    std::unique_ptr<files::FileReplacement> replacement_; // over an existing file
     std::unique_ptr<FileImage> source_; // the existing target, read once
 };

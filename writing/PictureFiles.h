@@ -11,12 +11,12 @@
 // - RotateImageFile turns a picture file by an angle and writes it back under the same name:
 //   a JPEG by a multiple of 90 degrees through the first enabled encoder plug-in that exports
 //   "JPEGTrans" (losslessly, never decoded), every other case decoded, turned and re-encoded
-//   page by page. The output is written into a temporary file "qor..." made exclusively beside
-//   the picture and put in place with the writer's swap; the orientation tag, the pixel
-//   dimensions and, on the lossless road, the software and date tags are brought up to date. A
-//   lossless result whose orientation tag cannot be set to 1 would turn twice when shown, so
-//   it is refused and the picture kept. The permission bits come back (a read-only picture
-//   stays read-only).
+//   page by page. The output is written into a hidden temporary file made exclusively beside
+//   the picture (where a link leads; the link stays) and put in place with the writer's swap;
+//   the orientation tag, the pixel dimensions and, on the lossless road, the software and date
+//   tags are brought up to date. A lossless result whose orientation tag cannot be set to 1
+//   would turn twice when shown, so it is refused and the picture kept. What the picture had
+//   besides its bytes comes back (a read-only picture stays read-only).
 //
 // Threads: the caller's; these block it and report through the progress callbacks.
 

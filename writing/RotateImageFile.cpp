@@ -6,6 +6,7 @@
 #include "imaging/Convert.h"
 #include "imaging/Geometry.h"
 #include "platform/base/Time.h"
+#include "platform/files/FileReplacement.h"
 #include "platform/files/Paths.h"
 #include "plugins/host/DecoderPlugIn.h"
 #include "plugins/host/Image.h"
@@ -130,10 +131,9 @@ int FileRotation::Run()
     image_ = file_.Get();
     if (image_->LoadAllPageInfo() != 0 || image_->GetPageCount() < 1)
         return 0;
-    // The name is created here and kept: nobody else can take it before the output is written.
-    const std::string folder = files::ParentPath(path_);
-    if (files::MakeTempFile(folder.empty() ? "." : folder, kTempPrefix, &temporary_, DottedExtension(path_)) !=
-        ERROR_SUCCESS) {
+    // The name is created here, beside the picture where a link leads, and kept: nobody else
+    // can take it before the output is written.
+    if (files::MakeTempBeside(files::RewriteTarget(path_), &temporary_, DottedExtension(path_)) != ERROR_SUCCESS) {
         temporary_.clear();
         return 0;
     }
@@ -152,11 +152,10 @@ int FileRotation::Run()
     }
     image_ = nullptr;
     file_.Reset();
-    if (!ReplaceWithBackup(path_, temporary_))
-        return 0;
+    // The turned picture takes the old one's place and what it had besides its bytes.
+    const bool replaced = ReplaceWithBackup(path_, temporary_);
     temporary_.clear();
-    files::SetFileMode(path_, facts.mode);
-    return 1;
+    return replaced ? 1 : 0;
 }
 
 // The lossless road, for JPEG files turned by quarter turns: one call of the first enabled

@@ -17,7 +17,8 @@ class Image;
 class PlugInManager;
 struct SaveAsRequest;
 
-// Every temporary file of the writers begins so.
+// The writers' side files in the user's temporary folder begin so (a temporary file beside a
+// picture has the hidden pattern of files::CreateTempBeside).
 inline constexpr const char* kTempPrefix = "qor";
 
 struct DibDeleter {

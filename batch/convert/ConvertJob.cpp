@@ -7,6 +7,7 @@
 #include "batch/convert/ConvertPages.h"
 #include "core/RegKey.h"
 #include "platform/files/CopyMove.h"
+#include "platform/files/FileReplacement.h"
 #include "platform/files/Paths.h"
 #include "plugins/host/DecoderPlugIn.h"
 #include "plugins/host/Image.h"
@@ -379,21 +380,19 @@ bool ConvertJob::OpenOutput(FileWork& work, int page)
         return false;
     DropWriter();
     OutputExisted = files::Exists(OutputPath) ? 1 : 0;
-    // Whatever is at the output's name stays whole until the finished file replaces it.
-    bool reserved = false;
-    if (OutputExisted) {
-        const std::string folder = files::ParentPath(OutputPath);
-        std::string extension = OutputPath.substr(WithoutExtension(OutputPath).size());
-        if (files::MakeTempFile(folder.empty() ? "." : folder, "qor", &WorkPath, extension) != ERROR_SUCCESS) {
-            WorkPath = OutputPath;
-            LogOutputLine(OutputPath, BatchString(IDS_OUTPUT_WRITE_FAILED));
-            return false;
-        }
-        reserved = true;
+    // The output is written hidden beside the file its name leads to (a link stays a link), and
+    // whatever is at that name stays whole until the finished file takes its place.
+    placeTarget_ = files::RewriteTarget(OutputPath);
+    placeAttributesFrom_ = work.source;
+    const std::string extension = OutputPath.substr(WithoutExtension(OutputPath).size());
+    if (files::MakeTempBeside(placeTarget_, &WorkPath, extension) != ERROR_SUCCESS) {
+        WorkPath = OutputPath;
+        LogOutputLine(OutputPath, BatchString(IDS_OUTPUT_WRITE_FAILED));
+        return false;
     }
     Writer = std::make_unique<ImageWriter>(*PlugIns);
     Writer->Init();
-    if (const int rc = Writer->Open(FormatID, WorkPath.c_str(), reserved)) {
+    if (const int rc = Writer->Open(FormatID, WorkPath.c_str(), true)) {
         LogWriteFailure(rc, work.source);
         DropWriter();
         return false;
@@ -439,8 +438,8 @@ bool ConvertJob::CloseOutput(FileWork& work)
     }
     Writer.reset();
     if (WorkPath != OutputPath) {
-        // One rename: when it fails the old output stays as it was.
-        if (!RenameBatchOutput(WorkPath, OutputPath)) {
+        // One rename, with the source's attributes: when it fails the old output stays as it was.
+        if (!RenameBatchOutput(WorkPath, placeTarget_, placeAttributesFrom_)) {
             files::DeleteFile(WorkPath);
             LogOutputLine(OutputPath, BatchString(IDS_OUTPUT_PLACE_FAILED));
             DropWriter();

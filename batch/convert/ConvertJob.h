@@ -102,6 +102,9 @@ public:
     std::vector<std::string> SourcesToRemove;
 
 private:
+    std::string placeTarget_;         // the file OutputPath leads to, which the output replaces
+    std::string placeAttributesFrom_; // the source whose attributes the output takes
+
     struct FileWork;
     bool OpenOutput(FileWork& work, int page);
     bool WritePage(FileWork& work);

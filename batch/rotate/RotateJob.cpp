@@ -63,7 +63,9 @@ struct RotateJob::FileWork {
 namespace {
 
 // The lossless road's writer: the transform into the temporary file, then the turned file's
-// tags. The tags are a correction: when they cannot be written the turned file stays as it is.
+// tags. When the tags cannot be written (a full disc) the turned file stays as it is only if it
+// declares no turn of its own: turned pixels under the old Orientation would show turned twice,
+// so that is a failure and the picture is kept.
 bool WriteTurnedJpeg(void* context, const std::string& temporary, std::string* errorText)
 {
     auto* work = static_cast<RotateJob::FileWork*>(context);
@@ -82,8 +84,10 @@ bool WriteTurnedJpeg(void* context, const std::string& temporary, std::string* e
         Image turned(manager, temporary.c_str());
         metadata.reset(turned.TakePageMetadata(0));
     }
-    WriteLosslessTurnTags(manager, temporary, std::move(metadata), false);
-    return true;
+    if (WriteLosslessTurnTags(manager, temporary, std::move(metadata), false) == 0)
+        return true;
+    Image written(manager, temporary.c_str());
+    return PictureOrientation(written) <= 1;
 }
 
 // The re-encoding road's page: decoded 64 bits deep, then turned when the operation covers

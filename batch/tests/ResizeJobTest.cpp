@@ -10,6 +10,7 @@
 #include "batch/ResizePages.h"
 #include "core/RegKey.h"
 #include "model/testing/TestContext.h"
+#include "platform/files/FileReplacement.h"
 #include "platform/files/Paths.h"
 #include "platform/settings/Registry.h"
 #include "plugins/host/testing/TestPlugInManager.h"
@@ -288,7 +289,7 @@ TEST_F(ResizeRun, BesideTheSourceUnderNewNames)
     EXPECT_EQ(created_.front(), dir_.file("photo_大小 _2.jpg"));
 }
 
-// A write that fails at the rename leaves the target whole and no "qor" file.
+// A write that fails at the rename leaves the target whole and no temporary file.
 TEST_F(ResizeRun, FailedWriteLeavesTheTargetWholeAndNoTemporaryFile)
 {
     const std::string a = MakeJpeg("a.jpg", 60, 40);
@@ -303,7 +304,7 @@ TEST_F(ResizeRun, FailedWriteLeavesTheTargetWholeAndNoTemporaryFile)
     std::vector<std::string> names;
     files::ListFolder(dir_.path(), &names);
     for (const std::string& name : names)
-        EXPECT_NE(name.rfind("qor", 0), 0u) << name;
+        EXPECT_TRUE(name.rfind("qor", 0) != 0 && !files::IsTemporaryName(name)) << name;
     EXPECT_EQ(listed.rfind("a.jpg : ", 0), 0u) << listed;
 }
 

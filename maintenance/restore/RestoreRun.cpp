@@ -110,6 +110,22 @@ std::string RealPath(const std::string& path)
     return result;
 }
 
+// The path as it really leads: its deepest folder that exists with its links resolved, and the
+// names below it that the restore will make.
+std::string ResolvedPath(const std::string& path)
+{
+    std::string existing = WithoutTrailingSlash(path);
+    std::string below;
+    while (!existing.empty() && existing != "/" && !files::Exists(existing)) {
+        below = files::Join(files::FileName(existing), below);
+        existing = files::ParentPath(existing);
+    }
+    const std::string real = RealPath(existing.empty() ? "/" : existing);
+    if (real.empty())
+        return {};
+    return below.empty() ? real : files::Join(real, WithoutTrailingSlash(below));
+}
+
 } // namespace
 
 std::string restore::RestoreText(UINT id)
@@ -423,9 +439,15 @@ bool CRestoreWizard::SafeTarget(const std::string& target) const
 {
     if (target.empty() || target.front() != '/' || !IsPlainPath(target))
         return false;
-    for (const std::string& root : Roots())
-        if (IsUnder(target, root))
+    // Where the file really lands: a folder on the way that is a link may not lead out of the
+    // root either (a link at the file's own name is the copy's to judge: it never follows one
+    // out of its folder).
+    const std::string lands = files::Join(ResolvedPath(files::ParentPath(target)), files::FileName(target));
+    for (const std::string& root : Roots()) {
+        const std::string realRoot = ResolvedPath(root);
+        if (!realRoot.empty() && IsUnder(target, root) && IsUnder(lands, realRoot))
             return true;
+    }
     return false;
 }
 

@@ -71,14 +71,16 @@ private:
         int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
         if (in < 0)
             return ErrorFromErrno(errno);
-        AtomicFileWriter out(to);
+        // A copy goes into the folder it names: a link there is written through only when its
+        // file lies in that folder too.
+        AtomicFileWriter out(to, LinkRule::kWithinFolder);
+        out.TakeAttributesFrom(from);
         LONG rc = out.Open();
         if (rc == ERROR_SUCCESS)
             rc = CopyBytes(in, out);
         close(in);
         if (rc != ERROR_SUCCESS)
             return rc;
-        fchmod(out.Descriptor(), st.st_mode & 07777);
         const struct timespec times[2] = {st.st_atim, st.st_mtim};
         futimens(out.Descriptor(), times);
         // A new file waits for the batch's sync, its writing started now; a replaced file's
@@ -235,7 +237,7 @@ LONG SetLastWriteTime(const std::string& path, const FILETIME& time)
     times[0].tv_nsec = UTIME_OMIT;
     times[1].tv_sec = static_cast<time_t>(ticks >= 0 ? ticks / 10000000 : (ticks - 9999999) / 10000000);
     times[1].tv_nsec = static_cast<long>((ticks - static_cast<std::int64_t>(times[1].tv_sec) * 10000000) * 100);
-    return utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0 ? ERROR_SUCCESS : ErrorFromErrno(errno);
+    return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0 ? ERROR_SUCCESS : ErrorFromErrno(errno);
 }
 
 LONG RemoveEmptyFolder(const std::string& path)

@@ -82,8 +82,11 @@ struct TransferOptions {
 };
 
 // Copies a file, a symbolic link (as a link) or a folder with everything in it. Copied
-// files keep their permissions and modification times. ERROR_FILE_EXISTS when a file
-// exists at the destination and overwrite is off; ERROR_CANCELLED when cancelled.
+// files keep their permissions, owner and group where permitted, user extended attributes,
+// access control lists and modification times. A link at a destination is written through
+// only when the file it leads to lies in the link's own folder; any other link is replaced.
+// ERROR_FILE_EXISTS when a file exists at the destination and overwrite is off;
+// ERROR_CANCELLED when cancelled.
 LONG CopyPath(const std::string& from, const std::string& to, const TransferOptions& options = {});
 
 // Moves a file or a folder, by rename where possible. Across file systems the source is
@@ -94,7 +97,8 @@ LONG MovePath(const std::string& from, const std::string& to, const TransferOpti
 // callers that keep or show the system's own number.
 int ErrnoFromError(LONG error);
 
-// Gives the file (not a link's target) the last-write time (UTC); its access time stays.
+// Gives the file the last-write time (UTC); its access time stays. A symbolic link's file gets
+// it: the link is only the way to it.
 LONG SetLastWriteTime(const std::string& path, const FILETIME& time);
 
 // Removes a folder only when it is empty: ERROR_DIR_NOT_EMPTY otherwise.

@@ -1,6 +1,6 @@
 #include "plugins/IDE_QORStd/EncodeSupport.h"
 
-#include "platform/files/AtomicFile.h"
+#include "platform/files/FileReplacement.h"
 #include "platform/files/Paths.h"
 
 #include <algorithm>
@@ -159,17 +159,14 @@ std::int32_t TargetFile::Create(const char* target)
 {
     if (!target || !*target)
         return LVX_IEP_BAD_PARAMETER;
-    target_ = target;
-    // The temporary file is made with the mode of any new file, so that a new target needs no
-    // change of mode and the process-wide umask is never touched (other threads may be
-    // creating files meanwhile).
-    const int fd = files::CreateTempBeside(files::ParentPath(target_), std::string(files::FileName(target_)),
-                                           &temporary_);
-    if (fd < 0) {
+    // A picture reached through a link is written where it is; the link stays. The temporary
+    // file has the mode of any new file, so that a new target needs no change of mode and the
+    // process-wide umask is never touched (other threads may be creating files meanwhile).
+    target_ = files::RewriteTarget(target);
+    if (files::MakeTempBeside(target_, &temporary_) != ERROR_SUCCESS) {
         temporary_.clear();
         return LVX_IEP_WRITE_FAILED;
     }
-    close(fd);
     return 0;
 }
 
@@ -177,14 +174,11 @@ std::int32_t TargetFile::Commit()
 {
     if (temporary_.empty())
         return LVX_IEP_INTERNAL;
-    // A replaced file keeps its permissions.
-    struct stat existing {};
-    if (stat(target_.c_str(), &existing) == 0 && chmod(temporary_.c_str(), existing.st_mode & 07777) != 0)
-        return LVX_IEP_WRITE_FAILED;
-    if (rename(temporary_.c_str(), target_.c_str()) != 0)
-        return LVX_IEP_WRITE_FAILED;
+    // A replaced file keeps what it had besides its bytes; the new bytes are on disc before
+    // they take its name. On failure the temporary file is gone and the target as it was.
+    const LONG rc = files::ReplaceWithTemporary(temporary_, target_);
     temporary_.clear();
-    return 0;
+    return rc == ERROR_SUCCESS ? 0 : LVX_IEP_WRITE_FAILED;
 }
 
 bool ReadSmallFile(const char* path, std::size_t limit, std::vector<std::uint8_t>* bytes)

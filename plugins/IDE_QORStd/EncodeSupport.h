@@ -64,8 +64,9 @@ private:
     const IepProgress* progress_;
 };
 
-// The output: a temporary file beside the target, renamed over it by Commit. A file that is
-// not committed is removed.
+// The output: a hidden temporary file beside the target (where a link leads; the link stays),
+// put in its place by Commit with the target's attributes, on disc first. A file that is not
+// committed is removed.
 class TargetFile {
 public:
     TargetFile() = default;
@@ -77,8 +78,8 @@ public:
     std::int32_t Create(const char* target);
     const std::string& GetTemporaryPath() const { return temporary_; }
     const std::string& GetTargetPath() const { return target_; }
-    // Gives the file the target's permissions (or those of a new file) and renames it over
-    // the target: LVX_IEP_WRITE_FAILED when that fails.
+    // Gives the file the target's attributes (or those of a new file), puts it on disc and
+    // renames it over the target: LVX_IEP_WRITE_FAILED when that fails.
     std::int32_t Commit();
 
 private:

@@ -75,6 +75,6 @@ TEST_F(AutoExposure, EveryPageOfATiffGetsTheAutomaticLevels)
         const std::string n = std::to_string(page);
         EXPECT_EQ(DifferentPixels(path + "[" + n + "]", dir_.file("expected" + n + ".ppm")), 0) << page;
     }
-    EXPECT_EQ(NamesStartingWith(dir_.path(), "qor"), std::vector<std::string>{});
+    EXPECT_EQ(TemporariesLeft(dir_.path()), std::vector<std::string>{});
     EXPECT_EQ(Run(dir_.file("missing.tif"), IDYES), 0);
 }

@@ -197,7 +197,7 @@ TEST_F(BatchOutput, AMultiPageTiffKeepsEveryPagesMetadataItsProfileAndTheSourceT
     EXPECT_TRUE(replaced_.empty());
     EXPECT_EQ(catalogue_.carried, std::vector<std::string>{target + " new"});
     EXPECT_EQ(catalogue_.registered, std::vector<std::string>{target});
-    EXPECT_EQ(NamesStartingWith(dir_.file("out"), "qor"), std::vector<std::string>{});
+    EXPECT_EQ(TemporariesLeft(dir_.file("out")), std::vector<std::string>{});
 }
 
 // In place the catalogue record stays where it is; a path that differs in letter case only is
@@ -289,7 +289,7 @@ TEST_F(BatchOutput, AFailedWriteLeavesTheOldTargetAndNoTemporaryFile)
         EXPECT_EQ(WriteBatchOutput(*manager_, request), 0);
         EXPECT_EQ(request.errorText, c.text);
         EXPECT_EQ(ReadBytes(target), "the old target");
-        EXPECT_EQ(NamesStartingWith(dir_.path(), "qor"), std::vector<std::string>{});
+        EXPECT_EQ(TemporariesLeft(dir_.path()), std::vector<std::string>{});
         EXPECT_TRUE(added_.empty() && replaced_.empty());
         EXPECT_TRUE(catalogue_.carried.empty() && catalogue_.registered.empty());
         SetBatchRenameForTesting(nullptr);

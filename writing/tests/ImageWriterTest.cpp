@@ -3,6 +3,7 @@
 // halves of a two-stage progress.
 
 #include "WriterTestSupport.h"
+#include "platform/files/FileReplacement.h"
 
 #include "platform/files/Paths.h"
 #include "plugins/host/Image.h"
@@ -80,7 +81,7 @@ TEST_F(ImageWriting, RewritingOnePageKeepsTheOthersAndLeavesNoBackup)
     }
     EXPECT_EQ(ExifValue(path, "Artist"), "Qor Tester") << "a copied page keeps its metadata";
     EXPECT_EQ(NamesStartingWith(dir_.path(), "five.tif.bak"), std::vector<std::string>{});
-    EXPECT_EQ(NamesStartingWith(dir_.path(), "qor"), std::vector<std::string>{});
+    EXPECT_EQ(TemporariesLeft(dir_.path()), std::vector<std::string>{});
     files::FileFacts facts;
     ASSERT_EQ(files::GetFileFacts(path, &facts), ERROR_SUCCESS);
     EXPECT_EQ(facts.mode, 0640u);
@@ -104,13 +105,16 @@ TEST_F(ImageWriting, CopiedPagesKeepTheirDepth)
     EXPECT_EQ(DifferentPixels(path + "[0]", path + ".orig[0]"), 0);
 }
 
-TEST_F(ImageWriting, TheBackupTakesTheFirstFreeNameAndNoneFreeLeavesTheFileAlone)
+// The old picture keeps a second name until the new one has its place: a hidden one of the
+// writers' pattern, which goes again; the user's own ".bak" files are none of the writer's.
+TEST_F(ImageWriting, TheBackupIsAHiddenSecondNameThatGoesAgainAndTheUsersBakFilesStay)
 {
     const std::string path = dir_.file("swap.tif");
     std::ofstream(path) << "old";
     for (const char* taken : {".bak", ".bak1"})
         std::ofstream(path + taken) << taken;
-    const std::string temporary = dir_.file("qor-new");
+    std::string temporary;
+    ASSERT_EQ(files::MakeTempBeside(path, &temporary), ERROR_SUCCESS);
     std::ofstream(temporary) << "new";
 
     const int watch = inotify_init1(IN_NONBLOCK);
@@ -127,23 +131,14 @@ TEST_F(ImageWriting, TheBackupTakesTheFirstFreeNameAndNoneFreeLeavesTheFileAlone
             at += sizeof(inotify_event) + event->len;
         }
     close(watch);
-    EXPECT_EQ(created, std::vector<std::string>{"swap.tif.bak2"});
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_TRUE(files::IsTemporaryName(created[0])) << created[0];
+    EXPECT_EQ(created[0].rfind(".swap.tif.", 0), 0u) << created[0];
+    EXPECT_EQ(created[0].substr(created[0].size() - 4), ".bak") << created[0];
     EXPECT_EQ(ReadBytes(path), "new");
-    EXPECT_EQ(ReadBytes(path + ".bak1"), ".bak1") << "taken names are left alone";
-    EXPECT_FALSE(files::Exists(path + ".bak2"));
-
-    // With all hundred names taken the writer gives up before touching anything.
-    const std::string tiff = MakeFivePageTiff("full.tif");
-    for (int n = 0; n < 100; ++n)
-        std::ofstream(tiff + ".bak" + (n ? std::to_string(n) : std::string()));
-    ImageWriter writer(*manager_);
-    ASSERT_EQ(writer.Open(QORSTD_FORMAT_TIFF, tiff.c_str()), 0);
-    DibPtr picture = MakePicture(40, 30, 4);
-    const EncodeImageRecord record = RecordOf(*picture);
-    ASSERT_EQ(writer.WritePage(0, 1, &record, nullptr, nullptr, nullptr), 0);
-    EXPECT_EQ(writer.Close(nullptr, nullptr, false), -8);
-    EXPECT_EQ(ReadBytes(tiff), ReadBytes(tiff + ".orig"));
-    EXPECT_EQ(NamesStartingWith(dir_.path(), "qor"), std::vector<std::string>{});
+    EXPECT_EQ(ReadBytes(path + ".bak"), ".bak") << "the user's files are left alone";
+    EXPECT_EQ(ReadBytes(path + ".bak1"), ".bak1");
+    EXPECT_EQ(TemporariesLeft(dir_.path()), std::vector<std::string>{});
 }
 
 TEST_F(ImageWriting, AbortRemovesOnlyWhatTheWriterMade)
@@ -184,7 +179,7 @@ TEST_F(ImageWriting, OpeningAndPageOrderAnswers)
     EXPECT_EQ(writer.WritePage(0, 1, &record, nullptr, nullptr, nullptr), -6) << "not open";
     std::ofstream(dir_.file("broken.tif")) << "no picture";
     EXPECT_EQ(writer.Open(QORSTD_FORMAT_TIFF, dir_.file("broken.tif").c_str()), -4);
-    EXPECT_EQ(NamesStartingWith(dir_.path(), "qor"), std::vector<std::string>{});
+    EXPECT_EQ(TemporariesLeft(dir_.path()), std::vector<std::string>{});
 
     ASSERT_EQ(writer.Open(QORSTD_FORMAT_TIFF, dir_.file("order.tif").c_str()), 0);
     EXPECT_EQ(writer.Open(QORSTD_FORMAT_TIFF, dir_.file("other.tif").c_str()), -6);

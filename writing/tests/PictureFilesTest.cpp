@@ -79,7 +79,7 @@ protected:
 
     void ExpectNothingLeftBeside(const std::string& path)
     {
-        EXPECT_EQ(NamesStartingWith(dir_.path(), "qor"), std::vector<std::string>{});
+        EXPECT_EQ(TemporariesLeft(dir_.path()), std::vector<std::string>{});
         EXPECT_EQ(NamesStartingWith(dir_.path(), std::string(files::FileName(path)) + ".bak"),
                   std::vector<std::string>{});
     }

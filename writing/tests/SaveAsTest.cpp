@@ -337,7 +337,7 @@ TEST_F(SaveAs, OverAFileThatCannotBeRewrittenTheUserIsToldWhyAndTheFileStays)
         ASSERT_EQ(asked_.size(), 2u) << c.name;
         EXPECT_EQ(asked_[1], WriterString(nullptr, 3408) + "\n" + reason) << c.name;
         EXPECT_EQ(ReadBytes(path), before) << c.name;
-        EXPECT_EQ(NamesStartingWith(dir_.path(), "qor"), std::vector<std::string>{}) << c.name;
+        EXPECT_EQ(TemporariesLeft(dir_.path()), std::vector<std::string>{}) << c.name;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "WriterTestSupport.h"
 
+#include "platform/files/FileReplacement.h"
+
 #include "platform/files/Paths.h"
 
 #include <cstdlib>
@@ -83,6 +85,16 @@ std::vector<std::string> NamesStartingWith(const std::string& folder, const std:
     files::ListFolder(folder, &names);
     for (const std::string& name : names)
         if (name.rfind(prefix, 0) == 0)
+            found.push_back(name);
+    return found;
+}
+
+std::vector<std::string> TemporariesLeft(const std::string& folder)
+{
+    std::vector<std::string> names, found;
+    files::ListFolder(folder, &names);
+    for (const std::string& name : names)
+        if (name.rfind("qor", 0) == 0 || files::IsTemporaryName(name))
             found.push_back(name);
     return found;
 }

@@ -65,6 +65,9 @@ void WritePpm(const Dib& dib, const std::string& path);
 std::string ReadBytes(const std::string& path);
 // The names in the folder that begin with the prefix.
 std::vector<std::string> NamesStartingWith(const std::string& folder, const std::string& prefix);
+// The temporary files a writer left in the folder: hidden ones of the writers' pattern (a
+// backup name among them), or visible "qor..." ones.
+std::vector<std::string> TemporariesLeft(const std::string& folder);
 
 // A test with a plug-in manager over the modules it names.
 class WriterTest : public ::testing::Test {

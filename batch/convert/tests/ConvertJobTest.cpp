@@ -8,8 +8,10 @@
 #include "batch/BatchResources.h"
 #include "batch/convert/ConvertJob.h"
 #include "batch/convert/ConvertPages.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/files/Paths.h"
 #include "plugins/interface/LumvexPlugIn.h"
+#include "testsupport/FileAttributes.h"
 
 #include <QAbstractButton>
 #include <QListWidget>
@@ -20,6 +22,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -31,6 +34,13 @@ constexpr DWORD kTiff = QORSTD_FORMAT_TIFF;
 constexpr DWORD kBmp = QORSTD_FORMAT_BMP;
 
 enum : int { kYes = 4206, kYesToAll = 4207, kNo = 4208, kNoToAll = 4209 };
+
+std::string Bytes(const std::string& path)
+{
+    std::string bytes;
+    files::ReadWholeFile(path, &bytes);
+    return bytes;
+}
 
 int FailingRename(const char*, const char*)
 {
@@ -155,6 +165,41 @@ TEST_F(ConvertRun, OutputsGoBesideTheSourceAndASourceThatIsItsOwnOutputIsReplace
     EXPECT_TRUE(deleted_.empty());
     EXPECT_TRUE(files::Exists(jpeg));
     EXPECT_EQ(Names(), (std::vector<std::string>{"photo.bmp", "photo.jpg"}));
+}
+
+// A new output takes what its source had besides its bytes (mode, group, attribute, access
+// list); a picture converted in place through a link is rewritten where it really is, keeps what
+// it had, and the link stays.
+TEST_F(ConvertRun, TheOutputKeepsTheSourcesAttributesAndALinkStaysALink)
+{
+    const std::string bmp = Make("photo.bmp", {"gradient:red-blue"});
+    ASSERT_EQ(mkdir(dir_.file("shelf").c_str(), 0755), 0);
+    const std::string real = Make("shelf/real.jpg", {"xc:teal"}, false);
+    for (const std::string& file : {bmp, real})
+        if (const std::string why = testsupport::DressAsSharedPicture(file); !why.empty())
+            GTEST_SKIP() << why;
+    const std::string link = dir_.file("linked.jpg");
+    ASSERT_EQ(symlink("shelf/real.jpg", link.c_str()), 0);
+    const std::string shared = testsupport::DescribeAttributes(bmp);
+    const std::string realKept = testsupport::DescribeAttributes(real);
+    const std::string before = Bytes(real);
+
+    auto job = MakeJob(kJpeg);
+    RunAll(*job);
+    ASSERT_TRUE(job->Failures.empty()) << job->Failures.front();
+    EXPECT_EQ(testsupport::DescribeAttributes(dir_.file("photo.jpg")), shared);
+
+    selection_ = CDirRefTable();
+    Select(link);
+    Store("BatchConvertReplaceOriginals", 1);
+    AnswerQuestions({kYes});
+    auto again = MakeJob(kJpeg);
+    RunAll(*again);
+    ASSERT_TRUE(again->Failures.empty()) << again->Failures.front();
+    EXPECT_TRUE(files::IsSymlink(link)) << "the link stays a link";
+    EXPECT_NE(Bytes(real), before) << "the picture where it really is was rewritten";
+    EXPECT_EQ(testsupport::DescribeAttributes(real), realKept);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"linked.jpg", "photo.bmp", "photo.jpg", "shelf"}));
 }
 
 // Separate outputs are numbered with as many digits as the page count has; the first page

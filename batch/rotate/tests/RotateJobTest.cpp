@@ -9,6 +9,7 @@
 #include "batch/rotate/RotatePages.h"
 #include "core/PathUtils.h"
 #include "imaging/Dib.h"
+#include "platform/files/FileReplacement.h"
 #include "platform/files/Paths.h"
 #include "writing/WriterSupport.h"
 
@@ -255,7 +256,7 @@ protected:
         std::vector<std::string> names, found;
         files::ListFolder(dir_.path(), &names);
         for (const std::string& name : names)
-            if (name.rfind("qor", 0) == 0)
+            if (name.rfind("qor", 0) == 0 || files::IsTemporaryName(name))
                 found.push_back(name);
         return found;
     }

@@ -254,6 +254,32 @@ TEST_F(RestoreRun, ACraftedSetWritesNothingOutsideTheRestoreFolderAndTheRoots)
     EXPECT_EQ(facts.st_mode & 0777, 0600u) << "the log is the user's alone";
 }
 
+// Links under a root that lead out of it, at a picture's name or on the way to it: the restore
+// writes into the root, never through them.
+TEST_F(RestoreRun, ALinkUnderARootThatLeadsOutIsNeverWrittenThrough)
+{
+    const std::string outside = dir_.file("Elsewhere");
+    Write(outside + "/kept.jpg", "not to be touched");
+    fs::permissions(outside + "/kept.jpg", fs::perms::owner_read | fs::perms::owner_write);
+    Picture("RootA/named.jpg", "picture named", 0);
+    fs::create_directories(pictures_ + "/RootA");
+    fs::create_symlink(outside + "/kept.jpg", pictures_ + "/RootA/named.jpg");
+    Picture("RootA/Away/c.jpg", "picture c", 0);
+    fs::create_symlink(outside, pictures_ + "/RootA/Away");
+
+    CRestoreWizard& wizard = Wizard();
+    ASSERT_TRUE(wizard.RunRestore(nullptr));
+    EXPECT_EQ(Read(outside + "/kept.jpg"), "not to be touched");
+    EXPECT_EQ(fs::status(outside + "/kept.jpg").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_FALSE(fs::exists(outside + "/c.jpg"));
+    EXPECT_FALSE(fs::is_symlink(pictures_ + "/RootA/named.jpg")) << "the picture takes the link's place";
+    EXPECT_EQ(Read(pictures_ + "/RootA/named.jpg"), "picture named");
+    EXPECT_EQ(Read(pictures_ + "/RootA/a.jpg"), "picture a") << "the sound items are restored";
+    ASSERT_FALSE(wizard.ErrorLogPath().empty());
+    EXPECT_NE(Read(wizard.ErrorLogPath()).find(pictures_ + "/RootA/Away/c.jpg"), std::string::npos);
+}
+
 TEST_F(RestoreRun, ARestoreFolderThatExistsGivesTheNextNumber)
 {
     fs::create_directories(dir_.file("Lumvex/Restore"));
