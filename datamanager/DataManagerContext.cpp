@@ -755,6 +755,24 @@ int CDataManagerContext::WriteEntryMetadataDate(const std::string& path, int gro
     return WriteEntryMetadataValue(path, group, tag, value);
 }
 
+int CDataManagerContext::WriteEntryDatesTaken(const std::string& path, const FILETIME& date)
+{
+    // The date taken: the EXIF group's field 61.
+    int tag = 61;
+    MetadataValue value;
+    if (!value.SetDateTime(date, GetMetadataManager()->GetField(tag)))
+        return 0;
+    DataManager::FileMetadataRequest request;
+    request.path = path;
+    request.group = 4;
+    request.tags = &tag;
+    request.values = &value;
+    request.count = 1;
+    request.manager = GetMetadataManager();
+    request.moveDigitisedDate = true;
+    return DataManager::WriteFileMetadata(request);
+}
+
 int CDataManagerContext::WriteEntryMetadataValue(const std::string& path, int group, int tag,
                                                  const MetadataValue& value)
 {

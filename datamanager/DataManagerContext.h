@@ -287,6 +287,7 @@ public:
     int ReadEntryMetadataValues(Image* image, const DirEntryRefCountPtr& entry, int group, int tag) override;
     int ReadEntryMetadata(Image* image, const DirEntryRefCountPtr& entry) override;
     int WriteEntryMetadataDate(const std::string& path, int group, int tag, const FILETIME& date) override;
+    int WriteEntryDatesTaken(const std::string& path, const FILETIME& date) override;
     int WriteEntryMetadataValue(const std::string& path, int group, int tag, const MetadataValue& value) override;
 
 protected:

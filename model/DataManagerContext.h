@@ -343,6 +343,9 @@ public:
     virtual int ReadEntryMetadata(Image* image, const DirEntryRefCountPtr& entry) { return 0; }
     // Writes a date into the picture file as the field (group, tag); non-zero on success.
     virtual int WriteEntryMetadataDate(const std::string& path, int group, int tag, const FILETIME& date) { return 0; }
+    // Writes a new date taken into the picture file and moves its digitised date by as much;
+    // non-zero on success.
+    virtual int WriteEntryDatesTaken(const std::string& path, const FILETIME& date) { return 0; }
     // The metadata manager's field of (group, tag); null when it has none.
     virtual const MetadataField* GetMetadataField(int group, int tag) { return nullptr; }
     // Appends the metadata manager's default details columns (each with its default position

@@ -361,6 +361,8 @@ public:
     // first and stores it only when that worked.
     bool GetExifDate(FILETIME* out, int mode);
     bool SetExifDate(const FILETIME& date, int mode);
+    // As SetExifDate; in the file the digitised date moves by as much as the date taken.
+    bool MoveExifDate(const FILETIME& date, int mode);
     bool HasColourProfile();
     // Reads the picture's embedded values of the field into the entry. Works on the entry itself.
     bool ReadMetadataFromSource(int group, int tag);
@@ -476,6 +478,7 @@ private:
     bool AttributeByte(std::uint32_t bit, BYTE CDBAssetRec::*field);
     void SetAttributeByte(std::uint32_t bit, BYTE CDBAssetRec::*field, int value, int mode);
     void ReadImageTypeFromPicture(bool write);
+    bool StoreExifDate(const FILETIME& date, int mode, bool withDigitised);
     void SetImageTypeClasses(DWORD code, bool none);
     bool IsPureMedia();
     bool GetImageField(std::uint32_t bit, std::int32_t CDBAssetRec::*field, int* out, int mode);

@@ -375,13 +375,25 @@ bool CDirEntry::GetExifDate(FILETIME* out, int mode)
 
 bool CDirEntry::SetExifDate(const FILETIME& date, int mode)
 {
+    return StoreExifDate(date, mode, false);
+}
+
+bool CDirEntry::MoveExifDate(const FILETIME& date, int mode)
+{
+    return StoreExifDate(date, mode, true);
+}
+
+bool CDirEntry::StoreExifDate(const FILETIME& date, int mode, bool withDigitised)
+{
     if (IsShortcut())
-        return ForTarget(false, [&](CDirEntry& target) { return target.SetExifDate(date, mode); });
+        return ForTarget(false, [&](CDirEntry& target) { return target.StoreExifDate(date, mode, withDigitised); });
     if (mode < kSetFileAndCatalogue || mode > kSetCacheOnly)
         return false;
     CriticalSectionScope scope(lock_);
     if (mode == kSetFileAndCatalogue &&
-        (!context_ || !context_->WriteEntryMetadataDate(item_->path, kExifWriteGroup, kExifDateTag, date)))
+        (!context_ ||
+         !(withDigitised ? context_->WriteEntryDatesTaken(item_->path, date)
+                         : context_->WriteEntryMetadataDate(item_->path, kExifWriteGroup, kExifDateTag, date))))
         return false;
     item_->exifDate = DBFileTime(date);
     MarkValid(ASSET_FIELD_EXIF_DATE);

@@ -203,7 +203,9 @@ int TimeStampJob::SetCreatedTime(const DirEntryRefCountPtr& item, const FILETIME
 
 int TimeStampJob::SetExifDate(const DirEntryRefCountPtr& item, const FILETIME& value)
 {
-    return item->SetExifDate(value, kSetFileAndCatalogue) ? kDone : kWriteFailed;
+    // The digitised date goes with the date taken: a picture whose two dates disagree after a
+    // shift would be filed under two times.
+    return item->MoveExifDate(value, kSetFileAndCatalogue) ? kDone : kWriteFailed;
 }
 
 int TimeStampJob::SetDatabaseDate(const DirEntryRefCountPtr& item, const FILETIME& value)

@@ -422,6 +422,19 @@ void CCalendarCache::NotifyExtent()
     notices_.Notify(&hint);
 }
 
+bool CCalendarCache::HoldsDates(std::int64_t fieldId, int ignoreFilters, const FILETIME& earliest,
+                                const FILETIME& latest)
+{
+    if (IsZero(earliest) || IsZero(latest))
+        return false;
+    // A catalogue without a single date answers a span of years of its own: only a date
+    // found from just before the earliest one says that the span is real.
+    FILETIME found{};
+    const FILETIME before = U64ToFileTime(FileTimeToU64(earliest) - 1);
+    return source_->GetNextDate(fieldId, ignoreFilters, before, &found, Browser()) && !IsZero(found) &&
+           CompareFileTime(&found, &latest) <= 0;
+}
+
 bool CCalendarCache::FetchCatalogueRange(const RangeArgs& args)
 {
     const std::int64_t fieldId = FieldId(args.group, args.tag);
@@ -430,14 +443,15 @@ bool CCalendarCache::FetchCatalogueRange(const RangeArgs& args)
     FILETIME earliest{}, latest{};
     if (!source_->GetDateRange(fieldId, args.ignoreFilters, &earliest, &latest, Browser()))
         return false;
-    std::lock_guard<std::mutex> hold(catalogueRangeLock_);
-    if (IsZero(earliest) || IsZero(latest)) {
-        catalogueRange_ = CalendarRange();
-        return false;
+    // Without pictures the calendar shows the present year, every month empty.
+    SYSTEMTIME today{};
+    GetLocalTime(&today);
+    CalendarDateTime first(today.wYear, 1, 1, 0, 0, 0), last(today.wYear, 12, 31, 23, 59, 59);
+    if (HoldsDates(fieldId, args.ignoreFilters, earliest, latest)) {
+        first.FromFileTime(earliest);
+        last.FromFileTime(latest);
     }
-    CalendarDateTime first, last;
-    first.FromFileTime(earliest);
-    last.FromFileTime(latest);
+    std::lock_guard<std::mutex> hold(catalogueRangeLock_);
     if (first.day == 0 || last.day == 0)
         return false;
     const CalendarRange range(CalendarDateTime(first.year, 1, 1, 0, 0, 0),

@@ -5,7 +5,7 @@
 // for the year, month and day kinds). Answers near the visible period stay in memory, so
 // scrolling back and forth does not ask the catalogue again; answers outside the kind's prefetch
 // window are dropped. After every catalogue change a short-lived thread fetches the span of
-// whole years that hold catalogued dates (hint 25).
+// whole years that hold catalogued dates, the present year when none does (hint 25).
 //
 // Threads: the operations run on the user-interface thread (GetNextDate and GetPreviousDate on
 // the caller's thread, which waits for the catalogue). Hints 22 to 24 are sent on the worker
@@ -48,7 +48,8 @@ public:
     // One bucket per month (grouping 1), day (2) or hour (3) of [start, end]; 1 on success.
     virtual int GetDateCount(std::int64_t fieldId, int ignoreFilters, FILETIME start, FILETIME end, int grouping,
                              ResultArray<CDBDateCountRec>* counts, IBrowser* browser) = 0;
-    // The earliest and latest date of the field (zero when there is none); 1 on success.
+    // The earliest and latest date of the field; without one, zero or a span the catalogue
+    // makes up. 1 on success.
     virtual int GetDateRange(std::int64_t fieldId, int ignoreFilters, FILETIME* earliest, FILETIME* latest,
                              IBrowser* browser) = 0;
     virtual int GetNextDate(std::int64_t fieldId, int ignoreFilters, FILETIME date, FILETIME* next,
@@ -146,6 +147,8 @@ private:
     bool ClearResults();
     void StartRangeFetch();
     bool FetchCatalogueRange(const RangeArgs& args);
+    // Whether the catalogue's answered span holds a picture's date.
+    bool HoldsDates(std::int64_t fieldId, int ignoreFilters, const FILETIME& earliest, const FILETIME& latest);
     void NotifyExtent();
     void NotifyCounts(int kind, const CountSet& set);
     int StepDate(const CalendarDateTime& date, CalendarDateTime& out, bool forward);

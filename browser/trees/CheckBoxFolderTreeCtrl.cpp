@@ -1,7 +1,9 @@
 #include "browser/trees/CheckBoxFolderTreeCtrl.h"
 
+#include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 
@@ -19,6 +21,9 @@ CCheckBoxFolderTreeCtrl::CCheckBoxFolderTreeCtrl(IViewFilterBrowser* browser, Da
 {
     // The check box is drawn before the label.
     setIndentation(indentation() + kBoxSize + 4);
+    // Deep folders are reached by scrolling sideways, as their names do not fit.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
 }
 
 bool CCheckBoxFolderTreeCtrl::IsExcluded(const DirEntryRefCountPtr& entry)
@@ -100,8 +105,15 @@ void CCheckBoxFolderTreeCtrl::mousePressEvent(QMouseEvent* event)
         SetItemCheckState(item, value << kStateShift);
         return;
     }
-    // Only the expand button reacts: a click elsewhere on the row selects nothing.
-    if (!item || visualRect(item->index()).contains(point))
+    if (item && visualRect(item->index()).contains(point)) {
+        if (event->button() == Qt::LeftButton) {
+            setFocus(Qt::MouseFocusReason);
+            SetCaretItem(item);
+        }
+        return;
+    }
+    // Elsewhere on the row only the expand button reacts.
+    if (!item)
         return;
     QTreeView::mousePressEvent(event);
 }
@@ -109,7 +121,10 @@ void CCheckBoxFolderTreeCtrl::mousePressEvent(QMouseEvent* event)
 void CCheckBoxFolderTreeCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
                                       const QModelIndex& index) const
 {
-    CBaseFolderTreeCtrl::drawRow(painter, option, index);
+    QStyleOptionViewItem look(option);
+    if (index == currentIndex())
+        look.state |= QStyle::State_Selected;
+    CBaseFolderTreeCtrl::drawRow(painter, look, index);
     Item item = Model().itemFromIndex(index);
     if (!item || !GetItemStateBits(item))
         return;
@@ -120,4 +135,20 @@ void CCheckBoxFolderTreeCtrl::drawRow(QPainter* painter, const QStyleOptionViewI
                 (const_cast<CCheckBoxFolderTreeCtrl*>(this)->IsItemChecked(item) ? QStyle::State_On
                                                                                   : QStyle::State_Off);
     style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, this);
+}
+
+void CCheckBoxFolderTreeCtrl::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    const int sideways = horizontalScrollBar()->value();
+    CBaseFolderTreeCtrl::scrollTo(index, hint);
+    horizontalScrollBar()->setValue(sideways);
+}
+
+void CScanFoldersCtrl::ScrollItemToTop(Item item)
+{
+    if (!item)
+        return;
+    scrollTo(item->index(), PositionAtTop);
+    const int left = visualRect(item->index()).left() - kBoxSize - 8;
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() + left);
 }

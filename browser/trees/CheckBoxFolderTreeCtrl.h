@@ -4,8 +4,9 @@
 // start checked. The state of every folder is kept in a record the deriving list makes
 // (it may carry more than the state); the tree owns the records.
 //
-// A click on a label neither selects nor checks; only the check box toggles and only the
-// expand button opens. Folders excluded from the catalogue show no check box.
+// A click on a label selects the folder (the caret, drawn as the selection whether or not the
+// tree has the focus) and checks nothing; only the check box toggles and only the expand button
+// opens. Folders excluded from the catalogue show no check box.
 //
 // Threads: as its base.
 
@@ -45,6 +46,9 @@ public:
     // Whether the point (viewport coordinates) lies on the item's check box.
     bool HitsCheckBox(Item item, const QPoint& point) const;
 
+    // Scrolls up and down only: the sideways position is the user's.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent*) override {}
@@ -60,7 +64,8 @@ private:
 };
 
 // The catalogue scan wizard's folder list: checked 2, unchecked 3; each folder's record
-// keeps its item and its path. Selecting an item only scrolls it to the top.
+// keeps its item and its path. Selecting an item only scrolls it to the top. The tree scrolls
+// sideways to folders deeper than it is wide.
 class CScanFoldersCtrl : public CCheckBoxFolderTreeCtrl {
 public:
     class CScanFolderStorage : public CStateStorage {
@@ -82,10 +87,8 @@ public:
     {
         return std::make_unique<CScanFolderStorage>(item, entry ? entry->GetPath() : std::string());
     }
-    void SelectTreeItem(Item item, bool) override
-    {
-        if (item)
-            scrollTo(item->index(), PositionAtTop);
-    }
+    void SelectTreeItem(Item item, bool) override { ScrollItemToTop(item); }
+    // The item becomes the first one in view, its check box at the left edge.
+    void ScrollItemToTop(Item item);
 };
 

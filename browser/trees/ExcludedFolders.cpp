@@ -45,11 +45,6 @@ const char* ExclusionString(UINT id)
     return text ? text : "";
 }
 
-void ShowExclusionMessage(HWND parent, UINT textId)
-{
-    MessageBox(parent, ExclusionString(textId), ExclusionString(IDS_EXCLUDED_FOLDERS), MB_OK | MB_ICONINFORMATION);
-}
-
 struct ExclusionJob {
     CDirRefTable entries;
     int exclude = 0;
@@ -112,6 +107,11 @@ bool ConfirmExclusion(HWND parent, COptions* options)
 }
 
 } // namespace
+
+void ShowExclusionMessage(HWND parent, UINT textId)
+{
+    MessageBox(parent, ExclusionString(textId), ExclusionString(IDS_EXCLUDED_FOLDERS), MB_OK | MB_ICONINFORMATION);
+}
 
 int SetEntriesExcluded(HWND parent, int exclude, const CDirRefTable& entries, IBrowser* browser, int interactive)
 {

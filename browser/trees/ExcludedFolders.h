@@ -34,6 +34,10 @@ enum : UINT {
 // message or question is shown.
 int SetEntriesExcluded(HWND parent, int exclude, const CDirRefTable& entries, IBrowser* browser, int interactive);
 
+// The message box of the text (one of the strings above), with the caption and icon of the
+// exclusion messages.
+void ShowExclusionMessage(HWND parent, UINT textId);
+
 // The folders a new catalogue keeps out, in order, each when it exists: the system folders
 // (left out when the desktop folder lies inside one), the web browsers' caches under the user's
 // cache folder, and the temporary folder.

@@ -154,6 +154,93 @@ MetadataItem* ItemForField(Metadata& metadata, const MetadataField& field)
     return item;
 }
 
+// The EXIF dates that travel together: the date taken and the digitised date, each with the
+// item of its fraction of a second.
+constexpr std::uint32_t kDateTakenTag = 36867;
+constexpr std::uint32_t kDigitisedTag = 36868;
+constexpr std::uint32_t kTakenFractionTag = 37521;
+constexpr std::uint32_t kDigitisedFractionTag = 37522;
+
+// The fraction of a second a sub-second item gives ("5" is half a second), in ticks; 0 without
+// one. Digits past the seventh are finer than a tick.
+std::uint64_t Fraction(const MetadataItem* item)
+{
+    if (!item || item->type != MetadataItem::kText)
+        return 0;
+    std::uint64_t ticks = 0;
+    std::uint64_t scale = kFileTimeTicksPerSecond / 10;
+    for (std::size_t i = 0; i < item->value.size() && i < item->count && scale > 0; ++i) {
+        const std::uint8_t c = item->value[i];
+        if (c < '0' || c > '9')
+            break;
+        ticks += (c - '0') * scale;
+        scale /= 10;
+    }
+    return ticks;
+}
+
+std::string FractionText(std::uint64_t ticks)
+{
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%07llu", static_cast<unsigned long long>(ticks));
+    std::string text(digits);
+    while (text.size() > 1 && text.back() == '0')
+        text.pop_back();
+    return text;
+}
+
+// The date of the date item with the fraction of its sub-second item, in ticks.
+bool ReadExactDate(const Metadata* metadata, std::uint32_t dateTag, std::uint32_t fractionTag, std::uint64_t* ticks)
+{
+    const MetadataItem* date = metadata ? metadata->Find(dateTag) : nullptr;
+    SYSTEMTIME time{};
+    FILETIME value{};
+    if (!date || !date->GetDateTime(&time) || !SystemTimeToFileTime(&time, &value))
+        return false;
+    *ticks = FileTimeToU64(value) + Fraction(metadata->Find(fractionTag));
+    return true;
+}
+
+// The date item set to the time; the sub-second item only when the fraction changes, so that a
+// fraction that stays keeps its own digits.
+void WriteExactDate(Metadata& metadata, std::uint32_t dateTag, std::uint32_t fractionTag, std::uint64_t ticks)
+{
+    const std::uint64_t fraction = ticks % kFileTimeTicksPerSecond;
+    const FILETIME whole = U64ToFileTime(ticks - fraction);
+    SYSTEMTIME time{};
+    if (!FileTimeToSystemTime(&whole, &time))
+        return;
+    char text[64];
+    std::snprintf(text, sizeof text, "%04hd:%02hd:%02hd %02hd:%02hd:%02hd", time.wYear, time.wMonth, time.wDay,
+                  time.wHour, time.wMinute, time.wSecond);
+    metadata.FindOrAdd(dateTag)->SetAscii(text);
+    const MetadataItem* held = metadata.Find(fractionTag);
+    if (held ? Fraction(held) == fraction : fraction == 0)
+        return;
+    metadata.FindOrAdd(fractionTag)->SetAscii(FractionText(fraction).c_str());
+}
+
+// The date taken of the file's metadata becomes the time; its digitised date moves by as much.
+// The time stamp tool's values are whole seconds: a whole second keeps the picture's fraction.
+void MoveDatesTaken(Metadata& metadata, const Metadata* current, const FILETIME& taken)
+{
+    std::uint64_t oldTaken = 0;
+    std::uint64_t digitised = 0;
+    if (!ReadExactDate(current, kDateTakenTag, kTakenFractionTag, &oldTaken))
+        return;
+    std::uint64_t newTaken = FileTimeToU64(taken);
+    if (newTaken % kFileTimeTicksPerSecond == 0)
+        newTaken += oldTaken % kFileTimeTicksPerSecond;
+    WriteExactDate(metadata, kDateTakenTag, kTakenFractionTag, newTaken);
+    if (!ReadExactDate(current, kDigitisedTag, kDigitisedFractionTag, &digitised))
+        return;
+    const std::int64_t delta = static_cast<std::int64_t>(newTaken) - static_cast<std::int64_t>(oldTaken);
+    std::int64_t moved = 0;
+    if (__builtin_add_overflow(static_cast<std::int64_t>(digitised), delta, &moved) || moved < 0)
+        return;
+    WriteExactDate(metadata, kDigitisedTag, kDigitisedFractionTag, static_cast<std::uint64_t>(moved));
+}
+
 // The file's metadata with the values set, or null when the file cannot take them.
 std::unique_ptr<Metadata> ChangedMetadata(PlugInManager& plugIns, const FileMetadataRequest& request, int* set)
 {
@@ -175,6 +262,9 @@ std::unique_ptr<Metadata> ChangedMetadata(PlugInManager& plugIns, const FileMeta
         if (!item->SetFromText(ValueText(*field, request.values[i]).c_str(), -1))
             return nullptr;
         ++*set;
+        FILETIME taken{};
+        if (request.moveDigitisedDate && field->exifTag == kDateTakenTag && request.values[i].GetDateTime(&taken))
+            MoveDatesTaken(*metadata, current, taken);
     }
     return metadata;
 }

@@ -94,6 +94,9 @@ struct FileMetadataRequest {
     int count = 0;
     CMetadataManager* manager = nullptr;
     PlugInManager* plugIns = nullptr; // the program's when null
+    // A new date taken (field 61) moves the file's digitised date by as much, each date
+    // keeping its own fraction of a second; their zone offsets stay as they are.
+    bool moveDigitisedDate = false;
 };
 
 // Writes the values into the file's own metadata through its encoder: 1 written, 0 not (the

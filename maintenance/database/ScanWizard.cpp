@@ -1,6 +1,7 @@
 #include "maintenance/database/ScanWizard.h"
 
 #include "browser/trees/CheckBoxFolderTreeCtrl.h"
+#include "browser/trees/ExcludedFolders.h"
 #include "browser/viewfilter/ViewFilter.h"
 #include "core/DBNotificationHandlers.h"
 #include "core/Formatting.h"
@@ -374,12 +375,8 @@ void CScanWiz2Tab1Dlg::OnAddFolders()
         CScanWizardAddFoldersDialog dialog(settings_, this, this);
         dialog.DoModal();
     }
-    for (const std::string& path : chosen) {
-        LPITEMIDLIST list = shell::ItemIdListFromPath(path);
-        if (ScanSettings::ScanFolder* folder = settings_.AddFolder(list, 1, 0))
-            AddFolderToList(folder);
-        shell::FreeItemIdList(list);
-    }
+    for (const std::string& path : chosen)
+        AddChosenFolder(settings_, this, path, this);
     UpdateButtons();
 }
 
@@ -511,26 +508,59 @@ BOOL CScanWizardAddFoldersDialog::OnInitDialog()
                 tree_->SetCaretItem(item);
                 QTimer::singleShot(0, tree_.get(), [tree = tree_.get(), index = QPersistentModelIndex(item->index())] {
                     if (index.isValid())
-                        tree->scrollTo(index, QAbstractItemView::PositionAtTop);
+                        tree->ScrollItemToTop(tree->Model().itemFromIndex(index));
                 });
             }
     }
     return TRUE;
 }
 
-void CScanWizardAddFoldersDialog::AddCheckedFolders()
+namespace {
+
+bool AnyChecked(CScanFoldersCtrl& tree, QStandardItem* item)
+{
+    for (int row = 0; row < item->rowCount(); ++row)
+        if (tree.IsItemChecked(item->child(row)) || AnyChecked(tree, item->child(row)))
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool CScanWizardAddFoldersDialog::AddCheckedFolders()
 {
     if (!tree_)
-        return;
+        return true;
     QStandardItem* top = tree_->Model().invisibleRootItem();
-    for (int row = 0; row < top->rowCount(); ++row)
-        CollectCheckedFolders(*tree_, top->child(row), settings_, list_);
+    if (AnyChecked(*tree_, top)) {
+        for (int row = 0; row < top->rowCount(); ++row)
+            CollectCheckedFolders(*tree_, top->child(row), settings_, list_);
+        return true;
+    }
+    DirEntryRefCountPtr selected = tree_->GetItemEntry(tree_->GetCaretItem());
+    return !selected || AddChosenFolder(settings_, list_, selected->GetPath(), this);
 }
 
 void CScanWizardAddFoldersDialog::OnOK()
 {
-    AddCheckedFolders();
-    DialogBase::OnOK();
+    if (AddCheckedFolders())
+        DialogBase::OnOK();
+}
+
+bool AddChosenFolder(ScanSettings& settings, CScanWiz2Tab1Dlg* list, const std::string& path, QWidget* owner)
+{
+    CDataManagerContext* context = settings.browser ? settings.browser->GetDataContext() : nullptr;
+    if (DirEntryRefCountPtr folder = context ? context->GetEntry(path) : DirEntryRefCountPtr();
+        folder && folder->IsExcluded()) {
+        ShowExclusionMessage(WindowHandle(owner), IDS_EXCLUDE_ALREADY_EXCLUDED);
+        return false;
+    }
+    LPITEMIDLIST idList = shell::ItemIdListFromPath(path);
+    ScanSettings::ScanFolder* added = settings.AddFolder(idList, 1, 0);
+    shell::FreeItemIdList(idList);
+    if (added && list)
+        list->AddFolderToList(added);
+    return true;
 }
 
 bool IsSubtreeChecked(CScanFoldersCtrl& tree, QStandardItem* item)

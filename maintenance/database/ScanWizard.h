@@ -302,7 +302,9 @@ class CFolderTree;
 }
 
 // The folder chooser of the folder list: a check-box tree of every folder from the top of the
-// browser's folders (or a given root), opened at My Pictures; OK lists the checked folders.
+// browser's folders (or a given root), opened at My Pictures; OK lists the checked folders, or
+// the selected one with its subfolders when none is checked. A selected folder that the
+// catalogue keeps out is refused with a message saying so, and the chooser stays open.
 class CScanWizardAddFoldersDialog : public DialogBase {
 public:
     CScanWizardAddFoldersDialog(ScanSettings& settings, CScanWiz2Tab1Dlg* list, QWidget* parent,
@@ -311,8 +313,9 @@ public:
     BOOL OnInitDialog() override;
     void OnOK() override;
     CScanFoldersCtrl* Tree() const { return tree_.get(); }
-    // The checked folders go into the settings' table and the list.
-    void AddCheckedFolders();
+    // The checked folders (else the selected one) go into the settings' table and the list;
+    // false when the selected folder was refused.
+    bool AddCheckedFolders();
 
 private:
     ScanSettings& settings_;
@@ -320,6 +323,11 @@ private:
     std::unique_ptr<DataManager::CFolderTree> model_;
     std::unique_ptr<CScanFoldersCtrl> tree_;
 };
+
+// A folder the user chose goes into the settings' table with its subfolders, and into the list
+// when there is one (a folder listed already stays one row). A folder the catalogue keeps out
+// is refused with the message that says so (a scan of it would catalogue nothing): false.
+bool AddChosenFolder(ScanSettings& settings, CScanWiz2Tab1Dlg* list, const std::string& path, QWidget* owner);
 
 // Whether every descendant of the item is checked.
 bool IsSubtreeChecked(CScanFoldersCtrl& tree, QStandardItem* item);

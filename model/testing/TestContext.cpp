@@ -1127,6 +1127,12 @@ int TestDataManagerContext::WriteEntryMetadataDate(const std::string& path, int 
     return metadataWriteResult_.load();
 }
 
+int TestDataManagerContext::WriteEntryDatesTaken(const std::string& path, const FILETIME& date)
+{
+    metadataWrites_.fetch_add(1);
+    return metadataWriteResult_.load();
+}
+
 bool TestDataManagerContext::LookupIconIndex(const std::string& extension, int* index)
 {
     iconCacheLookups_.fetch_add(1);

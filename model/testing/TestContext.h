@@ -245,6 +245,7 @@ public:
     // writer answers the result given here. Both count their calls.
     int ReadEntryMetadataValues(Image* image, const DirEntryRefCountPtr& entry, int group, int tag) override;
     int WriteEntryMetadataDate(const std::string& path, int group, int tag, const FILETIME& date) override;
+    int WriteEntryDatesTaken(const std::string& path, const FILETIME& date) override;
     void SetEmbeddedExifDate(const FILETIME& date);
     // The file types listed with standard field sets; the whole-metadata reader stores what
     // the field reader does, and counts its own calls.

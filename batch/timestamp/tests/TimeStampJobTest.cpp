@@ -1,7 +1,7 @@
 // The time stamp run over real files: last-write times read back with stat, EXIF dates read
 // back with exiftool, the catalogue's dates read back from its records; the zone rules under
 // two time zones, the files that lack a stamp, the read-only question and shifts past the ends
-// of a FILETIME.
+// of a FILETIME; and the wizard moving a picture's EXIF dates together.
 
 #include "batch/BatchResources.h"
 #include "batch/tests/BatchTestSupport.h"
@@ -13,6 +13,12 @@
 #include "platform/files/Paths.h"
 #include "plugins/host/Image.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QPushButton>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -23,6 +29,7 @@
 namespace {
 
 using batchtest::MessageBoxes;
+using batchtest::When;
 
 constexpr char kKeyPath[] = "Software\\Qor Systems\\Lumvex\\70\\TimeStampJobTest";
 constexpr int kExifDateTag = 61;
@@ -370,6 +377,77 @@ TEST_F(TimeStampRun, ExifDateShiftedBackFiveHours)
     job->Execute(nullptr, nullptr, nullptr);
     EXPECT_TRUE(job->Failures.empty()) << job->Failures.front();
     EXPECT_EQ(ExifDates({path}), std::vector<std::string>{"2009:12:31 22:00:00"});
+}
+
+// The user's way through the wizard, on a picture whose camera wrote both dates with their
+// fractions of a second and zone offsets: the digitised date (exiftool's CreateDate) moves by
+// as much as the date taken, each keeps its own fraction unless the new value brings one, and
+// the offsets stay. (The digitised date once stayed where it was.)
+TEST_F(TimeStampRun, TheWizardMovesTheDigitisedDateWithTheDateTaken)
+{
+    UseMetadata();
+    Zone zone("Asia/Taipei");
+    const struct {
+        const char* what;
+        std::function<void(QWidget* page)> choose; // on the new-value page
+        FILETIME lastWrite;                        // UTC, when the case sets it
+        const char* read;                          // the two dates with their fractions, the offsets
+    } cases[] = {
+        {"five hours back",
+         [](QWidget* page) {
+             qobject_cast<QAbstractButton*>(GetDlgItem(page, 4267))->click();
+             qobject_cast<QAbstractButton*>(GetDlgItem(page, 4270))->click();
+             qobject_cast<QLineEdit*>(GetDlgItem(page, 4271))->setText(QStringLiteral("5"));
+         },
+         {},
+         "2009:12:31 22:00:00\t25\t2009:12:31 21:59:58\t5\t+08:00\t+08:00\n"},
+        {"a picked date and time",
+         [](QWidget* page) {
+             qobject_cast<QAbstractButton*>(GetDlgItem(page, 4265))->click();
+             qobject_cast<QDateTimeEdit*>(GetDlgItem(page, 4457))->setDate(QDate(2021, 6, 1));
+             qobject_cast<QDateTimeEdit*>(GetDlgItem(page, 4477))->setTime(QTime(9, 30, 0));
+         },
+         {},
+         "2021:06:01 09:30:00\t25\t2021:06:01 09:29:58\t5\t+08:00\t+08:00\n"},
+        // 01:02:03.75 UTC is 09:02:03.75 in Taipei; the digitised date stays 1.75 s before.
+        {"the last-write time",
+         [](QWidget* page) {
+             qobject_cast<QAbstractButton*>(GetDlgItem(page, 4297))->click();
+             qobject_cast<QComboBox*>(GetDlgItem(page, 4298))->setCurrentIndex(TimeStampJob::kSyncLastWrite);
+         },
+         U64ToFileTime(FileTimeToU64(At(2015, 3, 4, 1, 2, 3)) + 3 * kSecond / 4),
+         "2015:03:04 09:02:03\t75\t2015:03:04 09:02:02\t0\t+08:00\t+08:00\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = MakePicture(std::string(c.what) + ".jpg");
+        Must({"exiftool", "-q", "-overwrite_original", "-DateTimeOriginal=2010:01:01 03:00:00",
+              "-SubSecTimeOriginal=25", "-CreateDate=2010:01:01 02:59:58", "-SubSecTimeDigitized=5",
+              "-OffsetTimeOriginal=+08:00", "-OffsetTimeDigitized=+08:00", path});
+        if (FileTimeToU64(c.lastWrite) != 0)
+            SetLastWrite(path, c.lastWrite);
+        selection_ = CDirRefTable();
+        SelectPicture(path);
+        auto job = std::make_unique<TimeStampJob>(nullptr, &modified_, &created_, &deleted_, "");
+        job->Context = &metadata_->context;
+        OnWizard([&](PropertySheet* sheet) {
+            When([sheet] { return sheet->isVisible(); },
+                 [&, sheet] {
+                     // The picture's EXIF date is the stamp to change.
+                     qobject_cast<QAbstractButton*>(GetDlgItem(sheet->Page(0), 4267))->click();
+                     sheet->PressNext();
+                     c.choose(sheet->Page(1));
+                     sheet->PressNext();
+                     When([sheet] { return sheet->Button(ID_WIZFINISH) && sheet->Button(ID_WIZFINISH)->isEnabled(); },
+                          [sheet] { sheet->PressButton(PSBTN_FINISH); });
+                 });
+        });
+        EXPECT_EQ(job->Run(kKeyPath, "", selection_), ID_WIZFINISH);
+        EXPECT_TRUE(job->Failures.empty()) << job->Failures.front();
+        EXPECT_EQ(Must({"exiftool", "-T", "-f", "-DateTimeOriginal", "-SubSecTimeOriginal", "-CreateDate",
+                        "-SubSecTimeDigitized", "-OffsetTimeOriginal", "-OffsetTimeDigitized", path}),
+                  c.read);
+    }
 }
 
 } // namespace

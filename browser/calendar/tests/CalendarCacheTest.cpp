@@ -55,6 +55,9 @@ struct SourceState {
     FILETIME earliest{};
     FILETIME latest{};
     FILETIME step{};
+    // Without a step, the next date is the earliest one, unless the span holds no picture (as
+    // the catalogue's made-up span of an empty catalogue).
+    bool datesHeld = true;
 
     bool WaitFor(const std::function<bool()>& done)
     {
@@ -102,10 +105,12 @@ public:
         *latest = state_->latest;
         return state_->rangeAnswer;
     }
-    int GetNextDate(std::int64_t, int, FILETIME, FILETIME* next, IBrowser*) override
+    int GetNextDate(std::int64_t, int, FILETIME from, FILETIME* next, IBrowser*) override
     {
         std::lock_guard<std::mutex> hold(state_->lock);
         *next = state_->step;
+        if (FileTimeToU64(state_->step) == 0 && state_->datesHeld && CompareFileTime(&from, &state_->earliest) < 0)
+            *next = state_->earliest;
         return 1;
     }
     int GetPreviousDate(std::int64_t, int, FILETIME, FILETIME* previous, IBrowser*) override
@@ -269,20 +274,27 @@ TEST_F(CalendarCacheTest, TheKeyIsMinutesOfBothEnds)
         << "no leading zeros for the year, none for two-digit fields";
 }
 
+// Without a picture the span is the present year (once it was nothing, or the years the
+// catalogue answers of its own for an empty catalogue).
 TEST_F(CalendarCacheTest, TheCataloguesSpanIsWholeYears)
 {
+    SYSTEMTIME today{};
+    GetLocalTime(&today);
+    const CalendarDateTime yearStart = At(today.wYear, 1, 1), yearEnd = At(today.wYear, 12, 31, 23, 59, 59);
     const struct {
         const char* label;
         CalendarDateTime earliest, latest;
+        bool held;
         int answer;
         CalendarDateTime start, end;
     } cases[] = {
-        {"an empty catalogue", {}, {}, 1, {}, {}},
-        {"pictures of 2003 and 2005", At(2003, 4, 5, 6, 7, 8), At(2005, 2, 3), 1, At(2003, 1, 1),
+        {"an empty catalogue", {}, {}, true, 1, yearStart, yearEnd},
+        {"pictures of 2003 and 2005", At(2003, 4, 5, 6, 7, 8), At(2005, 2, 3), true, 1, At(2003, 1, 1),
          At(2005, 12, 31, 23, 59, 59)},
-        {"a failed call keeps the span before", At(1999, 1, 1), At(1999, 1, 1), 0, At(2003, 1, 1),
+        {"a failed call keeps the span before", At(1999, 1, 1), At(1999, 1, 1), true, 0, At(2003, 1, 1),
          At(2005, 12, 31, 23, 59, 59)},
-        {"an empty catalogue again", {}, {}, 1, {}, {}},
+        {"a span without a picture in it", At(1995, 6, 7), At(2004, 6, 7), false, 1, yearStart, yearEnd},
+        {"an empty catalogue again", {}, {}, true, 1, yearStart, yearEnd},
     };
     std::size_t n = 0;
     for (const auto& one : cases) {
@@ -290,6 +302,7 @@ TEST_F(CalendarCacheTest, TheCataloguesSpanIsWholeYears)
             std::lock_guard<std::mutex> hold(state->lock);
             state->earliest = one.earliest.day ? FileTimeOf(one.earliest) : FILETIME{};
             state->latest = one.latest.day ? FileTimeOf(one.latest) : FILETIME{};
+            state->datesHeld = one.held;
             state->rangeAnswer = one.answer;
         }
         cache->Invalidate();

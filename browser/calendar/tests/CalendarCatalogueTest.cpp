@@ -117,5 +117,16 @@ TEST_F(CalendarCatalogueTest, PicturesOf2003And2005SpanThoseWholeYearsAndCountBy
     EXPECT_EQ(Text(next).substr(0, 10), "2005-11-30");
 }
 
+// An empty catalogue answers a span of years of its own; the calendar shows the present year.
+TEST_F(CalendarCatalogueTest, AnEmptyCatalogueSpansThePresentYear)
+{
+    CCalendarCache& c = MakeCache();
+    c.Invalidate();
+    ASSERT_TRUE(heard.WaitFor([&] { return !heard.extents.empty(); }));
+    SYSTEMTIME today{};
+    GetLocalTime(&today);
+    EXPECT_EQ(heard.extents[0], Text(CalendarRange(At(today.wYear, 1, 1), At(today.wYear, 12, 31, 23, 59, 59))));
+}
+
 } // namespace
 } // namespace calendartest

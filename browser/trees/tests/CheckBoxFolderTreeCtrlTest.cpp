@@ -1,4 +1,4 @@
-// The check-box folder tree: what its clicks check and what later folders inherit.
+// The check-box folder tree: what its clicks select and check and what later folders inherit.
 
 #include "browser/trees/CheckBoxFolderTreeCtrl.h"
 #include "browser/trees/tests/FolderTreeFixture.h"
@@ -32,7 +32,7 @@ protected:
     }
 };
 
-TEST_F(CheckBoxTreeTest, OnlyTheCheckBoxChecksAndTheWholeSubtreeFollows)
+TEST_F(CheckBoxTreeTest, ALabelClickSelectsOnlyTheCheckBoxChecksAndTheWholeSubtreeFollows)
 {
     ScanList& tree = Tree<ScanList>();
     ASSERT_TRUE(uitest::RunUntil([&] { return tree.Model().rowCount() == 4; }));
@@ -43,8 +43,7 @@ TEST_F(CheckBoxTreeTest, OnlyTheCheckBoxChecksAndTheWholeSubtreeFollows)
     const QRect label = tree.visualRect(gamma->index());
     Click(tree, QPoint(label.left() + 4, label.center().y()));
     EXPECT_FALSE(tree.IsItemChecked(gamma)) << "a label click does not check";
-    EXPECT_TRUE(tree.Selection().empty()) << "nor select";
-    EXPECT_NE(tree.GetCaretItem(), gamma);
+    EXPECT_EQ(tree.GetCaretItem(), gamma) << "it selects the folder (once it did not)";
 
     tree.expand(gamma->index());
     ASSERT_TRUE(uitest::RunUntil([&] { return gamma->rowCount() == 1; }));

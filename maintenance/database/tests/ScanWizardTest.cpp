@@ -31,6 +31,7 @@
 #include "plugins/host/PlugInManager.h"
 #include "testsupport/TempDir.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QGroupBox>
@@ -38,6 +39,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -921,6 +923,52 @@ TEST_F(ScanAddFoldersTest, CheckedSubtreesBecomeOneRowAndPartlyCheckedOnesARowEa
                                                                          {dir_.file("root/Gamma/deep/deeper"), 1}}));
     dialog.AddCheckedFolders();
     EXPECT_EQ(settings.folders.GetCount(), 3) << "folders listed already are not added again";
+}
+
+// With no box checked, OK lists the folder the user clicked, with its subfolders; a folder the
+// catalogue keeps out is refused with the message that says so, and the chooser stays open.
+// (A click once selected nothing, OK added nothing, and an excluded folder went unexplained.)
+TEST_F(ScanAddFoldersTest, WithNothingCheckedOKListsTheClickedFolderAndRefusesAnExcludedOne)
+{
+    RefCountPtr<CVirtualFolder> beta;
+    context_->GetEntry(dir_.file("root/beta"))->OpenAsFolder(beta);
+    ASSERT_TRUE(beta);
+    ASSERT_EQ(beta->SetExcluded(beta, context_.get(), 1), 1);
+    ScanSettings settings;
+    settings.browser = &browser_;
+    CScanWizardAddFoldersDialog dialog(settings, nullptr, nullptr, context_->GetEntry(dir_.file("root")));
+    dialog.OnInitDialog();
+    dialog.show();
+    CScanFoldersCtrl& tree = *dialog.Tree();
+    QStandardItem* top = tree.Model().invisibleRootItem();
+    ASSERT_TRUE(uitest::RunUntil([&] { return top->rowCount() == 4; }));
+    std::vector<std::string> shown;
+    SetMessageBoxHook([&](QMessageBox& box) {
+        shown.push_back(box.text().toStdString());
+        return IDOK;
+    });
+    auto clickLabel = [&](const char* name) {
+        QStandardItem* item = Child(top, name);
+        const QRect label = tree.visualRect(item->index());
+        const QPoint point(label.left() + 4, label.center().y());
+        QMouseEvent press(QEvent::MouseButtonPress, point, tree.viewport()->mapToGlobal(point), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree.viewport(), &press);
+        return item;
+    };
+
+    EXPECT_EQ(tree.GetCaretItem(), clickLabel("beta"));
+    dialog.OnOK();
+    EXPECT_EQ(shown, std::vector<std::string>{"您選擇的資料夾已被排除於資料庫之外。"});
+    EXPECT_EQ(settings.folders.GetCount(), 0);
+    EXPECT_TRUE(dialog.isVisible()) << "the chooser stays for another folder";
+
+    clickLabel("Alpha");
+    dialog.OnOK();
+    SetMessageBoxHook({});
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_EQ(Rows(settings), (std::vector<std::pair<std::string, int>>{{dir_.file("root/Alpha"), 1}}));
+    EXPECT_FALSE(dialog.isVisible());
 }
 
 } // namespace
