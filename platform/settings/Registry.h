@@ -4,10 +4,7 @@
 //
 //   user hive     $LUMVEX_USER_SETTINGS, else $XDG_CONFIG_HOME/lumvex/settings.db
 //                 (XDG_CONFIG_HOME defaults to ~/.config); file 0600, a folder made for it 0700
-//   machine hive  $LUMVEX_MACHINE_SETTINGS, else /var/lib/lumvex/settings.db; file 0644.
-//                 Where that file does not exist and this user may not make it (a machine the
-//                 suite was never installed on by its administrator), the machine's values are
-//                 this user's: $XDG_CONFIG_HOME/lumvex/machine-settings.db, 0600
+//   machine hive  $LUMVEX_MACHINE_SETTINGS, else /var/lib/lumvex/settings.db; file 0644
 //
 // Key and value names are case-insensitive (ASCII letters only) and keep the case they were
 // first given. Sub-key paths use "\" between levels. A leading "\" is ERROR_BAD_PATHNAME;
