@@ -1,6 +1,7 @@
 #include "platform/modules/Module.h"
 
 #include <climits>
+#include <mutex>
 #include <string_view>
 
 #include <dlfcn.h>
@@ -82,6 +83,18 @@ namespace {
 
 constexpr std::string_view kInstalledProgramFolder = "/lib/lumvex";
 
+std::mutex& SuiteProgramFolderLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::string& SuiteProgramFolderSetting()
+{
+    static std::string folder;
+    return folder;
+}
+
 bool IsFolder(const std::string& path)
 {
     struct stat facts {};
@@ -107,9 +120,21 @@ std::string DataFolder()
     return DataFolderOf(ProgramFolder());
 }
 
+void SetSuiteProgramFolder(const std::string& folder)
+{
+    std::lock_guard<std::mutex> hold(SuiteProgramFolderLock());
+    SuiteProgramFolderSetting() = folder;
+}
+
 std::string SuiteProgram(const std::string& name)
 {
-    const std::string folder = ProgramFolder();
+    std::string folder;
+    {
+        std::lock_guard<std::mutex> hold(SuiteProgramFolderLock());
+        folder = SuiteProgramFolderSetting();
+    }
+    if (folder.empty())
+        folder = ProgramFolder();
     if (folder.empty() || name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
         return {};
     const std::string path = folder + "/" + name;

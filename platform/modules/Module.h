@@ -39,5 +39,8 @@ std::string DataFolderOf(const std::string& programFolder);
 // The suite's program of that name beside the running program (programs are built and
 // installed together), when it is an executable file there; "" otherwise.
 std::string SuiteProgram(const std::string& name);
+// For tests: the folder SuiteProgram looks in ("" restores the program's own). The test main
+// gives each case an empty one, so that no case meets the build's programs by chance.
+void SetSuiteProgramFolder(const std::string& folder);
 
 } // namespace modules

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -40,9 +41,19 @@ TEST(SuiteFolders, TheDataFolderOfEachLayout)
 TEST(SuiteFolders, AFellowProgramIsAnExecutableFileBesideTheRunningOne)
 {
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").filename().string();
+    EXPECT_EQ(modules::SuiteProgram(self), "") << "a case's machine holds none of the build's programs";
+    modules::SetSuiteProgramFolder("");
     EXPECT_EQ(modules::SuiteProgram(self), modules::ProgramFolder() + "/" + self);
     for (const char* name : {"", "no-such-program", "../bin", ".", "..", "/bin/sh"})
         EXPECT_EQ(modules::SuiteProgram(name), "") << name;
+
+    testsupport::TempDir folder("lumvex-fellows");
+    std::ofstream(folder.file("runs")) << "#!/bin/sh\n";
+    std::filesystem::permissions(folder.file("runs"), std::filesystem::perms::owner_all);
+    std::ofstream(folder.file("reads")) << "data";
+    modules::SetSuiteProgramFolder(folder.path());
+    EXPECT_EQ(modules::SuiteProgram("runs"), folder.file("runs"));
+    EXPECT_EQ(modules::SuiteProgram("reads"), "") << "not executable";
 }
 
 } // namespace
