@@ -230,7 +230,7 @@ void Viewer::CreateEditWindows()
     // Pages load the editing mode's accelerators from the viewer's module.
     SetPageAcceleratorModule(ViewerResources());
     manager.SetScriptMode(FALSE, TRUE);
-    manager.SetHelpFilePath(std::string());
+    manager.SetHelpFilePath(kHelpFile);
     manager.Attach(viewTabs_->GetEditView(), editPanel_->GetPanelDlg(), previewPane_->GetPreviewBar(), &editing, 0);
     manager.SetAcceleratorId(ID_VIEWER_EDIT_HELP);
     manager.SetOwnerWindow(this);

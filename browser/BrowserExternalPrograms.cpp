@@ -259,7 +259,8 @@ void CBrowser::OnCreatePdf()
 
 bool CBrowser::RunSyncProgram(const std::string& name)
 {
-    // The installed program when the machine hive names it, else the one on the search path.
+    // The suite's program where it was built or installed (else the one the machine hive names),
+    // else the one on the search path.
     std::string program;
     if (!FindSyncProgram(&program))
         program = kSyncProgram;

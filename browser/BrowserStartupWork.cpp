@@ -74,7 +74,7 @@ void CBrowser::RemindOfBackupOrShowTip()
     }
     if (reminded || !WithOptions(options_, &COptions::GetDisplayOptions, [](CDisplayOptions& o) { return o.showTipOfDay; }))
         return;
-    const std::string tips = tipsFile_.empty() ? files::Join(modules::ProgramFolder(), kTipsFile) : tipsFile_;
+    const std::string tips = tipsFile_.empty() ? files::Join(modules::DataFolder(), kTipsFile) : tipsFile_;
     if (!files::Exists(tips))
         return;
     const bool again = Tools().ShowTipOfTheDay(this, tips);

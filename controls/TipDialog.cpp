@@ -105,7 +105,7 @@ CTipDlg::CTipDlg(QWidget* parent, const char* tipFile) : DialogBase(parent)
     Application* app = Application::Instance();
     showAtStartup_ = !(app && app->GetProfileInt(kTipSection, "StartUp", 0));
     const std::string name = tipFile && *tipFile ? tipFile : kDefaultTipFile;
-    OpenTipFile(name.front() == '/' ? name : files::Join(modules::ProgramFolder(), name));
+    OpenTipFile(name.front() == '/' ? name : files::Join(modules::DataFolder(), name));
 }
 
 CTipDlg::~CTipDlg()

@@ -65,7 +65,7 @@ std::string HelpFolderOf(const std::string& helpFile)
     std::size_t dot = name.rfind('.');
     if (dot != std::string::npos && dot > 0)
         name.resize(dot);
-    return files::Join(files::Join(modules::ProgramFolder(), "help"), name);
+    return files::Join(files::Join(modules::DataFolder(), "help"), name);
 }
 
 LONG OpenProgramHelp(int topic)

@@ -3,6 +3,7 @@
 #include "dialogs/SyncTasks.h"
 #include "platform/files/Profile.h"
 #include "platform/files/Volumes.h"
+#include "platform/modules/Module.h"
 #include "platform/settings/Registry.h"
 #include "platform/shell/Shell.h"
 
@@ -227,6 +228,12 @@ std::int32_t SyncDriveSignature(const std::string& destination)
 }
 
 bool FindSyncProgram(std::string* path)
+{
+    *path = modules::SuiteProgram(kSyncProgramName);
+    return !path->empty() || FindRegisteredSyncProgram(path);
+}
+
+bool FindRegisteredSyncProgram(std::string* path)
 {
     path->clear();
     HKEY key = nullptr;

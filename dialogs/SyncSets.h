@@ -101,12 +101,14 @@ inline constexpr char kSyncProgramName[] = "lumvex-sync";
 inline constexpr char kAppPathsKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths";
 inline constexpr char kSyncProgramKey[] = "sync.exe";
 
+// The synchronisation program: the suite's own beside the running program (where the suite was
+// built or installed), else the one the machine hive registers; false when there is neither.
+bool FindSyncProgram(std::string* path);
 // The program path from the first App Paths key whose name begins with "sync.exe" (ignoring
 // case) and whose default value is text; false when there is none.
-bool FindSyncProgram(std::string* path);
+bool FindRegisteredSyncProgram(std::string* path);
 // The argument vector of a scheduled run: the program, the scheduled token and "<name>.ini".
-// False, with an empty vector, when the program is not registered.
+// False, with an empty vector, when the program is not found.
 bool BuildSyncCommand(const std::string& name, std::vector<std::string>* argv);
-// Schedules the set (the schedule editor asks when); nothing when the program is not
-// registered.
+// Schedules the set (the schedule editor asks when); nothing when the program is not found.
 void ScheduleSyncSet(const std::string& name, QWidget* parent);

@@ -2,11 +2,13 @@
 #include "photoeditor/FileAssociations.h"
 #include "photoeditor/frame/EditorFrame.h"
 
+#include "core/ProgramHelp.h"
 #include "core/RegKey.h"
 #include "core/ThreadLib.h"
 #include "photoeditor/Utilities.h"
 #include "photoeditor/frame/PlugInFilters.h"
 #include "platform/files/Paths.h"
+#include "platform/shell/Help.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -69,6 +71,24 @@ CQORPhotoEditorApp::CQORPhotoEditorApp()
 {
 }
 
+namespace {
+
+// Whether the program's help topics open this program's own pages through the opener set here.
+bool g_ownHelpOpener = false;
+
+// The program's help topics open the pages of its own help file, not the main program's; an
+// opener already in place (a test's recorder) stays.
+void UseOwnHelpFile()
+{
+    ProgramHelpOpener previous =
+        SetProgramHelpOpener([](int topic) { return shell::OpenHelpPage(HelpFolderOf(kPhotoEditorHelpFile), topic); });
+    g_ownHelpOpener = !previous;
+    if (previous)
+        SetProgramHelpOpener(std::move(previous));
+}
+
+} // namespace
+
 CQORPhotoEditorApp::~CQORPhotoEditorApp()
 {
     windows_.reset();
@@ -90,6 +110,7 @@ bool CQORPhotoEditorApp::InitInstance(const std::string& commandLine, const std:
     }
     if (IsWord(commandLine, "/kill"))
         return false;
+    UseOwnHelpFile();
     if (auto* app = Application::Instance()) {
         app->SetRegistryKey(kPhotoEditorCompanyName);
         app->SetProfileName(LoadTextWithTitle(PhotoEditorInstance(), IDS_PE_PROFILE_NAME, 256).c_str());
@@ -119,6 +140,9 @@ int CQORPhotoEditorApp::ExitInstance()
     if (threadLibStarted_)
         ThreadLib::Shutdown();
     threadLibStarted_ = false;
+    if (g_ownHelpOpener)
+        SetProgramHelpOpener({});
+    g_ownHelpOpener = false;
     // Cleaned while the instance is still ours: a start that handed over never touches the
     // files of the process that serves.
     if (ownsInstance_)

@@ -14,6 +14,8 @@
 inline constexpr char kAppTitlePlaceholder[] = "%APPTITLE%";
 inline constexpr char kPhotoEditorProductName[] = "QOR Photo Editor";
 inline constexpr char kPhotoEditorCompanyName[] = "Qor Systems";
+// The program's help file: its pages are the help folder of this name (core/ProgramHelp).
+inline constexpr char kPhotoEditorHelpFile[] = "QORPhotoEditor3.chm";
 
 // The photo editor's string table (registered on first use).
 HINSTANCE PhotoEditorInstance();

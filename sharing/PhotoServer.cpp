@@ -3,6 +3,7 @@
 #include "core/Options.h"
 #include "core/RegKey.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/modules/Module.h"
 #include "platform/service/Services.h"
 #include "platform/shell/Autostart.h"
 #include "platform/shell/Shell.h"
@@ -26,6 +27,10 @@
 
 namespace {
 
+// The server's and the monitor's file names where the suite is built or installed.
+constexpr char kShareProgramName[] = "LumvexShare";
+constexpr char kMonitorProgramName[] = "LumvexShareMonitor";
+
 // A stop request waits this long for the program's answer.
 constexpr DWORD kStopAnswerMilliseconds = 5000;
 
@@ -45,10 +50,17 @@ std::string ProgramFile(const std::string& location)
     return path.string();
 }
 
+// The server and its monitor of the suite, where they were built or installed beside this
+// program, come first; the locations the server's registration wrote serve one that lies
+// elsewhere.
 PhotoServerPaths Paths()
 {
     PhotoServerPaths paths;
     LoadPhotoServerPaths(paths);
+    if (std::string server = modules::SuiteProgram(kShareProgramName); !server.empty())
+        paths.servicePath = std::move(server);
+    if (std::string monitor = modules::SuiteProgram(kMonitorProgramName); !monitor.empty())
+        paths.monitorPath = std::move(monitor);
     return paths;
 }
 

@@ -1,10 +1,12 @@
 // Every test executable starts here. The run gets its own HOME, XDG folders and
-// settings stores so that tests never touch the user's files or each other's. A process runs
+// settings stores so that tests never touch the user's files or each other's, and an empty
+// folder for the suite's fellow programs (modules::SuiteProgram). A process runs
 // many cases one after another, so each case gets folders and stores of its own too, and the
 // current folder it started in: what one case leaves there never decides another's result.
 
 #include "testsupport/TempDir.h"
 
+#include "platform/modules/Module.h"
 #include "platform/settings/Registry.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +56,9 @@ void MakePrivateEnvironment(const std::string& root)
         chmod(path.c_str(), 0700);
         setenv(f.variable, path.c_str(), 1);
     }
+    // The suite's programs a case meets are only those it puts there: none, unless it says so.
+    std::filesystem::create_directories(root + "/programs");
+    modules::SetSuiteProgramFolder(root + "/programs");
     setenv("LUMVEX_USER_SETTINGS", (root + "/user-settings.db").c_str(), 1);
     setenv("LUMVEX_MACHINE_SETTINGS", (root + "/machine-settings.db").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);

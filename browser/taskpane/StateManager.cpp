@@ -252,12 +252,7 @@ void CStateManager::BuildCommandTable()
 
 std::string CStateManager::DefaultStatesPath()
 {
-    const std::filesystem::path program = modules::ProgramFolder();
-    const std::filesystem::path installed = program.parent_path() / "share" / "lumvex" / kStatesFileName;
-    std::error_code error;
-    if (!program.empty() && std::filesystem::is_regular_file(installed, error))
-        return installed.string();
-    return (program / kStatesFileName).string();
+    return (std::filesystem::path(modules::DataFolder()) / kStatesFileName).string();
 }
 
 void CStateManager::LoadStates(const std::string& path)

@@ -5,9 +5,10 @@
 #include "browser/BrowserExternal.h"
 #include "browser/tests/EverydayTestSupport.h"
 #include "platform/files/Volumes.h"
+#include "platform/modules/Module.h"
+#include "platform/settings/Registry.h"
 #include "platform/shell/Shell.h"
 #include "platform/sync/NamedSync.h"
-#include "platform/settings/Registry.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -191,6 +192,36 @@ TEST_F(ExternalPrograms, TheSyncWizardStartsFromTheSelectedFolderAndWritesItsPro
     EXPECT_EQ(tools_->DialogsOf(ExternalDialog::SyncWizard).back().texts, std::vector<std::string>{""});
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], BrowserString(IDS_SYNC_START_FAILED));
+}
+
+// Where the suite was built or installed, "synchronise now" starts the suite's own program
+// beside the browser, before one an installer registered elsewhere.
+TEST_F(ExternalPrograms, SynchroniseNowStartsTheSuitesProgramBesideTheBrowser)
+{
+    const std::string built = LUMVEX_SYNC_PROGRAM;
+    modules::SetSuiteProgramFolder(built.substr(0, built.rfind('/')));
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, (std::string(kAppPathsKey) + "\\sync.exe").c_str(), KEY_WRITE, &key),
+              ERROR_SUCCESS);
+    const std::string installed = "/opt/lumvex/lumvex-sync";
+    RegSetValueEx(key, "", REG_SZ, reinterpret_cast<const BYTE*>(installed.c_str()), DWORD(installed.size() + 1));
+    RegCloseKey(key);
+    const std::string source = MakeFolder("trip");
+    CBrowser& browser = OpenFrame();
+    List(browser, Entries({source}), {0});
+    tools_->dialogAnswer = [&](ExternalDialogRequest& request) -> int {
+        if (request.kind != ExternalDialog::SyncWizard)
+            return kToolCancel;
+        request.projectName = "Trip";
+        request.sync.sourcePath = source;
+        request.sync.destinationPath = MakeFolder("copy");
+        request.syncNow = true;
+        return kWizardFinish;
+    };
+    browser.RouteCommand(ID_SYNC_CREATE);
+    RegDeleteTree(HKEY_LOCAL_MACHINE, kAppPathsKey);
+    EXPECT_EQ(tools_->startedPrograms, (std::vector<std::vector<std::string>>{{built, kSyncProgramToken, "Trip.ini"}}));
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(ExternalPrograms, ASyncProjectNameNeverLeavesTheSettingsFolder)

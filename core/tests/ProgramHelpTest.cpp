@@ -5,11 +5,15 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestHarness.h"
 #include "platform/ui/TestKeys.h"
+#include "testsupport/OpenerStub.h"
+#include "testsupport/Wait.h"
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -154,7 +158,23 @@ TEST(ProgramHelpOpener, RecordersNestAndGiveTheEarlierOpenerBack)
     EXPECT_EQ(OpenProgramHelp(22), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(outer, std::vector<int>{22});
     EXPECT_FALSE(SetProgramHelpOpener({}) == nullptr) << "the earlier opener was the one put back";
-    EXPECT_EQ(OpenProgramHelp(23), ERROR_FILE_NOT_FOUND) << "the default opener finds no help folder beside the tests";
+}
+
+// The default opener shows the page of the suite's help in the desktop's browser: the topic's
+// own page, or the contents for a topic that has none.
+TEST(ProgramHelpOpener, TheDefaultOpenerShowsTheSuitesPageOrTheContents)
+{
+    testsupport::OpenerStub opener;
+    const std::string folder = std::filesystem::path(HelpFolderOf("Lumvex7.chm")).lexically_normal().string();
+    ASSERT_TRUE(std::filesystem::is_regular_file(folder + "/23.html")) << folder;
+    ASSERT_FALSE(std::filesystem::exists(folder + "/99999.html"));
+    EXPECT_EQ(OpenProgramHelp(23), ERROR_SUCCESS);
+    EXPECT_EQ(OpenProgramHelp(99999), ERROR_SUCCESS);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return opener.Opened().size() == 2; })) << opener.Opened().size();
+    std::vector<std::string> pages;
+    for (const std::string& url : opener.Opened())
+        pages.push_back(QUrl(QString::fromStdString(url)).toLocalFile().toStdString());
+    EXPECT_EQ(pages, (std::vector<std::string>{folder + "/23.html", folder + "/index.html"}));
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "model/testing/TestContext.h"
 #include "platform/files/Profile.h"
 #include "platform/files/Volumes.h"
+#include "platform/modules/Module.h"
 #include "platform/service/TimerTasks.h"
 #include "platform/service/testing/FakeServices.h"
 #include "platform/settings/Registry.h"
@@ -277,6 +278,25 @@ TEST_F(SyncSets, TheProgramIsTheFirstTextValueOfASyncKey)
     RegisterProgram("LumvexSync", REG_SZ, built);
     ASSERT_TRUE(synctask::FindMainProgramFolder(&programFolder));
     EXPECT_EQ(programFolder, built.substr(0, built.rfind('/') + 1));
+}
+
+// Where the suite was built or installed, its synchronisation program lies beside this one:
+// found without any registration, and before a registered one elsewhere.
+TEST_F(SyncSets, TheSuitesProgramBesideThisOneIsScheduledWithoutARegistration)
+{
+    const std::string built = LUMVEX_SYNC_PROGRAM;
+    modules::SetSuiteProgramFolder(built.substr(0, built.rfind('/')));
+    AnswerSchedule(true);
+    ScheduleSyncSet("Photos", nullptr);
+    service::TimerTask task;
+    ASSERT_TRUE(service::ReadTimerTask("QOR_Photos", &task));
+    EXPECT_EQ(task.argv, (std::vector<std::string>{built, kScheduledRunToken, "Photos.ini"}));
+
+    RegisterProgram("sync.exe", REG_SZ, "/opt/lumvex/lumvex-sync");
+    std::vector<std::string> argv;
+    ASSERT_TRUE(BuildSyncCommand("a", &argv));
+    EXPECT_EQ(argv.front(), built);
+    EXPECT_TRUE(shown.empty());
 }
 
 // ---- The wizard

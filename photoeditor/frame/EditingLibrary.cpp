@@ -98,6 +98,7 @@ void CQORPhotoEditorFrame::SetUpEditingViews()
         previewPane_->setGeometry(PreviewPanePlace());
         previewPane_->hide();
         editMgr_->SetScriptMode(FALSE, TRUE);
+        editMgr_->SetHelpFilePath(kPhotoEditorHelpFile);
         editMgr_->Attach(viewTabs_->GetEditView(), editPanel_, previewBar_, this, 1);
         editMgr_->SetOwnerWindow(this);
         editMgr_->SetPanelPane(taskPanel_);

@@ -11,6 +11,8 @@
 #include "photoeditor/frame/EditorResources.h"
 #include "platform/shell/Help.h"
 
+#include <QAction>
+#include <QKeySequence>
 #include <QSignalBlocker>
 
 namespace {
@@ -96,6 +98,10 @@ void CQORPhotoEditorFrame::MapBrowserAndHelpCommands()
     });
 
     map.On(ID_PE_HELP_CONTENTS, [] { OpenProgramHelp(shell::kHelpContents); });
+    // F1 in the window opens the contents, as the framework's own help entry does.
+    QAction* contents = Action(ID_PE_HELP_CONTENTS);
+    contents->setShortcut(QKeySequence(Qt::Key_F1));
+    addAction(contents);
     map.On(ID_PE_WHATS_NEW, [] { OpenProgramHelp(kWhatsNewHelpTopic); });
     map.On(ID_PE_CONTACT_HELP, [this] { OpenContactHelp(); });
 }

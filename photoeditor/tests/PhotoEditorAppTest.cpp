@@ -1,14 +1,20 @@
 #include "photoeditor/PhotoEditorApp.h"
 #include "photoeditor/frame/EditorFrame.h"
 
+#include "core/ProgramHelp.h"
 #include "core/RegKey.h"
 #include "photoeditor/Settings.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestHarness.h"
+#include "testsupport/OpenerStub.h"
+#include "testsupport/Wait.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QKeySequence>
 #include <QMessageBox>
 #include <QTimer>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -146,6 +152,31 @@ TEST_F(PhotoEditorAppTest, EmptyLineOpensOneWindowWithTheTipWhenItIsOn)
         EXPECT_EQ(app.Windows().Windows().size(), 1u);
         app.ExitInstance();
     }
+}
+
+// F1 in the window opens the contents of the photo editor's own help pages, not the main
+// program's.
+TEST_F(PhotoEditorAppTest, FOneOpensThePhotoEditorsOwnHelpContents)
+{
+    testsupport::OpenerStub opener;
+    RegKey tip;
+    tip.Open(HKEY_CURRENT_USER, (std::string(kPhotoEditorSettingsPath) + "\\Tip").c_str());
+    tip.WriteDword("StartUp", 1);
+    CQORPhotoEditorApp app;
+    ASSERT_TRUE(app.InitInstance("", "/"));
+    ASSERT_EQ(app.Windows().Windows().size(), 1u);
+    QAction* help = nullptr;
+    for (QAction* action : app.Windows().Windows().front()->actions())
+        if (action->shortcut() == QKeySequence(Qt::Key_F1))
+            help = action;
+    ASSERT_NE(help, nullptr) << "F1 is the window's own key";
+    help->trigger();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !opener.Opened().empty(); }));
+    const std::string page = QUrl(QString::fromStdString(opener.Opened().front())).toLocalFile().toStdString();
+    EXPECT_EQ(fs::path(page).lexically_normal(),
+              fs::path(HelpFolderOf("QORPhotoEditor3.chm") + "/index.html").lexically_normal());
+    EXPECT_TRUE(fs::is_regular_file(page)) << page;
+    app.ExitInstance();
 }
 
 TEST_F(PhotoEditorAppTest, CommandLineArgumentsJoin)

@@ -1,6 +1,9 @@
 #include "platform/modules/Module.h"
 
 #include <climits>
+#include <mutex>
+#include <string_view>
+
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -74,6 +77,71 @@ std::string ProgramFolder()
     if (slash == std::string::npos)
         return {};
     return slash == 0 ? std::string("/") : text.substr(0, slash);
+}
+
+namespace {
+
+constexpr std::string_view kInstalledProgramFolder = "/lib/lumvex";
+
+std::mutex& SuiteProgramFolderLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::string& SuiteProgramFolderSetting()
+{
+    static std::string folder;
+    return folder;
+}
+
+bool IsFolder(const std::string& path)
+{
+    struct stat facts {};
+    return stat(path.c_str(), &facts) == 0 && S_ISDIR(facts.st_mode);
+}
+
+} // namespace
+
+std::string DataFolderOf(const std::string& programFolder)
+{
+    const std::string_view folder = programFolder;
+    if (folder.size() > kInstalledProgramFolder.size() && folder.ends_with(kInstalledProgramFolder)) {
+        const std::string installed =
+            std::string(folder.substr(0, folder.size() - kInstalledProgramFolder.size())) + "/share/lumvex";
+        if (IsFolder(installed))
+            return installed;
+    }
+    return programFolder;
+}
+
+std::string DataFolder()
+{
+    return DataFolderOf(ProgramFolder());
+}
+
+void SetSuiteProgramFolder(const std::string& folder)
+{
+    std::lock_guard<std::mutex> hold(SuiteProgramFolderLock());
+    SuiteProgramFolderSetting() = folder;
+}
+
+std::string SuiteProgram(const std::string& name)
+{
+    std::string folder;
+    {
+        std::lock_guard<std::mutex> hold(SuiteProgramFolderLock());
+        folder = SuiteProgramFolderSetting();
+    }
+    if (folder.empty())
+        folder = ProgramFolder();
+    if (folder.empty() || name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
+        return {};
+    const std::string path = folder + "/" + name;
+    struct stat facts {};
+    if (stat(path.c_str(), &facts) != 0 || !S_ISREG(facts.st_mode) || access(path.c_str(), X_OK) != 0)
+        return {};
+    return path;
 }
 
 } // namespace modules

@@ -292,17 +292,55 @@ void MakeOwnersOnly(const std::string& path, struct stat* st)
 
 }  // namespace
 
+namespace {
+
+// Whether this process could make the file: its nearest existing folder lets it write there.
+bool CanMakeFile(const std::string& file)
+{
+    std::string folder = file;
+    for (;;) {
+        const std::size_t slash = folder.rfind('/');
+        if (slash == std::string::npos)
+            return false;
+        folder.resize(slash == 0 ? 1 : slash);
+        struct stat st;
+        if (stat(folder.c_str(), &st) == 0)
+            return S_ISDIR(st.st_mode) && access(folder.c_str(), W_OK | X_OK) == 0;
+        if (errno != ENOENT || folder == "/")
+            return false;
+    }
+}
+
+std::string UserConfigFolder()
+{
+    // Relative values of XDG_CONFIG_HOME are to be ignored.
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    return (config && config[0] == '/' ? std::string(config) : HomeFolder() + "/.config") + "/lumvex";
+}
+
+constexpr char kSystemMachineHive[] = "/var/lib/lumvex/settings.db";
+
+}  // namespace
+
+std::string ChooseMachineHive(const std::string& system, const std::string& standIn)
+{
+    struct stat st;
+    return stat(system.c_str(), &st) == 0 || CanMakeFile(system) ? system : standIn;
+}
+
+std::string MachineHiveStandIn()
+{
+    return UserConfigFolder() + "/machine-settings.db";
+}
+
 std::string Hive::Path() const
 {
     const char* path = std::getenv(pathVariable_);
     if (path && *path)
         return path;
     if (!userHive_)
-        return "/var/lib/lumvex/settings.db";
-    // Relative values of XDG_CONFIG_HOME are to be ignored.
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    std::string folder = config && config[0] == '/' ? std::string(config) : HomeFolder() + "/.config";
-    return folder + "/lumvex/settings.db";
+        return ChooseMachineHive(kSystemMachineHive, MachineHiveStandIn());
+    return UserConfigFolder() + "/settings.db";
 }
 
 void Hive::EnsureOpen()
@@ -321,8 +359,10 @@ void Hive::EnsureOpen()
             state_ = State::Unavailable;
             return;
         }
-        MakeParentFolders(path, userHive_ ? 0700 : 0755);
-        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, userHive_ ? 0600 : 0644);
+        // The stand-in for the machine hive lives among the user's own settings, as privately.
+        const bool personal = userHive_ || path == MachineHiveStandIn();
+        MakeParentFolders(path, personal ? 0700 : 0755);
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, personal ? 0600 : 0644);
         if (fd >= 0)
             close(fd);
         if (stat(path.c_str(), &st) != 0) {

@@ -20,6 +20,12 @@
 
 namespace settings {
 
+// The machine hive's file when no variable names it: the system's file when it exists or this
+// process may make it, else the user's stand-in for it.
+std::string ChooseMachineHive(const std::string& system, const std::string& standIn);
+// "$XDG_CONFIG_HOME/lumvex/machine-settings.db".
+std::string MachineHiveStandIn();
+
 // Schema of a hive (user_version 1):
 //   keys(id, parent, name, stamp)   the root key is id 1 with parent 0 and an empty name;
 //                                   ids are never reused, so a stale handle cannot reach a

@@ -23,12 +23,7 @@ std::string CataloguePath()
 
 namespace {
 
-struct PaperType {
-    std::string name;
-    int unit = 0;
-    double width = 0;
-    double height = 0;
-};
+using papersheet::PaperType;
 
 // Reads one section's definition into type (whose unit is the previous section's); false
 // when the section holds no definition of four children.
@@ -85,28 +80,40 @@ bool ReadCatalogue(CPaperSheetPage& page, const std::string& path)
     return true;
 }
 
-bool WriteCatalogue(const CPaperSheetPage& page, CPffDocument& document)
+bool BuildCatalogue(const std::vector<PaperType>& types, CPffDocument& document)
 {
     if (document.OpenFile() != PFF_OK || document.OpenSectionList() != PFF_OK)
         return false;
-    const std::string placeholder = CPaperSheetPage::PlaceholderName();
-    for (int i = 0; i < page.GetNumPaperTypes(); ++i) {
-        const std::string name = page.GetPaperTypeName(i);
-        if (name == placeholder)
-            continue;
+    for (const PaperType& type : types) {
         PffGuid id;
         if (document.OpenSection(&id, 1) != PFF_OK || document.OpenDefinition() != PFF_OK ||
-            document.WriteData(name.data(), static_cast<std::int32_t>(name.size())) != PFF_OK ||
-            document.WriteText("Units", GetUnitName(page.GetPaperTypeUnit(i))) != PFF_OK ||
-            document.WriteReal("Width", page.GetPaperTypeWidth(i)) != PFF_OK ||
-            document.WriteReal("Height", page.GetPaperTypeHeight(i)) != PFF_OK ||
+            document.WriteData(type.name.data(), static_cast<std::int32_t>(type.name.size())) != PFF_OK ||
+            document.WriteText("Units", GetUnitName(type.unit)) != PFF_OK ||
+            document.WriteReal("Width", type.width) != PFF_OK || document.WriteReal("Height", type.height) != PFF_OK ||
             document.CloseDefinition() != PFF_OK || document.CloseSection() != PFF_OK)
             return false;
     }
     return document.CloseSectionList() == PFF_OK && document.CloseFile() == PFF_OK;
 }
 
+// The page's paper types but the placeholder.
+std::vector<PaperType> PaperTypesOf(const CPaperSheetPage& page)
+{
+    const std::string placeholder = CPaperSheetPage::PlaceholderName();
+    std::vector<PaperType> types;
+    for (int i = 0; i < page.GetNumPaperTypes(); ++i)
+        if (const std::string name = page.GetPaperTypeName(i); name != placeholder)
+            types.push_back({name, page.GetPaperTypeUnit(i), page.GetPaperTypeWidth(i), page.GetPaperTypeHeight(i)});
+    return types;
+}
+
 } // namespace
+
+int papersheet::WriteCatalogue(const std::vector<PaperType>& types, const std::string& path)
+{
+    CPffDocument document;
+    return !path.empty() && BuildCatalogue(types, document) ? document.Save(path) : 0;
+}
 
 int LoadPaperTypes(CPaperSheetPage& page)
 {
@@ -121,7 +128,7 @@ int LoadPaperTypes(CPaperSheetPage& page)
 int SavePaperTypes(const CPaperSheetPage& page)
 {
     CPffDocument document;
-    if (!WriteCatalogue(page, document))
+    if (!BuildCatalogue(PaperTypesOf(page), document))
         return 0;
     const std::string path = papersheet::CataloguePath();
     return path.empty() ? 0 : document.Save(path);

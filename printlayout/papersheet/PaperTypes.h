@@ -7,6 +7,7 @@
 // Used on the user-interface thread.
 
 #include <string>
+#include <vector>
 
 class CPaperSheetPage;
 
@@ -18,6 +19,18 @@ constexpr const char* kCatalogueName = "Styles.pff";
 // The catalogue's path; "" when the folder is not set (or its value is empty or longer than
 // 259 bytes).
 std::string CataloguePath();
+
+// One paper type as the catalogue keeps it: unit 1 inches, 2 millimetres; portrait sizes.
+struct PaperType {
+    std::string name;
+    int unit = 0;
+    double width = 0;
+    double height = 0;
+};
+
+// Writes the types, in order, as a catalogue at the path, through a temporary file renamed
+// into place; 1 when written, 0 when not (nothing is written when a type cannot be).
+int WriteCatalogue(const std::vector<PaperType>& types, const std::string& path);
 
 } // namespace papersheet
 

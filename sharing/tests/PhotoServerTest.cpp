@@ -4,6 +4,7 @@
 // and the share submenu.
 
 #include "sharing/PhotoServer.h"
+#include "platform/modules/Module.h"
 
 #include "platform/http/testing/TestServers.h"
 #include "platform/service/testing/FakeServices.h"
@@ -210,6 +211,29 @@ TEST_F(PhotoServerControl, ProgramModeStartsTheServerWithItsArgumentAndItsEntry)
     PhotoServer::Launch(false, false);
     EXPECT_FALSE(shell::IsAutostartEntryOn(kMonitorAutostartName));
     EXPECT_TRUE(services.requests.empty());
+}
+
+// A machine where nothing registered the server: the suite's server and monitor beside this
+// program are found, and they come before a registered pair elsewhere.
+TEST_F(PhotoServerControl, TheSuitesServerBesideTheProgramIsFoundWithoutARegistration)
+{
+    EXPECT_FALSE(PhotoServer::IsInstalled());
+    testsupport::TempDir elsewhere("lumvex-other-server");
+    const std::string other = elsewhere.file("LumvexShare");
+    std::ofstream(other) << "#!/bin/sh\n";
+    chmod(other.c_str(), 0755);
+    Save([&](PhotoServerSettings& s) { s.paths.servicePath = s.paths.monitorPath = other; });
+    server = Program("LumvexShare");
+    monitor = Program("LumvexShareMonitor");
+    modules::SetSuiteProgramFolder(folder.path());
+    EXPECT_TRUE(PhotoServer::IsInstalled());
+    EXPECT_TRUE(PhotoServer::IsProgramMode());
+    EXPECT_TRUE(PhotoServer::Launch(true, true));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return std::filesystem::exists(server + ".args"); }));
+    EXPECT_EQ(ReadFile(server + ".args"), "-normal\n");
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return std::filesystem::exists(monitor + ".args"); }));
+    const std::string entry = ReadFile(shell::AutostartEntryPath(kShareAutostartName));
+    EXPECT_NE(entry.find(server), std::string::npos) << entry;
 }
 
 TEST_F(PhotoServerControl, NoEntryIsWrittenForAMissingProgram)

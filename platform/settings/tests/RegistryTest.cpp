@@ -1,4 +1,5 @@
 #include "platform/settings/Registry.h"
+#include "platform/settings/Store.h"
 
 #include "testsupport/TempDir.h"
 
@@ -490,6 +491,38 @@ TEST_F(Registry, HiveThatCannotBeCreatedRefusesWritesAndFindsNothing)
     EXPECT_EQ(key, nullptr);
     // The user hive is untouched.
     EXPECT_EQ(SetDword(Create("Still"), "v", 1), ERROR_SUCCESS);
+}
+
+// A machine the suite was never installed on by its administrator keeps the machine's values
+// in the user's stand-in, as privately as the user's own settings.
+TEST_F(Registry, WithoutTheSystemsMachineHiveTheUsersStandInServes)
+{
+    testsupport::TempDir dir;
+    std::ofstream(dir.file("existing.db")) << "";
+    std::ofstream(dir.file("file")) << "not a folder";
+    const std::string standIn = dir.file("stand-in.db");
+    const struct {
+        const char* label;
+        std::string system;
+        std::string expected;
+    } cases[] = {
+        {"the system's file exists", dir.file("existing.db"), dir.file("existing.db")},
+        {"it can be made", dir.file("var/lib/lumvex/settings.db"), dir.file("var/lib/lumvex/settings.db")},
+        {"it cannot be made", dir.file("file/lumvex/settings.db"), standIn},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(settings::ChooseMachineHive(c.system, standIn), c.expected) << c.label;
+
+    const std::string path = settings::MachineHiveStandIn();
+    ASSERT_EQ(path.rfind(std::getenv("XDG_CONFIG_HOME"), 0), 0u) << path;
+    MovedHive moved("LUMVEX_MACHINE_SETTINGS", path);
+    ASSERT_EQ(SetDword(Create("Software\\Qor Systems", HKEY_LOCAL_MACHINE), "Installed", 1), ERROR_SUCCESS);
+    struct stat file = {};
+    struct stat folder = {};
+    ASSERT_EQ(stat(path.c_str(), &file), 0);
+    ASSERT_EQ(stat(path.substr(0, path.rfind('/')).c_str(), &folder), 0);
+    EXPECT_EQ(file.st_mode & 0777, 0600u);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
 }
 
 TEST_F(Registry, ReadOnlyHiveStillReads)

@@ -1,5 +1,6 @@
 #include "PaperSheetFixture.h"
 
+#include "printlayout/engine/PageFactory.h"
 #include "printlayout/engine/XMLTree.h"
 #include "printlayout/papersheet/PaperSheetStrings.h"
 
@@ -8,6 +9,11 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 
 namespace papersheettest {
 namespace {
@@ -111,6 +117,49 @@ TEST_F(PageXML, TemplatesMatchOrAddTheirPaperType)
     EXPECT_EQ(page->GetPaperTypeName(strip), "Strip");
     EXPECT_EQ(page->GetPaperTypeWidth(strip), 3.0);
     EXPECT_EQ(page->GetPageDim(), CPageDim(9.0, 3.0, 1));
+}
+
+// The starter templates an installation gives open as their pages, on paper types of the
+// shipped catalogue, with every tool they hold; opening them never changes the catalogue.
+TEST_F(PageXML, TheStarterTemplatesOpenOnTheShippedPaperTypes)
+{
+    namespace fs = std::filesystem;
+    fs::copy_file(LUMVEX_PAPER_CATALOGUE, CataloguePath());
+    std::ifstream shipped(LUMVEX_PAPER_CATALOGUE, std::ios::binary);
+    const std::string catalogue((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
+    std::map<std::string, int> perFolder;
+    for (const auto& entry : fs::recursive_directory_iterator(LUMVEX_STARTER_TEMPLATES)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".xml")
+            continue;
+        SCOPED_TRACE(entry.path().string());
+        ++perFolder[entry.path().parent_path().filename().string()];
+        std::unique_ptr<CXMLTreeNode> root(CPageFactory().CreateXMLTreeNode(entry.path().c_str()));
+        ASSERT_NE(root, nullptr);
+        const CXMLTreeNode* page = root->FindChild("Page");
+        ASSERT_NE(page, nullptr);
+        const CXMLTreeNode* name = page->FindChild("Name");
+        ASSERT_NE(name, nullptr);
+        int tools = 0;
+        if (const CXMLTreeNode* list = root->FindChild("ToolList"))
+            for (int g = 0; g < list->GetNumChildren(); ++g)
+                tools += list->GetChild(g)->GetNumChildren();
+        auto opened = std::make_unique<CPaperSheetPage>();
+        opened->SetPageManager(GetGlobalPageManager(), &GetGlobalPageManager()->GetSettings());
+        LoadPaperTypes(*opened);
+        const int types = opened->GetNumPaperTypes();
+        ASSERT_GT(types, 0);
+        ASSERT_EQ(opened->LoadFromXMLTreeNode(root.get(), nullptr), 1);
+        EXPECT_EQ(opened->GetPaperTypeName(opened->GetCurrentStyle()), name->GetContent());
+        EXPECT_EQ(opened->GetNumPaperTypes(), types) << "no paper type was added";
+        EXPECT_GT(tools, 0);
+        EXPECT_EQ(opened->GetNumTools(), tools);
+    }
+    EXPECT_GE(perFolder.size(), 3u);
+    for (const auto& [folder, count] : perFolder)
+        EXPECT_GE(count, 2) << folder;
+    std::ifstream after(CataloguePath(), std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), catalogue);
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(PageXML, ATemplateWhoseNameCannotBeAddedIsRefused)

@@ -5,7 +5,9 @@
 #include "printlayout/papersheet/formdata/PffDocument.h"
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 
 namespace papersheettest {
 namespace {
@@ -172,6 +174,38 @@ TEST_F(PaperTypes, PageFolderValuesOfTheWrongFormGiveNoCatalogue)
     EXPECT_EQ(papersheet::CataloguePath(), "");
     machine.SetInt("PageDir", 3);
     EXPECT_EQ(papersheet::CataloguePath(), "");
+}
+
+// The catalogue an installation gives, written at build time from its table, reads back
+// exactly: every type of the table, in order, with its unit and sizes, and no warning.
+TEST_F(PaperTypes, TheShippedCatalogueReadsBackAsItsTable)
+{
+    std::vector<papersheet::PaperType> table;
+    std::ifstream in(LUMVEX_PAPER_SIZES);
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line.front() == '#')
+            continue;
+        std::istringstream fields(line);
+        std::string unit, width, height, name;
+        std::getline(fields, unit, '\t');
+        std::getline(fields, width, '\t');
+        std::getline(fields, height, '\t');
+        std::getline(fields, name);
+        table.push_back(
+            {name, unit == "in" ? engine::UNIT_INCH : engine::UNIT_MILLIMETRE, std::stod(width), std::stod(height)});
+    }
+    ASSERT_GE(table.size(), 12u);
+    const std::string shipped = LUMVEX_PAPER_CATALOGUE;
+    UseCatalogueFolder(shipped.substr(0, shipped.rfind('/') + 1));
+    auto page = LoadedPage();
+    EXPECT_TRUE(messages.empty());
+    ASSERT_EQ(page->GetNumPaperTypes(), static_cast<int>(table.size()));
+    for (int i = 0; i < page->GetNumPaperTypes(); ++i) {
+        EXPECT_EQ(page->GetPaperTypeName(i), table[i].name);
+        EXPECT_EQ(page->GetPaperTypeUnit(i), table[i].unit) << table[i].name;
+        EXPECT_EQ(page->GetPaperTypeWidth(i), table[i].width) << table[i].name;
+        EXPECT_EQ(page->GetPaperTypeHeight(i), table[i].height) << table[i].name;
+    }
 }
 
 } // namespace

@@ -1,0 +1,94 @@
+// The install step's machine values (lumvex-register), as scripts/run writes them for the build
+// tree: they name the suite's data and programs where this tree keeps them, a value the user
+// changed stays through the next registration, and one a registration wrote follows the suite.
+
+#include "platform/modules/Module.h"
+#include "platform/settings/Registry.h"
+#include "testsupport/Tools.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr char kTessalineKey[] = "SOFTWARE\\Qor Systems\\Tessaline\\31";
+constexpr char kAppPaths[] = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
+constexpr char kRegisteredKey[] = "SOFTWARE\\Qor Systems\\Lumvex\\70\\Registered";
+
+std::string ReadText(const std::string& key, const char* name)
+{
+    HKEY handle = nullptr;
+    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, key.c_str(), KEY_READ, &handle) != ERROR_SUCCESS)
+        return {};
+    DWORD type = 0, size = 0;
+    std::string text;
+    if (RegQueryValueEx(handle, name, &type, nullptr, &size) == ERROR_SUCCESS && type == REG_SZ) {
+        text.assign(size, '\0');
+        RegQueryValueEx(handle, name, &type, reinterpret_cast<BYTE*>(text.data()), &size);
+        text = text.c_str();
+    }
+    RegCloseKey(handle);
+    return text;
+}
+
+void WriteText(const std::string& key, const std::string& name, const std::string& text)
+{
+    HKEY handle = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, key.c_str(), KEY_WRITE, &handle), ERROR_SUCCESS);
+    RegSetValueEx(handle, name.c_str(), REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), DWORD(text.size() + 1));
+    RegCloseKey(handle);
+}
+
+testsupport::ToolAnswer Register()
+{
+    return testsupport::RunToolAnswer({std::string(LUMVEX_BUILD_PROGRAMS) + "/lumvex-register"});
+}
+
+TEST(InstallStep, TheMachineValuesNameTheSuitesFoldersAndKeepTheUsersOwn)
+{
+    const std::string programs = LUMVEX_BUILD_PROGRAMS;
+    const std::string data = modules::DataFolderOf(programs);
+    const testsupport::ToolAnswer first = Register();
+    ASSERT_EQ(first.status, 0) << first.output;
+    EXPECT_EQ(ReadText(kTessalineKey, "TemplateDir"), data + "/Templates");
+    EXPECT_EQ(ReadText(kTessalineKey, "PageDir"), data + "/Pages/") << "the catalogue's name is appended as it stands";
+    EXPECT_TRUE(std::filesystem::is_regular_file(data + "/Pages/Styles.pff"));
+    const struct {
+        const char* key;
+        const char* program;
+    } registered[] = {
+        {"Lumvex.exe", "Lumvex7"}, {"QORPhotoEditor3.exe", "QORPhotoEditor3"}, {"sync.exe", "lumvex-sync"}};
+    for (const auto& r : registered) {
+        const std::string path = ReadText(std::string(kAppPaths) + r.key, "");
+        EXPECT_EQ(path, programs + "/" + r.program) << r.key;
+        EXPECT_EQ(access(path.c_str(), X_OK), 0) << path;
+        EXPECT_EQ(ReadText(std::string(kAppPaths) + r.key, "Path"), programs) << r.key;
+    }
+
+    // The user chose another template folder; the page folder still holds what a registration
+    // wrote, for a suite that lay elsewhere then.
+    WriteText(kTessalineKey, "TemplateDir", "/home/me/templates");
+    WriteText(kTessalineKey, "PageDir", "/elsewhere/");
+    WriteText(kRegisteredKey, std::string(kTessalineKey) + "\\PageDir", "/elsewhere/");
+    const testsupport::ToolAnswer again = Register();
+    EXPECT_EQ(again.status, 0) << again.output;
+    EXPECT_NE(again.output.find("TemplateDir"), std::string::npos) << "the kept value is named: " << again.output;
+    EXPECT_EQ(ReadText(kTessalineKey, "TemplateDir"), "/home/me/templates");
+    EXPECT_EQ(ReadText(kTessalineKey, "PageDir"), data + "/Pages/");
+}
+
+// A machine store that cannot take the values: the step says so and fails, so that the install
+// step can warn.
+TEST(InstallStep, AStoreThatCannotBeWrittenIsReported)
+{
+    setenv("LUMVEX_MACHINE_SETTINGS", "/proc/lumvex-no-store/settings.db", 1);
+    const testsupport::ToolAnswer answer = Register();
+    EXPECT_EQ(answer.status, 1) << answer.output;
+    EXPECT_NE(answer.output.find("cannot be written"), std::string::npos) << answer.output;
+}
+
+} // namespace
