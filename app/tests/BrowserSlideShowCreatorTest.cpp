@@ -1,17 +1,38 @@
 // The browser's create-slide-show command in the started program: the album creator opens
-// modally over the browser and its picture page takes the browser's selection.
+// modally over the browser and its picture page takes the browser's selection; driven through
+// its pages from the menu bar it makes a stand-alone show that plays and ends by itself.
 
 #include "AppTestSupport.h"
 
 #include "browser/BrowserFileListHost.h"
+#include "browser/BrowserList.h"
 #include "creators/album/QuivoFileList.h"
 #include "creators/album/wizard/CorvantinePages.h"
 #include "model/DirEntry.h"
 #include "platform/ui/DialogTemplates.h"
+#include "creators/album/wizard/CorvantineOutputPages.h"
+#include "creators/album/wizard/CorvantineSettings.h"
+#include "creators/album/wizard/CorvantineWizard.h"
+#include "creators/album/wizard/WizardResources.h"
+#include "platform/resources/Resources.h"
 #include "platform/ui/Dialogs.h"
+#include "testsupport/Reachability.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/Tools.h"
 
+#include <QAbstractButton>
 #include <QImage>
+#include <QPushButton>
+#include <QTimer>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <csignal>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using apptest::AppFixture;
 
@@ -67,6 +88,122 @@ TEST_F(BrowserSlideShowCreator, TheCommandRunsTheAlbumCreatorOnTheSelection)
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(owner, browser);
     EXPECT_EQ(listed, 2u);
+}
+
+// The processes whose program is the file.
+std::vector<pid_t> RunningFrom(const std::string& program)
+{
+    std::vector<pid_t> found;
+    std::error_code error;
+    for (const auto& item : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = item.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::error_code unreadable;
+        const std::filesystem::path exe = std::filesystem::read_symlink(item.path() / "exe", unreadable);
+        if (!unreadable && exe == program)
+            found.push_back(static_cast<pid_t>(std::stoi(name)));
+    }
+    return found;
+}
+
+// 建立 › slide show from the menu bar, two pictures selected, a one-second show without repeat
+// and an output file typed on the pages, the build, then the build page's start button: the made
+// program runs the show and ends when it is over.
+TEST_F(BrowserSlideShowCreator, TheMadeProgramPlaysItsShowAndEnds)
+{
+    // The program carries the player as its resource; the test's copy of the player, built
+    // beside the program, stands in for it.
+    static std::string playerBytes;
+    playerBytes = testsupport::ReadFile((std::filesystem::path(LUMVEX7_PROGRAM).parent_path() / "reelplayer").string());
+    ASSERT_FALSE(playerBytes.empty());
+    static BinaryResource player{"#10", 3341, nullptr, 0};
+    player.data = reinterpret_cast<const unsigned char*>(playerBytes.data());
+    player.size = playerBytes.size();
+    RegisterBinaryResources("Lumvex7", &player, 1);
+
+    testsupport::TempDir folder{"lumvex-app-show"}, out{"lumvex-app-show-out"};
+    for (const char* name : {"a.png", "b.png"}) {
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(name[0] == 'a' ? Qt::red : Qt::blue);
+        ASSERT_TRUE(picture.save(QString::fromStdString(folder.file(name))));
+    }
+    Start();
+    CBrowser* browser = OpenBrowserOn(folder.path(), 1000, 700, {});
+    ASSERT_NE(browser, nullptr);
+    ASSERT_TRUE(uitest::RunUntil([&] { return browser->GetCurrentList()->GetItemCount() == 2; }, 10000));
+    browser->GetFileListController()->SelectAll();
+    reach::CommandPlaces places;
+    places.AddMenuBar(*browser);
+    QAction* create = places.ActionOf(kCreateSlideShowCommand);
+    ASSERT_NE(create, nullptr);
+
+    const std::string output = out.file("show.exe");
+    std::string pages;
+    bool started = false;
+    SetDialogShownHook([&](HWND dialog) {
+        auto* wizard = dynamic_cast<CCorvantineWizard*>(WidgetFromHandle(dialog));
+        if (!wizard)
+            return;
+        auto* poll = new QTimer(wizard);
+        QObject::connect(poll, &QTimer::timeout, wizard, [&, wizard, poll] {
+            if (!wizard->isVisible())
+                return;
+            PropertyPage* page = wizard->Page(wizard->ActiveIndex());
+            QPushButton* next = wizard->Button(ID_WIZNEXT);
+            if (page == &wizard->BuildPage()) {
+                QWidget* start = GetDlgItem(&wizard->BuildPage(), IDC_CV_START_SHOW);
+                if (!started && start && start->isVisible()) {
+                    qobject_cast<QAbstractButton*>(start)->click();
+                    started = true;
+                }
+                // Finish comes with the outcome's buttons, a message later.
+                if (started && wizard->Button(ID_WIZFINISH)->isEnabled()) {
+                    poll->stop();
+                    wizard->Button(ID_WIZFINISH)->click();
+                }
+                return;
+            }
+            pages += std::to_string(wizard->ActiveIndex()) + (next->isEnabled() ? " " : "(Next disabled) ");
+            if (pages.size() > 40) {
+                poll->stop();
+                wizard->Button(IDCANCEL)->click();
+                return;
+            }
+            if (wizard->ActiveIndex() == 0) {
+                if (auto* program = qobject_cast<QAbstractButton*>(GetDlgItem(page, IDC_CV_KIND_PROGRAM)))
+                    program->click();
+            } else if (page == &wizard->SettingsPage()) {
+                CCorvantineGeneralTab& general = wizard->SettingsPage().GeneralTab();
+                SetDlgItemText(&general, IDC_CV_DELAY, "1");
+                if (auto* repeat = qobject_cast<QAbstractButton*>(GetDlgItem(&general, IDC_CV_REPEAT)); repeat && repeat->isChecked())
+                    repeat->click();
+            } else if (page == &wizard->OutputPage()) {
+                SetDlgItemText(page, IDC_CV_OUTPUT_PATH, output.c_str());
+            }
+            if (next->isEnabled())
+                next->click();
+        });
+        poll->start(50);
+    });
+    // The show is started detached; as the adopter of orphans this process learns how it ended.
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    create->trigger();
+    SetDialogShownHook({});
+    ASSERT_TRUE(started) << "pages " << pages << (messageBoxes.empty() ? "" : messageBoxes.front());
+    ASSERT_TRUE(std::filesystem::exists(output));
+    std::vector<pid_t> running;
+    EXPECT_TRUE(uitest::RunUntil([&] { return !(running = RunningFrom(output)).empty(); }, 10000))
+        << "the show never ran";
+    int status = -1;
+    const bool ended = !running.empty() && uitest::RunUntil([&] { return waitpid(running[0], &status, WNOHANG) == running[0]; }, 30000);
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+    EXPECT_TRUE(ended) << "the show never ended";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    for (pid_t left : RunningFrom(output)) {
+        kill(left, SIGKILL);
+        waitpid(left, nullptr, 0);
+    }
 }
 
 } // namespace
