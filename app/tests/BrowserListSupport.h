@@ -19,8 +19,9 @@ inline FileListControl* HostedList(CBrowser& browser)
     return controller ? controller->GetListControl() : nullptr;
 }
 
-// A left click on the item (a double click when twice); false when the item is not shown.
-inline bool ClickListItem(CBrowser& browser, int item, bool twice)
+// A left click on the item (a double click when twice), with the keys held (Ctrl adds to the
+// selection); false when the item is not shown.
+inline bool ClickListItem(CBrowser& browser, int item, bool twice, Qt::KeyboardModifiers keys = Qt::NoModifier)
 {
     FileListControl* list = HostedList(browser);
     RECT bounds{};
@@ -29,8 +30,8 @@ inline bool ClickListItem(CBrowser& browser, int item, bool twice)
     QWidget* viewport = list->CurrentView()->viewport();
     const QPoint at((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2);
     const QPoint global = viewport->mapToGlobal(at);
-    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, keys);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, keys);
     QCoreApplication::sendEvent(viewport, &press);
     QCoreApplication::sendEvent(viewport, &release);
     if (twice) {

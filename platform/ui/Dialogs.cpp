@@ -648,10 +648,31 @@ bool PropertySheet::SetActivePage(int index)
     return true;
 }
 
+// The header band of interior pages is taller than the watermark's page takes, so a wizard
+// opened on its welcome page would have to grow on Next, and a window manager need not follow
+// a window that grows once it is shown: the window opens large enough for both looks.
 BOOL PropertySheet::OnInitDialog()
 {
     if (active_ < 0 && !pages_.empty())
         SetActivePage(0);
+    if (!wizard97_ || !isWindow() || !layout())
+        return TRUE;
+    const bool headerShown = !header_->isHidden();
+    const bool watermarkShown = !watermark_->isHidden();
+    // A window never sized by its owner takes its size from the layout alone.
+    QSize need = testAttribute(Qt::WA_Resized) ? size() : QSize();
+    for (const bool interior : {true, false}) {
+        header_->setVisible(interior);
+        watermark_->setVisible(!interior);
+        layout()->invalidate();
+        layout()->activate();
+        need = need.expandedTo(layout()->totalMinimumSize()).expandedTo(layout()->totalSizeHint());
+    }
+    header_->setVisible(headerShown);
+    watermark_->setVisible(watermarkShown);
+    layout()->invalidate();
+    layout()->activate();
+    resize(need);
     return TRUE;
 }
 

@@ -34,7 +34,7 @@ BOOL CCorvantineSettingsPage::OnInitDialog()
 BOOL CCorvantineSettingsPage::OnSetActive()
 {
     CCorvantinePage::OnSetActive();
-    PostWizardButtons(PSWIZB_BACK | PSWIZB_DISABLEDFINISH);
+    PostWizardButtons(PSWIZB_BACK | PSWIZB_NEXT);
     sheet_->SetActivePage(0);
     return TRUE;
 }

@@ -120,7 +120,7 @@ void PDFFilesPage::CreateList()
     if (firstInit_) {
         firstInit_ = false;
         if (IBrowser* browser = Wizard().Browser())
-            browser->GetEntries(kSourceFileList, entries, 0);
+            browser->GetEntries(kSourceFileList, entries, 1);
         for (std::int32_t i = 0; i < entries.GetCount();) {
             if (!entries[i] || !IsStillImage(entries[i]))
                 entries.RemoveAt(i);
