@@ -1,10 +1,9 @@
 // Every command the browser frame handles is within the user's reach: its menus, keys and
-// bars, the task pane's states, and the context menus of the file list, the image basket, the
-// bars and the folder tree, built as the program builds them. A handled command that no place
-// reaches is named with the place outside the frame that reaches it; the few that no place
-// reaches yet are listed apart, so that the list only shrinks. The commands that the Database,
-// Create and Tools menus, the task pane and the folder tree were missing are run as a user runs
-// them, through their items and keys, and must open their windows.
+// bars, the task pane's states and fixed buttons, and the context menus of the file list, the
+// image basket, the bars and the folder tree, built as the program builds them. A handled
+// command that no place reaches is named with the place outside the frame that reaches it, or
+// the check fails. The commands that the Database, Create and Tools menus, the task pane and the
+// folder tree were missing must open their windows.
 
 #include "AppTestSupport.h"
 
@@ -20,6 +19,7 @@
 #include "sharing/ShareNames.h"
 #include "testsupport/Reachability.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/Tools.h"
 
 #include <QAction>
 #include <QDialog>
@@ -50,6 +50,7 @@ const std::vector<reach::Elsewhere> kElsewhere = {
     {2391, 2391, "the sharing placeholder: a menu puts the sharing commands in its place as it opens"},
     {2438, 2456, "the selective-browsing pane's scope menus"},
     {2548, 2620, "the items of command and pane plug-ins, added to the Create and Tools menus as they open"},
+    {2423, 2423, "the sort menus: the user's own sort field, added as they open when the options name one"},
     {2621, 2671, "the sort menus: one item per details column, as they open"},
     {2679, 2850, "Tools › Plug-ins › help: one item per plug-in of each family, as the menu opens"},
     {2851, 2861, "the sharing sub-menus, offered with a sharing server installed"},
@@ -57,10 +58,6 @@ const std::vector<reach::Elsewhere> kElsewhere = {
     {25000, 29999, "the synchronise and import menus (projects, devices) and categories past the 499th"},
     {33000, 33999, "Tools › open in an editor: one item per configured editor, as the menu opens"},
 };
-
-// Handled, and no place reaches them yet.
-const char* const kNotYetPlaced = "2023 2056 2068 2157 2162-2163 2189-2191 2201-2204 2207 2209-2210 2213-2214 "
-                                  "2396 2399 2423-2424 2491 2540 2872 2874 10376-10377";
 
 void AddBrowserPlaces(reach::CommandPlaces& places, CBrowser& browser, std::vector<std::unique_ptr<QMenu>>& keep)
 {
@@ -86,6 +83,9 @@ void AddBrowserPlaces(reach::CommandPlaces& places, CBrowser& browser, std::vect
             }
         }
     }
+    if (CMyTaskList* right = browser.GetTaskPane()->GetRightList(); right && right->GetCurrentState())
+        for (CLumvexCommand* command : right->GetCurrentState()->VisibleCommands())
+            places.Add(command->button->GetCommandId(), "task pane, right-hand list");
     if (CFolderTreeCtrl* tree = browser.GetFolderPane() ? browser.GetFolderPane()->GetTree() : nullptr) {
         if (CBaseTreeCtrl::Item item = tree->GetCaretItem()) {
             auto menu = std::make_unique<QMenu>();
@@ -107,11 +107,27 @@ TEST_F(BrowserReachability, EveryHandledCommandHasAPlace)
     reach::CommandPlaces places;
     std::vector<std::unique_ptr<QMenu>> keep;
     AddBrowserPlaces(places, *browser, keep);
-    EXPECT_EQ(reach::UnreachedCommands(browser->Commands(), places, kElsewhere), kNotYetPlaced);
+    EXPECT_EQ(reach::UnreachedCommands(browser->Commands(), places, kElsewhere), "");
+}
+
+// Two small pictures; the first carries EXIF data (a camera's make and the time it was taken),
+// as the EXIF tools ask.
+void WritePictures(const testsupport::TempDir& folder)
+{
+    const Qt::GlobalColor colours[] = {Qt::darkCyan, Qt::darkRed};
+    for (int i = 0; i < 2; ++i) {
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(colours[i]);
+        ASSERT_TRUE(image.save(QString::fromStdString(folder.file("p" + std::to_string(i) + ".jpg")), "JPEG"));
+    }
+    EXPECT_EQ(testsupport::RunToolAnswer({"exiftool", "-q", "-overwrite_original", "-Make=Lumvex",
+                                          "-DateTimeOriginal=2004:05:06 07:08:09", folder.file("p0.jpg")})
+                  .status,
+              0);
 }
 
 // The place a command's Part gives it, and the window it opens there over a folder of two
-// pictures with the first one selected.
+// pictures with the first one selected (the EXIF tools need its EXIF data).
 struct MendedCase {
     UINT id;
     const char* place; // the start of the place's name
@@ -131,7 +147,7 @@ const MendedCase kMended[] = {
     {2414, "menu 資料庫(&B) › 匯出(&E) › Descript.ion", "window"},
     {2197, "menu 資料庫(&B) › 備份資料庫", "window"},
     {2198, "menu 資料庫(&B) › 還原資料庫", "window"},
-    // Greyed over pictures without EXIF data, as the fixture's are.
+    // Greyed over the fixture's pictures: the catalogue has not typed them as EXIF pictures.
     {2434, "menu 資料庫(&B) › 複製 E&XIF 資訊", nullptr},
     {2434, "key Alt+P", nullptr},
     {2435, "menu 工具(&T) › 批次設定 E&XIF 資訊", nullptr},
@@ -145,12 +161,7 @@ const MendedCase kMended[] = {
 TEST_F(BrowserReachability, TheMendedCommandsOpenTheirWindowsFromTheirPlaces)
 {
     testsupport::TempDir folder("lumvex-reach");
-    const Qt::GlobalColor colours[] = {Qt::darkCyan, Qt::darkRed};
-    for (int i = 0; i < 2; ++i) {
-        QImage image(64, 48, QImage::Format_RGB32);
-        image.fill(colours[i]);
-        ASSERT_TRUE(image.save(QString::fromStdString(folder.file("p" + std::to_string(i) + ".jpg")), "JPEG"));
-    }
+    WritePictures(folder);
     Start();
     CBrowser* browser = OpenBrowserOn(folder.path(), 1000, 700, {ID_PANE_FOLDERS});
     ASSERT_NE(browser, nullptr);
