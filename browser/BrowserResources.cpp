@@ -512,9 +512,7 @@ const AcceleratorResource kAccelerators[] = {
     {V, 0x6B, 2401},
     {V, 0x6D, 2402},
     {V | C, 0x6B, 2430},
-    // Backspace goes up a level while the file list holds the focus (2157); the Go menu's
-    // item (2022) goes up from any pane.
-    {V, 0x08, 2157},
+    {V, 0x08, 2022},
     {V | FSHIFT, 0x74, 2398},
     {V | A, 'I', 2061},
     {V | C, 'S', 2042},

@@ -54,6 +54,8 @@ const std::vector<reach::Elsewhere> kElsewhere = {
     {2397, 2397, "File › Send: the television recorder, taken out while its command plug-in is missing"},
     {2097, 2101, "the Organise pane's own menus (match all or any, sub-categories, options, empty)"},
     {2376, 2376, "a tool-bar placeholder: no effect"},
+    {2157, 2157,
+     "up one level from the file list: no menu text or key carries it; Backspace (2022) goes up the same way"},
     {2391, 2391, "the sharing placeholder: a menu puts the sharing commands in its place as it opens"},
     {2438, 2456, "the selective-browsing pane's scope menus"},
     {2548, 2620, "the items of command and pane plug-ins, added to the Create and Tools menus as they open"},
