@@ -62,6 +62,7 @@ const AcceleratorResource kKeys[] = {
     {V | C | S, 'S', ID_BAR_TASK_PANE},
     {V | C | S, 'B', ID_BAR_STATUS},
     {V | C | S, 'F', ID_VIEW_FULL_SCREEN},
+    {V, 0x1B, ID_VIEW_LEAVE_FULL_SCREEN},
     {V | A | S, 'F', ID_VIEW_MAXIMISE_LIST},
     {V, 0x09, ID_FOCUS_NEXT_PANE},
     {V | C, 0x09, ID_FOCUS_NEXT_PANE},

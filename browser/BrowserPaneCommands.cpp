@@ -11,6 +11,7 @@
 #include "browser/viewfilter/ViewFilterCtrl.h"
 #include "platform/ui/ToolBarCustomize.h"
 
+#include <QAction>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLayout>
@@ -47,6 +48,9 @@ void CBrowser::RegisterPaneCommands()
             OnFullScreen();
     });
     map.OnUpdate(ID_VIEW_LEAVE_FULL_SCREEN, [this](CmdUI& ui) { ui.Enable(fullScreen_ != 0); });
+    // Esc belongs to the panes' edit boxes and lists until the window is full screen.
+    if (QAction* leave = FindAction(ID_VIEW_LEAVE_FULL_SCREEN))
+        leave->setEnabled(false);
     map.On(ID_VIEW_MAXIMISE_LIST, [this] { OnMaximiseFileList(); });
     map.OnUpdate(ID_VIEW_MAXIMISE_LIST, [this](CmdUI& ui) {
         ui.Enable(fullScreen_ == 0);
@@ -165,12 +169,16 @@ void CBrowser::OnFullScreen()
         if (control)
             control->SetExitButtonVisible(true);
         fullScreen_ = 1;
+        if (QAction* leave = FindAction(ID_VIEW_LEAVE_FULL_SCREEN))
+            leave->setEnabled(true);
         HideAllBars();
         showFullScreen();
     } else {
         if (control)
             control->SetExitButtonVisible(false);
         fullScreen_ = 0;
+        if (QAction* leave = FindAction(ID_VIEW_LEAVE_FULL_SCREEN))
+            leave->setEnabled(false);
         if (wasZoomed_)
             showMaximized();
         else
