@@ -171,7 +171,8 @@ void CheckSiblings(const QWidget* parent, const std::vector<QWidget*>& siblings,
         for (std::size_t j = i + 1; j < siblings.size(); ++j) {
             const QWidget* b = siblings[j];
             const QRect rb = b->geometry();
-            if (rb.isEmpty() || !ra.intersects(rb))
+            // Controls on exactly the same spot are alternatives the dialog shows one at a time.
+            if (rb.isEmpty() || !ra.intersects(rb) || ra == rb)
                 continue;
             if ((HoldsOthers(a) && ra.contains(rb)) || (HoldsOthers(b) && rb.contains(ra)))
                 continue;

@@ -26,11 +26,13 @@ std::string Joined(const std::vector<std::string>& faults)
 }
 
 // A dialog laid out as the system's are: a group box holding a label, a combo box whose
-// template height is its dropped-down list, an edit and a check box, and the buttons below.
+// template height is its dropped-down list (and another on the same spot, shown in its stead),
+// an edit and a check box, and the buttons below.
 const DialogItemResource kSound[] = {
     {"Button", "選項", -1, 7, 7, 186, 62, V | BS_GROUPBOX},
     {"Static", "頁面樣式(&S):", 1001, 14, 20, 50, 8, V},
     {"ComboBox", "", 1002, 68, 18, 118, 100, V | CBS_DROPDOWNLIST},
+    {"ComboBox", "", 1006, 68, 18, 118, 100, V | CBS_DROPDOWNLIST}, // shown in turn with 1002
     {"Edit", "", 1003, 68, 34, 118, 12, V},
     {"Button", "每次都詢問", 1004, 14, 52, 100, 10, V | BS_AUTOCHECKBOX},
     {"Button", "確定", 1, 89, 76, 50, 14, V | BS_DEFPUSHBUTTON},
