@@ -14,6 +14,7 @@
 #include "platform/files/Paths.h"
 #include "platform/settings/Registry.h"
 #include "platform/ui/Accelerators.h"
+#include "platform/ui/CommandIcons.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ValueStore.h"
 #include "plugins/host/PlugInManager.h"
@@ -206,7 +207,7 @@ bool Viewer::CreateBars()
         ToolBarTable images = FindToolBar(module, IDR_VIEWER_IMAGE_TOOLBAR);
         for (std::size_t i = 0; i < images.count; ++i)
             if (QAction* action = FindAction(images.items[i].id); action && action->icon().isNull())
-                action->setIcon(QIcon::fromTheme(QString::fromUtf8(images.items[i].icon)));
+                action->setIcon(CommandIcon(module, images.items[i].id, images.items[i].icon));
     }
     ConnectPlugInHelpMenu();
     ConnectFilledMenus();

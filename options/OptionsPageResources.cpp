@@ -231,7 +231,7 @@ const DialogItemResource kViewerWndItems[] = {
     {"Button", "背景", -1, 0, 68, 280, 52, kGroup},
     {"Button", "預設色彩(&D)", 3182, 8, 80, 120, 10, kFirstRadio},
     {"Button", "自訂色彩(&U)", 3183, 8, 93, 120, 10, kRadio},
-    {"Button", "", 3184, 130, 91, 40, 14, kTab},
+    {"Button", "", 3184, 130, 90, 40, 14, kTab},
     {"Button", "並排影像(&I)", 3185, 8, 106, 120, 10, kRadio},
     {"Button", "瀏覽(&B)...", 3186, 130, 104, 50, 14, kTab},
     {"Static", "預設縮放模式:", -1, 8, 130, 80, 10, kVisible},

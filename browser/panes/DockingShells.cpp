@@ -2,6 +2,7 @@
 
 #include "browser/filelist/PaneColors.h"
 #include "platform/resources/Resources.h"
+#include "platform/ui/CommandIcons.h"
 #include "platform/ui/Frame.h"
 #include "platform/ui/SystemLook.h"
 
@@ -187,8 +188,8 @@ bool CLumvexToolBar::LoadToolBar(CommandFrame& frame, UINT toolBarId)
             continue;
         }
         QAction* action = frame.Action(button.id);
-        if (button.icon && action->icon().isNull())
-            action->setIcon(QIcon::fromTheme(QString::fromUtf8(button.icon)));
+        if (action->icon().isNull())
+            action->setIcon(CommandIcon(frame.Instance(), button.id, button.icon));
         addAction(action);
     }
     return true;

@@ -96,6 +96,12 @@ HINSTANCE FindModuleInstance(const char* moduleName)
     return it == r.modules.end() ? nullptr : it->second.get();
 }
 
+std::string ModuleInstanceName(HINSTANCE instance)
+{
+    // Modules live as long as the program and their names never change.
+    return instance ? instance->name : std::string();
+}
+
 const char* FindResourceString(HINSTANCE instance, UINT id)
 {
     if (!instance)

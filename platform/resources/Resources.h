@@ -43,6 +43,9 @@ std::vector<StringClash> StringTableClashes();
 // The handle of a registered module, null when none was registered under that name.
 HINSTANCE FindModuleInstance(const char* moduleName);
 
+// The name a module was registered under; empty for a null handle.
+std::string ModuleInstanceName(HINSTANCE instance);
+
 // The text of a string id, null when the module has no such string.
 const char* FindResourceString(HINSTANCE instance, UINT id);
 

@@ -1,5 +1,6 @@
 #include "platform/ui/Application.h"
 
+#include "platform/ui/CommandIcons.h"
 #include "platform/ui/Frame.h"
 #include "platform/ui/Window.h"
 #include "platform/settings/Registry.h"
@@ -21,6 +22,7 @@ IdleClient::~IdleClient()
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
     setQuitOnLastWindowClosed(false);
+    UseShippedIconTheme();
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
                      [this] { RunIdle(); });
 }

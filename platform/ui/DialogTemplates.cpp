@@ -26,9 +26,11 @@
 #include <QSlider>
 #include <QTabBar>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <mutex>
 
@@ -76,22 +78,36 @@ bool IsShellDialogFace(const std::string& face)
 QFont FontOf(const DialogTemplate& t)
 {
     QFont font = QApplication::font();
-    if (!(t.style & DS_SETFONT))
-        return font;
-    const std::string face = Lower(t.font.face.c_str());
-    if (!IsShellDialogFace(t.font.face) && face != "system" && !face.empty())
-        font.setFamily(QString::fromStdString(t.font.face));
-    if (t.font.points > 0)
-        font.setPointSize(t.font.points);
+    if (t.style & DS_SETFONT) {
+        const std::string face = Lower(t.font.face.c_str());
+        if (!IsShellDialogFace(t.font.face) && face != "system" && !face.empty())
+            font.setFamily(QString::fromStdString(t.font.face));
+        if (t.font.points > 0)
+            font.setPointSize(t.font.points);
+    }
+    if (t.textScale != 1.0 && t.textScale > 0 && font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * t.textScale);
     return font;
 }
 
-// The dialog's base units: average character width and height of its font.
+// The height of a line of the system's texts as drawn. They are mostly Chinese, and where the
+// dialog's face has no Chinese glyphs they come from a fallback face whose line is taller: a
+// dialog measured by its own face alone gives each line of text too little room.
+int DrawnLineHeight(const QFont& font)
+{
+    QTextLayout layout(QStringLiteral("Ag\u570b\u8a9e"), font);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    return std::max(QFontMetrics(font).height(), static_cast<int>(std::ceil(line.height())));
+}
+
+// The dialog's base units: average character width and height of a line of its text.
 QSize BaseUnits(const QFont& font)
 {
     QFontMetrics metrics(font);
     const int width = metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    return QSize((width / 26 + 1) / 2, metrics.height());
+    return QSize((width / 26 + 1) / 2, DrawnLineHeight(font));
 }
 
 // The edges are mapped, as the system maps a dialog rectangle, not the width and height: two
@@ -351,6 +367,16 @@ std::optional<DialogTemplate> FindDialogTemplate(HINSTANCE instance, UINT dialog
         t.font = {d->fontFace ? d->fontFace : "", d->fontPoints};
     t.items.assign(d->items, d->items + d->count);
     return t;
+}
+
+std::vector<RegisteredDialog> RegisteredDialogs()
+{
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> guard(r.lock);
+    std::vector<RegisteredDialog> out;
+    for (const auto& [key, dialog] : r.dialogs)
+        out.push_back({key.first, key.second});
+    return out;
 }
 
 DialogFont UserInterfaceFont()

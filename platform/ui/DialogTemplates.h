@@ -4,7 +4,8 @@
 // dialog procedure as the system's code writes them.
 //
 // Dialog units follow the dialog's font: a horizontal unit is a quarter of the font's
-// average character width, a vertical unit an eighth of its height. A face named
+// average character width, a vertical unit an eighth of the height of a line of
+// its text as drawn (Chinese text may come from a taller fallback face). A face named
 // "MS Shell Dlg" (or "MS Shell Dlg 2") is the system's user-interface font.
 //
 // Threads: tables and window classes may be registered from any thread before use; the
@@ -112,9 +113,19 @@ struct DialogTemplate {
     DWORD style = 0;
     DialogFont font;  // meaningful with DS_SETFONT
     std::vector<DialogItemResource> items;
+    // The screen's text scale: 1.25 where text is drawn at 120 dots per inch, 1.5 at 144. The
+    // font grows by it, and with it the dialog units, so the dialog keeps its proportions.
+    double textScale = 1.0;
 };
 
 std::optional<DialogTemplate> FindDialogTemplate(HINSTANCE instance, UINT dialogId);
+
+// Every template registered so far, by module and id, in id order within a module.
+struct RegisteredDialog {
+    HINSTANCE instance;
+    UINT id;
+};
+std::vector<RegisteredDialog> RegisteredDialogs();
 
 // The user-interface font: the application's font with its size in points.
 DialogFont UserInterfaceFont();

@@ -1,6 +1,7 @@
 #include "platform/ui/Frame.h"
 
 #include "platform/ui/Application.h"
+#include "platform/ui/CommandIcons.h"
 
 #include <QAction>
 #include <QApplication>
@@ -162,6 +163,9 @@ QAction* CommandFrame::Action(UINT id)
             action->setText(tip);
         }
     }
+    // Menus and bars show the same picture for a command.
+    if (const QIcon icon = CommandIcon(instance_, id); !icon.isNull())
+        action->setIcon(icon);
     action->setData(id);
     connect(action, &QAction::triggered, this, [this, id] { RouteCommand(id); });
     actions_[id] = action;
@@ -292,8 +296,8 @@ QToolBar* CommandFrame::AddToolBar(const char* name, UINT toolBarId, Qt::ToolBar
             continue;
         }
         QAction* action = Action(button.id);
-        if (button.icon && action->icon().isNull())
-            action->setIcon(QIcon::fromTheme(Utf8(button.icon)));
+        if (action->icon().isNull())
+            action->setIcon(CommandIcon(instance_, button.id, button.icon));
         bar->addAction(action);
     }
     QMainWindow::addToolBar(area, bar);

@@ -1,9 +1,12 @@
 #include "platform/ui/ImageResources.h"
 
+#include "platform/ui/CommandIcons.h"
+
 #include <QApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QStyle>
+#include <QThread>
 
 #include <cstdlib>
 #include <map>
@@ -56,7 +59,10 @@ std::vector<QImage> IconGroupImages(HINSTANCE instance, UINT id)
     if (!FindGroup(instance, id, group))
         return {};
     if (group.themeName.empty() || !qobject_cast<QApplication*>(QCoreApplication::instance()) ||
-        !QIcon::hasThemeIcon(QString::fromStdString(group.themeName)))
+        QThread::currentThread() != QCoreApplication::instance()->thread())
+        return group.images;
+    UseShippedIconTheme();
+    if (!QIcon::hasThemeIcon(QString::fromStdString(group.themeName)))
         return group.images;
     const QIcon icon = QIcon::fromTheme(QString::fromStdString(group.themeName));
     std::vector<QImage> themed;

@@ -1,0 +1,46 @@
+#pragma once
+// A check of how a window's controls lie, as a user would see them: a control partly outside
+// its window or its group box, two sibling controls over one another (a group box or frame and
+// what lies in it excepted), a control whose text does not fit it (the font's measured width
+// and height). Tests run it over every dialog template, property page and wizard page of a
+// module at the default font and larger text scales, and over frames' panes and bars.
+//
+// Threads: the user-interface thread.
+
+#include "platform/resources/Resources.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+// One line per fault: "<control>: <what is wrong>", controls named by class, id and text.
+// Looks at the visible children of the window, and into the children of those that hold other
+// controls (pages, panels), each set of siblings against its own parent.
+std::vector<std::string> CheckLayout(const QWidget* window);
+
+// Builds the template as its dialog would be built, at the text scale, and checks it; a line
+// naming the template when the module has none.
+std::vector<std::string> CheckDialogTemplate(HINSTANCE instance, UINT dialogId, double textScale);
+
+// Checks every template registered so far at each scale (or only the module's, when one is
+// given). The faults name the module, template and scale; checked counts the templates per
+// module name, faulty names each template with a fault by module and id.
+struct LayoutReport {
+    std::map<std::string, int> checked;
+    std::vector<std::string> faults;
+    std::set<std::pair<std::string, UINT>> faulty;
+};
+LayoutReport CheckRegisteredDialogs(const std::vector<double>& textScales = {1.0, 1.25, 1.5},
+                                    HINSTANCE onlyModule = nullptr);
+
+// What a module's test reports against its list of templates known to be faulty: every fault
+// of a template not on the list, and every listed template that no longer has one (the list
+// may only shrink). Empty when the report matches the list.
+std::vector<std::string> UnexpectedLayout(const LayoutReport& report, HINSTANCE module,
+                                          const std::vector<UINT>& knownFaulty);
+
+// "<module>: <n> dialogs checked, <m> known faulty" per module, for the test's log.
+std::string LayoutSummary(const LayoutReport& report);

@@ -1,0 +1,130 @@
+#include "platform/ui/LayoutCheck.h"
+#include "platform/ui/DialogTemplates.h"
+#include "platform/ui/TestHarness.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr DWORD V = 0x10000000; // WS_VISIBLE
+
+bool Mentions(const std::vector<std::string>& faults, const std::string& part)
+{
+    for (const std::string& fault : faults)
+        if (fault.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
+std::string Joined(const std::vector<std::string>& faults)
+{
+    std::string out;
+    for (const std::string& fault : faults)
+        out += fault + "\n";
+    return out;
+}
+
+// A dialog laid out as the system's are: a group box holding a label, a combo box whose
+// template height is its dropped-down list (and another on the same spot, shown in its stead),
+// an edit and a check box, and the buttons below.
+const DialogItemResource kSound[] = {
+    {"Button", "選項", -1, 7, 7, 186, 62, V | BS_GROUPBOX},
+    {"Static", "頁面樣式(&S):", 1001, 14, 20, 50, 8, V},
+    {"ComboBox", "", 1002, 68, 18, 118, 100, V | CBS_DROPDOWNLIST},
+    {"ComboBox", "", 1006, 68, 18, 118, 100, V | CBS_DROPDOWNLIST}, // shown in turn with 1002
+    {"Edit", "", 1003, 68, 34, 118, 12, V},
+    {"Button", "每次都詢問", 1004, 14, 52, 100, 10, V | BS_AUTOCHECKBOX},
+    {"Button", "確定", 1, 89, 76, 50, 14, V | BS_DEFPUSHBUTTON},
+    {"Button", "取消", 2, 143, 76, 50, 14, V},
+    {"Button", "hidden far away", 1005, 400, 400, 50, 14, 0},
+};
+
+struct FaultCase {
+    const char* name;
+    DialogItemResource item;
+    const char* fault; // a part of the fault line
+};
+
+const FaultCase kFaults[] = {
+    {"a button over the OK button", {"Button", "說明", 1010, 80, 78, 40, 14, V}, "overlap"},
+    {"a button past the bottom", {"Button", "全部標記", 1011, 7, 90, 50, 14, V}, "partly outside its window"},
+    {"a check box across the group box's edge",
+     {"Button", "保留", 1012, 150, 60, 40, 10, V | BS_AUTOCHECKBOX},
+     "partly outside its group box"},
+    {"a label too narrow for its text", {"Static", "全部取消標記的影像", 1013, 7, 76, 20, 8, V}, "its text needs"},
+    {"a button too narrow for its text", {"Button", "全部取消標記", 1014, 7, 76, 24, 14, V}, "its text needs"},
+    {"a label too low for its line", {"Static", "標記", 1015, 7, 76, 30, 4, V}, "its text needs"},
+};
+
+class LayoutCheckTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        uitest::TestApplication();
+        module_ = RegisterStringTable("LayoutCheckTest", nullptr, 0);
+    }
+
+    std::vector<std::string> Check(std::vector<DialogItemResource> items, double scale, short height = 97)
+    {
+        items_ = std::move(items);
+        resource_ = {"測試", 0, 0, 200, height, DS_SETFONT, "新細明體", 9, items_.data(), items_.size()};
+        RegisterDialog(module_, 100, resource_);
+        return CheckDialogTemplate(module_, 100, scale);
+    }
+
+    HINSTANCE module_ = nullptr;
+    std::vector<DialogItemResource> items_;
+    DialogResource resource_{};
+};
+
+TEST_F(LayoutCheckTest, AWellLaidOutDialogPassesAtEveryScale)
+{
+    for (double scale : {1.0, 1.25, 1.5}) {
+        const auto faults = Check({std::begin(kSound), std::end(kSound)}, scale);
+        EXPECT_TRUE(faults.empty()) << scale << "\n" << Joined(faults);
+    }
+}
+
+TEST_F(LayoutCheckTest, FindsEachKindOfFaultAtEveryScale)
+{
+    for (const FaultCase& c : kFaults)
+        for (double scale : {1.0, 1.25, 1.5}) {
+            std::vector<DialogItemResource> items(std::begin(kSound), std::end(kSound));
+            items.push_back(c.item);
+            const auto faults = Check(items, scale);
+            EXPECT_TRUE(Mentions(faults, c.fault)) << c.name << " at " << scale << "\n" << Joined(faults);
+        }
+}
+
+TEST_F(LayoutCheckTest, ADialogTooShortForItsButtonsIsFound)
+{
+    const auto faults = Check({std::begin(kSound), std::end(kSound)}, 1.0, 80);
+    EXPECT_TRUE(Mentions(faults, "Button 1 \"確定\": lies partly outside its window")) << Joined(faults);
+}
+
+TEST_F(LayoutCheckTest, ListsTheDialogsCheckedPerModule)
+{
+    Check({std::begin(kSound), std::end(kSound)}, 1.0);
+    const LayoutReport report = CheckRegisteredDialogs();
+    EXPECT_GE(report.checked.at("LayoutCheckTest"), 1);
+    for (const std::string& fault : report.faults)
+        EXPECT_EQ(fault.find("LayoutCheckTest"), std::string::npos) << fault;
+}
+
+TEST_F(LayoutCheckTest, TheKnownFaultsListMayOnlyShrink)
+{
+    std::vector<DialogItemResource> items(std::begin(kSound), std::end(kSound));
+    items.push_back(kFaults[0].item);
+    Check(items, 1.0);
+    const LayoutReport report = CheckRegisteredDialogs({1.0}, module_);
+    EXPECT_EQ(report.checked.size(), 1u);
+    EXPECT_TRUE(UnexpectedLayout(report, module_, {100}).empty());
+    EXPECT_TRUE(Mentions(UnexpectedLayout(report, module_, {}), "LayoutCheckTest dialog 100 at 100 %: "));
+
+    Check({std::begin(kSound), std::end(kSound)}, 1.0);
+    const auto healed = UnexpectedLayout(CheckRegisteredDialogs({1.0}, module_), module_, {100});
+    EXPECT_TRUE(Mentions(healed, "dialog 100 is laid out well now")) << Joined(healed);
+}
+
+} // namespace
