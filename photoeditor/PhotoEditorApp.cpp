@@ -4,6 +4,7 @@
 
 #include "core/RegKey.h"
 #include "core/ThreadLib.h"
+#include "editing/pages/FileSizeEstimate.h"
 #include "photoeditor/Utilities.h"
 #include "photoeditor/frame/PlugInFilters.h"
 #include "platform/files/Paths.h"
@@ -74,6 +75,8 @@ CQORPhotoEditorApp::~CQORPhotoEditorApp()
     windows_.reset();
     if (photoshopFilters_)
         SetPhotoshopFilterCatalogue(nullptr);
+    if (plugIns_)
+        SetEstimatePlugInManager(nullptr);
 }
 
 bool CQORPhotoEditorApp::InitInstance(const std::string& commandLine, const std::string& folder)
@@ -112,6 +115,8 @@ int CQORPhotoEditorApp::ExitInstance()
     if (server_)
         server_->Stop();
     windows_.reset();
+    if (plugIns_)
+        SetEstimatePlugInManager(nullptr);
     if (photoshopFilters_) {
         SetPhotoshopFilterCatalogue(nullptr);
         photoshopFilters_.reset();
@@ -146,6 +151,8 @@ void CQORPhotoEditorApp::StartPlugIns()
                               MB_OK | MB_ICONWARNING);
     plugIns_->DestroyWindow();
     windows_->SetPlugIns(plugIns_.get());
+    // The crop and resize pages estimate the new file's size through these encoders.
+    SetEstimatePlugInManager(plugIns_.get());
 }
 
 int CQORPhotoEditorApp::RunAssociationSwitch(const std::string& text)
