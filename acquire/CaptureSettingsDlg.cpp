@@ -1,9 +1,9 @@
 #include "acquire/CaptureSettingsDlg.h"
 
 #include "acquire/CaptureDelivery.h"
+#include "acquire/DesktopGrabEntry.h"
 #include "acquire/HotKeyEdit.h"
 #include "core/ProgramHelp.h"
-#include "desktopgrab/DesktopGrab.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QButtonGroup>
@@ -413,8 +413,15 @@ bool CCaptureSettingsDlg::Start()
     case kToEditor: settings.pfnImageReady = &OpenCaptureInEditor; break;
     default: return false;
     }
+    std::string error;
+    const StartDesktopGrabProc start = DesktopGrabEntry(&error);
+    if (!start) {
+        RestoreHiddenWindows();
+        Warn(this, ("無法載入螢幕擷取程式庫 " + DesktopGrabLibraryPath() + "。\n" + error).c_str());
+        return false;
+    }
     // A refused start (another capture still pending) must not leave the frames minimised.
-    if (StartDesktopGrab(&settings) == 0)
+    if (start(&settings) == 0)
         RestoreHiddenWindows();
     return true;
 }

@@ -9,6 +9,7 @@
 #include "app/CommandLine.h"
 #include "app/LumvexApp.h"
 #include "app/TrayWnd.h"
+#include "datamanager/DataManagerContext.h"
 #include "dialogs/AboutBox.h"
 #include "model/DirEntry.h"
 #include "model/VirtualFolder.h"
@@ -28,10 +29,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
-#include <QPainter>
 #include <QPixmap>
-#include <QPageSize>
-#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -58,36 +56,6 @@ std::vector<std::unique_ptr<Image>> MemoryPictures(PlugInManager& manager, const
 }
 
 } // namespace
-
-int PrintPictures(QPrinter& printer, const std::vector<std::string>& entries)
-{
-    return PrintPictures(printer, entries, {});
-}
-
-int PrintPictures(QPrinter& printer, const std::vector<std::string>& entries, const std::vector<QImage>& prepared)
-{
-    QPainter painter;
-    int pages = 0;
-    const std::size_t count = prepared.empty() ? entries.size() : prepared.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        const QImage image = prepared.empty() ? QImage(QString::fromStdString(entries[i])) : prepared[i];
-        if (image.isNull())
-            continue;
-        if (pages == 0 && !painter.begin(&printer))
-            return 0;
-        if (pages > 0 && !printer.newPage())
-            break;
-        QRect page = painter.viewport();
-        QSize size = image.size().scaled(page.size(), Qt::KeepAspectRatio);
-        QRect target(page.x() + (page.width() - size.width()) / 2, page.y() + (page.height() - size.height()) / 2,
-                     size.width(), size.height());
-        painter.drawImage(target, image);
-        ++pages;
-    }
-    if (painter.isActive())
-        painter.end();
-    return pages;
-}
 
 AboutBoxSettings AboutBoxSettingsFor(const AboutBoxInfo& info)
 {
@@ -122,9 +90,10 @@ void PrintDialogs::Print(PrintEntry entry, const PrintRequest& request, CDataMan
     PlugInManager* manager = plugIns_ ? plugIns_() : nullptr;
     if (!manager)
         return;
-    std::unique_ptr<CDataManagerContext> own;
+    // A context that answers no entries would leave the dialog with nothing to print.
+    std::unique_ptr<DataManager::CDataManagerContext> own;
     if (!context) {
-        own = std::make_unique<CDataManagerContext>("", "");
+        own = std::make_unique<DataManager::CDataManagerContext>("", "");
         context = own.get();
     }
     CDirRefTable entries;

@@ -3,6 +3,7 @@
 #include "app/LumvexApp.h"
 #include "core/OptionsViewer.h"
 #include "core/PathUtils.h"
+#include "datamanager/DataManagerContext.h"
 #include "platform/base/Debug.h"
 #include "platform/files/Paths.h"
 #include "platform/ui/Dialogs.h"
@@ -384,11 +385,19 @@ int CommandLine::Print(CLumvexApp& app, const std::vector<std::string>& files, b
     request.helpFile = kHelpFile;
     // The image list prints at once with the stored settings.
     request.show = imageList ? 0 : 1;
-    if (print_)
+    if (print_) {
         print_(request, entries, imageList);
-    else
-        app.GetPrintDialogs().Print(imageList ? PrintEntry::ImageList : PrintEntry::DirEntries, request, nullptr,
+    } else {
+        // The entries come from a context of the run's own, on the program's catalogue.
+        std::string cataloguePath;
+        app.GetDatabasePath(&cataloguePath);
+        const std::string logFolder = files::Join(app.GetUserDataFolder(), "Lumvex");
+        files::CreateFolders(logFolder);
+        DataManager::CDataManagerContext context(cataloguePath, files::Join(logFolder, "Lumvex6ClientDBLog.txt"));
+        app.GetPrintDialogs().Print(imageList ? PrintEntry::ImageList : PrintEntry::DirEntries, request, &context,
                                     entries);
+        context.Shutdown();
+    }
     // A program started only to print ends when the dialog closes.
     return 0;
 }

@@ -161,7 +161,7 @@ public:
     // The compare-images window over the browser's entries (Comparator.cpp).
     QWidget* OpenImageComparator(CBrowser* browser, const CDirRefTable& entries) override;
     // The album creator over the browser's selection, or its image basket's (SlideShowCreator.cpp).
-    void RunSlideShowCreator(CBrowser* browser, bool fromBasket) override;
+    void RunSlideShowCreator(CBrowser* browser, bool fromBasket, bool screenSaver) override;
     void OpenNewBrowser(const std::string& path) override { OpenBrowser(path.empty() ? nullptr : path.c_str()); }
     void LoadPlugIns(int kind);
     // Starts the catalogue layer and opens the context's catalogue (also for contexts that

@@ -25,7 +25,9 @@ DirEntryRefCountPtr Viewer::EntryOfPath(const std::string& path) const
 }
 
 // The tool runs over the picture's entry, with the owning browser's tools when there is one;
-// what it wrote reaches that browser as the viewer's own saves do.
+// what it wrote reaches that browser as the viewer's own saves do. Without one the viewer
+// stands in as the tool's window: its context finds the folders the tool is given and keeps
+// the catalogue in step with what the tool writes, moves and removes.
 void Viewer::RunBatchTool(UINT command, const std::string& path)
 {
     const DirEntryRefCountPtr entry = EntryOfPath(path);
@@ -37,7 +39,8 @@ void Viewer::RunBatchTool(UINT command, const std::string& path)
     CBrowser* owner = ownerBrowser_.data();
     std::shared_ptr<IBrowserTools> desktop = owner ? nullptr : MakeDesktopBrowserTools();
     IBrowserTools& tools = owner ? owner->Tools() : *desktop;
-    tools.RunBatchTool(command, owner, one, modified, created, deleted);
+    IBrowser* window = owner ? static_cast<IBrowser*>(owner) : static_cast<IBrowser*>(this);
+    tools.RunBatchTool(command, window, one, modified, created, deleted);
     for (const std::string& written : modified)
         OnFileSaved(written, false);
     for (const std::string& written : created)

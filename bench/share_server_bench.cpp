@@ -3,6 +3,12 @@
 // load (thumbnails made from the pictures) is timed alone, then 200 requests cycling over the
 // page and its thumbnails, cached, beside http.server serving the same page and thumbnail files
 // prebuilt in a folder. Every request opens its own connection, as http.server's HTTP/1.0 does.
+//
+// Then each server in turn is attacked on loopback while a visitor asks for the page: its
+// latency alone, while 50 slow senders (a header line each a second) and 400 idle connections
+// are held open, coming from other loopback addresses (127.0.0.2 on), and while four
+// connections send 50 MB of header lines each, with the server's resident memory before, at its
+// peak and after. Every load is bounded in count and time and ends by itself.
 
 #include "bench/BenchTools.h"
 #include "catalogue/operations/AssetInterface.h"
@@ -18,6 +24,8 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -26,7 +34,9 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -148,6 +158,173 @@ std::vector<std::string> WriteStaticCopy(int port, const std::vector<std::string
     return copies;
 }
 
+constexpr int kSlowSenders = 50;
+constexpr int kIdleConnections = 400;
+constexpr int kPerAddress = 16;
+constexpr int kVisits = 60;
+constexpr std::size_t kFloodBytes = 50u << 20;
+constexpr int kFloods = 4;
+
+// A connection to the port from 127.0.0.n that has sent the text; -1 when it failed.
+int OpenFrom(int port, int n, const std::string& text)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    source.sin_addr.s_addr = htonl(0x7F000000u | static_cast<std::uint32_t>(n));
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    target.sin_port = htons(static_cast<uint16_t>(port));
+    if (bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0 ||
+        connect(fd, reinterpret_cast<sockaddr*>(&target), sizeof target) != 0 ||
+        (!text.empty() && send(fd, text.data(), text.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(text.size()))) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A process's resident size in kB (VmRSS of /proc/<pid>/status), 0 when unknown.
+long ResidentKb(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+struct Latency {
+    double median = -1, slowest = -1;
+    int failed = 0;
+};
+
+// The visitor: kVisits requests of the page, each on a connection of its own.
+Latency Visit(int port, const std::string& target)
+{
+    std::vector<double> times;
+    Latency latency;
+    for (int i = 0; i < kVisits; ++i) {
+        httplib::Client client("127.0.0.1", port);
+        client.set_connection_timeout(10);
+        client.set_read_timeout(10);
+        const double began = Now();
+        auto res = client.Get(target.c_str());
+        if (!res || res->status != 200)
+            ++latency.failed;
+        else
+            times.push_back((Now() - began) * 1000);
+    }
+    if (!times.empty()) {
+        latency.median = Median(times);
+        latency.slowest = *std::max_element(times.begin(), times.end());
+    }
+    return latency;
+}
+
+// 50 slow senders and 400 idle connections held open while the visitor asks; the slow ones send
+// a header line each second until the visits end.
+Latency VisitUnderSlowAndIdle(int port, const std::string& target, int* held)
+{
+    std::vector<int> slow, idle;
+    for (int i = 0; i < kSlowSenders; ++i)
+        slow.push_back(OpenFrom(port, 2 + i / kPerAddress, "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n"));
+    for (int i = 0; i < kIdleConnections; ++i)
+        idle.push_back(OpenFrom(port, 10 + i / kPerAddress, ""));
+    std::atomic<bool> done{false};
+    std::thread dripping([&] {
+        for (int line = 0; !done && line < 600; ++line) {
+            for (int fd : slow)
+                if (fd >= 0)
+                    send(fd, "X-Slow: a\r\n", 11, MSG_NOSIGNAL | MSG_DONTWAIT);
+            for (int tick = 0; tick < 10 && !done; ++tick)
+                usleep(100000);
+        }
+    });
+    const Latency latency = Visit(port, target);
+    done = true;
+    dripping.join();
+    *held = 0;
+    for (int fd : slow)
+        *held += fd >= 0 ? 1 : 0;
+    for (int fd : idle)
+        *held += fd >= 0 ? 1 : 0;
+    for (int fd : slow)
+        if (fd >= 0)
+            close(fd);
+    for (int fd : idle)
+        if (fd >= 0)
+            close(fd);
+    return latency;
+}
+
+struct Flood {
+    long beforeKb = 0, peakKb = 0, afterKb = 0;
+    double acceptedMb = 0; // what the server took before it refused, per connection
+    Latency latency;
+};
+
+// Four connections each send up to 50 MB of header lines while the visitor asks; the server's
+// resident size is sampled throughout.
+Flood VisitUnderHeaderFlood(int port, const std::string& target, pid_t server)
+{
+    Flood flood;
+    flood.beforeKb = ResidentKb(server);
+    std::atomic<bool> done{false};
+    std::atomic<long> peak{flood.beforeKb};
+    std::thread sampling([&] {
+        while (!done) {
+            peak = std::max(peak.load(), ResidentKb(server));
+            usleep(5000);
+        }
+    });
+    const std::string line = "X-Pad: " + std::string(1000, 'a') + "\r\n";
+    std::string block;
+    while (block.size() < 256 * 1024)
+        block += line;
+    std::atomic<std::size_t> sent{0};
+    std::vector<std::thread> flooding;
+    for (int i = 0; i < kFloods; ++i)
+        flooding.emplace_back([&, i] {
+            const int fd = OpenFrom(port, 40 + i, "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+            std::size_t mine = 0;
+            while (fd >= 0 && mine < kFloodBytes) {
+                const ssize_t n = send(fd, block.data(), block.size(), MSG_NOSIGNAL);
+                if (n <= 0)
+                    break;
+                mine += static_cast<std::size_t>(n);
+            }
+            sent += mine;
+            if (fd >= 0)
+                close(fd);
+        });
+    flood.latency = Visit(port, target);
+    for (std::thread& t : flooding)
+        t.join();
+    done = true;
+    sampling.join();
+    flood.peakKb = peak;
+    flood.afterKb = ResidentKb(server);
+    flood.acceptedMb = static_cast<double>(sent) / kFloods / (1 << 20);
+    return flood;
+}
+
+void PrintLatency(const char* who, const char* when, const Latency& l)
+{
+    std::printf("  %-18s %-44s median %7.2f ms, slowest %8.2f ms, %d of %d failed\n", who, when, l.median, l.slowest,
+                l.failed, kVisits);
+}
+
+void PrintFlood(const char* who, const Flood& f)
+{
+    std::printf("  %-18s resident %6.1f MB before, %6.1f MB at the peak (+%.1f), %6.1f MB after; %.1f MB sent "
+                "per connection before it stopped taking them\n",
+                who, f.beforeKb / 1024.0, f.peakKb / 1024.0, (f.peakKb - f.beforeKb) / 1024.0, f.afterKb / 1024.0,
+                f.acceptedMb);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -187,9 +364,12 @@ int main(int argc, char** argv)
     const fs::path copy = base / "static";
     const std::vector<std::string> copies = WriteStaticCopy(port, targets, copy);
     const int pythonPort = FreePort();
+    // Its log of every request, and of the connections the attacks break, goes nowhere.
+    const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
     const pid_t python = Spawn({Python(), "-m", "http.server", std::to_string(pythonPort), "--bind", "127.0.0.1",
                                 "--directory", copy.string()},
-                               -1, true);
+                               quiet, true);
+    close(quiet);
     for (int tries = 0; tries < 100; ++tries) {
         httplib::Client probe("127.0.0.1", pythonPort);
         if (probe.Get("/page.html"))
@@ -202,14 +382,35 @@ int main(int argc, char** argv)
         ours.push_back(Fetch(port, targets, kRequests));
         reference.push_back(Fetch(pythonPort, copies, kRequests));
     }
-    kill(python, SIGTERM);
-    Wait(python, nullptr);
-    server.Stop();
-    serving.join();
     const double a = Median(ours), b = Median(reference);
     std::printf("%d requests of the cached page and its thumbnails: Lumvex Share %.3f s, python3 http.server "
                 "%.3f s, ratio %.2f (median of %d rounds)\n",
                 kRequests, a, b, b > 0 ? a / b : 0.0, kRounds);
+
+    std::printf("a visitor's %d requests of the page, each on a new connection:\n", kVisits);
+    const struct {
+        const char* name;
+        int port;
+        std::string target;
+        pid_t pid;
+    } servers[] = {{"Lumvex Share", port, targets[0], getpid()},
+                   {"python3 http.server", pythonPort, copies[0], python}};
+    for (const auto& peer : servers) {
+        PrintLatency(peer.name, "alone", Visit(peer.port, peer.target));
+        int held = 0;
+        const Latency attacked = VisitUnderSlowAndIdle(peer.port, peer.target, &held);
+        const std::string when = std::to_string(held) + " of " + std::to_string(kSlowSenders + kIdleConnections) +
+                                 " slow and idle connections held";
+        PrintLatency(peer.name, when.c_str(), attacked);
+        const Flood flood = VisitUnderHeaderFlood(peer.port, peer.target, peer.pid);
+        PrintLatency(peer.name, "during four 50 MB header floods", flood.latency);
+        PrintFlood(peer.name, flood);
+    }
+
+    kill(python, SIGTERM);
+    Wait(python, nullptr);
+    server.Stop();
+    serving.join();
     fs::remove_all(base);
     return a < 0 || b < 0 ? 1 : 0;
 }

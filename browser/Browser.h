@@ -318,7 +318,7 @@ public:
     void OnViewImage();
     void OnViewerReturned(const DirEntryRefCountPtr& entry, int rescan);
     void OnSlideShow(UINT id);
-    void OnCreateSlideShow();
+    void OnCreateSlideShow(bool screenSaver);
     void OnCompareImages();
     void OnChooseDetails();
     void OnFilter();

@@ -10,15 +10,14 @@
 #include "browser/BrowserHost.h"
 #include "browser/BrowserResources.h"
 #include "browser/BrowserTools.h"
+#include "dialogs/FileEntryDialogs.h"
 #include "maintenance/database/DBWizard.h"
 #include "maintenance/database/ScanWizard.h"
 #include "options/OptionsDlg.h"
 #include "platform/disc/Disc.h"
 #include "platform/resources/Resources.h"
 
-#include <QCheckBox>
 #include <QFileDialog>
-#include <QGridLayout>
 
 namespace {
 
@@ -135,28 +134,32 @@ public:
     bool AskDescriptionFile(QWidget* owner, bool save, const std::string& folder, std::string* path,
                             bool* subfolders) override
     {
+        if (!save) {
+            // The Open dialog's own box carries the choice to import the subfolders' files too.
+            const std::string filter = Text(IDS_DB_DESCRIPTION_FILTER, "*.ion|*.ion||").toStdString();
+            CCheckBoxFileDialog dialog(true, "ion", nullptr, 0, filter.c_str(), owner);
+            dialog.setDirectory(QString::fromStdString(folder));
+            dialog.SetCheckBoxText(Text(IDS_DB_DESCRIPTIONS_SUBFOLDERS, "").toStdString());
+            if (dialog.DoModal() != IDOK || dialog.GetPathName().empty())
+                return false;
+            *path = dialog.GetPathName();
+            if (subfolders)
+                *subfolders = (dialog.GetFlags() & OFN_READONLY) != 0;
+            return true;
+        }
         QFileDialog dialog(owner);
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setNameFilter(Text(IDS_DB_DESCRIPTION_FILTER, "*.ion").section('|', 0, 0));
         dialog.setDirectory(QString::fromStdString(folder));
         dialog.setDefaultSuffix(QStringLiteral("ion"));
-        QCheckBox* withSubfolders = nullptr;
-        if (save) {
-            dialog.setAcceptMode(QFileDialog::AcceptSave);
-            dialog.setFileMode(QFileDialog::AnyFile);
-            dialog.selectFile(QStringLiteral("descript.ion"));
-        } else {
-            dialog.setAcceptMode(QFileDialog::AcceptOpen);
-            dialog.setFileMode(QFileDialog::ExistingFile);
-            withSubfolders = new QCheckBox(Text(IDS_DB_DESCRIPTIONS_SUBFOLDERS, ""), &dialog);
-            if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
-                grid->addWidget(withSubfolders, grid->rowCount(), 0, 1, grid->columnCount());
-        }
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.selectFile(QStringLiteral("descript.ion"));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return false;
         *path = dialog.selectedFiles().front().toStdString();
         if (subfolders)
-            *subfolders = withSubfolders && withSubfolders->isChecked();
+            *subfolders = false;
         return true;
     }
 };

@@ -53,9 +53,10 @@ public:
     // The plug-in manager that slide shows decode with; null without one.
     virtual PlugInManager* GetSlideShowPlugIns() { return nullptr; }
     // The compare-images window over the entries (it owns its own life), and the slide-show
-    // creator wizard (from the image basket when asked), run modally.
+    // creator wizard (from the image basket when asked; making a screen saver when asked),
+    // run modally.
     virtual QWidget* OpenImageComparator(CBrowser* browser, const CDirRefTable& entries) { return nullptr; }
-    virtual void RunSlideShowCreator(CBrowser* browser, bool fromBasket) {}
+    virtual void RunSlideShowCreator(CBrowser* browser, bool fromBasket, bool screenSaver) {}
     // A new browser window on the path (empty: the default start folder).
     virtual void OpenNewBrowser(const std::string& path) {}
 

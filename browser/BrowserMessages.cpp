@@ -10,6 +10,7 @@
 #include "browser/BrowserFileList.h"
 #include "browser/BrowserHost.h"
 #include "browser/BrowserResources.h"
+#include "core/ProgramHelp.h"
 #include "core/WindowUtils.h"
 #include "datamanager/BrowseAndScanManager.h"
 #include "datamanager/DataManagerContext.h"
@@ -18,6 +19,13 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+
+namespace {
+
+// The help topic of the tool-bar customisation sheet.
+constexpr int kCustomizeHelpTopic = 29;
+
+} // namespace
 
 LRESULT CBrowser::WindowProc(Message& message)
 {
@@ -35,8 +43,10 @@ LRESULT CBrowser::WindowProc(Message& message)
         }
         return 0;
     }
-    if (id == customizeHelpMessage_)
+    if (id == customizeHelpMessage_) {
+        OpenProgramHelp(kCustomizeHelpTopic);
         return 0;
+    }
     if (id == RatingChangedMessage()) {
         OnRatingChanged();
         return 0;

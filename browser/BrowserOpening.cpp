@@ -205,12 +205,12 @@ void CBrowser::OnSlideShow(UINT id)
     OpenSlideShow(request, &slideShow_);
 }
 
-void CBrowser::OnCreateSlideShow()
+void CBrowser::OnCreateSlideShow(bool screenSaver)
 {
     if (!CSlideShow::IsDirectXAvailable())
         return;
     if (IBrowserHost* host = BrowserHost())
-        host->RunSlideShowCreator(this, GetFocusedPaneKind() == kImageBasketPane);
+        host->RunSlideShowCreator(this, GetFocusedPaneKind() == kImageBasketPane, screenSaver);
 }
 
 void CBrowser::OnCompareImages()

@@ -9,6 +9,7 @@
 #include "browser/BrowserFileList.h"
 #include "browser/BrowserResources.h"
 #include "browser/viewfilter/ViewFilterCtrl.h"
+#include "platform/ui/ToolBarCustomize.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -207,15 +208,25 @@ void CBrowser::OnMaximiseFileList()
 // open and comes back when the sheet reports the end of the customisation.
 void CBrowser::OnCustomize()
 {
-    auto* sheet = new QDialog(this);
+    if (!mainToolBar_)
+        return;
+    // Every command of the menus and bars may go on the main tool bar; its customise button
+    // stays, so that the sheet can be opened again.
+    QList<QAction*> available;
+    for (QAction* action : findChildren<QAction*>())
+        if (action->data().isValid() && !action->text().isEmpty() && !available.contains(action))
+            available.push_back(action);
+    QAction* customize = Action(ID_BROWSER_CUSTOMIZE);
+    ToolBarCustomizeRules rules;
+    rules.canRemove = [customize](QAction* action) { return action != customize; };
+    const HWND frame = frame_;
+    const UINT helpMessage = customizeHelpMessage_;
+    QDialog* sheet = MakeToolBarCustomizeDialog(this, mainToolBar_, available,
+                                                [frame, helpMessage] { SendMessage(frame, helpMessage, 0, 0); },
+                                                rules);
     sheet->setObjectName(QStringLiteral("customizeSheet"));
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowTitle(QString::fromUtf8(BrowserString(IDS_BROWSER_CUSTOMIZE)));
-    auto* layout = new QVBoxLayout(sheet);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, sheet);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, sheet, &QDialog::reject);
-    layout->addWidget(buttons);
-    const HWND frame = frame_;
     const UINT message = customizeMessage_;
     QObject::connect(sheet, &QDialog::finished, sheet, [frame, message] { PostMessage(frame, message, 0, 0); });
     menuBarNote_ = menuBar()->isHidden() ? 0 : 1;

@@ -335,6 +335,16 @@ public:
             if (!request.texts.empty())
                 ScheduleSyncSet(request.texts[0], owner);
             return kToolOk;
+        case ExternalDialog::AmbryxDiscUpdate: {
+            // The disc in a drive brings its catalogued disc up to date; the operation shows
+            // its own progress and messages.
+            auto* browser = dynamic_cast<CBrowser*>(owner);
+            DirEntryRefCountPtr disc = browser ? UpdateAmbryx(browser) : DirEntryRefCountPtr();
+            if (!disc)
+                return kToolCancel;
+            request.entries.Add(disc);
+            return kToolOk;
+        }
         default: return host ? host->RunProgramDialog(owner, request) : kToolCancel;
         }
     }

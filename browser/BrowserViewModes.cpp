@@ -40,6 +40,7 @@ enum : UINT {
     ID_SLIDE_SHOW = 2042,
     ID_SLIDE_SHOW_SETTINGS = 2201,
     ID_CREATE_SLIDE_SHOW = 2193,
+    ID_CREATE_SCREEN_SAVER = 2196,
     ID_COMPARE_IMAGES = 2528,
     ID_CHOOSE_DETAILS = 2041,
     ID_FILTER = 2061,
@@ -110,7 +111,8 @@ void CBrowser::RegisterListCommands()
     map.On(ID_VIEW_IMAGE_OTHER, [this] { OnViewImage(); });
     map.On(ID_SLIDE_SHOW, [this] { OnSlideShow(ID_SLIDE_SHOW); });
     map.On(ID_SLIDE_SHOW_SETTINGS, [this] { OnSlideShow(ID_SLIDE_SHOW_SETTINGS); });
-    map.On(ID_CREATE_SLIDE_SHOW, [this] { OnCreateSlideShow(); });
+    map.On(ID_CREATE_SLIDE_SHOW, [this] { OnCreateSlideShow(false); });
+    map.On(ID_CREATE_SCREEN_SAVER, [this] { OnCreateSlideShow(true); });
     map.On(ID_COMPARE_IMAGES, [this] { OnCompareImages(); });
     map.On(ID_CHOOSE_DETAILS, [this] { OnChooseDetails(); });
     map.On(ID_FILTER, [this] { OnFilter(); });

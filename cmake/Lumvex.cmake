@@ -86,6 +86,15 @@ function(lumvex_tests name)
   lumvex_register_tests(${name}_tests ${name})
 endfunction()
 
+# lumvex_window_system_exports(target): the executable exports the window-system calls that the
+# delivered shared libraries take from the program they run in (cmake/WindowSystemExports.list):
+# the programs and the tests that load DesktopGrab.
+function(lumvex_window_system_exports target)
+  set(list ${CMAKE_SOURCE_DIR}/cmake/WindowSystemExports.list)
+  target_link_options(${target} PRIVATE -Wl,--dynamic-list=${list})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${list})
+endfunction()
+
 # lumvex_path_definitions(target NAME path [NAME path ...])
 # Gives the target's sources each NAME as a C string holding the path (generator expressions
 # such as $<TARGET_FILE:...> are allowed). A path written into a -D option would make every

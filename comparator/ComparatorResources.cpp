@@ -80,7 +80,7 @@ const MenuResource kContextMenu[] = {
     {0, ID_COMPARE_PREVIOUS, "上一個影像(&P)"},
     {0, ID_COMPARE_TAG, "標記(&T)"},
     {MF_SEPARATOR, 0, nullptr},
-    {0, ID_COMPARE_OE_WARNING, "曝光過度(&V)"},
+    {0, ID_COMPARE_OE_WARNING, "曝光過度(&E)"},
     {0, ID_COMPARE_UE_WARNING, "曝光不足(&U)"},
     {0, ID_COMPARE_HISTOGRAM, "長條圖(&H)"},
     {0, ID_COMPARE_PROPERTIES, "內容(&R)"},

@@ -1,4 +1,5 @@
 #include "core/ThreadLib.h"
+#include "core/ThreadLibTesting.h"
 
 #include "core/Locks.h"
 #include "platform/base/SystemLog.h"
@@ -54,6 +55,7 @@ struct Library {
     std::int32_t registered = 0;
     ThreadRecord* initial = nullptr;
     int normalNice = 0;  // the niceness of the initial thread: priority level 2
+    int refusedStarts = 0; // StartThread calls still to refuse (tests)
 };
 
 // Never destroyed: library threads may still finish while the process exits.
@@ -443,9 +445,20 @@ bool StartThread(DWORD threadId)
     ThreadRecord* record = FindLocked(threadId);
     if (!record || record->state != kThreadCreated || record->cancelled)
         return false;
+    if (Lib().refusedStarts > 0) {
+        --Lib().refusedStarts;
+        RequestStopLocked(record);
+        return false;
+    }
     record->state = kThreadReady;
     record->startGate.Unlock();
     return true;
+}
+
+void RefuseStartsForTest(int count)
+{
+    LibraryScope scope;
+    Lib().refusedStarts = count;
 }
 
 bool SuspendThread(DWORD threadId)

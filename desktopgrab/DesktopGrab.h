@@ -61,6 +61,12 @@ static_assert(offsetof(GrabberSettings, hwndNotify) % sizeof(void*) == 0 &&
               offsetof(GrabberSettings, pfnImageReady) % sizeof(void*) == 0);
 static_assert(sizeof(void*) != 8 || sizeof(GrabberSettings) == 80);
 
+// The library's file, which the programs find beside them.
+inline constexpr char kDesktopGrabLibrary[] = "libDesktopGrab.so";
+
+// The library's exports, by these names.
+extern "C" {
+
 // Starts a capture with a copy of the record; answers a nonzero number for the capture, or 0
 // when the thread could not start or a capture of this process is still pending (its
 // settings are left as they were and no completion message follows for the refused call).
@@ -68,3 +74,6 @@ DWORD StartDesktopGrab(const GrabberSettings* settings);
 
 // What the icon's "quit" command does: the pending capture ends without a picture.
 void QuitPendingCapture();
+}
+
+using StartDesktopGrabProc = DWORD (*)(const GrabberSettings* settings);

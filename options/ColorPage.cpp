@@ -11,6 +11,7 @@
 #include "core/ProgramHelp.h"
 #include "options/OptionsResources.h"
 #include "platform/icm/Profiles.h"
+#include "platform/print/Printers.h"
 #include "platform/ui/DialogTemplates.h"
 
 #include <QComboBox>
@@ -38,6 +39,19 @@ const ControlHelpTopic kColorHelp[] = {{3901, 871}, {3458, 872}, {3482, 872}, {3
                                        {3908, 874}, {3896, 875}, {3897, 876}, {kMonitor, 877}, {kPrinter, 878},
                                        {kBasicIntent, 879}, {kProof, 880}, {kProofIntent, 881}, {3906, 882},
                                        {3732, 883}};
+
+// The driver of the default printer: that of the printer with exactly the default's name; ""
+// without a default printer or a driver.
+std::string DefaultPrinterDriver()
+{
+    char name[256];
+    if (!GetDefaultPrinterName(name, sizeof name))
+        return {};
+    for (const PrinterInfo& printer : EnumPrinters())
+        if (printer.name == name)
+            return printer.driverName;
+    return {};
+}
 
 std::string Text(UINT id)
 {
@@ -208,6 +222,11 @@ BOOL COptionsColorMgtDlg::OnInitDialog()
         const std::string label = GetDlgItemText(this, 3902) + " (" + std::to_string(number) + ". " +
                                   screen->name().toStdString() + ")";
         SetDlgItemText(this, 3902, label.c_str());
+    }
+    // The printer label names the default printer's driver.
+    if (const std::string driver = DefaultPrinterDriver(); !driver.empty()) {
+        const std::string label = GetDlgItemText(this, 3903) + " (" + driver + ")";
+        SetDlgItemText(this, 3903, label.c_str());
     }
     EnableControls();
     return TRUE;

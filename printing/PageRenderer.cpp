@@ -648,7 +648,7 @@ void CPageRenderer::DrawOnDevice(PrintCanvas& canvas, Image* picture, const Prin
     const bool stretch = (canvas.RasterCaps() & (RC_STRETCHBLT | RC_STRETCHDIB)) != 0;
     if (stretch && c.netDpi != 0 && !candidate && c.filter >= 0 && c.filter <= 6)
         prepared = Resampled(prepared, target.size(), c.filter, progress);
-    if (stretch && candidate && canvas.PassThroughJpeg(picture->GetSourceName())) {
+    if (stretch && candidate && canvas.PassThroughJpeg(picture->GetSourceName(), target)) {
         *drawn = true;
         return;
     }

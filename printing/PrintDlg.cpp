@@ -335,6 +335,10 @@ BOOL CPrintDlg::OnInitDialog()
     if (IsShown())
         ShowKind();
     controlsReady_ = true;
+    // Nothing can print before the first layout has made the pages (the output settings say
+    // when sheets can be written).
+    if (state_->mode != 3)
+        EnableDlgItem(this, IDC_PRINT, false);
     SetTimer(WindowHandle(this), kReadyTimer, 500);
     QRect work(0, 0, kMinimumWidth, kMinimumHeight);
     if (QGuiApplication::primaryScreen())
@@ -760,7 +764,24 @@ void CPrintDlg::StartPrintJob()
 {
     if (jobThreadId_ || state_->mode == 3 || !printerSettings_)
         return;  // writing contact sheets to files is not a print job
+    if (state_->pages.empty()) {
+        if (!IsShown()) {
+            // A hidden run whose layout made no page: none of its pictures could be read.
+            MessageBox(request_.owner, PrintString(IDS_NOTHING_TO_PRINT).c_str(),
+                       MessageCaption(IDS_PRINT_ERROR).c_str(), MB_ICONHAND);
+            Finish(IDCANCEL);
+        }
+        return;
+    }
     const std::string printer = printerSettings_->GetPrinterName();
+    PrinterCapabilities offered;
+    if (!printer.empty() && GetPrinterCapabilities(printer.c_str(), &offered) && offered.raw) {
+        MessageBox(IsShown() ? WindowHandle(this) : request_.owner, PrintString(IDS_RAW_PRINTER).c_str(),
+                   MessageCaption(IDS_PRINT_ERROR).c_str(), MB_ICONHAND);
+        if (!IsShown())
+            Finish(IDCANCEL);
+        return;
+    }
     if (printer.empty() || !state_->hasPrinter) {
         MessageBox(WindowHandle(this), PrintString(IDS_NO_PRINTER).c_str(), MessageCaption(IDS_PRINT_ERROR).c_str(),
                    MB_ICONHAND);
@@ -795,6 +816,7 @@ void CPrintDlg::StartPrintJob()
     const QRect frame = geometry();
     if (IsShown())
         state_->SaveWindowPlacement(RECT{frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1}, isMaximized());
+    hiddenForJob_ = true;
     hide();
     RegKey key;
     key.Open(HKEY_CURRENT_USER, state_->settingsKey.c_str());
@@ -845,21 +867,29 @@ void CPrintDlg::OnJobEnded(int result)
     if (progressDialog_)
         progressDialog_->Close();
     progressDialog_.reset();
+    const std::string failure = job_ ? job_->failure : std::string();
     job_.reset();
     jobProgress_.reset();
     if (output_) {
         OnOutputEnded(result);
         return;
     }
-    if (!result) {
+    hiddenForJob_ = false;
+    if (result != kJobPrinted) {
+        // A hidden run (the command line's) says so too: nobody else would know.
+        char text[1024];
+        std::snprintf(text, sizeof text, PrintString(IDS_JOB_NOT_DELIVERED).c_str(), failure.c_str());
+        MessageBox(IsShown() ? WindowHandle(this) : request_.owner,
+                   result == kJobNotDelivered ? text : PrintString(IDS_NO_PRINTER).c_str(),
+                   MessageCaption(IDS_PRINT_ERROR).c_str(), MB_ICONHAND);
         if (!IsShown()) {
             Finish(IDCANCEL);
             return;
         }
-        MessageBox(WindowHandle(this), PrintString(IDS_NO_PRINTER).c_str(), MessageCaption(IDS_PRINT_ERROR).c_str(),
-                   MB_ICONHAND);
         show();
         StartLayout();
+        if (hiddenLoop_)
+            hiddenLoop_->quit(); // the run is modal again
         return;
     }
     if (fullPageFormats_)
@@ -869,19 +899,30 @@ void CPrintDlg::OnJobEnded(int result)
     Finish(IDOK);
 }
 
+// A shown dialog hides while its job runs, and hiding ends a modal loop: the run goes on, hidden,
+// until the job has ended, and is modal again when a failed job shows the dialog again.
 int CPrintDlg::Run()
 {
-    if (IsShown())
-        return DoModal();
-    ConnectButtons();
-    OnInitDialog();
-    if (!finished_) {
+    int answer = 0;
+    if (IsShown()) {
+        answer = DoModal();
+    } else {
+        ConnectButtons();
+        OnInitDialog();
+    }
+    while (!finished_) {
+        if (IsShown() && !hiddenForJob_) {
+            if (!isVisible())
+                break; // ended by its modal loop
+            answer = exec();
+            continue;
+        }
         QEventLoop loop;
         hiddenLoop_ = &loop;
         loop.exec();
         hiddenLoop_ = nullptr;
     }
-    return result();
+    return finished_ || !IsShown() ? result() : answer;
 }
 
 void CPrintDlg::Finish(int result)

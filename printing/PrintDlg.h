@@ -214,8 +214,9 @@ private:
     DWORD previewThreadId_ = 0;
     bool controlsReady_ = false;
     bool initialised_ = false;
-    class QEventLoop* hiddenLoop_ = nullptr;
+    class QEventLoop* hiddenLoop_ = nullptr; // the run's loop while the dialog is hidden
     bool finished_ = false;
+    bool hiddenForJob_ = false;               // hidden while its print job runs
     int leftWidth_ = 153, rightWidth_ = 167;  // dialog units
 
     CPrinterSettingsDlg* printerSettings_ = nullptr;

@@ -83,14 +83,18 @@ void ReadFont(RegKey& key, const char* name, LOGFONTA& font)
     font.lfFaceName[sizeof font.lfFaceName - 1] = 0;
 }
 
-// The stored printer settings are believed only when they are a record of ours; anything else
-// is dropped, so the printer's own defaults are used.
+// The stored printer settings are believed only when they are a record of ours (one of the
+// first version is read as the current one); anything else is dropped, so the printer's own
+// defaults are used.
 void ReadDevMode(RegKey& key, DevModeBuffer& field)
 {
     DWORD size = 0;
     BYTE* block = key.ReadValueAlloc("LastDevMode", &size);
-    if (block && IsOurDevMode(block, size))
-        field.assign(block, block + size);
+    DEVMODE record;
+    if (block && ReadOurDevMode(block, size, &record)) {
+        const auto* bytes = reinterpret_cast<const BYTE*>(&record);
+        field.assign(bytes, bytes + sizeof record);
+    }
     delete[] block;
 }
 

@@ -60,25 +60,43 @@ bool CPrintJob::StartDocument(PrintDevice& device)
     return device.StartDoc(title + PrintString(IDS_PRINT_JOB));
 }
 
+// The settings the state keeps are those of the printer chosen last; another printer's are not
+// given to this one.
+bool CPrintJob::PrinterSettings(DEVMODE* settings) const
+{
+    const DevModeBuffer& stored = state_.fullPage.LastDevMode;
+    return ReadOurDevMode(stored.data(), stored.size(), settings) && printer == settings->dmDeviceName;
+}
+
 int CPrintJob::Run()
 {
+    failure.clear();
     std::unique_ptr<PrintDevice> device = MakePrintDevice(printer, Metrics());
-    if (!device || !StartDocument(*device))
-        return 0;
+    if (!device)
+        return kJobNotStarted;
+    DEVMODE settings{};
+    const bool known = PrinterSettings(&settings);
+    const int drawnCopies = device->SetJobSettings(known ? &settings : nullptr, copies) ? 1 : std::max(copies, 1);
+    if (!StartDocument(*device)) {
+        failure = device->LastError();
+        return kJobNotStarted;
+    }
     JobScope busy(renderer_, progress);
     const int last = std::min<int>(to, static_cast<int>(state_.pages.size()));
     for (int page = std::max(from, 1); page <= last; ++page) {
         state_.currentPage.store(page);
         if (Cancelled())
             break;
-        for (int copy = 0; copy < std::max(copies, 1); ++copy) {
+        for (int copy = 0; copy < drawnCopies; ++copy) {
             const bool printed = state_.mode == 1 ? PrintFullPage(*device, page) : PrintContactSheetPage(*device, page);
             if (!printed)
                 break;
         }
     }
-    device->EndDoc();
-    return 1;
+    if (device->EndDoc() || Cancelled())
+        return kJobPrinted;
+    failure = device->LastError();
+    return kJobNotDelivered;
 }
 
 RECT CPrintJob::DevicePrintable() const

@@ -5,7 +5,8 @@
 // as many times as copies were asked, with a progress that can cancel the job between pages.
 //
 // The abort test answers "go on" unless the user cancelled the progress: a run without progress
-// (the hidden run of the command line) prints everything.
+// (the hidden run of the command line) prints everything. A document that never reached the
+// spooler is a failure the caller reports, unless the user cancelled it.
 //
 // Threads: Run is called on the job's thread (or, without an owner window, on the caller's); it
 // reads the state and the renderer, which nothing else touches meanwhile. Questions go to the
@@ -18,6 +19,13 @@
 
 #include <memory>
 #include <string>
+
+// What a job's run answers.
+enum : int {
+    kJobNotStarted = 0,   // the spooler refused the document
+    kJobPrinted = 1,      // the document went to the spooler, or the user cancelled it
+    kJobNotDelivered = 2, // the pages were drawn but never reached the spooler
+};
 
 class CPrintJob {
 public:
@@ -33,11 +41,16 @@ public:
 
     // The device metrics of the state's printer.
     DeviceMetrics Metrics() const;
-    // Prints the range; 1 when the document went to the spooler, 0 when it could not start.
+    // Prints the range with the printer settings the state keeps for that printer (each page
+    // drawn once when the printer makes the copies, else copies times); kJobPrinted,
+    // kJobNotStarted or kJobNotDelivered.
     int Run();
+    // Why the last run failed, in the spooler's words; empty when it gave none.
+    std::string failure;
 
 private:
     bool StartDocument(PrintDevice& device);
+    bool PrinterSettings(DEVMODE* settings) const;
     bool Cancelled() const { return progress && progress->IsCancelled(); }
     RECT DevicePrintable() const;
     bool PrintFullPage(PrintDevice& device, int page);

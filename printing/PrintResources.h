@@ -6,7 +6,7 @@
 enum : UINT {
     IDS_PRINT_OPTIONS_TAB = 13300,
     IDS_PAGE_SETTINGS_TAB = 13301,
-    IDS_PRINT_FONT_FACE = 13302,   // the face of the default print font
+    IDS_PRINT_FONT_FACE = 13302, // the face of the default print font
     IDS_PRINTER_READY = 13303,
     IDS_PRINTER_BUSY = 13304,
     IDS_PRINTER_OFFLINE = 13305,
@@ -24,14 +24,14 @@ enum : UINT {
     IDS_PAPER_ENVELOPE = 13317,
     IDS_PAPER_UNKNOWN = 13318,
     IDS_PAGE_OF_PAGES = 13319,
-    IDS_POSITION_FIRST = 13320,    // to 13328, the nine page positions
+    IDS_POSITION_FIRST = 13320, // to 13328, the nine page positions
     IDS_SIZE_ACTUAL = 13329,
     IDS_SIZE_FIT_TO_PAGE = 13330,
-    IDS_PRINTING = 13331,          // the job's progress title and its drawing message
-    IDS_PRINT_JOB = 13332,         // after the title in the document's name
+    IDS_PRINTING = 13331,  // the job's progress title and its drawing message
+    IDS_PRINT_JOB = 13332, // after the title in the document's name
     IDS_PRINT_FAILED = 13333,
     IDS_DECODING = 13334,
-    IDS_DECODE_FAILED = 13335,     // "%s": the picture's file title
+    IDS_DECODE_FAILED = 13335, // "%s": the picture's file title
     IDS_BITMAP_PRINT_ERROR = 13336,
     IDS_NO_BITMAP = 13337,
     IDS_CROP_FAILED = 13338,
@@ -63,8 +63,8 @@ enum : UINT {
     IDS_DEFAULT_SHEET_NAME = 13365,
     IDS_DEFAULT_IMAGE_MAP = 13366,
     IDS_WRITING_OUTPUT = 13367,
-    IDS_FILE_EXISTS = 13368,       // "%s": the path
-    IDS_CANNOT_CREATE = 13369,     // "%s": the path
+    IDS_FILE_EXISTS = 13368,   // "%s": the path
+    IDS_CANNOT_CREATE = 13369, // "%s": the path
     IDS_OUTPUT_ERROR = 13370,
     IDS_WRITE_FAILED = 13371,
     IDS_EXTENSION_DIFFERS = 13372,
@@ -72,18 +72,36 @@ enum : UINT {
     IDS_TITLE_CONTACT_SHEET = 13374,
     IDS_TITLE_PRINT = 13375,
     IDS_OK_TEXT = 13376,
-    IDS_RESOLUTION_FIRST = 13377,  // to 13382
+    IDS_RESOLUTION_FIRST = 13377, // to 13382
     IDS_FILTER_DEFAULT = 13383,
-    IDS_FILTER_FIRST = 13384,      // to 13390
+    IDS_FILTER_FIRST = 13384, // to 13390
     IDS_LOADING_PICTURES = 13391,
     IDS_MORE_TOOLS_TIP = 13392,
     IDS_SPACING_PIXELS = 13393,
     IDS_FRAME_PIXELS = 13394,
-    IDS_INVALID_VALUE = 13395,     // what the preview shows of a layout that failed
+    IDS_INVALID_VALUE = 13395, // what the preview shows of a layout that failed
     IDS_MAXIMUM = 13396,
     IDS_NOT_A_PICTURE = 13397,
     IDS_LEFT_COLUMN_WIDTH = 13398,
     IDS_RIGHT_COLUMN_WIDTH = 13399,
+    IDS_JOB_NOT_DELIVERED = 13400, // "%s": the print server's own words
+    IDS_RAW_PRINTER = 13401,
+    IDS_NOTHING_TO_PRINT = 13402,
+    IDS_PROPERTIES_TITLE = 13403, // "%s": the printer
+    IDS_PROPERTY_PAPER = 13404,
+    IDS_PROPERTY_ORIENTATION = 13405,
+    IDS_PORTRAIT = 13406,
+    IDS_LANDSCAPE = 13407,
+    IDS_PROPERTY_COLOUR = 13408,
+    IDS_COLOUR = 13409,
+    IDS_MONOCHROME = 13410,
+    IDS_PROPERTY_TWO_SIDED = 13411,
+    IDS_ONE_SIDED = 13412,
+    IDS_TWO_SIDED_LONG_EDGE = 13413,
+    IDS_TWO_SIDED_SHORT_EDGE = 13414,
+    IDS_PROPERTY_RESOLUTION = 13415,
+    IDS_RESOLUTION_DPI = 13416, // "%d", "%d": across, down
+    IDS_PROPERTY_COPIES = 13417,
 };
 
 enum : UINT {

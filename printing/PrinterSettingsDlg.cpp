@@ -9,13 +9,12 @@
 #include "platform/ui/DialogTemplates.h"
 #include "printing/PrintDlg.h"
 #include "printing/PrintResources.h"
+#include "printing/PrinterPropertiesDlg.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
-#include <QPageSetupDialog>
-#include <QPrinter>
 #include <QStandardPaths>
 
 #include <sys/wait.h>
@@ -88,29 +87,6 @@ bool RunDesktopPrinterSetup()
     return true;
 }
 
-// The printer's own settings through Qt's page setup on that printer: paper and copies come back.
-bool RunQtPrinterProperties(QWidget* owner, const std::string& printer, DEVMODE* settings)
-{
-    QPrinter qprinter(QPrinter::HighResolution);
-    qprinter.setPrinterName(QString::fromStdString(printer));
-    const QPageSize::PageSizeId id = QPageSize::id(settings->dmPaperSize);
-    if (settings->dmPaperSize > 0 && id != QPageSize::Custom)
-        qprinter.setPageSize(QPageSize(id));
-    qprinter.setCopyCount(settings->dmCopies);
-    QPageSetupDialog dialog(&qprinter, owner);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    const QSizeF size = qprinter.pageLayout().pageSize().size(QPageSize::Millimeter);
-    const std::string media = MediaNameForSize(static_cast<int>(std::lround(size.width() * 100)),
-                                               static_cast<int>(std::lround(size.height() * 100)));
-    if (!media.empty()) {
-        std::snprintf(settings->dmFormName, sizeof settings->dmFormName, "%s", media.c_str());
-        settings->dmPaperSize = PaperSizeFromMediaName(settings->dmFormName);
-    }
-    settings->dmCopies = static_cast<SHORT>(std::clamp(qprinter.copyCount(), 1, 9999));
-    return true;
-}
-
 std::function<bool()>& PrinterSetup()
 {
     static std::function<bool()> run = RunDesktopPrinterSetup;
@@ -172,7 +148,7 @@ CPrinterSettingsDlg::CPrinterSettingsDlg(CPrintDlg* owner) : DialogBase(owner), 
     if (QWidget* gamma = Item(IDC_PRINT_GAMMA))
         gamma->installEventFilter(this);
     runPrinterProperties = [this](const std::string& printer, DEVMODE* settings) {
-        return RunQtPrinterProperties(owner_, printer, settings);
+        return RunPrinterProperties(owner_, printer, settings);
     };
     hide();
 }

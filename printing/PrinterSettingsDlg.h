@@ -69,8 +69,8 @@ public:
     void OnCancel() override {}
     void OnOK() override {}
 
-    // The printer's own settings dialog (a Qt page setup on the printer); true when confirmed,
-    // the record then changed. Replaceable by tests.
+    // The printer's own settings dialog (CPrinterPropertiesDlg); true when confirmed, the
+    // record then changed. Replaceable by tests.
     std::function<bool(const std::string& printer, DEVMODE* settings)> runPrinterProperties;
     // Starts the desktop's printer setup and waits for it; false when it cannot be started. One
     // for the program (the tab is made inside the print dialog's start); an empty one restores

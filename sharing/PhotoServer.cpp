@@ -1,5 +1,8 @@
 #include "sharing/PhotoServer.h"
 
+#include "core/Options.h"
+#include "core/RegKey.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/service/Services.h"
 #include "platform/shell/Autostart.h"
 #include "platform/shell/Shell.h"
@@ -11,6 +14,7 @@
 #include "sharing/ShareNames.h"
 #include "sharing/SharingResources.h"
 
+#include <QApplication>
 #include <QMenu>
 
 #include <filesystem>
@@ -65,6 +69,19 @@ int Show(UINT textId, UINT type, QWidget* parent)
     return ResourceMessageBox(SharingInstance(), textId, type, parent ? WindowHandle(parent) : nullptr);
 }
 
+// The server did not start: the message, with the reason the server recorded when it gave one.
+void ShowNotStarted(QWidget* parent)
+{
+    const std::string reason = ShareStartError();
+    if (reason.empty()) {
+        Show(IDS_SHARE_NOT_STARTED, MB_OK, parent);
+        return;
+    }
+    const std::string text = std::string(SharingString(IDS_SHARE_NOT_STARTED)) + "\n\n" + reason;
+    MessageBox(parent ? WindowHandle(parent) : nullptr, text.c_str(),
+               QApplication::applicationName().toStdString().c_str(), MB_OK);
+}
+
 bool WriteRunValue(const char* name, const std::string& location, const std::vector<std::string>& arguments)
 {
     const std::string program = ProgramFile(location);
@@ -82,6 +99,48 @@ std::function<std::string()>& PhotoServerCataloguePathSource()
 std::string CurrentCataloguePath()
 {
     return PhotoServerCataloguePathSource() ? PhotoServerCataloguePathSource()() : std::string();
+}
+
+std::string StoredCataloguePath()
+{
+    RegKey key;
+    key.Open(HKEY_CURRENT_USER, kOptionsKeyPath);
+    std::string path;
+    if (options::ReadText(key, "DBPath", &path) && !path.empty())
+        return path;
+    // As the program's options fill in a catalogue path that was never stored.
+    const std::string appData = options::AppDataFolder(false);
+    return appData.empty() ? std::string() : appData + "/Qor Systems/Catalogs/70/Default";
+}
+
+namespace {
+
+std::string StartErrorFile()
+{
+    const std::string folder = NamedObjectFolder();
+    return folder.empty() ? std::string() : folder + "/" + NamedObjectFileName(kShareStartErrorName);
+}
+
+} // namespace
+
+std::string ShareStartError()
+{
+    const std::string file = StartErrorFile();
+    std::string reason;
+    if (file.empty() || files::ReadWholeFile(file, &reason, 4096) != ERROR_SUCCESS)
+        return std::string();
+    return reason;
+}
+
+void RecordShareStartError(const std::string& reason)
+{
+    const std::string file = StartErrorFile();
+    if (file.empty())
+        return;
+    if (reason.empty())
+        unlink(file.c_str());
+    else
+        files::AtomicWriteFile(file, reason);
 }
 
 bool FillDefaultDatabasePath(PhotoServerSettings& settings)
@@ -326,9 +385,10 @@ bool StartWithDialog(QWidget* parent)
         Show(IDS_SHARE_PORT_IN_USE, MB_OK, parent);
         return true;
     }
+    RecordShareStartError(std::string()); // a reason of an earlier start is not this start's
     CPhotoServerStartDlg dialog(kShareStart, settings, parent);
     if (dialog.DoModal() != IDOK)
-        Show(IDS_SHARE_NOT_STARTED, MB_OK, parent);
+        ShowNotStarted(parent);
     return true;
 }
 
@@ -355,9 +415,10 @@ bool OfferRestart(QWidget* parent, bool onlyIfRunning)
     PhotoServerSettings settings;
     LoadSettingsForEditing(settings);
     SaveRunSettings(settings);
+    RecordShareStartError(std::string());
     CPhotoServerStartDlg dialog(restart ? kShareRestart : kShareStart, settings, parent);
     if (dialog.DoModal() != IDOK)
-        Show(IDS_SHARE_NOT_STARTED, MB_OK, parent);
+        ShowNotStarted(parent);
     return true;
 }
 

@@ -38,6 +38,17 @@ enum : PhotoServerRunState {
 std::function<std::string()>& PhotoServerCataloguePathSource();
 std::string CurrentCataloguePath();
 
+// The catalogue the main program uses as its settings store it (the global option "DBPath", the
+// default catalogue when none is stored), read without the program: the catalogue that the server
+// publishes while DB-Path is empty.
+std::string StoredCataloguePath();
+
+// Why the server program's last start failed, as the server records it in the per-user runtime
+// folder (it clears the record once it runs); empty when it recorded nothing.
+std::string ShareStartError();
+// An empty reason clears the record.
+void RecordShareStartError(const std::string& reason);
+
 // Loads the settings and fills an empty DB-Path with the current catalogue; the load's result.
 bool LoadSettingsForEditing(PhotoServerSettings& settings);
 // True when DB-Path was empty and the current catalogue path now fills it.

@@ -10,8 +10,9 @@
 // written empty): it lives in the desktop keyring (platform/secrets). Without a keyring it lasts until
 // the program ends, and the first save that cannot keep it tells the user so.
 //
-// Threads: the user-interface thread; no call keeps state between calls except the password of a
-// run without keyring.
+// Threads: the user-interface thread, but LoadPhotoServerSettingsWithoutPassword, which touches no
+// keyring, may run on any; no call keeps state between calls except the password of a run
+// without keyring.
 
 #include "platform/base/Types.h"
 
@@ -185,12 +186,17 @@ constexpr const char* kPhotoServerKeyPath = "SOFTWARE\\Qor Systems\\Lumvex\\70\\
 // Reads the whole tree into the record (its contents are the fallback of every missing value),
 // then clamps it. False only when a malformed Share-ID ended the reading; a missing one reads as 0.
 bool LoadPhotoServerSettings(PhotoServerSettings& settings);
+// The same, but the account password is not read (it stays as the record holds it): for the
+// server, which has no use for it and never waits for a keyring.
+bool LoadPhotoServerSettingsWithoutPassword(PhotoServerSettings& settings);
 // Writes the whole tree, unclamped; false at the first value that cannot be written.
 bool SavePhotoServerSettings(const PhotoServerSettings& settings);
 // Writes the "HTML" subtree alone.
 bool SavePhotoServerHtmlSettings(const PhotoServerHtmlSettings& html);
 // Reads the four locations alone; always true.
 bool LoadPhotoServerPaths(PhotoServerPaths& paths);
+// Writes the four locations alone; false at the first that cannot be written.
+bool SavePhotoServerPaths(const PhotoServerPaths& paths);
 
 // Whether the account password of the last save is kept beyond this run (false when no keyring
 // took it).

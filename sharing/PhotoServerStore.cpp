@@ -100,8 +100,9 @@ std::vector<Section> HtmlSections(PhotoServerHtmlSettings& h)
     };
 }
 
-// Every section of the whole tree, in the order it is read and written.
-std::vector<Section> AllSections(PhotoServerSettings& s)
+// Every section of the whole tree, in the order it is read and written; without the account
+// password for the server, which never asks the keyring.
+std::vector<Section> AllSections(PhotoServerSettings& s, bool withPassword = true)
 {
     std::vector<Section> sections = PathSections(s.paths);
     sections.push_back({"Log",
@@ -125,9 +126,12 @@ std::vector<Section> AllSections(PhotoServerSettings& s)
     sections.push_back({"Shared-Roots",
                         {F("WebSite-Name", &s.sharedRoots.webSiteName), F("Welcome-Page", &s.sharedRoots.welcomePage),
                          F("EmailLink", &s.sharedRoots.emailLink)}});
-    sections.push_back({"DNS",
-                        {F("Name", &s.dns.name), F("Domain", &s.dns.domain), F("Email", &s.dns.email),
-                         Secret("Pwd", &s.dns.password), F("Server", &s.dns.server), F("User-DNS", &s.dns.userDns)}});
+    Section dns{"DNS",
+                {F("Name", &s.dns.name), F("Domain", &s.dns.domain), F("Email", &s.dns.email),
+                 Secret("Pwd", &s.dns.password), F("Server", &s.dns.server), F("User-DNS", &s.dns.userDns)}};
+    if (!withPassword)
+        std::erase_if(dns.fields, [](const Field& f) { return f.kind == Kind::Secret; });
+    sections.push_back(std::move(dns));
     sections.push_back({nullptr, {F("Run-State", &s.runState)}});
     return sections;
 }
@@ -338,6 +342,13 @@ bool LoadPhotoServerSettings(PhotoServerSettings& settings)
     return complete;
 }
 
+bool LoadPhotoServerSettingsWithoutPassword(PhotoServerSettings& settings)
+{
+    const bool complete = ReadSections(AllSections(settings, false));
+    settings.Clamp();
+    return complete;
+}
+
 bool SavePhotoServerSettings(const PhotoServerSettings& settings)
 {
     PhotoServerSettings copy = settings;
@@ -348,6 +359,12 @@ bool SavePhotoServerHtmlSettings(const PhotoServerHtmlSettings& html)
 {
     PhotoServerHtmlSettings copy = html;
     return WriteSections(HtmlSections(copy));
+}
+
+bool SavePhotoServerPaths(const PhotoServerPaths& paths)
+{
+    PhotoServerPaths copy = paths;
+    return WriteSections(PathSections(copy));
 }
 
 bool LoadPhotoServerPaths(PhotoServerPaths& paths)

@@ -199,7 +199,8 @@ void MailShare(std::int64_t shareId, std::int64_t itemId, const PhotoServerSetti
     BuildShareMailBody(address, body, true);
     if (SendShareMailByMapi(subject, body))
         return;
-    BuildShareUrl(address, settings, shareId, itemId, true);
+    // The link's body is escaped once, as a whole, where the link is made: the plain address
+    // goes in, or its "&" would arrive as "%26" and the address would name no share.
     SendShareMailByShell(subject, address);
 }
 

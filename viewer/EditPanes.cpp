@@ -1,5 +1,7 @@
 #include "viewer/EditPanes.h"
 
+#include "editing/panel/PanelScrollArea.h"
+
 #include <QContextMenuEvent>
 #include <QResizeEvent>
 
@@ -8,8 +10,11 @@
 CEditPanel::CEditPanel(const QString& title, QWidget* parent) : CLumvexDockingControlBar(title, parent)
 {
     setObjectName(kEditPanelName);
-    panel_.Create(this);
-    setWidget(&panel_);
+    // The panel takes the size of the page it shows; the pane gives it that room, or scrolls.
+    auto* scroller = new CPanelScrollArea(this);
+    panel_.Create(scroller);
+    scroller->setWidget(&panel_);
+    setWidget(scroller);
     panel_.show();
     // The panel goes with the editing mode, never by itself.
     setFeatures(features() & ~QDockWidget::DockWidgetClosable);

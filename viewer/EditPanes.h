@@ -32,6 +32,6 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    // The pane's widget: the dock's layout keeps it over the whole client area.
+    // In the pane's scroll area, which keeps it over the whole client area or scrolls it.
     CEditPanelDlg panel_;
 };

@@ -27,6 +27,7 @@ void SaveAsRequest::Init()
     owner = nullptr;
     image = nullptr;
     dib = nullptr;
+    dibSource = nullptr;
     page = 0;
     metadata = nullptr;
     embedded = nullptr;
@@ -239,8 +240,9 @@ void SaveAsRun::PrepareFromDib()
 {
     metadata_ = request_.metadata;
     embedded_ = request_.embedded;
-    picture_.Borrow(request_.dib);
-    if (request_.dib && (request_.dib->GetPixelFormat() == PF_RGB48 || request_.dib->GetPixelFormat() == PF_GREY16))
+    Dib* dib = request_.dibSource ? request_.dibSource() : request_.dib;
+    picture_.Borrow(dib);
+    if (dib && (dib->GetPixelFormat() == PF_RGB48 || dib->GetPixelFormat() == PF_GREY16))
         progress_.Show();
     if (HasText(request_.audioFile)) {
         audioPath_ = request_.audioFile;

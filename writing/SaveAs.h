@@ -52,6 +52,9 @@ struct SaveAsRequest {
     HWND owner;
     Image* image;                // not owned; when set the page is decoded again from its source
     Dib* dib;                    // not owned; the picture to save when there is no image
+    // Asked for the picture to save (not owned) once the dialog and the questions are over, in
+    // place of dib, by a caller whose picture may change while they are open.
+    std::function<Dib*()> dibSource;
     int page;                    // the page that the dib or the image's current page is
     Metadata* metadata;          // not owned; null takes the image's
     EmbeddedDataList* embedded;  // not owned; null takes the image's

@@ -9,19 +9,18 @@
 #include "plugins/host/DecoderPlugIn.h"
 #include "plugins/host/PlugInManager.h"
 #include "writing/SaveAs.h"
+#include "writing/SaveFileDialog.h"
 #include "writing/WriterSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -30,7 +29,6 @@ namespace {
 const DWORD kPanelHelpIds[] = {IDC_SAVEAS_OPTIONS, 2186, 0, 0};
 constexpr const char* kOptionsLabel = "選項(&O)...";
 constexpr const char* kEmbedProfileLabel = "在影像中內嵌色彩描述檔(&E)";
-constexpr const char* kReplacePrompt = "%s 已經存在。\n要取代它嗎？";
 
 struct FilterEntry {
     std::string description;
@@ -76,29 +74,6 @@ DWORD EncoderFormatFlags(IE_PlugIn* encoder, int index)
     const IEP_FormatInfoS* formats = encoder ? encoder->GetFormats(&count) : nullptr;
     return formats && index >= 0 && index < count ? formats[index].flags : 0;
 }
-
-// The file dialog asks its own question before a file is replaced, through the program's
-// message boxes.
-class SaveFileDialog : public QFileDialog {
-public:
-    using QFileDialog::QFileDialog;
-
-    void accept() override
-    {
-        const QStringList chosen = selectedFiles();
-        if (!chosen.isEmpty()) {
-            const QFileInfo file(chosen.first());
-            if (file.exists() && !file.isDir()) {
-                char text[1024];
-                std::snprintf(text, sizeof(text), kReplacePrompt, file.fileName().toUtf8().constData());
-                if (MessageBox(WindowHandle(this), text, windowTitle().toUtf8().constData(),
-                               MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
-                    return;
-            }
-        }
-        QFileDialog::accept();
-    }
-};
 
 } // namespace
 
@@ -251,11 +226,9 @@ bool ShowSaveDialog(PlugInManager& manager, SaveAsRequest& request, std::string*
     for (const FilterEntry& entry : entries)
         filters << QtFilter(entry);
     const std::string title = request.title ? request.title : WriterString(request.instance, 3412);
-    SaveFileDialog dialog(WidgetFromHandle(request.owner), QString::fromUtf8(title),
-                          QString::fromUtf8(request.initialFolder ? request.initialFolder : ""));
-    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
+    SaveFileDialog dialog(
+        manager, [&request] { return request.format; }, WidgetFromHandle(request.owner), QString::fromUtf8(title),
+        QString::fromUtf8(request.initialFolder ? request.initialFolder : ""));
     dialog.setNameFilters(filters);
     if (selected >= 0 && selected < filters.size()) {
         dialog.selectNameFilter(filters[selected]);
@@ -266,9 +239,13 @@ bool ShowSaveDialog(PlugInManager& manager, SaveAsRequest& request, std::string*
     SaveAsDialogHook hook(manager, request, dialog);
     hook.BuildPanel();
     hook.OnInitDialog();
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (dialog.exec() != QDialog::Accepted || dialog.ChosenPath().empty())
         return false;
-    request.path = dialog.selectedFiles().first().toStdString();
+    request.path = dialog.ChosenPath();
+    // A typed extension chose another type than the box: the box's settings are not its.
+    if (dialog.ChosenFormat() != request.format)
+        request.optionsBlock.clear();
+    request.format = dialog.ChosenFormat();
     *fileTitle = std::string(files::FileName(request.path));
     return true;
 }

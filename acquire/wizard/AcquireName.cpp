@@ -233,6 +233,12 @@ LRESULT CAcquireName::OnWizardNext()
         return Refuse(IDS_BAD_FOLDER_CHARACTERS, subFolder_), -1;
     const std::string folder = folders_->currentData().toString().toStdString();
     QWidget* browse = GetDlgItem(this, kBrowse);
+    // The desktop's own pictures folder is offered even where it was never made: it is made now,
+    // as the desktop would make it, rather than refused.
+    std::error_code missing;
+    if (!folder.empty() && folder == shell::GetSpecialFolder(shell::SpecialFolder::Pictures) &&
+        !std::filesystem::exists(folder, missing))
+        files::CreateFolders(folder);
     if (folder.empty() || !acquire::IsFolderWritable(folder))
         return Refuse(IDS_DRIVE_NOT_WRITABLE, browse), -1;
     std::string destination = folder;

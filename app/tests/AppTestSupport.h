@@ -223,7 +223,8 @@ protected:
         parts.guard = std::make_unique<RecordingGuard>(&guard);
         parts.commandLine = std::make_unique<QuietCommandLine>(1);
         parts.archives = std::make_unique<ListedArchives>(&archiveExtensions);
-        parts.printDialogs = std::make_unique<RecordingPrintDialogs>(&printDialogsUsed);
+        if (!realPrintDialogs)
+            parts.printDialogs = std::make_unique<RecordingPrintDialogs>(&printDialogsUsed);
         parts.captureDialog = std::make_unique<RecordingCaptureDialog>(&captureDialogsRun);
         parts.restart = [this] { ++restarts; };
         app = std::make_unique<CLumvexApp>(std::vector<std::string>{}, std::move(parts));
@@ -304,7 +305,8 @@ protected:
         parts.commandLine = std::move(commandLine);
         parts.catalogue = std::make_unique<RecordingCatalogue>(&catalogue);
         parts.archives = std::make_unique<ListedArchives>(&archiveExtensions);
-        parts.printDialogs = std::make_unique<RecordingPrintDialogs>(&printDialogsUsed);
+        if (!realPrintDialogs)
+            parts.printDialogs = std::make_unique<RecordingPrintDialogs>(&printDialogsUsed);
         parts.captureDialog = std::make_unique<RecordingCaptureDialog>(&captureDialogsRun);
         parts.restart = [this] { ++restarts; };
         app = std::make_unique<CLumvexApp>(std::move(arguments), std::move(parts));
@@ -328,6 +330,7 @@ protected:
     int restarts = 0;
     bool exited = false;
     bool catalogueConnections = false; // the process's connection manager reaches the catalogue
+    bool realPrintDialogs = false;     // printing's own dialogs, not the recording stand-in
     std::unique_ptr<CLumvexApp> app;
 };
 

@@ -4,6 +4,8 @@
 #include "core/Options.h"
 #include "core/RegKey.h"
 #include "platform/sync/NamedSync.h"
+#include "platform/ui/TestHarness.h"
+#include "printing/tests/PrivateCupsd.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/Wait.h"
 
@@ -13,12 +15,15 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QImage>
+#include <QStandardPaths>
 
 #include <sqlite3.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 namespace {
@@ -79,6 +84,45 @@ TEST(Program, OpensAViewerWindowForAPicture)
         RunUntilLine({QString::fromStdString(folder.file("picture.ppm"))}, "Startup complete.", ProgramEnvironment());
     EXPECT_NE(output.find("viewer window opened"), std::string::npos) << output;
     EXPECT_EQ(output.find("browser window opened"), std::string::npos) << output;
+}
+
+// "/p!" prints the named pictures at once with the stored settings, to the default printer (a
+// private print server's queue here), and the program ends.
+TEST(Program, ThePrintImagesSwitchPrintsThePicturesAndEnds)
+{
+    if (printtest::PrivateCupsd::Program().empty() || QStandardPaths::findExecutable("pdfinfo").isEmpty())
+        GTEST_SKIP() << "cupsd (package cups) or pdfinfo (package poppler-utils) is missing";
+    uitest::TestApplication(); // the pictures are written through Qt's picture plug-ins
+    testsupport::TempDir folder, spool;
+    const std::string captured = spool.file("captured");
+    printtest::PrivateCupsd server({{"Photo", false, true, true, captured}});
+    ASSERT_TRUE(server.Started());
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return server.Answering(); }));
+    QStringList arguments{"/p!"};
+    for (const char* name : {"a.jpg", "b.jpg"}) {
+        QImage picture(60, 40, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        ASSERT_TRUE(picture.save(QString::fromStdString(folder.file(name)), "JPG"));
+        arguments << QString::fromStdString(folder.file(name));
+    }
+    QProcess program;
+    program.setProcessEnvironment(ProgramEnvironment()); // with the server's CUPS_SERVER
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(LUMVEX7_PROGRAM, arguments);
+    const bool ended = program.waitForFinished(60000);
+    const std::string output = program.readAll().toStdString();
+    if (!ended) {
+        program.kill();
+        program.waitForFinished(10000);
+    }
+    ASSERT_TRUE(ended) << output;
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return std::filesystem::exists(captured); }, std::chrono::seconds(20)))
+        << output;
+    QProcess info;
+    info.start("pdfinfo", {QString::fromStdString(captured)});
+    info.waitForFinished(20000);
+    const std::string pages = info.readAllStandardOutput().toStdString();
+    EXPECT_NE(pages.find("Pages:           2"), std::string::npos) << pages;
 }
 
 TEST(Program, EndsWithAMessageWithoutADisplay)

@@ -7,12 +7,12 @@
 #include "core/OptionsBrowser.h"
 #include "model/Category.h"
 #include "model/EntryTree.h"
+#include "platform/base/Debug.h"
 #include "platform/ui/Window.h"
 
 #include <QWidget>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -388,7 +388,7 @@ void CFileListController::ClearCutMarks()
 
 void CFileListController::OptionsUpdated(DWORD flags)
 {
-    std::fputs("CFileListController::OptionsUpdated\n", stderr);
+    OutputDebugString("CFileListController::OptionsUpdated\n");
     if (CFileListCtrl* list = GetListCtrl()) {
         list->OptionsChanged();
         list->Reload(0);

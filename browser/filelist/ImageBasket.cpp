@@ -8,13 +8,13 @@
 #include "model/EntryClipboard.h"
 #include "model/EntryTree.h"
 #include "model/VirtualFolder.h"
+#include "platform/base/Debug.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QMouseEvent>
 #include <QResizeEvent>
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <set>
 
@@ -172,7 +172,7 @@ void CImageBasket::RemoveSelectedOrAll()
 
 void CImageBasket::OptionsUpdated()
 {
-    std::fputs("CImageBasket::OptionsUpdated\n", stderr);
+    OutputDebugString("CImageBasket::OptionsUpdated\n");
     if (CFileListCtrl* list = GetListCtrl()) {
         list->UpdateColumnHeaders(true);
         list->OptionsChanged();

@@ -181,7 +181,8 @@ UINT TrackMenu(QMenu& menu, const QPoint& screenPoint)
     if (Tracker())
         return Tracker()(menu, screenPoint);
     QAction* chosen = menu.exec(screenPoint);
-    return chosen ? chosen->data().toUInt() : 0;
+    // An item the frame put into the menu ran its command as it was chosen.
+    return chosen && qobject_cast<QMenu*>(chosen->parent()) ? chosen->data().toUInt() : 0;
 }
 
 // ---- CDDBarButton ---------------------------------------------------------------------------
@@ -312,6 +313,14 @@ void CDDBarMenuButton::OpenSubMenu(CommandFrame* target, QWidget* list)
         list->releaseMouse();
     QMenu menu(list);
     FillMenuFromResource(menu, subMenu_);
+    // The frame completes the menu's placeholders (categories, sharing, editors) as it completes
+    // its own menus, here and in each sub-menu as it opens.
+    if (target) {
+        target->UpdateMenu(&menu);
+        for (QAction* action : menu.actions())
+            if (QMenu* sub = action->menu())
+                QObject::connect(sub, &QMenu::aboutToShow, target, [target, sub] { target->UpdateMenu(sub); });
+    }
     const UINT chosen = TrackMenu(menu, corner);
     if (chosen != 0 && target)
         target->RouteCommand(chosen);

@@ -5,15 +5,33 @@
 
 #include "browser/tests/DatabaseTestSupport.h"
 
+#include "browser/BrowserDatabaseTools.h"
 #include "core/DescriptionFile.h"
+#include "dialogs/FileEntryDialogs.h"
 #include "dialogs/ImportDescriptionDialog.h"
 #include "platform/ui/DialogTemplates.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QTimer>
 
 #include <tuple>
 
 namespace browsertest {
 
 using DatabaseCommands = DatabaseFixture;
+
+// The description import's window is closed once it shows its count, which goes to *count.
+void CloseImportWindowWhenDone(std::string* count)
+{
+    SetDialogShownHook([count](HWND handle) {
+        auto* window = dynamic_cast<CImportDescriptionDlg*>(WidgetFromHandle(handle));
+        if (window && GetDlgItemText(window, IDCANCEL) == "關閉") {
+            *count = GetDlgItemText(window, 3413);
+            window->OnCancel();
+        }
+    });
+}
 
 TEST_F(DatabaseCommands, WithASecondWindowOpenOnlyTheRefusalIsShown)
 {
@@ -257,15 +275,8 @@ TEST_F(DatabaseCommands, DescriptionFilesCarryCaptionsToACopyAndStayInTheirFolde
         lines << "../outside.jpg changed\n\"" << outside << "\" changed\n.. changed\n";
     }
     dbTools->descriptionPath = dir_.file("copy/descript.ion");
-    // The import window is closed once it shows its count.
     std::string count;
-    SetDialogShownHook([&](HWND handle) {
-        auto* window = dynamic_cast<CImportDescriptionDlg*>(WidgetFromHandle(handle));
-        if (window && GetDlgItemText(window, IDCANCEL) == "關閉") {
-            count = GetDlgItemText(window, 3413);
-            window->OnCancel();
-        }
-    });
+    CloseImportWindowWhenDone(&count);
     browser.RouteCommand(ID_DB_IMPORT_DESCRIPTIONS);
     SetDialogShownHook({});
     EXPECT_EQ(count, "已匯入 2 個檔案說明。");
@@ -273,6 +284,41 @@ TEST_F(DatabaseCommands, DescriptionFilesCarryCaptionsToACopyAndStayInTheirFolde
     EXPECT_EQ(Entry(dir_.file("copy/a.jpg"))->GetCaption(2), "Harbour at dawn");
     EXPECT_EQ(Entry(dir_.file("copy/b c.jpg"))->GetCaption(2), "港口");
     EXPECT_EQ(Entry(outside)->GetCaption(2), "kept");
+}
+
+// The description import asks for its file in the Open dialog whose own box takes the
+// include-subfolders choice; ticked, every subfolder's file of that name is read as well.
+TEST_F(DatabaseCommands, TheDescriptionImportsOpenDialogTakesTheSubfoldersChoice)
+{
+    const std::string a = WriteFile("album/a.jpg");
+    const std::string b = WriteFile("album/day 2/b.jpg");
+    std::ofstream(dir_.file("album/descript.ion")) << "a.jpg Harbour\n";
+    std::ofstream(dir_.file("album/day 2/descript.ion")) << "b.jpg Lighthouse\n";
+    CBrowser& browser = OpenFrame();
+    browser.SetDatabaseTools(MakeDesktopDatabaseTools());
+    std::string boxText;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = dynamic_cast<CCheckBoxFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            if (QApplication::activeModalWidget())
+                QApplication::activeModalWidget()->close();
+            return;
+        }
+        boxText = dialog->CheckBox()->text().toStdString();
+        dialog->CheckBox()->click();
+        dialog->setDirectory(QString::fromStdString(dir_.file("album")));
+        dialog->selectFile(QString::fromStdString(dir_.file("album/descript.ion")));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    std::string count;
+    CloseImportWindowWhenDone(&count);
+    browser.RouteCommand(ID_DB_IMPORT_DESCRIPTIONS);
+    SetDialogShownHook({});
+    EXPECT_EQ(boxText, Text(IDS_DB_DESCRIPTIONS_SUBFOLDERS));
+    EXPECT_EQ(messages, std::vector<std::string>{Text(IDS_DB_DESCRIPTIONS_OVERWRITE)});
+    EXPECT_EQ(count, "已處理 2 個資料夾。");
+    EXPECT_EQ(Entry(a)->GetCaption(2), "Harbour");
+    EXPECT_EQ(Entry(b)->GetCaption(2), "Lighthouse");
 }
 
 TEST_F(DatabaseCommands, AFolderWithoutCaptionsWritesNoDescriptionFile)

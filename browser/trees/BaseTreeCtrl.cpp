@@ -1,11 +1,13 @@
 #include "browser/trees/BaseTreeCtrl.h"
 
 #include "browser/filelist/PaneColors.h"
+#include "platform/ui/Frame.h"
 #include "platform/ui/KeyState.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -466,4 +468,15 @@ void CTreeCtrlSelector::focusInEvent(QFocusEvent*)
 {
     if (tree_)
         tree_->setFocus();
+}
+
+void PrepareMenuWithFrame(QMenu& menu, HWND frameWindow)
+{
+    auto* frame = dynamic_cast<CommandFrame*>(WidgetFromHandle(frameWindow));
+    if (!frame)
+        return;
+    frame->PreparePopupMenu(&menu);
+    for (QAction* action : menu.actions())
+        if (QMenu* sub = action->menu())
+            QObject::connect(sub, &QMenu::aboutToShow, frame, [frame, sub] { frame->UpdateMenu(sub); });
 }

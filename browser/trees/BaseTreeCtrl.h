@@ -171,3 +171,11 @@ private:
     bool tooltipEnabled_ = false;
     QString tooltipText_;
 };
+
+// The browser's frame (its window) completes a tree's context menu as it completes its own
+// menus before they show, the sub-menus as they open: the sharing sub-menu is filled with the
+// frame's sharing commands, or taken away without a sharing server. An item the frame put in
+// runs its command as it is chosen.
+class QMenu;
+using HWND = struct WindowHandleTag*;
+void PrepareMenuWithFrame(QMenu& menu, HWND frameWindow);

@@ -59,11 +59,10 @@ bool CCategoryTreeCtrl::FillContextMenu(Item item, QMenu& menu)
     AddCommand(menu, ID_CATEGORY_SEARCH);
     menu.addSeparator();
     if (node) {
-        // The photo-sharing server is not part of this program yet.
+        // The frame fills the sharing sub-menu as it opens (and takes it away without a server).
         QMenu* share = menu.addMenu(QString::fromUtf8(CategoryString(IDS_CATEGORY_MENU_SHARE)));
-        QAction* unavailable = share->addAction(QString::fromUtf8(CategoryString(IDS_SHARING_UNAVAILABLE)));
-        unavailable->setData(static_cast<int>(ID_CATEGORY_SHARE_PLACEHOLDER));
-        unavailable->setEnabled(false);
+        QAction* placeholder = share->addAction(QString::fromUtf8(CategoryString(IDS_SHARING_UNAVAILABLE)));
+        placeholder->setData(static_cast<int>(ID_CATEGORY_SHARE_PLACEHOLDER));
         menu.addSeparator();
     }
     for (UINT id : {ID_CATEGORY_CUT, ID_CATEGORY_COPY, ID_CATEGORY_PASTE, ID_CATEGORY_DELETE2, ID_CATEGORY_RENAME})
@@ -87,8 +86,11 @@ void CCategoryTreeCtrl::contextMenuEvent(QContextMenuEvent* event)
     for (QAction* action : menu.actions())
         if (UINT id = CommandOf(action); id && id != ID_CATEGORY_SHARE_PLACEHOLDER)
             action->setEnabled(IsCommandEnabled(id) || id == ID_CATEGORY_CREATE_DISC || id == ID_CATEGORY_EMPTY);
+    if (GetBrowser())
+        PrepareMenuWithFrame(menu, GetBrowser()->GetFrameWndFromIBrowser());
     const QPoint at = event->reason() == QContextMenuEvent::Keyboard ? visualRect(item->index()).center() : event->pos();
-    if (QAction* chosen = menu.exec(viewport()->mapToGlobal(at)))
+    // An item the frame put into the menu ran its command as it was chosen.
+    if (QAction* chosen = menu.exec(viewport()->mapToGlobal(at)); chosen && qobject_cast<QMenu*>(chosen->parent()))
         OnCommand(CommandOf(chosen));
     SetDropHighlight(nullptr);
 }

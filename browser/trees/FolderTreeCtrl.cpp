@@ -508,8 +508,8 @@ void CFolderTreeCtrl::FillContextMenu(Item item, QMenu& menu)
         add(menu, ID_EXCLUDE_FOLDER);
     }
     menu.addSeparator();
-    // Photo sharing offers nothing until its server is there.
-    menu.addMenu(QString::fromUtf8(TreeString(IDS_MENU_SHARE)))->setEnabled(false);
+    // The frame fills the sharing sub-menu as it opens (and takes it away without a server).
+    add(*menu.addMenu(QString::fromUtf8(TreeString(IDS_MENU_SHARE))), ID_SHARE_PLACEHOLDER);
     if (kind == 1) {
         menu.addSeparator();
         add(menu, ID_UPDATE_AMBRYX);
@@ -524,7 +524,14 @@ void CFolderTreeCtrl::FillContextMenu(Item item, QMenu& menu)
 UINT CFolderTreeCtrl::TrackContextMenu(QMenu& menu, const QPoint& globalPoint)
 {
     QAction* chosen = menu.exec(globalPoint);
-    return chosen ? chosen->data().toUInt() : 0;
+    // A command the frame put into the menu ran as it was chosen.
+    return chosen && qobject_cast<QMenu*>(chosen->parent()) ? chosen->data().toUInt() : 0;
+}
+
+void CFolderTreeCtrl::LetFramePrepare(QMenu& menu)
+{
+    if (Browser())
+        PrepareMenuWithFrame(menu, Browser()->GetFrameWndFromIBrowser());
 }
 
 void CFolderTreeCtrl::ShowContextMenu(const QPoint& viewportPoint, bool keyboard)
@@ -550,6 +557,7 @@ void CFolderTreeCtrl::ShowContextMenu(const QPoint& viewportPoint, bool keyboard
     }
     QMenu menu(this);
     FillContextMenu(item, menu);
+    LetFramePrepare(menu);
     const UINT command = TrackContextMenu(menu, viewport()->mapToGlobal(at));
     if (command && Browser())
         SendMessage(Browser()->GetFrameWndFromIBrowser(), WM_COMMAND, command, reinterpret_cast<LPARAM>(Handle()));

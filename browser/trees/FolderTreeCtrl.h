@@ -82,6 +82,9 @@ public:
     // The program's context menu of the item (menu 401): without the exclusion for Offline
     // Media and its discs, with the disc update only for a disc.
     void FillContextMenu(Item item, QMenu& menu);
+    // The browser's frame completes the menu as it completes its own (the sharing sub-menu,
+    // taken away without a sharing server) before it shows.
+    void LetFramePrepare(QMenu& menu);
     void ShowContextMenu(const QPoint& viewportPoint, bool keyboard);
 
     DWORD OnDragOver(HWND window, const QMimeData* data, DWORD keys, POINT point) override;

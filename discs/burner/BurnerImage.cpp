@@ -38,17 +38,22 @@ void PrepareFirstTrack(Session& session, DWORD start, const Medium& source)
     }
 }
 
-void AddEntriesToTree(CCdpFileSysNode* node, const DiscNodeList& entries)
+// False when the tree refuses an entry (its name is taken in its folder): a disc that silently
+// lacked a file would let its source be taken for saved.
+bool AddEntriesToTree(CCdpFileSysNode* node, const DiscNodeList& entries)
 {
     for (const auto& entry : entries) {
         if (entry->folder) {
             auto folder = std::make_unique<CCdpFileSysNode>(entry->source, entry->discName, true);
-            if (CCdpFileSysNode* added = CCdpFileSysNode::Add(std::move(folder), node))
-                AddEntriesToTree(added, entry->children);
+            CCdpFileSysNode* added = CCdpFileSysNode::Add(std::move(folder), node);
+            if (!added || !AddEntriesToTree(added, entry->children))
+                return false;
         } else if (!entry->source.empty()) {
-            CCdpFileSysNode::Add(std::make_unique<CCdpFileSysNode>(entry->source, entry->discName, false), node);
+            if (!CCdpFileSysNode::Add(std::make_unique<CCdpFileSysNode>(entry->source, entry->discName, false), node))
+                return false;
         }
     }
+    return true;
 }
 
 } // namespace
@@ -167,6 +172,32 @@ bool CBurnerWrapper::GetVolumeName(std::string& name)
         return false;
     name = imageData_->volumeName;
     return true;
+}
+
+// ---- Reading written files back
+
+bool CBurnerWrapper::VerifyWrittenFiles(const std::vector<FileCheck>& files, std::vector<bool>* same)
+{
+    same->assign(files.size(), false);
+    if (!manager_ || !destWriter_ || writtenEnd_ <= writtenStart_)
+        return false;
+    Medium medium = destMedium_;
+    // The writer is let go while the disc is read through a reader, and taken again after.
+    if (mediumReady_)
+        destWriter_->ReleaseMedium();
+    mediumReady_ = false;
+    manager_->CloseWriter(destWriter_);
+    destWriter_ = nullptr;
+    bool compared = false;
+    if (Reader* reader = manager_->OpenReader(destDevice_.id, transferBlocks_, cancel_.get())) {
+        compared = reader->LoadMedium(medium) && reader->CompareFiles(writtenStart_, writtenEnd_, files, same);
+        reader->Unload(!compared);
+        manager_->CloseReader(reader);
+    }
+    destWriter_ = manager_->OpenWriter(destDevice_.id, transferBlocks_, cancel_.get());
+    if (!compared)
+        same->assign(files.size(), false);
+    return compared;
 }
 
 // ---- Sessions
@@ -373,7 +404,11 @@ bool CBurnerWrapper::BuildTreeSession(const DiscNodeList& entries, const std::st
                                       int* tooLarge)
 {
     CreateFileSystem();
-    AddEntriesToTree(root_.get(), entries);
+    if (!AddEntriesToTree(root_.get(), entries)) {
+        FreeImageFileSystem();
+        LastError = kBurnPathInImage;
+        return false;
+    }
     Medium written;
     QueryMedium(destWriter_, written);
     imageData_->Clear();
@@ -416,6 +451,15 @@ bool CBurnerWrapper::StartRecording(int mode, int* tooLarge, DWORD sizeLimit, co
         LastError = kBurnNoWindow;
         return false;
     }
+    // Where the data session lands: what VerifyWrittenFiles reads back (the disc's own table
+    // of contents need not show it, as on overwritable media written whole).
+    writtenStart_ = writtenEnd_ = 0;
+    for (const Session& session : toc_.sessions)
+        if (session.NeedProcessing() && !session.tracks.empty()) {
+            const std::uint64_t end = std::uint64_t(session.tracks.back().start) + session.tracks.back().length;
+            writtenStart_ = session.address;
+            writtenEnd_ = end > 0xFFFFFFFF ? 0 : DWORD(end);
+        }
     // A cancel of the last write must not stop this one.
     cancel_->Reset();
     CBurnerRecord::Job job;

@@ -179,7 +179,16 @@ bool CBurnerRecord::Start(Job job)
         return false;
     }
     threads_.Add(quit, id);
-    return ThreadLib::StartThread(id);
+    if (ThreadLib::StartThread(id))
+        return true;
+    // A thread made but never started ends without running: what it was given is ours again,
+    // and the busy count it would have lowered is lowered here, or the destructor would wait
+    // for ever.
+    ThreadLib::TerminateThread(id);
+    quit->Unregister();
+    delete param;
+    busy_->Decrement();
+    return false;
 }
 
 unsigned CBurnerRecord::ThreadMain(void* argument)

@@ -476,7 +476,10 @@ bool CBurnerWrapper::StartErase()
     }
     if (blank)
         return PostMessage(notifyWindow_, kEraseResultMessage, 1, 0);
-    return erase_.Start(notifyWindow_, kEraseResultMessage, destWriter_, 1);
+    if (erase_.Start(notifyWindow_, kEraseResultMessage, destWriter_, 1))
+        return true;
+    LastError = kBurnNotErasable;
+    return false;
 }
 
 bool CBurnerWrapper::Erase(int mode)

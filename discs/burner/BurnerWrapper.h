@@ -135,6 +135,11 @@ public:
     bool StartRecording(int mode, int* tooLarge, DWORD sizeLimit, const DiscNodeList& entries,
                         const std::string& volumeLabel);
     void FreeImageFileSystem();
+    // Reads the data session that the last StartRecording wrote back from the destination
+    // writer's disc: (*same)[i] says whether files[i] is there with exactly the bytes of its
+    // local file. The writer is let go for the reading and opened again after, its medium not
+    // loaded. False when the disc could not be read (every answer false).
+    bool VerifyWrittenFiles(const std::vector<disc::FileCheck>& files, std::vector<bool>* same);
     // Waits until the record worker has ended.
     void WaitRecordIdle() { record_.WaitIdle(); }
 
@@ -187,6 +192,9 @@ private:
     bool mediumReady_ = false;
     bool realMediumReady_ = false;
     DWORD freeBlocks_ = 0;
+    // The blocks of the data session the last StartRecording wrote.
+    DWORD writtenStart_ = 0;
+    DWORD writtenEnd_ = 0;
     CBurnerErase erase_;
     std::unique_ptr<disc::CCdpFileSysNode> root_;
     disc::CCdpFileSysNode* currentFolder_ = nullptr;

@@ -153,27 +153,42 @@ void CBurnWizardSheet::OnBurnFinished(bool success, bool final)
     FinishWithResult(failed ? 1 : 0);
 }
 
-// Only the files written to this disc: entries added to the source while the disc was being
-// burnt are not on it and stay.
-void CBurnWizardSheet::CollectWrittenSources(const DiscNode& node, CDirRefTable& entries) const
+// The files of the layout that went onto this disc: entries added to the source while the disc
+// was being burnt are not on it and stay.
+void CBurnWizardSheet::CollectWrittenSources(const DiscNode& node, const std::string& prefix,
+                                             std::vector<WrittenSource>& written) const
 {
     for (const auto& child : node.children) {
         if (child->kind != kDiscNodeContent)
             continue;
         if (child->folder)
-            CollectWrittenSources(*child, entries);
+            CollectWrittenSources(*child, prefix + child->discName + "\\", written);
         else if (child->sourceEntry && !child->source.empty())
-            entries.Add(child->sourceEntry);
+            written.push_back({child->sourceEntry, {prefix + child->discName, child->source}});
     }
 }
 
+// Only sources whose copies are on the disc, read back and found equal, are deleted; the others
+// stay, and the step fails so that the user learns the disc is not what was asked.
 bool CBurnWizardSheet::DeleteSourceFiles()
 {
     if (!links_.context)
         return false;
+    std::vector<WrittenSource> written;
+    CollectWrittenSources(layout_.ActiveRoot(), std::string(), written);
+    if (written.empty())
+        return false;
+    std::vector<disc::FileCheck> checks;
+    for (const WrittenSource& source : written)
+        checks.push_back(source.check);
+    std::vector<bool> same;
+    burner_.VerifyWrittenFiles(checks, &same);
     FileOperationRequest request;
     request.entries = std::make_unique<CDirRefTable>();
-    CollectWrittenSources(layout_.ActiveRoot(), *request.entries);
+    for (std::size_t i = 0; i < written.size(); ++i)
+        if (same[i])
+            request.entries->Add(written[i].entry);
+    const bool allVerified = request.entries->GetCount() == static_cast<std::int32_t>(written.size());
     if (request.entries->GetCount() == 0 || !(*request.entries)[0])
         return false;
     request.operation = FILEOP_DELETE;
@@ -192,7 +207,7 @@ bool CBurnWizardSheet::DeleteSourceFiles()
     if (result == FILEOP_DONE)
         if (auto* browser = dynamic_cast<IEntryBrowser*>(links_.browser))
             browser->BrowseEntryList(paths);
-    return true;
+    return allVerified;
 }
 
 std::string CBurnWizardSheet::WaitForWriterMount()

@@ -255,7 +255,16 @@ bool CBurnWizardSheet::StartWorker(ThreadFunction function)
         return false;
     }
     threads_.Add(quit, id);
-    return ThreadLib::StartThread(id);
+    if (ThreadLib::StartThread(id))
+        return true;
+    // A thread made but never started ends without running: what it was given is ours again,
+    // and the busy count it would have lowered is lowered here, or the destructor would wait
+    // for ever.
+    ThreadLib::TerminateThread(id);
+    quit->Unregister();
+    delete argument;
+    busy_.Decrement();
+    return false;
 }
 
 void CBurnWizardSheet::StartBuildThread()

@@ -145,7 +145,12 @@ private:
     static unsigned ImageThreadProc(void* argument);
     void BurnAfterImage();
     bool CloseTrayForAmbryx();
-    void CollectWrittenSources(const DiscNode& node, CDirRefTable& entries) const;
+    struct WrittenSource {
+        DirEntryRefCountPtr entry;
+        disc::FileCheck check;
+    };
+    void CollectWrittenSources(const DiscNode& node, const std::string& prefix,
+                               std::vector<WrittenSource>& written) const;
     void ShowMediaStatus(UINT stringId, bool animate = true);
     void ShowPictureCount(UINT stringId, WPARAM done, LPARAM total);
     LRESULT OnTranscodeDialog(WPARAM wParam, LPARAM lParam);

@@ -1,6 +1,7 @@
 #include "discs/wizard/DiscLayout.h"
 
 #include "discs/wizard/BurnChoices.h"
+#include "platform/disc/FileSystem.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -32,16 +33,6 @@ std::string FileNamePart(const std::string& path)
     return path.substr(slash + 1);
 }
 
-// The longest prefix of at most limit bytes that ends on a character boundary.
-std::size_t CharacterBoundary(const std::string& text, std::size_t limit)
-{
-    if (limit >= text.size())
-        return text.size();
-    while (limit > 0 && (static_cast<unsigned char>(text[limit]) & 0xC0) == 0x80)
-        --limit;
-    return limit;
-}
-
 bool SameNameIgnoringCase(const std::string& a, const std::string& b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -57,7 +48,9 @@ bool NameTakenByOther(const DiscNodeList& list, const DiscNode* node, const std:
     });
 }
 
-// The earlier of two equal names is the one that changes: the search covers the whole list.
+// The earlier of two equal names is the one that changes: the search covers the whole list. The
+// number stays whole when the name is at the disc's limit: the base gives way, so the burner keeps
+// the name as it is made here.
 void ResolveCollision(const DiscNodeList& list, DiscNode& node)
 {
     if (!NameTakenByOther(list, &node, node.discName))
@@ -66,7 +59,7 @@ void ResolveCollision(const DiscNodeList& list, DiscNode& node)
     const std::string base = dot == std::string::npos ? node.discName : node.discName.substr(0, dot);
     const std::string extension = dot == std::string::npos ? std::string() : node.discName.substr(dot);
     for (int n = 1;; ++n) {
-        std::string candidate = base + "_" + std::to_string(n) + extension;
+        std::string candidate = disc::FitDiscName(base, "_" + std::to_string(n) + extension);
         if (!NameTakenByOther(list, &node, candidate)) {
             node.discName = std::move(candidate);
             return;
@@ -86,14 +79,7 @@ bool IsLinkedFolder(const std::string& path)
 
 std::string CutDiscName(const std::string& name)
 {
-    if (name.size() <= kDiscNameLimit)
-        return name;
-    const std::size_t dot = name.find_last_of('.');
-    const std::size_t extension = dot == std::string::npos ? 0 : name.size() - dot - 1;
-    if (dot == std::string::npos || extension + 1 >= kDiscNameLimit)
-        return name.substr(0, CharacterBoundary(name, kDiscNameLimit));
-    const std::size_t base = CharacterBoundary(name, std::min(dot, kDiscNameLimit - 1 - extension));
-    return name.substr(0, base) + name.substr(dot);
+    return disc::FitDiscName(name);
 }
 
 DiscLayout::DiscLayout(LayoutSources& sources, const BurnChoices& choices) : sources_(sources), choices_(choices) {}
@@ -298,8 +284,10 @@ bool DiscLayout::ResolveNameConflicts(DiscNodeList& list)
             return false;
         if (choices_.Cancelled())
             return false;
-        if (node->sourceName.size() > kDiscNameLimit)
+        if (!disc::FitsDisc(node->sourceName))
             node->discName = CutDiscName(node->sourceName);
+        if (!disc::FitsDisc(node->discName))
+            node->discName = CutDiscName(node->discName);
         ResolveCollision(list, *node);
     }
     return true;

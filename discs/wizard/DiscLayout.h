@@ -34,9 +34,6 @@ enum : int {
     kBuildErrorInvalidName = 7,
 };
 
-// Disc names are cut to this many bytes, on a character boundary.
-inline constexpr std::size_t kDiscNameLimit = 105;
-
 // What the layout asks of the browser window and the catalogue.
 class LayoutSources {
 public:
@@ -116,6 +113,6 @@ private:
     DiscNode flatRoot_;
 };
 
-// The disc name a source name gets: at most kDiscNameLimit bytes cut on a character boundary,
-// the extension kept when the name has one that leaves room for a base.
+// The disc name a source name gets: cut to what the disc keeps whole (the burner's rule,
+// disc::FitDiscName), the extension kept when the name has one that leaves room for a base.
 std::string CutDiscName(const std::string& name);

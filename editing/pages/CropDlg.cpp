@@ -6,6 +6,7 @@
 #include "editing/manager/CommandDocument.h"
 #include "editing/manager/HostAppCB.h"
 #include "editing/pages/FileSizeEstimate.h"
+#include "editing/pages/PageSupport.h"
 #include "editing/pages/ResizeDlg.h"
 #include "editing/pages/SizePageResources.h"
 #include "editing/tools/CropTool.h"
@@ -40,9 +41,11 @@ double Number(const std::string& text)
     return std::strtod(text.c_str(), nullptr);
 }
 
+// A typed length times a typed resolution can be far beyond any size: it is held to int's
+// range before it is one (the crop tool refuses what does not fit the picture).
 int Rounded(double v)
 {
-    return static_cast<int>(v + 0.5);
+    return pagesupport::ClampedInt(v + 0.5);
 }
 
 void FreeDib(Dib* dib)

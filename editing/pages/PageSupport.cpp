@@ -4,7 +4,9 @@
 #include "imaging/Convert.h"
 #include "platform/base/Random.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 
 namespace pagesupport {
@@ -45,6 +47,13 @@ int DrawTickSeed()
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
     CrtRandom generator(static_cast<UINT>(ticks.count()));
     return generator.rand() * 999 / CrtRandom::kRandMax;
+}
+
+int ClampedInt(double value, int low, int high)
+{
+    if (std::isnan(value))
+        value = 0;
+    return static_cast<int>(std::clamp(value, static_cast<double>(low), static_cast<double>(high)));
 }
 
 BOOL TakeResult(Dib* made, Dib** result)

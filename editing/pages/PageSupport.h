@@ -10,6 +10,7 @@
 #include "imaging/Dib.h"
 
 #include <functional>
+#include <limits>
 #include <string>
 
 class CommandDocument;
@@ -28,6 +29,10 @@ void AskForPreview(IFilterCB* host);
 
 // The C generator seeded from the millisecond tick, one draw spread over 0 .. 999.
 int DrawTickSeed();
+
+// A number the user typed, as an int: held to low..high before it is converted (beyond int's
+// range a number has no int value); not a number counts as 0, within the bounds.
+int ClampedInt(double value, int low = std::numeric_limits<int>::min(), int high = std::numeric_limits<int>::max());
 
 // *result = made and TRUE; FALSE (result untouched) for null.
 BOOL TakeResult(Dib* made, Dib** result);

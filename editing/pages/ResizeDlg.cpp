@@ -2,6 +2,7 @@
 
 #include "controls/SpinButton.h"
 #include "editing/manager/CommandDocument.h"
+#include "editing/pages/PageSupport.h"
 #include "editing/pages/SizePageResources.h"
 #include "imaging/Geometry.h"
 #include "platform/ui/DialogTemplates.h"
@@ -48,9 +49,10 @@ double Number(const std::string& text)
     return std::strtod(text.c_str(), nullptr);
 }
 
+// A typed number can be far beyond any size: it is held to int's range before it is one.
 int Truncated(double v)
 {
-    return static_cast<int>(v + 0.5);
+    return pagesupport::ClampedInt(v + 0.5);
 }
 
 std::string Whole(int value)
@@ -301,8 +303,8 @@ bool CResizeDlg::ComputeTargetSize(int* width, int* height) const
         return false;
     double sx = 0, sy = 0;
     const_cast<CResizeDlg*>(this)->Scales(&sx, &sy);
-    *width = std::min(kLargestSide, Truncated(width_ * sx));
-    *height = std::min(kLargestSide, Truncated(height_ * sy));
+    *width = std::clamp(Truncated(width_ * sx), 0, kLargestSide);
+    *height = std::clamp(Truncated(height_ * sy), 0, kLargestSide);
     return true;
 }
 
@@ -638,7 +640,8 @@ void CResizeDlg::WriteSettingsDocument(std::string* out)
     const char* names[] = {"EditPixelWidth",    "EditPixelHeight", "EditPercentWidth",
                            "EditPercentHeight", "EditActualWidth", "EditActualHeight"};
     for (int field = 0; field < 6; ++field) {
-        const int value = field / 2 == mode_ ? static_cast<int>(Number(texts_[static_cast<std::size_t>(field)])) : 0;
+        const int value =
+            field / 2 == mode_ ? pagesupport::ClampedInt(Number(texts_[static_cast<std::size_t>(field)])) : 0;
         document.SetIntParameter(names[field], value);
     }
     document.Write(*out);
@@ -653,7 +656,7 @@ void CResizeDlg::LoadMode(CommandDocument& document, int mode)
     for (int side = 0; side < 2; ++side) {
         const int field = 2 * mode + side;
         // A missing value keeps what the field shows.
-        int value = static_cast<int>(Number(texts_[static_cast<std::size_t>(field)]));
+        int value = pagesupport::ClampedInt(Number(texts_[static_cast<std::size_t>(field)]));
         document.GetIntParameter(kNames[mode][side], &value);
         SetFieldText(field, Whole(value));
         texts_[static_cast<std::size_t>(field)] = Whole(value);

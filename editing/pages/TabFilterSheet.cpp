@@ -212,15 +212,22 @@ BOOL CTabFilterSheet::CreateSheet(QWidget* parent, QWidget** window)
 {
     setParent(parent, Qt::Widget);
     LoadTemplate(EditingPagesInstance(), IDD_FILTER_SHEET);
+    templateSize_ = size();
     tabs_ = new QTabWidget(this);
     ReplaceDlgItem(this, IDC_SHEET_TABS, tabs_);
     tabs_->setGeometry(rect());
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) { OnTabChanged(index); });
     OnInitDialog();
+    resize(sizeHint());
     show();
     if (window)
         *window = this;
     return TRUE;
+}
+
+QSize CTabFilterSheet::sizeHint() const
+{
+    return tabs_ ? templateSize_.expandedTo(tabs_->minimumSizeHint()) : templateSize_;
 }
 
 void CTabFilterSheet::resizeEvent(QResizeEvent* event)
@@ -249,6 +256,12 @@ void CTabFilterSheet::BuildTabs()
         page->LoadAcceleratorTable(host_ ? host_->GetAcceleratorId() : 0);
         info.Name[sizeof info.Name - 1] = '\0';
         page->CreatePage(tabs_);
+        // The page's controls as the template places them, with the template's margin: the
+        // tab control is never made smaller than that.
+        const QRect controls = page->childrenRect();
+        if (controls.isValid())
+            page->setMinimumSize(QSize(controls.right() + 1, controls.bottom() + 1) +
+                                 QSize(controls.left(), controls.top()).boundedTo(QSize(8, 8)));
         {
             const QSignalBlocker quiet(tabs_);
             tabs_->insertTab(i, page, QString::fromUtf8(info.Name));

@@ -75,6 +75,12 @@ public:
     int GetPageCount() const { return static_cast<int>(pages_.size()); }
     QTabWidget* Tabs() const { return tabs_; }
 
+    // The size that shows every page whole: the tab control around the largest page's
+    // controls, and never below the template's. The window takes it when it is made; the
+    // panel that holds the sheet sizes itself to it.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
@@ -95,6 +101,7 @@ private:
     std::string name_;
     int pixelFormat_ = 0;
     QTabWidget* tabs_ = nullptr;
+    QSize templateSize_;
     int selected_ = -1;
 };
 

@@ -1,5 +1,7 @@
 #include "editing/panel/EditPanelDlg.h"
 
+#include <QBoxLayout>
+#include <QEvent>
 #include <QResizeEvent>
 
 namespace {
@@ -48,10 +50,15 @@ void CEditPanelDlg::ShowFilterDialog()
         QWidget* outer = pane ? pane->parentWidget() : nullptr;
         if (pane)
             pane->hide();
-        if (outer) {
+        if (outer && filter_.parentWidget() != outer) {
             filter_.setParent(outer);
-            resize(filter_.size());
+            // Where the grandparent lays its children out, the filter dialog takes the hidden
+            // pane's place there, at the size it needs; placed bare it would be cut off.
+            if (auto* column = qobject_cast<QBoxLayout*>(outer->layout()))
+                column->insertWidget(column->indexOf(pane) + 1, &filter_);
         }
+        if (outer)
+            resize(filter_.size());
     }
     filter_.show();
     filter_.RefreshTitle();
@@ -64,8 +71,11 @@ void CEditPanelDlg::ShowAltChooser()
     if (altChooser_.GetHostKind() == 1) {
         if (QWidget* pane = parentWidget())
             pane->show();
-        if (filter_.parentWidget() != this)
+        if (filter_.parentWidget() != this) {
+            if (QLayout* column = filter_.parentWidget() ? filter_.parentWidget()->layout() : nullptr)
+                column->removeWidget(&filter_);
             filter_.setParent(this);
+        }
     }
     resize(altChooser_.size());
     filter_.hide();
@@ -74,9 +84,28 @@ void CEditPanelDlg::ShowAltChooser()
     altChooser_.RefreshAll();
 }
 
+QSize CEditPanelDlg::sizeHint() const
+{
+    const QSize chooser = UnitsToPixels(kWidthUnits, kHeightUnits);
+    if (shown_ == kFilterPage && filter_.parentWidget() == this)
+        return chooser.expandedTo(filter_.sizeHint());
+    if (shown_ == kAltChooserPage)
+        return altChooser_.size();
+    return chooser;
+}
+
+bool CEditPanelDlg::event(QEvent* event)
+{
+    // The filter dialog grew around a sheet: the panel's own size follows, up to its holder.
+    if (event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return QWidget::event(event);
+}
+
 void CEditPanelDlg::ShowPage(int page)
 {
     shown_ = page;
+    updateGeometry();
     switch (page) {
     case kFilterPage:
         ShowFilterDialog();

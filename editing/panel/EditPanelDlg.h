@@ -2,8 +2,8 @@
 // CEditPanelDlg: the side panel of the editing mode. It holds the filter dialog (the open sheet
 // with its buttons), the category chooser and the alternative chooser, and shows exactly one of
 // them. For the photo editor's kind of host the filter dialog leaves the panel while a sheet is
-// open: it moves to the panel's grandparent window and the panel's parent (the host's pane) is
-// hidden until a chooser comes back.
+// open: it moves to the panel's grandparent window, in the place of the panel's parent (the
+// host's pane, hidden until a chooser comes back) when the grandparent lays out its children.
 //
 // Threads: the user-interface thread only.
 
@@ -30,7 +30,13 @@ public:
     CSelectionDlg* GetSelectionDlg() { return &chooser_; }
     CAltSelectionDlg* GetAltSelectionDlg() { return &altChooser_; }
 
+    // The panel sizes itself to what it shows: the filter dialog around the open sheet, or the
+    // chooser. Its holder gives it that room, or scrolls it.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

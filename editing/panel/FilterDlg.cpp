@@ -100,12 +100,15 @@ void CFilterDlg::AddButton(QAbstractButton* button, int id, int x, int y, int w,
     SetDlgCtrlID(button, id);
     button->installEventFilter(this);
     buttons_[id] = button;
+    buttonPlaces_[id] = button->pos();
 }
 
 void CFilterDlg::BuildControls()
 {
     EditPanelInstance();
-    resize(Units(0, 0, kWidthUnits, kHeightUnits).size());
+    templateSize_ = Units(0, 0, kWidthUnits, kHeightUnits).size();
+    neededSize_ = templateSize_;
+    resize(templateSize_);
     sheetArea_ = Units(0, 3, 160, 232);
 
     const auto push = [this](int id, const char* text, int x, int y, int w) {
@@ -156,7 +159,7 @@ void CFilterDlg::AttachSheet(IFilterBase* sheet)
     sheetWindow_ = nullptr;
     if (!sheet || !sheet->CreateSheet(this, &sheetWindow_) || !sheetWindow_)
         return;
-    sheetWindow_->move(sheetArea_.topLeft());
+    LayOutAroundSheet();
     sheetWindow_->show();
 }
 
@@ -168,6 +171,28 @@ void CFilterDlg::DestroySheetWindow()
     }
     sheetWindow_ = nullptr;
     sheet_ = nullptr;
+    LayOutAroundSheet();
+}
+
+void CFilterDlg::LayOutAroundSheet()
+{
+    ScrollTo(0);
+    // A sheet keeps at least the area's size; a larger one (pages wider or taller than the
+    // area) pushes the buttons down and the dialog out, never over its own controls.
+    QRect sheet = sheetArea_;
+    if (sheetWindow_) {
+        const QSize wanted = sheetWindow_->sizeHint();
+        sheet.setSize(wanted.isValid() ? wanted.expandedTo(sheetArea_.size()) : sheetWindow_->size());
+        sheetWindow_->setGeometry(sheet);
+    }
+    const int below = std::max(0, sheet.bottom() - sheetArea_.bottom());
+    for (const auto& [id, place] : buttonPlaces_)
+        if (QAbstractButton* button = Button(id))
+            button->move(place + QPoint(0, below));
+    neededSize_ = QSize(std::max(templateSize_.width(), sheet.right() + 1), templateSize_.height() + below);
+    initialHeight_ = neededSize_.height();
+    updateGeometry();
+    resize(size().expandedTo(neededSize_));
 }
 
 void CFilterDlg::ShowDone(int show)

@@ -91,6 +91,12 @@ public:
     // The sheet area: frame 26307's rectangle.
     QRect SheetArea() const { return sheetArea_; }
 
+    // The size that shows the sheet and the buttons whole: the template's, grown by what the
+    // sheet needs beyond its area (the buttons then sit below the sheet). The panel that holds
+    // this dialog sizes itself to it.
+    QSize sizeHint() const override { return neededSize_; }
+    QSize minimumSizeHint() const override { return neededSize_; }
+
     LRESULT WindowProc(Message& message) override;
 
 protected:
@@ -106,11 +112,16 @@ private:
     std::string SheetKeyPath() const;
     int StoredZoomLevel();
     void ScrollTo(int position);
+    // The sheet at the size it needs, at the sheet area's place; the buttons below it.
+    void LayOutAroundSheet();
 
     IEditMgr* manager_ = nullptr;
     IFilterBase* sheet_ = nullptr;
     QWidget* sheetWindow_ = nullptr;
     std::map<int, QAbstractButton*> buttons_;
+    std::map<int, QPoint> buttonPlaces_; // the template's, below the sheet area
+    QSize templateSize_;
+    QSize neededSize_;
     CPushButton* diff_ = nullptr;
     QPushButton* previewBar_ = nullptr;
     std::map<int, std::string> toolTips_;

@@ -2,7 +2,7 @@
 
 #include "catalogue/service/CommunicationLayer.h"
 #include "core/DBStatus.h"
-
+#include "model/FolderIdentity.h"
 
 #include <algorithm>
 #include <cctype>
@@ -212,6 +212,21 @@ bool RemoveAllInformation(CDBCommunicationLayer& layer, CLocalDatabase& db, DBMa
     return removed;
 }
 
+DBMaintNode* NodeToSelectAfterRemoval(DBMaintNode* node)
+{
+    if (!node || !node->parent)
+        return nullptr;
+    auto& siblings = node->parent->children;
+    const auto at = std::find_if(siblings.begin(), siblings.end(), [node](const auto& c) { return c.get() == node; });
+    if (at == siblings.end())
+        return node->parent;
+    if (at != siblings.begin())
+        return std::prev(at)->get();
+    if (std::next(at) != siblings.end())
+        return std::next(at)->get();
+    return node->parent;
+}
+
 bool RemoveOrphanFolders(CDBCommunicationLayer& layer, CLocalDatabase& db, DBMaintNode* node)
 {
     if (node->image == kMaintRemovableRoot)
@@ -224,27 +239,69 @@ bool RemoveOrphanFolders(CDBCommunicationLayer& layer, CLocalDatabase& db, DBMai
     return true;
 }
 
+namespace {
+
+// Whether path lies at or below folder (a prefix ending at '/').
+bool IsAtOrBelow(const std::string& path, const std::string& folder)
+{
+    if (folder == "/")
+        return !path.empty() && path.front() == '/';
+    return path.compare(0, folder.size(), folder) == 0 && (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
+// The catalogue root that is to hold place, and place's path below it: the deepest catalogued
+// root on place's own volume that holds it, else the volume's root (or its server's), made in
+// the catalogue when it has none. Roots of other volumes never do: a root of "/" does not hold
+// a folder of a disk mounted below it. 0 when place cannot be catalogued.
+std::int64_t RootToHold(CDBCommunicationLayer& layer, CLocalDatabase& db, const std::string& place, std::string* below)
+{
+    CataloguePlace volume;
+    if (!DescribeCataloguePlace(place, &volume) || !volume.catalogued || volume.volumeRoot)
+        return 0;
+    ResultArray<CDBFolderRootRec> roots;
+    if (!Ok(layer.GetFolderRootList(&db, &roots)))
+        return 0;
+    const CDBFolderRootRec* best = nullptr;
+    for (const CDBFolderRootRec& root : roots) {
+        const bool held = volume.rootType == "Remote"
+                              ? root.systemPath == volume.rootPath
+                              : IsAtOrBelow(root.systemPath, volume.rootPath) && IsAtOrBelow(place, root.systemPath);
+        if (held && (root.rootType == "Local" || root.rootType == "Remote") &&
+            (!best || root.systemPath.size() > best->systemPath.size()))
+            best = &root;
+    }
+    if (best && best->systemPath != volume.rootPath) {
+        *below = best->systemPath == "/" ? place : place.substr(best->systemPath.size());
+        return best->folderRootId;
+    }
+    *below = FromCataloguePath(volume.relativePath);
+    if (best)
+        return best->folderRootId;
+    CDBFolderRootRec made;
+    made.name = made.systemPath = volume.rootPath;
+    made.rootType = volume.rootType;
+    made.discId = volume.serial;
+    made.catalogueRootPath = volume.catalogueRootPath;
+    std::int64_t top = 0;
+    return Ok(layer.AddFolderRoot(&db, &made, &top)) ? made.folderRootId : 0;
+}
+
+} // namespace
+
 bool RebindFolderChecked(CDBCommunicationLayer& layer, CLocalDatabase& db, const CDBFolderRec& folder,
                          const std::string& target)
 {
     if (!IsDirectory(target))
         return false;
     const std::string place = fs::weakly_canonical(target).string();
-    ResultArray<CDBFolderRootRec> roots;
-    if (!Ok(layer.GetFolderRootList(&db, &roots)))
+    std::string relative;
+    const std::int64_t rootId = RootToHold(layer, db, place, &relative);
+    if (rootId == 0 || relative.empty() || relative == "/")
         return false;
-    for (const CDBFolderRootRec& root : roots) {
-        const std::string base = root.systemPath;
-        if (root.folderRootId != folder.folderRootId || place.compare(0, base.size(), base) != 0 ||
-            (place.size() > base.size() && place[base.size()] != '/'))
-            continue;
-        const std::string relative = place.substr(base.size());
-        int created = 0;
-        std::int64_t existing = 0;
-        if (Ok(layer.GetFolderID(&db, root.folderRootId, relative.c_str(), 0, 0, &created, &existing)) &&
-            existing != 0 && existing != folder.folderId)
-            return false;
-        return Ok(layer.RebindFolder(&db, folder.folderId, root.folderRootId, relative.c_str()));
-    }
-    return false;
+    int created = 0;
+    std::int64_t existing = 0;
+    if (Ok(layer.GetFolderID(&db, rootId, relative.c_str(), 0, 0, &created, &existing)) && existing != 0 &&
+        existing != folder.folderId)
+        return false;
+    return Ok(layer.RebindFolder(&db, folder.folderId, rootId, relative.c_str()));
 }

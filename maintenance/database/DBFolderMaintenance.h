@@ -21,7 +21,9 @@
 
 class CDBCommunicationLayer;
 class CLocalDatabase;
+class QContextMenuEvent;
 class QLabel;
+class QPoint;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -71,15 +73,22 @@ DBMaintSummary MeasureCatalogueFolder(const std::string& folder);
 // counter-clockwise in eight linear pieces.
 QPointF PieEndPoint(const QRectF& box, double share);
 
+// Where the selection goes when node is removed: its previous sibling, else its next one, else
+// its parent (null for the top node).
+DBMaintNode* NodeToSelectAfterRemoval(DBMaintNode* node);
+
 // The three actions over the subtree of node. Removed nodes are erased from their parents (a
 // failing delete leaves its node); the last two answer whether node itself went.
 void RemoveThumbnails(CDBCommunicationLayer& layer, CLocalDatabase& db, DBMaintNode* node);
 bool RemoveAllInformation(CDBCommunicationLayer& layer, CLocalDatabase& db, DBMaintNode* node);
 bool RemoveOrphanFolders(CDBCommunicationLayer& layer, CLocalDatabase& db, DBMaintNode* node);
 
-// Relinks the orphan folder to target (a folder on disk). Refused (false) when target is not an
-// existing folder, lies under none of the catalogue's roots, or is already catalogued under
-// another record: the catalogue would otherwise drop that record's pictures to make room.
+// Relinks the orphan folder to target (a folder on disk), below the catalogue root that holds
+// target on its volume: the one already catalogued there, else the root of target's volume,
+// made for it (a folder moved to another disk). Refused (false) when target is not an existing
+// folder, is the top of a volume, lies on a volume the catalogue keeps no folders of (removable
+// and optical ones), or is already catalogued under another record: the catalogue would
+// otherwise drop that record's pictures to make room.
 bool RebindFolderChecked(CDBCommunicationLayer& layer, CLocalDatabase& db, const CDBFolderRec& folder,
                          const std::string& target);
 
@@ -91,6 +100,7 @@ public:
     const std::vector<std::string>& Fields() const { return fields_; }
 
 private:
+    void ShowLinkInformation();
     void OnChangeLink();
     CDBCommunicationLayer& layer_;
     CLocalDatabase& db_;
@@ -115,6 +125,8 @@ public:
     void DoRemoveAll();
     void DoRemoveOrphans();
     void RestartTreeFill();
+    // The help topic of the dialog and of its controls' pop-up help.
+    static constexpr int kHelpTopic = 4600;
 
     // Close, Escape and the window's close button stop the fill at its next folder and end the
     // dialog once it has.
@@ -123,6 +135,8 @@ public:
 
 protected:
     void closeEvent(class QCloseEvent* event) override;
+    // A right click on a control without a menu of its own shows the control's pop-up help.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
     // The fill's end, posted by its worker with the tree it made.
     LRESULT WindowProc(Message& message) override;
@@ -130,12 +144,20 @@ protected:
 private:
     static unsigned FillTreeThread(void* self);
     void TreeFilled(std::shared_ptr<DBMaintNode> top);
-    void Rebuild();
+    // The widgets again from the node tree, keeping the expanded folders; select (when it is
+    // still in the tree) becomes the current node, else the top.
+    void Rebuild(const DBMaintNode* select = nullptr);
+    QTreeWidgetItem* ItemOf(const DBMaintNode* node) const;
+    void OnTreeRightClick(const QPoint& at);
+    void RunCommand(UINT id);
+    void OnRemoveThumbnails();
+    void OnRemoveAll();
+    void OnRemoveOrphans();
     void RefreshSummary();
     void UpdateButtons();
     void SetBusy(bool on);
     void StopFill();
-    void Ask(const char* text, const char* caption, void (CDBFolderMaintenance::*action)());
+    bool Ask(const char* text, const char* caption);
     void OnChangeLink();
     void OnOptimise();
 

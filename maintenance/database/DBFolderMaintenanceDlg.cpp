@@ -3,25 +3,37 @@
 
 #include "catalogue/service/CommunicationLayer.h"
 #include "core/DBStatus.h"
+#include "core/FolderPrompts.h"
 #include "core/Formatting.h"
+#include "core/PathUtils.h"
+#include "core/ProgramHelp.h"
 #include "core/ThreadLib.h"
 #include "maintenance/database/DBWizard.h"
+#include "maintenance/database/DBWizardResources.h"
+#include "model/FolderIdentity.h"
 #include "platform/settings/Registry.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QCloseEvent>
-#include <QFileDialog>
+#include <QContextMenuEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
-#include <QMessageBox>
+#include <QMenu>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <set>
 #include <vector>
 
 namespace {
@@ -35,6 +47,36 @@ constexpr const char* kRelinkFailed = "重新連結失敗。請再試。";
 constexpr const char* kRelinked = "資料庫資料夾已重新連結至指定的資料夾。";
 constexpr const char* kRelinkCaption = "變更資料夾連結";
 constexpr const char* kBusyText = "Lumvex 正在蒐集和總結資料庫資訊中，請等待......";
+
+// The dialog's controls, by the ids its help and its tests know them by.
+enum : int {
+    IDC_MAINT_TREE = 6364,
+    IDC_MAINT_REMOVE_THUMBNAILS = 6375,
+    IDC_MAINT_REMOVE_ALL = 6377,
+    IDC_MAINT_REMOVE_ORPHANS = 6379,
+    IDC_MAINT_CHANGE_LINK = 6380,
+    IDC_MAINT_OPTIMISE = 6381,
+    IDC_MAINT_INFORMATION_BOX = 6382,
+    IDC_MAINT_THUMBNAILS_BOX = 6383,
+    IDC_MAINT_COUNTS = 6384,
+    IDC_MAINT_INFORMATION_LEGEND = 6389,
+    IDC_MAINT_PIE = 6390,
+    IDC_MAINT_BUSY = 6392,
+    IDC_MAINT_THUMBNAILS_LEGEND = 6393,
+    IDC_MAINT_HELP = 11020,
+};
+
+// The pop-up help of the controls.
+constexpr ControlHelpTopic kControlTopics[] = {
+    {IDC_MAINT_TREE, 4601},        {IDC_MAINT_REMOVE_THUMBNAILS, 4602},
+    {IDC_MAINT_REMOVE_ALL, 4603},  {IDC_MAINT_REMOVE_ORPHANS, 4604},
+    {IDC_MAINT_CHANGE_LINK, 4605}, {IDC_MAINT_OPTIMISE, 4606},
+    {IDC_MAINT_COUNTS, 4607},      {IDC_MAINT_PIE, 4607},
+};
+
+// The legend's colours, as the pie draws them.
+const QColor kInformationColour(0, 0, 255);
+const QColor kThumbnailColour(255, 0, 255);
 
 DWORD ReadSize(const std::string& key, const char* name, DWORD fallback)
 {
@@ -153,6 +195,47 @@ const QIcon& NodeIcon(int image)
     return icons[static_cast<std::size_t>(std::clamp(image, int(kMaintTop), int(kMaintOfflineRoot)))];
 }
 
+// The legend's pictures: the catalogue's records and a strip of thumbnails.
+QIcon LegendIcon(bool thumbnails)
+{
+    if (!thumbnails)
+        return NodeIcon(kMaintTop);
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setPen(QColor(60, 60, 60));
+    for (int x : {1, 6, 11}) {
+        p.setBrush(QColor(250, 250, 250));
+        p.drawRect(x, 4, 4, 7);
+        p.fillRect(x + 1, 6, 3, 4, QColor(40, 90, 200));
+    }
+    return QIcon(pixmap);
+}
+
+// A box filled with the colour of its share of the pie.
+QLabel* LegendBox(const QColor& colour, int id, QWidget* parent)
+{
+    auto* box = new QLabel(parent);
+    box->setFixedSize(14, 14);
+    box->setAutoFillBackground(true);
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Window, colour);
+    box->setPalette(palette);
+    box->setFrameShape(QFrame::Box);
+    SetDlgCtrlID(box, id);
+    return box;
+}
+
+QToolButton* LegendButton(bool thumbnails, int id, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setIcon(LegendIcon(thumbnails));
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    SetDlgCtrlID(button, id);
+    return button;
+}
+
 QTreeWidgetItem* AddItems(const DBMaintNode& node, QTreeWidgetItem* item)
 {
     item->setText(0, NodeText(node));
@@ -181,12 +264,12 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(128, 0, 128));
         painter.drawEllipse(box.translated(0, 10));
-        painter.setBrush(QColor(0, 0, 255));
+        painter.setBrush(kInformationColour);
         painter.drawEllipse(box);
         // Qt measures angles counter-clockwise from three o'clock in sixteenths of a degree;
         // the slice starts at the left middle.
         const int span = static_cast<int>(summary_.share * 360 * 16);
-        painter.setBrush(QColor(255, 0, 255));
+        painter.setBrush(kThumbnailColour);
         painter.drawPie(box, 180 * 16, span);
     }
 
@@ -203,43 +286,62 @@ CDBFolderRebindDlg::CDBFolderRebindDlg(CDBCommunicationLayer& layer, CLocalDatab
     : QDialog(parent), layer_(layer), db_(db), folder_(folder)
 {
     setWindowTitle(QStringLiteral("資料夾連結"));
-    fields_.assign(5, std::string());
-    fields_[0] = folder.name;
-    ResultArray<CDBFolderRootRec> roots;
-    if (layer.GetFolderRootList(&db, &roots) == DB_SERVICE_SUCCESS)
-        for (const CDBFolderRootRec& root : roots)
-            if (root.folderRootId == folder.folderRootId)
-                fields_[1] = root.systemPath;
-    layer.GetFolderPath(&db, folder.folderId, &fields_[4]);
+    ShowLinkInformation();
     auto* grid = new QGridLayout(this);
     const char* labels[] = {"名稱:", "路徑:", "磁碟標籤:", "序號:", "目標:"};
     for (int i = 0; i < 5; ++i) {
         grid->addWidget(new QLabel(QString::fromUtf8(labels[i]), this), i, 0);
-        grid->addWidget(new QLabel(QString::fromStdString(fields_[i]), this), i, 1);
+        auto* field = new QLabel(QString::fromStdString(fields_[i]), this);
+        SetDlgCtrlID(field, 6396 + i);
+        grid->addWidget(field, i, 1);
     }
     grid->addWidget(new QLabel(QStringLiteral("目前的連結無效，因為目標資料夾不存在。"), this), 5, 0, 1, 2);
     auto* change = new QPushButton(QStringLiteral("變更連結"), this);
     auto* cancel = new QPushButton(QStringLiteral("取消"), this);
+    SetDlgCtrlID(change, 6395);
+    SetDlgCtrlID(cancel, IDOK);
     grid->addWidget(change, 6, 0);
     grid->addWidget(cancel, 6, 1);
     connect(change, &QPushButton::clicked, this, [this] { OnChangeLink(); });
     connect(cancel, &QPushButton::clicked, this, [this] { done(0); });
 }
 
+// Name, the root's path, the label and serial number of the volume mounted there (none when
+// the root's volume is not mounted: the path then lies on another volume), and the target.
+void CDBFolderRebindDlg::ShowLinkInformation()
+{
+    fields_.assign(5, std::string());
+    fields_[0] = folder_.name;
+    ResultArray<CDBFolderRootRec> roots;
+    if (layer_.GetFolderRootList(&db_, &roots) == DB_SERVICE_SUCCESS)
+        for (const CDBFolderRootRec& root : roots)
+            if (root.folderRootId == folder_.folderRootId)
+                fields_[1] = root.systemPath;
+    files::VolumeInfo volume;
+    if (!fields_[1].empty() && GetFolderModelVolumes().GetVolumeInfo(fields_[1], &volume) == ERROR_SUCCESS &&
+        volume.root == fields_[1]) {
+        char serial[16];
+        std::snprintf(serial, sizeof serial, "%04X:%04X", unsigned(volume.serial >> 16),
+                      unsigned(volume.serial & 0xFFFF));
+        fields_[2] = volume.label;
+        fields_[3] = serial;
+    }
+    layer_.GetFolderPath(&db_, folder_.folderId, &fields_[4]);
+}
+
 void CDBFolderRebindDlg::OnChangeLink()
 {
-    const QString chosen = QFileDialog::getExistingDirectory(this, QStringLiteral("瀏覽資料夾"));
-    if (chosen.isEmpty())
+    char chosen[MAX_PATH] = {};
+    std::strncpy(chosen, fields_[4].c_str(), sizeof chosen - 1);
+    if (!BrowseForFolderPath(WindowHandle(this), chosen, "瀏覽資料夾", false))
         return; // the picker was cancelled: the dialog stays open
-    ChangeLinkTo(chosen.toStdString());
+    ChangeLinkTo(chosen);
 }
 
 void CDBFolderRebindDlg::ChangeLinkTo(const std::string& target)
 {
     const bool relinked = RebindFolderChecked(layer_, db_, folder_, target);
-    QMessageBox box(QMessageBox::Information, QString::fromUtf8(kRelinkCaption),
-                    QString::fromUtf8(relinked ? kRelinked : kRelinkFailed), QMessageBox::Ok, this);
-    box.exec();
+    MessageBox(WindowHandle(this), relinked ? kRelinked : kRelinkFailed, kRelinkCaption, MB_OK | MB_ICONINFORMATION);
     done(relinked ? QDialog::Accepted : 0);
 }
 
@@ -258,40 +360,69 @@ CDBFolderMaintenance::CDBFolderMaintenance(const std::string& catalogueFolder, C
 
     tree_ = new QTreeWidget(this);
     tree_->setHeaderHidden(true);
+    tree_->setContextMenuPolicy(Qt::CustomContextMenu);
+    SetDlgCtrlID(tree_, IDC_MAINT_TREE);
     pie_ = new PieChart(summary_, this);
+    SetDlgCtrlID(pie_, IDC_MAINT_PIE);
     counts_ = new QLabel(this);
+    SetDlgCtrlID(counts_, IDC_MAINT_COUNTS);
     busy_ = new QLabel(QString::fromUtf8(kBusyText), this);
-    const char* names[] = {"移除縮圖", "移除所有目錄資訊", "移除孤立的資料夾", "變更連結", "最佳化"};
-    auto* actions = new QHBoxLayout;
+    SetDlgCtrlID(busy_, IDC_MAINT_BUSY);
+    const struct {
+        const char* text;
+        int id;
+        UINT tip;
+    } actions[] = {{"移除縮圖", IDC_MAINT_REMOVE_THUMBNAILS, IDS_TIP_REMOVE_THUMBNAILS},
+                   {"移除所有目錄資訊", IDC_MAINT_REMOVE_ALL, IDS_TIP_REMOVE_ALL},
+                   {"移除孤立的資料夾", IDC_MAINT_REMOVE_ORPHANS, IDS_TIP_REMOVE_ORPHANS},
+                   {"變更連結", IDC_MAINT_CHANGE_LINK, IDS_TIP_CHANGE_LINK},
+                   {"最佳化", IDC_MAINT_OPTIMISE, 0}};
+    auto* actionRow = new QHBoxLayout;
     for (int i = 0; i < 5; ++i) {
-        buttons_[i] = new QPushButton(QString::fromUtf8(names[i]), this);
-        actions->addWidget(buttons_[i]);
+        buttons_[i] = new QPushButton(QString::fromUtf8(actions[i].text), this);
+        SetDlgCtrlID(buttons_[i], actions[i].id);
+        if (actions[i].tip)
+            buttons_[i]->setToolTip(QString::fromStdString(DBWizardText(actions[i].tip)));
+        actionRow->addWidget(buttons_[i]);
     }
     auto* close = new QPushButton(QStringLiteral("關閉"), this);
+    SetDlgCtrlID(close, IDOK);
+    auto* help = new QPushButton(QStringLiteral("說明"), this);
+    SetDlgCtrlID(help, IDC_MAINT_HELP);
+    auto* legend = new QGridLayout;
+    legend->addWidget(LegendBox(kInformationColour, IDC_MAINT_INFORMATION_BOX, this), 0, 0);
+    legend->addWidget(LegendButton(false, IDC_MAINT_INFORMATION_LEGEND, this), 0, 1);
+    legend->addWidget(new QLabel(QStringLiteral("目錄資訊"), this), 0, 2);
+    legend->addWidget(LegendBox(kThumbnailColour, IDC_MAINT_THUMBNAILS_BOX, this), 1, 0);
+    legend->addWidget(LegendButton(true, IDC_MAINT_THUMBNAILS_LEGEND, this), 1, 1);
+    legend->addWidget(new QLabel(QStringLiteral("縮圖快取"), this), 1, 2);
+    legend->setColumnStretch(2, 1);
     auto* summaryBox = new QVBoxLayout;
     summaryBox->addWidget(counts_);
     summaryBox->addWidget(pie_, 1);
+    summaryBox->addLayout(legend);
     auto* top = new QHBoxLayout;
     top->addWidget(tree_, 2);
     top->addLayout(summaryBox, 1);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(busy_, 1);
+    bottom->addWidget(help);
     bottom->addWidget(close);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
-    layout->addLayout(actions);
+    layout->addLayout(actionRow);
     layout->addLayout(bottom);
 
     connect(tree_, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
-    connect(buttons_[0], &QPushButton::clicked, this,
-            [this] { Ask("將刪除此資料夾及其子資料夾的縮圖。完整的維護請使用最佳化精靈。", "移除縮圖", &CDBFolderMaintenance::DoRemoveThumbnails); });
-    connect(buttons_[1], &QPushButton::clicked, this,
-            [this] { Ask("將移除此資料夾及其子資料夾的所有目錄資訊和縮圖（不刪除檔案）。", "移除所有目錄資訊", &CDBFolderMaintenance::DoRemoveAll); });
-    connect(buttons_[2], &QPushButton::clicked, this,
-            [this] { Ask("將移除此資料夾下所有孤立的資料夾的目錄資訊。", "移除孤立的資料夾", &CDBFolderMaintenance::DoRemoveOrphans); });
+    connect(tree_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { OnTreeRightClick(at); });
+    connect(buttons_[0], &QPushButton::clicked, this, [this] { OnRemoveThumbnails(); });
+    connect(buttons_[1], &QPushButton::clicked, this, [this] { OnRemoveAll(); });
+    connect(buttons_[2], &QPushButton::clicked, this, [this] { OnRemoveOrphans(); });
     connect(buttons_[3], &QPushButton::clicked, this, [this] { OnChangeLink(); });
     connect(buttons_[4], &QPushButton::clicked, this, [this] { OnOptimise(); });
     connect(close, &QPushButton::clicked, this, [this] { accept(); });
+    ConnectHelpButton(help, kHelpTopic);
+    ControlHelp(this, kControlTopics);
     self_ = WindowHandle(this);
     RestartTreeFill();
 }
@@ -316,6 +447,8 @@ void CDBFolderMaintenance::RestartTreeFill()
         fillThread_ = 0;
         SetBusy(false);
     }
+    // The sizes and the thumbnails need no tree: they show while the fill runs.
+    RefreshSummary();
 }
 
 unsigned CDBFolderMaintenance::FillTreeThread(void* self)
@@ -351,15 +484,40 @@ void CDBFolderMaintenance::TreeFilled(std::shared_ptr<DBMaintNode> top)
     SetBusy(false);
 }
 
-void CDBFolderMaintenance::Rebuild()
+QTreeWidgetItem* CDBFolderMaintenance::ItemOf(const DBMaintNode* node) const
 {
+    const quintptr key = reinterpret_cast<quintptr>(node);
+    for (QTreeWidgetItemIterator it(tree_); *it; ++it)
+        if ((*it)->data(0, Qt::UserRole).value<quintptr>() == key)
+            return *it;
+    return nullptr;
+}
+
+void CDBFolderMaintenance::Rebuild(const DBMaintNode* select)
+{
+    // The nodes the user opened stay open; removed ones are simply not found again.
+    std::set<quintptr> expanded;
+    for (QTreeWidgetItemIterator it(tree_); *it; ++it)
+        if ((*it)->isExpanded())
+            expanded.insert((*it)->data(0, Qt::UserRole).value<quintptr>());
+    const bool refill = expanded.empty();
+    // The items still point at nodes a removal may have freed: nothing may ask the selection
+    // about them while they go.
+    const QSignalBlocker quiet(tree_);
     tree_->clear();
     if (top_) {
         QTreeWidgetItem* item = AddItems(*top_, new QTreeWidgetItem(tree_));
-        tree_->expandItem(item);
-        for (int i = 0; i < item->childCount(); ++i)
-            tree_->expandItem(item->child(i));
-        tree_->setCurrentItem(item);
+        for (QTreeWidgetItemIterator it(tree_); *it; ++it)
+            if (expanded.count((*it)->data(0, Qt::UserRole).value<quintptr>()))
+                (*it)->setExpanded(true);
+        if (refill) {
+            tree_->expandItem(item);
+            for (int i = 0; i < item->childCount(); ++i)
+                tree_->expandItem(item->child(i));
+        }
+        QTreeWidgetItem* current = select ? ItemOf(select) : nullptr;
+        tree_->setCurrentItem(current ? current : item);
+        tree_->scrollToItem(tree_->currentItem());
     }
     RefreshSummary();
     UpdateButtons();
@@ -405,10 +563,27 @@ void CDBFolderMaintenance::SetBusy(bool on)
         UpdateButtons();
 }
 
-void CDBFolderMaintenance::Ask(const char* text, const char* caption, void (CDBFolderMaintenance::*action)())
+bool CDBFolderMaintenance::Ask(const char* text, const char* caption)
 {
-    if (QMessageBox::question(this, QString::fromUtf8(caption), QString::fromUtf8(text)) == QMessageBox::Yes)
-        (this->*action)();
+    return MessageBox(WindowHandle(this), text, caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+void CDBFolderMaintenance::OnRemoveThumbnails()
+{
+    if (SelectedNode() && Ask("將刪除此資料夾及其子資料夾的縮圖。完整的維護請使用最佳化精靈。", "移除縮圖"))
+        DoRemoveThumbnails();
+}
+
+void CDBFolderMaintenance::OnRemoveAll()
+{
+    if (SelectedNode() && Ask("將移除此資料夾及其子資料夾的所有目錄資訊和縮圖（不刪除檔案）。", "移除所有目錄資訊"))
+        DoRemoveAll();
+}
+
+void CDBFolderMaintenance::OnRemoveOrphans()
+{
+    if (SelectedNode() && Ask("將移除此資料夾下所有孤立的資料夾的目錄資訊。", "移除孤立的資料夾"))
+        DoRemoveOrphans();
 }
 
 void CDBFolderMaintenance::DoRemoveThumbnails()
@@ -416,25 +591,30 @@ void CDBFolderMaintenance::DoRemoveThumbnails()
     if (DBMaintNode* node = SelectedNode()) {
         RemoveThumbnails(layer_, *db_, node);
         refresh_ = true;
-        Rebuild();
+        Rebuild(node);
+        tree_->setFocus();
     }
 }
 
 void CDBFolderMaintenance::DoRemoveAll()
 {
     if (DBMaintNode* node = SelectedNode()) {
-        RemoveAllInformation(layer_, *db_, node);
+        DBMaintNode* neighbour = NodeToSelectAfterRemoval(node);
+        const bool gone = RemoveAllInformation(layer_, *db_, node);
         restart_ = true;
-        Rebuild();
+        Rebuild(gone ? neighbour : node);
+        tree_->setFocus();
     }
 }
 
 void CDBFolderMaintenance::DoRemoveOrphans()
 {
     if (DBMaintNode* node = SelectedNode()) {
-        RemoveOrphanFolders(layer_, *db_, node);
+        DBMaintNode* neighbour = NodeToSelectAfterRemoval(node);
+        const bool gone = RemoveOrphanFolders(layer_, *db_, node);
         restart_ = true;
-        Rebuild();
+        Rebuild(gone ? neighbour : node);
+        tree_->setFocus();
     }
 }
 
@@ -448,6 +628,56 @@ void CDBFolderMaintenance::OnChangeLink()
         restart_ = true;
         RestartTreeFill();
     }
+}
+
+// The node under the pointer becomes the selection, and its menu offers what the buttons do;
+// relinking only for an orphan folder.
+void CDBFolderMaintenance::OnTreeRightClick(const QPoint& at)
+{
+    if (fillThread_ || closing_)
+        return;
+    QTreeWidgetItem* item = tree_->itemAt(at);
+    if (!item)
+        return;
+    tree_->setCurrentItem(item);
+    QMenu menu(this);
+    if (!BuildMenuPopup(menu, FindMenu(DBWizardModule(), IDR_MAINTENANCE_MENU), 0))
+        return;
+    const DBMaintNode* node = SelectedNode();
+    if (!node || !node->IsOrphan()) {
+        const QList<QAction*> items = menu.actions();
+        for (auto it = items.end() - std::min<qsizetype>(2, items.size()); it != items.end(); ++it)
+            menu.removeAction(*it);
+    }
+    if (QAction* chosen = menu.exec(tree_->viewport()->mapToGlobal(at)))
+        RunCommand(chosen->data().toUInt());
+}
+
+void CDBFolderMaintenance::RunCommand(UINT id)
+{
+    switch (id) {
+    case ID_MAINT_REMOVE_THUMBNAILS:
+        OnRemoveThumbnails();
+        break;
+    case ID_MAINT_REMOVE_ALL:
+        OnRemoveAll();
+        break;
+    case ID_MAINT_REMOVE_ORPHANS:
+        OnRemoveOrphans();
+        break;
+    case ID_MAINT_CHANGE_LINK:
+        OnChangeLink();
+        break;
+    default:
+        break;
+    }
+}
+
+void CDBFolderMaintenance::contextMenuEvent(QContextMenuEvent* event)
+{
+    QWidget* control = childAt(event->pos());
+    if (const int topic = control ? FindControlHelpTopic(control, kControlTopics) : 0)
+        OpenProgramHelp(topic);
 }
 
 void CDBFolderMaintenance::OnOptimise()

@@ -7,12 +7,15 @@
 #include "maintenance/database/DBWizardSheet.h"
 #include "maintenance/database/EarlierCatalogues.h"
 #include "maintenance/restore/RestoreWizard.h"
+#include "model/Category.h"
+#include "model/DataManagerContext.h"
 #include "platform/base/Time.h"
 #include "platform/settings/Registry.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Window.h"
 
 #include <cstring>
+#include <memory>
 
 // ---- the state's wait for a request
 
@@ -250,6 +253,11 @@ int CDBWizard::RunImportWizard(QWidget* parent, CDataManagerContext* context, in
     state_.context = context;
     state_.helpContext = 4100;
     state_.importArgument = importArgument;
+    // The category tree is read afresh from the catalogue first, so that the import merges its
+    // categories into the catalogue's own standard ones (made now when the catalogue has none).
+    if (context) {
+        std::unique_ptr<CCategoryTree> read(context->GetCategoryManager()->LoadCategoryTree(1));
+    }
     state_.path = StartPath();
     return RunWizardSheet();
 }

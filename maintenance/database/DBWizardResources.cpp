@@ -1,6 +1,7 @@
 #include "maintenance/database/DBWizardResources.h"
 
 #include "platform/resources/Resources.h"
+#include "platform/ui/Commands.h"
 
 namespace {
 
@@ -119,6 +120,20 @@ const StringResource kStrings[] = {
     {11503, "選定的項目成為文字檔"},
     {11504, "選定的項目 (壓縮的唯讀資料庫)"},
     {11505, "來源是僅含光碟的資料庫。請建立離線光碟資料庫以取得其資訊。"},
+    {6198, "移除選定的資料夾及其子資料夾的縮圖"},
+    {6199, "移除選定的資料夾及其子資料夾的所有目錄資訊和縮圖"},
+    {6270, "移除選定的資料夾下所有孤立的資料夾的目錄資訊"},
+    {6272, "將孤立的資料夾重新連結至其新的位置"},
+};
+
+const MenuResource kMaintenanceMenu[] = {
+    {MF_POPUP, 0, "maintenance"},
+    {0, ID_MAINT_REMOVE_THUMBNAILS, "移除縮圖(&T)"},
+    {0, ID_MAINT_REMOVE_ALL, "移除目錄資訊和縮圖(&A)"},
+    {0, ID_MAINT_REMOVE_ORPHANS, "移除孤立的資料夾(&O)"},
+    {MF_SEPARATOR, 0, nullptr},
+    {0, ID_MAINT_CHANGE_LINK, "變更連結(&C)..."},
+    {MF_END, 0, nullptr},
 };
 
 } // namespace
@@ -127,7 +142,11 @@ const UINT kBackupIntervalTexts[7] = {6245, 6247, 6249, 6251, 6252, 6254, 6256};
 
 HINSTANCE DBWizardModule()
 {
-    static HINSTANCE module = RegisterStringTable("LumvexDBWizard", kStrings);
+    static HINSTANCE module = [] {
+        HINSTANCE made = RegisterStringTable("LumvexDBWizard", kStrings);
+        RegisterMenu(made, IDR_MAINTENANCE_MENU, kMaintenanceMenu);
+        return made;
+    }();
     return module;
 }
 

@@ -79,6 +79,20 @@ enum : UINT {
     IDS_REMINDER_YES = 6298,
     IDS_REMINDER_NO = 6299,
     IDS_REMINDER_NEVER = 6300,
+    // The maintenance dialog's action buttons' tool tips.
+    IDS_TIP_REMOVE_THUMBNAILS = 6198,
+    IDS_TIP_REMOVE_ALL = 6199,
+    IDS_TIP_REMOVE_ORPHANS = 6270,
+    IDS_TIP_CHANGE_LINK = 6272,
+};
+
+// The maintenance tree's context menu and its commands, which run as the buttons do.
+enum : UINT {
+    IDR_MAINTENANCE_MENU = 6397,
+    ID_MAINT_REMOVE_ALL = 40002,
+    ID_MAINT_REMOVE_ORPHANS = 40003,
+    ID_MAINT_CHANGE_LINK = 40004,
+    ID_MAINT_REMOVE_THUMBNAILS = 40006,
 };
 
 // The interval names of "BackupTimeInterval" 0 to 6.

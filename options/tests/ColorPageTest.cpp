@@ -7,6 +7,7 @@
 #include "core/OptionsFeatures.h"
 #include "options/OptionsPages.h"
 #include "options/OptionsResources.h"
+#include "platform/print/Printers.h"
 #include "platform/ui/DialogTemplates.h"
 
 #include <QAbstractButton>
@@ -145,6 +146,40 @@ TEST_F(ColorPage, ResetClearsTheEmbeddedSwitchAndChoosesSrgbAgain)
     dialog_->ResetAllPages();
     EXPECT_EQ(IsDlgButtonChecked(Page(), 3908), BST_UNCHECKED);
     EXPECT_EQ(Combo(3890)->currentText().toStdString(), "sRGB_v2.icc");
+}
+
+// Two printers, the second the default.
+class TwoPrinters : public IPrinterSource {
+public:
+    TwoPrinters() { SetPrinterSource(this); }
+    ~TwoPrinters() override { SetPrinterSource(nullptr); }
+    std::vector<PrinterInfo> Printers() override
+    {
+        PrinterInfo hall, office;
+        hall.name = "Hall";
+        hall.driverName = "Generic PostScript";
+        office.name = "Office";
+        office.driverName = "Acme LaserJet 5";
+        return {hall, office};
+    }
+    std::string DefaultPrinter() override { return defaultPrinter; }
+    bool Metrics(const char*, const DEVMODE&, DeviceMetrics*) override { return false; }
+    std::string MediaDisplayName(const char*, const DEVMODE&) override { return {}; }
+    std::string defaultPrinter = "Office";
+};
+
+// The printer profile's label names the driver of the default printer, and stays as it is
+// without one.
+TEST_F(ColorPage, ThePrinterLabelNamesTheDefaultPrintersDriver)
+{
+    TwoPrinters printers;
+    for (const char* chosen : {"Office", ""}) {
+        SCOPED_TRACE(chosen);
+        printers.defaultPrinter = chosen;
+        Open(IDD_OPTIONS_COLOR);
+        EXPECT_EQ(GetDlgItemText(Page(), 3903), *chosen ? "印表機設定檔 (Acme LaserJet 5)" : "印表機設定檔");
+        dialog_.reset();
+    }
 }
 
 TEST_F(ColorPage, OnItsOwnThePageKeepsTheViewSwitchesDisabledAndStoresOnOk)

@@ -154,13 +154,14 @@ std::optional<CommandState> SimpleState(UINT id, const CommandStateInput& in)
     case 1011:
         return Enabled(true);
     case 1022:
-    case 1081:
-    case 1082:
-    case 1110:
         return Enabled(in.picture);
+    // The commands that read or replace the picture wait for the worker's effect to land.
     case 1027:
     case 1080:
+    case 1081:
+    case 1082:
     case 1091:
+    case 1110:
         return Enabled(in.picture && !in.busy);
     case 1020:
         return Enabled(in.picture && !in.busy && !IsDeep(in));
@@ -188,13 +189,14 @@ std::optional<CommandState> ViewAndPageState(UINT id, const CommandStateInput& i
         return Checked(in.picture, in.zoomIndex != 17 && in.zoomFit);
     case 1121:
         return Checked(in.picture && in.pageCount > 1, in.picture && in.pageCount > 1 && in.pageBarVisible);
+    // A page change while an effect runs would let the effect land on the page shown next.
     case 1185:
     case 1181:
-        return Enabled(in.picture && in.page > 0);
+        return Enabled(in.picture && !in.busy && in.page > 0);
     case 1182:
-        return Enabled(in.picture && in.page < in.pageCount - 1);
+        return Enabled(in.picture && !in.busy && in.page < in.pageCount - 1);
     case 1183:
-        return Enabled(in.picture && in.pageCount != in.page + 1);
+        return Enabled(in.picture && !in.busy && in.pageCount != in.page + 1);
     case 1248:
         return Enabled(in.firstWindow);
     default:

@@ -122,7 +122,9 @@ void WriteProgramText(const char* name, const std::string& text)
 }
 
 // A second name for the file's present version, made before it is replaced: once the new file
-// is in place this name goes to the trash as the old version. Empty when none could be made.
+// is in place this name goes to the trash as the old version. Where the file system keeps no
+// hard links (FAT and exFAT cards, some network shares), a copy of the old version goes to the
+// trash at once instead, and the answer is empty, as it is when neither could be made.
 std::string KeepOldVersion(const std::string& path)
 {
     const std::filesystem::path file(path);
@@ -133,8 +135,9 @@ std::string KeepOldVersion(const std::string& path)
         if (::link(path.c_str(), kept.c_str()) == 0)
             return kept;
         if (errno != EEXIST)
-            return {};
+            break;
     }
+    files::CopyToTrash(path);
     return {};
 }
 
@@ -201,15 +204,25 @@ void CQORPhotoEditorFrame::MapFileCommands()
     map.On(ID_PE_OPEN, [this] { OpenCommand(); });
     map.On(ID_PE_CLOSE, [this] { CloseCommand(); });
     map.On(ID_PE_REVERT, [this] { RevertCommand(); });
+    // An open editing page is part of what the user sees: it is applied before the file is
+    // written.
     map.On(ID_PE_SAVE, [this] {
+        WaitForWorker();
+        if (!ApplyOpenEditingPage(ID_PE_SAVE))
+            return;
         WarnOfFloatingSelection();
         mustSaveAs_ ? SavePictureAs() : SavePicture();
     });
     map.On(ID_PE_SAVE_AS, [this] {
+        WaitForWorker();
+        if (!ApplyOpenEditingPage(ID_PE_SAVE_AS))
+            return;
         WarnOfFloatingSelection();
         SavePictureAs();
     });
-    map.OnUpdate(ID_PE_REVERT, [this](CmdUI& ui) { ui.Enable(picture_ && !path_.empty() && IsAnyPageChanged()); });
+    map.OnUpdate(ID_PE_REVERT, [this](CmdUI& ui) {
+        ui.Enable(picture_ && !path_.empty() && IsAnyPageChanged() && !worker_.IsBusy());
+    });
 
     MapNewAndRecentCommands();
     map.On(ID_PE_FIRST_PAGE, [this] { GoToPage(0, false); });
@@ -404,6 +417,14 @@ void CQORPhotoEditorFrame::RunOnWorkerAndWait(std::function<void()> job)
     setEnabled(wasEnabled);
 }
 
+void CQORPhotoEditorFrame::WaitForWorker()
+{
+    // The worker runs its jobs in order and their results come back in order: once an empty
+    // job's end is here, so is every result queued before it.
+    if (worker_.IsBusy())
+        RunOnWorkerAndWait([] {});
+}
+
 const char* CQORPhotoEditorFrame::AudioFile() const
 {
     return audio_ ? audio_->Path() : nullptr;
@@ -442,6 +463,8 @@ int CQORPhotoEditorFrame::OpenPathHere(const std::string& path, int fromTemporar
 
 int CQORPhotoEditorFrame::ReplacePicture(const std::string& path, int fromTemporary)
 {
+    // The save question is asked of the picture as it is once a running effect has landed.
+    WaitForWorker();
     if (!displayPath_.empty() && path == displayPath_) {
         // Reloading a changed picture throws its changes away: ask as Revert does.
         if (IsAnyPageChanged() && MessageBox(Handle(), Text(IDS_PE_REVERT_QUESTION).c_str(), kPhotoEditorProductName,
@@ -476,6 +499,7 @@ void CQORPhotoEditorFrame::DeleteOwnTemporaryFile()
 
 int CQORPhotoEditorFrame::ClosePicture()
 {
+    WaitForWorker();
     int answer = AskToKeepChanges(IDS_PE_SAVE_BEFORE_CLOSE);
     if (answer == IDCANCEL)
         return IDCANCEL;
@@ -538,6 +562,7 @@ void CQORPhotoEditorFrame::CloseCommand()
 
 void CQORPhotoEditorFrame::RevertCommand()
 {
+    WaitForWorker();
     if (!picture_ || path_.empty())
         return;
     if (MessageBox(Handle(), Text(IDS_PE_REVERT_QUESTION).c_str(), kPhotoEditorProductName,
@@ -549,6 +574,8 @@ void CQORPhotoEditorFrame::RevertCommand()
 
 void CQORPhotoEditorFrame::GoToPage(int index, bool noQuestion)
 {
+    // An effect still running belongs to the page it was started on.
+    WaitForWorker();
     if (!picture_ || index < 0 || index >= PageCount() || index == currentPage_)
         return;
     WaitCursor wait;
@@ -590,6 +617,7 @@ void CQORPhotoEditorFrame::GoToPage(int index, bool noQuestion)
 
 int CQORPhotoEditorFrame::SavePicture()
 {
+    WaitForWorker();
     if (!picture_)
         return 0;
     if (PageCount() > 1)
@@ -632,11 +660,13 @@ int CQORPhotoEditorFrame::SavePicture()
     if (!pages_.empty())
         pages_[static_cast<std::size_t>(currentPage_)]->modified = 0;
     UpdateTitle();
+    AddToRecentFiles(path_);
     return 1;
 }
 
 int CQORPhotoEditorFrame::SaveAllPages()
 {
+    WaitForWorker();
     PlugInManager& manager = list_.PlugIns();
     if (!encodeOptionsLoaded_) {
         encodeOptions_ =
@@ -689,11 +719,13 @@ int CQORPhotoEditorFrame::SaveAllPages()
         page->modified = 0;
     }
     UpdateTitle();
+    AddToRecentFiles(path_);
     return 1;
 }
 
 int CQORPhotoEditorFrame::SavePictureAs()
 {
+    WaitForWorker();
     if (!picture_)
         return 0;
     if (PageCount() > 1)
@@ -702,7 +734,12 @@ int CQORPhotoEditorFrame::SavePictureAs()
     SaveAsRequest request;
     request.instance = EditorFrameResources();
     request.owner = Handle();
-    request.dib = picture_.get();
+    // The picture is taken once the dialog has closed: nothing of it is held while the dialog
+    // runs, and a result of the worker that comes meanwhile lands first.
+    request.dibSource = [this]() -> Dib* {
+        WaitForWorker();
+        return picture_.get();
+    };
     request.page = currentPage_;
     request.metadata = image_ ? image_->GetPageMetadata(currentPage_) : nullptr;
     request.embedded = image_ ? image_->GetPageEmbeddedData(currentPage_) : nullptr;
@@ -760,6 +797,7 @@ int CQORPhotoEditorFrame::SavePictureAs()
     untitledNumber_ = 0;
     WriteProgramText("LastDirectory", FolderOf(savedPath));
     UpdateTitle();
+    AddToRecentFiles(savedPath);
     // The cached copy of the old file's profile goes; the new file's is taken when needed.
     const std::string usedProfile = colorManager_.GetColorSpaceRecord().lcsFilename;
     if (!colorManager_.CacheFolder().empty() && usedProfile.rfind(colorManager_.CacheFolder(), 0) == 0)
@@ -815,6 +853,7 @@ bool CQORPhotoEditorFrame::SavePagesAsFiles(const std::string& path, DWORD forma
 
 int CQORPhotoEditorFrame::SaveMultiPageAs()
 {
+    WaitForWorker();
     PlugInManager& manager = list_.PlugIns();
     MultiPageSaveRequest request;
     request.format = formatCode_;

@@ -8,6 +8,7 @@
 #include "core/ProgramHelp.h"
 #include "core/WindowUtils.h"
 #include "editing/EditMgr.h"
+#include "editing/panel/PanelScrollArea.h"
 #include "editing/panel/ViewTabManager.h"
 #include "editing/view/EditDIBView.h"
 #include "editing/view/SelectionMask.h"
@@ -297,8 +298,10 @@ bool CQORPhotoEditorFrame::CreateBars()
     });
     taskPanelWidget_ = new CTaskPanel;
     taskPanelWidget_->Create(this, [this](UINT id) { return FindAction(id); });
-    taskPanel_ = AddPane("TaskPanel", Text(IDS_PE_COMMON_TASKS).c_str(), taskPanelWidget_, Qt::LeftDockWidgetArea);
-    taskPanel_->setWidget(taskPanelWidget_);
+    // The panel grows to the editing page it shows; the pane gives it that room, or scrolls it.
+    auto* taskScroller = new CPanelScrollArea;
+    taskScroller->setWidget(taskPanelWidget_);
+    taskPanel_ = AddPane("TaskPanel", Text(IDS_PE_COMMON_TASKS).c_str(), taskScroller, Qt::LeftDockWidgetArea);
     taskPanel_->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     taskPanelWidget_->ShowStartupFace(true);
     taskPanel_->hide();

@@ -520,9 +520,12 @@ private:
     // pictures), 1124 (screen capture).
     void MapPrintAndCaptureCommands();
     void PrintCurrentPicture();
-    // An open editing page is applied (and stays open) before the picture prints; false when
-    // a preview render is still running, the print then asked for again once it has returned.
-    bool ApplyOpenEditingPage();
+    // The picture as the views show it: with the floating piece blended in while one floats.
+    const Dib* ShownPicture() const { return floating_ && composite_ ? composite_.get() : picture_.get(); }
+    // An open editing page is applied (and stays open) before the picture prints or is saved;
+    // false when a preview render is still running, the command then asked for again once it
+    // has returned.
+    bool ApplyOpenEditingPage(UINT command);
     void PrintSelectedImages();
     void CaptureScreen();
     // The colour manager's transform for the picture's file, given to the views.
@@ -634,6 +637,10 @@ private:
     // Runs the job on the window's worker and returns once it has ended, the window held
     // disabled meanwhile while the rest of the program goes on.
     void RunOnWorkerAndWait(std::function<void()> job);
+    // Returns once every job queued on the worker has ended and its result has come back to
+    // the window: a command that reads or replaces the picture calls it before it takes the
+    // picture, so that an effect still running lands first, on the picture it was made from.
+    void WaitForWorker();
     // The encoder's options dialog of the picture's format, when it has one; -7 when the user
     // cancelled it. Changed options are stored.
     int AskEncodeOptions();

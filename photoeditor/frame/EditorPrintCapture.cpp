@@ -82,10 +82,24 @@ struct PrintPictures {
             shown.push_back(std::move(picture));
         return true;
     }
-    // The window's own picture, which the modal dialog keeps as it is.
+    // The window's picture as shown: a deep one, which the page would only point at, is
+    // copied and the copy held here, so that the print run holds nothing of the window's
+    // across its dialog. A page of -1 makes the image of the picture alone.
+    bool ShowPicture(Image& image, int page, const Dib* picture)
+    {
+        if (!picture)
+            return false;
+        if (!picture->IsDeep())
+            return Show(image, page, *picture);
+        PictureHolder copy(new Dib);
+        return copy->Assign(*picture) && Show(image, page, std::move(copy));
+    }
+
+private:
     static bool Show(Image& image, int page, const Dib& picture)
     {
-        return image.SetPageFromDib(page, const_cast<Dib*>(&picture)) != 0;
+        Dib* dib = const_cast<Dib*>(&picture);
+        return (page < 0 ? image.SetFromDib(dib) : image.SetPageFromDib(page, dib)) != 0;
     }
 };
 
@@ -185,7 +199,7 @@ void CQORPhotoEditorFrame::MapPrintAndCaptureCommands()
     map.On(ID_PE_SCREEN_CAPTURE, [this] { CaptureScreen(); });
 }
 
-bool CQORPhotoEditorFrame::ApplyOpenEditingPage()
+bool CQORPhotoEditorFrame::ApplyOpenEditingPage(UINT command)
 {
     CEditMgr* manager = EditMgr();
     if (!editingBusy_ || !manager || !manager->GetCurrentSheet())
@@ -195,7 +209,7 @@ bool CQORPhotoEditorFrame::ApplyOpenEditingPage()
         // second render over the running one. The render is asked to stop, and the command
         // comes back through the queue after it.
         manager->CancelPreview();
-        PostMessage(Handle(), WM_COMMAND, ID_PE_PRINT_PICTURE, 0);
+        PostMessage(Handle(), WM_COMMAND, command, 0);
         return false;
     }
     manager->ApplyFilter(TRUE);
@@ -204,14 +218,14 @@ bool CQORPhotoEditorFrame::ApplyOpenEditingPage()
 
 void CQORPhotoEditorFrame::PrintCurrentPicture()
 {
-    if (!picture_ || !ApplyOpenEditingPage())
+    WaitForWorker();
+    if (!picture_ || !ApplyOpenEditingPage(ID_PE_PRINT_PICTURE))
         return;
-    const Dib* shown = floating_ && composite_ ? composite_.get() : picture_.get();
     PrintPictures run;
     if (mustSaveAs_ || path_.empty()) {
         // Never saved: the picture as the window shows it.
         run.images.push_back(std::make_unique<Image>(list_.PlugIns(), nullptr, false));
-        if (!run.images.back()->SetFromDib(const_cast<Dib*>(shown)))
+        if (!run.ShowPicture(*run.images.back(), -1, ShownPicture()))
             return;
     } else {
         std::unique_ptr<Image> image;
@@ -226,10 +240,12 @@ void CQORPhotoEditorFrame::PrintCurrentPicture()
             return;
         }
         // The current page as shown; edited pages from their copies; the rest as the file has them.
+        // The picture is taken only now, after the wait for the decode, which would let a
+        // result of the worker replace it.
         for (int page = 0; page < image->GetPageCount() && page < PageCount(); ++page) {
             const CQORPhotoEditorPage& record = *pages_[static_cast<std::size_t>(page)];
             if (page == currentPage_)
-                PrintPictures::Show(*image, page, *shown);
+                run.ShowPicture(*image, page, ShownPicture());
             else if (record.modified || record.hasCopy)
                 run.Show(*image, page, PictureHolder(LoadPageCopy(record)));
         }

@@ -4,6 +4,7 @@
 #include "photoeditor/frame/EditorResources.h"
 #include "plugins/host/DecoderPlugIn.h"
 #include "plugins/host/PlugInManager.h"
+#include "writing/SaveFileDialog.h"
 
 #include <QButtonGroup>
 #include <QFileDialog>
@@ -85,10 +86,10 @@ bool RunMultiPageSaveDialog(QWidget* owner, PlugInManager& manager, MultiPageSav
     for (const auto& [description, extension] : filters)
         names << QString::fromStdString(description + " (*." + extension + ")");
 
-    QFileDialog dialog(owner, QString::fromStdString(request.title ? request.title : Text(IDS_PE_SAVE_IMAGE_AS)));
+    SaveFileDialog dialog(
+        manager, [&request] { return request.format; }, owner,
+        QString::fromStdString(request.title ? request.title : Text(IDS_PE_SAVE_IMAGE_AS)), QString());
     dialog.setObjectName("MultiPageSaveDialog");
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters(names);
     if (selected >= 0 && selected < names.size())
         dialog.selectNameFilter(names[selected]);
@@ -135,9 +136,17 @@ bool RunMultiPageSaveDialog(QWidget* owner, PlugInManager& manager, MultiPageSav
                 std::filesystem::path(WithExtension(typed.front().toStdString(), extension)).filename().string()));
         follow(request.format);
     });
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (dialog.exec() != QDialog::Accepted || dialog.ChosenPath().empty())
         return false;
-    request.path = dialog.selectedFiles().front().toStdString();
+    request.path = dialog.ChosenPath();
     request.choice = group->checkedId() < 0 ? 0 : group->checkedId();
+    // A typed extension chose another type than the box: its options and, when it keeps one
+    // page a file, the multi-page choice go.
+    if (dialog.ChosenFormat() != request.format) {
+        request.format = dialog.ChosenFormat();
+        request.options.clear();
+        if (request.choice == 0 && !WritesSeveralPages(manager, request.format))
+            request.choice = 1;
+    }
     return true;
 }

@@ -178,10 +178,13 @@ TEST(CommandStates, UndoRedoNeedTheHistoryAndWorkerQuiet)
     EXPECT_FALSE(On(1077, in));
     in.undoActive = true;
     in.busy = true;
-    for (UINT id : {1098u, 1077u, 1070u, 1095u, 1053u, 1020u})
+    in.pageCount = 3;
+    in.page = 1;
+    // Whatever reads or replaces the picture waits until the worker's effect has landed:
+    // saving, printing and the page commands too.
+    for (UINT id : {1098u, 1077u, 1070u, 1095u, 1053u, 1020u, 1081u, 1082u, 1110u, 1181u, 1182u, 1183u, 1185u})
         EXPECT_FALSE(On(id, in)) << id;
-    // Saving and closing stay with the window while its worker runs.
-    EXPECT_TRUE(On(1081, in));
+    // Closing stays with the window; the close waits for the worker itself.
     EXPECT_TRUE(On(1022, in));
 }
 

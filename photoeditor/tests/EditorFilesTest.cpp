@@ -7,8 +7,11 @@
 #include "comparator/addfile/AddFileBar.h"
 #include "comparator/addfile/AddFileView.h"
 #include "core/RegKey.h"
+#include "editing/EditMgr.h"
+#include "editing/pages/ColorPages.h"
 #include "editing/view/LayerView.h"
 #include "photoeditor/EditorWindows.h"
+#include "photoeditor/RecentFiles.h"
 #include "photoeditor/Settings.h"
 #include "photoeditor/Utilities.h"
 #include "photoeditor/frame/EditorFrame.h"
@@ -19,6 +22,7 @@
 #include "platform/files/Trash.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestHarness.h"
+#include "plugins/host/Image.h"
 #include "plugins/interface/LumvexPlugIn.h"
 #include "testsupport/Tools.h"
 #include "testsupport/XServer.h"
@@ -41,12 +45,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -461,6 +472,68 @@ TEST_F(EditorFilesTest, SavingInPlaceKeepsTheFileUntilTheNewOneIsWhole)
     EXPECT_EQ(FirstByte(frame), 200);
 }
 
+// From here on the kernel refuses every hard link this process asks for, as a FAT or exFAT
+// card refuses them (EPERM); false when the refusal cannot be set up. For a process of its own:
+// it cannot be undone.
+bool RefuseHardLinks()
+{
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+#ifdef __NR_link
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_link, 2, 0),
+#else
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_linkat, 2, 0),
+#endif
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_linkat, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA)),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    // Every thread of the process at once: the window's worker may be the one that saves.
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_TSYNC, &program) == 0;
+}
+
+// Saving in place on a file system without hard links: the old version is copied to the trash
+// before the file is replaced, and nothing is left beside the file. Run in a process of its own
+// by the case below.
+TEST_F(EditorFilesTest, DISABLED_SavingWithoutHardLinks)
+{
+    const std::string path = WritePictureFile(dir_.file("card.bmp"), 40, 30, 1);
+    const std::string original = ReadBytes(path);
+    ASSERT_TRUE(RefuseHardLinks());
+    ASSERT_NE(::link(path.c_str(), dir_.file("probe").c_str()), 0);
+    ASSERT_EQ(errno, EPERM);
+    CQORPhotoEditorFrame* frame = Window();
+    ASSERT_EQ(frame->OpenPicture(path, 0), 1);
+    Edit(frame, 77);
+    QAction* save = editortest::MenuItem(*frame, {"File", "Save"});
+    ASSERT_TRUE(save && save->isEnabled());
+    save->trigger();
+    EXPECT_FALSE(frame->IsModified());
+
+    std::vector<files::TrashEntry> trashed;
+    files::ListTrash(&trashed);
+    ASSERT_EQ(trashed.size(), 1u) << "the old version is in the trash";
+    EXPECT_EQ(trashed[0].originalPath, path);
+    EXPECT_EQ(ReadBytes(files::HomeTrashFolder() + "/files/" + trashed[0].name), original);
+    EXPECT_NE(ReadBytes(path), original);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 1) << "nothing beside it";
+    ASSERT_EQ(frame->OpenPicture(path, 0), 1);
+    EXPECT_EQ(FirstByte(frame), 77);
+}
+
+TEST_F(EditorFilesTest, WithoutHardLinksTheOldVersionIsCopiedToTheTrashFirst)
+{
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    const testsupport::ToolAnswer run = testsupport::RunToolAnswer(
+        {"timeout", "--kill-after=10", "120", self, "--gtest_also_run_disabled_tests",
+         "--gtest_filter=EditorFilesTest.DISABLED_SavingWithoutHardLinks"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+}
+
 TEST_F(EditorFilesTest, SavingInPlaceWritesTheMetadataAndProfileBack)
 {
     const char* profile = "/usr/share/color/icc/ghostscript/srgb.icc";
@@ -683,4 +756,120 @@ TEST_F(EditorFilesTest, UntitledAndReadOnlyPicturesGoToSaveAs)
     EXPECT_EQ(std::filesystem::path(proposed[1]).stem(), "Image1");
 }
 
+// An untitled picture whose type box stays at JPEG: the typed extension chooses the type, a
+// name without one gets the type's, and the file holds what its name says.
+TEST_F(EditorFilesTest, SaveAsWritesTheTypeTheNameSays)
+{
+    const struct {
+        const char* typed;
+        const char* written;
+        DWORD format;
+        const char* magic;
+    } cases[] = {
+        {"shot.png", "shot.png", QORSTD_FORMAT_PNG, "\x89PNG"},
+        {"plain", "plain.jpg", QORSTD_FORMAT_JPEG, "\xFF\xD8\xFF"},
+    };
+    for (const auto& c : cases) {
+        CQORPhotoEditorFrame* frame = Window();
+        frame->AttachPicture(PictureHolder(editortest::MakePicture(12, 10, 1)));
+        std::string type;
+        OnNextFileDialog([&](QFileDialog& dialog) {
+            type = dialog.selectedNameFilter().toStdString();
+            editortest::TypeFileName(dialog, dir_.file(c.typed));
+            QMetaObject::invokeMethod(&dialog, "accept");
+        });
+        QAction* saveAs = editortest::MenuItem(*frame, {"File", "Save As..."});
+        ASSERT_TRUE(saveAs && saveAs->isEnabled());
+        saveAs->trigger();
+        EXPECT_NE(type.find("(*.jpg)"), std::string::npos) << type;
+        EXPECT_EQ(frame->CurrentPath(), dir_.file(c.written)) << c.typed;
+        EXPECT_EQ(frame->FormatCode(), c.format) << c.typed;
+        EXPECT_EQ(ReadBytes(dir_.file(c.written)).rfind(c.magic, 0), 0u) << c.typed;
+        EXPECT_FALSE(c.typed != std::string(c.written) && std::filesystem::exists(dir_.file(c.typed))) << c.typed;
+        frame->close();
+    }
+}
+
+// The multi-page dialog the same way: a typed extension of a type that keeps one page a file
+// turns the multi-page choice into one file a page.
+TEST_F(EditorFilesTest, MultiPageDialogTakesTheTypeOfATypedExtension)
+{
+    MultiPageSaveRequest request;
+    request.format = QORSTD_FORMAT_TIFF;
+    request.initialFolder = dir_.path();
+    OnNextFileDialog([&](QFileDialog& dialog) {
+        editortest::TypeFileName(dialog, "scan.png");
+        QMetaObject::invokeMethod(&dialog, "accept");
+    });
+    ASSERT_TRUE(RunMultiPageSaveDialog(nullptr, plugIns_.Get(), request));
+    EXPECT_EQ(request.path, dir_.file("scan.png"));
+    EXPECT_EQ(request.format, QORSTD_FORMAT_PNG);
+    EXPECT_EQ(request.choice, 1);
+}
+
+// Save and Save As put the saved file at the head of the recent files, which the File menu
+// shows.
+TEST_F(EditorFilesTest, SavedFilesJoinTheRecentFiles)
+{
+    CQORPhotoEditorFrame* frame = Window();
+    frame->AttachPicture(PictureHolder(editortest::MakePicture(12, 10, 1)));
+    auto saveThrough = [&](const char* item, const std::string& name) {
+        OnNextFileDialog([&, name](QFileDialog& dialog) {
+            editortest::TypeFileName(dialog, dir_.file(name));
+            QMetaObject::invokeMethod(&dialog, "accept");
+        });
+        QAction* action = editortest::MenuItem(*frame, {"File", item});
+        ASSERT_TRUE(action && action->isEnabled()) << item;
+        action->trigger();
+    };
+    saveThrough("Save", "first.png"); // untitled: Save goes to Save As
+    ASSERT_EQ(frame->CurrentPath(), dir_.file("first.png"));
+    EXPECT_EQ(list->RecentFiles().Entries(), std::vector<std::string>{dir_.file("first.png")});
+    saveThrough("Save As...", "second.bmp");
+    EXPECT_EQ(list->RecentFiles().Entries(),
+              (std::vector<std::string>{dir_.file("second.bmp"), dir_.file("first.png")}));
+
+    // Saving in place brings the file back to the head.
+    list->RecentFiles().Add(dir_.file("first.png"));
+    Edit(frame, 5);
+    QAction* save = editortest::MenuItem(*frame, {"File", "Save"});
+    ASSERT_TRUE(save && save->isEnabled());
+    save->trigger();
+    EXPECT_FALSE(frame->IsModified());
+    EXPECT_EQ(list->RecentFiles().Entry(0), dir_.file("second.bmp"));
+}
+
+// With Hue, Saturation and Lightness open and its sliders moved, Save writes the picture the
+// page shows; the page stays open.
+TEST_F(EditorFilesTest, SaveAppliesTheOpenEditingPageFirst)
+{
+    const std::string path = WritePictureFile(dir_.file("hue.bmp"), 60, 40, 1);
+    const std::string original = ReadBytes(path);
+    CQORPhotoEditorFrame* frame = Window();
+    frame->show();
+    ASSERT_EQ(frame->OpenPathHere(path, 0), 1);
+    QAction* page = editortest::MenuItem(*frame, {"Adjust", "Hue, Saturation and Lightness..."});
+    ASSERT_TRUE(page && page->isEnabled());
+    page->trigger();
+    auto* sheet = dynamic_cast<CColorDlg*>(frame->EditMgr()->GetCurrentSheet());
+    ASSERT_NE(sheet, nullptr);
+    sheet->HslPage().Slider(0).SetPos(90);
+    sheet->HslPage().Slider(1).SetPos(40);
+    const std::size_t steps = frame->History().Undos().size();
+
+    QAction* save = editortest::MenuItem(*frame, {"File", "Save"});
+    ASSERT_TRUE(save && save->isEnabled());
+    save->trigger();
+    ASSERT_TRUE(uitest::RunUntil([&] { return ReadBytes(path) != original; }, 10000)) << "the file was rewritten";
+    EXPECT_EQ(frame->History().Undos().size(), steps + 1);
+    Image written(plugIns_.Get(), path.c_str());
+    ASSERT_TRUE(written.CanOpen());
+    std::unique_ptr<Dib, void (*)(Dib*)> content(DecodeCurrentPage(written), DeleteDib);
+    ASSERT_TRUE(content);
+    EXPECT_TRUE(editortest::SamePixels(*content, *frame->Picture())) << "the file holds the adjusted picture";
+    EXPECT_NE(frame->EditMgr()->GetCurrentSheet(), nullptr) << "the page stays open";
+    EXPECT_FALSE(frame->IsModified());
+}
+
 } // namespace
+

@@ -1,16 +1,25 @@
 #include "EditorTestFiles.h"
 
+#include "platform/ui/Frame.h"
 #include "plugins/host/PlugInManager.h"
 #include "plugins/host/testing/TestPlugInManager.h"
 #include "plugins/interface/LumvexPlugIn.h"
 #include "writing/ImageWriter.h"
 
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 namespace editortest {
 
@@ -77,6 +86,39 @@ bool SamePixels(const Dib& a, const Dib& b)
             if (a.GetPixel(x, y) != b.GetPixel(x, y))
                 return false;
     return true;
+}
+
+QAction* MenuItem(CommandFrame& frame, std::initializer_list<const char*> path)
+{
+    QList<QAction*> items = frame.menuBar()->actions();
+    std::vector<QMenu*> opened;
+    QAction* found = nullptr;
+    for (const char* title : path) {
+        found = nullptr;
+        for (QAction* item : items)
+            if (item->text().section('\t', 0, 0).remove('&') == QString::fromUtf8(title))
+                found = item;
+        if (!found || found->menu() == nullptr)
+            break;
+        QMenu* menu = found->menu();
+        menu->popup(QPoint(0, 0)); // its items are brought up to date as it opens
+        opened.push_back(menu);
+        items = menu->actions();
+    }
+    for (auto menu = opened.rbegin(); menu != opened.rend(); ++menu)
+        (*menu)->hide();
+    if (!found || found->menu())
+        ADD_FAILURE() << "no menu item at the end of " << *std::prev(path.end());
+    return found && !found->menu() ? found : nullptr;
+}
+
+void TypeFileName(QFileDialog& dialog, const std::string& name)
+{
+    if (auto* files = dialog.findChild<QListView*>("listView"))
+        files->clearSelection();
+    auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QString::fromStdString(name));
 }
 
 } // namespace editortest

@@ -1,6 +1,7 @@
 #pragma once
 // Picture files for the editor window's tests: a plug-in manager over the standard picture
-// plug-in, and BMP and multi-page TIFF files written through it.
+// plug-in, and BMP and multi-page TIFF files written through it; and the window's menus as the
+// user opens them.
 
 #include "imaging/Dib.h"
 #include "testsupport/TempDir.h"
@@ -9,7 +10,10 @@
 #include <memory>
 #include <string>
 
+class CommandFrame;
 class PlugInManager;
+class QAction;
+class QFileDialog;
 
 namespace editortest {
 
@@ -39,5 +43,16 @@ std::string WritePictureFile(PlugInManager& manager, const std::string& path, in
 std::string ReadBytes(const std::string& path);
 // Whether the pictures hold the same pixels.
 bool SamePixels(const Dib& a, const Dib& b);
+
+// The item at the end of a path of menu titles ("File", "Save As...": without the '&' and the
+// keys after a tab), each menu opened in turn as the user opens it, so that its items show
+// their states, and closed again; null (with a failure) when one is missing. Triggering the
+// item is choosing it: a greyed one does nothing.
+QAction* MenuItem(CommandFrame& frame, std::initializer_list<const char*> path);
+
+// Types the name into a file dialog's name box as the user does: the file the dialog's list
+// had chosen (the proposed one, when it is there already) is let go, as the dialog does for a
+// box that has the focus, which an offscreen window never gets.
+void TypeFileName(QFileDialog& dialog, const std::string& name);
 
 } // namespace editortest

@@ -22,7 +22,7 @@
 #include "photoeditor/Settings.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestHarness.h"
-#include "testsupport/CommandReach.h"
+#include "testsupport/Reachability.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -30,7 +30,6 @@
 #include <QDockWidget>
 #include <QMenu>
 #include <QMimeData>
-#include <QTest>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -82,64 +81,65 @@ struct CommandRow {
 
 // Exit closes every window: it runs last.
 const CommandRow kCommands[] = {
-    {1062, 1062, "key Ctrl+N|menu File|bar MainToolBar|pane File tasks", State::Picture, Shows::Window},
-    {1065, 1065, "key Ctrl+O|menu File|bar MainToolBar|pane File tasks", State::Picture, Shows::Window},
+    {1062, 1062, "key Ctrl+N|menu File|bar Standard|pane File tasks", State::Picture, Shows::Window},
+    {1065, 1065, "key Ctrl+O|menu File|bar Standard|pane File tasks", State::Picture, Shows::Window},
     {1022, 1022, "menu File", State::Picture, Shows::Change},
     {1079, 1079, "menu File", State::Modified, Shows::Window},
     {ID_PE_RECENT_FIRST, ID_PE_RECENT_LAST, "menu File", State::Recent, Shows::Change},
-    {1081, 1081, "key Ctrl+S|menu File|bar MainToolBar|pane File tasks", State::Modified, Shows::Change},
+    {1081, 1081, "key Ctrl+S|menu File|bar Standard|pane File tasks", State::Modified, Shows::Change},
     {1082, 1082, "menu File", State::Picture, Shows::Window},
     {1191, 1191, "menu File", State::Chosen, Shows::Change},
     {1096, 1096, "menu File|pane File tasks", State::Picture, Shows::Window},
     {1124, 1124, "menu File|pane File tasks", State::Picture, Shows::Window},
-    {1110, 1110, "key Ctrl+P|menu File|bar MainToolBar|pane File tasks", State::Picture, Shows::Window},
+    {1110, 1110, "key Ctrl+P|menu File|bar Standard|pane File tasks", State::Picture, Shows::Window},
     {1208, 1208, "menu File", State::Selected, Shows::Window},
-    {1098, 1098, "key Ctrl+Z|menu Edit|bar MainToolBar|PictureMenu", State::Undoable, Shows::Change},
-    {1077, 1077, "key Ctrl+Y|menu Edit|bar MainToolBar|PictureMenu", State::Redoable, Shows::Change},
-    {1031, 1031, "key Ctrl+X|menu Edit|bar MainToolBar|PictureMenu", State::Selection, Shows::Change},
-    {1027, 1027, "key Ctrl+C|menu Edit|bar MainToolBar|PictureMenu", State::Selection, Shows::Change},
-    {1067, 1067, "key Ctrl+V|menu Edit|bar MainToolBar|PictureMenu|pane File tasks", State::Copied, Shows::Change},
+    {1098, 1098, "key Ctrl+Z|menu Edit|bar Standard|context menu PictureMenu", State::Undoable, Shows::Change},
+    {1077, 1077, "key Ctrl+Y|menu Edit|bar Standard|context menu PictureMenu", State::Redoable, Shows::Change},
+    {1031, 1031, "key Ctrl+X|menu Edit|bar Standard|context menu PictureMenu", State::Selection, Shows::Change},
+    {1027, 1027, "key Ctrl+C|menu Edit|bar Standard|context menu PictureMenu", State::Selection, Shows::Change},
+    {1067, 1067, "key Ctrl+V|menu Edit|bar Standard|context menu PictureMenu|pane File tasks", State::Copied,
+     Shows::Change},
     {1068, 1068, "menu Edit", State::Copied, Shows::Change},
     {1085, 1085, "key Ctrl+A|menu Edit", State::Picture, Shows::Change},
     {1087, 1087, "menu Edit", State::Selection, Shows::Change},
     {1086, 1086, "menu Edit", State::Selection, Shows::Change},
     {1048, 1048, "menu Edit", State::Selection, Shows::Change},
     {1116, 1116, "menu Edit", State::Floating, Shows::Window},
-    {1083, 1083, "menu Tools|bar DrawToolBar", State::Picture, Shows::Change},
-    {1084, 1084, "menu Tools|bar DrawToolBar", State::Picture, Shows::Change},
-    {1176, 1176, "menu Tools|bar DrawToolBar", State::Picture, Shows::Change},
-    {1049, 1049, "menu Tools|bar DrawToolBar", State::Picture, Shows::Change},
-    {1056, 1056, "menu Tools|bar DrawToolBar", State::Picture, Shows::Change},
-    {1059, 1059, "menu Tools|bar DrawToolBar", State::Picture, Shows::Change},
-    {1070, 1070, "menu Tools|bar DrawToolBar", State::Picture, Shows::Change},
-    {1013, 1013, "menu Tools|bar DrawToolBar", State::Picture, Shows::Change},
-    {1054, 1054, "menu Tools|bar DrawToolBar", State::Picture, Shows::Change},
-    {1017, 1017, "menu Tools|bar DrawToolBar", State::Picture, Shows::Change},
-    {1033, 1033, "menu Tools|bar DrawToolBar", State::Picture, Shows::Change},
-    {1151, 1151, "menu Tools|bar DrawToolBar", State::Picture, Shows::Change},
-    {1148, 1148, "menu Tools|bar DrawToolBar", State::Picture, Shows::Change},
-    {1040, 1040, "menu Tools|bar DrawToolBar", State::Picture, Shows::Change},
-    {1038, 1038, "menu Tools|bar DrawToolBar", State::Picture, Shows::Change},
-    {1111, 1111, "menu Tools|bar DrawToolBar", State::Picture, Shows::Change},
-    {1016, 1016, "menu Tools|bar DrawToolBar", State::Picture, Shows::Change},
-    {1090, 1090, "menu Tools|bar DrawToolBar", State::Picture, Shows::Change},
-    {1150, 1150, "menu Tools|bar DrawToolBar", State::Picture, Shows::Change},
-    {1071, 1071, "menu Tools|bar DrawToolBar", State::Picture, Shows::Change},
-    {1108, 1108, "menu Tools|bar DrawToolBar", State::Picture, Shows::Change},
-    {1028, 1028, "menu Tools|bar DrawToolBar", State::Picture, Shows::Change},
-    {1057, 1057, "menu Tools|bar DrawToolBar", State::Picture, Shows::Change},
+    {1083, 1083, "menu Tools|bar Drawing Tools", State::Picture, Shows::Change},
+    {1084, 1084, "menu Tools|bar Drawing Tools", State::Picture, Shows::Change},
+    {1176, 1176, "menu Tools|bar Drawing Tools", State::Picture, Shows::Change},
+    {1049, 1049, "menu Tools|bar Drawing Tools", State::Picture, Shows::Change},
+    {1056, 1056, "menu Tools|bar Drawing Tools", State::Picture, Shows::Change},
+    {1059, 1059, "menu Tools|bar Drawing Tools", State::Picture, Shows::Change},
+    {1070, 1070, "menu Tools|bar Drawing Tools", State::Picture, Shows::Change},
+    {1013, 1013, "menu Tools|bar Drawing Tools", State::Picture, Shows::Change},
+    {1054, 1054, "menu Tools|bar Drawing Tools", State::Picture, Shows::Change},
+    {1017, 1017, "menu Tools|bar Drawing Tools", State::Picture, Shows::Change},
+    {1033, 1033, "menu Tools|bar Drawing Tools", State::Picture, Shows::Change},
+    {1151, 1151, "menu Tools|bar Drawing Tools", State::Picture, Shows::Change},
+    {1148, 1148, "menu Tools|bar Drawing Tools", State::Picture, Shows::Change},
+    {1040, 1040, "menu Tools|bar Drawing Tools", State::Picture, Shows::Change},
+    {1038, 1038, "menu Tools|bar Drawing Tools", State::Picture, Shows::Change},
+    {1111, 1111, "menu Tools|bar Drawing Tools", State::Picture, Shows::Change},
+    {1016, 1016, "menu Tools|bar Drawing Tools", State::Picture, Shows::Change},
+    {1090, 1090, "menu Tools|bar Drawing Tools", State::Picture, Shows::Change},
+    {1150, 1150, "menu Tools|bar Drawing Tools", State::Picture, Shows::Change},
+    {1071, 1071, "menu Tools|bar Drawing Tools", State::Picture, Shows::Change},
+    {1108, 1108, "menu Tools|bar Drawing Tools", State::Picture, Shows::Change},
+    {1028, 1028, "menu Tools|bar Drawing Tools", State::Picture, Shows::Change},
+    {1057, 1057, "menu Tools|bar Drawing Tools", State::Picture, Shows::Change},
     {1020, 1020, "menu Tools", State::Picture, Shows::Window},
-    {1101, 1101, "menu View|ToolBarMenu", State::Picture, Shows::Change},
-    {1100, 1100, "menu View|ToolBarMenu", State::Picture, Shows::Change},
-    {1121, 1121, "menu View|ToolBarMenu", State::Picture, Shows::Change},
+    {1101, 1101, "menu View|context menu ToolBarMenu", State::Picture, Shows::Change},
+    {1100, 1100, "menu View|context menu ToolBarMenu", State::Picture, Shows::Change},
+    {1121, 1121, "menu View|context menu ToolBarMenu", State::Picture, Shows::Change},
     {1186, 1186, "menu View", State::Picture, Shows::Change},
     {1250, 1250, "menu View", State::Picture, Shows::Change},
     {1189, 1189, "menu View", State::Picture, Shows::Change},
     {1102, 1102, "menu View", State::Picture, Shows::Change},
-    {1106, 1106, "menu View|bar MainToolBar", State::Picture, Shows::Change},
-    {1107, 1107, "menu View|bar MainToolBar", State::Picture, Shows::Change},
-    {1105, 1105, "menu View|bar MainToolBar", State::Zoomed, Shows::Change},
-    {1104, 1104, "menu View|bar MainToolBar", State::LastPage, Shows::Change},
+    {1106, 1106, "menu View|bar Standard", State::Picture, Shows::Change},
+    {1107, 1107, "menu View|bar Standard", State::Picture, Shows::Change},
+    {1105, 1105, "menu View|bar Standard", State::Zoomed, Shows::Change},
+    {1104, 1104, "menu View|bar Standard", State::LastPage, Shows::Change},
     {1066, 1066, "menu View", State::Picture, Shows::Window},
     {1198, 1198, "menu View", State::Picture, Shows::Window},
     {1127, 1127, "menu Adjust", State::Picture, Shows::Change},
@@ -149,24 +149,24 @@ const CommandRow kCommands[] = {
     {1200, 1200, "menu Adjust", State::Picture, Shows::Change},
     {1024, 1024, "menu Adjust", State::Picture, Shows::Change},
     {1025, 1025, "menu Adjust", State::Picture, Shows::Change},
-    {1010, 1010, "menu Adjust > Colour Depth", State::Picture, Shows::Change},
-    {1005, 1005, "menu Adjust > Colour Depth", State::Picture, Shows::Change},
-    {1008, 1008, "menu Adjust > Colour Depth", State::Picture, Shows::Change},
-    {1178, 1178, "menu Adjust > Colour Depth", State::Picture, Shows::Change},
-    {1009, 1009, "menu Adjust > Colour Depth", State::Picture, Shows::Change},
-    {1004, 1004, "menu Adjust > Colour Depth", State::Picture, Shows::Change},
-    {1007, 1007, "menu Adjust > Colour Depth", State::Picture, Shows::Change},
-    {1046, 1046, "menu Adjust > Colour Depth", State::Picture, Shows::Change},
-    {1095, 1095, "menu Adjust > Colour Depth", State::Palette, Shows::Change},
-    {1179, 1179, "menu Adjust > Colour Depth", State::Picture, Shows::Change},
+    {1010, 1010, "menu Adjust › Colour Depth", State::Picture, Shows::Change},
+    {1005, 1005, "menu Adjust › Colour Depth", State::Picture, Shows::Change},
+    {1008, 1008, "menu Adjust › Colour Depth", State::Picture, Shows::Change},
+    {1178, 1178, "menu Adjust › Colour Depth", State::Picture, Shows::Change},
+    {1009, 1009, "menu Adjust › Colour Depth", State::Picture, Shows::Change},
+    {1004, 1004, "menu Adjust › Colour Depth", State::Picture, Shows::Change},
+    {1007, 1007, "menu Adjust › Colour Depth", State::Picture, Shows::Change},
+    {1046, 1046, "menu Adjust › Colour Depth", State::Picture, Shows::Change},
+    {1095, 1095, "menu Adjust › Colour Depth", State::Palette, Shows::Change},
+    {1179, 1179, "menu Adjust › Colour Depth", State::Picture, Shows::Change},
     {1080, 1080, "menu Adjust", State::Picture, Shows::Change},
     {1091, 1091, "menu Adjust", State::Picture, Shows::Change},
     {1032, 1032, "menu Adjust", State::Palette, Shows::Window},
     {1190, 1190, "menu Adjust", State::Picture, Shows::Window},
     {ID_PE_PLUGIN_FILTER_FIRST, ID_PE_PLUGIN_FILTER_LAST,
-     "menu Filter > Plug-in Filters|only the filters installed (none in the case: the item says so)", State::Picture,
+     "menu Filter › Plug-in Filters|only the filters installed (none in the case: the item says so)", State::Picture,
      Shows::Nothing},
-    {ID_PE_FILTER_ABOUT, ID_PE_FILTER_ABOUT, "menu Filter > About Plug-in Filters", State::Picture, Shows::Nothing},
+    {ID_PE_FILTER_ABOUT, ID_PE_FILTER_ABOUT, "menu Filter › About Plug-in Filters", State::Picture, Shows::Nothing},
     {1073, 1073, "menu Filter", State::Picture, Shows::Window},
     {1078, 1078, "menu Filter", State::Picture, Shows::Change},
     {1012, 1012, "menu Filter", State::Picture, Shows::Change},
@@ -174,11 +174,11 @@ const CommandRow kCommands[] = {
     {1015, 1015, "menu Filter", State::Picture, Shows::Change},
     {1123, 1123, "menu Filter", State::Picture, Shows::Change},
     {1203, 1203, "menu Filter", State::Picture, Shows::Change},
-    {1216, 1216, "menu Filter > Effects", State::Picture, Shows::Change},
-    {1218, 1218, "menu Filter > Effects", State::Picture, Shows::Change},
-    {1219, 1219, "menu Filter > Effects", State::Picture, Shows::Change},
-    {1235, 1235, "menu Filter > Effects", State::Picture, Shows::Change},
-    {1240, 1240, "menu Filter > Effects", State::Picture, Shows::Change},
+    {1216, 1216, "menu Filter › Effects", State::Picture, Shows::Change},
+    {1218, 1218, "menu Filter › Effects", State::Picture, Shows::Change},
+    {1219, 1219, "menu Filter › Effects", State::Picture, Shows::Change},
+    {1235, 1235, "menu Filter › Effects", State::Picture, Shows::Change},
+    {1240, 1240, "menu Filter › Effects", State::Picture, Shows::Change},
     {1195, 1195, "menu Image Browser", State::Picture, Shows::Window},
     {1196, 1196, "menu Image Browser", State::Selected, Shows::Change},
     {1192, 1192, "menu Image Browser", State::Selected, Shows::Change},
@@ -188,11 +188,11 @@ const CommandRow kCommands[] = {
     {1209, 1209, "menu Image Browser", State::Items, Shows::Window},
     {1210, 1210, "menu Image Browser", State::Chosen, Shows::Window},
     {1211, 1211, "menu Image Browser", State::Selected, Shows::Change},
-    {1185, 1185, "bar PageToolBar", State::LastPage, Shows::Change},
-    {1181, 1181, "bar PageToolBar", State::LastPage, Shows::Change},
-    {1182, 1182, "bar PageToolBar", State::Picture, Shows::Change},
-    {1183, 1183, "bar PageToolBar", State::Picture, Shows::Change},
-    {1184, 1184, "bar PageToolBar", State::Picture, Shows::Window},
+    {1185, 1185, "bar Page Tool Bar", State::LastPage, Shows::Change},
+    {1181, 1181, "bar Page Tool Bar", State::LastPage, Shows::Change},
+    {1182, 1182, "bar Page Tool Bar", State::Picture, Shows::Change},
+    {1183, 1183, "bar Page Tool Bar", State::Picture, Shows::Change},
+    {1184, 1184, "bar Page Tool Bar", State::Picture, Shows::Window},
     {1063, 1063, "menu Window", State::Picture, Shows::Change},
     {1136, 1136, "menu Window", State::TwoWindows, Shows::Change},
     {ID_PE_WINDOW_FIRST, ID_PE_WINDOW_LAST, "menu Window", State::TwoWindows, Shows::Change, ID_PE_WINDOW_FIRST + 1},
@@ -200,20 +200,20 @@ const CommandRow kCommands[] = {
     {1207, 1207, "menu Help", State::Picture, Shows::Outside},
     {668, 668, "menu Help", State::Picture, Shows::Window},
     {1177, 1177, "menu Help", State::Picture, Shows::Outside},
-    {1069, 1069, "pane File tasks > Veltora", State::Picture, Shows::Outside},
+    {1069, 1069, "pane File tasks › Veltora", State::Picture, Shows::Outside},
     {1206, 1206, "menu Help", State::Picture, Shows::Outside},
     {1021, 1021, "menu Help|pane File tasks", State::Picture, Shows::Outside},
     {1092, 1092, "menu Help", State::Picture, Shows::Outside},
     {1103, 1103, "menu Help", State::Picture, Shows::Outside},
     {1011, 1011, "menu Help", State::Picture, Shows::Window},
-    {1248, 1248, "bar MainToolBar", State::Picture, Shows::Window},
-    {1030, 1030, "ToolBarMenu", State::BarMenu, Shows::Window},
-    {1064, 1064, "ToolBarMenu", State::LabelledBar, Shows::Change},
-    {1051, 1051, "ToolBarMenu", State::BarMenu, Shows::Change},
-    {1052, 1052, "ToolBarMenu", State::BarMenu, Shows::Change},
-    {1117, 1117, "ToolBarMenu", State::BarMenu, Shows::Change},
-    {1003, 1003, "ToolBarMenu", State::BarMenu, Shows::Change},
-    {1047, 1047, "ToolBarMenu", State::BarMenu, Shows::Change},
+    {1248, 1248, "bar Standard", State::Picture, Shows::Window},
+    {1030, 1030, "context menu ToolBarMenu", State::BarMenu, Shows::Window},
+    {1064, 1064, "context menu ToolBarMenu", State::LabelledBar, Shows::Change},
+    {1051, 1051, "context menu ToolBarMenu", State::BarMenu, Shows::Change},
+    {1052, 1052, "context menu ToolBarMenu", State::BarMenu, Shows::Change},
+    {1117, 1117, "context menu ToolBarMenu", State::BarMenu, Shows::Change},
+    {1003, 1003, "context menu ToolBarMenu", State::BarMenu, Shows::Change},
+    {1047, 1047, "context menu ToolBarMenu", State::BarMenu, Shows::Change},
     {ID_PE_METAFILE_WARNING, ID_PE_METAFILE_WARNING, "only the opening of a metafile", State::Picture, Shows::Nothing},
     {1037, 1037, "menu File", State::Picture, Shows::Change},
 };
@@ -225,6 +225,18 @@ std::vector<std::string> Places(const char* reach)
     for (std::string place; std::getline(in, place, '|');)
         places.push_back(place);
     return places;
+}
+
+// Whether the watch saw a window, message or menu open.
+bool Opened(const std::string& effect)
+{
+    return std::regex_search(effect, std::regex("(^|; )(window|message|menu) "));
+}
+
+// Whether the command did anything a user sees.
+bool Did(const std::string& effect)
+{
+    return !effect.empty() && effect != "disabled" && effect != "no action";
 }
 
 std::string Hash(const Dib* picture)
@@ -425,21 +437,24 @@ protected:
         return out.str();
     }
 
-    testsupport::CommandOutcome Run(UINT id, const std::string& place)
+    // The command as the user gives it; what it did, as the watch tells it.
+    std::string Run(UINT id, const std::string& place)
     {
         CQORPhotoEditorFrame* frame = Frame();
-        auto fingerprint = [this] { return Fingerprint(); };
-        const std::string pane = "pane File tasks > ";
+        // Saving and printing hand their work to the window's worker.
+        reach::EffectWatch watch(
+            *frame, {}, [this] { return Fingerprint(); }, std::chrono::seconds(3));
+        const std::string pane = "pane File tasks › ";
         if (place.rfind(pane, 0) == 0) {
             // The entry of the task pane, clicked.
             QAction clicking;
             QObject::connect(&clicking, &QAction::triggered,
                              [&] { frame->TaskPanel()->FileTasksPage()->Click(place.substr(pane.size())); });
-            return testsupport::TriggerAndWatch(clicking, fingerprint);
+            return watch.Trigger(clicking);
         }
         QAction* action = frame->FindAction(id);
         if (!action)
-            return {};
+            return "no action";
         for (QMenu* menu : frame->findChildren<QMenu*>())
             if (menu->actions().contains(action))
                 frame->UpdateMenu(menu);
@@ -448,13 +463,8 @@ protected:
         if (place.rfind("bar ", 0) == 0)
             uitest::RunUntil([&] { return action->isEnabled(); }, 1000);
         if (place.rfind("key ", 0) != 0)
-            return testsupport::TriggerAndWatch(*action, fingerprint);
-        const QKeyCombination key = QKeySequence(QString::fromStdString(place.substr(4)))[0];
-        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : frame;
-        QAction pressing;
-        QObject::connect(&pressing, &QAction::triggered,
-                         [&] { QTest::keyClick(focus, key.key(), key.keyboardModifiers()); });
-        return testsupport::TriggerAndWatch(pressing, fingerprint);
+            return watch.Trigger(*action);
+        return watch.Press(QKeySequence(QString::fromStdString(place.substr(4))));
     }
 
     editortest::TestPlugIns plugIns_;
@@ -475,7 +485,11 @@ TEST_F(EditorReach, EveryCommandOfTheWindowIsWithinReachAndDoesSomething)
     // window keeps one at a time).
     Prepare(State::BarMenu);
     ASSERT_NE(frame->ContextMenu(), nullptr);
-    testsupport::CommandPlaces places = testsupport::ReachableCommands(*frame, {{"ToolBarMenu", frame->ContextMenu()}});
+    reach::CommandPlaces places;
+    places.AddMenuBar(*frame);
+    places.AddToolBars(*frame);
+    places.AddShortcuts(*frame);
+    places.AddMenu(*frame->ContextMenu(), "ToolBarMenu", frame);
     frame->SelectTool(2);
     CLayerView* view = frame->GetImageView();
     QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), view->viewport()->mapToGlobal(QPoint(5, 5)));
@@ -483,24 +497,21 @@ TEST_F(EditorReach, EveryCommandOfTheWindowIsWithinReachAndDoesSomething)
     QMenu* pictureMenu = frame->ContextMenu();
     ASSERT_NE(pictureMenu, nullptr);
     pictureMenu->close();
-    for (auto& [id, where] : testsupport::ReachableCommands(*frame, {{"PictureMenu", pictureMenu}}))
-        for (const std::string& place : where)
-            if (std::find(places[id].begin(), places[id].end(), place) == places[id].end())
-                places[id].push_back(place);
+    places.AddMenu(*pictureMenu, "PictureMenu", frame);
     // The task pane's entries, from its page.
     const std::string page = TaskPageHtml(false);
     const std::regex entry("id=\"([A-Za-z]+)\"");
     for (auto it = std::sregex_iterator(page.begin(), page.end(), entry); it != std::sregex_iterator(); ++it) {
         const TaskTarget target = TaskTargetOf((*it)[1].str(), false);
         if (target.kind == TaskTarget::Command)
-            places[target.command].push_back("pane File tasks > " + (*it)[1].str());
+            places.Add(target.command, "pane File tasks › " + (*it)[1].str());
     }
 
-    for (const auto& [id, where] : places)
+    for (UINT id : places.Ids())
         EXPECT_TRUE(std::any_of(std::begin(kCommands), std::end(kCommands),
                                 [&](const CommandRow& row) { return row.first <= id && id <= row.last; }))
-            << id << " is offered at " << where.front() << " but missing from the table";
-    for (const auto& [first, last] : testsupport::HandledCommands({frame}))
+            << id << " is offered at " << places.PlacesOf(id).front().where << " but missing from the table";
+    for (const auto& [first, last] : frame->Commands().HandledRanges())
         EXPECT_TRUE(std::any_of(std::begin(kCommands), std::end(kCommands),
                                 [&](const CommandRow& row) { return row.first <= first && last <= row.last; }))
             << first << "-" << last << " has a handler but no row";
@@ -509,7 +520,7 @@ TEST_F(EditorReach, EveryCommandOfTheWindowIsWithinReachAndDoesSomething)
         const std::vector<std::string> where = Places(row.reach);
         for (const std::string& place : where) {
             if (place.rfind("only ", 0) != 0) {
-                EXPECT_TRUE(testsupport::ReachedAt(places, row.first, place)) << row.first << " at " << place;
+                EXPECT_TRUE(places.ReachedAt(row.first, place)) << row.first << " at " << place;
             }
         }
         if (row.shows == Shows::Nothing)
@@ -518,13 +529,13 @@ TEST_F(EditorReach, EveryCommandOfTheWindowIsWithinReachAndDoesSomething)
         Prepare(row.state);
         const int outside = outside_;
         const UINT id = row.run ? row.run : row.first;
-        const testsupport::CommandOutcome outcome = Run(id, where.front());
+        const std::string effect = Run(id, where.front());
         if (row.shows == Shows::Outside)
             EXPECT_GT(outside_, outside) << id << " by " << where.front() << " opened no page";
         else if (row.shows == Shows::Window)
-            EXPECT_FALSE(outcome.windows.empty()) << id << " by " << where.front() << " opened nothing";
+            EXPECT_TRUE(Opened(effect)) << id << " by " << where.front() << " opened nothing: " << effect;
         else
-            EXPECT_FALSE(outcome.Silent()) << id << " by " << where.front() << " ended silently";
+            EXPECT_TRUE(Did(effect)) << id << " by " << where.front() << " ended silently: " << effect;
     }
     EXPECT_TRUE(list_->Windows().empty()) << "Exit closes the windows";
 }

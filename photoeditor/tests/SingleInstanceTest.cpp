@@ -1,4 +1,5 @@
-// Starts the program itself on a private X server: a later start hands over and ends.
+// Starts the program itself on a private X server: a later start hands over and ends. The
+// program links the screen-capture library beside it.
 
 #include "EditorTestFiles.h"
 
@@ -96,6 +97,17 @@ TEST(SingleInstance, LaterStartsHandOverAndKillEndsTheFirst)
     ASSERT_TRUE(kill.Ended(60000));
     EXPECT_TRUE(first.Ended(60000));
     EXPECT_FALSE(WindowShown(display, "first.bmp"));
+}
+
+// The photo editor links the capture library (Lumvex7 loads it only for its first capture).
+TEST(SingleInstance, TheProgramLinksTheCaptureLibraryBesideIt)
+{
+    if (!testsupport::Installed("readelf"))
+        GTEST_SKIP() << "readelf is missing";
+    const testsupport::ToolAnswer needed = testsupport::RunToolAnswer({"readelf", "-d", QORPHOTOEDITOR3_PROGRAM});
+    ASSERT_EQ(needed.status, 0) << needed.output;
+    EXPECT_NE(needed.output.find("[libDesktopGrab.so]"), std::string::npos) << needed.output;
+    EXPECT_TRUE(std::ifstream(LUMVEX_DESKTOPGRAB_LIBRARY).good());
 }
 
 } // namespace

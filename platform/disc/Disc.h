@@ -167,6 +167,9 @@ public:
     // Adds the file tree of the loaded disc's session at [start, end) under parent
     // (ImportSession of FileSystem.h).
     virtual bool ImportSession(DWORD start, DWORD end, CCdpFileSysNode* parent, std::string* volumeName) = 0;
+    // Compares files of the loaded disc's session at [start, end) with the local files they were
+    // made from (CompareSessionFiles of FileSystem.h).
+    virtual bool CompareFiles(DWORD start, DWORD end, const std::vector<FileCheck>& files, std::vector<bool>* same) = 0;
 };
 
 class DeviceManager {

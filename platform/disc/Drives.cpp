@@ -393,9 +393,11 @@ public:
     }
     bool ImportSession(DWORD start, DWORD end, CCdpFileSysNode* parent, std::string* volumeName) override
     {
-        // A pseudo drive names its file after the prefix.
-        const std::string path = info_.id.rfind("stdio:", 0) == 0 ? info_.id.substr(6) : info_.id;
-        return disc::ImportSession(path, start, end, parent, volumeName);
+        return disc::ImportSession(Path(), start, end, parent, volumeName);
+    }
+    bool CompareFiles(DWORD start, DWORD end, const std::vector<FileCheck>& files, std::vector<bool>* same) override
+    {
+        return CompareSessionFiles(Path(), start, end, files, same);
     }
     bool ReadToc(Toc&) override { return false; }
     bool Unload(bool) override { return true; }
@@ -404,6 +406,9 @@ public:
     DWORD Read(void*, DWORD) override { return 0; }
 
 private:
+    // A pseudo drive names its file after the prefix.
+    std::string Path() const { return info_.id.rfind("stdio:", 0) == 0 ? info_.id.substr(6) : info_.id; }
+
     DeviceInfo info_;
     std::shared_ptr<burnlib::Grab> grab_;
 };

@@ -18,20 +18,31 @@ std::size_t CharBytes(unsigned char lead)
     return 1;
 }
 
-// Bytes of the longest prefix that Joliet keeps whole (characters past the basic plane take two
-// UCS-2 units).
-std::size_t JolietPrefixBytes(std::string_view text)
+// Bytes of the longest prefix of `text` within `units` UCS-2 characters (past the basic plane a
+// character takes two) and `bytes` bytes, never inside a UTF-8 character.
+std::size_t PrefixWithin(std::string_view text, std::size_t units, std::size_t bytes)
+{
+    std::size_t at = 0, used = 0;
+    while (at < text.size()) {
+        const std::size_t size = std::min(CharBytes(static_cast<unsigned char>(text[at])), text.size() - at);
+        const std::size_t need = size == 4 ? 2 : 1;
+        if (used + need > units || at + size > bytes)
+            break;
+        used += need;
+        at += size;
+    }
+    return at;
+}
+
+std::size_t Units(std::string_view text)
 {
     std::size_t at = 0, units = 0;
     while (at < text.size()) {
-        const std::size_t bytes = std::min(CharBytes(static_cast<unsigned char>(text[at])), text.size() - at);
-        const std::size_t need = bytes == 4 ? 2 : 1;
-        if (units + need > kJolietNameUnits)
-            break;
-        units += need;
-        at += bytes;
+        const std::size_t size = std::min(CharBytes(static_cast<unsigned char>(text[at])), text.size() - at);
+        units += size == 4 ? 2 : 1;
+        at += size;
     }
-    return at;
+    return units;
 }
 
 } // namespace
@@ -50,6 +61,31 @@ std::string CutUtf8(std::string_view text, std::size_t bytes)
     return std::string(text.substr(0, at));
 }
 
+bool FitsDisc(std::string_view name)
+{
+    return name.size() <= kRockRidgeNameBytes && Units(name) <= kJolietNameUnits;
+}
+
+std::string FitDiscName(std::string_view base, std::string_view tail)
+{
+    std::string whole = std::string(base) + std::string(tail);
+    if (FitsDisc(whole))
+        return whole;
+    const std::size_t tailUnits = Units(tail);
+    if (tailUnits >= kJolietNameUnits || tail.size() >= kRockRidgeNameBytes)
+        return whole.substr(0, PrefixWithin(whole, kJolietNameUnits, kRockRidgeNameBytes));
+    const std::size_t kept = PrefixWithin(base, kJolietNameUnits - tailUnits, kRockRidgeNameBytes - tail.size());
+    return std::string(base.substr(0, kept)) + std::string(tail);
+}
+
+std::string FitDiscName(std::string_view name)
+{
+    const std::size_t dot = name.find_last_of('.');
+    if (dot == std::string_view::npos)
+        return FitDiscName(name, {});
+    return FitDiscName(name.substr(0, dot), name.substr(dot));
+}
+
 std::string PlainDiscName(std::string_view raw)
 {
     const std::size_t slash = raw.find_last_of("/\\");
@@ -61,8 +97,7 @@ std::string PlainDiscName(std::string_view raw)
             name.push_back(c);
     if (name.empty() || name == "." || name == "..")
         return "_";
-    name.resize(JolietPrefixBytes(name));
-    return name;
+    return FitDiscName(name);
 }
 
 CCdpFileSysNode::CCdpFileSysNode(std::string source, std::string_view name, bool folder)

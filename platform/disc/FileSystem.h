@@ -3,8 +3,10 @@
 // whose bytes it carries, written as ISO 9660 level 3 with Joliet and Rock Ridge names through
 // libisofs. Disc paths separate their components with "\"; the root is named "\".
 //
-// Names reaching the tree are plain names: one component, no NUL, cut on UTF-8 character
-// boundaries to what Joliet keeps, so the three name sets of the disc show the same name.
+// Names reaching the tree are plain names: one component, no NUL, made to fit what Joliet (with
+// the long names the images use) and Rock Ridge keep, so the three name sets of the disc show the
+// same name. The create-disc wizard fits its names by the same rule, so that names it made unique
+// stay unique here.
 //
 // Threads: a tree belongs to one thread at a time; an image source reads it while it is built
 // and then owns what it needs, so the tree may go once the source is open. A tree that carries
@@ -21,13 +23,21 @@
 namespace disc {
 
 constexpr DWORD kBlockBytes = 2048;
-// Joliet keeps 64 UCS-2 characters of a name.
-constexpr std::size_t kJolietNameUnits = 64;
+// Joliet long names keep 103 UCS-2 characters of a name; Rock Ridge keeps 255 bytes.
+constexpr std::size_t kJolietNameUnits = 103;
+constexpr std::size_t kRockRidgeNameBytes = 255;
 // The volume identifier field of the volume descriptor.
 constexpr std::size_t kVolumeNameBytes = 32;
 
+// Whether a name is kept whole on a disc (kJolietNameUnits and kRockRidgeNameBytes).
+bool FitsDisc(std::string_view name);
+// `base` followed by `tail`, made to fit: the base is cut on a character boundary so that the tail
+// stays whole; a tail that leaves no room for a base is cut with the rest from the end.
+std::string FitDiscName(std::string_view base, std::string_view tail);
+// A name made to fit, its extension (from the last ".") kept whole where it leaves room.
+std::string FitDiscName(std::string_view name);
 // A name from outside as one plain disc name: the last component after any "/" or "\", NULs
-// dropped, "." and ".." (and nothing at all) become "_", cut to kJolietNameUnits.
+// dropped, "." and ".." (and nothing at all) become "_", made to fit by FitDiscName.
 std::string PlainDiscName(std::string_view raw);
 // Text cut to at most `bytes` bytes, never inside a UTF-8 character.
 std::string CutUtf8(std::string_view text, std::size_t bytes);
@@ -122,5 +132,17 @@ std::unique_ptr<BlockSource> OpenFileSource(const std::string& path);
 constexpr int kMaxImportDepth = 64;
 bool ImportSession(const std::string& path, DWORD start, DWORD endBlock, CCdpFileSysNode* parent,
                    std::string* volumeName);
+
+// A file to look for on a disc: its "\"-separated disc path and the local file it was made from.
+struct FileCheck {
+    std::string discPath;
+    std::string source;
+};
+// Reads the session that starts at block `start` of an image file (or a disc read as one) back and
+// answers, in *same, whether each file holds exactly the bytes of its local file: a file missing
+// from the session, lying past `endBlock` or differing answers false. False (nothing answered)
+// when the session cannot be read.
+bool CompareSessionFiles(const std::string& path, DWORD start, DWORD endBlock, const std::vector<FileCheck>& files,
+                         std::vector<bool>* same);
 
 } // namespace disc

@@ -223,6 +223,11 @@ public:
     {
         return !made_ && !path_.empty() && disc::ImportSession(path_, start, end, parent, volumeName);
     }
+    bool CompareFiles(DWORD start, DWORD end, const std::vector<FileCheck>& files, std::vector<bool>* same) override
+    {
+        same->assign(files.size(), false);
+        return !made_ && !path_.empty() && CompareSessionFiles(path_, start, end, files, same);
+    }
 
     bool LoadMedium(const Medium& medium) override
     {

@@ -150,7 +150,7 @@ OptsPtr WriteOptions(DWORD startBlock, bool appendable)
     iso_write_opts_set_iso_level(raw, 3);
     iso_write_opts_set_rockridge(raw, 1);
     iso_write_opts_set_joliet(raw, 1);
-    // Names come here cut to 64 characters; the version suffix must not cut them again.
+    // Names come here fitted to the 103 characters that long Joliet names keep whole.
     iso_write_opts_set_joliet_long_names(raw, 1);
     // The label is shown as the user gave it, not reduced to d-characters.
     iso_write_opts_set_relaxed_vol_atts(raw, 1);

@@ -4,7 +4,12 @@
 #include "platform/disc/FileSystem.h"
 #include "platform/disc/ImportedSession.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace disc {
 
@@ -54,16 +59,14 @@ bool ImportDir(IsoDir* dir, DWORD endBlock, CCdpFileSysNode* parent, int depth)
     return well;
 }
 
-} // namespace
-
-bool ImportSession(const std::string& path, DWORD start, DWORD endBlock, CCdpFileSysNode* parent,
-                   std::string* volumeName)
+// The session at `start` of the image as libisofs reads it; null when it cannot be read.
+std::shared_ptr<ImportedSession> ReadSession(const std::string& path, DWORD start, std::string* volumeName)
 {
-    if (!parent || start >= endBlock || !StartLibisofs())
-        return false;
+    if (!StartLibisofs())
+        return nullptr;
     IsoDataSource* source = nullptr;
     if (iso_data_source_new_from_file(path.c_str(), &source) < 0)
-        return false;
+        return nullptr;
     IsoReadOpts* opts = nullptr;
     auto imported = std::make_shared<ImportedSession>();
     bool read = iso_read_opts_new(&opts, 0) >= 0;
@@ -78,11 +81,75 @@ bool ImportSession(const std::string& path, DWORD start, DWORD endBlock, CCdpFil
     }
     iso_data_source_unref(source);
     if (!read)
-        return false;
+        return nullptr;
     if (volumeName) {
         const char* id = iso_image_get_volume_id(imported->image);
         *volumeName = id ? id : "";
     }
+    return imported;
+}
+
+// Whether the stream holds exactly the bytes of the local file.
+bool SameBytes(IsoStream* stream, const std::string& source)
+{
+    const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool same = iso_stream_open(stream) >= 0;
+    const bool opened = same;
+    std::vector<char> disc(1 << 16), local(1 << 16);
+    while (same) {
+        const int n = iso_stream_read(stream, disc.data(), disc.size());
+        if (n < 0) {
+            same = false;
+            break;
+        }
+        std::size_t got = 0;
+        while (got < std::size_t(n)) {
+            const ssize_t r = ::read(fd, local.data() + got, std::size_t(n) - got);
+            if (r <= 0)
+                break;
+            got += std::size_t(r);
+        }
+        same = got == std::size_t(n) && std::memcmp(disc.data(), local.data(), got) == 0;
+        if (n == 0) {
+            // Both at their end: the local file has no byte more.
+            char more = 0;
+            same = same && ::read(fd, &more, 1) == 0;
+            break;
+        }
+    }
+    if (opened)
+        iso_stream_close(stream);
+    ::close(fd);
+    return same;
+}
+
+bool SameFile(IsoImage* image, DWORD endBlock, const FileCheck& check)
+{
+    std::string path = check.discPath;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    if (path.empty() || path.front() != '/')
+        path.insert(0, 1, '/');
+    IsoNode* node = nullptr;
+    if (iso_tree_path_to_node(image, path.c_str(), &node) != 1 || !node || iso_node_get_type(node) != LIBISO_FILE)
+        return false;
+    auto* file = reinterpret_cast<IsoFile*>(node);
+    std::uint64_t size = 0;
+    DWORD location = 0;
+    return InsideSession(file, endBlock, &size, &location) && SameBytes(iso_file_get_stream(file), check.source);
+}
+
+} // namespace
+
+bool ImportSession(const std::string& path, DWORD start, DWORD endBlock, CCdpFileSysNode* parent,
+                   std::string* volumeName)
+{
+    if (!parent || start >= endBlock)
+        return false;
+    std::shared_ptr<ImportedSession> imported = ReadSession(path, start, volumeName);
+    if (!imported)
+        return false;
     // A session refused part way leaves nothing of it in the caller's tree.
     std::unique_ptr<CCdpFileSysNode> scratch = CCdpFileSysNode::MakeRoot();
     if (!ImportDir(iso_image_get_root(imported->image), endBlock, scratch.get(), 0))
@@ -93,6 +160,20 @@ bool ImportSession(const std::string& path, DWORD start, DWORD endBlock, CCdpFil
             CCdpFileSysNode::Add(std::move(entry), parent);
     }
     parent->imported = std::move(imported);
+    return true;
+}
+
+bool CompareSessionFiles(const std::string& path, DWORD start, DWORD endBlock, const std::vector<FileCheck>& files,
+                         std::vector<bool>* same)
+{
+    same->assign(files.size(), false);
+    if (start >= endBlock)
+        return false;
+    std::shared_ptr<ImportedSession> session = ReadSession(path, start, nullptr);
+    if (!session)
+        return false;
+    for (std::size_t i = 0; i < files.size(); ++i)
+        (*same)[i] = SameFile(session->image, endBlock, files[i]);
     return true;
 }
 

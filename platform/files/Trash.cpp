@@ -160,7 +160,12 @@ LONG MoveToTrash(const std::string& path, std::string* trashName)
     return MoveToTrashAs(path, path, trashName);
 }
 
-LONG MoveToTrashAs(const std::string& path, const std::string& originalPath, std::string* trashName)
+namespace {
+
+// Puts the file or folder into the trash under a name of its own, by transfer (a move or a
+// copy), with an entry naming originalPath as where it came from.
+LONG PutIntoTrash(const std::string& path, const std::string& originalPath, std::string* trashName,
+                  LONG (*transfer)(const std::string&, const std::string&, const TransferOptions&))
 {
     std::string absolute = AbsolutePath(path);
     std::string original = AbsolutePath(originalPath);
@@ -185,7 +190,7 @@ LONG MoveToTrashAs(const std::string& path, const std::string& originalPath, std
     // The info file is complete before the file moves, as the trash readers expect.
     rc = AtomicWriteFile(info, text);
     if (rc == ERROR_SUCCESS)
-        rc = MovePath(absolute, Join(filesFolder, name));
+        rc = transfer(absolute, Join(filesFolder, name), TransferOptions{});
     if (rc != ERROR_SUCCESS) {
         unlink(info.c_str());
         return rc;
@@ -193,6 +198,18 @@ LONG MoveToTrashAs(const std::string& path, const std::string& originalPath, std
     if (trashName)
         *trashName = name;
     return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+LONG MoveToTrashAs(const std::string& path, const std::string& originalPath, std::string* trashName)
+{
+    return PutIntoTrash(path, originalPath, trashName, MovePath);
+}
+
+LONG CopyToTrash(const std::string& path, std::string* trashName)
+{
+    return PutIntoTrash(path, path, trashName, CopyPath);
 }
 
 LONG ListTrash(std::vector<TrashEntry>* entries)

@@ -30,6 +30,11 @@ LONG MoveToTrash(const std::string& path, std::string* trashName = nullptr);
 // for a file kept under a second name (a hard link made before its original was replaced).
 LONG MoveToTrashAs(const std::string& path, const std::string& originalPath, std::string* trashName = nullptr);
 
+// As MoveToTrash, but a copy goes and the file stays where it is: the old version of a file
+// about to be replaced where no second name for it can be made (a file system without hard
+// links).
+LONG CopyToTrash(const std::string& path, std::string* trashName = nullptr);
+
 // Every entry that has an info file and a trashed file.
 LONG ListTrash(std::vector<TrashEntry>* entries);
 

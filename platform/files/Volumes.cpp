@@ -172,10 +172,47 @@ bool IsUserVisibleMount(const MountEntry& mount)
     return stat(mount.mountPoint.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-void ReadBlockDeviceFlags(const std::string& sysRoot, unsigned major, unsigned minor, bool* removable, bool* optical)
+namespace {
+
+// Whether udev's record of the block device (b<major>:<minor> in its data folder) names a
+// flash-card slot: "E:ID_DRIVE_FLASH_SD=1" and its kin, which udev sets for the slots of card
+// readers, built in or on USB, whatever the kernel's removable flag says.
+bool UdevSaysCardSlot(const std::string& udevRoot, const std::string& devNumbers)
+{
+    std::string text;
+    if (devNumbers.empty() || ReadWholeFile(Join(udevRoot, "data/b" + devNumbers), &text, 64 * 1024) != ERROR_SUCCESS)
+        return false;
+    static const std::string kPrefix = "E:ID_DRIVE_FLASH_";
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string_view line(text.data() + at, end - at);
+        if (line.substr(0, kPrefix.size()) == kPrefix && line.size() > 2 && line.substr(line.size() - 2) == "=1")
+            return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+// An MMC or SD card on a slot the kernel drives itself (mmcblk<n>), which it never marks removable.
+bool IsMemoryCardDisk(const std::string& disk, std::string_view name)
+{
+    if (name.compare(0, 6, "mmcblk") == 0)
+        return true;
+    const std::string type = ReadSmallFile(Join(disk, "device/type"));
+    return type == "SD" || type == "MMC";
+}
+
+} // namespace
+
+void ReadBlockDeviceFlags(const std::string& sysRoot, unsigned major, unsigned minor, bool* removable, bool* optical,
+                          const std::string& udevRoot)
 {
     *removable = *optical = false;
-    std::string sys = Join(sysRoot, "dev/block/" + std::to_string(major) + ":" + std::to_string(minor));
+    const std::string numbers = std::to_string(major) + ":" + std::to_string(minor);
+    std::string sys = Join(sysRoot, "dev/block/" + numbers);
     char* real = realpath(sys.c_str(), nullptr);
     if (!real)
         return;
@@ -184,8 +221,11 @@ void ReadBlockDeviceFlags(const std::string& sysRoot, unsigned major, unsigned m
     // A partition's flags are those of the disk it is on, the folder above it.
     if (Exists(Join(disk, "partition")))
         disk = ParentPath(disk);
-    *removable = ReadSmallFile(Join(disk, "removable")) == "1";
     std::string name(FileName(disk));
+    // Cards count as removable however they are reached: the kernel's flag, a slot of its own,
+    // or a card reader that udev recognises.
+    *removable = ReadSmallFile(Join(disk, "removable")) == "1" || IsMemoryCardDisk(disk, name) ||
+                 UdevSaysCardSlot(udevRoot, numbers) || UdevSaysCardSlot(udevRoot, ReadSmallFile(Join(disk, "dev")));
     *optical = name.compare(0, 2, "sr") == 0 || ReadSmallFile(Join(disk, "device/type")) == "5";
 }
 

@@ -91,9 +91,12 @@ bool IsVolumeWritable(const std::string& path);
 // The bytes the caller may still write and the size of the file system holding the path.
 LONG GetDiskSpace(const std::string& path, std::uint64_t* available, std::uint64_t* total);
 
-// Whether the block device is on a removable disk and whether it is an optical drive,
-// from sysfs below sysRoot ("/sys").
-void ReadBlockDeviceFlags(const std::string& sysRoot, unsigned major, unsigned minor, bool* removable, bool* optical);
+// Whether the block device is on a removable disk and whether it is an optical drive, from
+// sysfs below sysRoot ("/sys") and udev's records below udevRoot. Memory cards are removable
+// however they are reached: in a built-in slot (mmcblk, which the kernel does not mark
+// removable) or in a card reader that udev recognises (ID_DRIVE_FLASH_SD and its kin).
+void ReadBlockDeviceFlags(const std::string& sysRoot, unsigned major, unsigned minor, bool* removable, bool* optical,
+                          const std::string& udevRoot = "/run/udev");
 
 // The vendor and model of the disk that holds a block device (/dev/sdb1), from udev's
 // properties of the device or its nearest parent that has them, joined by a blank and with

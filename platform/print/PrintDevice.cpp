@@ -1,6 +1,7 @@
 #include "platform/print/PrintDevice.h"
 
 #include "platform/files/Paths.h"
+#include "platform/print/JpegPage.h"
 
 #include <QPageSize>
 #include <QPainter>
@@ -64,8 +65,18 @@ PrintDevice::~PrintDevice()
     ForgetFiles();
 }
 
+bool PrintDevice::SetJobSettings(const DEVMODE* settings, int copies)
+{
+    hasSettings_ = settings != nullptr;
+    if (settings)
+        settings_ = *settings;
+    deviceCopies_ = copies > 1 && MakesCopies(copies) ? copies : 1;
+    return deviceCopies_ > 1;
+}
+
 bool PrintDevice::StartDoc(const std::string& name)
 {
+    lastError_.clear();
     if (inDoc_ || files::MakeTempFolder(files::TempFolder(), "lumvex-print-", &folder_) != 0)
         return false;
     if (!OpenJob(name)) {
@@ -149,16 +160,24 @@ bool PrintDevice::CheckJpegFormat()
     return inPage_ && !pageDrawn_ && AcceptsJpeg();
 }
 
-bool PrintDevice::PassThroughJpeg(const std::string& path)
+// The file goes on a page of its own, at the place and size the picture would have been drawn:
+// a printer handed the file alone would print it at a size of its own choosing.
+bool PrintDevice::PassThroughJpeg(const std::string& path, const QRect& target)
 {
     if (!CheckJpegFormat())
         return false;
-    const std::string copy = folder_ + "/picture" + std::to_string(documents_.size() + 1) + ".jpg";
-    if (!CopyFile(path, copy))
+    const double x = 72.0 / metrics_.logPixelsX, y = 72.0 / metrics_.logPixelsY;
+    const auto points = [&](const QRect& r) {
+        return QRectF((r.left() + metrics_.physicalOffsetX) * x, (r.top() + metrics_.physicalOffsetY) * y,
+                      r.width() * x, r.height() * y);
+    };
+    const QSizeF page(metrics_.physicalWidth * x, metrics_.physicalHeight * y);
+    const std::string pdf = folder_ + "/picture" + std::to_string(documents_.size() + 1) + ".pdf";
+    if (!WriteJpegPage(path, pdf, page, points(target), PictureClip().isEmpty() ? QRectF() : points(PictureClip())))
         return false;
     EndSegment();
-    documents_.push_back({copy, "image/jpeg"});
-    pageDrawn_ = true;  // the page is the file
+    documents_.push_back({pdf, "application/pdf"});
+    pageDrawn_ = true; // the page is the file's
     return true;
 }
 
@@ -170,7 +189,7 @@ bool PrintDevice::EndDoc()
         EndPage();
     EndSegment();
     inDoc_ = false;
-    bool delivered = true;
+    bool delivered = false;
     if (documents_.empty())
         CancelJob();  // a job with no document would wait in the queue for ever
     else
@@ -223,9 +242,35 @@ bool CupsPrintDevice::AcceptsJpeg()
     return jpegAnswer_ == 1;
 }
 
+const PrinterCapabilities* CupsPrintDevice::Capabilities()
+{
+    if (capabilitiesRead_ == 0)
+        capabilitiesRead_ = GetPrinterCapabilities(PrinterName().c_str(), &capabilities_) ? 1 : -1;
+    return capabilitiesRead_ == 1 ? &capabilities_ : nullptr;
+}
+
+bool CupsPrintDevice::MakesCopies(int copies)
+{
+    const PrinterCapabilities* offered = Capabilities();
+    return offered && copies <= offered->maxCopies;
+}
+
 bool CupsPrintDevice::OpenJob(const std::string& name)
 {
-    job_ = cupsCreateJob(CUPS_HTTP_DEFAULT, PrinterName().c_str(), name.c_str(), 0, nullptr);
+    const PrinterCapabilities* offered = Capabilities();
+    if (offered && offered->raw) {
+        SetLastError("the printer has no driver");
+        return false;
+    }
+    cups_option_t* options = nullptr;
+    int count = 0;
+    if (offered && Settings())
+        for (const auto& [option, value] : JobOptions(*Settings(), *offered, DeviceCopies()))
+            count = cupsAddOption(option.c_str(), value.c_str(), count, &options);
+    job_ = cupsCreateJob(CUPS_HTTP_DEFAULT, PrinterName().c_str(), name.c_str(), count, options);
+    cupsFreeOptions(count, options);
+    if (job_ <= 0)
+        SetLastError(cupsLastErrorString());
     return job_ > 0;
 }
 
@@ -258,8 +303,10 @@ bool CupsPrintDevice::Deliver(const std::vector<SpoolDocument>& documents)
         const bool sent = ok && SendFile(document.path);
         ok = cupsFinishDocument(CUPS_HTTP_DEFAULT, PrinterName().c_str()) == IPP_STATUS_OK && sent;
     }
-    if (!ok)
+    if (!ok) {
+        SetLastError(cupsLastErrorString());
         CancelJob();
+    }
     return ok;
 }
 
@@ -280,8 +327,7 @@ FilePrintDevice::FilePrintDevice(const std::string& folder, const DeviceMetrics&
 bool FilePrintDevice::Deliver(const std::vector<SpoolDocument>& documents)
 {
     for (const SpoolDocument& document : documents) {
-        const char* extension = document.format == "image/jpeg" ? ".jpg" : ".pdf";
-        const std::string path = target_ + "/document" + std::to_string(delivered_.size() + 1) + extension;
+        const std::string path = target_ + "/document" + std::to_string(delivered_.size() + 1) + ".pdf";
         if (!CopyFile(document.path, path))
             return false;
         delivered_.push_back(path);

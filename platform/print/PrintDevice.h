@@ -5,10 +5,12 @@
 //
 // A device draws its pages into PDF documents in a private folder (0700) and delivers them when
 // the document ends: CupsPrintDevice submits them to a CUPS queue as the documents of one job
-// (cupsCreateJob, cupsStartDocument, cupsFinishDocument; cupsCancelJob when the document is
-// aborted); FilePrintDevice copies them into a folder, for runs without a print server. A JPEG
-// file handed through unchanged becomes an image/jpeg document of the same job, between the PDF
-// documents of the pages before and after it, so the pages keep their order.
+// (cupsCreateJob with the options of the job's settings, cupsStartDocument, cupsFinishDocument;
+// cupsCancelJob when the document is aborted or ends with nothing drawn); FilePrintDevice copies
+// them into a folder, for runs without a print server. A JPEG file handed through unchanged
+// becomes a page of its own - a PDF document holding the file's bytes where the picture was to
+// be drawn - between the documents of the pages before and after it, so the pages keep their
+// order. A queue without a driver is refused: the program has no data in its device's language.
 //
 // The painter's origin is the corner of the printable area, as on a printer: drawing at minus
 // the physical offsets lands at the sheet's corner.
@@ -54,14 +56,18 @@ public:
     void SetRasterCaps(DWORD caps) { rasterCaps_ = caps; }
     // CHECKJPEGFORMAT: whether a JPEG file would go to the printer as it is. Never on a canvas.
     virtual bool CheckJpegFormat() { return false; }
-    // Hands the file's bytes on unchanged; false when the printer does not take them.
-    virtual bool PassThroughJpeg(const std::string& path) { return false; }
+    // Hands the file's bytes on unchanged, the picture stretched into target (cut to the clip
+    // when one is set); false when the printer does not take them.
+    virtual bool PassThroughJpeg(const std::string& path, const QRect& target) { return false; }
     // A picture stretched into the target without smoothing (the printer's own scaling), cut to
     // the clip when one is set (an empty one sets none).
     virtual void DrawPicture(const QRect& target, const QImage& picture);
     void SetPictureClip(const QRect& clip) { clip_ = clip; }
     // Text in the rectangle with Qt's alignment and wrap flags.
     virtual void DrawText(const QRect& rect, const QString& text, int flags);
+
+protected:
+    const QRect& PictureClip() const { return clip_; }
 
 private:
     QPainter* painter_;
@@ -72,7 +78,7 @@ private:
 // One document handed to the spooler.
 struct SpoolDocument {
     std::string path;
-    std::string format;  // "application/pdf" or "image/jpeg"
+    std::string format; // "application/pdf"
 };
 
 class PrintDevice : public PrintCanvas {
@@ -81,18 +87,26 @@ public:
     PrintDevice(const std::string& printer, const DeviceMetrics& metrics);
     ~PrintDevice() override;
 
+    // The job's settings, given before StartDoc: the printer-settings record (none leaves every
+    // choice to the printer) and the copies of each page. True when the device makes the
+    // copies itself, so each page is drawn once; false when the job must draw them.
+    bool SetJobSettings(const DEVMODE* settings, int copies);
+
     // StartDoc: false when no private folder can be made or the spooler refuses the job.
     bool StartDoc(const std::string& name);
     bool StartPage();
     bool EndPage();
-    // Ends the document and delivers what was drawn (nothing is lost when cancelled before).
+    // Ends the document and delivers what was drawn: false when nothing reached the spooler
+    // (nothing was drawn, or the spooler refused it), the job then cancelled.
     bool EndDoc();
     // Drops the document: nothing is delivered, the spooler's job is cancelled.
     void AbortDoc();
+    // Why the last StartDoc or EndDoc failed, in the spooler's words; empty when it gave none.
+    const std::string& LastError() const { return lastError_; }
 
     QPainter* Painter() override;
     bool CheckJpegFormat() override;
-    bool PassThroughJpeg(const std::string& path) override;
+    bool PassThroughJpeg(const std::string& path, const QRect& target) override;
     // Whether the printer takes JPEG data (document-format-supported lists image/jpeg).
     virtual bool AcceptsJpeg() { return acceptsJpeg_; }
     void SetAcceptsJpeg(bool accepts) { acceptsJpeg_ = accepts; }
@@ -101,10 +115,17 @@ public:
     int PagesEnded() const { return pagesEnded_; }
 
 protected:
-    // The spooler's side: a job opened, its documents delivered in order, a job cancelled.
+    // The spooler's side: whether it makes that many copies itself, a job opened, its documents
+    // delivered in order, a job cancelled.
+    virtual bool MakesCopies(int copies) { return false; }
     virtual bool OpenJob(const std::string& name) { return true; }
     virtual bool Deliver(const std::vector<SpoolDocument>& documents) = 0;
     virtual void CancelJob() {}
+    void SetLastError(const std::string& text) { lastError_ = text; }
+    // The settings given (none when none were) and the copies the device makes (1 when the
+    // job draws them).
+    const DEVMODE* Settings() const { return hasSettings_ ? &settings_ : nullptr; }
+    int DeviceCopies() const { return deviceCopies_; }
 
 private:
     bool BeginSegment();
@@ -120,6 +141,10 @@ private:
     std::unique_ptr<QPainter> painter_;
     bool inDoc_ = false, inPage_ = false, pageDrawn_ = false, pageBegun_ = false, segmentHasPage_ = false;
     int pagesEnded_ = 0;
+    DEVMODE settings_{};
+    bool hasSettings_ = false;
+    int deviceCopies_ = 1;
+    std::string lastError_;
 };
 
 // Delivers to a CUPS queue.
@@ -130,16 +155,21 @@ public:
     bool AcceptsJpeg() override;
 
 protected:
+    bool MakesCopies(int copies) override;
     bool OpenJob(const std::string& name) override;
     bool Deliver(const std::vector<SpoolDocument>& documents) override;
     void CancelJob() override;
 
 private:
+    const PrinterCapabilities* Capabilities();
+
     int job_ = 0;
     int jpegAnswer_ = -1;
+    int capabilitiesRead_ = 0; // 0 not asked, 1 known, -1 the printer did not say
+    PrinterCapabilities capabilities_;
 };
 
-// Copies the documents into a folder as document1.pdf, document2.jpg, ... in order.
+// Copies the documents into a folder as document1.pdf, document2.pdf, ... in order.
 class FilePrintDevice : public PrintDevice {
 public:
     FilePrintDevice(const std::string& folder, const DeviceMetrics& metrics);

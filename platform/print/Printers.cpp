@@ -2,6 +2,7 @@
 
 #include <cups/cups.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -109,6 +110,29 @@ const char* Option(const cups_dest_t& dest, const char* name)
     return cupsGetOption(name, dest.num_options, dest.options);
 }
 
+// The fields both versions of the record share.
+bool SoundFields(const DEVMODE& record)
+{
+    return EndsInside(record.dmDeviceName, sizeof record.dmDeviceName) &&
+           EndsInside(record.dmFormName, sizeof record.dmFormName) && record.dmCopies >= 1 && record.dmCopies <= 9999 &&
+           record.dmPaperSize >= 0 && record.dmPaperSize <= 255 && record.dmPrintQuality >= 0 &&
+           record.dmPrintQuality <= 9600 && record.dmYResolution >= 0 && record.dmYResolution <= 9600;
+}
+
+// The printer's default for a keyword attribute; empty when it names none.
+std::string DefaultKeyword(cups_dest_t* dest, cups_dinfo_t* info, const char* name)
+{
+    ipp_attribute_t* value = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, name);
+    const char* text = value ? ippGetString(value, 0, nullptr) : nullptr;
+    return text ? text : "";
+}
+
+// Whether the printer's supported values of a keyword attribute hold that keyword.
+bool Offers(cups_dest_t* dest, cups_dinfo_t* info, const char* name, const char* keyword)
+{
+    return cupsCheckDestSupported(CUPS_HTTP_DEFAULT, dest, info, name, keyword) != 0;
+}
+
 IPrinterSource* g_source = nullptr;
 
 }  // namespace
@@ -196,12 +220,30 @@ bool IsOurDevMode(const void* data, std::size_t size)
         return false;
     DEVMODE record;
     std::memcpy(&record, data, sizeof record);
-    return record.dmSize == sizeof(DEVMODE) && record.dmVersion == kDevModeVersion &&
-           EndsInside(record.dmDeviceName, sizeof record.dmDeviceName) &&
-           EndsInside(record.dmFormName, sizeof record.dmFormName) && record.dmCopies >= 1 &&
-           record.dmCopies <= 9999 && record.dmPaperSize >= 0 && record.dmPaperSize <= 255 &&
-           record.dmPrintQuality >= 0 && record.dmPrintQuality <= 9600 && record.dmYResolution >= 0 &&
-           record.dmYResolution <= 9600;
+    return record.dmSize == sizeof(DEVMODE) && record.dmVersion == kDevModeVersion && SoundFields(record) &&
+           record.dmOrientation >= 0 && record.dmOrientation <= DMORIENT_LANDSCAPE && record.dmColor >= 0 &&
+           record.dmColor <= DMCOLOR_COLOR && record.dmDuplex >= 0 && record.dmDuplex <= DMDUP_HORIZONTAL;
+}
+
+bool ReadOurDevMode(const void* data, std::size_t size, DEVMODE* record)
+{
+    if (!record || !data)
+        return false;
+    if (IsOurDevMode(data, size)) {
+        std::memcpy(record, data, sizeof *record);
+        return true;
+    }
+    if (size != kDevModeVersion1Size)
+        return false;
+    DEVMODE first{};
+    std::memcpy(&first, data, kDevModeVersion1Size);
+    if (first.dmSize != kDevModeVersion1Size || first.dmVersion != kDevModeVersion1 || !SoundFields(first))
+        return false;
+    *record = first;
+    record->dmSize = sizeof(DEVMODE);
+    record->dmVersion = kDevModeVersion;
+    record->dmOrientation = DMORIENT_PORTRAIT;
+    return true;
 }
 
 DeviceMetrics MetricsFromMedia(const MediaSize& media, int dpiX, int dpiY)
@@ -252,6 +294,19 @@ bool GetPrinterDefaults(const char* printer, DEVMODE* record)
     int yDpi = kDefaultPrinterDpi;
     record->dmPrintQuality = info.info ? DefaultResolution(dest, info.info, &yDpi) : kDefaultPrinterDpi;
     record->dmYResolution = yDpi;
+    record->dmOrientation = DMORIENT_PORTRAIT;
+    if (info.info) {
+        if (ipp_attribute_t* value = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info.info, "orientation-requested"))
+            if (ippGetInteger(value, 0) == IPP_ORIENT_LANDSCAPE)
+                record->dmOrientation = DMORIENT_LANDSCAPE;
+        const std::string colour = DefaultKeyword(dest, info.info, "print-color-mode");
+        record->dmColor = colour == "color" ? DMCOLOR_COLOR : colour == "monochrome" ? DMCOLOR_MONOCHROME : 0;
+        const std::string sides = DefaultKeyword(dest, info.info, "sides");
+        record->dmDuplex = sides == "one-sided"              ? DMDUP_SIMPLEX
+                           : sides == "two-sided-long-edge"  ? DMDUP_VERTICAL
+                           : sides == "two-sided-short-edge" ? DMDUP_HORIZONTAL
+                                                             : 0;
+    }
     return true;
 }
 
@@ -276,6 +331,11 @@ bool GetPrinterMetrics(const char* printer, const DEVMODE& record, DeviceMetrics
     media.right = size.right;
     media.top = size.top;
     media.bottom = size.bottom;
+    if (record.dmOrientation == DMORIENT_LANDSCAPE) {
+        std::swap(media.width, media.length);
+        std::swap(media.left, media.top);
+        std::swap(media.right, media.bottom);
+    }
     *metrics = MetricsFromMedia(media, record.dmPrintQuality, record.dmYResolution);
     return true;
 }
@@ -296,4 +356,95 @@ int GetDefaultPrinterName(char* buffer, int size)
         return 0;
     std::memcpy(buffer, name.c_str(), name.size() + 1);
     return 1;
+}
+
+bool GetPrinterCapabilities(const char* printer, PrinterCapabilities* capabilities)
+{
+    if (!capabilities)
+        return false;
+    if (g_source)
+        return g_source->Capabilities(printer, capabilities);
+    Destinations all;
+    cups_dest_t* dest = all.Find(printer);
+    if (!dest)
+        return false;
+    DestInfo info(dest);
+    if (!info.info)
+        return false;
+    PrinterCapabilities found;
+    const int count = cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, dest, info.info, CUPS_MEDIA_FLAGS_DEFAULT);
+    for (int i = 0; i < count; ++i) {
+        cups_size_t size{};
+        if (!cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, dest, info.info, i, CUPS_MEDIA_FLAGS_DEFAULT, &size))
+            continue;
+        const bool known = std::any_of(found.media.begin(), found.media.end(),
+                                       [&](const MediaChoice& choice) { return choice.name == size.media; });
+        if (known)
+            continue;
+        const char* shown = cupsLocalizeDestMedia(CUPS_HTTP_DEFAULT, dest, info.info, CUPS_MEDIA_FLAGS_DEFAULT, &size);
+        found.media.push_back({size.media, shown && std::strcmp(shown, size.media) != 0 ? shown : ""});
+    }
+    found.landscape = Offers(dest, info.info, "orientation-requested", "4");
+    found.colour = Offers(dest, info.info, "print-color-mode", "color");
+    found.monochrome = Offers(dest, info.info, "print-color-mode", "monochrome");
+    found.twoSidedLongEdge = Offers(dest, info.info, "sides", "two-sided-long-edge");
+    found.twoSidedShortEdge = Offers(dest, info.info, "sides", "two-sided-short-edge");
+    if (ipp_attribute_t* copies = cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest, info.info, "copies")) {
+        int upper = 1;
+        if (ippGetValueTag(copies) == IPP_TAG_RANGE)
+            ippGetRange(copies, 0, &upper);
+        else if (ippGetValueTag(copies) == IPP_TAG_INTEGER)
+            upper = ippGetInteger(copies, 0);
+        found.maxCopies = std::clamp(upper, 1, 9999);
+    }
+    if (ipp_attribute_t* resolutions =
+            cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest, info.info, "printer-resolution")) {
+        for (int i = 0; i < ippGetCount(resolutions); ++i) {
+            ipp_res_t units = IPP_RES_PER_INCH;
+            int y = 0;
+            const int x = ippGetResolution(resolutions, i, &y, &units);
+            if (units == IPP_RES_PER_INCH && x > 0 && y > 0 && x <= 9600 && y <= 9600)
+                found.resolutions.emplace_back(x, y);
+        }
+    }
+    // A queue without a driver names no media: it takes the bytes of its device's own language.
+    found.raw = found.media.empty();
+    *capabilities = std::move(found);
+    return true;
+}
+
+std::vector<std::pair<std::string, std::string>> JobOptions(const DEVMODE& record,
+                                                            const PrinterCapabilities& capabilities, int copies)
+{
+    std::vector<std::pair<std::string, std::string>> options;
+    const std::string form = EndsInside(record.dmFormName, sizeof record.dmFormName) ? record.dmFormName : "";
+    if (!form.empty() && std::any_of(capabilities.media.begin(), capabilities.media.end(),
+                                     [&](const MediaChoice& choice) { return choice.name == form; }))
+        options.emplace_back("media", form);
+    if (capabilities.landscape &&
+        (record.dmOrientation == DMORIENT_PORTRAIT || record.dmOrientation == DMORIENT_LANDSCAPE))
+        options.emplace_back("orientation-requested", record.dmOrientation == DMORIENT_LANDSCAPE ? "4" : "3");
+    if (record.dmColor == DMCOLOR_COLOR && capabilities.colour)
+        options.emplace_back("print-color-mode", "color");
+    else if (record.dmColor == DMCOLOR_MONOCHROME && capabilities.monochrome)
+        options.emplace_back("print-color-mode", "monochrome");
+    const bool twoSided = capabilities.twoSidedLongEdge || capabilities.twoSidedShortEdge;
+    if (record.dmDuplex == DMDUP_SIMPLEX && twoSided)
+        options.emplace_back("sides", "one-sided");
+    else if (record.dmDuplex == DMDUP_VERTICAL && capabilities.twoSidedLongEdge)
+        options.emplace_back("sides", "two-sided-long-edge");
+    else if (record.dmDuplex == DMDUP_HORIZONTAL && capabilities.twoSidedShortEdge)
+        options.emplace_back("sides", "two-sided-short-edge");
+    const std::pair<int, int> resolution(record.dmPrintQuality, record.dmYResolution);
+    if (std::find(capabilities.resolutions.begin(), capabilities.resolutions.end(), resolution) !=
+        capabilities.resolutions.end())
+        options.emplace_back("printer-resolution",
+                             resolution.first == resolution.second
+                                 ? std::to_string(resolution.first) + "dpi"
+                                 : std::to_string(resolution.first) + "x" + std::to_string(resolution.second) + "dpi");
+    if (copies > 1 && copies <= capabilities.maxCopies) {
+        options.emplace_back("copies", std::to_string(copies));
+        options.emplace_back("multiple-document-handling", "separate-documents-uncollated-copies");
+    }
+    return options;
 }

@@ -14,16 +14,18 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 using SHORT = std::int16_t;
 
 enum : DWORD {
-    kDevModeVersion = 1,
+    kDevModeVersion = 2,
+    kDevModeVersion1 = 1, // before orientation, colour and two-sided printing were kept
 };
 
 // Our printer-settings record, kept byte for byte in the settings store. Texts are UTF-8 and
-// zero-terminated inside their fields.
+// zero-terminated inside their fields. A choice of 0 leaves that setting to the printer.
 struct DEVMODE {
     DWORD dmSize;            // the record's byte size, sizeof(DEVMODE)
     DWORD dmVersion;         // kDevModeVersion
@@ -33,8 +35,24 @@ struct DEVMODE {
     SHORT dmPaperSize;       // DMPAPER_* of the medium, 0 when it has none
     LONG dmPrintQuality;     // horizontal resolution, dots per inch
     LONG dmYResolution;      // vertical resolution, dots per inch
+    SHORT dmOrientation;     // DMORIENT_*
+    SHORT dmColor;           // DMCOLOR_*
+    SHORT dmDuplex;          // DMDUP_*
+    SHORT dmReserved;        // 0
 };
-static_assert(sizeof(DEVMODE) == 212, "the stored printer-settings record");
+static_assert(sizeof(DEVMODE) == 220, "the stored printer-settings record");
+// The first version's record: the fields up to dmYResolution.
+inline constexpr std::size_t kDevModeVersion1Size = 212;
+
+enum : SHORT {
+    DMORIENT_PORTRAIT = 1,
+    DMORIENT_LANDSCAPE = 2,
+    DMCOLOR_MONOCHROME = 1,
+    DMCOLOR_COLOR = 2,
+    DMDUP_SIMPLEX = 1,
+    DMDUP_VERTICAL = 2,   // turned over on the long edge of a portrait sheet
+    DMDUP_HORIZONTAL = 3, // turned over on the short edge
+};
 
 // The system's paper numbers of the media that have one.
 enum : SHORT {
@@ -54,8 +72,12 @@ SHORT PaperSizeFromMediaName(const char* mediaName);
 
 // True when the bytes are a whole printer-settings record of ours: the size word equals the
 // byte count and sizeof(DEVMODE), the version is known, both texts end inside their fields,
-// the copies lie in 1..9999, the paper number in 0..255 and the resolutions in 0..9600.
+// the copies lie in 1..9999, the paper number in 0..255, the resolutions in 0..9600, the
+// orientation in 0..2, the colour in 0..2 and the two-sided choice in 0..3.
 bool IsOurDevMode(const void* data, std::size_t size);
+// Reads a stored record of this version or of the first (whose later choices are left to the
+// printer); false, leaving *record alone, for anything else.
+bool ReadOurDevMode(const void* data, std::size_t size, DEVMODE* record);
 
 // A medium: its PWG name, the sheet and its unprintable margins in hundredths of millimetres.
 struct MediaSize {
@@ -95,7 +117,8 @@ std::vector<std::string> EnumPrinterNames();
 bool GetPrinterDefaults(const char* printer, DEVMODE* record);
 
 // The device metrics of a printer with the settings of the record: what a device context of
-// that printer would report. False when the printer or its medium is unknown.
+// that printer would report (a landscape sheet with its sides swapped). False when the printer
+// or its medium is unknown.
 bool GetPrinterMetrics(const char* printer, const DEVMODE& record, DeviceMetrics* metrics);
 
 // A printer's status bits, as the print dialog tests them. CUPS' idle is 0 (ready), processing
@@ -121,6 +144,29 @@ struct PrinterInfo {
 // accepting-jobs flag.
 DWORD StatusFromPrinterState(int state, bool acceptingJobs);
 
+// A medium the printer offers and the name its driver shows for it (empty when none).
+struct MediaChoice {
+    std::string name;
+    std::string displayName;
+};
+
+// What a printer's queue offers, from its driver's attributes (PPD or IPP): its media, whether
+// it turns pages to landscape, prints in colour and in black only, prints on both sides, how
+// many copies it makes itself and at which resolutions it prints. A queue without a driver
+// (raw) names no media: it hands its device the bytes it gets, which only that device's own
+// language can fill.
+struct PrinterCapabilities {
+    std::vector<MediaChoice> media;
+    bool landscape = false;
+    bool colour = false;
+    bool monochrome = false;
+    bool twoSidedLongEdge = false;
+    bool twoSidedShortEdge = false;
+    int maxCopies = 1;
+    std::vector<std::pair<int, int>> resolutions; // dots per inch across, down
+    bool raw = false;
+};
+
 // Where the printer queries go: the print server (the default) or a list that tests inject.
 class IPrinterSource {
 public:
@@ -130,6 +176,8 @@ public:
     virtual bool Metrics(const char* printer, const DEVMODE& record, DeviceMetrics* metrics) = 0;
     // The medium's name as the printer's driver shows it; empty when it has none.
     virtual std::string MediaDisplayName(const char* printer, const DEVMODE& record) = 0;
+    // What the printer offers; false when the source cannot say.
+    virtual bool Capabilities(const char* printer, PrinterCapabilities* capabilities) { return false; }
 };
 // Null restores the print server. The source must outlive its use.
 void SetPrinterSource(IPrinterSource* source);
@@ -147,3 +195,13 @@ std::string GetMediaDisplayName(const char* printer, const DEVMODE& record);
 // there is no default printer or its name does not fit (the buffer then holds an empty text
 // when size > 0).
 int GetDefaultPrinterName(char* buffer, int size);
+
+// What the printer offers; false when the printer is unknown or does not answer.
+bool GetPrinterCapabilities(const char* printer, PrinterCapabilities* capabilities);
+
+// The job options that carry the record's choices to the printer, each only where the printer
+// offers it: "media", "orientation-requested", "print-color-mode", "sides",
+// "printer-resolution" and, for copies above 1 that the printer makes, "copies" with the
+// copies of each page kept together ("multiple-document-handling").
+std::vector<std::pair<std::string, std::string>> JobOptions(const DEVMODE& record,
+                                                            const PrinterCapabilities& capabilities, int copies);

@@ -1,12 +1,13 @@
 #pragma once
 // The desktop keyring, where the program keeps secrets that it must give back in the clear later
 // (the photo-sharing account's password) instead of the settings store: QtKeychain over the Secret
-// Service (libsecret) or KWallet, never a file of our own. With no keyring every call answers
-// Unavailable and nothing is written. Tests put a store of their own in its place
-// (FakeSecretStore.h).
+// Service (libsecret) or KWallet, never a file of our own. With no keyring, or one that does not
+// answer within a few seconds, every call answers Unavailable and nothing is written. Tests put a
+// store of their own in its place (FakeSecretStore.h).
 //
-// Threads: the user-interface thread. The desktop store waits for each answer in a local event
-// loop, so it needs the application object.
+// Threads: any. The desktop store runs its jobs on a keyring thread of its own, which needs the
+// application object, and the caller waits (without serving its own events) until the answer
+// comes or the few seconds have passed.
 
 #include <string>
 

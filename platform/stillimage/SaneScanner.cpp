@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QImage>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -32,24 +33,32 @@ std::string Text(const char* text)
     return text ? std::string(text) : std::string();
 }
 
-// The rows of a page as a picture: grey or RGB, 1, 8 or 16 bits a sample (16-bit samples
-// keep their high byte). Null for any other layout.
+// The rows of a page as a picture: grey or RGB, 1, 8 or 16 bits a sample; 16-bit samples stay
+// 16-bit. Null for any other layout.
 QImage PageImage(const SaneFrame& p)
 {
     const int width = p.width;
     const int channels = p.rgb ? 3 : 1;
-    QImage image(width, p.lines, p.rgb ? QImage::Format_RGB888 : QImage::Format_Grayscale8);
+    const QImage::Format format = p.depth == 16 ? (p.rgb ? QImage::Format_RGBX64 : QImage::Format_Grayscale16)
+                                                : (p.rgb ? QImage::Format_RGB888 : QImage::Format_Grayscale8);
+    QImage image(width, p.lines, format);
     for (int y = 0; y < p.lines; ++y) {
         const std::uint8_t* in = p.data.data() + static_cast<std::size_t>(p.bytesPerLine) * y;
         uchar* out = image.scanLine(y);
-        for (int x = 0; x < width * channels; ++x) {
-            if (p.depth == 1)
-                out[x] = (in[x / 8] & (0x80 >> (x % 8))) ? 0 : 255; // SANE's 1 is black
-            else if (p.depth == 8)
-                out[x] = in[x];
-            else
-                out[x] = in[2 * x + (QSysInfo::ByteOrder == QSysInfo::LittleEndian ? 1 : 0)];
+        if (p.depth == 16) {
+            // SANE's 16-bit samples are in the machine's order, as QImage keeps them.
+            auto* samples = reinterpret_cast<std::uint16_t*>(out);
+            for (int x = 0; x < width; ++x) {
+                for (int c = 0; c < channels; ++c)
+                    std::memcpy(&samples[x * (p.rgb ? 4 : 1) + c], in + 2 * (x * channels + c), 2);
+                if (p.rgb)
+                    samples[x * 4 + 3] = 0xFFFF;
+            }
+            continue;
         }
+        for (int x = 0; x < width * channels; ++x)
+            out[x] = p.depth == 1 ? ((in[x / 8] & (0x80 >> (x % 8))) ? 0 : 255) // SANE's 1 is black
+                                  : in[x];
     }
     return image;
 }
@@ -78,6 +87,38 @@ bool FrameFrom(const SANE_Parameters& p, std::vector<std::uint8_t> data, SaneFra
     frame->bytesPerLine = static_cast<int>(stride);
     data.resize(stride * lines);
     frame->data = std::move(data);
+    return true;
+}
+
+// The red, green and blue frames of a three-pass scanner as one RGB frame; false unless all three
+// came, each 8 or 16 bits a sample, with the same width, lines and row length.
+bool JoinPasses(const SANE_Parameters (&p)[3], std::vector<std::uint8_t> (&planes)[3], SANE_Parameters* joined,
+                std::vector<std::uint8_t>* data)
+{
+    for (int c = 0; c < 3; ++c)
+        if (planes[c].empty() || (p[c].depth != 8 && p[c].depth != 16) || p[c].depth != p[0].depth ||
+            p[c].pixels_per_line != p[0].pixels_per_line || p[c].bytes_per_line != p[0].bytes_per_line ||
+            p[c].pixels_per_line <= 0 || p[c].pixels_per_line > kMaxPageSide || planes[c].size() != planes[0].size())
+            return false;
+    const std::uint64_t sample = std::uint64_t(p[0].depth / 8);
+    const std::uint64_t width = std::uint64_t(p[0].pixels_per_line);
+    const std::uint64_t inStride = std::uint64_t(p[0].bytes_per_line > 0 ? p[0].bytes_per_line : 0);
+    if (inStride < width * sample)
+        return false;
+    const std::uint64_t lines = planes[0].size() / inStride;
+    if (lines == 0 || lines > kMaxPageSide)
+        return false;
+    const std::uint64_t outStride = width * sample * 3;
+    data->assign(outStride * lines, 0);
+    for (std::uint64_t y = 0; y < lines; ++y)
+        for (std::uint64_t x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c)
+                std::memcpy(data->data() + y * outStride + (x * 3 + c) * sample,
+                            planes[c].data() + y * inStride + x * sample, sample);
+    *joined = p[0];
+    joined->format = SANE_FRAME_RGB;
+    joined->bytes_per_line = static_cast<SANE_Int>(outStride);
+    joined->lines = static_cast<SANE_Int>(lines);
     return true;
 }
 
@@ -326,26 +367,58 @@ bool SaneSession::SetOption(const std::string& name, const std::string& value)
     return sane_control_option(handle_, index, SANE_ACTION_SET_VALUE, buffer.data(), &info) == SANE_STATUS_GOOD;
 }
 
-SANE_Status SaneSession::ScanFrame(SaneFrame* frame)
+SANE_Status SaneSession::ReadFrame(SANE_Parameters* parameters, std::vector<std::uint8_t>* data)
 {
-    SANE_Status status = sane_start(handle_);
+    SANE_Status status = cancelled_ ? SANE_STATUS_CANCELLED : sane_start(handle_);
     if (status != SANE_STATUS_GOOD)
         return status;
-    SANE_Parameters parameters{};
-    if ((status = sane_get_parameters(handle_, &parameters)) != SANE_STATUS_GOOD)
+    if ((status = sane_get_parameters(handle_, parameters)) != SANE_STATUS_GOOD)
         return status;
-    std::vector<std::uint8_t> data;
+    const std::uint64_t expected = parameters->lines > 0 && parameters->bytes_per_line > 0
+                                       ? std::uint64_t(parameters->lines) * std::uint64_t(parameters->bytes_per_line)
+                                       : 0;
+    progress_ = 0;
     std::vector<SANE_Byte> buffer(64 * 1024);
     SANE_Int length = 0;
     while ((status = sane_read(handle_, buffer.data(), static_cast<SANE_Int>(buffer.size()), &length)) ==
            SANE_STATUS_GOOD) {
         if (length < 0 || static_cast<std::size_t>(length) > buffer.size() ||
-            data.size() + static_cast<std::size_t>(length) > kMaxPageBytes)
+            data->size() + static_cast<std::size_t>(length) > kMaxPageBytes)
             return SANE_STATUS_NO_MEM;
-        data.insert(data.end(), buffer.begin(), buffer.begin() + length);
+        data->insert(data->end(), buffer.begin(), buffer.begin() + length);
+        if (expected)
+            progress_ = static_cast<int>(std::min<std::uint64_t>(100, data->size() * 100 / expected));
     }
-    if (status != SANE_STATUS_EOF)
+    return status == SANE_STATUS_EOF ? SANE_STATUS_GOOD : status;
+}
+
+// A page: one frame, or a three-pass scanner's red, green and blue frames, joined.
+SANE_Status SaneSession::ScanFrame(SaneFrame* frame)
+{
+    SANE_Parameters parameters{};
+    std::vector<std::uint8_t> data;
+    SANE_Status status = ReadFrame(&parameters, &data);
+    if (status != SANE_STATUS_GOOD)
         return status;
+    if (parameters.format == SANE_FRAME_RED || parameters.format == SANE_FRAME_GREEN ||
+        parameters.format == SANE_FRAME_BLUE) {
+        SANE_Parameters passes[3]{};
+        std::vector<std::uint8_t> planes[3];
+        for (int pass = 0;; ++pass) {
+            const int colour = parameters.format - SANE_FRAME_RED;
+            if (colour < 0 || colour > 2 || !planes[colour].empty())
+                return SANE_STATUS_INVAL;
+            passes[colour] = parameters;
+            planes[colour] = std::move(data);
+            if (parameters.last_frame || pass == 2)
+                break;
+            data.clear();
+            if ((status = ReadFrame(&parameters, &data)) != SANE_STATUS_GOOD)
+                return status;
+        }
+        if (!JoinPasses(passes, planes, &parameters, &data))
+            return SANE_STATUS_INVAL;
+    }
     if (!FrameFrom(parameters, std::move(data), frame))
         return SANE_STATUS_INVAL;
     frame->resolution = std::atoi(GetOption("resolution").c_str());
@@ -371,17 +444,40 @@ SANE_Status SaneSession::ScanPage(std::vector<std::uint8_t>* png)
 bool SaneSession::ScanEach(int maxPages, const std::function<SANE_Status()>& take)
 {
     std::lock_guard<std::recursive_mutex> guard(SaneUse::Lock());
-    if (!handle_)
+    progress_ = 0;
+    if (!handle_) {
+        lastStatus_ = SANE_STATUS_INVAL;
         return false;
+    }
     const std::string source = GetOption("source");
     const bool feeder = source.find("Feeder") != std::string::npos || source.find("ADF") != std::string::npos;
     const int limit = feeder ? std::min(maxPages, kMaxFeederPages) : 1;
     int taken = 0;
+    SANE_Status status = SANE_STATUS_GOOD;
     for (; taken < limit; ++taken)
-        if (take() != SANE_STATUS_GOOD)
+        if ((status = take()) != SANE_STATUS_GOOD)
             break;
+    // A feeder that runs out after its pages has done its work.
+    if (feeder && taken > 0 && status == SANE_STATUS_NO_DOCS)
+        status = SANE_STATUS_GOOD;
+    // A cancel that came before the worker got here counts too; it is spent with this scan.
+    if (cancelled_.exchange(false))
+        status = SANE_STATUS_CANCELLED;
+    lastStatus_ = status;
     sane_cancel(handle_);
     return taken > 0;
+}
+
+void SaneSession::Cancel()
+{
+    cancelled_ = true;
+    if (handle_)
+        sane_cancel(handle_);
+}
+
+std::string SaneSession::StatusText(SANE_Status status)
+{
+    return Text(sane_strstatus(status));
 }
 
 bool SaneSession::ScanPages(int maxPages, std::vector<std::vector<std::uint8_t>>* pages)
@@ -411,7 +507,8 @@ void ListSaneScanners(std::vector<DeviceInfo>* devices)
     SaneUse use;
     std::lock_guard<std::recursive_mutex> guard(SaneUse::Lock());
     const SANE_Device** list = nullptr;
-    if (!use.Started() || sane_get_devices(&list, SANE_TRUE) != SANE_STATUS_GOOD || !list)
+    // Scanners on the network (saned through the net backend, eSCL and the like) are listed too.
+    if (!use.Started() || sane_get_devices(&list, SANE_FALSE) != SANE_STATUS_GOOD || !list)
         return;
     for (int i = 0; list[i]; ++i) {
         const SANE_Device* device = list[i];

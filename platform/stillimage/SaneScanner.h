@@ -8,6 +8,7 @@
 
 #include <sane/sane.h>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -17,7 +18,7 @@ namespace stillimage {
 
 // One page as the scanner sends it: grey or RGB rows of 1, 8 or 16 bits a sample (16-bit
 // samples in the machine's order), top row first, bytesPerLine apart. lines is checked against
-// the bytes.
+// the bytes. A three-pass scanner's red, green and blue frames come joined as one RGB page.
 struct SaneFrame {
     bool rgb = false;
     int depth = 8;
@@ -55,11 +56,24 @@ public:
     // The option's value as text; "" when there is no such option.
     std::string GetOption(const std::string& name);
 
-    // Scans pages as PNG bytes: one, or while a feeder holds pages (at most maxPages). False
-    // when no page could be scanned.
+    // Scans pages as PNG bytes (16-bit samples kept): one, or while a feeder holds pages (at
+    // most maxPages). False when no page could be scanned; LastStatus says why the scan ended.
+    // May run on a worker while another thread calls Cancel and ScanProgress.
     bool ScanPages(int maxPages, std::vector<std::vector<std::uint8_t>>* pages);
     // The same, pages as the scanner sent them.
     bool ScanFrames(int maxPages, std::vector<SaneFrame>* frames);
+    // Stops a scan running on another thread, or about to start there: the scanner is told at
+    // once (sane_cancel, which SANE lets any thread call at any time) and no further page is
+    // started.
+    void Cancel();
+    // How the last scan ended: SANE_STATUS_GOOD, or the status that stopped it (a jam, an
+    // empty feeder, the cover open, a cancel, an error). A feeder that empties after a page
+    // ends the scan well.
+    SANE_Status LastStatus() const { return lastStatus_.load(); }
+    // Per cent of the page being scanned (0 while the scanner does not say how long it is).
+    int ScanProgress() const { return progress_.load(); }
+    // A SANE status in words.
+    static std::string StatusText(SANE_Status status);
 
 private:
     int FindOption(const std::string& name);
@@ -67,10 +81,15 @@ private:
     // One page; SANE_STATUS_GOOD with its bytes.
     SANE_Status ScanPage(std::vector<std::uint8_t>* png);
     SANE_Status ScanFrame(SaneFrame* frame);
+    // One frame's bytes after sane_start, with its parameters.
+    SANE_Status ReadFrame(SANE_Parameters* parameters, std::vector<std::uint8_t>* data);
     // The pages the scanner holds, each handed to take; false when none was.
     bool ScanEach(int maxPages, const std::function<SANE_Status()>& take);
 
     SANE_Handle handle_ = nullptr;
+    std::atomic<bool> cancelled_{false};
+    std::atomic<SANE_Status> lastStatus_{SANE_STATUS_GOOD};
+    std::atomic<int> progress_{0};
 };
 
 // The process-wide lock of every SANE call, and SANE started.

@@ -6,16 +6,21 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QEventLoop>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace stillimage {
 
@@ -23,6 +28,8 @@ namespace {
 
 constexpr int kPreviewSide = 240;
 constexpr int kMaxPages = 500;
+// How often the dialog looks at a running scan's progress.
+constexpr int kProgressPollMs = 50;
 
 QWidget* OptionEditor(const SaneSession::Option& option, QWidget* parent,
                       const std::function<void(const std::string&)>& apply)
@@ -83,12 +90,20 @@ ScanDialog::ScanDialog(SaneSession& session, QWidget* parent) : QDialog(parent),
     layout->addLayout(top);
     count_ = new QLabel(this);
     layout->addWidget(count_);
+    progress_ = new QProgressBar(this);
+    progress_->setRange(0, 100);
+    progress_->hide();
+    layout->addWidget(progress_);
+    status_ = new QLabel(this);
+    status_->setWordWrap(true);
+    layout->addWidget(status_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    QPushButton* preview = buttons->addButton(QStringLiteral("Preview"), QDialogButtonBox::ActionRole);
-    QPushButton* scan = buttons->addButton(QStringLiteral("Scan"), QDialogButtonBox::ActionRole);
+    previewButton_ = buttons->addButton(QStringLiteral("Preview"), QDialogButtonBox::ActionRole);
+    scan_ = buttons->addButton(QStringLiteral("Scan"), QDialogButtonBox::ActionRole);
     ok_ = buttons->button(QDialogButtonBox::Ok);
-    connect(preview, &QPushButton::clicked, this, [this] { Preview(); });
-    connect(scan, &QPushButton::clicked, this, [this] { Scan(); });
+    cancel_ = buttons->button(QDialogButtonBox::Cancel);
+    connect(previewButton_, &QPushButton::clicked, this, [this] { Preview(); });
+    connect(scan_, &QPushButton::clicked, this, [this] { Scan(); });
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
@@ -127,11 +142,61 @@ bool ScanDialog::SetOption(const std::string& name, const std::string& value)
     return session_.SetOption(name, value);
 }
 
+std::string ScanDialog::StatusText() const
+{
+    return status_->text().toStdString();
+}
+
+void ScanDialog::reject()
+{
+    if (scanning_) {
+        session_.Cancel();
+        return;
+    }
+    QDialog::reject();
+}
+
+bool ScanDialog::RunScan(const std::function<bool()>& work)
+{
+    if (scanning_)
+        return false;
+    scanning_ = true;
+    status_->clear();
+    progress_->setValue(0);
+    progress_->show();
+    UpdateButtons();
+    std::atomic<bool> done{false};
+    bool scanned = false;
+    std::thread worker([&] {
+        scanned = work();
+        done = true;
+    });
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(kProgressPollMs);
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        progress_->setValue(session_.ScanProgress());
+        if (done)
+            loop.quit();
+    });
+    poll.start();
+    loop.exec();
+    worker.join();
+    scanning_ = false;
+    progress_->hide();
+    const SANE_Status status = session_.LastStatus();
+    if (status != SANE_STATUS_GOOD)
+        status_->setText(
+            QStringLiteral("The scan stopped: %1.").arg(QString::fromStdString(SaneSession::StatusText(status))));
+    UpdateButtons();
+    return scanned;
+}
+
 bool ScanDialog::Scan()
 {
     if (receiver_) {
         std::vector<SaneFrame> frames;
-        const bool scanned = session_.ScanFrames(kMaxPages, &frames);
+        const bool scanned = RunScan([&] { return session_.ScanFrames(kMaxPages, &frames); });
         handedOver_ += frames.size();
         UpdateButtons();
         if (!frames.empty())
@@ -139,7 +204,7 @@ bool ScanDialog::Scan()
         return scanned;
     }
     std::vector<std::vector<std::uint8_t>> pages;
-    const bool scanned = session_.ScanPages(kMaxPages, &pages);
+    const bool scanned = RunScan([&] { return session_.ScanPages(kMaxPages, &pages); });
     for (auto& page : pages)
         pages_.push_back(PageItem(std::move(page), pages_.size() + 1));
     UpdateButtons();
@@ -158,7 +223,7 @@ bool ScanDialog::Preview()
     if (!lowest.empty())
         session_.SetOption("resolution", lowest);
     std::vector<std::vector<std::uint8_t>> pages;
-    const bool scanned = session_.ScanPages(1, &pages);
+    const bool scanned = RunScan([&] { return session_.ScanPages(1, &pages); });
     if (!resolution.empty())
         session_.SetOption("resolution", resolution);
     if (!scanned)
@@ -171,7 +236,10 @@ bool ScanDialog::Preview()
 
 void ScanDialog::UpdateButtons()
 {
-    ok_->setEnabled(!pages_.empty() || handedOver_ > 0);
+    ok_->setEnabled(!scanning_ && (!pages_.empty() || handedOver_ > 0));
+    scan_->setEnabled(!scanning_);
+    previewButton_->setEnabled(!scanning_);
+    formHolder_->setEnabled(!scanning_);
     count_->setText(QStringLiteral("Pages scanned: %1").arg(pages_.size() + handedOver_));
 }
 

@@ -6,7 +6,12 @@
 // A dialog given a frame receiver hands every scan over as it comes, as the scanner sent it,
 // and keeps no pages (the TWAIN source shows it so, without a modal loop).
 //
-// Threads: the user-interface thread; the SANE calls go through the scanner's lock.
+// A scan runs on a worker while the dialog stays live: a progress bar follows the page, Cancel
+// stops the scan (and only closes the dialog when no scan runs), and a scan that ends badly (a
+// jam, an empty feeder, a cancel, an error) says so in the dialog, in SANE's words.
+//
+// Threads: the user-interface thread; the SANE calls go through the scanner's lock, on the
+// worker while a scan runs.
 
 #include "platform/stillimage/StillImage.h"
 
@@ -17,6 +22,7 @@
 
 class QFormLayout;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 
 namespace stillimage {
@@ -40,10 +46,19 @@ public:
     // Sets an option by its SANE name from text (a number or a list entry); false when the
     // scanner refuses.
     bool SetOption(const std::string& name, const std::string& value);
+    bool Scanning() const { return scanning_; }
+    // What the dialog says of the last scan ("" after one that went well).
+    std::string StatusText() const;
+    QPushButton* CancelButton() const { return cancel_; }
+    // Cancel stops a running scan; without one it closes the dialog.
+    void reject() override;
 
 private:
     void BuildOptions();
     void UpdateButtons();
+    // Runs work (a scan through the session) on a worker, the dialog live until it ends; the
+    // scan's end is then told in the status line.
+    bool RunScan(const std::function<bool()>& work);
 
     SaneSession& session_;
     std::vector<ItemPtr> pages_;
@@ -53,7 +68,13 @@ private:
     QWidget* formHolder_ = nullptr;
     QLabel* preview_ = nullptr;
     QLabel* count_ = nullptr;
+    QLabel* status_ = nullptr;
+    QProgressBar* progress_ = nullptr;
     QPushButton* ok_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    QPushButton* scan_ = nullptr;
+    QPushButton* previewButton_ = nullptr;
+    bool scanning_ = false;
 };
 
 // Tests answer the dialog through the hook: it is called with the dialog in place of running

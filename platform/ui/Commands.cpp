@@ -101,7 +101,7 @@ const std::pair<WORD, int> kVirtualKeys[] = {
     {0x28, Qt::Key_Down},      {0x2D, Qt::Key_Insert},   {0x2E, Qt::Key_Delete},   {0x6A, Qt::Key_Asterisk},
     {0x6B, Qt::Key_Plus},      {0x6D, Qt::Key_Minus},    {0x6E, Qt::Key_Period},   {0x6F, Qt::Key_Slash},
     {0xBB, Qt::Key_Equal},     {0xBC, Qt::Key_Comma},    {0xBD, Qt::Key_Minus},    {0xBE, Qt::Key_Period},
-    {0xBF, Qt::Key_Slash},     {0xDB, Qt::Key_BracketLeft}, {0xDD, Qt::Key_BracketRight},
+    {0xBF, Qt::Key_Slash},     {0xC0, Qt::Key_QuoteLeft}, {0xDB, Qt::Key_BracketLeft}, {0xDD, Qt::Key_BracketRight},
 };
 
 int QtKeyOfVirtualKey(WORD vk)

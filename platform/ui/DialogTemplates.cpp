@@ -28,6 +28,7 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -93,10 +94,13 @@ QSize BaseUnits(const QFont& font)
     return QSize((width / 26 + 1) / 2, metrics.height());
 }
 
+// The edges are mapped, as the system maps a dialog rectangle, not the width and height: two
+// controls that meet in units meet in pixels, never one pixel over one another.
 QRect ToPixels(const QSize& base, int x, int y, int cx, int cy)
 {
-    return QRect(MulDiv(x, base.width(), 4), MulDiv(y, base.height(), 8), MulDiv(cx, base.width(), 4),
-                 MulDiv(cy, base.height(), 8));
+    const int left = MulDiv(x, base.width(), 4);
+    const int top = MulDiv(y, base.height(), 8);
+    return QRect(left, top, MulDiv(x + cx, base.width(), 4) - left, MulDiv(y + cy, base.height(), 8) - top);
 }
 
 // Sends a control's notification to the dialog as WM_COMMAND.
@@ -403,7 +407,12 @@ void BuildDialogControls(QWidget* dialog, const DialogTemplate& t)
     for (const DialogItemResource& item : t.items) {
         QWidget* control = MakeControl(dialog, item);
         SetDlgCtrlID(control, item.id);
-        control->setGeometry(ToPixels(base, item.x, item.y, item.cx, item.cy));
+        QRect place = ToPixels(base, item.x, item.y, item.cx, item.cy);
+        // A combo box's template height is that of its dropped-down list; the box itself is
+        // one line high, or it would lie over the controls below it.
+        if (auto* combo = qobject_cast<QComboBox*>(control))
+            place.setHeight(std::min(place.height(), combo->sizeHint().height()));
+        control->setGeometry(place);
         // The control keeps its template style (GetWindowStyle), which also shows or hides
         // and enables it.
         SetWindowStyle(WindowHandle(control), item.style);

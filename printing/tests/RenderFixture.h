@@ -40,7 +40,7 @@ public:
     {
     }
     bool CheckJpegFormat() override { return takesJpeg_; }
-    bool PassThroughJpeg(const std::string& path) override
+    bool PassThroughJpeg(const std::string& path, const QRect&) override
     {
         if (!takesJpeg_)
             return false;

@@ -1,5 +1,6 @@
 #include "sharing/server/ShareQuery.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -130,4 +131,32 @@ bool ParseShareQuery(std::string_view query, ShareRequest* request)
             return false;
     }
     return true;
+}
+
+std::string FormValue(std::string_view form, std::string_view name)
+{
+    while (!form.empty()) {
+        const std::size_t end = std::min(form.find('&'), form.size());
+        const std::string_view pair = form.substr(0, end);
+        form.remove_prefix(std::min(end + 1, form.size()));
+        const std::size_t equals = pair.find('=');
+        if (pair.substr(0, equals) != name)
+            continue;
+        const std::string_view raw = equals == std::string_view::npos ? std::string_view() : pair.substr(equals + 1);
+        std::string value;
+        for (std::size_t i = 0; i < raw.size(); ++i) {
+            const int high = i + 2 < raw.size() && raw[i] == '%' ? HexValue(raw[i + 1]) : -1;
+            const int low = high >= 0 ? HexValue(raw[i + 2]) : -1;
+            if (raw[i] == '+') {
+                value += ' ';
+            } else if (low >= 0) {
+                value += static_cast<char>(high * 16 + low);
+                i += 2;
+            } else {
+                value += raw[i];
+            }
+        }
+        return value;
+    }
+    return std::string();
 }

@@ -25,3 +25,8 @@ constexpr std::size_t kMaxShareQueryLength = 512;
 // is too long, names a key twice, has a value that is not plain letters and digits, a number
 // that does not fit, or an unknown op. Unknown keys are passed over when their values are plain.
 bool ParseShareQuery(std::string_view query, ShareRequest* request);
+
+// The value of a field of a form posted as application/x-www-form-urlencoded ('+' for a blank,
+// %XX for a byte), the first of its name; empty when there is none. A broken escape stays as it
+// is.
+std::string FormValue(std::string_view form, std::string_view name);

@@ -4,14 +4,17 @@
 #include "sharing/server/SharePages.h"
 #include "sharing/server/ShareQuery.h"
 
-#include <httplib.h>
-#include <openssl/rand.h>
-
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+using sharehttp::Reply;
+using sharehttp::Request;
 
 namespace {
 
@@ -20,41 +23,21 @@ constexpr const char* kCookieName = "LumvexShareSession";
 constexpr std::size_t kMaxTargetLength = 2048;
 constexpr std::size_t kMaxHeaderBytes = 16 * 1024;
 constexpr std::size_t kMaxHeaders = 64;
-constexpr std::size_t kMaxFormBytes = 1024;
-constexpr std::size_t kMaxSessions = 10000;
-constexpr auto kSettingsAge = std::chrono::seconds(2);
+constexpr int kSettingsAgeMilliseconds = 2000;
+// Polling threads when the settings name none (TH-Pool-Size 0).
+constexpr unsigned kDefaultThreads = 4;
 
 const char* kHtml = "text/html; charset=utf-8";
 
-std::string QueryOf(const std::string& target)
-{
-    const std::size_t question = target.find('?');
-    return question == std::string::npos ? std::string() : target.substr(question + 1);
-}
-
-void Message(httplib::Response& res, int status, const char* text)
+void Message(Reply& res, int status, const std::string& text)
 {
     res.status = status;
-    res.set_content(RenderMessagePage(status, text), kHtml);
+    res.Content(RenderMessagePage(status, text), kHtml);
 }
 
-std::string NewToken()
+std::string CookieToken(const Request& req)
 {
-    unsigned char bytes[16];
-    if (RAND_bytes(bytes, sizeof bytes) != 1)
-        return std::string();
-    static const char kHex[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned char b : bytes) {
-        text += kHex[b >> 4];
-        text += kHex[b & 0xF];
-    }
-    return text;
-}
-
-std::string CookieToken(const httplib::Request& req)
-{
-    const std::string cookies = req.get_header_value("Cookie");
+    const std::string cookies = req.Header("Cookie");
     const std::string key = std::string(kCookieName) + "=";
     std::size_t at = 0;
     while ((at = cookies.find(key, at)) != std::string::npos) {
@@ -87,8 +70,9 @@ const char* FileMimeType(const std::string& path)
     return "application/octet-stream";
 }
 
-// Streams the file in pieces, so that a large original never sits whole in memory.
-void SendFile(const std::string& path, httplib::Response& res)
+// The file goes out in pieces from its descriptor, so that a large original never sits whole in
+// memory.
+void SendFile(const std::string& path, Reply& res)
 {
     const int fd = OpenSharedPicture(path);
     struct stat st;
@@ -98,136 +82,152 @@ void SendFile(const std::string& path, httplib::Response& res)
         Message(res, 404, "Not found.");
         return;
     }
-    auto file = std::shared_ptr<int>(new int(fd), [](int* f) {
-        close(*f);
-        delete f;
-    });
-    res.set_content_provider(static_cast<std::size_t>(st.st_size), FileMimeType(path),
-                             [file](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                                 char buffer[64 * 1024];
-                                 const ssize_t n =
-                                     pread(*file, buffer, std::min(length, sizeof buffer), static_cast<off_t>(offset));
-                                 return n > 0 && sink.write(buffer, static_cast<std::size_t>(n));
-                             });
+    res.file = fd;
+    res.fileSize = static_cast<std::uint64_t>(st.st_size);
+    res.contentType = FileMimeType(path);
+    res.ranges = true;
 }
 
 } // namespace
 
-ShareServer::ShareServer(SettingsSource source) : source_(std::move(source)), http_(std::make_unique<httplib::Server>())
+ShareServer::ShareServer(SettingsSource source) : source_(std::move(source))
 {
     if (!source_)
         source_ = [] {
             PhotoServerSettings settings;
-            LoadPhotoServerSettings(settings);
+            LoadPhotoServerSettingsWithoutPassword(settings);
             return settings;
         };
+    if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0)
+        wake_[0] = wake_[1] = -1;
 }
 
 ShareServer::~ShareServer()
 {
     Stop();
+    http_.Stop();
+    for (int fd : wake_)
+        if (fd >= 0)
+            close(fd);
 }
 
 std::shared_ptr<const PhotoServerSettings> ShareServer::Settings()
 {
     std::lock_guard<std::mutex> lock(settingsMutex_);
-    const Clock::time_point now = Clock::now();
-    if (!settings_ || now - settingsRead_ >= kSettingsAge) {
-        settings_ = std::make_shared<const PhotoServerSettings>(source_());
-        settingsRead_ = now;
-    }
     return settings_;
+}
+
+void ShareServer::ReadSettings()
+{
+    // Read outside the lock: the requests keep the snapshot they have meanwhile.
+    auto fresh = std::make_shared<const PhotoServerSettings>(source_());
+    std::lock_guard<std::mutex> lock(settingsMutex_);
+    settings_ = std::move(fresh);
 }
 
 int ShareServer::Open(int portOverride)
 {
+    ReadSettings();
+    sessions_ = std::make_unique<ShareSessions>(now_);
+    logins_ = std::make_unique<LoginLimit>(now_);
     const std::shared_ptr<const PhotoServerSettings> held = Settings();
     const PhotoServerSettings& settings = *held;
-    if (!catalogue_.Open(settings.paths.dbPath))
+    if (settings.paths.dbPath.empty()) {
+        startError_ = "no catalogue is chosen to share (the settings' DB-Path is empty)";
         return -1;
-    Install();
-    const time_t timeout = static_cast<time_t>(settings.network.connectionTimeoutSec);
-    http_->set_read_timeout(timeout, 0);
-    http_->set_write_timeout(timeout, 0);
-    http_->set_keep_alive_timeout(std::min<time_t>(timeout, 5));
-    http_->set_payload_max_length(kMaxFormBytes);
-    const std::string host = settings.network.ipAddress.empty() ? "0.0.0.0" : settings.network.ipAddress;
+    }
+    if (!catalogue_.Open(settings.paths.dbPath)) {
+        startError_ = "the catalogue at " + settings.paths.dbPath + " cannot be opened";
+        return -1;
+    }
     const int port = portOverride >= 0 ? portOverride : static_cast<int>(settings.network.port);
-    if (port == 0)
-        return http_->bind_to_any_port(host);
-    return http_->bind_to_port(host, port) ? port : -1;
+    return http_.Bind(settings.network.ipAddress, port, &startError_);
 }
 
 bool ShareServer::Run()
 {
-    if (stopped_)
+    if (stopped_ || wake_[0] < 0)
         return false;
     if (runStarting_)
         runStarting_();
-    return http_->listen_after_bind();
+    const std::shared_ptr<const PhotoServerSettings> held = Settings();
+    if (!held)
+        return false;
+    sharehttp::Limits limits;
+    limits.threads =
+        held->advanced.threadPoolSize ? static_cast<unsigned>(held->advanced.threadPoolSize) : kDefaultThreads;
+    // The connection time-out bounds both a silent connection and a request that comes too slowly.
+    limits.idleSeconds = limits.requestSeconds = static_cast<unsigned>(held->network.connectionTimeoutSec);
+    if (!http_.Start(
+            limits, {{"Server", kServerName}, {"X-Content-Type-Options", "nosniff"}, {"X-Frame-Options", "SAMEORIGIN"}},
+            [this](const Request& req, Reply& res) { Handle(req, res); }, &startError_))
+        return false;
+    while (!stopped_) {
+        pollfd wake{wake_[0], POLLIN, 0};
+        const int ready = poll(&wake, 1, kSettingsAgeMilliseconds);
+        if (stopped_)
+            break;
+        if (ready == 0) {
+            ReadSettings();
+        } else if (ready > 0) {
+            char drained[16];
+            while (read(wake_[0], drained, sizeof drained) > 0) {
+            }
+        } else if (errno != EINTR) {
+            break;
+        }
+    }
+    http_.Stop();
+    return true;
 }
 
 void ShareServer::Stop()
 {
-    std::lock_guard<std::mutex> lock(stopMutex_);
     stopped_ = true;
-    if (!stopMade_ && http_->is_running()) {
-        http_->stop();
-        stopMade_ = true;
+    if (wake_[1] >= 0) {
+        const char stop = 's';
+        (void)!write(wake_[1], &stop, 1);
     }
 }
 
-void ShareServer::Install()
-{
-    // The library forgets a stop that comes before its listening loop runs, and stopping it twice
-    // closes its socket twice. It asks for its task queue once the loop counts as running: a stop
-    // that came too early is made there, and each stop is made once.
-    http_->new_task_queue = [this]() -> httplib::TaskQueue* {
-        std::lock_guard<std::mutex> lock(stopMutex_);
-        if (stopped_ && !stopMade_) {
-            http_->stop();
-            stopMade_ = true;
-        }
-        return new httplib::ThreadPool(CPPHTTPLIB_THREAD_POOL_COUNT);
-    };
-    http_->set_default_headers({{"Server", kServerName}});
-    http_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-        return Refuse(req, res) ? httplib::Server::HandlerResponse::Handled
-                                : httplib::Server::HandlerResponse::Unhandled;
-    });
-    auto answer = [this](const httplib::Request& req, httplib::Response& res) { Answer(req, res); };
-    http_->Get("/", answer);
-    http_->Get("/index.html", answer);
-    http_->Get(R"(/images/(home|header|background))",
-               [this](const httplib::Request& req, httplib::Response& res) { Background(req.matches[1], res); });
-    http_->Post("/", [this](const httplib::Request& req, httplib::Response& res) {
-        // The start page; whatever form came with the probe is not read.
-        httplib::Request home = req;
-        home.params.clear();
-        Answer(home, res);
-    });
-    http_->Post("/login", [this](const httplib::Request& req, httplib::Response& res) { Login(req, res); });
-    http_->set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        if (res.body.empty())
-            res.set_content(RenderMessagePage(res.status, res.status == 404 ? "Not found." : "Refused."), kHtml);
-    });
-}
-
-bool ShareServer::Refuse(const httplib::Request& req, httplib::Response& res)
+void ShareServer::Handle(const Request& req, Reply& res)
 {
     const std::shared_ptr<const PhotoServerSettings> held = Settings();
     const PhotoServerSettings& settings = *held;
+    if (Refuse(settings, req, res))
+        return;
+    if (req.method == "POST") {
+        if (req.path == "/login") {
+            Login(settings, req, res);
+        } else {
+            // The main program asks whether a port is held by this server with a form posted to
+            // "/": the start page; whatever form came with the probe is not read.
+            Request home;
+            home.method = "GET";
+            Answer(settings, home, res);
+        }
+        return;
+    }
+    if (req.path == "/" || req.path == "/index.html")
+        Answer(settings, req, res);
+    else if (req.path == "/images/home" || req.path == "/images/header" || req.path == "/images/background")
+        Background(settings, req.path.substr(std::string("/images/").size()), res);
+    else
+        Message(res, 404, "Not found.");
+}
+
+bool ShareServer::Refuse(const PhotoServerSettings& settings, const Request& req, Reply& res)
+{
     const auto& denied = settings.ipRestrictions.entries;
-    if (std::find(denied.begin(), denied.end(), req.remote_addr) != denied.end()) {
+    if (std::find(denied.begin(), denied.end(), req.remoteAddress) != denied.end()) {
         Message(res, 403, "Refused.");
         return true;
     }
     const bool login = req.method == "POST" && req.path == "/login";
-    // The main program asks whether a port is held by this server with a form posted to "/".
     const bool probe = req.method == "POST" && req.path == "/";
     if (req.method != "GET" && req.method != "HEAD" && !login && !probe) {
         Message(res, 405, "Only GET and HEAD are answered.");
-        res.set_header("Allow", "GET, HEAD");
+        res.Header("Allow", "GET, HEAD");
         return true;
     }
     if (req.target.size() > kMaxTargetLength) {
@@ -241,30 +241,32 @@ bool ShareServer::Refuse(const httplib::Request& req, httplib::Response& res)
         Message(res, 431, "The request's header is too large.");
         return true;
     }
+    if (req.bodyTooLarge) {
+        Message(res, 413, "The form is too large.");
+        return true;
+    }
     return false;
 }
 
-void ShareServer::Answer(const httplib::Request& req, httplib::Response& res)
+void ShareServer::Answer(const PhotoServerSettings& settings, const Request& req, Reply& res)
 {
     ShareRequest request;
-    if (!ParseShareQuery(QueryOf(req.target), &request)) {
+    if (!ParseShareQuery(req.query, &request)) {
         Message(res, 404, "Not found.");
         return;
     }
-    const std::shared_ptr<const PhotoServerSettings> held = Settings();
-    const PhotoServerSettings& settings = *held;
     if (request.op.empty())
         StartPage(settings, res);
     else
         AnswerShare(request, settings, req, res);
 }
 
-void ShareServer::StartPage(const PhotoServerSettings& settings, httplib::Response& res)
+void ShareServer::StartPage(const PhotoServerSettings& settings, Reply& res)
 {
     const PhotoServerHtmlSettings& html = settings.html;
     CDBShareDefinitionRec home;
     if (html.homePageType == 1 && catalogue_.FindShare(html.homePageShareId, 0, &home)) {
-        res.set_redirect(ShareLink("index", home.shareDefinitionId, catalogue_.SharedItemId(home)));
+        res.Redirect(ShareLink("index", home.shareDefinitionId, catalogue_.SharedItemId(home)));
         return;
     }
     std::vector<ShareListItem> items;
@@ -273,11 +275,11 @@ void ShareServer::StartPage(const PhotoServerSettings& settings, httplib::Respon
         if (itemId != 0)
             items.push_back({share, itemId});
     }
-    res.set_content(RenderStartPage(html, settings.sharedRoots.webSiteName, items), kHtml);
+    res.Content(RenderStartPage(html, settings.sharedRoots.webSiteName, items), kHtml);
 }
 
-void ShareServer::AnswerShare(const ShareRequest& request, const PhotoServerSettings& settings,
-                              const httplib::Request& req, httplib::Response& res)
+void ShareServer::AnswerShare(const ShareRequest& request, const PhotoServerSettings& settings, const Request& req,
+                              Reply& res)
 {
     CDBShareDefinitionRec share;
     if (!catalogue_.FindShare(request.shareId, request.folderId, &share)) {
@@ -285,9 +287,9 @@ void ShareServer::AnswerShare(const ShareRequest& request, const PhotoServerSett
         return;
     }
     const ShareListItem item{share, catalogue_.SharedItemId(share)};
-    if (!share.password.empty() && !Unlocked(req, share.shareDefinitionId)) {
+    if (!share.password.empty() && !sessions_->Unlocks(CookieToken(req), share.shareDefinitionId)) {
         res.status = 401;
-        res.set_content(RenderPasswordPage(settings.html, item, false), kHtml);
+        res.Content(RenderPasswordPage(settings.html, item, false), kHtml);
         return;
     }
     if (request.op == "index") {
@@ -296,14 +298,14 @@ void ShareServer::AnswerShare(const ShareRequest& request, const PhotoServerSett
         SharePageRange(settings.html, pictures.size(), request.page, &first, &end);
         for (std::size_t i = first; i < end; ++i)
             catalogue_.Describe(&pictures[i]);
-        res.set_content(RenderSharePage(settings.html, item, pictures, request.page), kHtml);
+        res.Content(RenderSharePage(settings.html, item, pictures, request.page), kHtml);
         return;
     }
     AnswerPicture(request, settings, share, res);
 }
 
 void ShareServer::AnswerPicture(const ShareRequest& request, const PhotoServerSettings& settings,
-                                const CDBShareDefinitionRec& share, httplib::Response& res)
+                                const CDBShareDefinitionRec& share, Reply& res)
 {
     std::vector<SharePicture> pictures = catalogue_.Pictures(share);
     auto found = std::find_if(pictures.begin(), pictures.end(),
@@ -316,9 +318,9 @@ void ShareServer::AnswerPicture(const ShareRequest& request, const PhotoServerSe
     const ShareListItem item{share, request.folderId ? request.folderId : catalogue_.SharedItemId(share)};
     if (request.op == "picture") {
         catalogue_.Describe(&*found);
-        res.set_content(RenderPicturePage(html, item, pictures, static_cast<std::size_t>(found - pictures.begin()),
-                                          share.enableFreshDownload != 0),
-                        kHtml);
+        res.Content(RenderPicturePage(html, item, pictures, static_cast<std::size_t>(found - pictures.begin()),
+                                      share.enableFreshDownload != 0),
+                    kHtml);
         return;
     }
     if (request.op == "full") {
@@ -338,14 +340,15 @@ void ShareServer::AnswerPicture(const ShareRequest& request, const PhotoServerSe
         Message(res, 404, "Not found.");
         return;
     }
-    res.set_content(*jpeg, "image/jpeg");
-    res.set_header("Cache-Control", "private, max-age=300");
+    res.shared = std::move(jpeg);
+    res.contentType = "image/jpeg";
+    res.ranges = true;
+    res.Header("Cache-Control", "private, max-age=300");
 }
 
-void ShareServer::Background(const std::string& which, httplib::Response& res)
+void ShareServer::Background(const PhotoServerSettings& settings, const std::string& which, Reply& res)
 {
-    const std::shared_ptr<const PhotoServerSettings> held = Settings();
-    const PhotoServerHtmlSettings& html = held->html;
+    const PhotoServerHtmlSettings& html = settings.html;
     std::string path;
     if (which == "home" && html.homePageUseBackground)
         path = html.homePageBackground;
@@ -360,16 +363,12 @@ void ShareServer::Background(const std::string& which, httplib::Response& res)
     SendFile(path, res);
 }
 
-void ShareServer::Login(const httplib::Request& req, httplib::Response& res)
+void ShareServer::Login(const PhotoServerSettings& settings, const Request& req, Reply& res)
 {
-    if (req.body.size() > kMaxFormBytes) {
-        Message(res, 413, "The form is too large.");
-        return;
-    }
     std::int64_t shareId = 0, itemId = 0;
     try {
-        shareId = std::stoll(req.get_param_value("shareid"));
-        itemId = std::stoll(req.get_param_value("folderid"));
+        shareId = std::stoll(FormValue(req.body, "shareid"));
+        itemId = std::stoll(FormValue(req.body, "folderid"));
     } catch (const std::exception&) {
         Message(res, 404, "Not found.");
         return;
@@ -379,55 +378,26 @@ void ShareServer::Login(const httplib::Request& req, httplib::Response& res)
         Message(res, 404, "Not found.");
         return;
     }
-    const ShareListItem item{share, catalogue_.SharedItemId(share)};
-    const std::shared_ptr<const PhotoServerSettings> held = Settings();
-    const PhotoServerSettings& settings = *held;
-    if (!VerifySharePassword(share.password, req.get_param_value("password"))) {
-        res.status = 401;
-        res.set_content(RenderPasswordPage(settings.html, item, true), kHtml);
+    const int wait = logins_->Wait(req.remoteAddress, shareId);
+    if (wait > 0) {
+        Message(res, 429, "Too many wrong passwords. Try again in " + std::to_string(wait) + " seconds.");
+        res.Header("Retry-After", std::to_string(wait));
         return;
     }
-    const std::string token = OpenSession(req, shareId, static_cast<int>(settings.advanced.sessionExpirationSeconds));
+    const ShareListItem item{share, catalogue_.SharedItemId(share)};
+    if (!VerifySharePassword(share.password, FormValue(req.body, "password"))) {
+        logins_->Failed(req.remoteAddress, shareId);
+        res.status = 401;
+        res.Content(RenderPasswordPage(settings.html, item, true), kHtml);
+        return;
+    }
+    logins_->Succeeded(req.remoteAddress);
+    const std::string token =
+        sessions_->Open(CookieToken(req), shareId, std::chrono::seconds(settings.advanced.sessionExpirationSeconds));
     if (token.empty()) {
         Message(res, 503, "No session could be opened.");
         return;
     }
-    res.set_header("Set-Cookie", std::string(kCookieName) + "=" + token + "; Path=/; HttpOnly; SameSite=Strict");
-    res.set_redirect(ShareLink("index", shareId, item.itemId), 303);
-}
-
-bool ShareServer::Unlocked(const httplib::Request& req, std::int64_t shareId)
-{
-    const std::string token = CookieToken(req);
-    if (token.empty())
-        return false;
-    std::lock_guard<std::mutex> lock(sessionMutex_);
-    auto found = sessions_.find(token);
-    if (found == sessions_.end())
-        return false;
-    if (found->second.expires < Clock::now()) {
-        sessions_.erase(found);
-        return false;
-    }
-    return found->second.shares.count(shareId) != 0;
-}
-
-std::string ShareServer::OpenSession(const httplib::Request& req, std::int64_t shareId, int lifetimeSeconds)
-{
-    const Clock::time_point now = Clock::now();
-    std::lock_guard<std::mutex> lock(sessionMutex_);
-    std::string token = CookieToken(req);
-    auto found = sessions_.find(token);
-    if (found == sessions_.end() || found->second.expires < now) {
-        std::erase_if(sessions_, [&](const auto& entry) { return entry.second.expires < now; });
-        if (sessions_.size() >= kMaxSessions)
-            return std::string();
-        token = NewToken();
-        if (token.empty())
-            return token;
-        found = sessions_.emplace(token, Session{}).first;
-    }
-    found->second.expires = now + std::chrono::seconds(lifetimeSeconds);
-    found->second.shares.insert(shareId);
-    return token;
+    res.Header("Set-Cookie", std::string(kCookieName) + "=" + token + "; Path=/; HttpOnly; SameSite=Strict");
+    res.Redirect(ShareLink("index", shareId, item.itemId), 303);
 }

@@ -189,7 +189,7 @@ TEST_F(ShareMail, AMailProgramThatTookTheMessageGetsNoFallback)
     EXPECT_FALSE(SendShareMailByMapi("s", "b"));
 }
 
-TEST_F(ShareMail, WithoutAMailProgramAMailtoLinkCarriesTheEscapedAddress)
+TEST_F(ShareMail, WithoutAMailProgramAMailtoLinkCarriesTheAddressThatOpensTheShare)
 {
     MailProgram(3); // xdg-email's answer when the desktop has no mail program
     PhotoServerSettings settings;
@@ -206,7 +206,7 @@ TEST_F(ShareMail, WithoutAMailProgramAMailtoLinkCarriesTheEscapedAddress)
     EXPECT_EQ(query.queryItemValue("subject", QUrl::FullyDecoded).toStdString(),
               SharingString(IDS_SHARE_MAIL_SUBJECT_ANONYMOUS));
     EXPECT_EQ(query.queryItemValue("body", QUrl::FullyDecoded).toStdString(),
-              "http://my.dyn.org:8080/index.html?op=index%26shareid=5%26folderid=7");
+              "http://my.dyn.org:8080/index.html?op=index&shareid=5&folderid=7");
 }
 
 TEST_F(ShareMail, ASubjectWithAmpersandAndHashArrivesWhole)

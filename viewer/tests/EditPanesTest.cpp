@@ -6,6 +6,7 @@
 #include "platform/ui/TestHarness.h"
 
 #include <QMainWindow>
+#include <QScrollArea>
 
 #include <gtest/gtest.h>
 
@@ -33,9 +34,11 @@ TEST(EditPanesTest, TheEditPanelFillsItsPaneKeepsItsMinimumAndCannotBeClosed)
     panel->resize(320, 410);
     uitest::RunPending();
     CEditPanelDlg* dialog = panel->GetPanelDlg();
-    EXPECT_EQ(dialog->parentWidget(), panel);
-    EXPECT_EQ(dialog->geometry(), panel->widget()->geometry());
-    EXPECT_GE(dialog->width(), panel->width() - 2 * panel->style()->pixelMetric(QStyle::PM_DockWidgetFrameWidth) - 2);
+    EXPECT_TRUE(panel->isAncestorOf(dialog));
+    auto* scroller = qobject_cast<QScrollArea*>(panel->widget());
+    ASSERT_NE(scroller, nullptr);
+    EXPECT_EQ(scroller->widget(), dialog);
+    EXPECT_EQ(dialog->width(), scroller->viewport()->width()) << "the panel fills the pane's width";
     EXPECT_GT(dialog->height(), 300);
 }
 

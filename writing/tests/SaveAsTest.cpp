@@ -199,6 +199,45 @@ TEST_F(SaveAs, ChangingTheTypeChangesTheExtensionAndDropsTheOptions)
     EXPECT_EQ(params.answer, -1000);
 }
 
+// The type box left at JPEG: a typed extension that an encoder writes chooses the type, any
+// other name gets the type's extension; the file never holds another type than its name says,
+// and the question before replacing a file names the file that would be replaced.
+TEST_F(SaveAs, TheTypedNameAndTheTypeAgree)
+{
+    MustRun({"convert", "-size", "5x5", "xc:white", dir_.file("notes.txt.jpg")});
+    const struct {
+        const char* typed;
+        const char* written;
+        DWORD format;
+        const char* identified;
+    } cases[] = {
+        {"shot.png", "shot.png", QORSTD_FORMAT_PNG, "PNG"},
+        {"shot.TIF", "shot.TIF", QORSTD_FORMAT_TIFF, "TIFF"},
+        {"shot.jpeg", "shot.jpeg", QORSTD_FORMAT_JPEG, "JPEG"},
+        {"plain", "plain.jpg", QORSTD_FORMAT_JPEG, "JPEG"},
+        {"notes.txt", "notes.txt.jpg", QORSTD_FORMAT_JPEG, "JPEG"},
+    };
+    for (const auto& c : cases) {
+        SaveAsRequest request = DibRequest("proposed");
+        request.format = QORSTD_FORMAT_JPEG;
+        asked_.clear();
+        answers_ = {IDYES};
+        DialogDriver driver([&](QFileDialog& dialog) {
+            auto* name = qobject_cast<QLineEdit*>(GetDlgItem(&dialog, IDC_SAVEAS_FILE_NAME));
+            ASSERT_NE(name, nullptr);
+            name->setText(QString::fromUtf8(c.typed));
+            Accept(dialog);
+        });
+        ASSERT_EQ(RunSaveAs(*manager_, request), 1) << c.typed;
+        EXPECT_EQ(request.path, dir_.file(c.written)) << c.typed;
+        EXPECT_EQ(request.format, c.format) << c.typed;
+        EXPECT_EQ(MustRun({"identify", "-format", "%m", request.path}), c.identified) << c.typed;
+        EXPECT_FALSE(files::Exists(dir_.file(c.typed)) && std::string(c.typed) != c.written) << c.typed;
+    }
+    ASSERT_EQ(asked_.size(), 1u) << "only the last name was there";
+    EXPECT_NE(asked_[0].find("notes.txt.jpg"), std::string::npos) << asked_[0];
+}
+
 TEST_F(SaveAs, LossesAreAskedFirstAndCancelWritesNothing)
 {
     const std::string audio = dir_.file("voice.wav");

@@ -135,6 +135,22 @@ TEST_F(NameTest, BadSubFolderNamesAndUnwritableOrFullDrivesAreRefused)
     }
 }
 
+// The pictures folder a first run offers need not exist yet: Next makes it instead of refusing it.
+TEST_F(NameTest, AMissingPicturesFolderIsMadeWhenChosen)
+{
+    const std::string pictures = shell::GetSpecialFolder(shell::SpecialFolder::Pictures);
+    std::error_code error;
+    fs::remove_all(pictures, error);
+    ASSERT_FALSE(fs::exists(pictures));
+    auto wizard = OpenName();
+    wizard->PressNext();
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    ASSERT_EQ(ActiveTemplate(*wizard), IDD_ACQUIRE_PROGRESS);
+    EXPECT_TRUE(fs::is_directory(pictures));
+    EXPECT_EQ(wizard->GetDestinationFolder(), pictures + "/" + acquire::TodayFolderName());
+    wizard->OnCancel();
+}
+
 TEST_F(NameTest, NextStoresTheChoicesInTheOptions)
 {
     testsupport::TempDir target{"lumvex-acquire-target"};

@@ -190,6 +190,36 @@ TEST_F(TaskButtons, TheRightEightPixelsOfASplitButtonOpenItsMenu)
     EXPECT_EQ(sent_, std::vector<UINT>{64202u});
 }
 
+// A placeholder the frame completes as its menus open (the categories of the set-category
+// button, say) is completed in a drop-down button's menu too, sub-menus as they open.
+class CompletingFrame : public CommandFrame {
+public:
+    using CommandFrame::CommandFrame;
+    void PreparePopupMenu(QMenu* menu) override
+    {
+        for (QAction* action : menu->actions())
+            if (action->data().toUInt() == 64202u || action->data().toUInt() == 64203u)
+                action->setText("completed");
+    }
+};
+
+TEST_F(TaskButtons, TheFrameCompletesADropDownMenuAsItOpens)
+{
+    CompletingFrame frame(TaskPaneResources());
+    std::vector<std::string> texts;
+    SetMenuTracker([&texts](QMenu& menu, const QPoint&) -> UINT {
+        texts.push_back(menu.actions()[0]->text().toStdString());
+        QMenu* deeper = menu.actions()[2]->menu();
+        Q_EMIT deeper->aboutToShow();
+        texts.push_back(deeper->actions()[0]->text().toStdString());
+        return 0;
+    });
+    CDDBarMenuButton dropDown("Menu", 0, FindPopupMenu(module_, kTestMenu, 1), 0);
+    Place(dropDown, 80);
+    dropDown.OnClick(&frame, nullptr, 10, 5);
+    EXPECT_EQ(texts, (std::vector<std::string>{"completed", "completed"}));
+}
+
 TEST_F(TaskButtons, PopupsAreFoundByTopLevelPosition)
 {
     std::string title;

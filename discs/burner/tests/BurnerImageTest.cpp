@@ -268,6 +268,71 @@ TEST_F(BurnerImageTest, TheSecondPassThroughLibburnGivesTheImageByteForByte)
     EXPECT_EQ(testsupport::RunToolAnswer({"cmp", iso, disc}).status, 0);
 }
 
+// After the burn the disc is read back: a file is verified only where it is on the disc with its
+// source's bytes (a source changed since is not).
+TEST_F(BurnerImageTest, WrittenFilesAreVerifiedAgainstTheirSources)
+{
+    const std::string disc = dir_.file("disc.img");
+    bay_.libburnDrive = "stdio:" + disc;
+    const std::string iso = dir_.file("Image.iso");
+    ASSERT_TRUE(burner_->Initialize());
+    ASSERT_TRUE(burner_->SetImageFileTarget(iso, 0, false));
+    ASSERT_TRUE(burner_->LoadMedium()) << burner_->LastError;
+    ASSERT_TRUE(burner_->SetNotifyWindow(handle_));
+    DiscNodeList entries;
+    auto folder = std::make_unique<DiscNode>();
+    folder->discName = "Trip";
+    folder->folder = true;
+    const std::string one = Source("one", 70000), two = Source("two", 3000);
+    for (const auto& [name, source] : {std::pair{"one.jpg", one}, std::pair{"two.jpg", two}}) {
+        auto file = std::make_unique<DiscNode>();
+        file->discName = name;
+        file->source = source;
+        folder->children.push_back(std::move(file));
+    }
+    entries.push_back(std::move(folder));
+    int tooLarge = 0;
+    ASSERT_TRUE(burner_->StartRecording(1, &tooLarge, 360000, entries, "TRIP")) << burner_->LastError;
+    ASSERT_TRUE(RunUntil([&] { return FinalArrived(kImageDoneMessage); }));
+    burner_->FreeImageFileSystem();
+    ASSERT_TRUE(burner_->ReleaseMedium());
+    ASSERT_TRUE(burner_->CloseAllWriters());
+    ASSERT_TRUE(burner_->SelectDevice(2, false, false)) << burner_->LastError;
+    ASSERT_TRUE(burner_->LoadMedium()) << burner_->LastError;
+    ASSERT_TRUE(burner_->SetWriteSpeed(8));
+    ASSERT_TRUE(burner_->StartRecording(0, &tooLarge, 0, {}, "")) << burner_->LastError;
+    ASSERT_TRUE(RunUntil([&] { return FinalArrived(kBurnDoneMessage); }, 60000));
+    ASSERT_EQ(reports_.back()[1], 1u);
+    burner_->WaitRecordIdle();
+
+    std::ofstream(two, std::ios::binary | std::ios::app) << "changed after the burn";
+    std::vector<bool> same;
+    EXPECT_TRUE(burner_->VerifyWrittenFiles(
+        {{"Trip\\one.jpg", one}, {"Trip\\two.jpg", two}, {"Trip\\three.jpg", one}, {"one.jpg", one}}, &same));
+    EXPECT_EQ(same, (std::vector<bool>{true, false, false, false}));
+    EXPECT_TRUE(burner_->LoadMedium()) << "the writer is there again";
+}
+
+// Two entries of one folder that the tree cannot tell apart fail the image: no disc silently
+// lacks one of them.
+TEST_F(BurnerImageTest, EntriesWhoseNamesMeetFailTheImage)
+{
+    CBurnerWrapper& burner = Loaded();
+    DiscNodeList entries;
+    for (const char* name : {"same.jpg", "same.jpg"}) {
+        auto file = std::make_unique<DiscNode>();
+        file->discName = name;
+        file->source = Source(std::string("s") + std::to_string(entries.size()), 3000);
+        entries.push_back(std::move(file));
+    }
+    int tooLarge = 0;
+    EXPECT_FALSE(burner.StartRecording(1, &tooLarge, 360000, entries, "X"));
+    EXPECT_EQ(burner.LastError, kBurnPathInImage);
+    burner.WaitRecordIdle();
+    EXPECT_TRUE(drive_->writeCalls.empty());
+    EXPECT_TRUE(reports_.empty());
+}
+
 TEST_F(BurnerImageTest, ImageOverTheSizeLimitStartsNoWorker)
 {
     CBurnerWrapper& burner = Loaded();

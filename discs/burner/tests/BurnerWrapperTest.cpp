@@ -1,7 +1,9 @@
 #include "discs/burner/BurnerWrapper.h"
 
 #include "core/ThreadLib.h"
+#include "core/ThreadLibTesting.h"
 #include "platform/disc/testing/FakeDrive.h"
+#include "platform/sync/Sync.h"
 #include "platform/ui/TestHarness.h"
 #include "testsupport/TempDir.h"
 
@@ -10,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <thread>
 
 using namespace disc;
 using namespace disc::testing;
@@ -303,6 +307,46 @@ TEST_F(BurnerTest, ClosingTheWrapperCancelsARunningEraseAndWaitsForIt)
     EXPECT_EQ(bay_.managersAlive, 0);
     ASSERT_TRUE(RunUntil([&] { return !window.Results().empty(); }));
     EXPECT_EQ(window.Results(), std::vector<WPARAM>{0});
+}
+
+// A worker thread that was made but could not be started leaves no busy count behind: the wrapper
+// closes at once instead of waiting for a worker that never ran.
+TEST_F(BurnerTest, WorkersThatCannotStartLeaveNothingToWaitFor)
+{
+    ResultWindow window;
+    InsertDisc(Drive(), DiscState::Appendable, false, true);
+    CBurnerWrapper& burner = Loaded();
+    ASSERT_TRUE(burner.SetNotifyWindow(window.Handle()));
+    ThreadLib::RefuseStartsForTest(1);
+    EXPECT_FALSE(burner.StartErase());
+    EXPECT_EQ(burner.LastError, kBurnNotErasable);
+    ThreadLib::RefuseStartsForTest(1);
+    testsupport::TempDir dir;
+    DiscNodeList entries;
+    auto file = std::make_unique<DiscNode>();
+    file->discName = "one.jpg";
+    file->source = dir.file("one.jpg");
+    std::ofstream(file->source) << "one";
+    entries.push_back(std::move(file));
+    int tooLarge = 0;
+    EXPECT_FALSE(burner.StartRecording(1, &tooLarge, 360000, entries, "X"));
+    ThreadLib::RefuseStartsForTest(0);
+
+    // The next erase runs as usual; then the wrapper closes without waiting for ever.
+    ASSERT_TRUE(burner.StartErase());
+    ASSERT_TRUE(RunUntil([&] { return !window.Results().empty(); }));
+    auto closed = std::make_shared<Event>(true, false);
+    std::thread closer([this, closed] {
+        burner_.reset();
+        closed->Set();
+    });
+    const bool closedInTime = closed->Wait(20000) == WAIT_OBJECT_0;
+    if (closedInTime)
+        closer.join();
+    else
+        closer.detach();
+    EXPECT_TRUE(closedInTime) << "the wrapper waits for a worker that never ran";
+    EXPECT_EQ(bay_.With([&] { return Drive().erases; }), 1);
 }
 
 TEST_F(BurnerTest, StartEraseWithoutAWindowStartsNothing)

@@ -502,9 +502,19 @@ class WholeWizardTest : public BurnPagesTest {
 protected:
     void RunWizard(int pictures, bool ambryx, bool shots)
     {
-        FakeDrive& drive = Dvd();
-        drive.mountPoint = mountPoint_;
-        pending_->selections[0] = Pictures(pictures);
+        if (libburnDisc_.empty()) {
+            FakeDrive& drive = Dvd();
+            drive.mountPoint = mountPoint_;
+            drive.discImage = dir_.file("disc.img");
+            drive.keepsData = keepsData_;
+        } else {
+            bay_.libburnDrive = "stdio:" + libburnDisc_;
+            bay_.libburnMountPoint = mountPoint_;
+            bay_.libburnSpeeds = {8, 4};
+        }
+        if (pictures > 0)
+            Pictures(pictures);
+        pending_->selections[0] = picturePaths_;
         Open(true);
         sheet_->SetMountWaitMs(50);
         if (shots)
@@ -525,7 +535,9 @@ protected:
         ASSERT_EQ(sheet_->ActiveIndex(), kMediaPageIndex);
         CBurnSelMediaPage& media = sheet_->MediaPage();
         ASSERT_TRUE(RunUntil([&] { return media.buildResult == 1 && Enabled(ID_WIZNEXT); }, 20000)) << media.status;
-        EXPECT_EQ(media.speeds->currentText().toStdString(), "2.4x (360 KB/s)");
+        if (libburnDisc_.empty()) {
+            EXPECT_EQ(media.speeds->currentText().toStdString(), "2.4x (360 KB/s)");
+        }
         if (afterBuild_)
             afterBuild_();
         media.label->setText("TENPICTURES");
@@ -553,6 +565,10 @@ protected:
     std::string mountPoint_;
     std::function<void()> afterBuild_;
     bool cancelOnProgress_ = false;
+    // The fake drive keeps what is written on its disc image, which its reader reads back.
+    bool keepsData_ = true;
+    // Burn on libburn's pseudo drive on this file instead of the fake drive.
+    std::string libburnDisc_;
 };
 
 TEST_F(WholeWizardTest, TenPicturesAreWrittenAndBurnt)
@@ -608,6 +624,63 @@ TEST_F(WholeWizardTest, AFileAddedWhileBurningIsNotDeleted)
     EXPECT_TRUE(std::filesystem::exists(late)) << "selected after the layout was built, so not on the disc";
     for (const std::string& path : picturePaths_)
         EXPECT_FALSE(std::filesystem::exists(path)) << path;
+}
+
+// A disc whose files cannot be read back as they were written is no copy: every source stays.
+TEST_F(WholeWizardTest, SourcesWhoseCopiesAreNotReadBackStay)
+{
+    mountPoint_ = Folder("mounted");
+    keepsData_ = false;
+    RunWizard(3, true, false);
+    EXPECT_EQ(sheet_->FinishPage().result, 1);
+    for (const std::string& path : picturePaths_)
+        EXPECT_TRUE(std::filesystem::exists(path)) << path;
+    EXPECT_TRUE(ambryx_.empty());
+}
+
+// Names that share their first 64 characters (and longer ones, past what Joliet keeps) are all
+// written, on libburn's pseudo drive, under the names the wizard gave them; every source is on
+// the disc, so every one is deleted.
+TEST_F(WholeWizardTest, LongNamesSharingTheirStartAreAllWrittenAndOnlyThenDeleted)
+{
+    mountPoint_ = Folder("mounted");
+    libburnDisc_ = dir_.file("disc.iso");
+    const std::string common(64, 'x');
+    const std::vector<std::string> names = {common + "-first.jpg", common + "-second.jpg",
+                                            std::string(110, 'y') + "1.jpg", std::string(110, 'y') + "2.jpg"};
+    for (const std::string& name : names)
+        picturePaths_.push_back(Make("pictures/" + name, 2000 + picturePaths_.size()));
+    const std::vector<std::string> contents = [&] {
+        std::vector<std::string> read;
+        for (const std::string& path : picturePaths_) {
+            std::ifstream in(path, std::ios::binary);
+            read.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        return read;
+    }();
+    RunWizard(0, true, false);
+    EXPECT_EQ(sheet_->FinishPage().result, 0);
+    for (const std::string& path : picturePaths_)
+        EXPECT_FALSE(std::filesystem::exists(path)) << path;
+    EXPECT_EQ(ambryx_, std::vector<std::string>{mountPoint_});
+
+    // Joliet and Rock Ridge show the same four names; each file holds its source's bytes.
+    const std::vector<std::string> onDisc = {common + "-first.jpg", common + "-second.jpg",
+                                             std::string(99, 'y') + ".jpg", std::string(97, 'y') + "_1.jpg"};
+    const std::string joliet =
+        testsupport::RunTool({"isoinfo", "-i", libburnDisc_, "-J", "-l"}, "", dir_.file("joliet"));
+    const std::string extracted = Folder("extracted");
+    for (std::size_t i = 0; i < onDisc.size(); ++i) {
+        EXPECT_NE(joliet.find("  " + onDisc[i]), std::string::npos) << onDisc[i] << "\n" << joliet;
+        const std::string out = extracted + "/" + std::to_string(i);
+        testsupport::RunTool({"xorriso", "-osirrox", "on", "-indev", libburnDisc_, "-extract", "/" + onDisc[i], out},
+                             "", dir_.file("extract" + std::to_string(i)));
+        std::ifstream in(out, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_FALSE(bytes.empty()) << onDisc[i];
+        EXPECT_NE(std::find(contents.begin(), contents.end(), bytes), contents.end()) << onDisc[i];
+    }
+    sheet_->PressButton(PSBTN_FINISH);
 }
 
 TEST_F(WholeWizardTest, CancelOnTheProgressPageEndsStoppedWhenThePassReports)

@@ -1,6 +1,7 @@
 #include "discs/wizard/DiscLayout.h"
 
 #include "discs/wizard/tests/WizardFixture.h"
+#include "platform/disc/FileSystem.h"
 
 #include <unistd.h>
 
@@ -27,27 +28,29 @@ protected:
 
 } // namespace
 
+// The wizard cuts names to what the burner writes whole (103 Joliet characters), so that the
+// names it makes unique stay unique on the disc.
 TEST(DiscNames, LongNamesAreCutOnCharacterBoundariesKeepingTheExtension)
 {
-    const std::string a101(101, 'a');
+    const std::string a99(99, 'a');
     const std::string two = "\xC3\xA9"; // one character, two bytes
     const struct {
         std::string name;
         std::string disc;
     } cases[] = {
-        {std::string(105, 'n'), std::string(105, 'n')},
-        {a101 + "xx.jpg", a101 + ".jpg"},               // 106 bytes with an extension
-        {std::string(106, 'n'), std::string(105, 'n')}, // 106 bytes without a dot
-        // A two-byte character across the cut is left out whole, never split.
-        {std::string(104, 'n') + two + "z", std::string(104, 'n')},
-        {std::string(100, 'n') + two + "xx.jpg", std::string(100, 'n') + ".jpg"},
+        {std::string(103, 'n'), std::string(103, 'n')},
+        {a99 + "xx.jpg", a99 + ".jpg"},                 // 105 characters with an extension
+        {std::string(106, 'n'), std::string(103, 'n')}, // without a dot
+        // A two-byte character is one character, never split.
+        {std::string(102, 'n') + two + "z", std::string(102, 'n') + two},
+        {std::string(98, 'n') + two + "xx.jpg", std::string(98, 'n') + two + ".jpg"},
         // An extension that leaves no room for a base is cut like a name without one.
-        {"a." + std::string(110, 'e'), "a." + std::string(103, 'e')},
+        {"a." + std::string(110, 'e'), "a." + std::string(101, 'e')},
     };
     for (const auto& c : cases) {
         const std::string cut = CutDiscName(c.name);
         EXPECT_EQ(cut, c.disc) << c.name;
-        EXPECT_LE(cut.size(), kDiscNameLimit);
+        EXPECT_EQ(disc::PlainDiscName(cut), cut) << "the burner keeps it whole";
     }
 }
 
@@ -61,9 +64,13 @@ TEST_F(DiscLayoutTest, CollidingNamesChangeTheEarlierOnesIgnoringCase)
         {{"x.jpg", "x.jpg", "x.jpg"}, {"x_1.jpg", "x_2.jpg", "x.jpg"}},
         {{"readme", "README"}, {"readme_1", "README"}},
         {{"x.jpg", "x_1.jpg", "x.jpg"}, {"x_2.jpg", "x_1.jpg", "x.jpg"}},
-        // A cut name meets the names of the nodes before it as they were resolved.
-        {{std::string(101, 'a') + "xx.jpg", std::string(101, 'a') + "yy.jpg"},
-         {std::string(101, 'a') + ".jpg", std::string(101, 'a') + "_1.jpg"}},
+        // A cut name meets the names of the nodes before it as they were resolved; at the limit
+        // the number stays and the base gives way.
+        {{std::string(99, 'a') + "xx.jpg", std::string(99, 'a') + "yy.jpg"},
+         {std::string(99, 'a') + ".jpg", std::string(97, 'a') + "_1.jpg"}},
+        // Names that share their first 64 characters are two names on the disc.
+        {{std::string(64, 'x') + "1.jpg", std::string(64, 'x') + "2.jpg"},
+         {std::string(64, 'x') + "1.jpg", std::string(64, 'x') + "2.jpg"}},
     };
     for (const auto& c : cases) {
         DiscNodeList list;

@@ -165,6 +165,57 @@ TEST_F(ResizeDlgTest, TheTargetIsHeldToFiveThousandWhileThePercentStays)
     EXPECT_EQ(page.FieldText(CResizeDlg::kPercentWidth), "400");
 }
 
+// A number far beyond any size, typed into any field, is held to the limit before it is made
+// a size: the target, the megapixels shown and the linked fields never wrap round.
+TEST_F(ResizeDlgTest, ALongTypedNumberIsHeldToTheLimitInsteadOfWrappingRound)
+{
+    struct Case {
+        int mode;
+        int field;
+        const char* typed;
+        bool keepRatio;
+        int width;
+        int height;
+        const char* megapixels;
+    } cases[] = {
+        {CResizeDlg::kModePercent, CResizeDlg::kPercentWidth, "99999999999", false, 5000, 1200, "6.00"},
+        {CResizeDlg::kModePercent, CResizeDlg::kPercentWidth, "-99999999999", false, 0, 1200, "0.00"},
+        {CResizeDlg::kModePixels, CResizeDlg::kPixelWidth, "99999999999", false, 5000, 1200, "6.00"},
+        {CResizeDlg::kModePixels, CResizeDlg::kPixelWidth, "99999999999", true, 5000, 5000, "25.00"},
+        {CResizeDlg::kModePercent, CResizeDlg::kPercentHeight, "1e300", true, 5000, 5000, "25.00"},
+        {CResizeDlg::kModePixels, CResizeDlg::kPixelHeight, "nan", false, 1600, 0, "0.00"},
+    };
+    for (const Case& c : cases) {
+        CResizeDlg& page = Open(1600, 1200);
+        CheckDlgButton(page_.get(), IDC_RESIZE_KEEP_RATIO, c.keepRatio ? BST_CHECKED : BST_UNCHECKED);
+        page.ClickKeepRatio();
+        page.ChooseMode(c.mode);
+        page.SetFieldText(c.field, c.typed);
+        int w = 0, h = 0;
+        ASSERT_TRUE(page.ComputeTargetSize(&w, &h)) << c.typed;
+        EXPECT_EQ(w, c.width) << c.typed;
+        EXPECT_EQ(h, c.height) << c.typed;
+        EXPECT_EQ(Text(IDC_RESIZE_MEGAPIXELS), c.megapixels) << c.typed;
+        for (int field : {CResizeDlg::kPixelWidth, CResizeDlg::kPixelHeight, CResizeDlg::kPercentWidth,
+                          CResizeDlg::kPercentHeight})
+            if (field != c.field) {
+                EXPECT_NE(page.FieldText(field).front(), '-') << c.typed << " field " << field;
+            }
+    }
+
+    // The render is of the held size, not of a wrapped one raised to three pixels.
+    CResizeDlg& page = Open(400, 300);
+    CheckDlgButton(page_.get(), IDC_RESIZE_KEEP_RATIO, BST_UNCHECKED);
+    page.ClickKeepRatio();
+    page.ChooseMode(CResizeDlg::kModePercent);
+    page.SetFieldText(CResizeDlg::kPercentWidth, "99999999999");
+    Dib* result = nullptr;
+    ASSERT_TRUE(page.RenderFilter(picture_.get(), &result, nullptr, 1, 1, nullptr, nullptr, nullptr));
+    Picture made(result, DeleteDib);
+    EXPECT_EQ(made->GetWidth(), 5000);
+    EXPECT_EQ(made->GetHeight(), 300);
+}
+
 TEST_F(ResizeDlgTest, RendersAtLeastThreePixelsAndNothingForTheSameSize)
 {
     CResizeDlg& page = Open(64, 48);

@@ -2,11 +2,15 @@
 // whose worker runs on a catalogue that answers as told, the finish page's texts, a close that
 // waits for the worker, and the mode pages shown on a private X server.
 #include "maintenance/database/DBWizardSheet.h"
+#include "maintenance/database/DBWizard.h"
 #include "maintenance/database/DBWizardResources.h"
 #include "maintenance/database/EarlierCatalogues.h"
 
 #include "core/ThreadLib.h"
+#include "model/testing/TestCategories.h"
+#include "model/testing/TestContext.h"
 #include "platform/settings/Registry.h"
+#include "platform/ui/DialogTemplates.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestHarness.h"
 #include "testsupport/OnScreenCase.h"
@@ -178,6 +182,29 @@ TEST_F(DBWizardSheetTest, ClosingTheWizardStopsTheWorkerAndWaitsForIt)
     EXPECT_TRUE(state->StopRequested());
     state.reset();
     uitest::RunPending();
+}
+
+// The Import command's wizard reads the category tree afresh before its first page: a catalogue
+// without categories has its standard ones by then, however the wizard ends.
+TEST_F(DBWizardSheetTest, TheImportWizardReadsTheCategoryTreeAfreshFirst)
+{
+    modeltest::TestDataManagerContext context;
+    ASSERT_TRUE(context.Categories().Roots().empty());
+    std::size_t rootsShown = 0;
+    bool shown = false;
+    SetDialogShownHook([&](HWND handle) {
+        auto* sheet = dynamic_cast<PropertySheet*>(WidgetFromHandle(handle));
+        if (!sheet)
+            return;
+        shown = true;
+        rootsShown = context.Categories().Roots().size();
+        sheet->PressButton(PSBTN_CANCEL);
+    });
+    CDBWizard wizard(folder.file("Main/"), "Software\\Qor Systems\\Lumvex\\70");
+    EXPECT_EQ(wizard.RunImportWizard(nullptr, &context, 0), 0);
+    SetDialogShownHook({});
+    ASSERT_TRUE(shown);
+    EXPECT_GT(rootsShown, 0u);
 }
 
 TEST(DBWizardOnScreen, TheModePagesShow)

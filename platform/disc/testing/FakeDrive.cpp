@@ -1,6 +1,7 @@
 #include "platform/disc/testing/FakeDrive.h"
 
 #include <algorithm>
+#include <fstream>
 
 namespace disc::testing {
 
@@ -157,10 +158,14 @@ public:
         return true;
     }
 
+    // The tray comes in with the disc that went out.
     bool MediumLoad() override
     {
         std::lock_guard<std::mutex> hold(bay_.Lock());
-        return !drive_.vanished && !drive_.refusesTray;
+        if (drive_.vanished || drive_.refusesTray)
+            return false;
+        drive_.inserted = true;
+        return true;
     }
 
     bool MediumUnload() override
@@ -201,10 +206,14 @@ public:
         return Call("session+" + std::to_string(index), !drive_.beginSessionFails);
     }
     bool EndSession(std::size_t index) override { return Call("session-" + std::to_string(index), true); }
-    bool BeginTrack(const Track&) override { return Call("track+", !drive_.beginTrackFails); }
+    bool BeginTrack(const Track& track) override
+    {
+        trackAt_ = track.start;
+        return Call("track+", !drive_.beginTrackFails);
+    }
     bool EndTrack() override { return Call("track-", true); }
 
-    DWORD WriteBlocks(const void*, DWORD blocks) override
+    DWORD WriteBlocks(const void* data, DWORD blocks) override
     {
         std::lock_guard<std::mutex> hold(bay_.Lock());
         if (drive_.vanished)
@@ -212,6 +221,8 @@ public:
         DWORD taken = blocks;
         if (drive_.shortWriteAt && drive_.blocksWritten + blocks > *drive_.shortWriteAt)
             taken = blocks - 1;
+        if (drive_.keepsData && !Keep(data, taken))
+            return 0;
         drive_.blocksWritten += taken;
         if (drive_.cancelAfterBlocks && drive_.blocksWritten >= *drive_.cancelAfterBlocks && cancel_)
             cancel_->Set();
@@ -219,6 +230,17 @@ public:
     }
 
 private:
+    bool Keep(const void* data, DWORD blocks)
+    {
+        std::fstream disc(drive_.discImage, std::ios::binary | std::ios::in | std::ios::out);
+        if (!disc.is_open())
+            disc.open(drive_.discImage, std::ios::binary | std::ios::out);
+        disc.seekp(std::streamoff(trackAt_) * kBlockBytes);
+        disc.write(static_cast<const char*>(data), std::streamsize(blocks) * kBlockBytes);
+        trackAt_ += blocks;
+        return bool(disc);
+    }
+
     bool Call(const std::string& what, bool result)
     {
         std::lock_guard<std::mutex> hold(bay_.Lock());
@@ -255,6 +277,7 @@ private:
     DeviceInfo info_;
     Event* cancel_;
     Toc writing_;
+    DWORD trackAt_ = 0;
 };
 
 // A drive's reader: it reads back only the file tree of the drive's disc image.
@@ -281,6 +304,12 @@ public:
         std::string image;
         bay_.With([&] { image = drive_.discImage; });
         return disc::ImportSession(image, start, end, parent, volumeName);
+    }
+    bool CompareFiles(DWORD start, DWORD end, const std::vector<FileCheck>& files, std::vector<bool>* same) override
+    {
+        std::string image;
+        bay_.With([&] { image = drive_.discImage; });
+        return CompareSessionFiles(image, start, end, files, same);
     }
     bool ReadToc(Toc&) override { return false; }
     bool Unload(bool) override { return true; }
@@ -311,7 +340,10 @@ void CapToc(Toc& toc, DWORD cap)
 
 class CappedWriter : public Writer {
 public:
-    CappedWriter(std::unique_ptr<Writer> inner, DWORD cap) : inner_(std::move(inner)), cap_(cap) {}
+    CappedWriter(std::unique_ptr<Writer> inner, DWORD cap, std::vector<DWORD> speeds)
+        : inner_(std::move(inner)), cap_(cap), speeds_(std::move(speeds))
+    {
+    }
     const DeviceInfo& Info() const override { return inner_->Info(); }
     bool QueryMedium(Medium& medium) override { return Capped(inner_->QueryMedium(medium), medium); }
     bool WaitForMedium(DWORD ms, Medium& medium, bool* present) override
@@ -327,7 +359,14 @@ public:
         CapToc(toc, cap_);
         return read;
     }
-    bool SpeedList(std::vector<DWORD>& speeds) override { return inner_->SpeedList(speeds); }
+    bool SpeedList(std::vector<DWORD>& speeds) override
+    {
+        const bool listed = inner_->SpeedList(speeds);
+        if (!speeds.empty() || speeds_.empty())
+            return listed;
+        speeds = speeds_;
+        return true;
+    }
     bool MediumLoad() override { return inner_->MediumLoad(); }
     bool MediumUnload() override { return inner_->MediumUnload(); }
     bool BeginDisc(const Toc& toc, DWORD writeMode) override { return inner_->BeginDisc(toc, writeMode); }
@@ -346,6 +385,7 @@ private:
     }
     std::unique_ptr<Writer> inner_;
     DWORD cap_;
+    std::vector<DWORD> speeds_;
 };
 
 class CappedReader : public Reader {
@@ -366,6 +406,10 @@ public:
     bool ImportSession(DWORD start, DWORD end, CCdpFileSysNode* parent, std::string* volumeName) override
     {
         return inner_->ImportSession(start, end, parent, volumeName);
+    }
+    bool CompareFiles(DWORD start, DWORD end, const std::vector<FileCheck>& files, std::vector<bool>* same) override
+    {
+        return inner_->CompareFiles(start, end, files, same);
     }
 
 private:
@@ -408,6 +452,7 @@ public:
             info = DeviceInfo();
             info.id = bay_.libburnDrive;
             info.name = "libburn stdio";
+            info.driveRoot = bay_.libburnMountPoint;
             info.deviceClass = kDriveClass;
             info.canRead = info.canWrite = true;
             info.maxTransferBlocks = 32;
@@ -447,8 +492,10 @@ public:
             writer = OpenDriveWriter(id, SystemClock(), cancel);
             if (!writer)
                 return nullptr;
-            if (const DWORD cap = bay_.With([&] { return bay_.libburnCapacity; }); cap != 0)
-                writer = std::make_unique<CappedWriter>(std::move(writer), cap);
+            const DWORD cap = bay_.With([&] { return bay_.libburnCapacity; });
+            std::vector<DWORD> speeds = bay_.With([&] { return bay_.libburnSpeeds; });
+            if (cap != 0 || !speeds.empty())
+                writer = std::make_unique<CappedWriter>(std::move(writer), cap, std::move(speeds));
         } else {
             std::lock_guard<std::mutex> hold(bay_.lock_);
             FakeDrive* drive = Find(id);

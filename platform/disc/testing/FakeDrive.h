@@ -75,6 +75,8 @@ struct FakeDrive {
     std::vector<std::string> writeCalls;
     // The disc's contents as an image file, read back by the drive's reader.
     std::string discImage;
+    // Written blocks go into discImage at their addresses (otherwise they are dropped).
+    bool keepsData = false;
     bool readerRefusesLoad = false;
     int readersOpen = 0;
     std::vector<DWORD> writeModes;
@@ -101,6 +103,10 @@ public:
     // Blocks the libburn drive's discs hold at most (0: what its file system has room for), so
     // that a test can fill a disc with a few small files.
     DWORD libburnCapacity = 0;
+    // Where the libburn drive's disc is mounted (its drive root); empty: not mounted.
+    std::string libburnMountPoint;
+    // Write speeds the libburn drive offers where libburn lists none (a pseudo drive has none).
+    std::vector<DWORD> libburnSpeeds;
     // The device manager cannot start.
     bool managerFails = false;
     int managersOpened = 0;

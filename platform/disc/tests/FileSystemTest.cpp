@@ -62,9 +62,13 @@ std::string Latin1(const std::string& utf8)
 
 } // namespace
 
-TEST(DiscNames, AreOnePlainComponentCutForJoliet)
+TEST(DiscNames, AreOnePlainComponentThatFitsJolietAndRockRidge)
 {
-    const std::string a63(63, 'a');
+    const std::string a102(102, 'a');
+    const std::string sun = "\xE6\x97\xA5"; // one character, three bytes
+    std::string suns;
+    for (int i = 0; i < 90; ++i)
+        suns += sun;
     const struct {
         std::string raw;
         std::string plain;
@@ -77,16 +81,27 @@ TEST(DiscNames, AreOnePlainComponentCutForJoliet)
         {"", "_"},
         {"dir/", "_"},
         {std::string("a\0b", 3), "ab"},
-        {std::string(70, 'x'), std::string(64, 'x')},
-        {a63 + "\xC3\xA9"
-               "b",
-         a63 + "\xC3\xA9"},              // é is one unit: kept whole
-        {a63 + "\xF0\x9F\x98\x80", a63}, // past the basic plane: two units, cut
-        {std::string(30, 'x') + "\xE6\x97\xA5" + std::string(40, 'y'),
-         std::string(30, 'x') + "\xE6\x97\xA5" + std::string(33, 'y')},
+        {std::string(103, 'x'), std::string(103, 'x')},
+        {std::string(110, 'x'), std::string(103, 'x')},
+        // The extension stays whole: the base makes room for it.
+        {std::string(120, 'n') + ".jpg", std::string(99, 'n') + ".jpg"},
+        {a102 + "\xC3\xA9"
+                "b",
+         a102 + "\xC3\xA9"},               // a two-byte character is one unit: kept whole
+        {a102 + "\xF0\x9F\x98\x80", a102}, // past the basic plane: two units, cut
+        {std::string(30, 'x') + sun + std::string(80, 'y'), std::string(30, 'x') + sun + std::string(72, 'y')},
+        // Rock Ridge keeps 255 bytes: 90 three-byte characters are too many.
+        {suns, suns.substr(0, 85 * 3)},
+        {suns + ".jpg", suns.substr(0, 83 * 3) + ".jpg"},
+        // An extension that leaves no room for a base is cut with the rest.
+        {"a." + std::string(110, 'e'), "a." + std::string(101, 'e')},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(PlainDiscName(c.raw), c.plain) << c.raw;
+        EXPECT_TRUE(FitsDisc(PlainDiscName(c.raw))) << c.raw;
+    }
+    // A suffix that makes a name unique is kept, the base gives way.
+    EXPECT_EQ(FitDiscName(std::string(103, 'b'), "_1.jpg"), std::string(97, 'b') + "_1.jpg");
     EXPECT_EQ(CutUtf8("a\xC3\xA9", 2), "a");
     EXPECT_EQ(CutUtf8("abc", 3), "abc");
 }
@@ -140,7 +155,7 @@ TEST(DiscImage, IsReadBackWithTheSameNamesSizesAndLabel)
     testsupport::TempDir dir;
     const std::string src = dir.file("src");
     std::filesystem::create_directories(src);
-    const std::string longName = std::string(60, 'L') + "-long.jpg"; // 69 characters: cut to 64
+    const std::string longName = std::string(100, 'L') + "-long.jpg"; // 109 characters: cut to 103
     const std::string longCut = PlainDiscName(longName);
     const struct {
         std::string folder; // disc folder, "/" separated

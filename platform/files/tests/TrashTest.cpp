@@ -127,3 +127,21 @@ TEST_F(TrashTest, AKeptVersionRestoresToItsOriginalPlace)
     // The new file stands where the entry would go back to.
     EXPECT_EQ(files::RestoreFromTrash(name), ERROR_FILE_EXISTS);
 }
+
+TEST_F(TrashTest, ACopyGoesToTheTrashAndTheFileStays)
+{
+    const std::string path = work_.file("photo.jpg");
+    ASSERT_EQ(files::AtomicWriteFile(path, "old version"), ERROR_SUCCESS);
+    std::string name;
+    ASSERT_EQ(files::CopyToTrash(path, &name), ERROR_SUCCESS);
+    std::string left, trashed;
+    ASSERT_EQ(files::ReadWholeFile(path, &left), ERROR_SUCCESS);
+    EXPECT_EQ(left, "old version");
+    ASSERT_EQ(files::ReadWholeFile(data_.file("Trash/files/" + name), &trashed), ERROR_SUCCESS);
+    EXPECT_EQ(trashed, "old version");
+    std::vector<files::TrashEntry> entries;
+    ASSERT_EQ(files::ListTrash(&entries), ERROR_SUCCESS);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].originalPath, path);
+    EXPECT_EQ(files::CopyToTrash(work_.file("missing.jpg")), ERROR_FILE_NOT_FOUND);
+}

@@ -114,23 +114,34 @@ TEST(Volumes, VolumeOfARealFolder)
 TEST(Volumes, RemovableAndOpticalFromSysfs)
 {
     // A copy of the sysfs shape: /sys/dev/block/M:m links to the device folder; a
-    // partition's folder lies inside its disk's folder.
+    // partition's folder lies inside its disk's folder. udev's records lie in data/b<M:m>.
     testsupport::TempDir sys;
+    testsupport::TempDir udev;
     const struct {
         const char* device;
         const char* link;
         const char* removable;  // of the disk
         const char* type;       // device/type of the disk, when given
         bool partition;
+        const char* udevRecord; // udev's record of the partition or disk, when given
         bool expectRemovable;
         bool expectOptical;
     } cases[] = {
-        {"devices/usb/block/sdb/sdb1", "8:17", "1", nullptr, true, true, false},
-        {"devices/ata/block/sda/sda2", "8:2", "0", nullptr, true, false, false},
-        {"devices/ata/block/sr0", "11:0", "1", "5", false, true, true},
-        {"devices/usb/block/sdc", "8:32", "1", "5", false, true, true},
+        {"devices/usb/block/sdb/sdb1", "8:17", "1", nullptr, true, nullptr, true, false},
+        {"devices/ata/block/sda/sda2", "8:2", "0", nullptr, true, nullptr, false, false},
+        {"devices/ata/block/sr0", "11:0", "1", "5", false, nullptr, true, true},
+        {"devices/usb/block/sdc", "8:32", "1", "5", false, nullptr, true, true},
+        // An SD card in a built-in slot: the kernel leaves removable at 0.
+        {"devices/mmc_host/mmc0/mmc0:aaaa/block/mmcblk0/mmcblk0p1", "179:1", "0", "SD", true, nullptr, true, false},
+        {"devices/mmc_host/mmc1/mmc1:0001/block/mmcblk1", "179:8", "0", nullptr, false, nullptr, true, false},
+        // A USB card reader whose slot the kernel calls fixed, but udev knows for an SD slot.
+        {"devices/usb/block/sdd/sdd1", "8:49", "0", nullptr, true, "S:disk/by-id/usb-Reader\nE:ID_DRIVE_FLASH_SD=1\n",
+         true, false},
+        {"devices/usb/block/sde/sde1", "8:65", "0", nullptr, true, "E:ID_DRIVE_FLASH_SD=0\nE:ID_BUS=usb\n", false,
+         false},
     };
     ASSERT_EQ(files::CreateFolders(sys.file("dev/block")), ERROR_SUCCESS);
+    ASSERT_EQ(files::CreateFolders(udev.file("data")), ERROR_SUCCESS);
     for (const auto& c : cases) {
         std::string device = sys.file(c.device);
         std::string disk = c.partition ? files::ParentPath(device) : device;
@@ -145,6 +156,9 @@ TEST(Volumes, RemovableAndOpticalFromSysfs)
             ASSERT_EQ(files::AtomicWriteFile(files::Join(disk, "device/type"), std::string(c.type) + "\n"),
                       ERROR_SUCCESS);
         }
+        if (c.udevRecord) {
+            ASSERT_EQ(files::AtomicWriteFile(udev.file(std::string("data/b") + c.link), c.udevRecord), ERROR_SUCCESS);
+        }
         std::string link = sys.file(std::string("dev/block/") + c.link);
         ASSERT_EQ(symlink((std::string("../../") + c.device).c_str(), link.c_str()), 0);
     }
@@ -152,12 +166,12 @@ TEST(Volumes, RemovableAndOpticalFromSysfs)
         unsigned major = 0, minor = 0;
         ASSERT_EQ(sscanf(c.link, "%u:%u", &major, &minor), 2);
         bool removable = true, optical = true;
-        files::ReadBlockDeviceFlags(sys.path(), major, minor, &removable, &optical);
+        files::ReadBlockDeviceFlags(sys.path(), major, minor, &removable, &optical, udev.path());
         EXPECT_EQ(removable, c.expectRemovable) << c.device;
         EXPECT_EQ(optical, c.expectOptical) << c.device;
     }
     bool removable = true, optical = true;
-    files::ReadBlockDeviceFlags(sys.path(), 1, 99, &removable, &optical);
+    files::ReadBlockDeviceFlags(sys.path(), 1, 99, &removable, &optical, udev.path());
     EXPECT_FALSE(removable || optical) << "an unknown device is neither";
 }
 

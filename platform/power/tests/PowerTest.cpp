@@ -3,6 +3,7 @@
 
 #include "platform/power/Power.h"
 #include "platform/ui/TestHarness.h"
+#include "testsupport/PrivateBus.h"
 #include "testsupport/TempDir.h"
 
 #include <QDBusConnection>
@@ -24,51 +25,7 @@
 
 namespace {
 
-// A bus of its own for one test, ended with the test.
-class PrivateBus {
-public:
-    PrivateBus()
-    {
-        int out[2];
-        if (pipe(out) != 0)
-            return;
-        // The bus's socket in the case's own temporary folder, which the run clears, not in /tmp.
-        const char* folder = std::getenv("TMPDIR");
-        const std::string listen = std::string("--address=unix:dir=") + (folder && *folder ? folder : "/tmp");
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(out[1], 1);
-            close(out[0]);
-            execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--print-address=1", listen.c_str(),
-                   nullptr);
-            _exit(127);
-        }
-        close(out[1]);
-        FILE* stream = fdopen(out[0], "r");
-        char line[512] = {};
-        if (stream && std::fgets(line, sizeof line, stream)) {
-            address_ = line;
-            while (!address_.empty() && address_.back() == '\n')
-                address_.pop_back();
-        }
-        if (stream)
-            std::fclose(stream);
-        setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
-        setenv("DBUS_SYSTEM_BUS_ADDRESS", address_.c_str(), 1);
-    }
-    ~PrivateBus()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& Address() const { return address_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string address_;
-};
+using testsupport::PrivateBus;
 
 // The desktop's screen-saver service: counts the requests it holds. It runs on a thread of its
 // own; the test reads it through the lock.

@@ -18,6 +18,7 @@ DEVMODE Record()
     record.dmPaperSize = DMPAPER_A4;
     record.dmPrintQuality = 600;
     record.dmYResolution = 600;
+    record.dmOrientation = DMORIENT_PORTRAIT;
     return record;
 }
 
@@ -54,7 +55,10 @@ TEST(DevMode, OnlyAWholeRecordOfOursIsBelieved)
         std::size_t size;
     } cases[] = {
         {"size word", [](DEVMODE& r) { r.dmSize = 100; }, sizeof(DEVMODE)},
-        {"version", [](DEVMODE& r) { r.dmVersion = 2; }, sizeof(DEVMODE)},
+        {"version", [](DEVMODE& r) { r.dmVersion = 3; }, sizeof(DEVMODE)},
+        {"orientation", [](DEVMODE& r) { r.dmOrientation = 3; }, sizeof(DEVMODE)},
+        {"colour", [](DEVMODE& r) { r.dmColor = -1; }, sizeof(DEVMODE)},
+        {"two-sided", [](DEVMODE& r) { r.dmDuplex = 4; }, sizeof(DEVMODE)},
         {"printer name without end", [](DEVMODE& r) { std::memset(r.dmDeviceName, 'x', sizeof r.dmDeviceName); },
          sizeof(DEVMODE)},
         {"medium without end", [](DEVMODE& r) { std::memset(r.dmFormName, 'x', sizeof r.dmFormName); },
@@ -71,6 +75,106 @@ TEST(DevMode, OnlyAWholeRecordOfOursIsBelieved)
         EXPECT_FALSE(IsOurDevMode(&record, c.size));
     }
     EXPECT_FALSE(IsOurDevMode(nullptr, sizeof good));
+}
+
+// A record stored before orientation, colour and two-sided printing were kept still reads, those
+// choices left to the printer; a record of neither version does not.
+TEST(DevMode, AFirstVersionRecordReadsAsPortraitWithTheRestLeftToThePrinter)
+{
+    DEVMODE stored = Record();
+    stored.dmSize = kDevModeVersion1Size;
+    stored.dmVersion = kDevModeVersion1;
+    DEVMODE read{};
+    ASSERT_TRUE(ReadOurDevMode(&stored, kDevModeVersion1Size, &read));
+    EXPECT_EQ(read.dmSize, sizeof(DEVMODE));
+    EXPECT_EQ(read.dmVersion, kDevModeVersion);
+    EXPECT_STREQ(read.dmFormName, "iso_a4_210x297mm");
+    EXPECT_EQ(read.dmPrintQuality, 600);
+    EXPECT_EQ(read.dmOrientation, DMORIENT_PORTRAIT);
+    EXPECT_EQ(read.dmColor, 0);
+    EXPECT_EQ(read.dmDuplex, 0);
+    EXPECT_TRUE(IsOurDevMode(&read, sizeof read));
+
+    DEVMODE untouched = Record();
+    stored.dmVersion = kDevModeVersion; // the size of the first, the version of the second
+    EXPECT_FALSE(ReadOurDevMode(&stored, kDevModeVersion1Size, &untouched));
+    EXPECT_STREQ(untouched.dmDeviceName, "Office");
+    const DEVMODE current = Record();
+    EXPECT_TRUE(ReadOurDevMode(&current, sizeof current, &read));
+    EXPECT_FALSE(ReadOurDevMode(&current, sizeof current - 2, &read));
+}
+
+// Each choice goes to the printer only where the printer offers it.
+TEST(JobOptions, CarryTheChoicesThePrinterOffers)
+{
+    PrinterCapabilities all;
+    all.media = {{"na_letter_8.5x11in", "Letter"}, {"iso_a4_210x297mm", "A4"}};
+    all.landscape = all.colour = all.monochrome = all.twoSidedLongEdge = all.twoSidedShortEdge = true;
+    all.maxCopies = 99;
+    all.resolutions = {{300, 300}, {600, 600}, {1200, 600}};
+    PrinterCapabilities bare;
+    bare.media = {{"na_letter_8.5x11in", ""}};
+
+    using Options = std::vector<std::pair<std::string, std::string>>;
+    const struct {
+        const char* what;
+        void (*choose)(DEVMODE&);
+        const PrinterCapabilities* printer;
+        int copies;
+        Options expected;
+    } cases[] = {
+        {"A4 landscape in black on both long edges, 3 copies",
+         [](DEVMODE& r) {
+             r.dmOrientation = DMORIENT_LANDSCAPE;
+             r.dmColor = DMCOLOR_MONOCHROME;
+             r.dmDuplex = DMDUP_VERTICAL;
+         },
+         &all,
+         3,
+         {{"media", "iso_a4_210x297mm"},
+          {"orientation-requested", "4"},
+          {"print-color-mode", "monochrome"},
+          {"sides", "two-sided-long-edge"},
+          {"printer-resolution", "600dpi"},
+          {"copies", "3"},
+          {"multiple-document-handling", "separate-documents-uncollated-copies"}}},
+        {"portrait in colour, short edge, an uneven resolution, one copy",
+         [](DEVMODE& r) {
+             r.dmColor = DMCOLOR_COLOR;
+             r.dmDuplex = DMDUP_HORIZONTAL;
+             r.dmPrintQuality = 1200;
+         },
+         &all,
+         1,
+         {{"media", "iso_a4_210x297mm"},
+          {"orientation-requested", "3"},
+          {"print-color-mode", "color"},
+          {"sides", "two-sided-short-edge"},
+          {"printer-resolution", "1200x600dpi"}}},
+        {"one side, choices left to the printer, more copies than it makes",
+         [](DEVMODE& r) { r.dmDuplex = DMDUP_SIMPLEX; },
+         &all,
+         100,
+         {{"media", "iso_a4_210x297mm"},
+          {"orientation-requested", "3"},
+          {"sides", "one-sided"},
+          {"printer-resolution", "600dpi"}}},
+        {"a printer offering none of it and not the medium",
+         [](DEVMODE& r) {
+             r.dmOrientation = DMORIENT_LANDSCAPE;
+             r.dmColor = DMCOLOR_MONOCHROME;
+             r.dmDuplex = DMDUP_VERTICAL;
+         },
+         &bare,
+         2,
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DEVMODE record = Record();
+        c.choose(record);
+        EXPECT_EQ(JobOptions(record, *c.printer, c.copies), c.expected);
+    }
 }
 
 TEST(DeviceMetrics, ComeFromTheSheetAndItsMarginsAtTheResolution)

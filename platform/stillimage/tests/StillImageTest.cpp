@@ -3,10 +3,25 @@
 // properties by id, thumbnails as rows that fit their bytes, transfers that never replace a
 // file and leave nothing when cancelled, deletion, and scans through the scan dialog.
 
-#include "platform/stillimage/ScanDialog.h"
 #include "platform/stillimage/StillImage.h"
+#include "platform/stillimage/ScanDialog.h"
 #include "platform/ui/TestHarness.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/Wait.h"
+
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QPushButton>
+#include <QTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+
+#include <csignal>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -27,13 +42,25 @@ std::string ReadAll(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// SANE reads only the test's configuration folder: the system's backends (the network ones
-// among them) stay out of every case.
+// The loopback address on which a test's own saned serves the test backend (SANE's net backend
+// takes no port but the standard one, so the address keeps it apart).
+constexpr char kSanedAddress[] = "127.0.0.215";
+
+// Whether this process runs the network scanner suite alone (as ctest runs each suite): only
+// then does SANE read the net backend, so that no other case reaches a saned of another process.
+bool NetworkSuiteAlone()
+{
+    return ::testing::GTEST_FLAG(filter).rfind("NetworkScanner.", 0) == 0;
+}
+
+// SANE reads only the test's configuration folder: the system's backends stay out of every
+// case; the network is reached only through the net backend, on the test's own saned.
 class PrivateSaneConfig : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        std::ofstream(folder_.file("dll.conf")) << "test\n";
+        std::ofstream(folder_.file("dll.conf")) << "test\n" << (NetworkSuiteAlone() ? "net\n" : "");
+        std::ofstream(folder_.file("net.conf")) << "connect_timeout = 5\n" << kSanedAddress << "\n";
         setenv("SANE_CONFIG_DIR", folder_.path().c_str(), 1);
     }
     void TearDown() override { unsetenv("SANE_CONFIG_DIR"); }
@@ -227,6 +254,187 @@ TEST_F(TestScanner, ACancelledDialogGivesNothing)
     EXPECT_TRUE(items.empty());
     SetScanDialogHook([](ScanDialog& dialog) { dialog.accept(); });
     EXPECT_FALSE(device_->ShowDeviceDialog(nullptr, &items)) << "nothing scanned";
+}
+
+// A scan that ends badly says why, in SANE's words; a feeder that empties after its pages does not.
+TEST_F(TestScanner, AJamOrAnEmptyFeederIsSaidInWords)
+{
+    const struct {
+        const char* source;
+        const char* readAnswer;
+        std::string said;
+    } cases[] = {
+        {"Flatbed", "SANE_STATUS_JAMMED", "Document feeder jammed"},
+        {"Automatic Document Feeder", "SANE_STATUS_NO_DOCS", "Document feeder out of documents"},
+        {"Flatbed", "SANE_STATUS_COVER_OPEN", "Scanner cover is open"},
+        {"Flatbed", "SANE_STATUS_IO_ERROR", "Error during device I/O"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.readAnswer);
+        std::string status;
+        bool scanned = true;
+        SetScanDialogHook([&](ScanDialog& dialog) {
+            ASSERT_TRUE(dialog.SetOption("source", c.source));
+            ASSERT_TRUE(dialog.SetOption("read-return-value", c.readAnswer));
+            scanned = dialog.Scan();
+            status = dialog.StatusText();
+            dialog.reject();
+        });
+        std::vector<ItemPtr> items;
+        EXPECT_FALSE(device_->ShowDeviceDialog(nullptr, &items));
+        EXPECT_FALSE(scanned);
+        EXPECT_NE(status.find(c.said), std::string::npos) << status;
+    }
+    SetScanDialogHook([&](ScanDialog& dialog) {
+        // The test backend keeps its options for the process: the answer goes back to normal.
+        ASSERT_TRUE(dialog.SetOption("read-return-value", "Default"));
+        ASSERT_TRUE(dialog.SetOption("source", "Automatic Document Feeder"));
+        EXPECT_TRUE(dialog.Scan());
+        EXPECT_EQ(dialog.StatusText(), "") << "the feeder emptied after its pages";
+        ASSERT_TRUE(dialog.SetOption("source", "Flatbed"));
+        dialog.accept();
+    });
+    std::vector<ItemPtr> items;
+    EXPECT_TRUE(device_->ShowDeviceDialog(nullptr, &items));
+}
+
+// The scan runs while the dialog stays live: its Cancel stops the scan (the scanner is told),
+// says so, and leaves the dialog open for the next scan.
+TEST_F(TestScanner, CancelStopsARunningScanAndKeepsTheDialog)
+{
+    bool scanning = false;
+    bool scanned = true;
+    std::string status;
+    SetScanDialogHook([&](ScanDialog& dialog) {
+        // A slow scanner: a few hundred bytes every fifth of a second.
+        ASSERT_TRUE(dialog.SetOption("read-return-value", "Default"));
+        ASSERT_TRUE(dialog.SetOption("source", "Flatbed"));
+        ASSERT_TRUE(dialog.SetOption("read-limit", "1"));
+        ASSERT_TRUE(dialog.SetOption("read-limit-size", "256"));
+        ASSERT_TRUE(dialog.SetOption("read-delay", "1"));
+        ASSERT_TRUE(dialog.SetOption("read-delay-duration", "200000"));
+        QTimer::singleShot(0, &dialog, [&] {
+            scanning = dialog.Scanning();
+            dialog.CancelButton()->click();
+        });
+        scanned = dialog.Scan();
+        status = dialog.StatusText();
+        ASSERT_TRUE(dialog.SetOption("read-delay", "0"));
+        ASSERT_TRUE(dialog.SetOption("read-limit", "0"));
+        EXPECT_TRUE(dialog.Scan()) << "the dialog scans again";
+        dialog.accept();
+    });
+    std::vector<ItemPtr> items;
+    EXPECT_TRUE(device_->ShowDeviceDialog(nullptr, &items));
+    EXPECT_TRUE(scanning) << "the window answered while the scan ran";
+    EXPECT_FALSE(scanned);
+    EXPECT_NE(status.find("Operation was canceled"), std::string::npos) << status;
+    EXPECT_EQ(items.size(), 1u) << "only the second scan's page";
+}
+
+// 16-bit grey stays 16-bit in the page, and a three-pass scanner's red, green and blue frames
+// make the same colour page as one pass.
+TEST_F(TestScanner, SixteenBitGreyAndThreePassColourAreKept)
+{
+    SetScanDialogHook([&](ScanDialog& dialog) {
+        ASSERT_TRUE(dialog.SetOption("read-return-value", "Default"));
+        ASSERT_TRUE(dialog.SetOption("source", "Flatbed"));
+        ASSERT_TRUE(dialog.SetOption("test-picture", "Color pattern"));
+        ASSERT_TRUE(dialog.SetOption("mode", "Gray"));
+        ASSERT_TRUE(dialog.SetOption("depth", "16"));
+        EXPECT_TRUE(dialog.Scan()) << dialog.StatusText();
+        ASSERT_TRUE(dialog.SetOption("mode", "Color"));
+        ASSERT_TRUE(dialog.SetOption("depth", "8"));
+        EXPECT_TRUE(dialog.Scan()) << dialog.StatusText();
+        ASSERT_TRUE(dialog.SetOption("three-pass", "1"));
+        EXPECT_TRUE(dialog.Scan()) << dialog.StatusText();
+        ASSERT_TRUE(dialog.SetOption("three-pass", "0"));
+        ASSERT_TRUE(dialog.SetOption("mode", "Gray"));
+        ASSERT_TRUE(dialog.SetOption("test-picture", "Solid black"));
+        dialog.accept();
+    });
+    std::vector<ItemPtr> items;
+    ASSERT_TRUE(device_->ShowDeviceDialog(nullptr, &items));
+    ASSERT_EQ(items.size(), 3u);
+    // The PNG header: bit depth at byte 24, colour type (0 grey, 2 RGB) at 25.
+    ASSERT_GT(items[0]->data.size(), 26u);
+    EXPECT_EQ(items[0]->data[24], 16);
+    EXPECT_EQ(items[0]->data[25], 0);
+    QImage grey;
+    ASSERT_TRUE(grey.loadFromData(items[0]->data.data(), static_cast<int>(items[0]->data.size()), "PNG"));
+    EXPECT_EQ(grey.format(), QImage::Format_Grayscale16);
+    QImage onePass, threePass;
+    ASSERT_TRUE(onePass.loadFromData(items[1]->data.data(), static_cast<int>(items[1]->data.size()), "PNG"));
+    ASSERT_TRUE(threePass.loadFromData(items[2]->data.data(), static_cast<int>(items[2]->data.size()), "PNG"));
+    EXPECT_FALSE(onePass.isNull());
+    EXPECT_EQ(threePass.convertToFormat(QImage::Format_RGB888), onePass.convertToFormat(QImage::Format_RGB888));
+}
+
+// saned, serving SANE's test backend on the loopback address, as a scanner on the network is.
+class NetworkScanner : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { uitest::TestApplication(); }
+    void SetUp() override
+    {
+        if (!NetworkSuiteAlone())
+            GTEST_SKIP() << "SANE reads its net backend only in a process of this suite alone, as ctest runs it";
+        std::ofstream(server_.file("dll.conf")) << "test\n";
+        std::ofstream(server_.file("saned.conf")) << kSanedAddress << "\n";
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("SANE_CONFIG_DIR", QString::fromStdString(server_.path()));
+        saned_.setProcessEnvironment(environment);
+        saned_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // A test that dies takes its saned with it.
+        saned_.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        saned_.start("saned", {"--listen", "--stderr", "--bind", kSanedAddress});
+        if (!saned_.waitForStarted())
+            GTEST_SKIP() << "saned (sane-utils) is not installed";
+        if (!testsupport::WaitUntil([] { return Listening(); }))
+            GTEST_SKIP() << "saned does not listen on " << kSanedAddress << " (port 6566 taken?)";
+    }
+    void TearDown() override
+    {
+        saned_.terminate();
+        if (!saned_.waitForFinished())
+            saned_.kill();
+        saned_.waitForFinished();
+    }
+    static bool Listening()
+    {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(6566);
+        inet_pton(AF_INET, kSanedAddress, &address.sin_addr);
+        const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        close(fd);
+        return connected;
+    }
+
+    testsupport::TempDir server_{"lumvex-saned"};
+    QProcess saned_;
+};
+
+TEST_F(NetworkScanner, IsListedBesideTheLocalOnesAndScans)
+{
+    const std::string id = std::string("sane:net:") + kSanedAddress + ":test:0";
+    bool local = false, network = false;
+    for (const DeviceInfo& info : ListDevices()) {
+        local |= info.id == "sane:test:0";
+        network |= info.id == id && info.type == kScannerDevice;
+    }
+    EXPECT_TRUE(local);
+    EXPECT_TRUE(network) << id;
+    std::unique_ptr<Device> device = OpenDevice(id);
+    ASSERT_TRUE(device);
+    std::vector<ItemPtr> items;
+    SetScanDialogHook([](ScanDialog& dialog) {
+        EXPECT_TRUE(dialog.Scan());
+        dialog.accept();
+    });
+    EXPECT_TRUE(device->ShowDeviceDialog(nullptr, &items));
+    SetScanDialogHook(nullptr);
+    EXPECT_EQ(items.size(), 1u);
 }
 
 } // namespace

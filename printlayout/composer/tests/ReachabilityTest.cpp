@@ -19,8 +19,8 @@
 #include "printlayout/engine/controls/TemplateViewCtrl.h"
 
 #include "core/RegKey.h"
-#include "testsupport/CommandReach.h"
 #include "testsupport/OpenerStub.h"
+#include "testsupport/Reachability.h"
 #include "testsupport/Wait.h"
 
 #include <QApplication>
@@ -29,10 +29,11 @@
 #include <QImage>
 #include <QMdiArea>
 #include <QMenu>
-#include <QTest>
 #include <QToolBar>
 
+#include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 using composertest::ComposerCase;
@@ -92,7 +93,7 @@ const CommandRow kCommands[] = {
     {ID_TC_SAVE_AS, ID_TC_SAVE_AS, "menu File", State::None, Shows::Window},
     {ID_TC_IMPORT, ID_TC_IMPORT, "menu File", State::None, Shows::Window},
     {ID_TC_EXPORT, ID_TC_EXPORT, "menu File", State::None, Shows::Window},
-    {ID_TC_RECENT_FIRST, ID_TC_RECENT_LAST, "menu File > Recent Templates", State::Recent, Shows::Change},
+    {ID_TC_RECENT_FIRST, ID_TC_RECENT_LAST, "menu File › Recent Templates", State::Recent, Shows::Change},
     {ID_TC_REFRESH, ID_TC_REFRESH, "key F5", State::NewFile, Shows::Change},
     {ID_TC_UNDO, ID_TC_UNDO, "key Ctrl+Z|menu Edit", State::Undoable, Shows::Change},
     {ID_TC_UNDO_BUTTON, ID_TC_UNDO_BUTTON, "bar MainToolBar", State::Undoable, Shows::Change},
@@ -170,6 +171,26 @@ std::vector<std::string> Places(const char* reach)
     for (std::string place; std::getline(in, place, '|');)
         places.push_back(place);
     return places;
+}
+
+// Where a user meets the frame's commands: its menus, bars and keys.
+void AddPlaces(reach::CommandPlaces& places, CommandFrame& frame)
+{
+    places.AddMenuBar(frame);
+    places.AddToolBars(frame);
+    places.AddShortcuts(frame);
+}
+
+// Whether the watch saw a window, message or menu open.
+bool Opened(const std::string& effect)
+{
+    return std::regex_search(effect, std::regex("(^|; )(window|message|menu) "));
+}
+
+// Whether the command did anything a user sees.
+bool Did(const std::string& effect)
+{
+    return !effect.empty() && effect != "disabled" && effect != "no action";
 }
 
 bool Covers(const CommandRow& row, UINT first, UINT last)
@@ -349,23 +370,20 @@ protected:
 
     // The command as the user gives it: its key pressed where the focus is, else its item or
     // button, its state brought up to date as the menu or bar shows it.
-    testsupport::CommandOutcome Run(UINT id, const std::string& place)
+    std::string Run(UINT id, const std::string& place)
     {
         QAction* action = ActionOf(id);
         if (!action)
-            return {};
+            return "no action";
+        reach::EffectWatch watch(
+            *Frame(), {}, [this] { return Fingerprint(); }, std::chrono::seconds(3));
         for (QMenu* menu : Frame()->findChildren<QMenu*>())
             if (menu->actions().contains(action))
                 Frame()->UpdateMenu(menu);
         Frame()->UpdateToolBars();
         if (place.rfind("key ", 0) != 0)
-            return testsupport::TriggerAndWatch(*action, [this] { return Fingerprint(); });
-        const QKeyCombination key = QKeySequence(QString::fromStdString(place.substr(4)))[0];
-        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : Frame();
-        QAction pressing;
-        QObject::connect(&pressing, &QAction::triggered,
-                         [&] { QTest::keyClick(focus, key.key(), key.keyboardModifiers()); });
-        return testsupport::TriggerAndWatch(pressing, [this] { return Fingerprint(); });
+            return watch.Trigger(*action);
+        return watch.Press(QKeySequence(QString::fromStdString(place.substr(4))));
     }
 
     std::string first_;
@@ -383,22 +401,27 @@ TEST_F(ComposerReach, EveryCommandOfTheFrameIsWithinReachAndDoesSomething)
     SetSaveDialogHook({});
     SetMessageBoxHook({});
 
-    const testsupport::CommandPlaces places = testsupport::ReachableCommands(*Frame());
-    for (const auto& [id, where] : places)
+    // The recent list's items show only while it holds templates.
+    Prepare(State::Recent);
+    reach::CommandPlaces places;
+    AddPlaces(places, *Frame());
+    Reset();
+    for (UINT id : places.Ids())
         EXPECT_TRUE(std::any_of(std::begin(kCommands), std::end(kCommands),
                                 [&](const CommandRow& row) { return Covers(row, id, id); }))
-            << id << " is offered at " << where.front() << " but missing from the table";
-    const auto handled = testsupport::HandledCommands({Frame(), Frame()->ActiveChild()->View()});
-    for (const auto& [first, last] : handled)
-        EXPECT_TRUE(std::any_of(std::begin(kCommands), std::end(kCommands),
-                                [&](const CommandRow& row) { return Covers(row, first, last); }))
-            << first << "-" << last << " has a handler but no row";
+            << id << " is offered at " << places.PlacesOf(id).front().where << " but missing from the table";
+    for (const CommandTarget* target : {static_cast<const CommandTarget*>(Frame()),
+                                        static_cast<const CommandTarget*>(Frame()->ActiveChild()->View())})
+        for (const auto& [first, last] : target->Commands().HandledRanges())
+            EXPECT_TRUE(std::any_of(std::begin(kCommands), std::end(kCommands),
+                                    [&](const CommandRow& row) { return Covers(row, first, last); }))
+                << first << "-" << last << " has a handler but no row";
 
     for (const CommandRow& row : kCommands) {
         const std::vector<std::string> where = Places(row.reach);
         for (const std::string& place : where) {
             if (place.rfind("only ", 0) != 0) {
-                EXPECT_TRUE(testsupport::ReachedAt(places, row.first, place)) << row.first << " at " << place;
+                EXPECT_TRUE(places.ReachedAt(row.first, place)) << row.first << " at " << place;
             }
         }
         if (row.shows == Shows::Nothing || where.front().rfind("only ", 0) == 0)
@@ -406,15 +429,14 @@ TEST_F(ComposerReach, EveryCommandOfTheFrameIsWithinReachAndDoesSomething)
         ASSERT_NE(Frame(), nullptr) << "the frame closed before " << row.first;
         Prepare(row.state);
         const std::size_t opened = opener_.Opened().size();
-        const testsupport::CommandOutcome outcome = Run(row.first, where.front());
+        const std::string effect = Run(row.first, where.front());
         if (row.shows == Shows::Browser)
             EXPECT_TRUE(testsupport::WaitUntil([&] { return opener_.Opened().size() > opened; }))
                 << row.first << " by " << where.front() << " opened no page";
         else if (row.shows == Shows::Window)
-            EXPECT_FALSE(outcome.windows.empty()) << row.first << " by " << where.front() << " opened nothing";
+            EXPECT_TRUE(Opened(effect)) << row.first << " by " << where.front() << " opened nothing: " << effect;
         else
-            EXPECT_TRUE(outcome.changed || !outcome.windows.empty())
-                << row.first << " by " << where.front() << " ended silently";
+            EXPECT_TRUE(Did(effect)) << row.first << " by " << where.front() << " ended silently: " << effect;
     }
     EXPECT_TRUE(composertest::PumpUntil([this] { return Frame() == nullptr; })) << "Esc ends the frame";
 }
@@ -422,22 +444,23 @@ TEST_F(ComposerReach, EveryCommandOfTheFrameIsWithinReachAndDoesSomething)
 TEST_F(ComposerReach, TheHandOverFrameOffersAcceptAndCancelInPlaceOfTheFileCommands)
 {
     ASSERT_TRUE(Start("-E"));
-    const testsupport::CommandPlaces places = testsupport::ReachableCommands(*Frame());
+    reach::CommandPlaces places;
+    AddPlaces(places, *Frame());
     for (const char* place : {"menu File", "bar MainToolBar"}) {
-        EXPECT_TRUE(testsupport::ReachedAt(places, ID_TC_ACCEPT, place)) << place;
-        EXPECT_TRUE(testsupport::ReachedAt(places, ID_TC_EXIT, place)) << place;
+        EXPECT_TRUE(places.ReachedAt(ID_TC_ACCEPT, place)) << place;
+        EXPECT_TRUE(places.ReachedAt(ID_TC_EXIT, place)) << place;
     }
-    EXPECT_FALSE(testsupport::ReachedAt(places, ID_TC_EXIT, "key")) << "Esc does not cancel a hand-over";
+    EXPECT_FALSE(places.ReachedAt(ID_TC_EXIT, "key")) << "Esc does not cancel a hand-over";
     for (UINT id : {ID_TC_NEW, ID_TC_NEW_BUTTON, ID_TC_OPEN, ID_TC_IMPORT, ID_TC_EXPORT, ID_TC_RECENT_FIRST})
-        EXPECT_EQ(places.count(id), 0u) << id << " belongs to the normal frame";
+        EXPECT_FALSE(places.Reaches(id)) << id << " belongs to the normal frame";
     for (const auto& [keys, id] : {std::pair<const char*, UINT>{"key Ctrl+Z", ID_TC_UNDO},
                                    {"key Del", ID_TC_DELETE_KEY},
                                    {"key F1", ID_TC_HELP},
                                    {"key Ctrl+T", ID_TC_SET_SIZE}})
-        EXPECT_TRUE(testsupport::ReachedAt(places, id, keys)) << keys;
+        EXPECT_TRUE(places.ReachedAt(id, keys)) << keys;
     for (const char* missing : {"key Ctrl+N", "key Ctrl+O", "key Ctrl+P", "key Ctrl+S"})
-        for (const auto& [id, where] : places)
-            EXPECT_FALSE(testsupport::ReachedAt(places, id, missing)) << missing << " on " << id;
+        for (UINT id : places.Ids())
+            EXPECT_FALSE(places.ReachedAt(id, missing)) << missing << " on " << id;
     EXPECT_NE(Frame()->AlignmentBar(), nullptr);
 }
 

@@ -4,6 +4,7 @@
 // restart flows with their waiting dialog.
 
 #include "sharing/PhotoServer.h"
+#include "sharing/PhotoServerStartDlg.h"
 
 #include "platform/service/testing/FakeServices.h"
 #include "platform/shell/Shell.h"
@@ -27,19 +28,6 @@
 
 namespace sharetest {
 namespace {
-
-int FreePort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t size = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    close(fd);
-    return ntohs(address.sin_port);
-}
 
 bool Accepts(int port)
 {
@@ -174,6 +162,20 @@ TEST_F(ServerControl, StartStopAndRestartReachTheirStatesWithinTheTicks)
     PhotoServer::StopWithDialog(nullptr);
     EXPECT_EQ(PhotoServer::GetRunState(), kShareStopped);
     EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+// A start that fails shows the reason the server gave beside its message.
+TEST_F(ServerControl, AStartThatFailsShowsTheServersReason)
+{
+    CPhotoServerStartDlg::SetDefaultTickMilliseconds(20);
+    settings.paths.dbPath = dir.path() + "/gone/";
+    PhotoServer::StartWithDialog(nullptr);
+    CPhotoServerStartDlg::SetDefaultTickMilliseconds(0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages.front().rfind(SharingString(IDS_SHARE_NOT_STARTED), 0), 0u) << messages.front();
+    EXPECT_NE(messages.front().find("the catalogue at " + settings.paths.dbPath + " cannot be opened"),
+              std::string::npos)
+        << messages.front();
 }
 
 } // namespace

@@ -56,4 +56,27 @@ TEST(ShareQuery, ReadsPlainIdsAndRefusesEverythingElse)
     EXPECT_FALSE(ParseShareQuery(std::string(kMaxShareQueryLength + 1, 'a'), &request));
 }
 
+// The login form's fields as a browser posts them.
+TEST(ShareQuery, FormFieldsAreDecodedAsBrowsersEncodeThem)
+{
+    const struct {
+        const char* form;
+        const char* name;
+        const char* value;
+    } cases[] = {
+        {"shareid=3&password=open+sesame", "password", "open sesame"},
+        {"password=%26%3D%2B%25&shareid=3", "password", "&=+%"},
+        {"password=a&password=b", "password", "a"},
+        {"passwords=x&password=y", "password", "y"},
+        {"password", "password", ""},
+        {"shareid=3", "password", ""},
+        {"password=100%&x=1", "password", "100%"},
+        {"password=%4", "password", "%4"},
+        {"password=%zz", "password", "%zz"},
+        {"password=%E5%AF%86", "password", "\xE5\xAF\x86"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormValue(c.form, c.name), c.value) << c.form;
+}
+
 } // namespace

@@ -16,13 +16,53 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace sharetest {
+
+// A port that nothing listens on now, on every address.
+inline int FreePort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t size = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+// A connection to the port from 127.0.0.n that has sent the text and waits; -1 when it failed.
+inline int OpenFrom(int port, int n, const std::string& text)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    source.sin_addr.s_addr = htonl(0x7F000000u | static_cast<std::uint32_t>(n));
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    target.sin_port = htons(static_cast<uint16_t>(port));
+    if (bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0 ||
+        connect(fd, reinterpret_cast<sockaddr*>(&target), sizeof target) != 0 ||
+        (!text.empty() && send(fd, text.data(), text.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(text.size()))) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
 
 class ShareServerTest : public ::testing::Test {
 protected:
@@ -124,6 +164,7 @@ protected:
             std::lock_guard<std::mutex> lock(settingsMutex);
             return settings;
         });
+        server->SetClock([this] { return ShareClock::time_point(ShareClock::duration(clock.load())); });
         port = server->Open(0);
         ASSERT_GT(port, 0);
         thread = std::thread([this] { server->Run(); });
@@ -146,6 +187,19 @@ protected:
         return client->Get(target.c_str(), headers);
     }
 
+    // The server's clock (sessions, login waits) moves only when a test moves it.
+    void Advance(std::chrono::seconds time) { clock += std::chrono::duration_cast<ShareClock::duration>(time).count(); }
+
+    // A client whose connections come from another loopback address (127.0.0.n).
+    std::unique_ptr<httplib::Client> ClientFrom(int n)
+    {
+        auto other = std::make_unique<httplib::Client>("127.0.0.1", port);
+        other->set_interface("127.0.0." + std::to_string(n));
+        other->set_connection_timeout(5);
+        other->set_read_timeout(5);
+        return other;
+    }
+
     testsupport::TempDir dir{"lumvex-share"};
     testsupport::TempDir pictures{"lumvex-share-pictures"};
     std::string catalogueFolder = dir.path() + "/";
@@ -153,6 +207,7 @@ protected:
     std::int64_t rootId = 0;
     std::mutex settingsMutex;
     PhotoServerSettings settings;
+    std::atomic<ShareClock::rep> clock{ShareClock::now().time_since_epoch().count()};
     std::unique_ptr<ShareServer> server;
     std::thread thread;
     int port = 0;

@@ -3,12 +3,17 @@
 // addresses and of other methods, password shares, and the pictures it sends.
 
 #include "sharing/server/tests/ShareServerFixture.h"
+#include "testsupport/Wait.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <future>
 #include <iterator>
 
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace sharetest {
@@ -50,6 +55,16 @@ protected:
     std::int64_t tripShare = 0, otherShare = 0;
 };
 
+// Whether the server closed the connection (its end read, or reset).
+bool ClosedByPeer(int fd)
+{
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 0) != 1)
+        return false;
+    char c;
+    return recv(fd, &c, 1, MSG_DONTWAIT) <= 0;
+}
+
 TEST_F(ShareServerPages, StartPageNamesTheServerAndListsShares)
 {
     StartServer();
@@ -61,11 +76,18 @@ TEST_F(ShareServerPages, StartPageNamesTheServerAndListsShares)
         EXPECT_EQ(res->get_header_value("Server"), "Lumvex Share");
         EXPECT_NE(res->body.find("shareid=" + std::to_string(tripShare)), std::string::npos);
     }
-    // Every answer names the server, refusals too.
+    // Every answer names the server and keeps browsers from guessing its type or framing it
+    // in another site, refusals too.
     auto missing = Get("/nothing-here");
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->status, 404);
-    EXPECT_EQ(missing->get_header_value("Server"), "Lumvex Share");
+    auto home = Get("/");
+    ASSERT_TRUE(home);
+    for (const httplib::Result* res : {&missing, &home}) {
+        EXPECT_EQ((*res)->get_header_value("Server"), "Lumvex Share");
+        EXPECT_EQ((*res)->get_header_value("X-Content-Type-Options"), "nosniff");
+        EXPECT_EQ((*res)->get_header_value("X-Frame-Options"), "SAMEORIGIN");
+    }
 }
 
 TEST_F(ShareServerPages, BackgroundPicturesComeFromTheSettingsOnly)
@@ -312,6 +334,274 @@ TEST_F(ShareServerPages, DeniedAddressesAndOtherMethodsAreRefused)
     ASSERT_TRUE(denied);
     EXPECT_EQ(denied->status, 403);
     EXPECT_EQ(denied->body.find("Trip"), std::string::npos);
+}
+
+// A password share and the form posts of its visitors.
+class ShareServerLogins : public ShareServerPages {
+protected:
+    void SetUp() override
+    {
+        ShareServerPages::SetUp();
+        lockedFolder = Folder("/locked");
+        Picture(lockedFolder, "/locked", "private.jpg");
+        locked = Share("Locked", DB_SHARE_FOLDER, "4711");
+        ShareFolder(lockedFolder, locked);
+        secondFolder = Folder("/second");
+        second = Share("Second", DB_SHARE_FOLDER, "0815");
+        ShareFolder(secondFolder, second);
+    }
+
+    std::string Ids(std::int64_t share, std::int64_t folder) const
+    {
+        return "shareid=" + std::to_string(share) + "&folderid=" + std::to_string(folder);
+    }
+
+    httplib::Result LogIn(httplib::Client& from, std::int64_t share, std::int64_t folder, const std::string& password,
+                          const std::string& cookie = std::string())
+    {
+        httplib::Headers headers;
+        if (!cookie.empty())
+            headers.emplace("Cookie", cookie);
+        return from.Post("/login", headers, Ids(share, folder) + "&password=" + password,
+                         "application/x-www-form-urlencoded");
+    }
+
+    // The session cookie the answer sets ("LumvexShareSession=..."), empty when none.
+    static std::string Session(const httplib::Result& res)
+    {
+        const std::string cookie = res ? res->get_header_value("Set-Cookie") : std::string();
+        return cookie.substr(0, cookie.find(';'));
+    }
+
+    int PageStatus(std::int64_t share, std::int64_t folder, const std::string& cookie)
+    {
+        auto res = Get("/index.html?op=index&" + Ids(share, folder), {{"Cookie", cookie}});
+        return res ? res->status : -1;
+    }
+
+    std::int64_t lockedFolder = 0, locked = 0, secondFolder = 0, second = 0;
+};
+
+// A token planted in the visitor's browser before the login never opens anything: every login
+// issues a new one, which carries the shares the old one had opened.
+TEST_F(ShareServerLogins, EveryLoginIssuesAFreshToken)
+{
+    StartServer();
+    const std::string first = Session(LogIn(*client, locked, lockedFolder, "4711"));
+    ASSERT_FALSE(first.empty());
+    const std::string fresh = Session(LogIn(*client, second, secondFolder, "0815", first));
+    ASSERT_FALSE(fresh.empty());
+    EXPECT_NE(fresh, first) << "the presented token came back";
+    EXPECT_EQ(PageStatus(second, secondFolder, first), 401);
+    EXPECT_EQ(PageStatus(locked, lockedFolder, first), 401) << "the old token ended";
+    EXPECT_EQ(PageStatus(second, secondFolder, fresh), 200);
+    EXPECT_EQ(PageStatus(locked, lockedFolder, fresh), 200);
+    // A made-up token presented at a login is not taken over either.
+    const std::string planted = "LumvexShareSession=00112233445566778899aabbccddeeff";
+    EXPECT_NE(Session(LogIn(*client, locked, lockedFolder, "4711", planted)), planted);
+}
+
+// A session lasts its lifetime from its last use, not from the login.
+TEST_F(ShareServerLogins, ASessionInUseStaysOpen)
+{
+    settings.advanced.sessionExpirationSeconds = 90;
+    StartServer();
+    const std::string session = Session(LogIn(*client, locked, lockedFolder, "4711"));
+    ASSERT_FALSE(session.empty());
+    for (int minute = 1; minute <= 3; ++minute) {
+        Advance(std::chrono::seconds(60));
+        EXPECT_EQ(PageStatus(locked, lockedFolder, session), 200) << "browsing, minute " << minute;
+    }
+    Advance(std::chrono::seconds(91));
+    EXPECT_EQ(PageStatus(locked, lockedFolder, session), 401) << "left unused longer than its lifetime";
+}
+
+// Wrong passwords from one address make it wait, longer each time, whatever it sends then; another
+// address is not held up by them; after the wait the right password opens the share.
+TEST_F(ShareServerLogins, WrongPasswordsFromOneAddressMakeItWait)
+{
+    StartServer();
+    for (int i = 0; i <= LoginLimit::kFreeAddressFailures; ++i) {
+        auto wrong = LogIn(*client, locked, lockedFolder, "0000");
+        ASSERT_TRUE(wrong);
+        ASSERT_EQ(wrong->status, 401) << "attempt " << i + 1;
+    }
+    auto early = LogIn(*client, locked, lockedFolder, "0000");
+    ASSERT_TRUE(early);
+    EXPECT_EQ(early->status, 429);
+    EXPECT_EQ(early->get_header_value("Retry-After"), "1");
+    Advance(std::chrono::seconds(1));
+    auto checked = LogIn(*client, locked, lockedFolder, "0000");
+    ASSERT_TRUE(checked);
+    ASSERT_EQ(checked->status, 401) << "after the wait the next guess is checked";
+    auto right = LogIn(*client, locked, lockedFolder, "4711");
+    ASSERT_TRUE(right);
+    EXPECT_EQ(right->status, 429) << "even the right password waits";
+    EXPECT_EQ(right->get_header_value("Retry-After"), "2") << "the wait doubles";
+    EXPECT_EQ(Session(right), "");
+
+    auto neighbour = ClientFrom(2);
+    EXPECT_FALSE(Session(LogIn(*neighbour, locked, lockedFolder, "4711")).empty());
+
+    Advance(std::chrono::seconds(2));
+    EXPECT_FALSE(Session(LogIn(*client, locked, lockedFolder, "4711")).empty());
+    auto after = LogIn(*client, locked, lockedFolder, "0000");
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->status, 401) << "the right password ended the address's count";
+}
+
+// Guesses spread over many addresses make the share wait, half a minute at most, so that its
+// owner is never kept out for long.
+TEST_F(ShareServerLogins, GuessesFromManyAddressesMakeTheShareWaitBriefly)
+{
+    StartServer();
+    int longest = 0;
+    for (int n = 2; n < 2 + LoginLimit::kFreeShareFailures + 10; ++n) {
+        auto guesser = ClientFrom(n);
+        for (;;) {
+            auto guess = LogIn(*guesser, locked, lockedFolder, std::to_string(n));
+            ASSERT_TRUE(guess);
+            if (guess->status != 429) {
+                EXPECT_EQ(guess->status, 401);
+                break;
+            }
+            const int wait = std::stoi(guess->get_header_value("Retry-After"));
+            longest = std::max(longest, wait);
+            Advance(std::chrono::seconds(wait));
+        }
+    }
+    EXPECT_EQ(longest, 30) << "the share's wait grows to half a minute and no further";
+    auto owner = ClientFrom(250);
+    auto refused = LogIn(*owner, locked, lockedFolder, "4711");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 429);
+    Advance(std::chrono::seconds(30));
+    EXPECT_FALSE(Session(LogIn(*owner, locked, lockedFolder, "4711")).empty());
+    // The other share was never tried.
+    EXPECT_FALSE(Session(LogIn(*ClientFrom(251), second, secondFolder, "0815")).empty());
+}
+
+// A Range header asks for one part of a picture; one of many parts gets the whole picture once,
+// never more bytes than the picture has.
+TEST_F(ShareServerPages, RangesSelectOnePartAndNeverEnlargeTheAnswer)
+{
+    StartServer();
+    const std::string link = "/index.html?op=full&shareid=" + std::to_string(otherShare) +
+                             "&folderid=" + std::to_string(other) + "&pic=" + std::to_string(elsewhere);
+    const std::string file = ReadFile(pictures.path() + "/other/secret.jpg");
+    const std::size_t size = file.size();
+    std::string thousand = "bytes=0-99";
+    for (int i = 1; i < 1000; ++i)
+        thousand += ",0-" + std::to_string(size - 1);
+    const struct {
+        std::string range;
+        int status;
+        std::string body;
+        std::string contentRange;
+    } cases[] = {
+        {"bytes=0-99", 206, file.substr(0, 100), "bytes 0-99/" + std::to_string(size)},
+        {"bytes=100-", 206, file.substr(100), "bytes 100-" + std::to_string(size - 1) + "/" + std::to_string(size)},
+        {"bytes=-10", 206, file.substr(size - 10),
+         "bytes " + std::to_string(size - 10) + "-" + std::to_string(size - 1) + "/" + std::to_string(size)},
+        {"bytes=0-" + std::to_string(10 * size), 206, file,
+         "bytes 0-" + std::to_string(size - 1) + "/" + std::to_string(size)},
+        {"bytes=" + std::to_string(size) + "-", 416, "", "bytes */" + std::to_string(size)},
+        {thousand, 200, file, ""},
+        {"bytes=0-1,5-6", 200, file, ""},
+        {"lines=0-1", 200, file, ""},
+    };
+    for (const auto& c : cases) {
+        auto res = Get(link, {{"Range", c.range}});
+        ASSERT_TRUE(res) << c.range.substr(0, 40);
+        EXPECT_EQ(res->status, c.status) << c.range.substr(0, 40);
+        EXPECT_TRUE(res->body == c.body) << c.range.substr(0, 40) << ": " << res->body.size() << " bytes";
+        EXPECT_EQ(res->get_header_value("Content-Range"), c.contentRange) << c.range.substr(0, 40);
+    }
+}
+
+// Connections that send slowly or nothing at all cost the server no worker: a visitor's request
+// is answered while many are held open, and one address holds only a limited number.
+TEST_F(ShareServerPages, SlowAndIdleConnectionsDoNotHoldVisitorsUp)
+{
+    StartServer();
+    // From 127.0.0.2 to 127.0.0.11: each sent half a request, or nothing.
+    std::vector<int> held;
+    for (int n = 2; n < 12; ++n)
+        for (int i = 0; i < 16; ++i)
+            held.push_back(OpenFrom(port, n, i % 4 == 0 ? "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: 1\r\n" : ""));
+    EXPECT_EQ(std::count(held.begin(), held.end(), -1), 0);
+    client->set_read_timeout(3);
+    for (int i = 0; i < 4; ++i) {
+        auto res = Get(i % 2 ? TripLink("index") : "/");
+        ASSERT_TRUE(res) << "a visitor's request " << i + 1 << " was not answered";
+        EXPECT_EQ(res->status, 200);
+    }
+    for (int fd : held)
+        if (fd >= 0)
+            close(fd);
+
+    // More connections from one address than it may hold: the extra ones are closed at once.
+    std::vector<int> crowd;
+    for (int i = 0; i < 40; ++i)
+        crowd.push_back(OpenFrom(port, 20, ""));
+    const auto closed = [&] {
+        return std::count_if(crowd.begin(), crowd.end(), [](int fd) { return fd < 0 || ClosedByPeer(fd); });
+    };
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return closed() >= 8; })) << closed() << " closed";
+    for (int fd : crowd)
+        if (fd >= 0)
+            close(fd);
+}
+
+// A request that comes a byte now and then is cut at the connection time-out, however often its
+// bytes come.
+TEST_F(ShareServerPages, ARequestThatComesTooSlowlyIsCutAtTheTimeOut)
+{
+    settings.network.connectionTimeoutSec = 2;
+    StartServer();
+    const int fd = OpenFrom(port, 4, "GET / HTTP/1.1\r\n");
+    ASSERT_GE(fd, 0);
+    const auto opened = std::chrono::steady_clock::now();
+    bool cut = false;
+    while (!cut && std::chrono::steady_clock::now() - opened < std::chrono::seconds(10)) {
+        // A byte, then a short wait for the server's end, which comes only with the cut.
+        send(fd, "X", 1, MSG_NOSIGNAL);
+        pollfd end{fd, POLLIN | POLLRDHUP, 0};
+        cut = poll(&end, 1, 300) == 1 && ClosedByPeer(fd);
+    }
+    const auto held = std::chrono::steady_clock::now() - opened;
+    close(fd);
+    EXPECT_TRUE(cut) << "the connection was still open after ten seconds";
+    EXPECT_GE(held, std::chrono::seconds(2)) << "cut before its time";
+    auto res = Get("/");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+}
+
+// A header that goes on and on is refused once it passes the limit, while it is still coming,
+// not after all of it was taken into memory.
+TEST_F(ShareServerPages, AnEndlessHeaderIsRefusedWhileItComes)
+{
+    StartServer();
+    const int fd = OpenFrom(port, 3, "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+    ASSERT_GE(fd, 0);
+    const std::string line = "X-Pad: " + std::string(1000, 'a') + "\r\n";
+    std::string block;
+    while (block.size() < 256 * 1024)
+        block += line;
+    constexpr std::size_t kFlood = 50u << 20;
+    std::size_t sent = 0;
+    while (sent < kFlood) {
+        const ssize_t n = send(fd, block.data(), block.size(), MSG_NOSIGNAL);
+        if (n <= 0)
+            break;
+        sent += static_cast<std::size_t>(n);
+    }
+    close(fd);
+    EXPECT_LT(sent, kFlood) << "the server took the whole flood";
+    auto res = Get("/");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
 }
 
 // A stop that comes while the server is still starting - after its own stop check, before the

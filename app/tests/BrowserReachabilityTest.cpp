@@ -1,0 +1,340 @@
+// Every command the browser frame handles is within the user's reach: its menus, keys and
+// bars, the task pane's states, and the context menus of the file list, the image basket, the
+// bars and the folder tree, built as the program builds them. A handled command that no place
+// reaches is named with the place outside the frame that reaches it; the few that no place
+// reaches yet are listed apart, so that the list only shrinks. The commands that the Database,
+// Create and Tools menus, the task pane and the folder tree were missing are run as a user runs
+// them, through their items and keys, and must open their windows.
+
+#include "AppTestSupport.h"
+
+#include "BrowserListSupport.h"
+#include "browser/BrowserFrameIds.h"
+#include "browser/BrowserPanes.h"
+#include "browser/taskpane/StateManager.h"
+#include "browser/taskpane/TaskButtons.h"
+#include "browser/taskpane/TaskPane.h"
+#include "browser/trees/FolderTreeCtrl.h"
+#include "core/ProgramHelp.h"
+#include "platform/service/testing/FakeServices.h"
+#include "sharing/ShareNames.h"
+#include "testsupport/Reachability.h"
+#include "testsupport/TempDir.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolBar>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Handled here for places outside the frame's own menus, keys, bars and task pane, or filled
+// into a menu only as it opens, from what is installed and catalogued.
+const std::vector<reach::Elsewhere> kElsewhere = {
+    {2066, 2066, "Create menu: the Orvendi Mobile album, taken out while its command plug-in is missing"},
+    {2072, 2073, "File › Send and Tools: Orvendi and find duplicates, taken out while their plug-ins are missing"},
+    {2397, 2397, "File › Send: the television recorder, taken out while its command plug-in is missing"},
+    {2097, 2101, "the Organise pane's own menus (match all or any, sub-categories, options, empty)"},
+    {2376, 2376, "a tool-bar placeholder: no effect"},
+    {2391, 2391, "the sharing placeholder: a menu puts the sharing commands in its place as it opens"},
+    {2438, 2456, "the selective-browsing pane's scope menus"},
+    {2548, 2620, "the items of command and pane plug-ins, added to the Create and Tools menus as they open"},
+    {2621, 2671, "the sort menus: one item per details column, as they open"},
+    {2679, 2850, "Tools › Plug-ins › help: one item per plug-in of each family, as the menu opens"},
+    {2851, 2861, "the sharing sub-menus, offered with a sharing server installed"},
+    {6200, 6698, "the set-category menus: one item per category, as they open"},
+    {25000, 29999, "the synchronise and import menus (projects, devices) and categories past the 499th"},
+    {33000, 33999, "Tools › open in an editor: one item per configured editor, as the menu opens"},
+};
+
+// Handled, and no place reaches them yet.
+const char* const kNotYetPlaced = "2023 2056 2068 2157 2162-2163 2189-2191 2201-2204 2207 2209-2210 2213-2214 "
+                                  "2396 2399 2423-2424 2491 2540 2872 2874 10376-10377";
+
+void AddBrowserPlaces(reach::CommandPlaces& places, CBrowser& browser, std::vector<std::unique_ptr<QMenu>>& keep)
+{
+    places.AddMenuBar(browser);
+    places.AddToolBars(browser);
+    places.AddShortcuts(browser);
+    places.AddMenuResource(browser, IDR_BROWSER_LIST_MENU, "file list");
+    places.AddMenuResource(browser, IDR_BROWSER_BASKET_MENU, "image basket");
+    places.AddMenuResource(browser, IDR_BROWSER_BARS_MENU, "bars");
+    if (CStateManager* states = browser.GetTaskPane()->GetStateManager()) {
+        for (int i = 0; i < states->GetStateCount(); ++i) {
+            CLumvexState* state = states->GetState(i);
+            for (CLumvexCommand* command : state->VisibleCommands()) {
+                const std::string where = "task pane " + state->GetName() + " " + command->name;
+                if (command->button->GetCommandId() != 0)
+                    places.Add(command->button->GetCommandId(), where);
+                if (const SubMenuRef* sub = command->button->GetSubMenu(); sub && !sub->IsEmpty()) {
+                    auto menu = std::make_unique<QMenu>();
+                    browser.FillMenu(menu.get(), sub->table, sub->index);
+                    places.AddMenu(*menu, where, &browser);
+                    keep.push_back(std::move(menu));
+                }
+            }
+        }
+    }
+    if (CFolderTreeCtrl* tree = browser.GetFolderPane() ? browser.GetFolderPane()->GetTree() : nullptr) {
+        if (CBaseTreeCtrl::Item item = tree->GetCaretItem()) {
+            auto menu = std::make_unique<QMenu>();
+            tree->FillContextMenu(item, *menu);
+            tree->LetFramePrepare(*menu);
+            places.AddMenu(*menu, "folder tree", &browser);
+            keep.push_back(std::move(menu));
+        }
+    }
+}
+
+class BrowserReachability : public apptest::AppFixture {};
+
+TEST_F(BrowserReachability, EveryHandledCommandHasAPlace)
+{
+    Start();
+    CBrowser* browser = app->OpenBrowser(nullptr);
+    ASSERT_NE(browser, nullptr);
+    reach::CommandPlaces places;
+    std::vector<std::unique_ptr<QMenu>> keep;
+    AddBrowserPlaces(places, *browser, keep);
+    EXPECT_EQ(reach::UnreachedCommands(browser->Commands(), places, kElsewhere), kNotYetPlaced);
+}
+
+// The place a command's Part gives it, and the window it opens there over a folder of two
+// pictures with the first one selected.
+struct MendedCase {
+    UINT id;
+    const char* place; // the start of the place's name
+    const char* opens; // the start of what it did ("window", "message", ...); null: the place only
+};
+
+const MendedCase kMended[] = {
+    {2053, "menu 資料庫(&B) › 將檔案編入資料庫", "window"},
+    {2057, "menu 資料庫(&B) › 最佳化資料庫", "window"},
+    {2059, "menu 資料庫(&B) › 轉換資料庫", "window"},
+    {2531, "menu 資料庫(&B) › 資料庫維護", "window"},
+    {2055, "menu 資料庫(&B) › 匯入(&I) › 資料庫", "window"},
+    {2226, "menu 資料庫(&B) › 匯入(&I) › Ambryx", "window"},
+    {2225, "menu 資料庫(&B) › 匯入(&I) › 相簿", "window"},
+    {2400, "menu 資料庫(&B) › 匯入(&I) › 說明檔", "window"},
+    {2054, "menu 資料庫(&B) › 匯出(&E) › 資料庫", "window"},
+    {2414, "menu 資料庫(&B) › 匯出(&E) › Descript.ion", "window"},
+    {2197, "menu 資料庫(&B) › 備份資料庫", "window"},
+    {2198, "menu 資料庫(&B) › 還原資料庫", "window"},
+    // Greyed over pictures without EXIF data, as the fixture's are.
+    {2434, "menu 資料庫(&B) › 複製 E&XIF 資訊", nullptr},
+    {2434, "key Alt+P", nullptr},
+    {2435, "menu 工具(&T) › 批次設定 E&XIF 資訊", nullptr},
+    {2049, "menu 工具(&T) › 螢幕保護程式設定", "window"},
+    {2050, "menu 工具(&T) › 選項(&O)", "window"},
+    {2193, "menu 建立(&R) › Corvantine 投影片", "window"},
+    {2196, "menu 建立(&R) › Corvantine 螢幕保護程式", "window"},
+    {2382, "task pane FolderPane_AmbryxSelected", "window"},
+};
+
+TEST_F(BrowserReachability, TheMendedCommandsOpenTheirWindowsFromTheirPlaces)
+{
+    testsupport::TempDir folder("lumvex-reach");
+    const Qt::GlobalColor colours[] = {Qt::darkCyan, Qt::darkRed};
+    for (int i = 0; i < 2; ++i) {
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(colours[i]);
+        ASSERT_TRUE(image.save(QString::fromStdString(folder.file("p" + std::to_string(i) + ".jpg")), "JPEG"));
+    }
+    Start();
+    CBrowser* browser = OpenBrowserOn(folder.path(), 1000, 700, {ID_PANE_FOLDERS});
+    ASSERT_NE(browser, nullptr);
+    IBrowserList* list = browser->GetCurrentList();
+    ASSERT_TRUE(uitest::RunUntil([&] { return list->GetItemCount() == 2; }, 10000));
+    reach::CommandPlaces places;
+    std::vector<std::unique_ptr<QMenu>> keep;
+    AddBrowserPlaces(places, *browser, keep);
+    // Alt+O opens the options, as the Tools menu's item says.
+    EXPECT_NE(std::find_if(places.PlacesOf(2050).begin(), places.PlacesOf(2050).end(),
+                           [](const auto& place) { return place.where == "key Alt+O"; }),
+              places.PlacesOf(2050).end());
+    for (const MendedCase& c : kMended) {
+        SCOPED_TRACE(c.id);
+        const auto& where = places.PlacesOf(c.id);
+        const auto place = std::find_if(where.begin(), where.end(),
+                                        [&c](const auto& p) { return p.where.rfind(c.place, 0) == 0; });
+        ASSERT_NE(place, where.end()) << "not at " << c.place;
+        if (!c.opens)
+            continue;
+        list->FocusList();
+        apptest::ClickListItem(*browser, 0, false);
+        uitest::RunPending();
+        // A task-pane button runs the frame's command.
+        QAction* action = place->action ? place->action : browser->Action(c.id);
+        reach::EffectWatch watch(*browser, {folder.path()});
+        const std::string effect = watch.Trigger(*action);
+        EXPECT_EQ(effect.rfind(c.opens, 0), 0u) << effect;
+    }
+}
+
+std::string Lines(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+// Letters two items of one menu still share (the View menu and the file list's menus hold the
+// texts of several Parts), listed so that none is added.
+const char* const kKnownClashes =
+    "編輯(&E) › 複製圖片(&I)\tCtrl+Shift+C, 反向選取(&I)\tCtrl+Shift+I: &I\n"
+    "檢視(&V) › 影像籃(&B)\tAlt+5, 倒序(&B)\t數字鍵 -: &B\n"
+    "檢視(&V) › 行事曆(&C)\tAlt+4, 自訂排序(&C): &C\n"
+    "檢視(&V) › 詳細資料(&D)\tF12, 刪除自訂排序(&D): &D\n"
+    "檢視(&V) › 資料夾(&F)\tAlt+1, 電影膠片(&F)\tF7, 順序(&F)\t數字鍵 +, 實際大小(&F): &F\n"
+    "檢視(&V) › 內容(&I)\tAlt+Enter, 圖示(&I)\tF10: &I\n"
+    "檢視(&V) › 重設配置(&L), 清單(&L)\tF11: &L\n"
+    "檢視(&V) › 搜尋(&S)\tAlt+3, 排序方式(&S): &S\n"
+    "檢視(&V) › 縮圖(&T)\tF8, 工具列(&T): &T\n"
+    "檢視(&V) › 縮圖(&U) + 詳細資料\tF6, 全螢幕(&U)\tCtrl+Shift+F: &U\n"
+    "menu 410 0 › 刪除(&D), 傳送(&D): &D\n"
+    "menu 410 0 › 設定等級(&R), 內容(&R): &R\n"
+    "menu 410 0 › 工具(&T), 剪下(&T): &T\n"
+    "menu 410 0 › 檢視(&V), 移至資料夾(&V)...: &V\n"
+    "menu 410 1 › 搜尋(&H), 分享(&H): &H\n"
+    "menu 410 2 › 排序方式(&S), 新增捷徑(&S): &S\n"
+    "menu 411 0 › 刪除(&D), 傳送(&D): &D\n"
+    "menu 411 0 › 設定等級(&R), 內容(&R): &R\n"
+    "menu 411 0 › 檢視(&V), 移至資料夾(&V)...: &V\n"
+    "menu 411 1 › 瀏覽(&B), 從選圖櫃移除(&B): &B\n";
+
+// A letter two items of one menu share opens neither from the keyboard (Alt+C was the Create
+// menu's and the copy-to-folder key's at once; O in Tools opened the editors, not the options),
+// and a key two commands claim runs neither.
+TEST_F(BrowserReachability, EveryMenuHasOneItemPerLetterAndEveryKeyOneCommand)
+{
+    Start();
+    CBrowser* browser = app->OpenBrowser(nullptr);
+    ASSERT_NE(browser, nullptr);
+    auto* bar = qobject_cast<QMenuBar*>(browser->menuWidget());
+    ASSERT_NE(bar, nullptr);
+    std::vector<std::string> clashes = reach::MnemonicClashes(*bar);
+    for (UINT menuId : {IDR_BROWSER_LIST_MENU, IDR_BROWSER_BASKET_MENU, IDR_BROWSER_BARS_MENU}) {
+        const MenuTable table = FindMenu(browser->Instance(), menuId);
+        for (int popup = 0;; ++popup) {
+            QMenu menu;
+            if (!BuildMenuPopup(menu, table, popup))
+                break;
+            const std::vector<std::string> more =
+                reach::MnemonicClashes(menu, "menu " + std::to_string(menuId) + " " + std::to_string(popup));
+            clashes.insert(clashes.end(), more.begin(), more.end());
+        }
+    }
+    EXPECT_EQ(Lines(clashes), kKnownClashes) << "a letter shared in a menu that was not before";
+    EXPECT_EQ(Lines(reach::ShortcutClashes(*browser)), "");
+    // The Create menu opens from the keyboard, and Alt+C still copies to a folder.
+    bool createHasLetter = false;
+    for (QAction* title : bar->actions())
+        createHasLetter |= title->text().startsWith(QString::fromUtf8("建立")) && !QKeySequence::mnemonic(title->text()).isEmpty();
+    EXPECT_TRUE(createHasLetter);
+    QAction* copyToFolder = browser->FindAction(2033);
+    ASSERT_NE(copyToFolder, nullptr);
+    EXPECT_TRUE(copyToFolder->shortcuts().contains(QKeySequence("Alt+C")));
+}
+
+// View › 自訂 opens the tool-bar customisation sheet: the commands the main tool bar may show
+// and the ones it shows, buttons that add and remove them, and Help; the menu bar goes while
+// the sheet is open and comes back when it closes.
+TEST_F(BrowserReachability, TheCustomiseItemOpensTheToolBarSheet)
+{
+    std::vector<int> helpTopics;
+    ProgramHelpOpener previousHelp = SetProgramHelpOpener([&helpTopics](int topic) {
+        helpTopics.push_back(topic);
+        return LONG(0);
+    });
+    Start();
+    CBrowser* browser = app->OpenBrowser(nullptr);
+    ASSERT_NE(browser, nullptr);
+    ASSERT_TRUE(uitest::RunUntil([&] { return browser->isVisible(); }, 10000));
+    reach::CommandPlaces places;
+    places.AddMenuBar(*browser);
+    QAction* item = places.ActionOf(ID_BROWSER_CUSTOMIZE);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(places.PlacesOf(ID_BROWSER_CUSTOMIZE).front().where.rfind("menu 檢視(&V) › ", 0), 0u);
+    item->trigger();
+    auto* sheet = browser->findChild<QDialog*>("customizeSheet");
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(uitest::RunUntil([&] { return sheet->isVisible(); }));
+    EXPECT_EQ(sheet->windowTitle(), QString::fromUtf8("自訂"));
+    EXPECT_GE(sheet->width(), 300);
+    EXPECT_GE(sheet->height(), 200);
+    EXPECT_TRUE(browser->menuBar()->isHidden());
+
+    auto* offered = sheet->findChild<QListWidget*>("available");
+    auto* shown = sheet->findChild<QListWidget*>("shown");
+    ASSERT_TRUE(offered && shown);
+    QToolBar* bar = browser->findChild<QToolBar*>("mainToolBar");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(shown->count(), bar->actions().size());
+    EXPECT_GT(offered->count(), 40) << "the commands of the menus";
+    const int before = bar->actions().size();
+    offered->setCurrentRow(0);
+    for (QPushButton* button : sheet->findChildren<QPushButton*>())
+        if (button->text().contains(QString::fromUtf8("新增")))
+            button->click();
+    EXPECT_EQ(bar->actions().size(), before + 1);
+    auto* buttons = sheet->findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    ASSERT_NE(buttons->button(QDialogButtonBox::Help), nullptr);
+    buttons->button(QDialogButtonBox::Help)->click();
+    EXPECT_EQ(helpTopics, std::vector<int>{29});
+    buttons->button(QDialogButtonBox::Close)->click();
+    EXPECT_TRUE(uitest::RunUntil([&] { return !browser->menuBar()->isHidden(); }));
+    SetProgramHelpOpener(previousHelp);
+}
+
+// The folder tree's share sub-menu holds the sharing commands when a sharing server is
+// installed, and is not offered without one.
+TEST_F(BrowserReachability, TheFolderTreeOffersSharingWithAServer)
+{
+    testsupport::TempDir folder("lumvex-reach");
+    Start();
+    CBrowser* browser = OpenBrowserOn(folder.path(), 1000, 700, {ID_PANE_FOLDERS});
+    ASSERT_NE(browser, nullptr);
+    CFolderTreeCtrl* tree = browser->GetFolderPane()->GetTree();
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(uitest::RunUntil([&] { return tree->GetCaretItem() != nullptr; }, 10000));
+    tree->setFocus();
+    for (const bool installed : {true, false}) {
+        SCOPED_TRACE(installed ? "server installed" : "no server");
+        service::FakeServices services;
+        if (installed)
+            services.Add(kShareServiceName);
+        QMenu menu;
+        tree->FillContextMenu(tree->GetCaretItem(), menu);
+        tree->LetFramePrepare(menu);
+        QMenu* share = nullptr;
+        for (QAction* action : menu.actions())
+            if (action->menu() && action->text().contains("Lumvex Share"))
+                share = action->menu();
+        ASSERT_EQ(share != nullptr, installed);
+        if (!share)
+            continue;
+        Q_EMIT share->aboutToShow();
+        std::vector<UINT> ids;
+        for (QAction* action : share->actions())
+            if (!action->isSeparator())
+                ids.push_back(action->data().toUInt());
+        EXPECT_EQ(ids, (std::vector<UINT>{2851, 2853, 2852, 2861, 2855, 2856, 2854, 2857}));
+        EXPECT_TRUE(share->isEnabled());
+        EXPECT_TRUE(browser->FindAction(2855)->isEnabled()) << "the share settings are always offered";
+    }
+}
+
+} // namespace

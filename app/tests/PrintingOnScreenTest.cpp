@@ -1,0 +1,129 @@
+// Printing from the browser on a real X server, as the user does it: two pictures selected in the
+// file list, Ctrl+P pressed and the print dialog's 列印 button clicked with xdotool, once for full
+// pages and once for a contact sheet; a private print server's queue receives each document,
+// which is read back. Skipped with a message where Xvfb, xdotool or cupsd is missing.
+
+#include "AppTestSupport.h"
+#include "BrowserListSupport.h"
+
+#include "platform/ui/DialogTemplates.h"
+#include "printing/PrintDlg.h"
+#include "printing/tests/PrivateCupsd.h"
+#include "testsupport/OnScreenCase.h"
+#include "testsupport/TempDir.h"
+#include "testsupport/Tools.h"
+
+#include <QAbstractButton>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <filesystem>
+
+namespace {
+
+TEST(PrintingOnScreen, CtrlPAndThePrintButtonSendTheSelectedPicturesToTheQueue)
+{
+    if (printtest::PrivateCupsd::Program().empty() || QStandardPaths::findExecutable("pdfinfo").isEmpty())
+        GTEST_SKIP() << "cupsd (package cups) or pdfinfo (package poppler-utils) is missing";
+    testsupport::RunOnScreenCase({.filter = "PrintingOnScreenRun.DISABLED_CtrlPAndThePrintButton",
+                                  .tools = {"xdotool"},
+                                  .screenshot = testsupport::Screenshot::None});
+}
+
+// Run by the case above on its X server.
+class PrintingOnScreenRun : public apptest::AppFixture {};
+
+bool PressKeys(QWidget* window, const char* keys)
+{
+    const std::string id = std::to_string(window->winId());
+    return testsupport::RunToolAnswer({"xdotool", "windowfocus", "--sync", id}).status == 0 &&
+           testsupport::RunToolAnswer({"xdotool", "key", keys}).status == 0;
+}
+
+// A click of the mouse in the middle of the button, its window raised first (there is no window
+// manager to keep a dialog above the window it belongs to).
+bool Click(QWidget* button)
+{
+    const QPoint at = button->mapToGlobal(button->rect().center());
+    const std::string window = std::to_string(button->window()->winId());
+    return testsupport::RunToolAnswer({"xdotool", "windowraise", window}).status == 0 &&
+           testsupport::RunToolAnswer({"xdotool", "mousemove", "--sync", std::to_string(at.x()),
+                                       std::to_string(at.y()), "click", "1"})
+                   .status == 0;
+}
+
+std::string PdfInfo(const std::string& path)
+{
+    QProcess process;
+    process.start("pdfinfo", {QString::fromStdString(path)});
+    process.waitForFinished(20000);
+    return process.readAllStandardOutput().toStdString();
+}
+
+TEST_F(PrintingOnScreenRun, DISABLED_CtrlPAndThePrintButton)
+{
+    ASSERT_TRUE(std::getenv("LUMVEX_SCREENSHOT")) << "run by PrintingOnScreen";
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    testsupport::TempDir pictures("lumvex-print-pictures"), spool("lumvex-print-spool");
+    for (const char* name : {"a.jpg", "b.jpg"}) {
+        QImage picture(160, 120, QImage::Format_RGB32);
+        picture.fill(QColor(30, 160, 60));
+        ASSERT_TRUE(picture.save(QString::fromStdString(pictures.file(name)), "JPG", 95));
+    }
+    const std::string captured = spool.file("captured");
+    printtest::PrivateCupsd server({{"Photo", false, true, true, captured}});
+    ASSERT_TRUE(server.Started());
+    ASSERT_TRUE(uitest::RunUntil([&] { return server.Answering(); }, 10000)) << server.Socket();
+
+    realPrintDialogs = true;
+    Start();
+    CBrowser* browser = app->OpenBrowser(nullptr);
+    ASSERT_NE(browser, nullptr);
+    browser->NavigateToPath(pictures.path().c_str());
+    ASSERT_TRUE(uitest::RunUntil([&] { return browser->isVisible(); }, 10000));
+    ASSERT_TRUE(uitest::RunUntil([&] { return browser->GetCurrentList()->GetItemCount() == 2; }, 10000));
+    ASSERT_TRUE(apptest::ClickListItem(*browser, 0, false));
+
+    const struct {
+        int layout;
+        const char* pages;
+    } cases[] = {{IDC_PRINT_FULL_PAGE, "Pages:           2"}, {IDC_PRINT_CONTACT_SHEET, "Pages:           1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layout);
+        std::filesystem::remove(captured);
+        ASSERT_TRUE(PressKeys(browser, "ctrl+a"));
+        ASSERT_TRUE(uitest::RunUntil([&] { return browser->GetCurrentList()->GetSelectedCount() == 2; }, 5000));
+        bool clicked = false;
+        SetDialogShownHook([&](HWND handle) {
+            auto* dialog = dynamic_cast<CPrintDlg*>(WidgetFromHandle(handle));
+            if (!dialog)
+                return;
+            auto* poll = new QTimer(dialog);
+            // Once a layout is made: the layout of the case is clicked, then 列印, once.
+            QObject::connect(poll, &QTimer::timeout, dialog, [&, dialog, poll] {
+                if (!dialog->isVisible() || !dialog->Item(IDC_PRINT)->isEnabled())
+                    return;
+                const bool wanted = dialog->Mode() == (c.layout == IDC_PRINT_FULL_PAGE ? 1 : 2);
+                if (wanted)
+                    poll->stop();
+                clicked = Click(dialog->Item(wanted ? IDC_PRINT : c.layout)) && wanted;
+                uitest::RunUntilDrawn();
+            });
+            poll->start(20);
+        });
+        ASSERT_TRUE(PressKeys(browser, "ctrl+p"));
+        ASSERT_TRUE(uitest::RunUntil([&] { return std::filesystem::exists(captured); }, 60000))
+            << "the queue received the document";
+        SetDialogShownHook({});
+        EXPECT_TRUE(clicked);
+        const std::string info = PdfInfo(captured);
+        EXPECT_NE(info.find(c.pages), std::string::npos) << info;
+        EXPECT_NE(info.find("612 x 792 pts (letter)"), std::string::npos) << info;
+    }
+    EXPECT_TRUE(messageBoxes.empty()) << messageBoxes.front();
+}
+
+} // namespace
