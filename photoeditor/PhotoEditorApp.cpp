@@ -5,6 +5,7 @@
 #include "core/ProgramHelp.h"
 #include "core/RegKey.h"
 #include "core/ThreadLib.h"
+#include "editing/pages/FileSizeEstimate.h"
 #include "photoeditor/Utilities.h"
 #include "photoeditor/frame/PlugInFilters.h"
 #include "platform/files/Paths.h"
@@ -94,6 +95,8 @@ CQORPhotoEditorApp::~CQORPhotoEditorApp()
     windows_.reset();
     if (photoshopFilters_)
         SetPhotoshopFilterCatalogue(nullptr);
+    if (plugIns_)
+        SetEstimatePlugInManager(nullptr);
 }
 
 bool CQORPhotoEditorApp::InitInstance(const std::string& commandLine, const std::string& folder)
@@ -133,6 +136,8 @@ int CQORPhotoEditorApp::ExitInstance()
     if (server_)
         server_->Stop();
     windows_.reset();
+    if (plugIns_)
+        SetEstimatePlugInManager(nullptr);
     if (photoshopFilters_) {
         SetPhotoshopFilterCatalogue(nullptr);
         photoshopFilters_.reset();
@@ -170,6 +175,8 @@ void CQORPhotoEditorApp::StartPlugIns()
                               MB_OK | MB_ICONWARNING);
     plugIns_->DestroyWindow();
     windows_->SetPlugIns(plugIns_.get());
+    // The crop and resize pages estimate the new file's size through these encoders.
+    SetEstimatePlugInManager(plugIns_.get());
 }
 
 int CQORPhotoEditorApp::RunAssociationSwitch(const std::string& text)

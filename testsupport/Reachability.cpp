@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
+#include <string_view>
 
 namespace reach {
 
@@ -100,6 +101,27 @@ void MenuClashes(QMenu& menu, const std::string& name, int depth, std::vector<st
     for (QAction* action : menu.actions())
         if (QMenu* sub = action->menu())
             MenuClashes(*sub, name + " › " + Text(action->text()), depth + 1, clashes);
+}
+
+// A place as a user reads it: no mnemonic marks, no key texts after a tab.
+std::string PlainPlace(const std::string& where)
+{
+    constexpr std::string_view kInto = " › ";
+    std::string plain;
+    bool inKey = false;
+    for (std::size_t i = 0; i < where.size(); ++i) {
+        if (where.compare(i, kInto.size(), kInto) == 0)
+            inKey = false; // a sub-menu's item starts after the mark
+        if (where[i] == '\t')
+            inKey = true;
+        if (inKey)
+            continue;
+        if (where[i] == '&' && i + 1 < where.size() && where[i + 1] == '&')
+            plain += where[i++];
+        else if (where[i] != '&')
+            plain += where[i];
+    }
+    return plain;
 }
 
 void RunPending()
@@ -176,6 +198,16 @@ void CommandPlaces::Add(UINT id, const std::string& where, QAction* action)
     places_[id].push_back({where, action});
 }
 
+bool CommandPlaces::ReachedAt(UINT id, const std::string& place) const
+{
+    for (const Place& at : PlacesOf(id)) {
+        const std::string plain = PlainPlace(at.where);
+        if (plain == place || plain.compare(0, place.size() + 1, place + " ") == 0)
+            return true;
+    }
+    return false;
+}
+
 const std::vector<CommandPlaces::Place>& CommandPlaces::PlacesOf(UINT id) const
 {
     static const std::vector<Place> none;
@@ -235,7 +267,7 @@ void CommandPlaces::AddMenu(QMenu& menu, const std::string& name, CommandFrame* 
 void CommandPlaces::AddToolBars(CommandFrame& frame)
 {
     for (QToolBar* bar : frame.findChildren<QToolBar*>()) {
-        const std::string name = "bar " + Text(bar->windowTitle());
+        const std::string name = "bar " + Text(bar->windowTitle().isEmpty() ? bar->objectName() : bar->windowTitle());
         for (QAction* action : bar->actions()) {
             UINT id = 0;
             if (CommandOf(action, id))
@@ -249,7 +281,12 @@ void CommandPlaces::AddToolBars(CommandFrame& frame)
 
 void CommandPlaces::AddShortcuts(CommandFrame& frame)
 {
-    for (QAction* action : frame.findChildren<QAction*>()) {
+    std::set<QAction*> actions;
+    for (QAction* action : frame.findChildren<QAction*>())
+        actions.insert(action);
+    for (QAction* action : frame.actions())
+        actions.insert(action);
+    for (QAction* action : actions) {
         UINT id = 0;
         if (!CommandOf(action, id))
             continue;
@@ -345,8 +382,9 @@ std::vector<std::string> ShortcutClashes(QWidget& window)
 
 // ---- EffectWatch ----
 
-EffectWatch::EffectWatch(CommandFrame& frame, std::vector<std::string> folders, std::function<std::string()> state)
-    : frame_(&frame), folders_(std::move(folders)), state_(std::move(state))
+EffectWatch::EffectWatch(CommandFrame& frame, std::vector<std::string> folders, std::function<std::string()> state,
+                         std::chrono::milliseconds settle)
+    : frame_(&frame), folders_(std::move(folders)), state_(std::move(state)), settle_(settle)
 {
     qApp->installEventFilter(this);
     SetMessageBoxHook([this](QMessageBox& box) {
@@ -366,6 +404,16 @@ bool EffectWatch::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::Show || !watched->isWidgetType())
         return false;
     auto* window = static_cast<QWidget*>(watched);
+    if (auto* menu = qobject_cast<QMenu*>(window); menu && running_) {
+        // A menu the command pops up (a drop-down, a list to choose from) runs a loop of its own.
+        seen_.push_back("menu " + Text(menu->title()));
+        QPointer<QMenu> guard(menu);
+        QTimer::singleShot(0, menu, [guard] {
+            if (guard)
+                guard->close();
+        });
+        return false;
+    }
     if (!window->isWindow() || window == frame_.data() || qobject_cast<QMenu*>(window) ||
         (window->windowFlags() & Qt::WindowType_Mask) == Qt::ToolTip ||
         (window->windowFlags() & Qt::WindowType_Mask) == Qt::Popup)
@@ -434,8 +482,14 @@ std::string EffectWatch::Run(const std::function<void()>& act)
 {
     seen_.clear();
     const std::string before = Snapshot();
+    running_ = true;
     act();
     RunPending();
+    QElapsedTimer clock;
+    clock.start();
+    while (settle_.count() > 0 && seen_.empty() && clock.elapsed() < settle_.count() && Snapshot() == before)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    running_ = false;
     for (QPointer<QWidget>& window : opened_)
         if (window && window->isVisible())
             window->close();
@@ -470,7 +524,8 @@ std::string EffectWatch::Trigger(QAction& action)
     if (CommandOf(&action, id)) {
         CmdUI ui(id);
         frame_->RouteUpdate(ui);
-        if (!ui.IsEnabled())
+        // An action the frame does not own (a palette's button) keeps a state of its own.
+        if (!ui.IsEnabled() && (frame_->FindAction(id) == &action || !action.isEnabled()))
             return "disabled";
         action.setEnabled(true);
     }

@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -63,15 +64,20 @@ public:
     // Every popup of one of the frame's menu resources (context menus the frame shows from a
     // table), built with the frame's actions as the frame builds them, and completed.
     void AddMenuResource(CommandFrame& frame, UINT menuId, const std::string& name);
-    // The frame's tool bars, with the drop-down menus of their buttons.
+    // The frame's tool bars, with the drop-down menus of their buttons; a bar is named by its
+    // title, or by its object name when it has none.
     void AddToolBars(CommandFrame& frame);
-    // The key sequences of the frame's actions.
+    // The key sequences of the frame's actions, its accelerator tables' among them.
     void AddShortcuts(CommandFrame& frame);
     // An accelerator table the frame translates itself (not through actions).
     void AddAccelerators(const AcceleratorTable& table, const std::string& name);
     void Add(UINT id, const std::string& where, QAction* action = nullptr);
 
     bool Reaches(UINT id) const { return places_.count(id) != 0; }
+    // True when one of the id's places, read without its mnemonics and key texts, is the place
+    // or lies within it: "menu File" holds "menu &File › &New...\tCtrl+N", "bar Standard" the
+    // bar's buttons; "key Ctrl+S" is that key alone.
+    bool ReachedAt(UINT id, const std::string& place) const;
     const std::vector<Place>& PlacesOf(UINT id) const;
     // The first action that runs the id (a menu item before a key), or null.
     QAction* ActionOf(UINT id) const;
@@ -105,18 +111,23 @@ std::vector<std::string> MnemonicClashes(QMenu& menu, const std::string& name);
 std::vector<std::string> ShortcutClashes(QWidget& window);
 
 // What a command did when a user ran it. While it lives, it answers every message box (Cancel,
-// else No, else the only button) and ends every dialog that opens as it shows (reject), so that
-// the commands under test return; windows that are not dialogs are closed after the command.
+// else No, else the only button), ends every dialog that opens as it shows (reject) and closes
+// every menu a command pops up, so that the commands under test return; windows that are not
+// dialogs are closed after the command.
 class EffectWatch : public QObject {
 public:
     // folders: whose files a command may change; state: more of the frame's state to compare
-    // before and after (the list's count and selection, say).
-    EffectWatch(CommandFrame& frame, std::vector<std::string> folders = {}, std::function<std::string()> state = {});
+    // before and after (the list's count and selection, say); settle: for commands that hand
+    // their work to a worker, how long the events run after the command until something shows
+    // or changes (none: only the events already posted).
+    EffectWatch(CommandFrame& frame, std::vector<std::string> folders = {}, std::function<std::string()> state = {},
+                std::chrono::milliseconds settle = std::chrono::milliseconds(0));
     ~EffectWatch() override;
 
     // Runs the action as a click on it does, after its update handler: "" when the command
     // changed nothing that can be seen, else what it did ("window QDialog 選項", "message ...",
-    // "changed title", "closed the frame", ...); "disabled" when the update handler greyed it.
+    // "changed title", "closed the frame", ...); "disabled" when the update handler greyed it
+    // (for an action the frame does not own, when the action is greyed too).
     std::string Trigger(QAction& action);
     // Presses the key in the frame: through the window system, as a user does, to the focused
     // window; or, for a frame that translates its own accelerators, to the target window.
@@ -133,6 +144,8 @@ private:
     QPointer<CommandFrame> frame_;
     std::vector<std::string> folders_;
     std::function<std::string()> state_;
+    std::chrono::milliseconds settle_;
+    bool running_ = false; // within Run: the menus that show are the command's
     std::vector<std::string> seen_;
     std::vector<QPointer<QWidget>> opened_;
 };

@@ -3,6 +3,7 @@
 
 #include "platform/base/LargeBlock.h"
 #include "platform/ui/Application.h"
+#include "printlayout/composer/MainFrame.h"
 #include "printlayout/composer/TemplateComposerApp.h"
 
 #include <QCoreApplication>
@@ -22,6 +23,8 @@ int main(int argc, char** argv)
     TemplateComposerApp app;
     if (!app.InitInstance(line))
         return app.ExitInstance();
+    // The program ends when its frame is gone: Exit, Cancel or the frame's close button.
+    framework.SetMainWindow(app.MainFrame());
     QCoreApplication::exec();
     return app.ExitInstance();
 }

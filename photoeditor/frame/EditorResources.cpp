@@ -171,8 +171,12 @@ const MenuResource kMenu[] = {
     {0, 1081, "&Save\tCtrl+S"},
     {0, 1082, "Save &As..."},
     {MF_SEPARATOR, 0, nullptr},
+    {0, ID_PE_BROWSER_SAVE_ALL, "Save A&ll"},
+    {MF_SEPARATOR, 0, nullptr},
     {0, 1110, "&Print...\tCtrl+P"},
+    {0, 1208, "Print Selected &Images..."},
     {0, ID_PE_TWAIN_IMPORT, "&Acquire..."},
+    {0, 1124, "Screen Cap&ture..."},
     {MF_SEPARATOR, 0, nullptr},
     {0, ID_PE_RECENT_FIRST, "Recent File"},
     {MF_SEPARATOR, 0, nullptr},
@@ -191,6 +195,7 @@ const MenuResource kMenu[] = {
     {0, 1087, "&Deselect"},
     {0, 1086, "&Float or Anchor Selection"},
     {0, ID_PE_INVERT_SELECTION, "&Invert Selection"},
+    {0, ID_PE_FEATHER, "Feat&her..."},
     {MF_END, 0, nullptr},
     {MF_POPUP, 0, "&Tools"},
     {0, 1083, "&Hand"},
@@ -291,6 +296,19 @@ const MenuResource kMenu[] = {
     {0, ID_PE_PENCIL_SKETCH, "&Pencil Sketch"},
     {MF_END, 0, nullptr},
     {MF_END, 0, nullptr},
+    {MF_POPUP, 0, "Image &Browser"},
+    {0, ID_PE_BROWSER_ADD, "&Add Pictures..."},
+    {0, ID_PE_BROWSER_REMOVE, "&Remove"},
+    {MF_SEPARATOR, 0, nullptr},
+    {0, ID_PE_BROWSER_TAG, "&Tag"},
+    {0, ID_PE_BROWSER_UNTAG, "&Untag"},
+    {0, ID_PE_BROWSER_RESTORE, "Re&store"},
+    {0, ID_PE_BROWSER_SELECT_ALL, "Select A&ll"},
+    {MF_SEPARATOR, 0, nullptr},
+    {0, ID_PE_BROWSER_VIEW, "&View"},
+    {0, ID_PE_BROWSER_OPEN_NEW_WINDOW, "&Open in a New Window"},
+    {0, ID_PE_BROWSER_CLEAR_ALL, "&Clear All"},
+    {MF_END, 0, nullptr},
     {MF_POPUP, 0, "&Window"},
     {0, ID_PE_NEW_WINDOW, "&New Window"},
     {0, ID_PE_TILE_WINDOWS, "&Tile"},
@@ -343,6 +361,13 @@ const MenuResource kToolBarMenu[] = {
     {MF_END, 0, nullptr},
 };
 
+// The keys the menu shows beside its items.
+constexpr BYTE kCtrl = FVIRTKEY | FCONTROL;
+const AcceleratorResource kKeys[] = {
+    {kCtrl, 'N', 1062}, {kCtrl, 'O', 1065}, {kCtrl, 'S', 1081}, {kCtrl, 'P', 1110}, {kCtrl, 'Z', 1098},
+    {kCtrl, 'Y', 1077}, {kCtrl, 'X', 1031}, {kCtrl, 'C', 1027}, {kCtrl, 'V', 1067}, {kCtrl, 'A', 1085},
+};
+
 const ToolBarResource kMainToolBar[] = {
     {1062, "document-new"},   {1065, "document-open"}, {1081, "document-save"}, {ID_SEPARATOR, nullptr},
     {1110, "document-print"}, {ID_SEPARATOR, nullptr}, {1098, "edit-undo"},     {1077, "edit-redo"},
@@ -380,6 +405,7 @@ HINSTANCE EditorFrameResources()
         HINSTANCE module = PhotoEditorInstance();
         RegisterStringTable("QORPhotoEditor3", kStrings);
         RegisterMenu(module, IDR_PE_FRAME, kMenu);
+        RegisterAccelerators(module, IDR_PE_FRAME, kKeys);
         RegisterMenu(module, IDR_PE_CONTEXT_MENU, kContextMenu);
         RegisterMenu(module, IDR_PE_TOOLBAR_MENU, kToolBarMenu);
         RegisterToolBar(module, IDR_PE_MAIN_TOOLBAR, kMainToolBar);

@@ -6,6 +6,7 @@
 #include "platform/settings/Registry.h"
 
 #include <QAbstractEventDispatcher>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QThread>
 
@@ -99,6 +100,12 @@ bool Application::notify(QObject* receiver, QEvent* event)
         }
         if (event->type() == QEvent::MouseMove)
             lastMousePos_ = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        // A key is matched against the shortcuts after this event: the frame first gives the
+        // actions of that key their state of this moment.
+        if (event->type() == QEvent::ShortcutOverride)
+            if (auto* widget = qobject_cast<QWidget*>(receiver))
+                if (auto* frame = dynamic_cast<CommandFrame*>(widget->window()))
+                    frame->UpdateKeyActions(static_cast<QKeyEvent*>(event)->keyCombination());
     }
     return QApplication::notify(receiver, event);
 }

@@ -57,6 +57,15 @@ bool CommandMap::Handles(UINT id) const
     return false;
 }
 
+std::vector<std::pair<UINT, UINT>> CommandMap::HandledRanges() const
+{
+    std::vector<std::pair<UINT, UINT>> ranges;
+    ranges.reserve(commands_.size());
+    for (const Entry& e : commands_)
+        ranges.emplace_back(e.first, e.last);
+    return ranges;
+}
+
 namespace {
 
 template <class T>

@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 enum : UINT { ID_SEPARATOR = 0 };
@@ -64,6 +65,9 @@ public:
     bool Run(UINT id) const;
     bool Update(CmdUI& ui) const;
     bool Handles(UINT id) const;
+    // The ids that have handlers, as inclusive ranges in the order they were given (a single
+    // id is a range of one); for the checks that every handled command is within a user's reach.
+    std::vector<std::pair<UINT, UINT>> HandledRanges() const;
 
 private:
     struct Entry {

@@ -480,6 +480,14 @@ void CommandFrame::UpdateMenu(QMenu* menu)
             UpdateAction(action);
 }
 
+void CommandFrame::UpdateKeyActions(const QKeyCombination& key)
+{
+    const QKeySequence pressed(key);
+    for (const auto& [id, action] : actions_)
+        if (action->shortcuts().contains(pressed))
+            UpdateAction(action);
+}
+
 void CommandFrame::UpdateToolBars()
 {
     for (QToolBar* bar : toolBars_)

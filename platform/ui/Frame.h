@@ -6,9 +6,10 @@
 // Each command id has one QAction in the frame, shared by its menu item, tool button and
 // accelerator. A command routes through the frame's priority target (when it names one), the
 // focused pane (the nearest widget around the focus that is a CommandTarget), the active
-// view, the frame itself and the application, and runs the first handler. Update handlers run over a menu's items when it opens, and
-// over the tool bars and status panes when the application turns idle.
-// Posting WM_COMMAND with the id in the low word of wParam routes the command too.
+// view, the frame itself and the application, and runs the first handler. Update handlers run over a menu's items when
+// it opens, over the tool bars and status panes when the application turns idle, and over the actions of a key as it is
+// pressed, so that a key runs its command exactly when the command is enabled then, whatever its menu item showed when
+// the menu was last open. Posting WM_COMMAND with the id in the low word of wParam routes the command too.
 //
 // Threads: user-interface thread only.
 
@@ -17,6 +18,7 @@
 #include "platform/ui/ValueStore.h"
 #include "platform/ui/Window.h"
 
+#include <QKeyCombination>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -88,6 +90,8 @@ public:
     // leaves the state as it was (status panes).
     bool RouteUpdate(CmdUI& ui, bool keepIfUnhandled = false);
     void UpdateMenu(QMenu* menu);
+    // The actions whose keys include the pressed combination (before the key is matched).
+    void UpdateKeyActions(const QKeyCombination& key);
     // Called as a menu of the frame opens, before its items are updated: a frame completes
     // the menus whose items it makes only then.
     virtual void PreparePopupMenu(QMenu* menu) {}

@@ -48,6 +48,10 @@ enum : UINT {
     IDS_TC_IMPORT_REFUSED = 61531,
     IDS_TC_NEW_FOLDER = 61532,
     IDS_TC_ADJUST_PAGE = 32939,
+    IDS_TC_LINK_REFUSED = 61446,
+    IDS_TC_POSITION_FORMAT = 61517,
+    IDS_TC_SELECTION_FORMAT = 61519,
+    IDS_TC_TOOL_SIZE = 61533,
 
     ID_TC_NEW = 57600,
     ID_TC_OPEN = 57601,
@@ -78,6 +82,11 @@ enum : UINT {
     ID_TC_CLOSE_ALL = 32805,
     ID_TC_IMPORT = 32797,
     ID_TC_EXPORT = 32798,
+    ID_TC_REFRESH = 32814,
+    // The main tool bar's buttons that run New, Open and Help.
+    ID_TC_NEW_BUTTON = 32902,
+    ID_TC_OPEN_BUTTON = 32903,
+    ID_TC_HELP_BUTTON = 32914,
 
     // The view's editing commands; several ids run one command.
     ID_TC_DELETE = 32938,
@@ -115,6 +124,13 @@ enum : UINT {
     ID_TC_LINK = 32896,
     ID_TC_UNLINK = 32890,
     ID_TC_SELECT_LINKED = 32892,
+    // The focused tool's commands, and the size of every selected tool.
+    ID_TC_BRING_TO_FRONT = 32931,
+    ID_TC_SEND_TO_BACK = 32932,
+    ID_TC_BRING_FORWARD = 32933,
+    ID_TC_SEND_BACKWARD = 32934,
+    ID_TC_OBJECT_PROPERTIES = 32936,
+    ID_TC_SET_SIZE = 32895,
 };
 
 // Status-bar pane ids 256-260 (panes 1 to 5).

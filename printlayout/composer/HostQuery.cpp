@@ -140,6 +140,8 @@ int ComposerQuery::ApplyStyle(const char* name, void* style, bool textToolsOnly)
             tool->SetData(name, style);
     }
     page->update();
+    if (textToolsOnly)
+        page->AfterImageChange();
     return 1;
 }
 
@@ -189,11 +191,14 @@ int ComposerQuery::Query(int code, void* data)
             EditImage(app->Decoder(), app->ColourManager(), *view, static_cast<CTool*>(data));
         return 1;
     case HQ_STATUS:
+        if (TemplateComposerApp* app = ComposerApp(); app && app->MainFrame())
+            app->MainFrame()->UpdatePositionPane();
+        return 1;
     case HQ_NOTHING:
+        return 1;
     case HQ_AFTER_IMAGE_CHANGE:
-        if (code == HQ_STATUS)
-            if (TemplateComposerApp* app = ComposerApp(); app && app->MainFrame())
-                app->MainFrame()->UpdateStatusPanes();
+        if (page)
+            page->AfterImageChange();
         return 1;
     case HQ_DRAW_PAGE: {
         auto* draw = static_cast<PageDrawQuery*>(data);

@@ -151,20 +151,29 @@ CMainFrame::CMainFrame(TemplateComposerApp& app, bool normalMode)
         if (child && app_.PlugIns())
             ShowImageInfo(*app_.PlugIns(), app_.ImageFactory(), *child->View(), nullptr);
     });
-    Commands().On(ID_TC_OPEN, [this] {
-        if (!templateList_)
-            return;
-        std::vector<int> rows;
-        for (const QModelIndex& index : templateList_->selectionModel()->selectedIndexes())
-            rows.push_back(index.row());
-        std::sort(rows.begin(), rows.end());
-        for (int row : rows)
-            OpenListedTemplate(row);
+    for (UINT id : {ID_TC_OPEN, ID_TC_OPEN_BUTTON}) {
+        Commands().On(id, [this] {
+            if (!templateList_)
+                return;
+            std::vector<int> rows;
+            for (const QModelIndex& index : templateList_->selectionModel()->selectedIndexes())
+                rows.push_back(index.row());
+            std::sort(rows.begin(), rows.end());
+            for (int row : rows)
+                OpenListedTemplate(row);
+        });
+        Commands().OnUpdate(id, [this](CmdUI& ui) {
+            ui.Enable(templateList_ && !templateList_->selectionModel()->selectedIndexes().isEmpty());
+        });
+    }
+    for (UINT id : {ID_TC_NEW, ID_TC_NEW_BUTTON})
+        Commands().On(id, [this] { app_.NewPageCommand(); });
+    Commands().On(ID_TC_REFRESH, [this] {
+        if (folderTree_)
+            folderTree_->Refresh();
+        if (templateList_)
+            templateList_->SetupTemplateList(true, templateList_->GetFolder());
     });
-    Commands().OnUpdate(ID_TC_OPEN, [this](CmdUI& ui) {
-        ui.Enable(templateList_ && !templateList_->selectionModel()->selectedIndexes().isEmpty());
-    });
-    Commands().On(ID_TC_NEW, [this] { app_.NewPageCommand(); });
     Commands().On(ID_TC_EXPORT,
                   [this] { RunExport(folderTree_ ? folderTree_->GetCurrentPath() : std::string(), this); });
     Commands().On(ID_TC_IMPORT, [this] { RunImport(this); });
@@ -172,7 +181,8 @@ CMainFrame::CMainFrame(TemplateComposerApp& app, bool normalMode)
         AboutDialog dialog;
         dialog.DoModal();
     });
-    Commands().On(ID_TC_HELP, [this] { app_.ShowHelp(); });
+    for (UINT id : {ID_TC_HELP, ID_TC_HELP_BUTTON})
+        Commands().On(id, [this] { app_.ShowHelp(); });
     QObject::connect(mdi_, &QMdiArea::subWindowActivated, this, [this] {
         CChildFrame* active = ActiveChild();
         SetActiveView(active ? active->View() : nullptr);
@@ -201,7 +211,7 @@ bool CMainFrame::Create()
     if (!LoadFrame(normalMode_ ? IDR_TC_MAINFRAME : IDR_TC_HANDOVER))
         return false;
     recent_.Load();
-    AddToolBar("MainToolBar", normalMode_ ? IDR_TC_TOOLBAR_NORMAL : IDR_TC_TOOLBAR_HANDOVER);
+    mainToolBar_ = AddToolBar("MainToolBar", normalMode_ ? IDR_TC_TOOLBAR_NORMAL : IDR_TC_TOOLBAR_HANDOVER);
     const UINT panes[] = {ID_SEPARATOR,         ID_TC_PANE_FIRST,     ID_TC_PANE_FIRST + 1,
                           ID_TC_PANE_FIRST + 2, ID_TC_PANE_FIRST + 3, ID_TC_PANE_FIRST + 4};
     SetIndicators(panes, 6, 0);
@@ -217,13 +227,16 @@ bool CMainFrame::Create()
         SelectStartTemplate();
     }
     LoadDesignerSettings(GetGlobalPageManager()->GetSettings(), settings_);
-    if (QToolBar* bar = findChild<QToolBar*>())
-        bar->setToolButtonStyle(settings_.labels ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+    if (mainToolBar_)
+        mainToolBar_->setToolButtonStyle(settings_.labels ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
     // Without a tool library nothing could be placed: the frame is not made.
     palette_ = new ToolPaletteBar(this);
     if (!palette_->Fill(*GetGlobalToolManager()))
         return false;
     addToolBar(Qt::LeftToolBarArea, palette_);
+    alignmentBar_ = AddToolBar("AlignmentBar", IDR_TC_ALIGNMENT, Qt::BottomToolBarArea);
+    if (!alignmentBar_)
+        return false;
     PostMessage(Handle(), WM_TC_FRAME_CREATED, 0, 0);
     return true;
 }
@@ -498,12 +511,39 @@ void CMainFrame::MovePageFocus()
         }
 }
 
+void CMainFrame::UpdatePositionPane()
+{
+    CChildFrame* child = ActiveChild();
+    CTemplateComposerView* view = child ? child->View() : nullptr;
+    CPage* page = view ? view->GetPage() : nullptr;
+    if (!page)
+        return;
+    const int unit = page->GetPageDim().GetUnitType();
+    const int decimals = GetUnitDecimalPlaces(unit);
+    const char* unitName = GetUnitShortName(unit);
+    char format[64] = {};
+    char text[256] = {};
+    double left = 0, top = 0, right = 0, bottom = 0;
+    if (page->FindSelectedToolsRect(left, top, right, bottom)) {
+        std::snprintf(format, sizeof format, ComposerString(IDS_TC_SELECTION_FORMAT).c_str(), decimals, decimals,
+                      decimals, decimals);
+        const double scale = 1.0 / GetUnitConversion(unit);
+        std::snprintf(text, sizeof text, format, left * scale, top * scale, (right - left) * scale,
+                      (bottom - top) * scale, unitName);
+    } else {
+        std::snprintf(format, sizeof format, ComposerString(IDS_TC_POSITION_FORMAT).c_str(), decimals, decimals);
+        std::snprintf(text, sizeof text, format, view->CursorPageX(), view->CursorPageY(), unitName);
+    }
+    SetPaneText(1, (std::string("\t") + text).c_str());
+}
+
 void CMainFrame::UpdateStatusPanes()
 {
     CChildFrame* child = ActiveChild();
     CPage* page = child ? child->View()->GetPage() : nullptr;
     if (!page)
         return;
+    UpdatePositionPane();
     char style[256] = {};
     page->GetStyleName(style, sizeof style);
     SetPaneText(2, (std::string("\t") + style).c_str());

@@ -14,6 +14,7 @@
 class CChildFrame;
 class CDirTreeCtrl;
 class QMdiArea;
+class QToolBar;
 class TemplateComposerApp;
 struct HandOverFrame;
 
@@ -59,8 +60,15 @@ public:
     // A page from the caller (data kind 3).
     void OnCopyData(const HandOverFrame& frame);
     void OnAccept();
-    // Panes 2 to 5 describe the active page: style, orientation, automatic rotation and fill.
+    // Panes 1 to 5 describe the active page: where the pointer or the selection is, the style,
+    // orientation, automatic rotation and fill.
     void UpdateStatusPanes();
+    // Pane 1: the rectangle of the active page's selected tools, else the pointer's position
+    // over the page, in the page's unit.
+    void UpdatePositionPane();
+    // The main tool bar and the alignment bar; null before Create.
+    QToolBar* MainToolBar() const { return mainToolBar_; }
+    QToolBar* AlignmentBar() const { return alignmentBar_; }
 
     LRESULT WindowProc(Message& message) override;
     void PreparePopupMenu(QMenu* menu) override;
@@ -89,4 +97,6 @@ private:
     FrameSettings settings_;
     CDirTreeCtrl* folderTree_ = nullptr;
     CSizingControlBar* folderBar_ = nullptr;
+    QToolBar* mainToolBar_ = nullptr;
+    QToolBar* alignmentBar_ = nullptr;
 };

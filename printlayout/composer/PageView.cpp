@@ -10,6 +10,7 @@
 #include "printlayout/engine/Units.h"
 
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QMouseEvent>
@@ -112,6 +113,8 @@ bool CTemplateComposerView::eventFilter(QObject* watched, QEvent* event)
         page_->ViewHasSized(page_->width(), page_->height());
         update();
     } else if (event->type() == QEvent::MouseMove) {
+        if (auto* frame = dynamic_cast<CMainFrame*>(window()))
+            frame->UpdatePositionPane();
         if (ToolPaletteBar* palette = Palette())
             palette->ShowPlacementCursor(*page_);
     } else if (event->type() == QEvent::MouseButtonPress) {
@@ -125,6 +128,26 @@ bool CTemplateComposerView::eventFilter(QObject* watched, QEvent* event)
             return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+double CTemplateComposerView::CursorPageX() const
+{
+    if (!page_)
+        return 0.0;
+    const QRect r = page_->GetPageDrawRect();
+    const double width = page_->GetPageDim().GetWidth();
+    const int x = page_->mapFromGlobal(QCursor::pos()).x() - r.left();
+    return r.width() > 0 ? std::clamp(x * width / r.width(), 0.0, width) : 0.0;
+}
+
+double CTemplateComposerView::CursorPageY() const
+{
+    if (!page_)
+        return 0.0;
+    const QRect r = page_->GetPageDrawRect();
+    const double height = page_->GetPageDim().GetHeight();
+    const int y = page_->mapFromGlobal(QCursor::pos()).y() - r.top();
+    return r.height() > 0 ? std::clamp(y * height / r.height(), 0.0, height) : 0.0;
 }
 
 QRect CTemplateComposerView::PageRect() const

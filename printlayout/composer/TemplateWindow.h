@@ -52,6 +52,9 @@ public:
     void DrawHorizontalRuler(QPainter* painter = nullptr);
     void DrawVerticalRuler(QPainter* painter = nullptr);
     int DragState() const { return dragState_; }
+    // The pointer's position over the page in the page's unit, kept within the page.
+    double CursorPageX() const;
+    double CursorPageY() const;
     QLine Marker() const { return marker_; }
 
 protected:
@@ -76,8 +79,10 @@ private:
     void AddCommands();
     // The Image menu's commands on the selected picture tools.
     void AddImageCommands();
-    // Runs op on the page when there is one.
-    void OnPage(void (*op)(CPage&));
+    // Runs op on the page when there is one; a change it reports is recorded (PageEdited).
+    void OnPage(bool (*op)(CPage&));
+    // The page changed by a command: an undo step, and the document holds an unsaved change.
+    void PageEdited();
 
     CPage* page_ = nullptr;
     FrameSettings* frameSettings_ = nullptr;

@@ -134,6 +134,8 @@ int CPage::RemoveTool(CTool* tool, int destroy)
     const int index = GetToolIndex(tool);
     if (index < 0)
         return 0;
+    if (tool == focussed_)
+        focussed_ = nullptr;
     std::unique_ptr<CTool> taken = std::move(tools_[static_cast<std::size_t>(index)]);
     tools_.erase(tools_.begin() + index);
     taken->AttachToPage(nullptr);
@@ -251,17 +253,35 @@ bool CPage::IsUnlinkAvailable() const
     return std::any_of(selected.begin(), selected.end(), [](CTool* t) { return t->GroupSize() > 1; });
 }
 
-void CPage::OnLink()
+int CPage::OnLink()
 {
+    if (!IsLinkAvailable())
+        return 0;
     const std::vector<CTool*> selected = Selected();
     for (std::size_t i = 1; i < selected.size(); ++i)
         selected[i]->LinkToGroup(selected[i - 1]);
+    PageHasChanged(1);
+    return 1;
 }
 
-void CPage::OnUnlink()
+int CPage::OnUnlink()
 {
+    if (!IsUnlinkAvailable())
+        return 0;
     for (CTool* tool : Selected())
         tool->Unlink();
+    PageHasChanged(1);
+    return 1;
+}
+
+void CPage::AfterImageChange()
+{
+    PageHasChanged(1);
+}
+
+void CPage::SetFocussedTool(CTool* tool)
+{
+    focussed_ = tool && tool->GetPage() == this ? tool : nullptr;
 }
 
 namespace {

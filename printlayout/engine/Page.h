@@ -27,6 +27,7 @@
 
 class CPageManager;
 class CTool;
+class QMouseEvent;
 class QPainter;
 
 // The grid, ruler and margin settings of a page manager, which every page of it draws with.
@@ -98,6 +99,14 @@ public:
     virtual void PageHasChanged(int redraw);
     bool IsModified() const { return modified_; }
 
+    // The tool the user acted on last: the one pressed on the page or selected last, while it
+    // stays selected and on the page; null when there is none.
+    CTool* GetFocussedTool() const { return focussed_; }
+    void SetFocussedTool(CTool* tool);
+    // The front-most tool whose rectangle holds the point (pixels of the page window); null
+    // when none does.
+    CTool* ToolAt(QPoint point) const;
+
     // Z-order; each 1, or 0 when the tool is not on this page.
     int MoveToolToFront(CTool* tool);
     int MoveToolToBack(CTool* tool);
@@ -114,11 +123,15 @@ public:
     // Two or more selected tools that are not all in one ring can be linked.
     bool IsLinkAvailable() const;
     bool IsUnlinkAvailable() const;
-    void OnLink();
-    void OnUnlink();
+    // Links the selected tools into one ring, or takes each selected tool out of its ring; 1
+    // when done, 0 when the page refuses (nothing to link or unlink, or a page type's rule).
+    virtual int OnLink();
+    virtual int OnUnlink();
 
     // Alignment to the rectangle around the selection; sizes follow the first selected tool
-    // in page order. Each answers the number of tools moved or sized.
+    // in page order. Each answers the number of tools moved or sized. Centring puts the tools'
+    // middles on the middle of the rectangle around them, a tool selected alone on the middle of
+    // the page.
     int LeftAlignSelectedTools();
     int RightAlignSelectedTools();
     int TopAlignSelectedTools();
@@ -188,6 +201,10 @@ public:
     // The view is built again in the same place (the choices it offers changed).
     virtual void OnViewRestart();
 
+    // The pictures of the page's tools changed (the host's picture commands and styles): the
+    // page counts as changed and is drawn again.
+    virtual void AfterImageChange();
+
     // The clipboard, filled by page types.
     virtual void CutSelection() {}
     virtual void CopySelection() {}
@@ -204,6 +221,9 @@ protected:
     // tools that cannot be made are left out. The number made.
     int ReadToolList(const CXMLTreeNode& root);
     void paintEvent(QPaintEvent* event) override;
+    // A press of the left button on a tool selects it (with Ctrl held it is added to the
+    // selection, or taken out) and focuses it; on no tool it clears the selection.
+    void mousePressEvent(QMouseEvent* event) override;
     void SetUndoAvailability(bool canUndo, bool canRedo)
     {
         canUndo_ = canUndo;
@@ -232,4 +252,5 @@ private:
     int undoDisabled_ = 0;
     QPointer<QWidget> propertiesView_;
     bool limitedView_ = false;
+    CTool* focussed_ = nullptr;
 };

@@ -43,6 +43,25 @@ bool SelectionBounds(const CPage& page, Bounds& b)
     return page.FindSelectedToolsRect(b.left, b.top, b.right, b.bottom);
 }
 
+// Several tools are centred on the middle of the rectangle around them; one tool alone, which
+// that would leave where it is, on the middle of the page.
+bool CentringBounds(const CPage& page, Bounds& b)
+{
+    if (page.GetNumSelected() == 1) {
+        b = {0, 0, page.GetPageDim().GetRealWidth(), page.GetPageDim().GetRealHeight()};
+        return true;
+    }
+    return SelectionBounds(page, b);
+}
+
+// The centring of every selected tool, one alone too; how many were moved.
+int ForCentred(const Tools& selected, const std::function<void(CToolDim&)>& change)
+{
+    for (CTool* tool : selected)
+        change(tool->GetDim());
+    return static_cast<int>(selected.size());
+}
+
 } // namespace
 
 int CPage::LeftAlignSelectedTools()
@@ -80,19 +99,19 @@ int CPage::BottomAlignSelectedTools()
 int CPage::CenterHorizontalSelectedTools()
 {
     Bounds b;
-    if (!SelectionBounds(*this, b))
+    if (!CentringBounds(*this, b))
         return 0;
     const double centre = (b.left + b.right) / 2;
-    return ForSelected(Selected(), [&](CToolDim& d) { d.SetRealXPos(centre - d.GetRealWidth() / 2); });
+    return ForCentred(Selected(), [&](CToolDim& d) { d.SetRealXPos(centre - d.GetRealWidth() / 2); });
 }
 
 int CPage::CenterVerticalSelectedTools()
 {
     Bounds b;
-    if (!SelectionBounds(*this, b))
+    if (!CentringBounds(*this, b))
         return 0;
     const double centre = (b.top + b.bottom) / 2;
-    return ForSelected(Selected(), [&](CToolDim& d) { d.SetRealYPos(centre - d.GetRealHeight() / 2); });
+    return ForCentred(Selected(), [&](CToolDim& d) { d.SetRealYPos(centre - d.GetRealHeight() / 2); });
 }
 
 int CPage::WidthAlignSelectedTools()

@@ -4,6 +4,7 @@
 #include "printlayout/engine/Tool.h"
 #include "printlayout/engine/Units.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -84,6 +85,35 @@ void CPage::CalculateCreationPosAndSize(const CTool* tool, QPoint point, CToolDi
     out = CToolDim(std::clamp(x, 0.0, std::max(0.0, pageWidth - width)),
                    std::clamp(y, 0.0, std::max(0.0, pageHeight - height)), std::min(width, pageWidth),
                    std::min(height, pageHeight), engine::UNIT_REAL);
+}
+
+CTool* CPage::ToolAt(QPoint point) const
+{
+    const double sx = GetPixelToUnitWidthRatio(), sy = GetPixelToUnitHeightRatio();
+    for (auto it = tools_.rbegin(); it != tools_.rend(); ++it) {
+        const CToolDim& d = (*it)->GetDim();
+        const QRectF rect(drawRect_.left() + d.GetRealXPos() * sx, drawRect_.top() + d.GetRealYPos() * sy,
+                          d.GetRealWidth() * sx, d.GetRealHeight() * sy);
+        if (rect.contains(QPointF(point)))
+            return it->get();
+    }
+    return nullptr;
+}
+
+void CPage::mousePressEvent(QMouseEvent* event)
+{
+    QWidget::mousePressEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    CTool* tool = ToolAt(event->position().toPoint());
+    const bool adding = (event->modifiers() & Qt::ControlModifier) != 0;
+    if (!adding)
+        SelectAll(0);
+    if (tool)
+        tool->Select(0, adding ? !tool->IsSelected() : 1);
+    update();
+    // The host shows the selection's rectangle.
+    Query(QUERY_STATUS_REFRESH, nullptr);
 }
 
 void CPage::Draw(int quality, QPainter& painter)

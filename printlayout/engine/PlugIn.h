@@ -39,6 +39,8 @@ public:
 
 // The engine's query codes; the engine tells the host and takes no answer from these.
 enum EngineQuery : int {
+    // The selection of a page changed: the host shows where the page's selection lies.
+    QUERY_STATUS_REFRESH = 8,
     // data: const char* a folder the libraries are about to be loaded from.
     QUERY_LOAD_LIBRARIES = 100,
     // data: const char* the path of a library that was loaded.

@@ -42,6 +42,10 @@ CTool::~CTool()
 void CTool::Select(int redraw, int select)
 {
     flags_ = select ? (flags_ | TOOL_SELECTED) : (flags_ & ~TOOL_SELECTED);
+    if (page_ && select)
+        page_->SetFocussedTool(this);
+    else if (page_ && page_->GetFocussedTool() == this)
+        page_->SetFocussedTool(nullptr);
     if (redraw && page_)
         page_->update();
 }

@@ -20,10 +20,15 @@
 #include <string>
 
 class CPage;
+class QDialog;
 class QPainter;
 class QRectF;
 
 enum ToolFlag : int { TOOL_SELECTED = 1 };
+
+// How a tool's settings dialog runs: exec by default; tests answer it in place of the user.
+using ToolDialogRunner = std::function<int(QDialog& dialog)>;
+void SetToolDialogRunner(ToolDialogRunner runner);
 
 // A palette icon painted at 16 and 32 pixels: paint draws into a square of the given side.
 QIcon PaintedToolIcon(const std::function<void(QPainter& painter, int side)>& paint);
@@ -79,6 +84,13 @@ public:
     // The page was turned a quarter (portrait and landscape swapped, its size already turned):
     // the tool turns with it, clockwise, and stays inside.
     virtual void RotateWithPage();
+
+    // The tool's settings dialog; the base one sets its place and size in the page's unit,
+    // kept inside the page. 1 after OK, 0 after Cancel.
+    virtual int ShowPropertiesDialog();
+    // What the tool offers as its properties (the Object properties command); the base shows
+    // its settings dialog. 1 when something was changed.
+    virtual int ShowProperties() { return ShowPropertiesDialog(); }
 
     // Draws the tool into target (the tool's rectangle in the painter's pixels).
     virtual void Draw(int quality, QPainter& painter, const QRectF& target) const;

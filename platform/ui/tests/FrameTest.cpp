@@ -6,6 +6,7 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QMenu>
+#include <QTest>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QStyle>
@@ -293,6 +294,27 @@ TEST_F(Frames, MenuUpdateHandlersRunWhenTheMenuOpens)
     ASSERT_TRUE(RunUntil([&] { return rotate->isVisible(); }));
     EXPECT_EQ(rotate->actions()[1]->text(), QString::fromUtf8("轉 33001"));
     rotate->close();
+}
+
+// As the system routes an accelerator only when its command is enabled at that moment, whatever
+// the menu showed when it was last open.
+TEST_F(Frames, AKeyRunsItsCommandWhenTheCommandIsEnabledAsItIsPressed)
+{
+    TestFrame frame(log);
+    ShowAndFocus(frame, frame.view);
+    QMenu* view = frame.menuBar()->actions()[1]->menu();
+    frame.previewAllowed = false;
+    view->popup(QPoint(10, 10));
+    ASSERT_TRUE(RunUntil([&] { return view->isVisible(); }));
+    view->close();
+    ASSERT_FALSE(frame.FindAction(ID_VIEW_PREVIEW)->isEnabled());
+
+    frame.previewAllowed = true;
+    QTest::keyClick(frame.view, Qt::Key_F5);
+    EXPECT_EQ(log, std::vector<std::string>{"frame:preview"});
+    frame.previewAllowed = false;
+    QTest::keyClick(frame.view, Qt::Key_F5);
+    EXPECT_EQ(log, std::vector<std::string>{"frame:preview"}) << "disabled at the press: not run";
 }
 
 TEST_F(Frames, ToolBarsAndStatusPanesUpdateAtIdle)

@@ -5,8 +5,12 @@
 #include "printlayout/composer/ComposerResources.h"
 #include "printlayout/composer/MainFrame.h"
 #include "printlayout/composer/TemplateComposerApp.h"
+#include "printlayout/composer/TemplateFile.h"
 #include "printlayout/composer/TemplateWindow.h"
 #include "printlayout/engine/Managers.h"
+#include "printlayout/engine/PageFactory.h"
+#include "printlayout/engine/Tool.h"
+#include "printlayout/engine/Units.h"
 #include "printlayout/engine/XMLTree.h"
 #include "printlayout/papersheet/PaperSheetPage.h"
 
@@ -16,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QMdiArea>
@@ -96,6 +101,60 @@ protected:
     void WaitForFrameGone()
     {
         PumpUntil([this] { return Frame() == nullptr; });
+    }
+
+    // A template of the page type written at path.
+    static bool WriteTemplate(const std::string& path)
+    {
+        return WriteTemplateFile(path, ComposerString(IDS_TC_XML_DECLARATION) + PageText());
+    }
+
+    // The template at path in a window of its own, as the template list opens it.
+    CChildFrame* OpenTemplate(const std::string& path)
+    {
+        std::unique_ptr<CXMLTreeNode> root(CPageFactory().CreateXMLTreeNode(path.c_str()));
+        if (!root)
+            return nullptr;
+        CXMLTree tree(std::move(root));
+        return app->OpenTemplateWindow(tree, path) ? Frame()->ActiveChild() : nullptr;
+    }
+
+    CPage* ActivePage() const
+    {
+        CChildFrame* child = Frame() ? Frame()->ActiveChild() : nullptr;
+        return child ? child->View()->GetPage() : nullptr;
+    }
+
+    CTool* Tool(int index) const { return ActivePage() ? ActivePage()->GetToolAt(index) : nullptr; }
+
+    // The active page holds three picture tools of other places and sizes, none selected
+    // (inches: 1 x 1 at 0.5, 0.5; 1.5 x 2 at 3, 1; 0.5 x 1 at 6, 4), as its first undo state.
+    void PlaceThreeTools()
+    {
+        CPage* page = ActivePage();
+        ASSERT_NE(page, nullptr);
+        page->DeleteAllTools();
+        const double places[3][4] = {{0.5, 0.5, 1, 1}, {3, 1, 1.5, 2}, {6, 4, 0.5, 1}};
+        for (const auto& p : places) {
+            CTool* tool = GetGlobalPageManager()->GetToolManager()->New("Image");
+            ASSERT_NE(tool, nullptr);
+            CToolDim dim(p[0], p[1], p[2], p[3], engine::UNIT_INCH);
+            dim.SetUnitType(engine::UNIT_REAL);
+            ASSERT_EQ(tool->PlaceOnPage(&dim, page), 1);
+        }
+        page->SaveUndoState();
+        page->update();
+    }
+
+    // The frame is the active window and the active template window has the keyboard focus,
+    // as after a click into it.
+    void FocusPage()
+    {
+        Frame()->activateWindow();
+        QApplication::setActiveWindow(Frame());
+        if (CChildFrame* child = Frame()->ActiveChild())
+            child->View()->setFocus();
+        uitest::RunPending();
     }
 
     std::unique_ptr<TemplateComposerApp> app;

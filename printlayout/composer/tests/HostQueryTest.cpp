@@ -141,6 +141,25 @@ TEST_F(HostQuery, KeptValueAndModifiedFlag)
     EXPECT_TRUE(child->Document().IsModified());
 }
 
+TEST_F(HostQuery, AChangedPictureMarksTheActivePageChangedAndRedrawsIt)
+{
+    // As the engine's picture commands report a picture they changed.
+    for (int code : {HQ_AFTER_IMAGE_CHANGE, HQ_TEXT_STYLE}) {
+        auto* fresh = new RecordingPage;
+        fresh->SetPageManager(nullptr, &settings);
+        fresh->SetPageDim(CPageDim(8.5, 11.0, engine::UNIT_INCH));
+        child->View()->SetPage(fresh);
+        delete page;
+        page = fresh;
+        ASSERT_FALSE(page->IsModified());
+        int style = 1;
+        EXPECT_EQ(query.Query(code, &style), 1) << code;
+        EXPECT_TRUE(page->IsModified()) << code;
+    }
+    withChild = false;
+    EXPECT_EQ(query.Query(HQ_AFTER_IMAGE_CHANGE, nullptr), 1) << "without a page nothing happens";
+}
+
 TEST_F(HostQuery, StylesReachEveryToolOrOnlyTextTools)
 {
     CTool* plain = AddTool(0);

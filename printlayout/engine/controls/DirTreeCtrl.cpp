@@ -39,6 +39,7 @@ void CDirTreeCtrl::RegisterClass()
 
 void CDirTreeCtrl::Init(const std::string& root)
 {
+    root_ = root;
     clear();
     std::error_code ec;
     if (root.empty() || !fs::is_directory(root, ec))
@@ -50,6 +51,14 @@ void CDirTreeCtrl::Init(const std::string& root)
     AddFolders(item, root, 0);
     item->setExpanded(true);
     setCurrentItem(item);
+}
+
+void CDirTreeCtrl::Refresh()
+{
+    const std::string chosen = GetCurrentPath();
+    Init(root_);
+    if (!chosen.empty())
+        ExpandPath(chosen, true);
 }
 
 void CDirTreeCtrl::AddFolders(QTreeWidgetItem* parent, const std::string& path, int depth)

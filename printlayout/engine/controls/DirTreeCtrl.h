@@ -29,7 +29,10 @@ public:
     std::string GetCurrentPath() const;
     // Opens the tree down to path and, with select, chooses it; false when path is not in it.
     bool ExpandPath(const std::string& path, bool select);
+    // Reads the folders again, keeping the chosen one when it is still there.
+    void Refresh();
 
 private:
+    std::string root_;
     void AddFolders(QTreeWidgetItem* parent, const std::string& path, int depth);
 };

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <memory>
@@ -92,6 +94,18 @@ TEST_F(ThreeTools, AlignToTheSelectionRectangle)
     }
 }
 
+TEST_F(ThreeTools, AToolSelectedAloneIsCentredOnThePage)
+{
+    page.SetPageDim(CPageDim(8.5, 11.0, engine::UNIT_INCH)); // 21590 x 27940
+    page.SelectAll(0);
+    b->Select(0, 1);
+    EXPECT_EQ(page.LeftAlignSelectedTools(), 0) << "aligning needs two";
+    EXPECT_EQ(page.CenterHorizontalSelectedTools(), 1);
+    EXPECT_EQ(page.CenterVerticalSelectedTools(), 1);
+    EXPECT_EQ(RectOf(b), (Rect{(21590 - 400) / 2.0, (27940 - 300) / 2.0, 400, 300}));
+    EXPECT_EQ(RectOf(a), (Rect{100, 100, 200, 100}));
+}
+
 TEST_F(ThreeTools, AbutPutsEachAgainstTheOneBefore)
 {
     EXPECT_EQ(page.AbutLeftToRight(), 3);
@@ -134,8 +148,9 @@ TEST_F(ThreeTools, RingsCloseAndSurviveRemovals)
     a->Select(0, 1);
     c->Select(0, 1);
     EXPECT_TRUE(page.IsLinkAvailable());
-    page.OnLink();
+    EXPECT_EQ(page.OnLink(), 1);
     EXPECT_FALSE(page.IsLinkAvailable());
+    EXPECT_EQ(page.OnLink(), 0) << "nothing left to link";
     EXPECT_EQ(a->GetNextInGroup(), c);
     EXPECT_EQ(c->GetNextInGroup(), a);
     EXPECT_EQ(b->GetNextInGroup(), b);
@@ -154,6 +169,36 @@ TEST_F(ThreeTools, RingsCloseAndSurviveRemovals)
     a->RepairGroup();
     EXPECT_EQ(a->GroupSize(), 1);
     EXPECT_EQ(c->GroupSize(), 1);
+}
+
+TEST_F(ThreeTools, APressSelectsTheFrontToolUnderItAndFocusesIt)
+{
+    page.SetPageDim(CPageDim(2540, 2540, engine::UNIT_REAL));
+    page.resize(120, 120);
+    page.ViewHasSized(120, 120); // 100 x 100 pixels from (10, 10): 25.4 real units a pixel
+    page.SelectAll(0);
+    a->SetDim(CToolDim(0, 0, 1270, 1270, engine::UNIT_REAL));
+    b->SetDim(CToolDim(635, 635, 1270, 1270, engine::UNIT_REAL));
+    auto press = [&](QPoint at, Qt::KeyboardModifiers modifiers) {
+        QMouseEvent event(QEvent::MouseButtonPress, at, page.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          modifiers);
+        QApplication::sendEvent(&page, &event);
+    };
+    press({45, 45}, Qt::NoModifier); // a and b overlap here: b is in front
+    EXPECT_TRUE(b->IsSelected());
+    EXPECT_FALSE(a->IsSelected());
+    EXPECT_EQ(page.GetFocussedTool(), b);
+    press({15, 15}, Qt::ControlModifier);
+    EXPECT_TRUE(a->IsSelected() && b->IsSelected());
+    EXPECT_EQ(page.GetFocussedTool(), a);
+    press({15, 15}, Qt::ControlModifier);
+    EXPECT_FALSE(a->IsSelected()) << "Ctrl takes a selected tool out";
+    EXPECT_EQ(page.GetFocussedTool(), nullptr);
+    press({105, 105}, Qt::NoModifier);
+    EXPECT_EQ(page.GetNumSelected(), 0) << "a press on no tool clears the selection";
+    b->Select(0, 1);
+    EXPECT_EQ(page.RemoveTool(b, 1), 1);
+    EXPECT_EQ(page.GetFocussedTool(), nullptr) << "a tool gone is no longer focused";
 }
 
 TEST_F(ThreeTools, ZOrderAndIndexesAreChecked)

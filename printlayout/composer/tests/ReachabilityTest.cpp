@@ -1,0 +1,467 @@
+// Every command of the composer's frame within a user's reach: the frame is built as the program
+// builds it, every command id its frame and view handle is found in its menus, keys or bars (or
+// is named here with the place that reaches it), every id those offer is in the table, and each
+// is run, by its key where it has one, on a small page, where it must open a window, show a
+// message or change what the user sees.
+
+#include "ComposerFixture.h"
+
+#include "printlayout/composer/ComposerSettings.h"
+#include "printlayout/composer/ImageCommands.h"
+#include "printlayout/composer/RecentTemplates.h"
+#include "printlayout/composer/TemplateFile.h"
+#include "printlayout/composer/ToolPalette.h"
+#include "printlayout/engine/Frame.h"
+#include "printlayout/engine/Page.h"
+#include "printlayout/engine/PageFactory.h"
+#include "printlayout/engine/Tool.h"
+#include "printlayout/engine/Units.h"
+#include "printlayout/engine/controls/TemplateViewCtrl.h"
+
+#include "core/RegKey.h"
+#include "testsupport/OpenerStub.h"
+#include "testsupport/Reachability.h"
+#include "testsupport/Wait.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMdiArea>
+#include <QMenu>
+#include <QToolBar>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+using composertest::ComposerCase;
+using composertest::PageText;
+
+namespace {
+
+// The state a command needs to do something on the case's page of three picture tools.
+enum class State {
+    None,       // nothing selected
+    First,      // the back tool selected (and focused)
+    Middle,     // the middle tool selected
+    Two,        // the back two selected
+    Three,      // all three selected
+    Linked,     // the back two linked, the back one selected
+    Picture,    // the back tool selected, holding a picture
+    NamedFrame, // as Picture, with a frame of its own
+    Copied,     // the back tool on the clipboard
+    Undoable,   // the back tool moved as a step of its own
+    Redoable,   // that step undone
+    Modified,   // the back tool selected, the template not saved
+    TwoWindows, // a second template window beside the first, neither maximised
+    ListChosen, // the second template chosen in the template list
+    NewFile,    // a template added to the folder since the list was read
+    Recent,     // the second template first in the recent list
+    ToolChosen, // a tool other than the pointer chosen in the palette, for good
+};
+
+// What a user sees after the command.
+enum class Shows {
+    Window,  // a dialog, message box or window
+    Change,  // the page, the windows, the settings or the clipboard
+    Browser, // a page in the desktop's browser
+    Nothing, // nothing in this build (the reason is in the row's place)
+};
+
+struct CommandRow {
+    UINT first;
+    UINT last;
+    // Where a user meets the command, "|" between places, the one the case runs first;
+    // "only ..." names a place outside the frame's menus, keys and bars.
+    const char* reach;
+    State state;
+    Shows shows;
+};
+
+// The palette's tool buttons after the pointer, as many as the tool libraries give.
+constexpr UINT kPaletteLast = ID_TC_TOOL_FIRST + 99;
+
+// The normal frame's commands. Exit closes the frame: it runs last.
+const CommandRow kCommands[] = {
+    {ID_TC_NEW, ID_TC_NEW, "key Ctrl+N|menu File", State::None, Shows::Window},
+    {ID_TC_NEW_BUTTON, ID_TC_NEW_BUTTON, "bar MainToolBar", State::None, Shows::Window},
+    {ID_TC_OPEN, ID_TC_OPEN, "key Ctrl+O|menu File", State::ListChosen, Shows::Change},
+    {ID_TC_OPEN_BUTTON, ID_TC_OPEN_BUTTON, "bar MainToolBar", State::ListChosen, Shows::Change},
+    {ID_TC_SAVE, ID_TC_SAVE, "key Ctrl+S|menu File|bar MainToolBar", State::Modified, Shows::Change},
+    {ID_TC_SAVE_AS, ID_TC_SAVE_AS, "menu File", State::None, Shows::Window},
+    {ID_TC_IMPORT, ID_TC_IMPORT, "menu File", State::None, Shows::Window},
+    {ID_TC_EXPORT, ID_TC_EXPORT, "menu File", State::None, Shows::Window},
+    {ID_TC_RECENT_FIRST, ID_TC_RECENT_LAST, "menu File › Recent Templates", State::Recent, Shows::Change},
+    {ID_TC_REFRESH, ID_TC_REFRESH, "key F5", State::NewFile, Shows::Change},
+    {ID_TC_UNDO, ID_TC_UNDO, "key Ctrl+Z|menu Edit", State::Undoable, Shows::Change},
+    {ID_TC_UNDO_BUTTON, ID_TC_UNDO_BUTTON, "bar MainToolBar", State::Undoable, Shows::Change},
+    {ID_TC_REDO, ID_TC_REDO, "key Ctrl+Y|key Ctrl+Shift+Z|menu Edit", State::Redoable, Shows::Change},
+    {ID_TC_REDO_BUTTON, ID_TC_REDO_BUTTON, "bar MainToolBar", State::Redoable, Shows::Change},
+    {ID_TC_CUT, ID_TC_CUT, "key Ctrl+X|menu Edit", State::First, Shows::Change},
+    {ID_TC_CUT_BUTTON, ID_TC_CUT_BUTTON, "bar MainToolBar", State::First, Shows::Change},
+    {ID_TC_COPY, ID_TC_COPY, "key Ctrl+C|menu Edit", State::First, Shows::Change},
+    {ID_TC_COPY_BUTTON, ID_TC_COPY_BUTTON, "bar MainToolBar", State::First, Shows::Change},
+    {ID_TC_PASTE, ID_TC_PASTE, "key Ctrl+V|menu Edit", State::Copied, Shows::Change},
+    {ID_TC_PASTE_BUTTON, ID_TC_PASTE_BUTTON, "bar MainToolBar", State::Copied, Shows::Change},
+    {ID_TC_DUPLICATE, ID_TC_DUPLICATE, "key Ctrl+B|menu Edit", State::First, Shows::Change},
+    {ID_TC_DUPLICATE_BUTTON, ID_TC_DUPLICATE_BUTTON, "bar MainToolBar", State::First, Shows::Change},
+    {ID_TC_DELETE, ID_TC_DELETE, "menu Edit", State::First, Shows::Change},
+    {ID_TC_DELETE_KEY, ID_TC_DELETE_KEY, "key Del", State::First, Shows::Change},
+    {ID_TC_SELECT_ALL, ID_TC_SELECT_ALL, "key Ctrl+A|menu Edit", State::None, Shows::Change},
+    {ID_TC_SELECT_NONE, ID_TC_SELECT_NONE, "key Ctrl+Shift+A|menu Edit", State::First, Shows::Change},
+    {ID_TC_PAGE_PROPERTIES, ID_TC_PAGE_PROPERTIES, "key Ctrl+I|menu Edit", State::None, Shows::Window},
+    {ID_TC_GRID, ID_TC_GRID, "key Ctrl+G|menu View|bar AlignmentBar", State::None, Shows::Window},
+    {ID_TC_MARGINS, ID_TC_MARGINS, "menu View|bar AlignmentBar", State::None, Shows::Window},
+    {ID_TC_RULERS, ID_TC_RULERS, "key Ctrl+R|menu View", State::None, Shows::Change},
+    {ID_TC_ZORDER, ID_TC_ZORDER, "key Ctrl+D|menu View", State::None, Shows::Change},
+    {ID_TC_SHRINK_TO_FIT, ID_TC_SHRINK_TO_FIT, "key Ctrl+Shift+M|menu Image", State::Picture, Shows::Change},
+    {ID_TC_ROTATE_CW, ID_TC_ROTATE_CW, "key Ctrl+Right|menu Image", State::Picture, Shows::Change},
+    {ID_TC_ROTATE_CCW, ID_TC_ROTATE_CCW, "key Ctrl+Left|menu Image", State::Picture, Shows::Change},
+    {ID_TC_IMAGE_EDITOR, ID_TC_IMAGE_EDITOR, "key Ctrl+E|menu Image", State::Picture, Shows::Window},
+    {ID_TC_ADD_IMAGE, ID_TC_ADD_IMAGE, "key Ctrl+Ins|menu Image", State::First, Shows::Window},
+    {ID_TC_REMOVE_IMAGE, ID_TC_REMOVE_IMAGE, "key Ctrl+Del|menu Image", State::Picture, Shows::Change},
+    {ID_TC_IMAGE_INFO, ID_TC_IMAGE_INFO, "key Ctrl+Shift+P|key Ctrl+Shift+T|menu Image", State::Picture, Shows::Window},
+    {ID_TC_OBJECT_PROPERTIES, ID_TC_OBJECT_PROPERTIES, "key Ctrl+P|menu Object", State::First, Shows::Window},
+    {ID_TC_LINK, ID_TC_LINK, "key Ctrl+L|menu Object|bar MainToolBar", State::Two, Shows::Change},
+    {ID_TC_UNLINK, ID_TC_UNLINK, "key Ctrl+U|menu Object|bar MainToolBar", State::Linked, Shows::Change},
+    {ID_TC_SELECT_LINKED, ID_TC_SELECT_LINKED, "key Ctrl+Shift+L|menu Object", State::Linked, Shows::Change},
+    {ID_TC_BRING_TO_FRONT, ID_TC_BRING_TO_FRONT, "menu Object", State::Middle, Shows::Change},
+    {ID_TC_SEND_TO_BACK, ID_TC_SEND_TO_BACK, "menu Object", State::Middle, Shows::Change},
+    {ID_TC_BRING_FORWARD, ID_TC_BRING_FORWARD, "menu Object", State::Middle, Shows::Change},
+    {ID_TC_SEND_BACKWARD, ID_TC_SEND_BACKWARD, "menu Object", State::Middle, Shows::Change},
+    {ID_TC_SET_SIZE, ID_TC_SET_SIZE, "key Ctrl+T|menu Object", State::First, Shows::Window},
+    // The frames come from the engine's frame library, which lies outside the suite: without
+    // it choosing a frame is cancelled.
+    {ID_TC_SET_FRAME, ID_TC_SET_FRAME, "key Ctrl+F|key Ctrl+Shift+Ins|menu Object", State::Picture, Shows::Nothing},
+    {ID_TC_REMOVE_FRAME, ID_TC_REMOVE_FRAME, "key Ctrl+Shift+Del|menu Object", State::NamedFrame, Shows::Change},
+    {ID_TC_ALIGN_LEFT, ID_TC_ALIGN_LEFT, "bar AlignmentBar|menu Align", State::Two, Shows::Change},
+    {ID_TC_ALIGN_RIGHT, ID_TC_ALIGN_RIGHT, "bar AlignmentBar|menu Align", State::Two, Shows::Change},
+    {ID_TC_ALIGN_TOP, ID_TC_ALIGN_TOP, "bar AlignmentBar|menu Align", State::Two, Shows::Change},
+    {ID_TC_ALIGN_BOTTOM, ID_TC_ALIGN_BOTTOM, "bar AlignmentBar|menu Align", State::Two, Shows::Change},
+    {ID_TC_CENTER_HORIZONTAL, ID_TC_CENTER_HORIZONTAL, "bar AlignmentBar|menu Align", State::First, Shows::Change},
+    {ID_TC_CENTER_VERTICAL, ID_TC_CENTER_VERTICAL, "bar AlignmentBar|menu Align", State::First, Shows::Change},
+    {ID_TC_SPACE_HORIZONTAL, ID_TC_SPACE_HORIZONTAL, "bar AlignmentBar|menu Align", State::Three, Shows::Change},
+    {ID_TC_SPACE_VERTICAL, ID_TC_SPACE_VERTICAL, "bar AlignmentBar|menu Align", State::Three, Shows::Change},
+    {ID_TC_SAME_WIDTH, ID_TC_SAME_WIDTH, "bar AlignmentBar|menu Align", State::Two, Shows::Change},
+    {ID_TC_SAME_HEIGHT, ID_TC_SAME_HEIGHT, "bar AlignmentBar|menu Align", State::Two, Shows::Change},
+    {ID_TC_SAME_SIZE, ID_TC_SAME_SIZE, "bar AlignmentBar|menu Align", State::Two, Shows::Change},
+    {ID_TC_ABUT_LEFT_TO_RIGHT, ID_TC_ABUT_LEFT_TO_RIGHT, "bar AlignmentBar|menu Align", State::Two, Shows::Change},
+    {ID_TC_ABUT_RIGHT_TO_LEFT, ID_TC_ABUT_RIGHT_TO_LEFT, "bar AlignmentBar|menu Align", State::Two, Shows::Change},
+    {ID_TC_ABUT_TOP_TO_BOTTOM, ID_TC_ABUT_TOP_TO_BOTTOM, "bar AlignmentBar|menu Align", State::Two, Shows::Change},
+    {ID_TC_ABUT_BOTTOM_TO_TOP, ID_TC_ABUT_BOTTOM_TO_TOP, "bar AlignmentBar|menu Align", State::Two, Shows::Change},
+    {ID_TC_TOOL_FIRST, ID_TC_TOOL_FIRST, "bar ToolPalette", State::ToolChosen, Shows::Change},
+    {ID_TC_TOOL_FIRST + 1, kPaletteLast, "bar ToolPalette", State::None, Shows::Change},
+    {ID_TC_CASCADE, ID_TC_CASCADE, "menu Window", State::TwoWindows, Shows::Change},
+    {ID_TC_TILE, ID_TC_TILE, "menu Window", State::TwoWindows, Shows::Change},
+    {ID_TC_HELP, ID_TC_HELP, "key F1|menu Help", State::None, Shows::Browser},
+    {ID_TC_HELP_BUTTON, ID_TC_HELP_BUTTON, "bar MainToolBar", State::None, Shows::Browser},
+    {ID_TC_ABOUT, ID_TC_ABOUT, "menu Help", State::None, Shows::Window},
+    {ID_TC_ACCEPT, ID_TC_ACCEPT, "only the hand-over frame's File menu and bar", State::None, Shows::Nothing},
+    {ID_TC_CLOSE, ID_TC_CLOSE, "menu File", State::None, Shows::Change},
+    {ID_TC_CLOSE_ALL, ID_TC_CLOSE_ALL, "menu Window", State::TwoWindows, Shows::Change},
+    {ID_TC_EXIT, ID_TC_EXIT, "key Esc|menu File", State::None, Shows::Change},
+};
+
+std::vector<std::string> Places(const char* reach)
+{
+    std::vector<std::string> places;
+    std::stringstream in(reach);
+    for (std::string place; std::getline(in, place, '|');)
+        places.push_back(place);
+    return places;
+}
+
+// Where a user meets the frame's commands: its menus, bars and keys.
+void AddPlaces(reach::CommandPlaces& places, CommandFrame& frame)
+{
+    places.AddMenuBar(frame);
+    places.AddToolBars(frame);
+    places.AddShortcuts(frame);
+}
+
+// Whether the watch saw a window, message or menu open.
+bool Opened(const std::string& effect)
+{
+    return std::regex_search(effect, std::regex("(^|; )(window|message|menu) "));
+}
+
+// Whether the command did anything a user sees.
+bool Did(const std::string& effect)
+{
+    return !effect.empty() && effect != "disabled" && effect != "no action";
+}
+
+bool Covers(const CommandRow& row, UINT first, UINT last)
+{
+    return row.first <= first && last <= row.last;
+}
+
+class ComposerReach : public ComposerCase {
+protected:
+    void SetUp() override
+    {
+        ComposerCase::SetUp();
+        const std::string templates = folder.file("templates");
+        std::filesystem::create_directories(templates);
+        first_ = templates + "/first.xml";
+        second_ = templates + "/second.xml";
+        for (const std::string& path : {first_, second_})
+            ASSERT_TRUE(WriteTemplate(path));
+        const std::string help = folder.file("help");
+        std::filesystem::create_directories(help);
+        std::ofstream(help + "/index.html") << "<html>help</html>";
+        RegKey product;
+        product.Open(HKEY_LOCAL_MACHINE, kProductKey);
+        product.WriteString("TemplateDir", templates.c_str());
+        product.WriteString("HelpPath", help.c_str());
+        picture_ = folder.file("picture.png");
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        ASSERT_TRUE(image.save(QString::fromStdString(picture_)));
+    }
+    void TearDown() override
+    {
+        SetToolDialogRunner({});
+        ComposerCase::TearDown();
+        DeleteRegistryKeyTree(HKEY_LOCAL_MACHINE, kProductKey);
+        DeleteRegistryKeyTree(HKEY_CURRENT_USER, kProductKey);
+    }
+
+    // One template window, the first, maximised, on a page of three picture tools of other
+    // places and sizes (inches: 1 x 1 at 0.5, 1.5 x 2 at 3, 0.5 x 1 at 6).
+    void Reset()
+    {
+        for (CChildFrame* child : Frame()->Children()) {
+            child->Document().SetModifiedFlag(false);
+            if (child->Document().GetPathName() != first_)
+                child->close();
+        }
+        uitest::DeleteDeferred();
+        if (Frame()->Children().empty())
+            OpenTemplate(first_);
+        ASSERT_NE(ActivePage(), nullptr);
+        Frame()->ActiveChild()->showMaximized();
+        while (!Frame()->Recent().Entries().empty())
+            Frame()->Recent().Remove(0);
+        PlaceThreeTools();
+        Frame()->ActiveChild()->Document().SetModifiedFlag(false);
+        // Nothing copied before.
+        QGuiApplication::clipboard()->clear();
+        Frame()->Palette()->SelectFirstTool();
+        FocusPage();
+    }
+
+    void Prepare(State state)
+    {
+        Reset();
+        CPage* page = ActivePage();
+        switch (state) {
+        case State::None:
+            break;
+        case State::First:
+        case State::Modified:
+            Tool(0)->Select(0, 1);
+            if (state == State::Modified)
+                Frame()->ActiveChild()->Document().SetModifiedFlag(true);
+            break;
+        case State::Middle:
+            Tool(1)->Select(0, 1);
+            break;
+        case State::Three:
+            Tool(2)->Select(0, 1);
+            [[fallthrough]];
+        case State::Two:
+            Tool(0)->Select(0, 1);
+            Tool(1)->Select(0, 1);
+            break;
+        case State::Linked:
+            Tool(1)->LinkToGroup(Tool(0));
+            Tool(0)->Select(0, 1);
+            break;
+        case State::NamedFrame:
+        case State::Picture: {
+            CImageSignature signature;
+            ASSERT_TRUE(ReadPictureSignature(*app->PlugIns(), picture_, &signature));
+            Tool(0)->Select(0, 1);
+            ASSERT_EQ(GiveSignature(*page, Tool(0), signature), 1);
+            if (state == State::NamedFrame)
+                Tool(0)->GetFrame()->Load({"Oval", picture_}, 10, 10);
+            break;
+        }
+        case State::Copied:
+            Tool(0)->Select(0, 1);
+            page->CopySelection();
+            break;
+        case State::Redoable:
+        case State::Undoable:
+            Tool(0)->GetDim().Move(2540, 2540);
+            page->SaveUndoState();
+            if (state == State::Redoable)
+                page->Undo();
+            break;
+        case State::TwoWindows:
+            ASSERT_NE(OpenTemplate(second_), nullptr);
+            for (CChildFrame* child : Frame()->Children())
+                child->showNormal();
+            break;
+        case State::ListChosen: {
+            TemplateViewCtrl* list = Frame()->TemplateList();
+            for (int i = 0; i < list->GetTemplateCount(); ++i)
+                if (list->GetTemplatePath(i) == second_)
+                    list->setCurrentRow(i);
+            break;
+        }
+        case State::NewFile:
+            ASSERT_TRUE(WriteTemplate(folder.file("templates/third.xml")));
+            break;
+        case State::Recent:
+            Frame()->Recent().Add(second_);
+            break;
+        case State::ToolChosen:
+            Frame()->Palette()->actions()[1]->trigger();
+            break;
+        }
+        page->update();
+        uitest::RunPending();
+    }
+
+    // What a user can see of the composer.
+    std::string Fingerprint() const
+    {
+        std::ostringstream out;
+        CMainFrame* frame = Frame();
+        if (!frame || !frame->isVisible())
+            return "no frame";
+        for (CChildFrame* child : frame->Children())
+            out << "window " << child->Document().GetPathName() << " " << child->isMaximized() << " "
+                << child->geometry().x() << "," << child->geometry().y() << "," << child->width() << ","
+                << child->height() << " modified " << child->Document().IsModified() << "\n";
+        if (CChildFrame* active = frame->ActiveChild())
+            out << "active " << active->Document().GetPathName() << "\n";
+        if (CPage* page = ActivePage()) {
+            std::unique_ptr<CXMLTreeNode> tree(page->BuildXMLTreeNode(2));
+            out << (tree ? tree->ToXML() : std::string("(no tree)")) << "\n";
+            for (int i = 0; i < page->GetNumTools(); ++i)
+                out << "tool " << i << " flags " << page->GetToolAt(i)->GetToolFlags() << "\n";
+            out << "undo " << page->CanUndo() << page->CanRedo() << "\n";
+        }
+        const CLayoutSettings& settings = GetGlobalPageManager()->GetSettings();
+        out << "rulers " << settings.showRulers << " grid " << settings.showGrid << " z-order "
+            << frame->Settings().showZOrder << "\n";
+        out << "clipboard " << GetGlobalPageManager()->IsDataAvailable() << "\n";
+        out << "palette " << frame->Palette()->ChosenTool() << "\n";
+        if (TemplateViewCtrl* list = frame->TemplateList())
+            out << "templates " << list->GetTemplateCount() << "\n";
+        return out.str();
+    }
+
+    // The action of an id: the frame's, or the palette's button.
+    QAction* ActionOf(UINT id) const
+    {
+        if (QAction* action = Frame()->FindAction(id))
+            return action;
+        for (QAction* action : Frame()->Palette()->actions())
+            if (action->data().toUInt() == id)
+                return action;
+        return nullptr;
+    }
+
+    // The command as the user gives it: its key pressed where the focus is, else its item or
+    // button, its state brought up to date as the menu or bar shows it.
+    std::string Run(UINT id, const std::string& place)
+    {
+        QAction* action = ActionOf(id);
+        if (!action)
+            return "no action";
+        reach::EffectWatch watch(
+            *Frame(), {}, [this] { return Fingerprint(); }, std::chrono::seconds(3));
+        for (QMenu* menu : Frame()->findChildren<QMenu*>())
+            if (menu->actions().contains(action))
+                Frame()->UpdateMenu(menu);
+        Frame()->UpdateToolBars();
+        if (place.rfind("key ", 0) != 0)
+            return watch.Trigger(*action);
+        return watch.Press(QKeySequence(QString::fromStdString(place.substr(4))));
+    }
+
+    std::string first_;
+    std::string second_;
+    std::string picture_;
+    testsupport::OpenerStub opener_;
+};
+
+TEST_F(ComposerReach, EveryCommandOfTheFrameIsWithinReachAndDoesSomething)
+{
+    ASSERT_TRUE(Start(""));
+    ASSERT_NE(OpenTemplate(first_), nullptr);
+    Reset();
+    // The real dialogs run: the watch closes them as they open.
+    SetSaveDialogHook({});
+    SetMessageBoxHook({});
+
+    // The recent list's items show only while it holds templates.
+    Prepare(State::Recent);
+    reach::CommandPlaces places;
+    AddPlaces(places, *Frame());
+    Reset();
+    for (UINT id : places.Ids())
+        EXPECT_TRUE(std::any_of(std::begin(kCommands), std::end(kCommands),
+                                [&](const CommandRow& row) { return Covers(row, id, id); }))
+            << id << " is offered at " << places.PlacesOf(id).front().where << " but missing from the table";
+    for (const CommandTarget* target : {static_cast<const CommandTarget*>(Frame()),
+                                        static_cast<const CommandTarget*>(Frame()->ActiveChild()->View())})
+        for (const auto& [first, last] : target->Commands().HandledRanges())
+            EXPECT_TRUE(std::any_of(std::begin(kCommands), std::end(kCommands),
+                                    [&](const CommandRow& row) { return Covers(row, first, last); }))
+                << first << "-" << last << " has a handler but no row";
+
+    for (const CommandRow& row : kCommands) {
+        const std::vector<std::string> where = Places(row.reach);
+        for (const std::string& place : where) {
+            if (place.rfind("only ", 0) != 0) {
+                EXPECT_TRUE(places.ReachedAt(row.first, place)) << row.first << " at " << place;
+            }
+        }
+        if (row.shows == Shows::Nothing || where.front().rfind("only ", 0) == 0)
+            continue;
+        ASSERT_NE(Frame(), nullptr) << "the frame closed before " << row.first;
+        Prepare(row.state);
+        const std::size_t opened = opener_.Opened().size();
+        const std::string effect = Run(row.first, where.front());
+        if (row.shows == Shows::Browser)
+            EXPECT_TRUE(testsupport::WaitUntil([&] { return opener_.Opened().size() > opened; }))
+                << row.first << " by " << where.front() << " opened no page";
+        else if (row.shows == Shows::Window)
+            EXPECT_TRUE(Opened(effect)) << row.first << " by " << where.front() << " opened nothing: " << effect;
+        else
+            EXPECT_TRUE(Did(effect)) << row.first << " by " << where.front() << " ended silently: " << effect;
+    }
+    EXPECT_TRUE(composertest::PumpUntil([this] { return Frame() == nullptr; })) << "Esc ends the frame";
+}
+
+TEST_F(ComposerReach, TheHandOverFrameOffersAcceptAndCancelInPlaceOfTheFileCommands)
+{
+    ASSERT_TRUE(Start("-E"));
+    reach::CommandPlaces places;
+    AddPlaces(places, *Frame());
+    for (const char* place : {"menu File", "bar MainToolBar"}) {
+        EXPECT_TRUE(places.ReachedAt(ID_TC_ACCEPT, place)) << place;
+        EXPECT_TRUE(places.ReachedAt(ID_TC_EXIT, place)) << place;
+    }
+    EXPECT_FALSE(places.ReachedAt(ID_TC_EXIT, "key")) << "Esc does not cancel a hand-over";
+    for (UINT id : {ID_TC_NEW, ID_TC_NEW_BUTTON, ID_TC_OPEN, ID_TC_IMPORT, ID_TC_EXPORT, ID_TC_RECENT_FIRST})
+        EXPECT_FALSE(places.Reaches(id)) << id << " belongs to the normal frame";
+    for (const auto& [keys, id] : {std::pair<const char*, UINT>{"key Ctrl+Z", ID_TC_UNDO},
+                                   {"key Del", ID_TC_DELETE_KEY},
+                                   {"key F1", ID_TC_HELP},
+                                   {"key Ctrl+T", ID_TC_SET_SIZE}})
+        EXPECT_TRUE(places.ReachedAt(id, keys)) << keys;
+    for (const char* missing : {"key Ctrl+N", "key Ctrl+O", "key Ctrl+P", "key Ctrl+S"})
+        for (UINT id : places.Ids())
+            EXPECT_FALSE(places.ReachedAt(id, missing)) << missing << " on " << id;
+    EXPECT_NE(Frame()->AlignmentBar(), nullptr);
+}
+
+} // namespace
