@@ -108,7 +108,14 @@ int LoadPageAndToolPlugins(CQuery* query)
     return LoadPageAndToolPluginsFrom({modules::ProgramFolder() + "/Layout"}, query);
 }
 
+// The project decoder loads the libraries in whichever program reads a project; a program
+// that loaded them for its own pages stays their host, or its edits would be told to the decoder.
 int PlpLoadPageAndToolPlugins(CQuery* query)
 {
-    return LoadPageAndToolPlugins(query);
+    CPageManager* manager = GetGlobalPageManager();
+    CQuery* host = manager->GetQueryObject();
+    const int loaded = LoadPageAndToolPlugins(query);
+    if (host)
+        manager->SetQueryObject(host);
+    return loaded;
 }

@@ -68,6 +68,7 @@ public:
     std::string GetClipboardText() const;
 
     void SetQueryObject(CQuery* query) { query_ = query; }
+    CQuery* GetQueryObject() const { return query_; }
 
     // Set by a host started with -A; the engine keeps it for the page types.
     int GetAFlag() const { return aFlag_; }

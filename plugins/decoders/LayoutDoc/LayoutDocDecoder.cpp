@@ -1,5 +1,8 @@
 #include "plugins/decoders/LayoutDoc/LayoutDocDecoder.h"
 
+#include "plugins/decoders/LayoutDoc/LayoutDocModule.h"
+#include "plugins/decoders/LayoutDoc/ProjectQuery.h"
+
 #include "printlayout/engine/LayoutDoc.h"
 #include "printlayout/engine/Managers.h"
 #include "printlayout/engine/PageFactory.h"
@@ -143,11 +146,13 @@ bool LayoutDocDecoder::BuildPage(int index)
     CPage* templatePage = manager->New(tree.get(), nullptr);
     if (!templatePage)
         return false;
+    templatePage->SetQueryObject(&Query());
     CPage* page = manager->New(tree.get(), nullptr);
     if (!page) {
         DestroyPage(templatePage);
         return false;
     }
+    page->SetQueryObject(&Query());
     page->GetTemplateData(templatePage);
     document_->AddTemplate(templatePage);
     document_->AddPage(page);

@@ -21,13 +21,13 @@ const IDP_FormatInfoS kFormats[] = {
 
 const DecoderModuleRecords kRecords = {"Tessaline", kFormats, 1};
 
+} // namespace
+
 CProjectQuery& Query()
 {
     static CProjectQuery query;
     return query;
 }
-
-} // namespace
 
 int32_t OnWidgetThread(const std::function<int32_t()>& call)
 {

@@ -6,6 +6,12 @@
 
 #include <functional>
 
+class CProjectQuery;
+
+// The host the module's own pages answer to. The engine's libraries may be loaded in a program
+// that has pages of its own (the print-layout programs): those keep the program as their host.
+CProjectQuery& Query();
+
 // Runs the call on the thread of the program's widgets and answers its result: the engine's
 // pages are widgets, while hosts decode on threads of their own. The calling thread waits; a
 // host's user-interface thread never waits for a decode without a time limit.
