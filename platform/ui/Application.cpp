@@ -102,8 +102,10 @@ bool Application::notify(QObject* receiver, QEvent* event)
             lastMousePos_ = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
         // A key is matched against the shortcuts after this event: the frame first gives the
         // actions of that key their state of this moment.
+        // The focus widget is asked, not the receiver: a key for a web or quick view arrives at
+        // objects of the view's own that may be half made or half gone.
         if (event->type() == QEvent::ShortcutOverride)
-            if (auto* widget = qobject_cast<QWidget*>(receiver))
+            if (QWidget* widget = QApplication::focusWidget())
                 if (auto* frame = dynamic_cast<CommandFrame*>(widget->window()))
                     frame->UpdateKeyActions(static_cast<QKeyEvent*>(event)->keyCombination());
     }
