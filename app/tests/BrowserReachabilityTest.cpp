@@ -300,8 +300,8 @@ std::string Lines(const std::vector<std::string>& lines)
     return text;
 }
 
-// Letters two items of one menu still share (the View menu and the file list's menus hold the
-// texts of several Parts), listed so that none is added.
+// Letters two items of one menu still share (the View menu and the file list's menus hold texts
+// fixed elsewhere), listed so that none is added.
 const char* const kKnownClashes =
     "編輯(&E) › 複製圖片(&I)\tCtrl+Shift+C, 反向選取(&I)\tCtrl+Shift+I: &I\n"
     "檢視(&V) › 影像籃(&B)\tAlt+5, 倒序(&B)\t數字鍵 -: &B\n"

@@ -168,8 +168,8 @@ std::string Lines(const std::vector<std::string>& lines)
     return text;
 }
 
-// Letters two items of one menu still share (the menus hold the texts of several Parts, which
-// the menu table's own test keeps exactly), listed so that none is added.
+// Letters two items of one menu still share (the menus hold texts fixed elsewhere, which the
+// menu table's own test keeps exactly), listed so that none is added.
 const char* const kKnownClashes =
     "檔案(&F) › 複製到(&C)...\tAlt+C, 關閉(&C)\tCtrl+F4: &C\n"
     "圖像(&I) › 首幅圖像(&I)\tHome, 圖檔音訊(&I): &I\n"
