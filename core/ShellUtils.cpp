@@ -348,7 +348,13 @@ void RememberTransferDestination(const char* key, const std::string& folder)
 {
     if (folder.empty())
         return;
-    std::vector<std::string> history = ReadHistoryValue(key, kTransferHistoryValue).value_or(kNoHistory);
+    RememberTransferDestination(key, folder, ReadHistoryValue(key, kTransferHistoryValue).value_or(kNoHistory));
+}
+
+void RememberTransferDestination(const char* key, const std::string& folder, std::vector<std::string> history)
+{
+    if (folder.empty())
+        return;
     history.erase(std::remove(history.begin(), history.end(), folder), history.end());
     history.insert(history.begin(), folder);
     WriteHistoryValue(key, kTransferHistoryValue, history, kMaxTransferHistory, 0);

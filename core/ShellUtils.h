@@ -70,6 +70,8 @@ bool LoadComboBoxExHistory(QComboBox* combo, const char* key, const char* valueN
 // else sourceFolder; a confirmed destination becomes the newest (at most 100 are kept).
 std::string TransferStartFolder(const char* key, const std::string& sourceFolder);
 void RememberTransferDestination(const char* key, const std::string& folder);
+// The same over the history a window showed (the entries its user removed stay removed).
+void RememberTransferDestination(const char* key, const std::string& folder, std::vector<std::string> history);
 
 // The paths of a file-list text: one a line, in double quotes or up to the first blank or
 // tab, to the first empty path. A path longer than 259 characters would be cut into the name

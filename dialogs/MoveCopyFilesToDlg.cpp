@@ -502,9 +502,10 @@ void CMoveCopyFilesToDlg::OnOK()
         o->tab = CurrentTab();
         o->Save();
     }
-    // What the user typed goes to the top of the history as it stands resolved.
+    // What the user typed goes to the top of the history as it stands resolved; the history
+    // saved is the one the dialog showed, less what the user removed from it.
     if (options_)
         RememberTransferDestination(options_->GetKeyPath().c_str(),
-                                    ResolveDestination(GetDestination(), sourceFolder_));
+                                    ResolveDestination(GetDestination(), sourceFolder_), history_);
     EndDialog(IDOK);
 }

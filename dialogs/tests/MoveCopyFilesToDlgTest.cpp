@@ -122,6 +122,28 @@ TEST_F(MoveCopyDialog, HistoryKeepsTheLastDestinationsInOrderWithoutDuplicates)
     EXPECT_TRUE(messages_.empty());
 }
 
+// A destination the user removed from the history with the remove button stays removed once
+// the dialog is accepted.
+TEST_F(MoveCopyDialog, AHistoryEntryTheUserRemovedStaysRemoved)
+{
+    for (const char* folder : {"out/a", "out/b"}) {
+        auto request = Request("one.jpg", FILEOP_COPY);
+        ASSERT_TRUE(Accept(*request, dir_.file(folder))) << folder;
+    }
+    auto request = Request("one.jpg", FILEOP_COPY);
+    CMoveCopyFilesToDlg dialog(nullptr, request.get(), &context_, options_.get());
+    dialog.OnInitDialog();
+    QTreeWidget* list = dialog.HistoryList();
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    ASSERT_EQ(list->topLevelItem(1)->text(0).toStdString(), dir_.file("out/a"));
+    list->topLevelItem(1)->setSelected(true);
+    qobject_cast<QAbstractButton*>(dialog.Item(3063))->click();
+    dialog.DestinationBox()->setEditText(QString::fromStdString(dir_.file("out/b")));
+    dialog.OnOK();
+    ASSERT_EQ(dialog.result(), IDOK);
+    EXPECT_EQ(History(), (std::vector<std::string>{dir_.file("out/b")}));
+}
+
 TEST_F(MoveCopyDialog, HelpOpensTheDialogsTopicAndThePathsShowTheirIcons)
 {
     auto request = Request("one.jpg", FILEOP_COPY);
