@@ -286,7 +286,7 @@ bool CDBAssetInterface::IsAssetCatalogued(std::int64_t folderId, const char* nam
     return name && Catalog().Asset().FindAssetByName(folderId, name, assetId) == DB_STATUS_SUCCESS;
 }
 
-int CDBAssetInterface::SetImageTypeMap(const CDBAssetTable::ImageTypeMap* map)
+int CDBAssetInterface::SetImageTypeMap(const ImageTypeMap* map)
 {
     return Catalog().Asset().SetImageTypeMap(map);
 }

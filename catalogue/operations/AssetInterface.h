@@ -77,7 +77,7 @@ public:
     int GetRatingStatusList(const std::int64_t* assetIds, std::int32_t count, std::map<int, int>* ratings);
     bool IsAssetCatalogued(std::int64_t folderId, const char* name);
     // The map stays the caller's.
-    int SetImageTypeMap(const CDBAssetTable::ImageTypeMap* map);
+    int SetImageTypeMap(const ImageTypeMap* map);
     void ClearImageTypeMap();
 
     // ---- writing

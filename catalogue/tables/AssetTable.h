@@ -20,6 +20,7 @@
 #include "catalogue/tables/AssetCatalogue.h"
 #include "catalogue/tables/AssetSideTable.h"
 #include "catalogue/tables/DBTableBase.h"
+#include "core/Collection.h"
 #include "core/DBTypedValue.h"
 
 #include <array>
@@ -61,8 +62,6 @@ public:
     static constexpr int kPropertyGroupCount = 17;
     // The FSD_ID of each property group, in the order of their CLIENT_IDs 1 to 17 (0: not made).
     using PropertyGroupIds = std::array<std::int64_t, kPropertyGroupCount>;
-    // File extension -> image type code (the key of an item of the "ImageType" lookup list).
-    using ImageTypeMap = std::map<std::string, int>;
     using SideTableMap = std::map<std::int64_t, std::unique_ptr<CDBAssetSideTable>>;
 
     CDBAssetTable(ITableConnection* connection, IAssetCatalogue* catalogue);

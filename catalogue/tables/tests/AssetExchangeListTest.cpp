@@ -159,7 +159,7 @@ struct ExchangeCatalogue {
     CDBCategoryTable categories{&connection};
     CDBJoinCategoryAssetTable joins{&connection};
     CDBAssetTable asset{&connection, &neighbours};
-    const CDBAssetTable::ImageTypeMap imageTypes{{"jpg", 3}};
+    const ImageTypeMap imageTypes{{"jpg", 3}};
     std::int64_t jpeg = 0;
     std::int64_t homeRoot = 0;
     std::int64_t holiday = 0;

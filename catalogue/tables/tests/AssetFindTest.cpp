@@ -181,7 +181,7 @@ TEST_F(AssetTest, ImageTypesOfFileNames)
     EXPECT_EQ(id, 0);
     const std::int64_t jpeg = neighbours.listItems.AddItem(1, "3", "JPEG");
     // The service hands over upper-case extensions; a file's extension may be in any case.
-    const CDBAssetTable::ImageTypeMap map = {{"jpg", 3}, {"raw", 0}, {"gif", 4}, {"TIF", 3}};
+    const ImageTypeMap map = {{"jpg", 3}, {"raw", 0}, {"gif", 4}, {"TIF", 3}};
     EXPECT_EQ(asset().SetImageTypeMap(&map), DB_STATUS_SUCCESS);
     struct Case {
         const char* name;

@@ -361,7 +361,7 @@ protected:
 
     MergeCatalogue source;
     MergeCatalogue target;
-    const CDBAssetTable::ImageTypeMap imageTypes{{"jpg", 3}};
+    const ImageTypeMap imageTypes{{"jpg", 3}};
     std::int64_t jpeg = 0;
 };
 
