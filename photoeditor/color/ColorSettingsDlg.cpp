@@ -5,8 +5,6 @@
 #include "platform/files/Paths.h"
 #include "platform/icm/Profiles.h"
 
-#include <lcms2.h>
-
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QShortcut>
@@ -35,42 +33,41 @@ std::string FileNameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string TagText(cmsHPROFILE profile, cmsInfoType info)
+// An ICC signature from its four letters.
+constexpr DWORD Signature(const char (&letters)[5])
 {
-    char text[256] = {};
-    if (cmsGetProfileInfoASCII(profile, info, "en", "US", text, sizeof text) == 0)
-        return {};
-    return text;
+    return DWORD(BYTE(letters[0])) << 24 | DWORD(BYTE(letters[1])) << 16 | DWORD(BYTE(letters[2])) << 8 |
+           DWORD(BYTE(letters[3]));
 }
 
-std::string ClassText(cmsProfileClassSignature kind)
+std::string ClassText(DWORD kind)
 {
     switch (kind) {
-    case cmsSigInputClass: return ColorString(508);
-    case cmsSigDisplayClass: return ColorString(509);
-    case cmsSigOutputClass: return ColorString(510);
-    case cmsSigLinkClass: return ColorString(511);
-    case cmsSigAbstractClass: return ColorString(512);
-    case cmsSigColorSpaceClass: return ColorString(513);
-    case cmsSigNamedColorClass: return ColorString(514);
+    case Signature("scnr"): return ColorString(508);
+    case Signature("mntr"): return ColorString(509);
+    case Signature("prtr"): return ColorString(510);
+    case Signature("link"): return ColorString(511);
+    case Signature("abst"): return ColorString(512);
+    case Signature("spac"): return ColorString(513);
+    case Signature("nmcl"): return ColorString(514);
     default: return ColorString(IDS_PE_UNKNOWN);
     }
 }
 
-std::string SpaceText(cmsColorSpaceSignature space)
+std::string SpaceText(DWORD space)
 {
     switch (space) {
-    case cmsSigXYZData: return "XYZ";
-    case cmsSigLabData: return "Lab";
-    case cmsSigLuvData: return "Luv";
-    case cmsSigYCbCrData: return "YCbCr";
-    case cmsSigYxyData: return "Yxy";
-    case cmsSigRgbData: return "RGB";
-    case cmsSigGrayData: return "Gray";
-    case cmsSigHsvData: return "Hsv";
-    case cmsSigHlsData: return "Hls";
-    case cmsSigCmykData: return "CMYK";
-    case cmsSigCmyData: return "CMY";
+    case Signature("XYZ "): return "XYZ";
+    case Signature("Lab "): return "Lab";
+    case Signature("Luv "): return "Luv";
+    case Signature("YCbr"): return "YCbCr";
+    case Signature("Yxy "): return "Yxy";
+    case Signature("RGB "): return "RGB";
+    case Signature("GRAY"): return "Gray";
+    case Signature("HSV "): return "Hsv";
+    case Signature("HLS "): return "Hls";
+    case Signature("CMYK"): return "CMYK";
+    case Signature("CMY "): return "CMY";
     default: return ColorString(IDS_PE_UNKNOWN);
     }
 }
@@ -98,30 +95,28 @@ std::vector<std::string> ListProfileFiles(const std::vector<std::string>& folder
 
 std::string DescribeProfile(const std::string& path)
 {
-    const icm::Profile profile = icm::Profile::FromFile(path);
-    if (!profile.IsValid())
+    icm::ProfileSummary summary;
+    if (!icm::ReadProfileSummary(path, &summary))
         return {};
-    auto* handle = static_cast<cmsHPROFILE>(profile.Handle());
     const std::string unknown = ColorString(IDS_PE_UNKNOWN);
-    std::string description = profile.Description();
-    std::string name = TagText(handle, cmsInfoManufacturer);
+    const std::string& description = summary.description;
+    std::string name = summary.manufacturer;
     if (!name.empty()) {
-        const std::string model = TagText(handle, cmsInfoModel);
-        if (!model.empty())
-            name += " - " + model;
+        if (!summary.model.empty())
+            name += " - " + summary.model;
     } else {
         name = description;
     }
-    const cmsUInt32Number intent = cmsGetHeaderRenderingIntent(handle);
-    const std::string method = intent <= 3 ? ColorString(IDS_PE_INTENT_PERCEPTUAL + intent) : unknown;
+    const int intent = summary.intent;
+    const std::string method =
+        intent >= 0 && intent <= 3 ? ColorString(IDS_PE_INTENT_PERCEPTUAL + UINT(intent)) : unknown;
     auto line = [](UINT label, const char* separator, const std::string& value) {
         return ColorString(label) + separator + value + "\r\n";
     };
     return line(IDS_PE_LABEL_FILE, ":\t\t", path) + line(IDS_PE_LABEL_NAME, ":\t\t", name.empty() ? unknown : name) +
            line(IDS_PE_LABEL_DESCRIPTION, ":\t", description.empty() ? unknown : description) +
-           line(IDS_PE_LABEL_METHOD, ":\t\t", method) +
-           line(IDS_PE_LABEL_TYPE, ":\t\t", ClassText(cmsGetDeviceClass(handle))) +
-           line(IDS_PE_LABEL_COLOR_SPACE, ":\t", SpaceText(cmsGetColorSpace(handle))) + "\r\n\r\n";
+           line(IDS_PE_LABEL_METHOD, ":\t\t", method) + line(IDS_PE_LABEL_TYPE, ":\t\t", ClassText(summary.deviceClass)) +
+           line(IDS_PE_LABEL_COLOR_SPACE, ":\t", SpaceText(summary.colorSpace)) + "\r\n\r\n";
 }
 
 CMSColorSettingsDlg::CMSColorSettingsDlg(QWidget* parent, const ColorMgmtSettings& settings,
