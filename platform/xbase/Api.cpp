@@ -5,10 +5,14 @@
 #include "platform/xbase/Relate.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <random>
 #include <strings.h>
+#include <sys/stat.h>
+#include <vector>
 
 using xbase::Data;
 using xbase::Field;
@@ -82,16 +86,49 @@ std::string WithExtension(const char* name)
     return path;
 }
 
+// Scratch tables live in a folder of this process's own (mode 0700) under the temporary
+// folder, so that no other user can see, guess or take their names; the folders go when the
+// process ends. A new one is made when the temporary folder changes or the last one is gone.
+std::string ScratchFolder()
+{
+    static std::mutex lock;
+    static std::string parent;
+    static std::string folder;
+    static std::vector<std::string> made;
+    std::lock_guard<std::mutex> hold(lock);
+    std::error_code ec;
+    std::string current = std::filesystem::temp_directory_path(ec).string();
+    if (ec)
+        current = "/tmp";
+    struct stat st;
+    if (!folder.empty() && parent == current && lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return folder;
+    std::string pattern = current + "/lumvex-xbase-XXXXXX";
+    if (!mkdtemp(pattern.data()))
+        return {};
+    if (made.empty())
+        std::atexit([] {
+            for (const std::string& path : made) {
+                std::error_code ignored;
+                std::filesystem::remove_all(path, ignored);
+            }
+        });
+    parent = current;
+    folder = pattern;
+    made.push_back(folder);
+    return folder;
+}
+
+// "" when no scratch folder can be made.
 std::string TemporaryName()
 {
     static thread_local std::mt19937_64 random{std::random_device{}()};
-    std::error_code ec;
-    std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
-    if (ec)
-        folder = "/tmp";
+    const std::string folder = ScratchFolder();
+    if (folder.empty())
+        return {};
     char name[40];
     std::snprintf(name, sizeof name, "xb%012llx.dbf", static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
-    return (folder / name).string();
+    return folder + "/" + name;
 }
 
 } // namespace
@@ -335,6 +372,10 @@ DATA4* d4create(CODE4* c4, const char* name, const FIELD4INFO* fields, const TAG
             specs.push_back({f->name, f->type, f->len, f->dec, f->attribute});
         bool temporary = !name || c4->createTemp;
         std::string path = name ? WithExtension(name) : TemporaryName();
+        if (path.empty()) {
+            Report(c4, e4create);
+            return nullptr;
+        }
         int rc = r4success;
         Data* d = Data::create(*c4, path, temporary, specs, tagSpecs, rc);
         if (!d)
