@@ -81,7 +81,7 @@ struct PictureDeleter {
 using PictureHolder = std::unique_ptr<Dib, PictureDeleter>;
 
 // Runs the Options dialog on a page (0 program options, 1 plug-ins) over the options; true when
-// it ended with OK. Until the dialog arrives the stand-in answers cancelled.
+// it ended with OK. Null restores the window's own dialog (ShowOptionsDialog); tests answer it.
 using OptionsDialogRunner = std::function<bool(ProgramOptions& options, int page)>;
 void SetOptionsDialogRunner(OptionsDialogRunner runner);
 

@@ -167,8 +167,9 @@ void CQORPhotoEditorFrame::ShowEditTab(const char*)
     }
 }
 
-// The drawing tools are not in this window yet: the edit view's mouse input only moves the
-// pointer's cursor and the status bar.
+// The edit view's tools take the pointer first (painting, selections, the view's own moves);
+// what reaches the window after them asks nothing of it: the cursor and the status bar follow
+// the pointer through SetToolCursor.
 void CQORPhotoEditorFrame::OnViewMouseUp(UINT, int, int) {}
 void CQORPhotoEditorFrame::OnViewMouseDown(UINT, int, int) {}
 
