@@ -7,7 +7,9 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -354,6 +356,33 @@ TEST_F(Records, CreateHonoursSafetyTemporariesAndStructureCopies)
     EXPECT_FALSE(std::filesystem::exists(Path("scratch.fpt")));
     EXPECT_EQ(code4closeAll(&cb), r4success);
     EXPECT_TRUE(std::filesystem::exists(Path("copy.dbf")));
+}
+
+// An unnamed scratch table lives in a folder only its process can enter, never under a name
+// in the shared temporary folder that another user could guess or take beforehand; a new
+// temporary folder gets a private folder of its own.
+TEST_F(Records, AnUnnamedScratchTableIsMadeInAPrivateFolderOfItsOwn)
+{
+    const char* shared = std::getenv("TMPDIR");
+    ASSERT_NE(shared, nullptr);
+    const std::string before = shared;
+    for (const std::string& tmp : {before, before + "/other"}) {
+        std::filesystem::create_directories(tmp);
+        setenv("TMPDIR", tmp.c_str(), 1);
+        DATA4* scratch = d4create(&cb, nullptr, fields);
+        ASSERT_NE(scratch, nullptr);
+        std::vector<std::filesystem::path> inside;
+        for (const auto& entry : std::filesystem::directory_iterator(tmp))
+            if (entry.path().filename() != "other")
+                inside.push_back(entry.path());
+        ASSERT_EQ(inside.size(), 1u) << tmp;
+        EXPECT_TRUE(std::filesystem::is_directory(inside[0])) << inside[0];
+        EXPECT_EQ(std::filesystem::status(inside[0]).permissions(), std::filesystem::perms::owner_all);
+        EXPECT_FALSE(std::filesystem::is_empty(inside[0]));
+        EXPECT_EQ(d4close(scratch), r4success);
+        EXPECT_TRUE(std::filesystem::is_empty(inside[0]));
+    }
+    setenv("TMPDIR", before.c_str(), 1);
 }
 
 // A temporary table that no one else can open keeps back the records appended to it and writes
