@@ -221,8 +221,9 @@ std::vector<std::int64_t> ExportedAssets(const xmlTable& table)
 std::set<std::string> TempFiles()
 {
     std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(files::TempFolder()))
-        names.insert(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(files::TempFolder()))
+        if (entry.is_regular_file())
+            names.insert(std::filesystem::relative(entry.path(), files::TempFolder()).string());
     return names;
 }
 

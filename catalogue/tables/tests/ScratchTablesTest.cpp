@@ -36,12 +36,14 @@ Walked Walk(CDBTempTable& table, const char* tagName)
     return walked;
 }
 
-// The files in the temporary folder, where the engine makes its temporary tables.
+// The files under the temporary folder, where the engine makes its temporary tables (in a
+// private folder of the process).
 std::set<std::string> TempFiles()
 {
     std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(files::TempFolder()))
-        names.insert(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(files::TempFolder()))
+        if (entry.is_regular_file())
+            names.insert(std::filesystem::relative(entry.path(), files::TempFolder()).string());
     return names;
 }
 
