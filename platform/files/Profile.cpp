@@ -71,6 +71,13 @@ std::string ValueOf(const std::string& line)
     return v;
 }
 
+// The value as a line holds it: in quotes when it would not read back as itself (blanks at its
+// ends, or a pair of quotes of its own around it).
+std::string StoredValue(const std::string& value)
+{
+    return ValueOf("=" + value) == value ? value : "\"" + value + "\"";
+}
+
 // Lines [begin, end) of the first section of that name: begin is its header line.
 struct SectionRange {
     std::size_t begin, end;
@@ -190,7 +197,7 @@ bool Apply(ProfileText& text, const char* section, const char* key, const char* 
         text.lines.erase(text.lines.begin() + static_cast<std::ptrdiff_t>(line));
         return true;
     }
-    const std::string entry = std::string(key) + "=" + value;
+    const std::string entry = std::string(key) + "=" + StoredValue(value);
     if (line != kNoLine) {
         if (text.lines[line] == entry)
             return false;

@@ -12,7 +12,9 @@
 
 #include "platform/base/Types.h"
 
-// Sets key in section to value, making the section and the file when they are missing. A null
+// Sets key in section to value, making the section and the file when they are missing; a value
+// that would not read back as itself (blanks at its ends, quotes around it) is written in a pair
+// of quotes, which the reader takes off. A null
 // value deletes the key, a null key deletes the whole section. FALSE when the file cannot be read
 // or written, when section or file is null, or for names and values that would change the
 // file's structure (a line end anywhere, '=' in a key, ']' in a section name).

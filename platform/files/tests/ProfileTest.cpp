@@ -109,6 +109,25 @@ TEST_F(Profile, ValuesLoseSurroundingBlanksAndOnePairOfQuotes)
         EXPECT_EQ(Get("S", c.key), c.expected) << c.key;
 }
 
+// What is written reads back as it was: a set file's folder may end in a blank or be quoted
+// (blank-edged-path.ini is such a set file, which wrote back without the blank before).
+TEST_F(Profile, ValuesReadBackAsTheyWereWritten)
+{
+    char read[256];
+    const std::string kept = std::string(LUMVEX_TEST_DATA_DIR) + "/blank-edged-path.ini";
+    ASSERT_GT(GetPrivateProfileString("Settings", "srcpath", "", read, sizeof read, kept.c_str()), 0u);
+    const std::string fromFile = read;
+    EXPECT_EQ(fromFile, "/a b ");
+    for (const std::string& value : {fromFile, std::string(" lead"), std::string("\"quoted\""), std::string("'a'"),
+                                     std::string("\"half"), std::string("\""), std::string("\t"), std::string("plain")}) {
+        SCOPED_TRACE(value);
+        ASSERT_TRUE(WritePrivateProfileString("S", "k", value.c_str(), path.c_str()));
+        EXPECT_EQ(Get("S", "k"), value);
+    }
+    ASSERT_TRUE(WritePrivateProfileString("S", "k", "plain", path.c_str()));
+    EXPECT_EQ(Contents(), "[S]\nk=plain\n") << "a value that reads back needs no quotes";
+}
+
 TEST_F(Profile, NumbersAreReadUpToTheFirstOtherCharacter)
 {
     Put("[N]\na=42\nb=-17\nc=0x1F\nd=12abc\ne=abc\nf=\ng=4294967295\n");
