@@ -29,9 +29,11 @@ struct ProfileText {
     bool bom = false;
 };
 
+// Blanks, and the carriage returns that a file whose lines end in both kinds (or in "\r\r\n")
+// leaves at their ends: no value can be written with one.
 std::string Trim(const std::string& s)
 {
-    const char* blanks = " \t";
+    const char* blanks = " \t\r";
     const std::size_t first = s.find_first_not_of(blanks);
     if (first == std::string::npos)
         return std::string();

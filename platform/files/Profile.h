@@ -1,8 +1,9 @@
 #pragma once
 // INI profile files: "[section]" lines followed by "key=value" lines, read and written by
 // section and key. Names compare without regard to ASCII case; values are read with the blanks
-// around them removed and one pair of matching quotes taken off. Lines that are not keys
-// (comments, blank lines) and the file's line ends are kept when a file is rewritten.
+// (and carriage returns) around them removed and one pair of matching quotes taken off. Lines
+// that are not keys (comments, blank lines) and the file's line ends are kept when a file is
+// rewritten.
 //
 // A file is rewritten safely: the new text goes to a temporary file in the same folder, is
 // flushed, and replaces the original by a rename only when complete; on any failure the

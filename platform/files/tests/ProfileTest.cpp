@@ -128,6 +128,20 @@ TEST_F(Profile, ValuesReadBackAsTheyWereWritten)
     EXPECT_EQ(Contents(), "[S]\nk=plain\n") << "a value that reads back needs no quotes";
 }
 
+// A carriage return left at a line's end (a file of mixed line ends, or "\r\r\n") is no part of
+// the value, so rewriting another key, which gives the file one kind of line end, changes no
+// value (cr-before-line-end.ini lost the "\r" of its "dstpath" so before).
+TEST_F(Profile, ACarriageReturnAtALinesEndIsNoPartOfTheValue)
+{
+    std::filesystem::copy_file(std::string(LUMVEX_TEST_DATA_DIR) + "/cr-before-line-end.ini", path);
+    EXPECT_EQ(Get("Settings", "dstpath"), "/d");
+    ASSERT_TRUE(WritePrivateProfileString("Settings", "srcpath", "/probe", path.c_str()));
+    EXPECT_EQ(Get("Settings", "srcpath"), "/probe");
+    EXPECT_EQ(Get("Settings", "dstpath"), "/d");
+    Put("[S]\r\nk=v \r\r\n");
+    EXPECT_EQ(Get("S", "k"), "v");
+}
+
 TEST_F(Profile, NumbersAreReadUpToTheFirstOtherCharacter)
 {
     Put("[N]\na=42\nb=-17\nc=0x1F\nd=12abc\ne=abc\nf=\ng=4294967295\n");
