@@ -182,9 +182,13 @@ bool WriteSyncSettingsFile(const SyncSetSettings& s, const std::string& name, co
 
 bool ReadSyncSettingsFile(const std::string& path, SyncSetSettings* settings, std::string* name)
 {
+    // A file without the key answers whatever default it is given; a file may hold any one text.
     char probe[8];
-    if (GetPrivateProfileString(kSection, "dstpath", "\x01", probe, sizeof probe, path.c_str()) == 1 &&
-        probe[0] == '\x01')
+    const auto answers = [&](const char* fallback) {
+        return GetPrivateProfileString(kSection, "dstpath", fallback, probe, sizeof probe, path.c_str()) == 1 &&
+               probe[0] == fallback[0];
+    };
+    if (answers("\x01") && answers("\x02"))
         return false;
     const auto number = [&path](const char* key) {
         return static_cast<std::int32_t>(GetPrivateProfileInt(kSection, key, 0, path.c_str()));

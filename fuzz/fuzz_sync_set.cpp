@@ -101,8 +101,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Fail("the set was written elsewhere than its file in the set folder");
     SyncSetSettings again;
     std::string nameAgain;
-    if (!ReadSyncSettingsFile(written, &again, &nameAgain) || !(again == settings) || nameAgain != name)
+    if (!ReadSyncSettingsFile(written, &again, &nameAgain) || !(again == settings) || nameAgain != name) {
+        for (const SyncSetSettings* s : {&settings, &again})
+            std::fprintf(stderr, "%d [%s] [%s] [%s] %d %d %d %d %d\n", s->conflictResult, s->sourcePath.c_str(),
+                         s->destinationPath.c_str(), s->logFilePath.c_str(), s->stopOnErrors, s->autoReplaceOldFiles,
+                         s->logFileDetails, s->showCompletionDialog, s->destinationSignature);
         Fail("the set file reads back differently");
+    }
     SyncSet program;
     if (!ReadSet(written, &program) || program.name != name || program.source != settings.sourcePath ||
         program.destination != settings.destinationPath || program.conflictResult != settings.conflictResult ||
