@@ -104,6 +104,12 @@ void xmlBContext::ClearError()
     errorText_[0] = '\0';
 }
 
+void xmlBContext::RefuseNul(const char* data, std::size_t n)
+{
+    if (n > 0 && std::memchr(data, '\0', n))
+        SetError("NUL character in the document");
+}
+
 int xmlBContext::Check()
 {
     if (IsInside(GetPosition()))
@@ -534,6 +540,7 @@ void xmlBFileContext::LoadPage(xmlBPage& page)
         page.count += static_cast<int>(n);
     }
     page.data[page.count] = '\0';
+    RefuseNul(page.data, static_cast<std::size_t>(page.count));
     if (std::ferror(stream_)) {
         // The caller is told through the context and carries on without the document.
         SetError("Unexpected error\n");
@@ -633,18 +640,20 @@ void xmlBFileContext::Reset()
     }
     windowStart_ = 0;
     ClearError();
+    for (xmlBPage& page : pages_)
+        RefuseNul(page.data, static_cast<std::size_t>(page.count));
 }
 
 int xmlBFileContext::Open(const char* path)
 {
     CloseStream();
     windowStart_ = 0;
-    Reset();
     first_ = 0;
     for (xmlBPage& page : pages_) {
         page.count = 0;
         page.eof = 1;
     }
+    Reset();
     if (!path)
         return 0;
     stream_ = std::fopen(path, "r");
@@ -718,6 +727,7 @@ void xmlBStringContext::Reset()
 {
     position_ = 0;
     ClearError();
+    RefuseNul(text_.data(), text_.size());
 }
 
 int xmlBStringContext::Open(const char* path)
@@ -744,7 +754,8 @@ int xmlBStringContext::Open(const char* path)
         text_.clear();
         return 0;
     }
-    return 1;
+    RefuseNul(text_.data(), text_.size());
+    return HasError() ? 0 : 1;
 }
 
 char* xmlBStringContext::Substring(int position, int n)

@@ -149,6 +149,8 @@ public:
 
 protected:
     void ClearError();
+    // XML allows no NUL character: a document holding one is refused, whatever follows it.
+    void RefuseNul(const char* data, std::size_t n);
 
 private:
     void SkipBracketedConstruct();
@@ -212,7 +214,10 @@ private:
 // Reads a text held in memory (a copy).
 class xmlBStringContext : public xmlBContext {
 public:
-    explicit xmlBStringContext(std::string text = {}) : text_(std::move(text)) {}
+    explicit xmlBStringContext(std::string text = {}) : text_(std::move(text))
+    {
+        RefuseNul(text_.data(), text_.size());
+    }
 
     void Advance() override { ++position_; }
     void MoveBack(int n) override { position_ = n > position_ ? 0 : position_ - n; }

@@ -2,20 +2,15 @@
 // loaded and every entry visited, under a small cache budget so that blocks are evicted and read
 // again. A damaged file must be refused or give damaged folders, with a message; anything else
 // (a crash, a hang, a huge allocation) is a finding.
+#include "fuzz/FuzzFolder.h"
 #include "maintenance/exchange/ImageDB.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
-#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const std::string path = "/tmp/fuzz_imagedb_" + std::to_string(getpid()) + ".ddf";
-    if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(data, 1, size, file);
-        std::fclose(file);
-    }
+    const std::string path = fuzz::WriteInput("ImageDB.ddf", data, size);
     CImageDB db;
     db.SetCacheBudget(4096);
     if (!db.Open(path)) {

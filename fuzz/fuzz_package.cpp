@@ -2,33 +2,13 @@
 // opened as a package and every item is read by name, by copy and by mapping; then a copy is
 // opened for writing and an item is inserted before the first, moving the others.
 #include "creators/album/PackageFile.h"
-
-#include <unistd.h>
+#include "fuzz/FuzzFolder.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::string FuzzFolder()
-{
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/lumvex-fuzz-package-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        return std::string(made ? made : "/tmp");
-    }();
-    return folder;
-}
-
-void WriteInput(const std::string& path, const std::uint8_t* data, std::size_t size)
-{
-    if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(data, 1, size, file);
-        std::fclose(file);
-    }
-}
 
 unsigned ReadEveryItem(PackageFile& package)
 {
@@ -50,8 +30,7 @@ unsigned ReadEveryItem(PackageFile& package)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string path = FuzzFolder() + "/player";
-    WriteInput(path, data, size);
+    const std::string path = fuzz::WriteInput("player", data, size);
     // One object for every input, as Open starts afresh: its 2 MB copy buffer is made once.
     static PackageFile package;
     if (package.Open(path.c_str(), 0))

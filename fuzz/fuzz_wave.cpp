@@ -1,37 +1,17 @@
 // Wave files of voice notes: the input is written to a file and read as the program reads it,
 // for its format, its samples, its samples as PCM for playing, and converted from ADPCM to a PCM
 // file.
+#include "fuzz/FuzzFolder.h"
 #include "platform/audio/WaveFile.h"
 
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
-namespace {
-
-std::string FuzzFolder()
-{
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/lumvex-fuzz-wave-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        return std::string(made ? made : "/tmp");
-    }();
-    return folder;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string source = FuzzFolder() + "/input.wav";
-    const std::string target = FuzzFolder() + "/output.wav";
-    if (std::FILE* file = std::fopen(source.c_str(), "wb")) {
-        std::fwrite(data, 1, size, file);
-        std::fclose(file);
-    }
+    const std::string source = fuzz::WriteInput("input.wav", data, size);
+    const std::string target = fuzz::PrivatePath("output.wav");
     audio::WaveFile wave;
     if (wave.Open(source, nullptr, audio::WaveFile::kRead) == S_OK) {
         std::vector<BYTE> buffer(4096);

@@ -9,7 +9,7 @@
 // The set file is named without its folder and must be a plain name, so a command line cannot
 // reach a file outside the Sync folder.
 
-#include "platform/files/Profile.h"
+#include "apps/lumvex-sync/SyncSetFile.h"
 #include "platform/shell/Shell.h"
 
 #include <cerrno>
@@ -22,26 +22,8 @@
 
 namespace {
 
-constexpr char kSection[] = "Settings";
 constexpr const char* kTokens[] = {"schrun ", "runini "};
-constexpr std::size_t kNameLimit = 200;
 constexpr int kBadRequest = 2;
-
-struct SyncSet {
-    std::string name;
-    std::string source;
-    std::string destination;
-    std::string log;
-    int conflictResult = 0;
-    bool stopOnErrors = true;
-    bool autoReplace = true;
-    bool logDetails = true;
-};
-
-std::string SyncFolder()
-{
-    return shell::GetSpecialFolder(shell::SpecialFolder::LocalAppData) + "/Qor Systems/Sync";
-}
 
 bool IsToken(const std::string& word)
 {
@@ -51,47 +33,6 @@ bool IsToken(const std::string& word)
             return true;
     }
     return false;
-}
-
-// "<name>.ini" with a plain name.
-bool IsSetFileName(const std::string& file)
-{
-    const std::string suffix = ".ini";
-    if (file.size() <= suffix.size() || file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0)
-        return false;
-    const std::string name = file.substr(0, file.size() - suffix.size());
-    return name.size() <= kNameLimit && name.front() != '.' &&
-           name.find_first_of(std::string("/\\\"*?<>|:\r\n\0", 12)) == std::string::npos;
-}
-
-std::string Key(const std::string& file, const char* key)
-{
-    char buffer[4096];
-    GetPrivateProfileString(kSection, key, "", buffer, sizeof buffer, file.c_str());
-    return buffer;
-}
-
-int Number(const std::string& file, const char* key, int fallback)
-{
-    return static_cast<int>(GetPrivateProfileInt(kSection, key, fallback, file.c_str()));
-}
-
-bool ReadSet(const std::string& file, SyncSet* set)
-{
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error))
-        return false;
-    set->name = Key(file, "syncname");
-    set->source = Key(file, "srcpath");
-    set->destination = Key(file, "dstpath");
-    set->log = Key(file, "LogFilePath");
-    set->conflictResult = Number(file, "ConflictResult", 0);
-    set->stopOnErrors = Number(file, "StopOnErrors", 1) != 0;
-    set->autoReplace = Number(file, "AutoReplaceOldFiles", 1) != 0;
-    set->logDetails = Number(file, "LogFileDetails", 1) != 0;
-    if (set->log.empty())
-        set->log = SyncFolder() + "/sync.log";
-    return true;
 }
 
 void Log(const SyncSet& set, const std::string& line)
@@ -106,26 +47,6 @@ void Log(const SyncSet& set, const std::string& line)
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
     std::fprintf(log, "%s [%s] %s\n", stamp, set.name.c_str(), line.c_str());
     std::fclose(log);
-}
-
-// The rsync command of a set. A destination file newer than its source is kept unless the set
-// says always replace (a run has nobody to ask, so "ask" keeps it too); without automatic
-// replacement no existing destination file is touched.
-std::vector<std::string> RsyncCommand(const SyncSet& set)
-{
-    std::vector<std::string> argv{"rsync", "--recursive", "--links", "--times"};
-    if (set.conflictResult != 1)
-        argv.push_back("--update");
-    if (!set.autoReplace)
-        argv.push_back("--ignore-existing");
-    if (set.logDetails) {
-        argv.push_back("--log-file=" + set.log);
-        argv.push_back("--log-file-format=%o %n%L");
-    }
-    argv.push_back("--");
-    argv.push_back(set.source + "/");
-    argv.push_back(set.destination + "/");
-    return argv;
 }
 
 int Run(const std::vector<std::string>& argv)

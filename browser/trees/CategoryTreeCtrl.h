@@ -12,6 +12,7 @@
 
 #include "browser/filelist/DropTarget.h"
 #include "browser/trees/BaseCategoryTreeCtrl.h"
+#include "browser/trees/CategoryDrop.h"
 #include "core/Observer.h"
 #include "core/SelectionProperties.h"
 #include "model/DirEntry.h"
@@ -34,12 +35,6 @@ struct AssignmentSnapshot {
     CDirRefTable assigned;
     CDirRefTable unassigned;
 };
-
-// The 8-byte id of a category drop in the data; false unless the format holds exactly 8
-// bytes.
-bool ReadCategoryDrop(const QMimeData* data, std::int64_t* id);
-// Data carrying the category id (little-endian) and the copy or cut mark.
-QMimeData* MakeCategoryDrop(std::int64_t id, bool move);
 
 class CCategoryTreeCtrl : public CBaseCategoryTreeCtrl,
                           public CMyDropTargetHandler,

@@ -150,7 +150,7 @@ int CDBCatalog::ImportCatalogFromXml(const char* path, int options, std::int32_t
         return DB_STATUS_BAD_IMPORT_FILE;
     std::stringstream text;
     text << in.rdbuf();
-    std::unique_ptr<xmlQORDB> document = xmlQORDB::Read(text.str().c_str());
+    std::unique_ptr<xmlQORDB> document = xmlQORDB::Read(text.str());
     std::string version;
     int status = config_->GetVersionString(version);
     if (status != DB_STATUS_SUCCESS)

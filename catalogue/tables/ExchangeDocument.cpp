@@ -393,8 +393,11 @@ std::string xmlQORDB::Write() const
 
 std::unique_ptr<xmlQORDB> xmlQORDB::Read(const char* text)
 {
-    if (!text)
-        return nullptr;
+    return text ? Read(std::string(text)) : nullptr;
+}
+
+std::unique_ptr<xmlQORDB> xmlQORDB::Read(const std::string& text)
+{
     xmlBStringContext ctx(text);
     return std::unique_ptr<xmlQORDB>(TheQORDBAcceptor().ReadDocument(ctx));
 }

@@ -190,6 +190,8 @@ public:
     std::string Write() const;
     // The document read back; null when the text is not a well-formed exchange document.
     static std::unique_ptr<xmlQORDB> Read(const char* text);
+    // The whole text, a file's bytes as they are: one holding a NUL character is refused.
+    static std::unique_ptr<xmlQORDB> Read(const std::string& text);
 
 private:
     std::vector<xmlKeyword> keywords_;

@@ -270,8 +270,11 @@ void xmlCatalog::ReadContent(xmlBContext& ctx)
 
 std::unique_ptr<xmlCatalog> xmlCatalog::Read(const char* text)
 {
-    if (!text)
-        return nullptr;
+    return text ? Read(std::string(text)) : nullptr;
+}
+
+std::unique_ptr<xmlCatalog> xmlCatalog::Read(const std::string& text)
+{
     xmlBStringContext ctx(text);
     return std::unique_ptr<xmlCatalog>(TheCatalogAcceptor().ReadDocument(ctx));
 }

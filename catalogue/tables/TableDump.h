@@ -110,6 +110,8 @@ public:
     // The document read back; null when the text is not a well-formed table dump (a field
     // without its Name attribute included).
     static std::unique_ptr<xmlCatalog> Read(const char* text);
+    // The whole text, a file's bytes as they are: one holding a NUL character is refused.
+    static std::unique_ptr<xmlCatalog> Read(const std::string& text);
 
 private:
     std::optional<std::string> location_;

@@ -207,6 +207,10 @@ TEST_F(XmlBindingTest, MalformedDocumentsGiveTheirErrorTexts)
         {head + "<Command Name=\"c\" Visible=\"1\"></Comand>" + tail, "String expected: </Command>\n"},
         {head + "<Command Name=\"c\" Visible=\"1\"/>", "Unexpected end of file"},
         {"<!-- never closed <StateCollection Version=\"1\">", "Unexpected end of file"},
+        // XML has no NUL character: refused wherever it is, in the first pages or in one read later.
+        {head + "<Command Name=\"c\" Visible=\"1\"/>" + tail + std::string(1, '\0'), "NUL character in the document"},
+        {"<!-- " + std::string(60000, 'x') + std::string(1, '\0') + " -->" + kOneState,
+         "NUL character in the document"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.doc);

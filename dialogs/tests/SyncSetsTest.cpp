@@ -258,6 +258,24 @@ TEST_F(SyncSets, TheSetFileHoldsEveryKeyAndStaysWithTheUser)
     EXPECT_FALSE(fs::exists(fs::path(SyncSettingsFolder()).parent_path() / "x.ini"));
 }
 
+// A set file is read whatever its values hold: one whose destination is a control character
+// (found by the fuzzer) was taken for a file without the key once written again.
+TEST_F(SyncSets, ASetFileReadsBackWhateverItsValuesHold)
+{
+    SyncSetSettings read;
+    std::string name;
+    ASSERT_TRUE(ReadSyncSettingsFile(std::string(LUMVEX_TEST_DATA_DIR) + "/control-character-destination.ini",
+                                     &read, &name));
+    EXPECT_EQ(read.destinationPath, "\x01");
+    ASSERT_TRUE(WriteSyncSettingsFile(read, "control"));
+    SyncSetSettings back;
+    ASSERT_TRUE(ReadSyncSettingsFile(GetSyncSetFilePath("control"), &back));
+    EXPECT_EQ(back.ToBlock(), read.ToBlock());
+    SyncSetSettings none;
+    std::ofstream(folder.file("other.ini")) << "[Other]\ndstpath=/d\n";
+    EXPECT_FALSE(ReadSyncSettingsFile(folder.file("other.ini"), &none)) << "a file without the key is no set";
+}
+
 TEST_F(SyncSets, TheProgramIsTheFirstTextValueOfASyncKey)
 {
     std::vector<std::string> argv{"left over"};

@@ -139,6 +139,16 @@ bool CImageDB::CheckTree()
             error_ = "a node links outside the node table";
             return false;
         }
+    // Before the root is looked at: a file whose root names no node is still read for its nodes'
+    // paths, which follow the parent links.
+    for (std::size_t i = 0; i < nodes_.size(); ++i) {
+        std::int32_t at = std::int32_t(i);
+        for (std::size_t steps = 0; at != -1; ++steps, at = nodes_[std::size_t(at)].parent)
+            if (steps > nodes_.size()) {
+                error_ = "the node tree's parent links form a cycle";
+                return false;
+            }
+    }
     if (!GetNode(root_))
         return true; // an empty database: no kind roots, nothing to convert
     std::unordered_set<std::int32_t> seen;
@@ -155,20 +165,12 @@ bool CImageDB::CheckTree()
         pending.push_back(nodes_[std::size_t(index)].nextSibling);
         pending.push_back(nodes_[std::size_t(index)].firstChild);
     }
-    for (std::size_t i = 0; i < nodes_.size(); ++i) {
-        std::int32_t at = std::int32_t(i);
-        for (std::size_t steps = 0; at != -1; ++steps, at = nodes_[std::size_t(at)].parent)
-            if (steps > nodes_.size()) {
-                error_ = "the node tree's parent links form a cycle";
-                return false;
-            }
-    }
     return true;
 }
 
 const CImageDBNode* CImageDB::GetNode(std::int32_t index) const
 {
-    if (index < 0 || index > nodeCount_ || std::size_t(index) >= nodes_.size())
+    if (index < 0 || index >= nodeCount_ || std::size_t(index) >= nodes_.size())
         return nullptr;
     return &nodes_[std::size_t(index)];
 }

@@ -29,9 +29,11 @@ struct ProfileText {
     bool bom = false;
 };
 
+// Blanks, and the carriage returns that a file whose lines end in both kinds (or in "\r\r\n")
+// leaves at their ends: no value can be written with one.
 std::string Trim(const std::string& s)
 {
-    const char* blanks = " \t";
+    const char* blanks = " \t\r";
     const std::size_t first = s.find_first_not_of(blanks);
     if (first == std::string::npos)
         return std::string();
@@ -69,6 +71,13 @@ std::string ValueOf(const std::string& line)
     if (v.size() >= 2 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0])
         v = v.substr(1, v.size() - 2);
     return v;
+}
+
+// The value as a line holds it: in quotes when it would not read back as itself (blanks at its
+// ends, or a pair of quotes of its own around it).
+std::string StoredValue(const std::string& value)
+{
+    return ValueOf("=" + value) == value ? value : "\"" + value + "\"";
 }
 
 // Lines [begin, end) of the first section of that name: begin is its header line.
@@ -190,7 +199,7 @@ bool Apply(ProfileText& text, const char* section, const char* key, const char* 
         text.lines.erase(text.lines.begin() + static_cast<std::ptrdiff_t>(line));
         return true;
     }
-    const std::string entry = std::string(key) + "=" + value;
+    const std::string entry = std::string(key) + "=" + StoredValue(value);
     if (line != kNoLine) {
         if (text.lines[line] == entry)
             return false;

@@ -1,8 +1,9 @@
 #pragma once
 // INI profile files: "[section]" lines followed by "key=value" lines, read and written by
 // section and key. Names compare without regard to ASCII case; values are read with the blanks
-// around them removed and one pair of matching quotes taken off. Lines that are not keys
-// (comments, blank lines) and the file's line ends are kept when a file is rewritten.
+// (and carriage returns) around them removed and one pair of matching quotes taken off. Lines
+// that are not keys (comments, blank lines) and the file's line ends are kept when a file is
+// rewritten.
 //
 // A file is rewritten safely: the new text goes to a temporary file in the same folder, is
 // flushed, and replaces the original by a rename only when complete; on any failure the
@@ -12,7 +13,9 @@
 
 #include "platform/base/Types.h"
 
-// Sets key in section to value, making the section and the file when they are missing. A null
+// Sets key in section to value, making the section and the file when they are missing; a value
+// that would not read back as itself (blanks at its ends, quotes around it) is written in a pair
+// of quotes, which the reader takes off. A null
 // value deletes the key, a null key deletes the whole section. FALSE when the file cannot be read
 // or written, when section or file is null, or for names and values that would change the
 // file's structure (a line end anywhere, '=' in a key, ']' in a section name).

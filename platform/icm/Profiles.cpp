@@ -20,6 +20,20 @@ DWORD ReadBigEndian32(const BYTE* p)
 }
 
 // The declared size of the profile in these bytes, or 0 when they do not hold one.
+// LittleCMS sizes a multi-language text's table by the count the tag states before it compares
+// that count with the tag's length: a tag of a few bytes could make it allocate hundreds of
+// megabytes. Such a tag is checked here: its twelve-byte records must lie inside it.
+bool TagFits(const BYTE* tag, std::uint64_t length)
+{
+    constexpr DWORD kMultiLanguageText = 0x6D6C7563;  // 'mluc'
+    if (length < 4 || ReadBigEndian32(tag) != kMultiLanguageText)
+        return true;
+    if (length < 16)
+        return false;
+    const std::uint64_t records = ReadBigEndian32(tag + 8), recordSize = ReadBigEndian32(tag + 12);
+    return recordSize != 12 || records <= (length - 16) / 12;
+}
+
 std::size_t CheckedProfileSize(const BYTE* data, std::size_t size)
 {
     constexpr DWORD kProfileSignature = 0x61637370;  // 'acsp' at offset 36
@@ -38,7 +52,7 @@ std::size_t CheckedProfileSize(const BYTE* data, std::size_t size)
         const BYTE* entry = data + kMinProfileSize + 12 * i;
         std::uint64_t offset = ReadBigEndian32(entry + 4);
         std::uint64_t length = ReadBigEndian32(entry + 8);
-        if (offset < kMinProfileSize || offset + length > declared)
+        if (offset < kMinProfileSize || offset + length > declared || !TagFits(data + offset, length))
             return 0;
     }
     return declared;

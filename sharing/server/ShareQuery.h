@@ -30,3 +30,7 @@ bool ParseShareQuery(std::string_view query, ShareRequest* request);
 // %XX for a byte), the first of its name; empty when there is none. A broken escape stays as it
 // is.
 std::string FormValue(std::string_view form, std::string_view name);
+
+// The value of the cookie of that name in a Cookie header ("a=1; b=2"), the first of its name;
+// empty when there is none. The value runs to the next ';' or the end, as it came.
+std::string CookieValue(std::string_view cookies, std::string_view name);

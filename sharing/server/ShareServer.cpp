@@ -37,17 +37,7 @@ void Message(Reply& res, int status, const std::string& text)
 
 std::string CookieToken(const Request& req)
 {
-    const std::string cookies = req.Header("Cookie");
-    const std::string key = std::string(kCookieName) + "=";
-    std::size_t at = 0;
-    while ((at = cookies.find(key, at)) != std::string::npos) {
-        if (at == 0 || cookies[at - 1] == ' ' || cookies[at - 1] == ';') {
-            const std::size_t start = at + key.size();
-            return cookies.substr(start, cookies.find(';', start) - start);
-        }
-        at += key.size();
-    }
-    return std::string();
+    return CookieValue(req.Header("Cookie"), kCookieName);
 }
 
 const char* FileMimeType(const std::string& path)

@@ -194,6 +194,29 @@ TEST(ExchangeDocumentReader, MalformedDocumentsGiveNullWithTheFirstErrorAndItsPo
     }
 }
 
+// XML has no NUL character, and the text written could not carry one: a document holding one,
+// in element text, in a value or after the root, is refused as a file's bytes and as a context.
+TEST(ExchangeDocumentReader, ADocumentHoldingANulIsRefused)
+{
+    using namespace std::string_literals;
+    const std::string exchange[] = {
+        "<QORDB Version=\"1\"><KeywordList><Keyword><Name>a\0b</Name></Keyword></KeywordList></QORDB>"s,
+        "<QORDB Version=\"1\0\"></QORDB>"s,
+        "<QORDB Version=\"1\"></QORDB>\0"s,
+    };
+    for (const std::string& text : exchange) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        EXPECT_EQ(xmlQORDB::Read(text), nullptr);
+        xmlBStringContext ctx(text);
+        EXPECT_EQ(TheQORDBAcceptor().ReadDocument(ctx), nullptr);
+        EXPECT_STREQ(ctx.GetErrorText(), "NUL character in the document");
+    }
+    const std::string dump = "<Catalog><Location></Location><Tables><Table><Name>T</Name><Records/></Table>"
+                             "</Tables></Catalog>\0<"s;
+    EXPECT_EQ(xmlCatalog::Read(dump), nullptr);
+    EXPECT_NE(xmlCatalog::Read(dump.c_str()), nullptr) << "a C string ends at its NUL";
+}
+
 TEST(ExchangeDocumentReader, CategoriesNestOnlyToTheLimit)
 {
     auto nested = [](int depth) {

@@ -30,6 +30,7 @@ TEST(ImageDB, TreePathsAndDiscs)
     EXPECT_EQ(db.FindDiscNode("OTHER 0000-0000"), -1);
     EXPECT_EQ(db.GetNode(4)->serial, 0x1234ABCDu);
     EXPECT_EQ(db.GetNode(-1), nullptr);
+    EXPECT_EQ(db.GetNode(8), nullptr); // past the nodes in use, inside the table's capacity
     EXPECT_EQ(db.GetNode(10), nullptr);
     EXPECT_TRUE(db.Close());
     EXPECT_FALSE(db.Close());
@@ -216,7 +217,9 @@ TEST(ImageDB, KeptFiles)
     EXPECT_EQ(folder->Size(), 21u);
     EXPECT_EQ(folder->FolderValue(), 1);
     EXPECT_EQ(db.GetNode(db.FindDiscNode("Holiday 0000-0000"))->name, "Disc");
-    for (const char* damaged : {"/truncated.ddf", "/cyclic.ddf"}) {
+    // rootless-loop.ddf: the sample whose root names no node and whose first node is its own
+    // parent; its nodes' paths would be followed for ever.
+    for (const char* damaged : {"/truncated.ddf", "/cyclic.ddf", "/rootless-loop.ddf"}) {
         CImageDB bad;
         EXPECT_FALSE(bad.Open(data + damaged)) << damaged;
         EXPECT_FALSE(bad.LastError().empty());

@@ -109,6 +109,39 @@ TEST_F(Profile, ValuesLoseSurroundingBlanksAndOnePairOfQuotes)
         EXPECT_EQ(Get("S", c.key), c.expected) << c.key;
 }
 
+// What is written reads back as it was: a set file's folder may end in a blank or be quoted
+// (blank-edged-path.ini is such a set file, which wrote back without the blank before).
+TEST_F(Profile, ValuesReadBackAsTheyWereWritten)
+{
+    char read[256];
+    const std::string kept = std::string(LUMVEX_TEST_DATA_DIR) + "/blank-edged-path.ini";
+    ASSERT_GT(GetPrivateProfileString("Settings", "srcpath", "", read, sizeof read, kept.c_str()), 0u);
+    const std::string fromFile = read;
+    EXPECT_EQ(fromFile, "/a b ");
+    for (const std::string& value : {fromFile, std::string(" lead"), std::string("\"quoted\""), std::string("'a'"),
+                                     std::string("\"half"), std::string("\""), std::string("\t"), std::string("plain")}) {
+        SCOPED_TRACE(value);
+        ASSERT_TRUE(WritePrivateProfileString("S", "k", value.c_str(), path.c_str()));
+        EXPECT_EQ(Get("S", "k"), value);
+    }
+    ASSERT_TRUE(WritePrivateProfileString("S", "k", "plain", path.c_str()));
+    EXPECT_EQ(Contents(), "[S]\nk=plain\n") << "a value that reads back needs no quotes";
+}
+
+// A carriage return left at a line's end (a file of mixed line ends, or "\r\r\n") is no part of
+// the value, so rewriting another key, which gives the file one kind of line end, changes no
+// value (cr-before-line-end.ini lost the "\r" of its "dstpath" so before).
+TEST_F(Profile, ACarriageReturnAtALinesEndIsNoPartOfTheValue)
+{
+    std::filesystem::copy_file(std::string(LUMVEX_TEST_DATA_DIR) + "/cr-before-line-end.ini", path);
+    EXPECT_EQ(Get("Settings", "dstpath"), "/d");
+    ASSERT_TRUE(WritePrivateProfileString("Settings", "srcpath", "/probe", path.c_str()));
+    EXPECT_EQ(Get("Settings", "srcpath"), "/probe");
+    EXPECT_EQ(Get("Settings", "dstpath"), "/d");
+    Put("[S]\r\nk=v \r\r\n");
+    EXPECT_EQ(Get("S", "k"), "v");
+}
+
 TEST_F(Profile, NumbersAreReadUpToTheFirstOtherCharacter)
 {
     Put("[N]\na=42\nb=-17\nc=0x1F\nd=12abc\ne=abc\nf=\ng=4294967295\n");

@@ -3,6 +3,7 @@
 
 #include "platform/icm/DeviceIcm.h"
 #include "platform/icm/Profiles.h"
+#include "testsupport/Allocations.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -225,6 +226,37 @@ TEST(Profiles, SummariesReadTheHeaderAndTextTags)
     WriteFile(dir.file("text.icc"), {'n', 'o', 't'});
     EXPECT_FALSE(icm::ReadProfileSummary(dir.file("text.icc"), &summary));
     EXPECT_FALSE(icm::ReadProfileSummary(dir.file("absent.icc"), &summary));
+}
+
+// Profiles whose description claims millions of records in a tag of 76 bytes (found by the
+// fuzzer): refused before LittleCMS sizes a table by that count (400 MB for the first, and a
+// slow read of the second).
+TEST(Profiles, TextTagsWithMoreRecordsThanTheyHoldAreRefused)
+{
+    for (const char* name : {"mluc-count-oom.icc", "mluc-count-slow.icc"}) {
+        SCOPED_TRACE(name);
+        const std::string path = std::string(LUMVEX_TEST_DATA_DIR) + "/" + name;
+        icm::ProfileSummary summary;
+        bool read = true;
+        const testsupport::AllocationRecord record =
+            testsupport::RecordAllocations([&] { read = icm::ReadProfileSummary(path, &summary); });
+        EXPECT_FALSE(read);
+        if (testsupport::AllocationsAvailable()) {
+            EXPECT_LT(record.largest, std::size_t(1) << 20);
+        }
+    }
+    // A multi-language description whose records fit its tag is read.
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsMLU* text = cmsMLUalloc(nullptr, 1);
+    cmsMLUsetASCII(text, "en", "US", "Fits");
+    cmsWriteTag(srgb, cmsSigProfileDescriptionTag, text);
+    cmsMLUfree(text);
+    testsupport::TempDir dir;
+    ASSERT_TRUE(cmsSaveProfileToFile(srgb, dir.file("fits.icc").c_str()));
+    cmsCloseProfile(srgb);
+    icm::ProfileSummary summary;
+    ASSERT_TRUE(icm::ReadProfileSummary(dir.file("fits.icc"), &summary));
+    EXPECT_EQ(summary.description, "Fits");
 }
 
 TEST(Profiles, TheUsersFolderComesBeforeTheSystems)

@@ -79,4 +79,26 @@ TEST(ShareQuery, FormFieldsAreDecodedAsBrowsersEncodeThem)
         EXPECT_EQ(FormValue(c.form, c.name), c.value) << c.form;
 }
 
+// The session cookie among the others a browser sends: only a whole name counts, and the value
+// ends at the next ';'.
+TEST(ShareQuery, TheSessionCookieIsTakenByItsWholeName)
+{
+    const struct {
+        const char* cookies;
+        const char* value;
+    } cases[] = {
+        {"S=abc", "abc"},
+        {"theme=dark; S=abc; x=1", "abc"},
+        {"theme=dark;S=abc", "abc"},
+        {"XS=no; S=yes", "yes"},
+        {"XS=no", ""},
+        {"S=", ""},
+        {"S=a=b", "a=b"},
+        {"S=first; S=second", "first"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CookieValue(c.cookies, "S"), c.value) << c.cookies;
+}
+
 } // namespace
