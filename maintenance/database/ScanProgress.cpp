@@ -34,7 +34,7 @@
 
 namespace {
 
-constexpr UINT_PTR kSnakeTimer = 32;
+[[maybe_unused]] constexpr UINT_PTR kSnakeTimer = 32;
 // The optimised connection the scan asks for.
 constexpr std::uint32_t kScanConnectionMode = 259;
 // The preview decodes behind the scan, never ahead of it.
