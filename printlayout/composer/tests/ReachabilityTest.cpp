@@ -412,10 +412,14 @@ TEST_F(ComposerReach, EveryCommandOfTheFrameIsWithinReachAndDoesSomething)
             << id << " is offered at " << places.PlacesOf(id).front().where << " but missing from the table";
     for (const CommandTarget* target : {static_cast<const CommandTarget*>(Frame()),
                                         static_cast<const CommandTarget*>(Frame()->ActiveChild()->View())})
-        for (const auto& [first, last] : target->Commands().HandledRanges())
+        for (const auto& range : target->Commands().HandledRanges()) {
+            // Named here: a lambda cannot capture a structured binding under every compiler.
+            const UINT first = range.first;
+            const UINT last = range.second;
             EXPECT_TRUE(std::any_of(std::begin(kCommands), std::end(kCommands),
                                     [&](const CommandRow& row) { return Covers(row, first, last); }))
                 << first << "-" << last << " has a handler but no row";
+        }
 
     for (const CommandRow& row : kCommands) {
         const std::vector<std::string> where = Places(row.reach);
@@ -439,6 +443,31 @@ TEST_F(ComposerReach, EveryCommandOfTheFrameIsWithinReachAndDoesSomething)
             EXPECT_TRUE(Did(effect)) << row.first << " by " << where.front() << " ended silently: " << effect;
     }
     EXPECT_TRUE(composertest::PumpUntil([this] { return Frame() == nullptr; })) << "Esc ends the frame";
+}
+
+// The start template and the help pages named on the command line reach the frame: -T chooses
+// the template in the template list (its folder chosen in the folder tree), -H names the pages
+// F1 opens. Both are given relative to the folder the program starts in; a value ends where
+// the next switch begins.
+TEST_F(ComposerReach, TheStartTemplateAndTheHelpPagesOfTheCommandLineReachTheFrame)
+{
+    std::filesystem::current_path(folder.path());
+    RegKey product;
+    product.Open(HKEY_LOCAL_MACHINE, kProductKey);
+    product.DeleteValue("HelpPath");
+    std::filesystem::create_directories("pages");
+    std::ofstream("pages/index.html") << "<html>pages</html>";
+    ASSERT_TRUE(Start("-Ttemplates/second.xml-Hpages"));
+    TemplateViewCtrl* list = Frame()->TemplateList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_GE(list->currentRow(), 0) << "no template chosen";
+    EXPECT_EQ(list->GetTemplatePath(list->currentRow()), second_);
+
+    reach::EffectWatch watch(*Frame());
+    watch.Press(QKeySequence(Qt::Key_F1));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !opener_.Opened().empty(); })) << "F1 opened no page";
+    EXPECT_NE(opener_.Opened().back().find(folder.file("pages/index.html")), std::string::npos)
+        << opener_.Opened().back();
 }
 
 TEST_F(ComposerReach, TheHandOverFrameOffersAcceptAndCancelInPlaceOfTheFileCommands)
