@@ -447,8 +447,8 @@ TEST_F(ComposerReach, EveryCommandOfTheFrameIsWithinReachAndDoesSomething)
 
 // The start template and the help pages named on the command line reach the frame: -T chooses
 // the template in the template list (its folder chosen in the folder tree), -H names the pages
-// F1 opens. Both are given relative to the folder the program starts in; a value ends where
-// the next switch begins.
+// F1 opens, -A reaches the page engine. The paths are given relative to the folder the program
+// starts in; a value ends where the next switch begins.
 TEST_F(ComposerReach, TheStartTemplateAndTheHelpPagesOfTheCommandLineReachTheFrame)
 {
     std::filesystem::current_path(folder.path());
@@ -457,7 +457,9 @@ TEST_F(ComposerReach, TheStartTemplateAndTheHelpPagesOfTheCommandLineReachTheFra
     product.DeleteValue("HelpPath");
     std::filesystem::create_directories("pages");
     std::ofstream("pages/index.html") << "<html>pages</html>";
-    ASSERT_TRUE(Start("-Ttemplates/second.xml-Hpages"));
+    ASSERT_TRUE(Start("-A -Ttemplates/second.xml-Hpages"));
+    EXPECT_EQ(GetGlobalPageManager()->GetAFlag(), 1);
+    GetGlobalPageManager()->SetAFlag(0);
     TemplateViewCtrl* list = Frame()->TemplateList();
     ASSERT_NE(list, nullptr);
     ASSERT_GE(list->currentRow(), 0) << "no template chosen";
