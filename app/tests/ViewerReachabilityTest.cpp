@@ -210,7 +210,13 @@ TEST_F(ViewerReachability, EveryReachableCommandDoesSomething)
     for (UINT id : {2497u, 2499u, 2501u, 2516u, 2521u, 2672u})
         before[id] = [&] { places.ActionOf(2321)->trigger(); };
     // The bar's buttons are clicked with no key held (Alt and Shift change the wallpaper button).
-    Viewer::ModifiersHook() = [] { return Qt::KeyboardModifiers(Qt::NoModifier); };
+    struct NoKeyHeld {
+        NoKeyHeld()
+        {
+            Viewer::ModifiersHook() = [] { return Qt::KeyboardModifiers(Qt::NoModifier); };
+        }
+        ~NoKeyHeld() { Viewer::ModifiersHook() = {}; }
+    } noKeyHeld;
     std::string silent;
     std::vector<UINT> order;
     for (UINT id : places.Ids())
@@ -247,7 +253,6 @@ TEST_F(ViewerReachability, EveryReachableCommandDoesSomething)
         if ((effect.empty() || effect == "disabled") && !kQuietOrGreyed.count(id) && !QuietDecoderHelp(id))
             silent += std::to_string(id) + " [" + places.PlacesOf(id).front().where + "]: " + effect + "\n";
     }
-    Viewer::ModifiersHook() = {};
     EXPECT_EQ(silent, "");
     SetProgramHelpOpener(previousHelp);
 }
