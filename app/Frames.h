@@ -288,6 +288,8 @@ public:
     int HelpContext(UINT id) const;
     // Tab: the focus goes from the frame to the page strip's list and back.
     void SwitchFocus();
+    // Command 2184: the external editors' list, edited in place.
+    void ConfigureEditors();
     // ---- The pointer over the picture ----
     // In full screen with "ViewerBlankCursor" the pointer hides a second after it last moved
     // and comes back once it moves more than 3 pixels.
@@ -434,7 +436,7 @@ public:
     static bool OpenWebAddress(const std::string& address);
     // The online services' page of the kind and code, when the services answer its address.
     void OpenOnlineServicePage(int kind, int code);
-    // The maker's support page ("SupportPage" of the program's settings).
+    // The maker's support page: "SupportPage" of the program's settings, else the program's own.
     static std::string ReadSupportPage();
 
 protected:

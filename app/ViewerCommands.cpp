@@ -1,9 +1,10 @@
-// The viewer frame's help commands, the focus switch, minimising, the commands whose dialogs
-// are not there yet, the wheel, and the bars, window-position and always-on-top commands.
+// The viewer frame's help commands, the focus switch, minimising, the editors' and plug-ins'
+// settings, the wheel, and the bars, window-position and always-on-top commands.
 
 #include "app/Frames.h"
 #include "app/ViewerResources.h"
 
+#include "browser/ConfigPhotoEditors.h"
 #include "core/OptionsViewer.h"
 #include "core/ProgramHelp.h"
 #include "platform/shell/Help.h"
@@ -46,8 +47,7 @@ void Viewer::InitCommands()
             pictures_->GetManager().ShowOptionsSheet(nullptr, this, ProgramHelpCallback, -1);
     });
     Commands().OnUpdate(ID_VIEWER_PLUGIN_SETTINGS, [this](CmdUI& ui) { ui.Enable(pictures_ != nullptr); });
-    // The editor configuration belongs to the options dialog, which is not there yet.
-    Commands().OnUpdate(ID_VIEWER_CONFIGURE_EDITORS, [](CmdUI& ui) { ui.Enable(false); });
+    Commands().On(ID_VIEWER_CONFIGURE_EDITORS, [this] { ConfigureEditors(); });
     Commands().On(ID_VIEWER_SYNC_FOLDER, [this] { OnSyncFolder(); });
     Commands().OnUpdate(ID_VIEWER_SYNC_FOLDER, [this](CmdUI& ui) { ui.SetCheck(IsFolderSyncRunning() ? 1 : 0); });
     InitBarCommands();
@@ -55,6 +55,14 @@ void Viewer::InitCommands()
     pointerTimer_ = new QTimer(this);
     pointerTimer_->setSingleShot(true);
     connect(pointerTimer_, &QTimer::timeout, this, [this] { HidePointer(); });
+}
+
+// The editors sub-menu is filled from the table each time it opens, so it shows the edits at once.
+void Viewer::ConfigureEditors()
+{
+    CConfigPhotoEditors dialog(this);
+    dialog.SetTable(&photoEditors_);
+    dialog.DoModal();
 }
 
 void Viewer::OnSyncFolder()

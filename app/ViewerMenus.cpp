@@ -6,6 +6,8 @@
 #include "app/LumvexApp.h"
 #include "app/OnlineServices.h"
 #include "app/ViewerResources.h"
+#include "browser/BrowserExternal.h"
+#include "browser/BrowserResources.h"
 #include "core/ProgramHelp.h"
 #include "core/RegKey.h"
 #include "core/ShellContextMenu.h"
@@ -35,6 +37,7 @@ enum : UINT {
     ID_VIEWER_WALLPAPER_TILE = 2266,
     ID_VIEWER_SUPPORT = 2294,
     ID_VIEWER_CONTACT = 2416,
+    IDS_SUPPORT_ADDRESS = 599,
 };
 
 // The online-services pages of the help menu: command and page code.
@@ -263,6 +266,8 @@ void Viewer::CustomizeToolBar()
     dialog->show();
 }
 
+// The settings may name another page; without one the program's own address stands, as in the
+// browser's Help menu.
 std::string Viewer::ReadSupportPage()
 {
     RegKey key;
@@ -270,7 +275,10 @@ std::string Viewer::ReadSupportPage()
     key.OpenFallbackReadKey(HKEY_LOCAL_MACHINE, kOptionsKeyPath);
     std::unique_ptr<char[]> page(key.ReadString(kSupportPageValue, nullptr));
     key.Close();
-    return page ? std::string(page.get()) : std::string();
+    if (page)
+        return page.get();
+    RegisterExternalResources();
+    return BrowserString(IDS_SUPPORT_ADDRESS);
 }
 
 // Only web pages open in the desktop's browser: an address of another kind (a file, a program)

@@ -90,12 +90,12 @@ enum class ExternalDialog {
 // The synchronisation settings of one project.
 using SyncSettings = SyncSetSettings;
 
-// What the browser gives the print dialog it asks the program for (the printing library's own
-// PrintDialogRequest is another record: one name for both broke the program, whose linker kept
-// one copy of their inline members); its colour-management part is filled only while the window's
-// colour manager has colour management on: the colour space of the picture printed (owned by
-// the manager), the profiles the dialog transforms through and whether it soft-proofs.
-struct BrowserPrintRequest {
+// The print dialog's request as the frame hands it to the application (a type of its own: the
+// printing library's PrintDialogRequest is another); its colour-management part is filled only
+// while the window's colour manager has colour management on: the colour space of the picture
+// printed (owned by the manager), the profiles the dialog transforms through and whether it
+// soft-proofs.
+struct ExternalPrintRequest {
     std::string productName = "Lumvex";
     std::string settingsKey;
     std::string helpFile;
@@ -113,7 +113,7 @@ struct ExternalDialogRequest {
     CDirRefTable entries;
     std::vector<std::string> texts;
     std::vector<int> values;
-    BrowserPrintRequest print;
+    ExternalPrintRequest print;
     // Answers.
     SyncSettings sync;
     std::string projectName;

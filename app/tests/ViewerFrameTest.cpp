@@ -629,7 +629,7 @@ TEST_F(ViewerFrameTest, TheWheelOverThePictureZoomsWithCtrlAndStepsAlone)
     uitest::RunPending();
 }
 
-TEST_F(ViewerFrameTest, HelpContextsSmallCommandsAndTheDialogsNotThereYet)
+TEST_F(ViewerFrameTest, HelpContextsSmallCommandsAndTheSettingsDialogs)
 {
     Viewer* viewer = OpenViewerOn({});
     viewer->show();
@@ -645,7 +645,7 @@ TEST_F(ViewerFrameTest, HelpContextsSmallCommandsAndTheDialogsNotThereYet)
         viewer->RouteUpdate(ui);
         return ui.IsEnabled();
     };
-    EXPECT_FALSE(enabled(ID_VIEWER_CONFIGURE_EDITORS));
+    EXPECT_TRUE(enabled(ID_VIEWER_CONFIGURE_EDITORS));
     // The plug-in settings open the manager's sheet over the viewer; its Help opens the
     // program's topic of the settings.
     ASSERT_TRUE(enabled(ID_VIEWER_PLUGIN_SETTINGS));

@@ -10,21 +10,36 @@
 
 #include "app/Frames.h"
 #include "app/ViewerResources.h"
+#include "browser/ConfigPhotoEditors.h"
+#include "browser/PropertyBar.h"
+#include "browser/panes/PropertyDialog.h"
+#include "core/Options.h"
+#include "core/OptionsViewer.h"
 #include "core/ProgramHelp.h"
+#include "core/RegKey.h"
+#include "model/DirEntry.h"
+#include "platform/ui/DialogTemplates.h"
 #include "testsupport/OpenerStub.h"
 #include "testsupport/Reachability.h"
 #include "testsupport/TempDir.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDockWidget>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QSlider>
+#include <QTabBar>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <map>
-#include <set>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,36 +80,45 @@ TEST_F(ViewerReachability, EveryHandledCommandHasAPlace)
     EXPECT_EQ(reach::UnreachedCommands(viewer->Commands(), places, kElsewhere), "");
 }
 
-// Commands that end quietly or stay greyed over the fixture (the first of two one-page
-// pictures without audio shown, outside the editing mode), and why.
+// Commands that end quietly or stay greyed over the fixture (two one-page pictures without
+// audio, catalogued, outside the editing mode, in a viewer with no browser behind it), and why.
 const std::map<UINT, const char*> kQuietOrGreyed = {
     {2248, "first page: the pictures have one page"},
     {2249, "next page: the pictures have one page"},
     {2250, "previous page: the pictures have one page"},
     {2251, "last page: the pictures have one page"},
     {2310, "page view: the pictures have one page"},
+    {2324, "Tab: the page strip stays empty for one-page pictures, so the focus stays on the picture"},
     {2291, "play the audio note: the pictures have none"},
     {2292, "stop the audio note: none plays"},
     {2293, "the audio key: the pictures have no audio note"},
+    {2333, "the audio button: the pictures have no audio note, and none plays"},
     {2309, "delete the audio note: the pictures have none"},
     {2311, "undo: nothing changed yet"},
     {2312, "redo: nothing undone"},
     {2279, "clear the selection: nothing is selected"},
+    {2245, "Alt+Shift+E: the key table carries it, and no command of the viewer answers it"},
+    {2278, "save the window position: greyed while the window centres itself, as it does at first"},
+    {2380, "add to the basket: a viewer with no browser behind it has no basket"},
+    {2384, "remove from the basket: a viewer with no browser behind it has no basket"},
+    {2862, "colour management on or off: the test display has no monitor profile"},
+    {6699, "leave every category: the picture is in none"},
 };
 
-// Silent over the fixture and not yet looked into: each is either given its reason above or
-// mended, so that this list only shrinks.
-const std::set<UINT> kNotLookedIntoYet = {2114, 2115, 2116, 2117, 2118, 2119, 2184, 2234, 2237, 2245, 2264,
-                                          2265, 2266, 2267, 2278, 2282, 2286, 2294, 2308, 2324, 2331, 2333,
-                                          2340, 2371, 2380, 2384, 2396, 2416, 2431, 2432, 2497, 2499, 2501,
-                                          2516, 2521, 2533, 2534, 2672, 2862, 2871, 6699};
-
-// The items of the plug-ins found beside the program (their help, their commands, the archive
-// managers): as many as there are plug-ins, silent over the fixture, not looked into yet.
-bool PlugInItem(UINT id)
+// The help of each image decoder (one item per decoder): a decoder opens the help file it keeps
+// beside its module, and the decoders here come without one; it then opens nothing and answers
+// as if it had. The other families' items show their help or say that there is none.
+bool QuietDecoderHelp(UINT id)
 {
-    return id >= 2679 && id <= 2850;
+    return id >= 2679 && id <= 2710;
 }
+
+// The order the commands run in, where one needs what another leaves: the scroll tool after
+// the other two tools, the magnifier's power down after up, the first picture after the last,
+// the centred wallpaper after the tiled one and the old one back after both, and clearing a
+// rating after the ratings; closing pictures comes last, since the commands before it need the
+// two pictures.
+const UINT kLater[] = {2371, 2431, 2234, 2265, 2267, 2114, 2255, 2256};
 
 // Not run here, and why.
 const std::map<UINT, const char*> kNotRun = {
@@ -102,6 +126,35 @@ const std::map<UINT, const char*> kNotRun = {
     {2240, "browse: the browser takes the viewer's place and the viewer closes"},
     {2326, "Esc: closes the window"},
 };
+
+// What the viewer's panes show: their texts, sliders and pages.
+std::string PanesShown(Viewer& viewer)
+{
+    std::string text;
+    for (QDockWidget* pane : viewer.findChildren<QDockWidget*>()) {
+        text += "pane " + pane->objectName().toStdString();
+        for (QLabel* label : pane->findChildren<QLabel*>())
+            text += " label " + label->text().toStdString();
+        for (QSlider* slider : pane->findChildren<QSlider*>())
+            text += " slider " + std::to_string(slider->value());
+        for (QTabBar* tabs : pane->findChildren<QTabBar*>())
+            text += " tab " + std::to_string(tabs->currentIndex());
+        text += "\n";
+    }
+    return text;
+}
+
+std::string DesktopWallpaper()
+{
+    RegKey key;
+    key.OpenReadKey(HKEY_CURRENT_USER, "Control Panel\\desktop");
+    std::string text;
+    for (const char* name : {"Wallpaper", "TileWallpaper"}) {
+        std::unique_ptr<char[]> value(key.ReadString(name));
+        text += std::string(" ") + (value ? value.get() : "");
+    }
+    return text;
+}
 
 TEST_F(ViewerReachability, EveryReachableCommandDoesSomething)
 {
@@ -121,23 +174,65 @@ TEST_F(ViewerReachability, EveryReachableCommandDoesSomething)
     AddViewerPlaces(places, *viewer);
     const AcceleratorTable keys = FindAccelerators(viewer->Instance(), IDR_VIEWER_ACCELERATORS);
 
+    // Beyond what the frame shows: the windows and pages opened outside it, the print and
+    // capture dialogs (recorded by the fixture), the picture's rating, the desktop's wallpaper,
+    // the panes, and the pointer's mode over the picture.
     auto state = [&] {
-        return "help " + std::to_string(helpTopics.size()) + " opened " + std::to_string(opener.Opened().size()) +
-               " windows " + std::to_string(QApplication::topLevelWidgets().size());
+        std::string text = "help " + std::to_string(helpTopics.size()) + " opened " +
+                           std::to_string(opener.Opened().size()) + " windows " +
+                           std::to_string(QApplication::topLevelWidgets().size()) + " printed " +
+                           std::to_string(printDialogsUsed.size()) + " captures " +
+                           std::to_string(captureDialogsRun.size()) + " wallpaper" + DesktopWallpaper() + "\n";
+        if (viewer.isNull())
+            return text;
+        if (const DirEntryRefCountPtr entry = viewer->GetCurrentEntry())
+            text += "rating " + std::to_string(entry->GetRating(0)) + "\n";
+        if (ViewerPictures* shown = viewer->GetPictures())
+            text += "zooming to a rectangle " + std::to_string(shown->IsZoomingToRectangle()) + "\n";
+        if (CPropertyBar2* properties = viewer->GetPropertyBar(); properties && properties->GetTabCtrl())
+            text += "properties page " + std::to_string(properties->GetTabCtrl()->GetSelectedIndex()) + "\n";
+        {
+            LockedSharedPtr<CDisplayOptions> area = viewer->GetOptions()->GetDisplayOptions();
+            LockHolder<CDisplayOptions> display(area);
+            text += "resampling " + std::to_string(display->viewingResampleLevel) + "\n";
+        }
+        return text + PanesShown(*viewer);
     };
+    // What a command needs first, made as a user would make it.
+    std::map<UINT, std::function<void()>> before = {
+        // Reloading shows the file as it is now: another program changed it.
+        {2237, [&] { apptest::WriteBmp(viewer->GetPictures()->GetCurrentPath(), 50, 30); }},
+    };
+    // Clearing a rating clears one that is there.
+    before[2114] = [&] { places.ActionOf(2119)->trigger(); };
+    // The one-click effects and the automatic exposure take a 24-bit picture: the colour depths
+    // before them leave it at 48 bits, so it is made true colour again first, as a user would.
+    for (UINT id : {2497u, 2499u, 2501u, 2516u, 2521u, 2672u})
+        before[id] = [&] { places.ActionOf(2321)->trigger(); };
+    // The bar's buttons are clicked with no key held (Alt and Shift change the wallpaper button).
+    struct NoKeyHeld {
+        NoKeyHeld()
+        {
+            Viewer::ModifiersHook() = [] { return Qt::KeyboardModifiers(Qt::NoModifier); };
+        }
+        ~NoKeyHeld() { Viewer::ModifiersHook() = {}; }
+    } noKeyHeld;
     std::string silent;
-    // Closing pictures comes last: the commands before it need the two pictures.
-    const UINT closing[] = {2255, 2256};
     std::vector<UINT> order;
     for (UINT id : places.Ids())
-        if (std::find(std::begin(closing), std::end(closing), id) == std::end(closing))
+        if (std::find(std::begin(kLater), std::end(kLater), id) == std::end(kLater))
             order.push_back(id);
-    order.insert(order.end(), std::begin(closing), std::end(closing));
+    order.insert(order.end(), std::begin(kLater), std::end(kLater));
     for (UINT id : order) {
-        if (kNotRun.count(id))
+        if (kNotRun.count(id) || !places.Reaches(id))
             continue;
         ASSERT_FALSE(viewer.isNull()) << "closed by " << id;
-        reach::EffectWatch watch(*viewer, {folder.path()}, state);
+        if (before.count(id))
+            before.at(id)();
+        // Help pages and web pages open in another program, which notes them a moment later.
+        const bool quiet = kQuietOrGreyed.count(id) || QuietDecoderHelp(id);
+        reach::EffectWatch watch(*viewer, {folder.path()}, state,
+                                 quiet ? std::chrono::milliseconds(0) : std::chrono::seconds(2));
         std::string effect;
         if (QAction* action = places.ActionOf(id)) {
             effect = watch.Trigger(*action);
@@ -149,15 +244,55 @@ TEST_F(ViewerReachability, EveryReachableCommandDoesSomething)
                     break;
                 }
         }
-        // The editing mode greys or takes over most commands: each command starts outside it.
+        // The editing mode and the zoom to a dragged rectangle take over most commands: each
+        // command starts outside them.
         if (viewer && viewer->IsEditMode())
             viewer->LeaveEditMode();
-        if ((effect.empty() || effect == "disabled") && !kQuietOrGreyed.count(id) && !kNotLookedIntoYet.count(id) &&
-            !PlugInItem(id))
+        if (viewer && viewer->GetPictures() && viewer->GetPictures()->IsZoomingToRectangle())
+            viewer->GetPictures()->EndZoomToRectangle();
+        if ((effect.empty() || effect == "disabled") && !kQuietOrGreyed.count(id) && !QuietDecoderHelp(id))
             silent += std::to_string(id) + " [" + places.PlacesOf(id).front().where + "]: " + effect + "\n";
     }
     EXPECT_EQ(silent, "");
     SetProgramHelpOpener(previousHelp);
+}
+
+// Tools › 在編輯器中開啟 › 配置編輯器 edits the list of external editors that the same sub-menu
+// shows: an editor added in the dialog is an item of the sub-menu when it next opens.
+TEST_F(ViewerReachability, TheEditorsItemEditsTheEditorsTheMenuOffers)
+{
+    Viewer* viewer = OpenViewerOn({}, true);
+    ASSERT_NE(viewer, nullptr);
+    reach::CommandPlaces places;
+    AddViewerPlaces(places, *viewer);
+    ASSERT_TRUE(places.ReachedAt(2184, "menu 工具(T) › 在編輯器中開啟(O)")) << places.PlacesOf(2184).front().where;
+    const std::function<int(QWidget*, PhotoEditor*)> previous = CConfigPhotoEditors::DetailsDialog();
+    CConfigPhotoEditors::DetailsDialog() = [](QWidget*, PhotoEditor* editor) {
+        editor->path = "/bin/true";
+        editor->name = "Another editor";
+        return IDOK;
+    };
+    bool shown = false;
+    SetDialogShownHook([&shown](HWND window) {
+        auto* dialog = dynamic_cast<CConfigPhotoEditors*>(WidgetFromHandle(window));
+        if (!dialog)
+            return;
+        shown = true;
+        qobject_cast<QAbstractButton*>(dialog->Item(3888))->click();
+        dialog->OnOK();
+    });
+    places.ActionOf(2184)->trigger();
+    SetDialogShownHook({});
+    CConfigPhotoEditors::DetailsDialog() = previous;
+    EXPECT_TRUE(shown) << "the editors' dialog did not open";
+
+    reach::CommandPlaces after;
+    AddViewerPlaces(after, *viewer);
+    std::string items;
+    for (UINT id = 33000; id < 33010; ++id)
+        if (after.Reaches(id))
+            items += after.PlacesOf(id).front().where + "\n";
+    EXPECT_NE(items.find("Another editor"), std::string::npos) << items;
 }
 
 std::string Lines(const std::vector<std::string>& lines)

@@ -15,6 +15,7 @@
 #include <QKeySequence>
 #include <QMenu>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,12 +35,14 @@ const std::map<UINT, const char*> kQuietOrGreyed = {
     {2154, "previous picture: both pictures are shown"},
     {2166, "a third view: two pictures fill two views"},
     {2167, "a fourth view: two pictures fill two views"},
-    {2261, "delete: ends quietly over the fixture, not looked into yet"},
-    {2280, "save a copy: greyed over the scripted decoder's pictures, which no encoder writes"},
-    {2332, "ends quietly over the fixture, not looked into yet"},
-    {2340, "ends quietly over the fixture, not looked into yet"},
-    {2489, "greyed over the fixture, not looked into yet"},
+    {2332, "the zoom button itself: its drop-down carries the zoom commands"},
 };
+
+// The order the commands run in, where it matters: the drawing mode before the exposure
+// warnings (which stop it), and removing the active view's picture last (the commands on the
+// active view's picture need it).
+const UINT kFirst[] = {2340};
+const UINT kLast[] = {2255};
 
 // Not run here: they end the window.
 const std::map<UINT, const char*> kNotRun = {
@@ -67,13 +70,20 @@ TEST_F(ComparatorReachability, EveryHandledCommandHasAPlaceAndDoesSomething)
     EXPECT_EQ(reach::UnreachedCommands(window.Commands(), places, kElsewhere), "");
 
     auto state = [&] {
-        std::string text = "help " + std::to_string(helpTopics.size()) + " views";
+        std::string text = "help " + std::to_string(helpTopics.size()) + " drawing mode " +
+                           std::to_string(window.GetDrawingMode()) + " views";
         for (int entry : ViewEntries())
             text += " " + std::to_string(entry);
         return text;
     };
+    std::vector<UINT> order(std::begin(kFirst), std::end(kFirst));
+    for (UINT id : places.Ids())
+        if (std::find(std::begin(kFirst), std::end(kFirst), id) == std::end(kFirst) &&
+            std::find(std::begin(kLast), std::end(kLast), id) == std::end(kLast))
+            order.push_back(id);
+    order.insert(order.end(), std::begin(kLast), std::end(kLast));
     std::string silent;
-    for (UINT id : places.Ids()) {
+    for (UINT id : order) {
         if (kNotRun.count(id) || !comparator_)
             continue;
         reach::EffectWatch watch(window, {files_.path()}, state);

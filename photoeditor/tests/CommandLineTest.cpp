@@ -123,10 +123,16 @@ TEST_F(CommandLineTest, TwoFoldersWarnWithTheWholeLine)
     EXPECT_TRUE(host.opened.empty());
 }
 
-TEST_F(CommandLineTest, EmptyLineAndKill)
+// The empty line opens the start window; "/dde" opens nothing (the desktop's request follows
+// through the request service) and keeps the program running; "/kill" closes every window.
+TEST_F(CommandLineTest, EmptyLineDdeAndKill)
 {
     EXPECT_EQ(ProcessCommandLine("", "", host), 1);
     EXPECT_EQ(host.startWindows, 1);
+    EXPECT_EQ(ProcessCommandLine("/DDE", "", host), 1);
+    EXPECT_EQ(host.startWindows, 1);
+    EXPECT_TRUE(host.opened.empty());
+    EXPECT_TRUE(host.warnings.empty());
     EXPECT_EQ(ProcessCommandLine("/KILL", "", host), 0);
     EXPECT_EQ(host.closeAll, 1);
 }

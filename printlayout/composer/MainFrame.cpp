@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -311,12 +312,23 @@ void CMainFrame::SaveControlBars()
     SaveBarState(*this, kProductKey, kControlBar);
 }
 
+// The template given with -T (else the latest recent one) is chosen in the folder tree, which
+// lists its folder, and then in the list. A path given relative to the program's folder of
+// work is taken from there; a template outside the template folders is not chosen.
 void CMainFrame::SelectStartTemplate()
 {
-    // The template list and the folder tree select the template once they are built; the
-    // start template is chosen here so that both see the same one.
     const std::string start = FindStartTemplate(app_.Options().startTemplate, recent_.Entries());
-    setProperty("startTemplate", QString::fromStdString(start));
+    if (start.empty() || !folderTree_ || !templateList_)
+        return;
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::absolute(start, error).lexically_normal();
+    if (error || !folderTree_->ExpandPath(path.parent_path().string(), true))
+        return;
+    for (int i = 0; i < templateList_->GetTemplateCount(); ++i)
+        if (std::filesystem::path(templateList_->GetTemplatePath(i)).lexically_normal() == path) {
+            templateList_->setCurrentRow(i);
+            return;
+        }
 }
 
 CChildFrame* CMainFrame::ActiveChild() const

@@ -441,6 +441,33 @@ TEST_F(ComposerReach, EveryCommandOfTheFrameIsWithinReachAndDoesSomething)
     EXPECT_TRUE(composertest::PumpUntil([this] { return Frame() == nullptr; })) << "Esc ends the frame";
 }
 
+// The start template and the help pages named on the command line reach the frame: -T chooses
+// the template in the template list (its folder chosen in the folder tree), -H names the pages
+// F1 opens, -A reaches the page engine. The paths are given relative to the folder the program
+// starts in; a value ends where the next switch begins.
+TEST_F(ComposerReach, TheStartTemplateAndTheHelpPagesOfTheCommandLineReachTheFrame)
+{
+    std::filesystem::current_path(folder.path());
+    RegKey product;
+    product.Open(HKEY_LOCAL_MACHINE, kProductKey);
+    product.DeleteValue("HelpPath");
+    std::filesystem::create_directories("pages");
+    std::ofstream("pages/index.html") << "<html>pages</html>";
+    ASSERT_TRUE(Start("-A -Ttemplates/second.xml-Hpages"));
+    EXPECT_EQ(GetGlobalPageManager()->GetAFlag(), 1);
+    GetGlobalPageManager()->SetAFlag(0);
+    TemplateViewCtrl* list = Frame()->TemplateList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_GE(list->currentRow(), 0) << "no template chosen";
+    EXPECT_EQ(list->GetTemplatePath(list->currentRow()), second_);
+
+    reach::EffectWatch watch(*Frame());
+    watch.Press(QKeySequence(Qt::Key_F1));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !opener_.Opened().empty(); })) << "F1 opened no page";
+    EXPECT_NE(opener_.Opened().back().find(folder.file("pages/index.html")), std::string::npos)
+        << opener_.Opened().back();
+}
+
 TEST_F(ComposerReach, TheHandOverFrameOffersAcceptAndCancelInPlaceOfTheFileCommands)
 {
     ASSERT_TRUE(Start("-E"));

@@ -1,8 +1,8 @@
 // The reelplayer program on a private X server: a show written behind a copy of the program
 // plays its first picture with the header text; a screen saver started with "-s" covers the
-// whole screen and ends when the pointer moves; a damaged show only shows a message; a sound
-// named to climb out of the temporary folder stays inside the program's own folder, which goes
-// when the show ends.
+// whole screen and ends when the pointer moves; one asked for its settings says it has none; a
+// damaged show only shows a message; a sound named to climb out of the temporary folder stays
+// inside the program's own folder, which goes when the show ends.
 #include "creators/album/player/tests/ShowPackage.h"
 
 #include "testsupport/TempDir.h"
@@ -221,6 +221,25 @@ TEST_F(ReelPlayerProgram, AScreenSaversPreviewPlaysInsideTheWindowItIsGiven)
     })) << "the show fills the window it was given, and no more";
     player_.Signal(SIGTERM);
     EXPECT_EQ(player_.WaitExit(), 0);
+    EXPECT_TRUE(TempEntries().empty());
+}
+
+// A screen saver asked for its settings ("/c", or started with no switch or another one) has
+// none of its own: it says so, plays nothing and ends when the box is closed.
+TEST_F(ReelPlayerProgram, AScreenSaversSettingsSayThereAreNone)
+{
+    ReelGlobalProperties properties = DefaultProperties();
+    properties.screenSaver = 1;
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"/c"}, std::vector<std::string>{"-C:1234"}, std::vector<std::string>{}}) {
+        SCOPED_TRACE(arguments.empty() ? std::string("no switch") : arguments.front());
+        Run(properties, {{red_, "Saver", "", "", -1, "", ""}}, arguments);
+        Xdo({"search", "--sync", "--onlyvisible", "--name", "幻燈片秀"});
+        EXPECT_FALSE(Near(Screen().pixelColor(kWidth / 2, kHeight / 2), Qt::red)) << "the show played";
+        Xdo({"mousemove", std::to_string(kWidth / 2), std::to_string(kHeight / 2)});
+        Xdo({"key", "Return"});
+        EXPECT_EQ(player_.WaitExit(), 0);
+    }
     EXPECT_TRUE(TempEntries().empty());
 }
 
