@@ -169,10 +169,12 @@ TEST_F(HttpFixture, DownloadsReportProgressAndWriteTheFileOnlyWhenWhole)
 
 TEST_F(HttpFixture, AnotherThreadCanInterruptACall)
 {
-    TestServer server(TestServer::kHttps);
+    // Made before the server, so that they outlive the server's thread, which may still be
+    // leaving the answer when the case ends.
     std::mutex mutex;
     std::condition_variable released;
     bool release = false;
+    TestServer server(TestServer::kHttps);
     server.SetAnswer([&](const httptest::Request&) {
         std::unique_lock<std::mutex> lock(mutex);
         released.wait_for(lock, std::chrono::seconds(10), [&] { return release; });
