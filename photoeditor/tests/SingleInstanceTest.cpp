@@ -37,6 +37,10 @@ public:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("DISPLAY", QString::fromStdString(display));
         environment.insert("QT_QPA_PLATFORM", "xcb");
+        // Without GL: Qt's GLX probe loads Mesa's software driver and unloads it again, and the
+        // block the driver keeps is then reported as a leak of an unknown module, which the
+        // leak suppressions cannot name. The editor draws nothing with GL.
+        environment.insert("QT_XCB_GL_INTEGRATION", "none");
         process_.setProcessEnvironment(environment);
         process_.setProcessChannelMode(QProcess::ForwardedChannels);
         process_.start(QString::fromUtf8(QORPHOTOEDITOR3_PROGRAM), arguments);
