@@ -957,8 +957,8 @@ TEST_F(ScanAddFoldersTest, WithNothingCheckedOKListsTheClickedFolderAndRefusesAn
         return item;
     };
 
-    QStandardItem* beta = clickLabel("beta");
-    EXPECT_EQ(tree.GetCaretItem(), beta);
+    QStandardItem* clicked = clickLabel("beta");
+    EXPECT_EQ(tree.GetCaretItem(), clicked);
     dialog.OnOK();
     EXPECT_EQ(shown, std::vector<std::string>{"您選擇的資料夾已被排除於資料庫之外。"});
     EXPECT_EQ(settings.folders.GetCount(), 0);
