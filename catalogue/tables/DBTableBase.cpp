@@ -554,9 +554,8 @@ int CDBTableBase::FindByID(std::int64_t id, int& found, int positionRecord)
         d4tagSelect(data_, tag);
         rc = SeekNumber(id);
     } else {
-        char key[32];
-        std::snprintf(key, sizeof key, "%lld", static_cast<long long>(id));
-        rc = tag ? t4seek(tag, key) : e4tagName;
+        // The number itself, as the positioning seek takes it (not its text, parsed back).
+        rc = tag ? t4seekDouble(tag, static_cast<double>(id)) : e4tagName;
     }
     int status = ToStatus(rc);
     if (status != DB_STATUS_SUCCESS)
