@@ -485,10 +485,24 @@ int CDBTableBase::FormatDateTime(const FILETIME& time, std::string& text)
     if (!FileTimeToSystemTime(&time, &st) || st.wYear > 3000 || st.wMonth > 12 || st.wDay > 31 || st.wHour > 24 ||
         st.wMinute > 60 || st.wSecond > 60 || st.wMilliseconds > 999)
         return DB_STATUS_DATE_OUT_OF_RANGE;
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%04d%02d%02d%02d:%02d:%02d.%03d", st.wYear, st.wMonth, st.wDay, st.wHour,
-                  st.wMinute, st.wSecond, st.wMilliseconds);
-    text = buffer;
+    // "YYYYMMDDhh:mm:ss.fff", digit by digit: every row written formats its dates, and the C
+    // library's formatting was a twentieth of an asset's add.
+    char buffer[21];
+    const auto put = [&](int at, unsigned value, int digits) {
+        for (int i = at + digits - 1; i >= at; --i, value /= 10)
+            buffer[i] = static_cast<char>('0' + value % 10);
+    };
+    put(0, st.wYear, 4);
+    put(4, st.wMonth, 2);
+    put(6, st.wDay, 2);
+    put(8, st.wHour, 2);
+    buffer[10] = ':';
+    put(11, st.wMinute, 2);
+    buffer[13] = ':';
+    put(14, st.wSecond, 2);
+    buffer[16] = '.';
+    put(17, st.wMilliseconds, 3);
+    text.assign(buffer, 20);
     return DB_STATUS_SUCCESS;
 }
 
@@ -540,9 +554,8 @@ int CDBTableBase::FindByID(std::int64_t id, int& found, int positionRecord)
         d4tagSelect(data_, tag);
         rc = SeekNumber(id);
     } else {
-        char key[32];
-        std::snprintf(key, sizeof key, "%lld", static_cast<long long>(id));
-        rc = tag ? t4seek(tag, key) : e4tagName;
+        // The number itself, as the positioning seek takes it (not its text, parsed back).
+        rc = tag ? t4seekDouble(tag, static_cast<double>(id)) : e4tagName;
     }
     int status = ToStatus(rc);
     if (status != DB_STATUS_SUCCESS)

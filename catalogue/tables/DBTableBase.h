@@ -30,6 +30,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class xmlCatalog;
@@ -68,7 +69,8 @@ public:
         if (byName_.emplace(name, object).second)
             order_.push_back(object);
     }
-    T* Find(const std::string& name) const
+    // Looked up as it is given (no string made for it: rows look their columns up by name).
+    T* Find(std::string_view name) const
     {
         auto it = byName_.find(name);
         return it == byName_.end() ? nullptr : it->second;
@@ -81,7 +83,7 @@ public:
     }
 
 private:
-    std::map<std::string, T*> byName_;
+    std::map<std::string, T*, std::less<>> byName_;
     std::vector<T*> order_;
 };
 

@@ -97,9 +97,31 @@ bool SiblingOk(std::uint32_t p, std::uint64_t size)
     return p == kNoPage || (p != 0 && p % kPageSize == 0 && std::uint64_t(p) + kPageSize <= size);
 }
 
+// Keys of one length in byte order, eight bytes at a time: most keys are numbers (8 bytes) or a
+// few of them side by side, for which a call of memcmp cost more than the comparison.
+int CompareBytes(const char* a, const char* b, std::size_t length)
+{
+    std::size_t i = 0;
+    for (std::uint64_t x, y; i + 8 <= length; i += 8) {
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+            x = __builtin_bswap64(x); // the first byte the most significant
+            y = __builtin_bswap64(y);
+#endif
+            return x < y ? -1 : 1;
+        }
+    }
+    for (; i < length; ++i)
+        if (a[i] != b[i])
+            return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]) ? -1 : 1;
+    return 0;
+}
+
 int CompareKeys(std::string_view a, std::uint32_t aRec, std::string_view b, std::uint32_t bRec)
 {
-    int c = a.compare(b);
+    int c = a.size() == b.size() ? CompareBytes(a.data(), b.data(), a.size()) : a.compare(b);
     if (c != 0)
         return c < 0 ? -1 : 1;
     return aRec < bRec ? -1 : aRec > bRec ? 1 : 0;
@@ -369,8 +391,17 @@ bool EncodeNode(const CdxNode& n, char* page)
         std::memcpy(page + keyEnd, key + dup, stored);
         std::uint64_t packed =
             n.recs[i] | (std::uint64_t(dup) << s.recBits) | (std::uint64_t(trail) << (s.recBits + s.dupBits));
-        for (unsigned b = 0; b < s.width; ++b)
-            page[info + b] = static_cast<char>((packed >> (8 * b)) & 0xFF);
+        if (info + 8 <= keyEnd) {
+            // Eight bytes at once where the free space allows: the bytes past the entry's width
+            // are zero, as the free space is.
+            char bytes[8];
+            for (unsigned b = 0; b < 8; ++b)
+                bytes[b] = static_cast<char>((packed >> (8 * b)) & 0xFF);
+            std::memcpy(page + info, bytes, 8);
+        } else {
+            for (unsigned b = 0; b < s.width; ++b)
+                page[info + b] = static_cast<char>((packed >> (8 * b)) & 0xFF);
+        }
         info += s.width;
     }
     PutLE16(page + 12, static_cast<std::uint16_t>(keyEnd - info));

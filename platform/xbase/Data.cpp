@@ -241,6 +241,7 @@ Data::Data(CODE4& c4) : c4_(&c4) {}
 
 Data::~Data()
 {
+    dropView();
     auto& list = c4_->state()->open;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
@@ -256,6 +257,7 @@ int Data::close()
     });
     selected_ = nullptr;
     index_.reset();
+    dropView();
     file_.close();
     memo_.close();
     if (temporary_) {
@@ -1112,6 +1114,7 @@ int Data::rewrite(TableLayout layout, const Keep& keep, MemoFile* newMemo, const
     if (newMemo)
         RemoveFile(memoBackup);
     // The new file is this table's from now on; the old one goes, and its locks with it.
+    dropView();
     file_ = std::move(out);
     lockedRecords_.clear();
     dropReadCache();

@@ -262,6 +262,10 @@ public:
     // stops at the last of them within its reach rather than copying records nobody asked for.
     // Null to forget them; the caller keeps the array until then.
     void expectRecords(const long* recNos, std::size_t count);
+    // The record bytes at offset in the view of the file, made or grown as needed; null when the
+    // file has no such bytes or cannot be seen in place.
+    const char* viewed(std::uint64_t offset, std::size_t length);
+    void dropView();
     // Records read from the data file since the table was opened.
     std::uint64_t recordReads() const { return reads_; }
     // Only for tests of damaged files: the current record as last written.
@@ -382,6 +386,10 @@ private:
     long appendFirst_ = 0;
     const long* expected_ = nullptr; // see expectRecords
     std::size_t expectedCount_ = 0;
+    // The table file seen in place during a walk of given records under the index's hold
+    // (records read from it cost a copy of their own bytes only), its length.
+    const char* view_ = nullptr;
+    std::size_t viewLength_ = 0;
     std::vector<char> readCache_; // records cacheFirst_ .. cacheFirst_ + cacheCount_ - 1
     long cacheFirst_ = 0;
     long cacheCount_ = 0;

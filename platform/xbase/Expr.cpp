@@ -586,7 +586,15 @@ double DateNumber(const char* p)
 std::string NumberText(double v, unsigned width, unsigned decimals, bool zeros)
 {
     char text[400];
-    int n = std::snprintf(text, sizeof text, "%.*f", static_cast<int>(decimals), std::isfinite(v) ? v : 0.0);
+    int n = 0;
+    // Whole numbers without decimals (ids in compound keys, written for every key of every row)
+    // are written as integers: the same digits as the C library's, without its formatting.
+    if (decimals == 0 && std::isfinite(v) && std::fabs(v) < 1e15 && v == std::trunc(v)) {
+        const auto result = std::to_chars(text, text + sizeof text, static_cast<long long>(v));
+        n = static_cast<int>(result.ptr - text);
+    } else {
+        n = std::snprintf(text, sizeof text, "%.*f", static_cast<int>(decimals), std::isfinite(v) ? v : 0.0);
+    }
     std::string s(text, std::min<std::size_t>(n > 0 ? static_cast<std::size_t>(n) : 0, sizeof text - 1));
     // A value that rounds to zero has no sign.
     if (!s.empty() && s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos)

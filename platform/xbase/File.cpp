@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <random>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -296,6 +297,20 @@ bool File::size(std::uint64_t& out) const
         return false;
     out = static_cast<std::uint64_t>(st.st_size);
     return true;
+}
+
+const char* File::map(std::size_t size) const
+{
+    if (fd_ < 0 || size == 0)
+        return nullptr;
+    void* view = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd_, 0);
+    return view == MAP_FAILED ? nullptr : static_cast<const char*>(view);
+}
+
+void File::unmap(const char* view, std::size_t size)
+{
+    if (view)
+        ::munmap(const_cast<char*>(view), size);
 }
 
 bool File::truncate(std::uint64_t size)

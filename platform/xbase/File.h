@@ -63,6 +63,12 @@ public:
     long long readSome(std::uint64_t offset, void* buffer, std::size_t size) const;
     bool write(std::uint64_t offset, const void* buffer, std::size_t size);
     bool size(std::uint64_t& out) const;
+    // The file's first size bytes seen in place, read-only: the pages the system keeps for the
+    // file, which every opener's writes change as they are made; null when it cannot be had.
+    // Reading a part of it that the file no longer has stops the program, so a view is read only
+    // where nobody can shorten the file meanwhile. Given back with unmap.
+    const char* map(std::size_t size) const;
+    static void unmap(const char* view, std::size_t size);
     bool truncate(std::uint64_t size);
     bool sync();
     void setMode(unsigned mode);

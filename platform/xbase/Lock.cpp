@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <thread>
@@ -21,6 +22,8 @@ constexpr auto kLockRetryDelay = std::chrono::milliseconds(100);
 constexpr std::size_t kReadAhead = 64 * 1024;
 // Records further apart than this, in bytes, are read apart (see readRecord).
 constexpr std::size_t kReadGap = 8 * 1024;
+// The largest view of a table file kept between walks of given records (see expectRecords).
+constexpr std::size_t kKeptView = 64u << 20;
 constexpr std::int64_t kModifiedUnknown = INT64_MIN;
 
 struct Registry {
@@ -368,6 +371,31 @@ void Data::expectRecords(const long* recNos, std::size_t count)
     const bool ascending = recNos && std::is_sorted(recNos, recNos + count);
     expected_ = ascending ? recNos : nullptr;
     expectedCount_ = ascending ? count : 0;
+    // The view of a small table is kept from walk to walk (a new one faults every page it reads
+    // in again, which cost more than the copies it saves); a large one would keep the pages of
+    // every walk resident.
+    if (!expected_ && viewLength_ > kKeptView)
+        dropView();
+}
+
+const char* Data::viewed(std::uint64_t offset, std::size_t length)
+{
+    if (view_ && offset + length <= viewLength_)
+        return view_ + offset;
+    dropView();
+    std::uint64_t size = 0;
+    if (!file_.size(size) || offset + length > size || size != static_cast<std::size_t>(size))
+        return nullptr;
+    view_ = file_.map(static_cast<std::size_t>(size));
+    viewLength_ = view_ ? static_cast<std::size_t>(size) : 0;
+    return view_ ? view_ + offset : nullptr;
+}
+
+void Data::dropView()
+{
+    File::unmap(view_, viewLength_);
+    view_ = nullptr;
+    viewLength_ = 0;
 }
 
 int Data::readRecord(long recNo)
@@ -394,7 +422,16 @@ int Data::readRecord(long recNo)
     const long* expectedEnd = expected_ + expectedCount_;
     const bool onward = (recNo > recNo_ && recNo - recNo_ <= std::max<long>(1, perRead / 8)) ||
                         (expected_ && std::binary_search(expected_, expectedEnd, recNo));
-    if ((buffered || hold != 0) && (cached || onward || whole)) {
+    const std::uint64_t at = layout_.headerLength + std::uint64_t(recNo - 1) * length;
+    // A walk of given records under the hold reads each where the file has it: no one can
+    // write or shorten the table meanwhile, and the records between two wanted ones (which a
+    // read ahead copies) are not copied.
+    const char* inView = nullptr;
+    if (hold != 0 && expected_ && !cached && std::binary_search(expected_, expectedEnd, recNo))
+        inView = viewed(at, length);
+    if (inView) {
+        std::memcpy(record_.data(), inView, length);
+    } else if ((buffered || hold != 0) && (cached || onward || whole)) {
         if (!cached) {
             const long first = whole ? 1 : recNo;
             long n = std::min(perRead, recCount() - first + 1);

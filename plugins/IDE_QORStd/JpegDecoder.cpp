@@ -1,6 +1,8 @@
 #include "plugins/IDE_QORStd/JpegDecoder.h"
 
 #include <csetjmp>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -52,6 +54,10 @@ struct JpegDecoder::State {
     int32_t bandRows = 0;
     int32_t bandNext = 0;
     std::unique_ptr<std::uint8_t[]> converted;
+    // The host's own rows when it offered them for rows just like ours: libjpeg writes there and
+    // the band above goes unused (picture row y at hostRows + y x hostStride).
+    std::uint8_t* hostRows = nullptr;
+    std::ptrdiff_t hostStride = 0;
     IdpProgressCallback progress = nullptr;
     void* progressUserData = nullptr;
     int32_t rowsDone = 0;
@@ -89,8 +95,10 @@ bool FillBand(JpegDecoder::State* s)
     const auto left = static_cast<int32_t>(s->info.output_height - s->info.output_scanline);
     const int32_t count = left < kBandRows ? left : kBandRows;
     JSAMPROW rows[kBandRows];
+    const auto first = static_cast<std::ptrdiff_t>(s->info.output_scanline);
     for (int32_t k = 0; k < count; ++k)
-        rows[k] = s->band.get() + s->bandRowBytes * static_cast<std::size_t>(k);
+        rows[k] = s->hostRows ? s->hostRows + s->hostStride * (first + k)
+                              : s->band.get() + s->bandRowBytes * static_cast<std::size_t>(k);
     s->bandRows = 0;
     s->bandNext = 0;
     if (count <= 0 || !ReadRows(s, rows, count))
@@ -367,6 +375,15 @@ int32_t JpegDecoder::StartOutput(const IdpDecodeParams* params, IdpDecodeStartIn
         EndDecode();
         return kIdpNoBitmap;
     }
+    s->hostRows = nullptr;
+    s->hostStride = 0;
+    const bool straight = !inks && channels_ == 3 && static_cast<int32_t>(info.output_width) == params->showWidth &&
+                          static_cast<int32_t>(info.output_height) == params->showHeight;
+    if ((params->flags & LVX_IDP_HOST_ROWS) && params->hostRows && straight &&
+        static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(params->hostStride))) >= rowBytes) {
+        s->hostRows = params->hostRows;
+        s->hostStride = params->hostStride;
+    }
     jpeg_start_decompress(&info);
     s->decoding = true;
     s->progress = params->progress;
@@ -398,7 +415,9 @@ int32_t JpegDecoder::PageDecodeStep(IdpDecodeStep* step)
         return kIdpCorrupt;
     }
     const std::size_t width = info.output_width;
-    std::uint8_t* out = s->band.get() + s->bandRowBytes * static_cast<std::size_t>(s->bandNext++);
+    std::uint8_t* out = s->hostRows ? s->hostRows + s->hostStride * static_cast<std::ptrdiff_t>(s->rowsDone)
+                                    : s->band.get() + s->bandRowBytes * static_cast<std::size_t>(s->bandNext);
+    ++s->bandNext;
     if (info.out_color_space == JCS_CMYK) {
         InksToBgr(out, s->converted.get(), width);
         out = s->converted.get();

@@ -5,6 +5,7 @@
 #include "plugins/host/DecoderPlugIn.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
@@ -409,9 +410,12 @@ LONG ImageRenderer::Start(const RenderParams& params)
     if (page.flags & 0x10)
         return Decode(params_);
     pageCount_ = std::max(1, info.pageCount);
+    const bool offered = OfferRows(page, &decoderParams);
     if (decoder_->PageDecodeStart(handle_, &decoderParams, &start_) == 0) {
         pluginSteps_ = true;
     } else {
+        if (offered)
+            DropOutput();
         result = StartFromWholePage();
         if (result != 0)
             return result;
@@ -423,7 +427,60 @@ LONG ImageRenderer::Start(const RenderParams& params)
         (order != kOrderTopDown && order != kOrderBottomUp && order != kOrderLeftRight && order != kOrderRightLeft &&
          order != kOrderAny))
         return -2;
+    if (offered && pluginSteps_) {
+        // Rows just like the bitmap offered: it is the output as it was made.
+        if (order == kOrderTopDown && start_.width == outWidth_ && start_.height == outHeight_ && bits == 24 &&
+            start_.paletteCount == 0 && start_.compression == 0)
+            return 0;
+        DropOutput();
+    }
     return CreateOutput((page.flags & 0x2) && bits <= 8 ? -bits : bits);
+}
+
+// A 24-bit page that goes to the output as it comes (no scaling, gamma or reduction) may be
+// written by the decoder straight into the output bitmap: the bitmap is made for the size shown
+// and offered to it, which saves copying every row. A decoder whose rows turn out otherwise
+// writes nothing there, and the output is made again for its rows.
+bool ImageRenderer::OfferRows(const IdpPageInfo& page, IdpDecodeParams* decoderParams)
+{
+    if (page.channels != 3 || page.bitsPerChannel != 8 || (page.flags & 0x2) || params_.width <= 0 ||
+        params_.height <= 0 || params_.gamma != 1.0)
+        return false;
+    start_.order = kOrderTopDown;
+    start_.width = params_.width;
+    start_.height = params_.height;
+    start_.bitsPerPixel = 24;
+    const bool made = CreateOutput(24) == 0;
+    std::memset(&start_, 0, sizeof(start_)); // the decoder is given it zeroed
+    if (!made || scaling_ || rowScaler_ || reducer_ || to555_ || paletteBuilder_ || gamma_ || outputDepth_ != 24 ||
+        stride_ > static_cast<DWORD>(INT32_MAX)) {
+        DropOutput();
+        return false;
+    }
+    const bool topDown = (params_.flags & kRenderTopDown) != 0;
+    decoderParams->flags |= LVX_IDP_HOST_ROWS;
+    decoderParams->hostRows = OutputRow(0);
+    decoderParams->hostStride = topDown ? static_cast<int32_t>(stride_) : -static_cast<int32_t>(stride_);
+    return true;
+}
+
+void ImageRenderer::DropOutput()
+{
+    if (bitmap_ && ownsBitmap_)
+        DeleteObject(bitmap_);
+    bitmap_ = nullptr;
+    bits_ = nullptr;
+    ownsBitmap_ = false;
+    SetPalette(colors_, 0);
+    scaling_ = false;
+    rowScaler_.reset();
+    reducer_.reset();
+    to555_ = false;
+    paletteBuilder_.reset();
+    trueColour_.Free();
+    trueColour_.Clear();
+    gamma_.reset();
+    mode_ = 1;
 }
 
 LONG ImageRenderer::StartFromWholePage()
@@ -705,7 +762,9 @@ void ImageRenderer::WriteLine(const BYTE* line, int index)
         line = reduced_.data();
     }
     if (!IsColumns()) {
-        std::memcpy(OutputRow(index), line, DibStride(outLength, outputDepth_));
+        BYTE* row = OutputRow(index);
+        if (row != line) // a decoder that was offered the bitmap's rows wrote it there
+            std::memcpy(row, line, DibStride(outLength, outputDepth_));
         return;
     }
     const std::size_t bytes = static_cast<std::size_t>(outputDepth_ / 8);

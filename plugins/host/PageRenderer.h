@@ -91,6 +91,8 @@ private:
     LONG FinishWholePage(Dib& dib, void** block, std::size_t blockSize);
     LONG MakeOutputFrom(Dib& dib, void** block, std::size_t blockSize);
     LONG CreateOutput(int signedDepth);
+    bool OfferRows(const IdpPageInfo& page, IdpDecodeParams* decoderParams);
+    void DropOutput();
     bool IsColumns() const;
     int LineLength(bool output) const;
     int LineCount(bool output) const;

@@ -176,7 +176,8 @@ enum {
  * whole in a deep layout (the DIB's or the start record's compression says which); without it,
  * and for pages of 8 bits per sample or fewer, the usual 1 to 32 bits per pixel. */
 enum {
-    LVX_IDP_FULL_DEPTH = 0x2
+    LVX_IDP_FULL_DEPTH = 0x2,
+    LVX_IDP_HOST_ROWS = 0x4
 };
 
 /* IdpDecodeStartInfo.order: exactly one of these. */
@@ -266,10 +267,18 @@ typedef struct IdpEmbeddedDataItem {
                                 (Data1-Data3 little-endian); all zero when it has none */
 } IdpEmbeddedDataItem;
 
+/* With LVX_IDP_HOST_ROWS, the host offers the rows of its own bitmap to a band-by-band decode:
+ * picture row y (from the top) of a 24-bit page of exactly showWidth x showHeight pixels starts at
+ * hostRows + y x hostStride (negative for a bottom-up bitmap). A decoder whose rows are just those
+ * (24 bits, top-down, that size) may write them there, rows ahead of the last step included, and
+ * deliver pointers into them, which the host then leaves where they are instead of copying; a
+ * decoder whose rows differ writes nothing there. Decoders that do not know the flag ignore it. */
 typedef struct IdpDecodeParams {
-    uint32_t flags;          /* LVX_IDP_FULL_DEPTH, or 0 */
+    uint32_t flags;          /* LVX_IDP_FULL_DEPTH, LVX_IDP_HOST_ROWS, or 0 */
     int32_t page;
-    uint8_t reserved[16];
+    uint8_t* hostRows;       /* with LVX_IDP_HOST_ROWS, else null */
+    int32_t hostStride;
+    uint8_t reserved[12 - sizeof(void*)];
     int32_t showWidth;
     int32_t showHeight;
     uint32_t option;
@@ -1207,6 +1216,8 @@ LVX_STATIC_ASSERT(offsetof(IdpMetadataItem, type) == 8 + 2 * LVX_P, "metadata it
 LVX_STATIC_ASSERT(offsetof(IdpMetadataItem, count) == 12 + 2 * LVX_P, "metadata item");
 LVX_STATIC_ASSERT(offsetof(IdpEmbeddedDataItem, key) == 24 + 2 * LVX_P, "embedded-data item");
 
+LVX_STATIC_ASSERT(offsetof(IdpDecodeParams, hostRows) == 8, "decode parameters");
+LVX_STATIC_ASSERT(offsetof(IdpDecodeParams, hostStride) == 8 + LVX_P, "decode parameters");
 LVX_STATIC_ASSERT(offsetof(IdpDecodeParams, showWidth) == 24, "decode parameters");
 LVX_STATIC_ASSERT(offsetof(IdpDecodeParams, option) == 32, "decode parameters");
 LVX_STATIC_ASSERT(offsetof(IdpDecodeParams, progress) == LVX_ALIGN(36), "decode parameters");

@@ -349,6 +349,41 @@ TEST_F(Sharing, RelationWalksSeeChangesMadeBetweenThem)
     EXPECT_EQ(walkedVersions(), 12);
 }
 
+// A walk of given records reads them where the table's file has them, and goes on doing so from
+// walk to walk: what another instance changed or appended in between is read as written, and so
+// is the table after this instance rewrote it.
+TEST_F(Sharing, WalksOfGivenRecordsReadWhatOthersWroteBetweenThem)
+{
+    DATA4* a = OpenWith(cb);
+    DATA4* b = OpenWith(other);
+    ASSERT_TRUE(a && b);
+    auto walked = [&](std::vector<long> records) {
+        std::string names;
+        EXPECT_EQ(d4walkRecords(a, records.data(), records.size(),
+                                [&] {
+                                    names += std::string(f4str(d4field(a, "NAME")), 7) + ":" +
+                                             std::to_string(f4long(d4field(a, "VER"))) + " ";
+                                    return static_cast<int>(r4success);
+                                }),
+                  r4success);
+        return names;
+    };
+    EXPECT_EQ(walked({1, 3, 5}), "K000000:0 K000002:0 K000004:0 ");
+    ASSERT_EQ(d4go(b, 3), r4success);
+    ASSERT_EQ(d4lock(b, 3), r4success);
+    f4assignLong(d4field(b, "VER"), 9);
+    ASSERT_EQ(d4unlock(b), r4success);
+    for (int i = 5; i < 400; ++i) // well past the file's length at the first walk
+        ASSERT_EQ(Append(b, i), r4success);
+    ASSERT_EQ(d4unlock(b), r4success);
+    EXPECT_EQ(walked({3, 5, 6, 400}), "K000002:9 K000004:0 K000005:0 K000399:0 ");
+    ASSERT_EQ(d4close(b), r4success);
+    ASSERT_EQ(d4go(a, 2), r4success);
+    ASSERT_EQ(d4delete(a), r4success);
+    ASSERT_EQ(d4pack(a), r4success); // a new file in the table's place
+    EXPECT_EQ(walked({1, 2, 399}), "K000000:0 K000002:9 K000399:0 ");
+}
+
 // Between the stretches of a walk its indexes are let go: another instance can write there (its
 // update would wait for the walk's hold otherwise), and the walk reads the records it comes to
 // afterwards as written, even those it had read ahead before. A non-zero answer there ends it; a

@@ -230,6 +230,76 @@ TEST_F(QorStdPlugIn, DataThatIsNoPictureItKnowsIsRefused)
     }
 }
 
+// A band-by-band decode given a bitmap's own rows (bottom-up, as the host's are) for a page of
+// the shown size: the decoder writes there only when its rows are just that size and colour,
+// hands out pointers into them, and the picture is the one it gives without the offer. Otherwise
+// the bitmap is not touched and its own rows come as before.
+TEST_F(QorStdPlugIn, RowsOfferedByTheHostAreWrittenInPlaceOnlyWhenTheyFit)
+{
+    struct Offer {
+        int jpeg;
+        int32_t showWidth, showHeight;
+        bool taken;
+    };
+    const Offer offers[] = {
+        {0, 37, 23, true},  // baseline colour at full size
+        {1, 37, 23, true},  // progressive
+        {0, 19, 12, true},  // shown at half: libjpeg's rows are already that size
+        {0, 30, 19, false}, // a size the transform cannot give: the rows come full size
+        {2, 64, 40, false}, // grey
+        {6, 37, 23, false}, // inks, converted row by row
+    };
+    for (const Offer& o : offers) {
+        const JpegCase& c = kCases[o.jpeg];
+        SCOPED_TRACE(std::string(c.name) + " shown " + std::to_string(o.showWidth) + "x" +
+                     std::to_string(o.showHeight));
+        const std::string jpeg = MakeJpeg(c);
+        Page whole, plain;
+        DecodeBothWays(jpeg, ReadFile(jpeg), &whole, &plain, o.showWidth, o.showHeight);
+        ASSERT_EQ(plain.result, 0);
+        MemoryPicture picture(jpeg, ReadFile(jpeg));
+        LvxImageHandle image = nullptr;
+        ASSERT_EQ(decoder_->OpenImage(&picture.record, &image), 0);
+        const std::size_t stride = (static_cast<std::size_t>(o.showWidth) * 3 + 3) / 4 * 4;
+        std::vector<std::uint8_t> bitmap(stride * static_cast<std::size_t>(o.showHeight), 0xA5);
+        IdpDecodeParams params{};
+        params.showWidth = o.showWidth;
+        params.showHeight = o.showHeight;
+        params.flags = LVX_IDP_HOST_ROWS;
+        params.hostRows = bitmap.data() + stride * static_cast<std::size_t>(o.showHeight - 1); // the top row
+        params.hostStride = -static_cast<int32_t>(stride);
+        IdpDecodeStartInfo start{};
+        ASSERT_EQ(decoder_->PageDecodeStart(image, &params, &start), 0);
+        ASSERT_EQ(start.width, plain.width);
+        ASSERT_EQ(start.height, plain.height);
+        int inPlace = 0;
+        std::vector<std::uint8_t> delivered;
+        const std::size_t rowBytes = static_cast<std::size_t>(start.width) * start.bitsPerPixel / 8;
+        for (int32_t y = 0; y < start.height; ++y) {
+            IdpDecodeStep step{};
+            ASSERT_EQ(decoder_->PageDecodeStep(image, &step), 0);
+            ASSERT_EQ(step.band.top, y);
+            inPlace += step.pixels == params.hostRows + params.hostStride * y;
+            delivered.insert(delivered.end(), step.pixels, step.pixels + rowBytes);
+        }
+        EXPECT_EQ(decoder_->PageDecodeStop(image), 0);
+        EXPECT_EQ(decoder_->CloseImage(image), 0);
+        std::vector<std::uint8_t> expected, written;
+        for (int32_t y = 0; y < plain.height; ++y)
+            expected.insert(expected.end(), plain.Row(y), plain.Row(y) + rowBytes);
+        for (int32_t y = 0; y < o.showHeight; ++y) {
+            const std::uint8_t* row = params.hostRows + params.hostStride * y;
+            written.insert(written.end(), row, row + static_cast<std::size_t>(o.showWidth) * 3);
+        }
+        EXPECT_EQ(delivered, expected) << "the rows handed out";
+        EXPECT_EQ(inPlace, o.taken ? start.height : 0);
+        if (o.taken)
+            EXPECT_EQ(written, expected) << "the bitmap holds the picture";
+        else
+            EXPECT_EQ(written, std::vector<std::uint8_t>(written.size(), 0xA5)) << "the bitmap is not touched";
+    }
+}
+
 // Decodes a file with the class directly, both ways; only the result matters.
 int32_t DecodeDirectly(const std::string& bytes)
 {

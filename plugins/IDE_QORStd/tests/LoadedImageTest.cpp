@@ -1,6 +1,7 @@
 // GIF and TIFF pictures opened as the programs open them, through a loaded image: an animation
 // decoded page after page with its frame delays, a TIFF page decoded in bands as the viewer does
-// and at its own depth; a JPEG page's EXIF items copied with their types and counts.
+// and at its own depth, a JPEG page decoded in bands into its bitmap; a JPEG page's EXIF items
+// copied with their types and counts.
 
 #include "DecoderTestSupport.h"
 
@@ -107,6 +108,47 @@ TEST_F(LoadedImage, ATiffPageDecodesInBandsOrAtItsOwnDepth)
         ASSERT_EQ(image->DecodeStep(10, nullptr), 1);
     EXPECT_TRUE(image->IsComplete());
     EXPECT_EQ(Diff(FromBitmap(image->GetPageBitmap(0)), ReadNetpbm(Output({"tifftopnm", "-quiet", tiff}))), "");
+}
+
+// The viewer's road for a colour JPEG: the decoder writes its rows into the page's bitmap where
+// they fit it (full size, either way up, or shown at a size the transform gives), each picture
+// djpeg's; for rows that do not fit (a size only the host's scaler gives) the output is made
+// anew, the same picture either way up.
+TEST_F(LoadedImage, AJpegDecodedBandByBandIsDjpegsPictureWhicheverWayUpAndSize)
+{
+    const std::string source = work_.file("poles.ppm");
+    RunTool({"ppmpat", "-poles", "-randomseed=7", "37", "23"}, "", source);
+    const std::string jpeg = work_.file("poles.jpg");
+    RunTool({"cjpeg", "-quality", "90"}, source, jpeg);
+    const std::string bytes = ReadFile(jpeg);
+    struct Way {
+        int box;
+        bool topDown;
+        const char* scale; // djpeg's, or null to compare with the way before
+    };
+    const Way ways[] = {
+        {0, false, "1/1"}, {0, true, "1/1"}, {19, false, "1/2"}, {30, false, nullptr}, {30, true, nullptr}};
+    Pixels before;
+    for (const Way& w : ways) {
+        SCOPED_TRACE(std::to_string(w.box) + (w.topDown ? " top-down" : " bottom-up"));
+        auto image = Image::ImageFromMemory(*manager_, "poles.jpg", bytes.data(), bytes.size());
+        DecodeOptions options;
+        options.targetWidth = options.targetHeight = w.box;
+        options.topDown = w.topDown;
+        ASSERT_EQ(image->StartDecode(options), 1);
+        for (int steps = 0; !image->IsComplete() && steps < 100; ++steps)
+            ASSERT_EQ(image->DecodeStep(5, nullptr), 1);
+        ASSERT_TRUE(image->IsComplete());
+        const Pixels bands = FromBitmap(image->GetPageBitmap(0));
+        if (w.scale) {
+            EXPECT_EQ(Diff(bands, ReadNetpbm(Output({"djpeg", "-scale", w.scale, "-pnm", jpeg}))), "");
+            continue;
+        }
+        EXPECT_EQ(bands.width, 30);
+        if (before.width > 0)
+            EXPECT_EQ(Diff(bands, before), "");
+        before = bands;
+    }
 }
 
 TEST_F(LoadedImage, APagesMetadataKeepsEachItemsTypeAndCount)
