@@ -55,7 +55,8 @@ TEST(ToolKinds, PlainToolsForKindsWithoutTheirOwnClass)
     FakeToolHost host;
     EXPECT_NE(dynamic_cast<CBurnTool*>(CreateDrawingTool(kToolBurn, host).get()), nullptr);
     const auto zoom = CreateDrawingTool(kToolZoom, host);
-    EXPECT_EQ(typeid(*zoom), typeid(CDrawingTool));
+    const CDrawingTool& plain = *zoom;
+    EXPECT_EQ(typeid(plain), typeid(CDrawingTool));
     // Burn cannot edit a 256-colour picture: the window falls back to the hand.
     EXPECT_FALSE(CreateDrawingTool(kToolBurn, host)->CanEdit(PF_PALETTE8));
     EXPECT_TRUE(CreateDrawingTool(kToolPencil, host)->CanEdit(PF_PALETTE8));
