@@ -4,16 +4,25 @@
 // holds up another window. A job's result comes back to the main thread through its done
 // function, which runs only while the worker still exists.
 //
-// Threads: Post, IsBusy and the destructor on the main thread; jobs on the worker's thread.
+// Threads: Post, IsBusy and the destructor on the main thread; jobs on the worker's thread;
+// PostToMainThread from either. Jobs go to the worker through a locked queue and done functions
+// come back as posted messages with the function as their payload, so that every hand-over is
+// one that the race checker of the test runs can follow.
 // The destructor lets the running job end and drops the jobs not yet started.
 
+#include "platform/ui/Window.h"
+
 #include <QObject>
-#include <QThread>
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <functional>
+#include <mutex>
+#include <thread>
+#include <utility>
 
-class CQORPhotoEditorThread : public QObject {
+class CQORPhotoEditorThread : public QObject, public MessageHandler {
 public:
     using Job = std::function<void()>;
 
@@ -28,10 +37,21 @@ public:
     bool IsBusy() const { return pending_ > 0; }
     // Asks the jobs that look at it to stop early (set by the destructor too).
     bool StopRequested() const { return stop_; }
+    // Has the call run on the main thread once the messages posted before it have been
+    // handled; false (the call dropped) when the worker is going.
+    bool PostToMainThread(Job call) const;
+
+    LRESULT WindowProc(Message& message) override;
 
 private:
-    QThread thread_;
-    QObject* jobTarget_ = nullptr; // lives on thread_
-    int pending_ = 0;              // main thread
+    void RunJobs();
+
+    std::mutex lock_;
+    std::condition_variable wake_;
+    std::deque<std::pair<Job, Job>> jobs_; // lock_
+    bool quit_ = false;                    // lock_
+    int pending_ = 0;                      // main thread
     std::atomic<bool> stop_{false};
+    HWND self_ = nullptr; // where the done functions and calls for the main thread go
+    std::thread thread_;  // last: it starts once the rest exists
 };

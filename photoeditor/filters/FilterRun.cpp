@@ -473,8 +473,14 @@ int AdobeFilterPlugin::Run(const FilterRunRequest& request)
         if (run.Prepare())
             code = run.Execute();
     }
-    if (code == kFilterFaulted)
-        EnableOwner(request.owner);
+    if (code == kFilterFaulted) {
+        // From a worker the owner is enabled on its own thread, through the hand-over the
+        // request gives, while the worker waits.
+        if (request.onWindowThread && request.owner)
+            request.onWindowThread([owner = request.owner] { owner->setEnabled(true); });
+        else
+            EnableOwner(request.owner);
+    }
     if (code != kFilterDone && *request.result) {
         DeleteDib(*request.result);
         *request.result = nullptr;

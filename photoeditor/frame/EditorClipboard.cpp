@@ -267,7 +267,9 @@ void CQORPhotoEditorFrame::FloatOrAnchor()
 
 bool CQORPhotoEditorFrame::SelectionKey(int key)
 {
-    if (!picture_ || !openPageName_.empty())
+    // Neither key changes the picture under an effect that is still running: it would be lost
+    // when the effect lands.
+    if (!picture_ || !openPageName_.empty() || worker_.IsBusy())
         return false;
     if (key == Qt::Key_Escape) {
         DropSelection(true);

@@ -641,6 +641,8 @@ bool CQORPhotoEditorFrame::eventFilter(QObject* watched, QEvent* event)
     if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
         TranslateEditingKey(*static_cast<QKeyEvent*>(event)))
         return true;
+    if (HoldsCanvasInputBack(watched, *event))
+        return true;
     switch (event->type()) {
     case QEvent::KeyPress:
         if (cancellableRunning_ && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
@@ -709,6 +711,37 @@ bool CQORPhotoEditorFrame::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     return CommandFrame::eventFilter(watched, event);
+}
+
+// An effect lands on the picture it was made from: a stroke, a fill or a drag of the selection
+// made while it runs would be overwritten when it lands, so the canvas takes none until then.
+// The moves and the release of a press refused so stay away from the tools too, even once the
+// effect has landed.
+bool CQORPhotoEditorFrame::HoldsCanvasInputBack(const QObject* watched, const QEvent& event)
+{
+    CLayerView* view = GetImageView();
+    if (!view || watched != view->viewport())
+        return false;
+    switch (event.type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (!pressHeldBack_ && !worker_.IsBusy())
+            return false;
+        pressHeldBack_ = true;
+        return true;
+    case QEvent::MouseMove:
+        // A release that never came here (the window was disabled meanwhile) ends it too.
+        if (static_cast<const QMouseEvent&>(event).buttons() == Qt::NoButton)
+            pressHeldBack_ = false;
+        return pressHeldBack_;
+    case QEvent::MouseButtonRelease:
+        if (!pressHeldBack_)
+            return false;
+        pressHeldBack_ = static_cast<const QMouseEvent&>(event).buttons() != Qt::NoButton;
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool CQORPhotoEditorFrame::WantsContextMenu() const

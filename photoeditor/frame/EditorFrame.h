@@ -562,6 +562,9 @@ private:
     bool SelectionKey(int key);
     // A mouse event of the image view for the tool; false when it is not one.
     void RouteToolMouse(const QEvent& event);
+    // True when a press on the image view, or a move or release of a press refused so, is kept
+    // from the tools and the view because the worker is busy with the window's picture.
+    bool HoldsCanvasInputBack(const QObject* watched, const QEvent& event);
     // Z and E while a page is open: Z held shows the unedited picture, E held the clipping
     // warning. True when the key was taken.
     bool TranslateEditingKey(const QKeyEvent& event);
@@ -727,6 +730,7 @@ private:
     bool wheelScrolls_ = false;
     int viewSubMode_ = 0;
     bool middleHeld_ = false;
+    bool pressHeldBack_ = false; // a press on the view was refused and its buttons are down
     QPointer<QToolBar> rightClickedBar_;
     QPointer<QMenu> contextMenu_;
     CQORPhotoEditorThread worker_;

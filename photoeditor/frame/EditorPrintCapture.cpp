@@ -20,7 +20,6 @@
 #include "printing/PrintEntries.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 
 #include <atomic>
 #include <memory>
@@ -103,17 +102,19 @@ private:
     }
 };
 
-// The decode runs on the worker; the dialog belongs to the user-interface thread, so the
-// worker only posts the rows done and the dialog moves when its queue is pumped.
+// The decode runs on the window's worker; the dialog belongs to the user-interface thread, so
+// the worker only posts the rows done back through itself and the dialog moves when its queue
+// is pumped. Every such call comes back before the decode's own end, while this still exists.
 class PrintDecodeProgress {
 public:
-    explicit PrintDecodeProgress(HWND owner)
+    PrintDecodeProgress(HWND owner, const CQORPhotoEditorThread& worker) : worker_(worker)
     {
         dialog_.Create(PhotoEditorInstance(), owner, 0, 0, false);
         dialog_.SetTitle(kPhotoEditorProductName);
         dialog_.SetMessage(Text(IDS_PE_PREPARING_PRINT).c_str());
         // A stopped decode would read as a damaged file; the preparation runs to its end.
         dialog_.ShowCancelButton(false);
+        shown_ = dialog_.Dialog() != nullptr;
     }
     void BeginPage(int page, int pages)
     {
@@ -123,20 +124,23 @@ public:
     static int32_t Report(void* context, int32_t done, int32_t total)
     {
         auto* self = static_cast<PrintDecodeProgress*>(context);
-        if (total <= 0 || !self->dialog_.Dialog())
+        if (total <= 0 || !self->shown_)
             return 1;
         // Over all pages in thousandths, so a page's rows move one share of the bar.
         const long long share = 1000LL * std::min(done, total) / total;
         const int position = static_cast<int>((self->page_ * 1000LL + share) / self->pages_);
         if (self->posted_.exchange(position) != position)
-            QMetaObject::invokeMethod(
-                self->dialog_.Dialog(), [self] { self->dialog_.SetProgress(self->posted_.load(), 1000); },
-                Qt::QueuedConnection);
+            self->worker_.PostToMainThread([self] {
+                if (self->dialog_.Dialog())
+                    self->dialog_.SetProgress(self->posted_.load(), 1000);
+            });
         return 1;
     }
 
 private:
+    const CQORPhotoEditorThread& worker_;
     ProgressDialog dialog_;
+    bool shown_ = false; // set before the decode starts
     std::atomic<int> pages_{1};
     std::atomic<int> page_{0};
     std::atomic<int> posted_{-1};
@@ -230,7 +234,7 @@ void CQORPhotoEditorFrame::PrintCurrentPicture()
     } else {
         std::unique_ptr<Image> image;
         {
-            PrintDecodeProgress progress(Handle());
+            PrintDecodeProgress progress(Handle(), worker_);
             RunOnWorkerAndWait([&image, &manager = list_.PlugIns(), path = path_, &progress] {
                 image = DecodeForPrinting(manager, path, &progress);
             });
@@ -266,7 +270,7 @@ void CQORPhotoEditorFrame::PrintSelectedImages()
             const std::string path = view.GetItemPath(index);
             std::unique_ptr<Image> image;
             {
-                PrintDecodeProgress progress(Handle());
+                PrintDecodeProgress progress(Handle(), worker_);
                 RunOnWorkerAndWait([&image, &manager = list_.PlugIns(), &path, &progress] {
                     image = DecodeForPrinting(manager, path, &progress);
                 });

@@ -13,8 +13,6 @@
 #include "platform/ui/Commands.h"
 #include "plugins/host/PlugInManager.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
 #include <QPointer>
 
 #include <chrono>
@@ -82,21 +80,20 @@ bool RunOnMainThread(const std::function<void()>& call, const CQORPhotoEditorThr
         bool abandoned = false;
     };
     auto handoff = std::make_shared<Handoff>();
-    QMetaObject::invokeMethod(
-        qApp,
-        [handoff, &call] {
-            {
-                std::lock_guard<std::mutex> held(handoff->lock);
-                if (handoff->abandoned)
-                    return;
-                handoff->started = true;
-            }
-            call();
+    const bool posted = worker.PostToMainThread([handoff, &call] {
+        {
             std::lock_guard<std::mutex> held(handoff->lock);
-            handoff->done = true;
-            handoff->changed.notify_all();
-        },
-        Qt::QueuedConnection);
+            if (handoff->abandoned)
+                return;
+            handoff->started = true;
+        }
+        call();
+        std::lock_guard<std::mutex> held(handoff->lock);
+        handoff->done = true;
+        handoff->changed.notify_all();
+    });
+    if (!posted)
+        return false;
     std::unique_lock<std::mutex> held(handoff->lock);
     while (!handoff->done) {
         if (!handoff->started && worker.StopRequested()) {

@@ -1,7 +1,8 @@
 // Every page of the editing library in the photo editor's task panel, on a private X server:
 // each category of the panel's main menu, and each effect sheet the Effects page opens, with
 // each of its tabs. Every control of the open page and of the panel around it lies inside the
-// part of the task panel that shows, and no two are drawn over one another.
+// part of the task panel that shows (once scrolled to, where the panel is taller than its pane),
+// and no two are drawn over one another.
 
 #include "EditorTestFiles.h"
 
@@ -24,6 +25,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -59,8 +61,18 @@ void CheckEveryTab(CQORPhotoEditorFrame& frame, const std::string& where)
         ASSERT_TRUE(panel.isVisible()) << page;
         const std::vector<QWidget*> controls = editingtest::ShownControls(panel);
         EXPECT_GT(controls.size(), 8u) << page << ": the page's controls and the panel's buttons show";
-        for (const std::string& fault :
-             editingtest::LayoutFaults(controls, editingtest::ScreenRect(*scroller->viewport())))
+        // The image browser below takes its share of the window's height, so the panel may be
+        // taller than its pane: each control is scrolled to as the user scrolls to it, and must
+        // then show whole. Sideways the pane is as wide as the panel.
+        EXPECT_EQ(scroller->horizontalScrollBar()->maximum(), 0) << page << ": the panel is wider than its pane";
+        for (QWidget* control : controls) {
+            scroller->ensureWidgetVisible(control, 0, 0);
+            for (const std::string& fault :
+                 editingtest::LayoutFaults({control}, editingtest::ScreenRect(*scroller->viewport())))
+                ADD_FAILURE() << page << ": " << fault;
+        }
+        const QRect everywhere(-100000, -100000, 200000, 200000);
+        for (const std::string& fault : editingtest::LayoutFaults(controls, everywhere))
             ADD_FAILURE() << page << ": " << fault;
     }
 }

@@ -8,6 +8,7 @@
 
 #include "browser/panes/DockingShells.h"
 #include "core/RegKey.h"
+#include "editing/view/LayerView.h"
 #include "imaging/Dib.h"
 #include "photoeditor/EditorWindows.h"
 #include "photoeditor/Settings.h"
@@ -26,13 +27,17 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -105,6 +110,29 @@ protected:
     bool WaitForEffect()
     {
         return uitest::RunUntil([this] { return !frame_->Worker().IsBusy(); }, 60000);
+    }
+    // A drag on the canvas from one picture point to another with the left button, as the
+    // user's hand makes it.
+    void DragOnCanvas(POINT from, POINT to)
+    {
+        CLayerView* view = frame_->GetImageView();
+        ASSERT_NE(view, nullptr);
+        int num = 1, den = 1;
+        view->GetZoomRatio(&num, &den);
+        const POINT origin = view->ViewToImage(0, 0);
+        auto at = [&](POINT p) {
+            return QPointF((p.x - origin.x) * num / den + 0.5, (p.y - origin.y) * num / den + 0.5);
+        };
+        QWidget* viewport = view->viewport();
+        QMouseEvent press(QEvent::MouseButtonPress, at(from), viewport->mapToGlobal(at(from)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &press);
+        QMouseEvent move(QEvent::MouseMove, at(to), viewport->mapToGlobal(at(to)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, at(to), viewport->mapToGlobal(at(to)), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &release);
     }
     // The picture a file holds now.
     DibHolder FileContent(const std::string& path)
@@ -219,6 +247,100 @@ TEST_F(EditorBusyWorkerTest, AnEffectLandsOnThePageItWasStartedOn)
     ASSERT_TRUE(kept);
     DibHolder first(editortest::MakePicture(600, 400, 3), DeleteDib);
     EXPECT_FALSE(editortest::SamePixels(*kept, *first)) << "the sketch went to the first page";
+}
+
+// The sequence that brought the whole program down: a picture past the undo budget, so that
+// the effect's step is dropped and the picture it replaces is freed as soon as it lands; Save,
+// Print and Save As reached while the effect runs. The stale Save and Print buttons wait for the
+// effect, Save As stays greyed until it has landed, and every file written holds the sketch.
+TEST_F(EditorBusyWorkerTest, PastTheUndoBudgetSaveAsSaveAndPrintDuringAnEffectKeepTheSketch)
+{
+    const std::string path = editortest::WritePictureFile(plugIns_.Get(), dir_.file("big.bmp"), 900, 700, 6);
+    CQORPhotoEditorFrame* frame = Window(path);
+    frame->Options().UndoBufferSize = 1 << 20;
+    QToolButton* save = EnabledButton(frame->MainToolBar(), ID_PE_SAVE);
+    QToolButton* print = EnabledButton(frame->MainToolBar(), ID_PE_PRINT_PICTURE);
+    const std::string sketched = dir_.file("sketch.bmp");
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || dialog->property("answered").toBool())
+            return;
+        dialog->setProperty("answered", true);
+        editortest::TypeFileName(*dialog, sketched);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    answerer.start(5);
+
+    ASSERT_TRUE(Choose({"Filter", "Effects", "Pencil Sketch"}));
+    ASSERT_TRUE(save->isEnabled());
+    save->click();
+    EXPECT_FALSE(frame->Worker().IsBusy());
+    EXPECT_TRUE(frame->History().Undos().empty()) << "the step is past the budget";
+    DibHolder saved = FileContent(path);
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(editortest::SamePixels(*saved, *frame->Picture())) << "the file holds the sketch";
+    EnabledButton(frame->MainToolBar(), ID_PE_PRINT_PICTURE);
+
+    ASSERT_TRUE(Choose({"Filter", "Effects", "Pencil Sketch"}));
+    ASSERT_TRUE(print->isEnabled());
+    print->click();
+    EXPECT_FALSE(printedWhileBusy);
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_TRUE(editortest::SamePixels(*printed[0], *frame->Picture())) << "the printed page is the sketch";
+
+    ASSERT_TRUE(Choose({"Filter", "Effects", "Pencil Sketch"}));
+    EXPECT_FALSE(Choose({"File", "Save As..."})) << "greyed while the effect runs";
+    ASSERT_TRUE(WaitForEffect());
+    EXPECT_TRUE(frame->History().Undos().empty());
+    ASSERT_TRUE(Choose({"File", "Save As..."}));
+    EXPECT_EQ(frame->CurrentPath(), sketched);
+    saved = FileContent(sketched);
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(editortest::SamePixels(*saved, *frame->Picture()));
+}
+
+// An effect lands on the picture it was made from, so a stroke or a Delete made while it runs
+// would be overwritten when it lands: the canvas takes neither until then, and the next stroke
+// paints as ever.
+TEST_F(EditorBusyWorkerTest, TheCanvasTakesNoEditUntilTheEffectHasLanded)
+{
+    const std::string path = editortest::WritePictureFile(plugIns_.Get(), dir_.file("big.bmp"), 900, 700, 7);
+    CQORPhotoEditorFrame* frame = Window(path);
+    EnabledButton(frame->DrawToolBar(), 1070)->click();
+    ASSERT_EQ(frame->ToolKind(), kToolPencil);
+    frame->CurrentTools().LineWidth = 9;
+    frame->PickToolForegroundColor(RGB(255, 0, 0));
+    const std::string sketch = LoadTextWithTitle(EditorFrameResources(), IDS_PE_PENCIL_SKETCH, 256);
+    DibHolder before(new Dib, DeleteDib);
+
+    // A stroke over the whole picture.
+    ASSERT_TRUE(Choose({"Filter", "Effects", "Pencil Sketch"}));
+    ASSERT_TRUE(before->Assign(*frame->Picture()));
+    DragOnCanvas(POINT{100, 100}, POINT{400, 100});
+    EXPECT_TRUE(editortest::SamePixels(*frame->Picture(), *before)) << "nothing painted while the effect runs";
+    ASSERT_TRUE(WaitForEffect());
+    EXPECT_EQ(frame->History().UndoLines(), std::vector<std::string>{sketch}) << "no stroke beneath the effect";
+
+    // Delete inside a selection.
+    StartPencilSketch();
+    before.reset(new Dib);
+    ASSERT_TRUE(before->Assign(*frame->Picture()));
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(frame, &del);
+    EXPECT_TRUE(editortest::SamePixels(*frame->Picture(), *before)) << "nothing cut while the effect runs";
+    ASSERT_TRUE(WaitForEffect());
+    const std::vector<std::string> lines = frame->History().UndoLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Cut Image"), 0) << "no cut beneath the effect";
+
+    // Once the effect has landed the canvas paints again (Select All took the mover).
+    ASSERT_TRUE(Choose({"Edit", "Deselect"}));
+    EnabledButton(frame->DrawToolBar(), 1070)->click();
+    DragOnCanvas(POINT{100, 100}, POINT{400, 100});
+    EXPECT_EQ(frame->History().UndoDescription(), "Pencil");
+    const DWORD painted = frame->Picture()->GetPixel(250, 100);
+    EXPECT_GE(painted >> 16, 0xF0u);
+    EXPECT_LE(painted & 0xFFFF, 0x1010u);
 }
 
 } // namespace

@@ -290,6 +290,9 @@ protected:
         if (!frame)
             frame = list_->OpenNewWindow();
         ASSERT_NE(frame, nullptr);
+        // The previous command's effect lands first, as the user waits for it: the commands
+        // that change the picture are greyed until then.
+        ASSERT_TRUE(uitest::RunUntil([frame] { return !frame->Worker().IsBusy(); }, 60000));
         if (frame->EditMgr() && frame->EditMgr()->GetCurrentSheet())
             frame->EditMgr()->CloseCurrentFilter();
         frame->DropSelection(false);

@@ -9,8 +9,10 @@
 #include "batch/rotate/RotatePages.h"
 #include "core/PathUtils.h"
 #include "imaging/Dib.h"
+#include "platform/files/CopyMove.h"
 #include "platform/files/FileReplacement.h"
 #include "platform/files/Paths.h"
+#include "testsupport/SmallFileSystem.h"
 #include "writing/WriterSupport.h"
 
 #include <QAbstractButton>
@@ -22,7 +24,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <sstream>
 
 #include <dlfcn.h>
 #include <link.h>
@@ -335,6 +339,59 @@ TEST_F(RotateRun, FailedMoveLeavesTheOriginalWhole)
     EXPECT_EQ(Must({"sha256sum", a}), before);
     EXPECT_TRUE(TemporaryFiles().empty());
     EXPECT_EQ(listed, "a.jpg : " + BatchString(IDS_ROTATE_FAILED) + "\n");
+}
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+// A turn that the transform made but whose tags could not be written (the disc filled up
+// between the two) would leave turned pixels under the old orientation, which shows them turned
+// twice: the picture stays as it was and the finish page names it. (With the plug-in's switch
+// off the transform keeps the tag as it was.) The small disc holds the picture and its turned
+// copy, and too little for the copy with its new tags.
+TEST_F(RotateRun, ATurnWhoseTagsCannotBeWrittenLeavesThePictureWhole)
+{
+    SetExifRotate(0);
+    const std::string source = dir_.file("source.jpg");
+    Must({"convert", "-size", "512x384", "-seed", "7", "plasma:", "-quality", "90", source});
+    Must({"exiftool", "-q", "-n", "-overwrite_original", "-Orientation=6", source});
+    const std::size_t size = FileBytes(source).size();
+    const std::size_t page = 4096;
+    const std::size_t pages = (size + page - 1) / page;
+    const std::string small = dir_.file("small");
+    ASSERT_EQ(files::CreateFolder(small), ERROR_SUCCESS);
+    const testsupport::SmallFileSystemRun run = testsupport::RunOnSmallFileSystem(
+        small, (2 * pages) * page + size / 2, [&](testsupport::SmallFileSystem& disc) -> std::string {
+            const std::string picture = disc.Path() + "/photo.jpg";
+            files::TransferOptions options;
+            if (files::CopyPath(source, picture, options) != ERROR_SUCCESS)
+                return "the picture could not be put on the small disc";
+            const std::string before = FileBytes(picture);
+            CDirRefTable selection;
+            selection.Add(context_->GetEntry(picture));
+            auto job = MakeJob();
+            job->LoadSettings(kKeyPath, disc.Path(), selection);
+            job->Choices = {{RotateRight, 0}};
+            if (job->ProcessFile(0, nullptr, nullptr))
+                return "the turn was reported as done";
+            if (FileBytes(picture) != before)
+                return "the picture changed";
+            std::vector<std::string> names;
+            files::ListFolder(disc.Path(), &names);
+            if (names != std::vector<std::string>{"photo.jpg"})
+                return "something was left beside the picture";
+            if (job->GetFailures() != std::vector<std::string>{"photo.jpg : " + BatchString(IDS_ROTATE_FAILED)})
+                return "the finish page does not name the picture";
+            return {};
+        });
+    if (!run.skipped.empty())
+        GTEST_SKIP() << run.skipped;
+    EXPECT_EQ(run.failure, "");
 }
 
 // Read-only sources are asked about once when the answer is "Yes to all"; they are replaced
