@@ -240,11 +240,12 @@ const std::map<UINT, const char*> kQuietOrGreyed = {
 const std::set<UINT> kHandsToTheDesktop = {2048, 2185, 2186};
 
 // The help items of the plug-ins found beside the program (Tools › Plug-ins): a plug-in
-// without a help entry says so in a message; one built on the decoder skeleton opens the help
-// file beside its module and, with none there, ends quietly.
+// without a help entry says so in a message, and must. The decoders and command plug-ins built
+// on the decoder skeleton open the help file beside their module and, with none there, end
+// quietly.
 bool PlugInHelpItem(UINT id)
 {
-    return id >= 2679 && id <= 2850;
+    return (id >= 2679 && id <= 2710) || (id >= 2761 && id <= 2790);
 }
 
 // Not run here, and why.
@@ -416,6 +417,50 @@ TEST_F(BrowserReachability, TheMendedCommandsOpenTheirWindowsFromTheirPlaces)
         reach::EffectWatch watch(*browser, {folder.path()}, [] { return DesktopState(); });
         const std::string effect = watch.Trigger(*action);
         EXPECT_EQ(effect.rfind(c.opens, 0), 0u) << effect;
+    }
+}
+
+// The commands that act on a selected folder, run from the containers' menu with a folder of
+// the fixture selected: Exclude from the catalogue asks or marks it, Browse goes into it and is
+// greyed for a picture.
+TEST_F(BrowserReachability, TheFolderCommandsActOnASelectedFolder)
+{
+    testsupport::TempDir folder("lumvex-reach");
+    WritePictures(folder);
+    std::filesystem::create_directory(folder.file("sub"));
+    StartWithCatalogue();
+    CBrowser* browser = OpenBrowserOn(folder.path(), 1000, 700, {ID_PANE_FOLDERS});
+    ASSERT_NE(browser, nullptr);
+    IBrowserList* list = browser->GetCurrentList();
+    ASSERT_TRUE(uitest::RunUntil([&] { return list->GetItemCount() == 3; }, 10000));
+    reach::CommandPlaces places;
+    std::vector<std::unique_ptr<QMenu>> keep;
+    AddBrowserPlaces(places, *browser, keep);
+    for (const UINT id : {2546u, 2139u}) {
+        SCOPED_TRACE(id);
+        const auto& where = places.PlacesOf(id);
+        const auto place = std::find_if(where.begin(), where.end(), [](const auto& p) {
+            return p.where.rfind("context menu file list 1 containers", 0) == 0;
+        });
+        ASSERT_NE(place, where.end());
+        list->FocusList();
+        apptest::ClickListItem(*browser, ItemNamed(*list, "sub"), false);
+        uitest::RunPending();
+        ASSERT_EQ(list->GetSelectedCount(), 1);
+        reach::EffectWatch watch(*browser, {folder.path()});
+        const std::string effect = watch.Trigger(*place->action);
+        EXPECT_NE(effect, "");
+        EXPECT_NE(effect, "disabled");
+        if (id != 2139)
+            continue;
+        EXPECT_NE(browser->windowTitle().toStdString().find("sub"), std::string::npos) << effect;
+        // With a picture selected there is nothing to browse into: the item is greyed.
+        browser->NavigateToPath(folder.path().c_str());
+        ASSERT_TRUE(uitest::RunUntil([&] { return list->GetItemCount() == 3; }, 10000));
+        apptest::ClickListItem(*browser, ItemNamed(*list, "p0.jpg"), false);
+        uitest::RunPending();
+        reach::EffectWatch again(*browser, {folder.path()});
+        EXPECT_EQ(again.Trigger(*place->action), "disabled");
     }
 }
 
