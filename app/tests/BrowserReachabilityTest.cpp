@@ -276,11 +276,10 @@ TEST_F(BrowserReachability, EveryReachableCommandDoesSomething)
     // stand-ins record, and the list as the user sees it (its items in order, the selected ones,
     // their ratings and categories).
     auto state = [&] {
-        std::string text = "help " + std::to_string(helpTopics.size()) + " opened " +
-                           std::to_string(opener.Opened().size()) + " windows " +
-                           std::to_string(QApplication::topLevelWidgets().size()) + " capture settings " +
-                           std::to_string(captureDialogsRun.size()) + " printed " +
-                           std::to_string(printDialogsUsed.size());
+        std::string text =
+            "help " + std::to_string(helpTopics.size()) + " opened " + std::to_string(opener.Opened().size()) +
+            " windows " + std::to_string(QApplication::topLevelWidgets().size()) + " capture settings " +
+            std::to_string(captureDialogsRun.size()) + " printed " + std::to_string(printDialogsUsed.size());
         // The desktop's picture as the program last set it, and the page each tabbed pane shows.
         text += "\n" + DesktopState();
         if (browser)
@@ -313,7 +312,8 @@ TEST_F(BrowserReachability, EveryReachableCommandDoesSomething)
         list = browser->GetCurrentList();
         if (browser->windowTitle().toStdString().find(leaf) == std::string::npos) {
             browser->NavigateToPath(folder.path().c_str());
-            uitest::RunUntil([&] { return browser->windowTitle().toStdString().find(leaf) != std::string::npos; }, 5000);
+            uitest::RunUntil([&] { return browser->windowTitle().toStdString().find(leaf) != std::string::npos; },
+                             5000);
             uitest::RunUntil([&] { return list->GetItemCount() >= 2; }, 5000);
         }
         // The user works in the browser: its window is the active one again once the last
