@@ -17,6 +17,7 @@
 #include "browser/taskpane/StateManager.h"
 #include "browser/taskpane/TaskButtons.h"
 #include "browser/taskpane/TaskPane.h"
+#include "browser/trees/CategoryTreeCtrl.h"
 #include "browser/trees/FolderTreeCtrl.h"
 #include "core/ProgramHelp.h"
 #include "model/Category.h"
@@ -203,8 +204,6 @@ const std::map<UINT, const char*> kQuietOrGreyed = {
     {2071, "e-mail: no command plug-in registers it here, and an id without one does nothing"},
     {2083, "new category: the Organise pane's tree starts it, and that pane is hidden here"},
     {2086, "remove the category: greyed while the Organise pane does not hold the focus"},
-    {2087, "match all: greyed while the Organise pane does not hold the focus"},
-    {2088, "match any: greyed while the Organise pane does not hold the focus"},
     {2105, "paste: the clipboard holds no files"},
     {2120, "preview size: the preview pane is hidden and the list shows no preview of its own"},
     {2121, "preview size: the preview pane is hidden and the list shows no preview of its own"},
@@ -461,6 +460,48 @@ TEST_F(BrowserReachability, TheFolderCommandsActOnASelectedFolder)
         uitest::RunPending();
         reach::EffectWatch again(*browser, {folder.path()});
         EXPECT_EQ(again.Trigger(*place->action), "disabled");
+    }
+}
+
+// The Organise pane's commands act on its tree once it holds the focus with a category
+// clicked: match all and match any from the task pane's drop-down, and a new category.
+TEST_F(BrowserReachability, TheOrganisePaneCommandsActOnItsTree)
+{
+    testsupport::TempDir folder("lumvex-reach");
+    WritePictures(folder);
+    StartWithCatalogue();
+    CBrowser* browser = OpenBrowserOn(folder.path(), 1000, 700, {ID_PANE_FOLDERS, ID_PANE_ORGANISE});
+    ASSERT_NE(browser, nullptr);
+    CCategoryTreeCtrl* tree = browser->GetCategoryPane()->GetTree();
+    ASSERT_NE(tree, nullptr);
+    int row = -1;
+    ASSERT_TRUE(uitest::RunUntil(
+        [&] {
+            for (int i = 0; row < 0 && tree->GetItemAtRow(i); ++i)
+                if (tree->GetItemAtRow(i)->text() == QString::fromUtf8("相簿"))
+                    row = i;
+            return row >= 0;
+        },
+        10000));
+    reach::CommandPlaces places;
+    std::vector<std::unique_ptr<QMenu>> keep;
+    AddBrowserPlaces(places, *browser, keep);
+    for (const UINT id : {2097u, 2098u, 2083u}) {
+        SCOPED_TRACE(id);
+        const auto& where = places.PlacesOf(id);
+        const auto place = std::find_if(where.begin(), where.end(), [](const auto& p) {
+            return p.where.find("task pane CategoryPane") != std::string::npos;
+        });
+        ASSERT_NE(place, where.end());
+        browser->activateWindow();
+        uitest::RunUntil([&] { return QApplication::activeWindow() == browser; }, 2000);
+        tree->setFocus();
+        tree->ClickRow(row, false);
+        uitest::RunPending();
+        reach::EffectWatch watch(*browser, {folder.path()});
+        const std::string effect = watch.Trigger(place->action ? *place->action : *browser->Action(id));
+        EXPECT_NE(effect, "");
+        EXPECT_NE(effect, "disabled");
     }
 }
 
