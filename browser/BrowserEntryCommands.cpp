@@ -41,6 +41,11 @@ void CBrowser::RegisterEntryCommands()
     map.On(ID_EDIT_ADD_TO_BASKET, [this] { OnAddToImageBasket(); });
     map.On(ID_EDIT_GO_TO_FILE, [this] { OnGoToFile(); });
     map.On(ID_ENTRY_BROWSE, [this] { OnBrowseSelected(); });
+    // Offered for one selected folder, the only selection it browses into.
+    map.OnUpdate(ID_ENTRY_BROWSE, [this](CmdUI& ui) {
+        const CSelectionProperties* s = GetFocusedSelectionProperties();
+        ui.Enable(s && s->itemCount == 1 && s->someIsContainer);
+    });
     map.On(ID_SCOPE_REMOVE_FOLDER, [this] { OnRemoveFolderFromRange(); });
     map.On(ID_SCOPE_REMOVE_MONTH, [this] { OnRemoveMonthFromRange(); });
     map.On(ID_CATEGORY_REMOVE_ALL, [this] { OnRemoveAllCategories(); });

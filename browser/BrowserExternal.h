@@ -43,12 +43,10 @@ enum : UINT {
     ID_SHARE_TELL_FRIEND = 2852,
     ID_SHARE_PROPERTIES = 2853,
     ID_SHARE_MY_WEB_PAGE = 2861,
-    ID_PLUGIN_HELP_DECODER_FIRST = 2679,
-    ID_PLUGIN_HELP_DECODER_LAST = 2710,
-    ID_PLUGIN_HELP_ENCODER_FIRST = 2711,
-    ID_PLUGIN_HELP_ENCODER_LAST = 2740,
-    ID_PLUGIN_HELP_COMMAND_FIRST = 2761,
-    ID_PLUGIN_HELP_COMMAND_LAST = 2790,
+    // The help of the plug-ins, one range per family: decoders, encoders, panes, commands,
+    // cameras, archive managers.
+    ID_PLUGIN_HELP_FIRST = 2679,
+    ID_PLUGIN_HELP_LAST = 2850,
 };
 
 // Strings of these commands.

@@ -29,6 +29,8 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
+
 namespace {
 
 constexpr char kSettingsKey[] = "Software\\Qor Systems\\Lumvex\\70";
@@ -90,8 +92,7 @@ void CBrowser::RegisterExternalCommands()
     map.On(ID_ORDER_BY_PHONE, [this] { Tools().ShowHelp("ContactInfo.chm", 300); });
     for (UINT id : std::initializer_list<UINT>{2023u, 2202u, 2203u, 2207u, 2209u, 2213u, 2424u, 2874u})
         map.On(id, [this, id] { OnHelpLinks(id); });
-    map.OnRange(ID_PLUGIN_HELP_DECODER_FIRST, ID_PLUGIN_HELP_ENCODER_LAST, [this](UINT id) { OnPlugInHelp(id); });
-    map.OnRange(ID_PLUGIN_HELP_COMMAND_FIRST, ID_PLUGIN_HELP_COMMAND_LAST, [this](UINT id) { OnPlugInHelp(id); });
+    map.OnRange(ID_PLUGIN_HELP_FIRST, ID_PLUGIN_HELP_LAST, [this](UINT id) { OnPlugInHelp(id); });
     map.On(ID_CAPTURE_SETTINGS, [this] { OnCaptureSettings(); });
     for (UINT id : std::initializer_list<UINT>{UINT(ID_SHARE), ID_SHARE_TELL_FRIEND, ID_SHARE_PROPERTIES, ID_SHARE_MY_WEB_PAGE})
         map.On(id, [this, id] { OnShareCommand(id); });
@@ -357,22 +358,24 @@ void CBrowser::OnHelpLinks(UINT id)
 
 void CBrowser::OnPlugInHelp(UINT id)
 {
-    PlugInManager::FamilyIndex family = PlugInManager::kDecoder;
-    UINT first = ID_PLUGIN_HELP_DECODER_FIRST;
-    if (id >= ID_PLUGIN_HELP_COMMAND_FIRST) {
-        family = PlugInManager::kCommand;
-        first = ID_PLUGIN_HELP_COMMAND_FIRST;
-    } else if (id >= ID_PLUGIN_HELP_ENCODER_FIRST) {
-        family = PlugInManager::kEncoder;
-        first = ID_PLUGIN_HELP_ENCODER_FIRST;
-    }
+    // Each family's items in the help menu's sub-menus, plug-in 0 first.
+    static constexpr struct {
+        UINT first, last;
+        PlugInManager::FamilyIndex family;
+    } kFamilies[] = {
+        {2679, 2710, PlugInManager::kDecoder}, {2711, 2740, PlugInManager::kEncoder},
+        {2741, 2760, PlugInManager::kPane},    {2761, 2790, PlugInManager::kCommand},
+        {2791, 2820, PlugInManager::kCamera},  {2821, 2850, PlugInManager::kArchive},
+    };
+    const auto found = std::find_if(std::begin(kFamilies), std::end(kFamilies),
+                                    [id](const auto& f) { return id >= f.first && id <= f.last; });
     IBrowserHost* host = BrowserHost();
     PlugInManager* manager = host ? host->GetSlideShowPlugIns() : nullptr;
-    if (!manager)
+    if (found == std::end(kFamilies) || !manager)
         return;
     Table<PlugIn> plugIns;
-    manager->GetFamilySnapshot(family, plugIns);
-    const std::int32_t index = static_cast<std::int32_t>(id - first);
+    manager->GetFamilySnapshot(found->family, plugIns);
+    const std::int32_t index = static_cast<std::int32_t>(id - found->first);
     if (index >= plugIns.GetCount() || !plugIns[index])
         return;
     PlugIn* plugIn = plugIns[index];

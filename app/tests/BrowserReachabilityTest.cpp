@@ -13,11 +13,15 @@
 #include "BrowserListSupport.h"
 #include "browser/BrowserFrameIds.h"
 #include "browser/BrowserPanes.h"
+#include "browser/panes/PropertyDialog.h"
 #include "browser/taskpane/StateManager.h"
 #include "browser/taskpane/TaskButtons.h"
 #include "browser/taskpane/TaskPane.h"
+#include "browser/trees/CategoryTreeCtrl.h"
 #include "browser/trees/FolderTreeCtrl.h"
 #include "core/ProgramHelp.h"
+#include "model/Category.h"
+#include "model/DataManagerContext.h"
 #include "platform/service/testing/FakeServices.h"
 #include "sharing/ShareNames.h"
 #include "testsupport/OpenerStub.h"
@@ -27,6 +31,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QListWidget>
@@ -37,6 +42,7 @@
 #include <QToolBar>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -135,35 +141,110 @@ void WritePictures(const testsupport::TempDir& folder)
               0);
 }
 
+// The list's item of that name (commands before may have added a folder or a copy that
+// sorts first); 0 when there is none.
+int ItemNamed(IBrowserList& list, const std::string& name)
+{
+    CDirRefTable all;
+    list.GetEntries(all, true);
+    for (std::int32_t i = 0; i < all.GetCount(); ++i)
+        if (all[i]->GetName() == name)
+            return i;
+    return 0;
+}
+
+// The first picture alone selected, clicked as a user clicks it; a click on the focused item
+// of a list whose selection was cleared leaves it unselected, so the list then selects it.
+void SelectFirstPicture(CBrowser& browser, IBrowserList& list)
+{
+    const int item = ItemNamed(list, "p0.jpg");
+    apptest::ClickListItem(browser, item, false);
+    uitest::RunPending();
+    CDirRefTable all, selected;
+    list.GetEntries(all, true);
+    list.GetEntries(selected, false);
+    if (item < all.GetCount() && (selected.GetCount() != 1 || selected[0].Get() != all[item].Get()))
+        list.SelectItemsByKey({static_cast<int>(all[item]->GetSerial())});
+    uitest::RunPending();
+}
+
+// A value of the desktop's settings, where the wallpaper commands keep the picture they set.
+std::string DesktopValue(const char* name)
+{
+    RegKey key;
+    key.Open(HKEY_CURRENT_USER, "Control Panel\\desktop");
+    std::unique_ptr<char[]> text(key.ReadString(name));
+    return text ? std::string(text.get()) : std::string();
+}
+
+std::string DesktopState()
+{
+    return "wallpaper " + DesktopValue("Wallpaper") + " tile " + DesktopValue("TileWallpaper") + " style " +
+           DesktopValue("WallpaperStyle");
+}
+
+void UncategorizeSelection(CBrowser& browser)
+{
+    CDirRefTable selected;
+    browser.GetCurrentList()->GetEntries(selected, false);
+    if (CCategoryManager* categories = browser.GetDataContext()->GetCategoryManager())
+        categories->UncategorizeEntries(&selected);
+}
+
 // Commands that end quietly or stay greyed over the fixture (two one-page pictures without
-// audio, the first selected, the file list focused), and why.
+// audio, the first selected, the file list focused, the folder pane shown), and why.
 const std::map<UINT, const char*> kQuietOrGreyed = {
+    {2003, "the properties pane's bar button: only the layout is recalculated"},
+    {2008, "thumbnails: the list already shows thumbnails"},
     {2021, "forward: nothing to go forward to"},
+    {2056, "rebuild thumbnails: the pictures have not changed, so their new thumbnails look the same"},
+    {2064, "go to file: greyed while the list browses the picture's own folder and it is no shortcut"},
+    {2069, "HTML album: no command plug-in registers it here, and an id without one does nothing"},
+    {2070, "archive: no command plug-in registers it here, and an id without one does nothing"},
+    {2071, "e-mail: no command plug-in registers it here, and an id without one does nothing"},
+    {2083, "new category: the Organise pane's tree starts it, and that pane is hidden here"},
+    {2086, "remove the category: greyed while the Organise pane does not hold the focus"},
     {2105, "paste: the clipboard holds no files"},
+    {2120, "preview size: the preview pane is hidden and the list shows no preview of its own"},
+    {2121, "preview size: the preview pane is hidden and the list shows no preview of its own"},
+    {2122, "preview size: the preview pane is hidden and the list shows no preview of its own"},
+    {2123, "preview size: the preview pane is hidden and the list shows no preview of its own"},
+    {2124, "preview size: the preview pane is hidden and the list shows no preview of its own"},
+    {2139, "browse: greyed with a picture selected (it browses into one selected folder)"},
+    {2146, "year view: the calendar shows its year view already"},
     {2154, "previous picture: the first is focused"},
     {2171, "the audio key: the pictures have no audio note"},
+    {2182, "custom sort: greyed, the folder has no custom order"},
+    {2183, "delete the custom order: the folder has none"},
     {2189, "stop the audio note: none plays"},
     {2190, "edit the audio note: the pictures have none"},
     {2191, "delete the audio note: the pictures have none"},
+    {2383, "remove from the image basket: greyed while the basket does not hold the focus"},
+    {2392, "the task pane's share-with-QOR drop-down: no command of the browser stands behind it"},
+    {2393, "the task pane's share-with-QOR drop-down: no command of the browser stands behind it"},
+    {2398, "refresh the file list: the folder has not changed, so it lists the same files again"},
+    {2401, "ascending: the list sorts ascending already"},
+    {2413, "the device detector: the program it starts is not one this suite builds"},
+    {2430, "fit the columns: the list shows thumbnails, which have no columns"},
     {2491, "play the audio note: the pictures have none"},
-    {2434, "copy EXIF: greyed until the catalogue types the picture as one that carries EXIF"},
-    {2435, "set EXIF: greyed until the catalogue types the picture as one that carries EXIF"},
+    {2543, "edit sync projects: greyed, the catalogue holds none"},
+    {2546, "exclude from the catalogue: greyed with a picture selected (it excludes folders)"},
+    {2621, "sort by name: the list sorts by name already"},
+    {2626, "sort by caption: neither picture has a caption, so the order stays"},
+    {2863, "edit device synchronisation: greyed, the catalogue holds none"},
 };
 
-// Silent over the fixture and not yet looked into: each is either given its reason above or
-// mended, so that this list only shrinks.
-const std::set<UINT> kNotLookedIntoYet = {
-    2003, 2008, 2025, 2026, 2027, 2031, 2032, 2033, 2035, 2038, 2039, 2040, 2056, 2064, 2069, 2070,
-    2071, 2082, 2083, 2086, 2087, 2088, 2103, 2104, 2115, 2116, 2117, 2118, 2119, 2120, 2121, 2122,
-    2123, 2124, 2139, 2143, 2146, 2178, 2179, 2180, 2182, 2183, 2204, 2210, 2211, 2214, 2229, 2235,
-    2264, 2265, 2266, 2377, 2378, 2383, 2392, 2393, 2396, 2398, 2401, 2413, 2430, 2494, 2533, 2534,
-    2543, 2546, 2621, 2624, 2625, 2626, 2627, 2863, 2872, 6200, 6699, 10377};
+// Besides the Help menu's items: the file list generator's page, open and edit with the
+// desktop's program.
+const std::set<UINT> kHandsToTheDesktop = {2048, 2185, 2186};
 
-// The items of the plug-ins found beside the program (their help, their commands, the archive
-// managers): as many as there are plug-ins, silent over the fixture, not looked into yet.
-bool PlugInItem(UINT id)
+// The help items of the plug-ins found beside the program (Tools › Plug-ins): a plug-in
+// without a help entry says so in a message, and must. The decoders and command plug-ins built
+// on the decoder skeleton open the help file beside their module and, with none there, end
+// quietly.
+bool PlugInHelpItem(UINT id)
 {
-    return id >= 2679 && id <= 2850;
+    return (id >= 2679 && id <= 2710) || (id >= 2761 && id <= 2790);
 }
 
 // Not run here, and why.
@@ -181,7 +262,7 @@ TEST_F(BrowserReachability, EveryReachableCommandDoesSomething)
     testsupport::OpenerStub opener;
     testsupport::TempDir folder("lumvex-reach");
     WritePictures(folder);
-    Start();
+    StartWithCatalogue();
     QPointer<CBrowser> browser = OpenBrowserOn(folder.path(), 1000, 700, {ID_PANE_FOLDERS});
     ASSERT_FALSE(browser.isNull());
     IBrowserList* list = browser->GetCurrentList();
@@ -190,9 +271,35 @@ TEST_F(BrowserReachability, EveryReachableCommandDoesSomething)
     std::vector<std::unique_ptr<QMenu>> keep;
     AddBrowserPlaces(places, *browser, keep);
 
+    // Besides the frame: the help and pages opened, the windows, the dialogs the application's
+    // stand-ins record, and the list as the user sees it (its items in order, the selected ones,
+    // their ratings and categories).
     auto state = [&] {
-        return "help " + std::to_string(helpTopics.size()) + " opened " + std::to_string(opener.Opened().size()) +
-               " windows " + std::to_string(QApplication::topLevelWidgets().size());
+        std::string text =
+            "help " + std::to_string(helpTopics.size()) + " opened " + std::to_string(opener.Opened().size()) +
+            " windows " + std::to_string(QApplication::topLevelWidgets().size()) + " capture settings " +
+            std::to_string(captureDialogsRun.size()) + " printed " + std::to_string(printDialogsUsed.size());
+        // The desktop's picture as the program last set it, and the page each tabbed pane shows.
+        text += "\n" + DesktopState();
+        if (browser)
+            for (QWidget* widget : browser->findChildren<QWidget*>())
+                if (auto* tabs = dynamic_cast<CPropertyTabCtrl*>(widget))
+                    text += "\npage " + std::to_string(tabs->GetSelectedIndex()) + " of " +
+                            std::to_string(tabs->GetTabCount());
+        if (IBrowserList* shown = browser ? browser->GetCurrentList() : nullptr) {
+            CDirRefTable all, selected;
+            shown->GetEntries(all, true);
+            shown->GetEntries(selected, false);
+            for (std::int32_t i = 0; i < all.GetCount(); ++i) {
+                bool chosen = false;
+                for (std::int32_t j = 0; j < selected.GetCount(); ++j)
+                    chosen |= selected[j].Get() == all[i].Get();
+                text += "\nitem " + all[i]->GetName() + (chosen ? " selected" : "") + " rating " +
+                        std::to_string(all[i]->GetRating(kLoadCacheOnly)) + " in a category " +
+                        std::to_string(all[i]->IsInCategory(true));
+            }
+        }
+        return text;
     };
     const std::string leaf = std::filesystem::path(folder.path()).filename().string();
     std::string silent;
@@ -204,21 +311,37 @@ TEST_F(BrowserReachability, EveryReachableCommandDoesSomething)
         list = browser->GetCurrentList();
         if (browser->windowTitle().toStdString().find(leaf) == std::string::npos) {
             browser->NavigateToPath(folder.path().c_str());
-            uitest::RunUntil([&] { return list->GetItemCount() == 2; }, 5000);
+            uitest::RunUntil([&] { return browser->windowTitle().toStdString().find(leaf) != std::string::npos; },
+                             5000);
+            uitest::RunUntil([&] { return list->GetItemCount() >= 2; }, 5000);
         }
+        // The user works in the browser: its window is the active one again once the last
+        // command's windows have closed, with the first picture clicked in the list.
+        browser->activateWindow();
+        uitest::RunUntil([&] { return QApplication::activeWindow() == browser; }, 2000);
         list->FocusList();
-        apptest::ClickListItem(*browser, 0, false);
-        uitest::RunPending();
-        // A task-pane button runs the frame's command.
-        QAction* action = places.ActionOf(id) ? places.ActionOf(id) : browser->Action(id);
+        SelectFirstPicture(*browser, *list);
+        // A task-pane button runs the frame's command; the command runs from its first place
+        // (the folder tree's menu runs its items through the tree once the menu has closed, so
+        // its items are not triggered here).
+        const reach::CommandPlaces::Place& place = places.PlacesOf(id).front();
+        QAction* action = place.action ? place.action : browser->Action(id);
         if (!action) {
             silent += std::to_string(id) + ": no action runs it\n";
             continue;
         }
-        reach::EffectWatch watch(*browser, {folder.path()}, state);
+        // A category item files the picture: it starts in none. Copy starts with an empty
+        // clipboard (the cut before it put the same file there).
+        if (id >= 6200 && id <= 6698)
+            UncategorizeSelection(*browser);
+        if (id == 2104)
+            QApplication::clipboard()->clear();
+        // Help pages, links and files go to the desktop's opener, a program that runs beside
+        // this one: those commands are given the time it takes to start.
+        const bool opens = place.where.rfind("menu 說明(&H)", 0) == 0 || kHandsToTheDesktop.count(id);
+        reach::EffectWatch watch(*browser, {folder.path()}, state, std::chrono::milliseconds(opens ? 3000 : 0));
         const std::string effect = watch.Trigger(*action);
-        if ((effect.empty() || effect == "disabled") && !kQuietOrGreyed.count(id) && !kNotLookedIntoYet.count(id) &&
-            !PlugInItem(id))
+        if ((effect.empty() || effect == "disabled") && !kQuietOrGreyed.count(id) && !PlugInHelpItem(id))
             silent += std::to_string(id) + " [" + places.PlacesOf(id).front().where + "]: " + effect + "\n";
     }
     EXPECT_EQ(silent, "");
@@ -246,22 +369,26 @@ const MendedCase kMended[] = {
     {2414, "menu 資料庫(&B) › 匯出(&E) › Descript.ion", "window"},
     {2197, "menu 資料庫(&B) › 備份資料庫", "window"},
     {2198, "menu 資料庫(&B) › 還原資料庫", "window"},
-    // Greyed over the fixture's pictures: the catalogue has not typed them as EXIF pictures.
-    {2434, "menu 資料庫(&B) › 複製 E&XIF 資訊", nullptr},
-    {2434, "key Alt+P", nullptr},
-    {2435, "menu 工具(&T) › 批次設定 E&XIF 資訊", nullptr},
+    // The first picture carries EXIF data, which the catalogue learns from the picture.
+    {2434, "menu 資料庫(&B) › 複製 E&XIF 資訊", "window"},
+    {2434, "key Alt+P", "window"},
+    {2435, "menu 工具(&T) › 批次設定 E&XIF 資訊", "window"},
     {2049, "menu 工具(&T) › 螢幕保護程式設定", "window"},
     {2050, "menu 工具(&T) › 選項(&O)", "window"},
     {2193, "menu 建立(&R) › Corvantine 投影片", "window"},
     {2196, "menu 建立(&R) › Corvantine 螢幕保護程式", "window"},
     {2382, "task pane FolderPane_AmbryxSelected", "window"},
+    // The task pane's wallpaper drop-down sets and restores the desktop's picture.
+    {2178, "context menu task pane FileList_SingleImageSelected TOOLS_WALLPAPER › 置中", "changed wallpaper"},
+    {2179, "context menu task pane FileList_SingleImageSelected TOOLS_WALLPAPER › 並排", "changed wallpaper"},
+    {2180, "context menu task pane FileList_SingleImageSelected TOOLS_WALLPAPER › 還原", "changed wallpaper"},
 };
 
 TEST_F(BrowserReachability, TheMendedCommandsOpenTheirWindowsFromTheirPlaces)
 {
     testsupport::TempDir folder("lumvex-reach");
     WritePictures(folder);
-    Start();
+    StartWithCatalogue();
     CBrowser* browser = OpenBrowserOn(folder.path(), 1000, 700, {ID_PANE_FOLDERS});
     ASSERT_NE(browser, nullptr);
     IBrowserList* list = browser->GetCurrentList();
@@ -286,9 +413,95 @@ TEST_F(BrowserReachability, TheMendedCommandsOpenTheirWindowsFromTheirPlaces)
         uitest::RunPending();
         // A task-pane button runs the frame's command.
         QAction* action = place->action ? place->action : browser->Action(c.id);
-        reach::EffectWatch watch(*browser, {folder.path()});
+        reach::EffectWatch watch(*browser, {folder.path()}, [] { return DesktopState(); });
         const std::string effect = watch.Trigger(*action);
         EXPECT_EQ(effect.rfind(c.opens, 0), 0u) << effect;
+    }
+}
+
+// The commands that act on a selected folder, run from the containers' menu with a folder of
+// the fixture selected: Exclude from the catalogue asks or marks it, Browse goes into it and is
+// greyed for a picture.
+TEST_F(BrowserReachability, TheFolderCommandsActOnASelectedFolder)
+{
+    testsupport::TempDir folder("lumvex-reach");
+    WritePictures(folder);
+    std::filesystem::create_directory(folder.file("sub"));
+    StartWithCatalogue();
+    CBrowser* browser = OpenBrowserOn(folder.path(), 1000, 700, {ID_PANE_FOLDERS});
+    ASSERT_NE(browser, nullptr);
+    IBrowserList* list = browser->GetCurrentList();
+    ASSERT_TRUE(uitest::RunUntil([&] { return list->GetItemCount() == 3; }, 10000));
+    reach::CommandPlaces places;
+    std::vector<std::unique_ptr<QMenu>> keep;
+    AddBrowserPlaces(places, *browser, keep);
+    for (const UINT id : {2546u, 2139u}) {
+        SCOPED_TRACE(id);
+        const auto& where = places.PlacesOf(id);
+        const auto place = std::find_if(where.begin(), where.end(), [](const auto& p) {
+            return p.where.rfind("context menu file list 1 containers", 0) == 0;
+        });
+        ASSERT_NE(place, where.end());
+        list->FocusList();
+        apptest::ClickListItem(*browser, ItemNamed(*list, "sub"), false);
+        uitest::RunPending();
+        ASSERT_EQ(list->GetSelectedCount(), 1);
+        reach::EffectWatch watch(*browser, {folder.path()});
+        const std::string effect = watch.Trigger(*place->action);
+        EXPECT_NE(effect, "");
+        EXPECT_NE(effect, "disabled");
+        if (id != 2139)
+            continue;
+        EXPECT_NE(browser->windowTitle().toStdString().find("sub"), std::string::npos) << effect;
+        // With a picture selected there is nothing to browse into: the item is greyed.
+        browser->NavigateToPath(folder.path().c_str());
+        ASSERT_TRUE(uitest::RunUntil([&] { return list->GetItemCount() == 3; }, 10000));
+        apptest::ClickListItem(*browser, ItemNamed(*list, "p0.jpg"), false);
+        uitest::RunPending();
+        reach::EffectWatch again(*browser, {folder.path()});
+        EXPECT_EQ(again.Trigger(*place->action), "disabled");
+    }
+}
+
+// The Organise pane's commands act on its tree once it holds the focus with a category
+// clicked: match all and match any from the task pane's drop-down, and a new category.
+TEST_F(BrowserReachability, TheOrganisePaneCommandsActOnItsTree)
+{
+    testsupport::TempDir folder("lumvex-reach");
+    WritePictures(folder);
+    StartWithCatalogue();
+    CBrowser* browser = OpenBrowserOn(folder.path(), 1000, 700, {ID_PANE_FOLDERS, ID_PANE_ORGANISE});
+    ASSERT_NE(browser, nullptr);
+    CCategoryTreeCtrl* tree = browser->GetCategoryPane()->GetTree();
+    ASSERT_NE(tree, nullptr);
+    int row = -1;
+    ASSERT_TRUE(uitest::RunUntil(
+        [&] {
+            for (int i = 0; row < 0 && tree->GetItemAtRow(i); ++i)
+                if (tree->GetItemAtRow(i)->text() == QString::fromUtf8("相簿"))
+                    row = i;
+            return row >= 0;
+        },
+        10000));
+    reach::CommandPlaces places;
+    std::vector<std::unique_ptr<QMenu>> keep;
+    AddBrowserPlaces(places, *browser, keep);
+    for (const UINT id : {2097u, 2098u, 2083u}) {
+        SCOPED_TRACE(id);
+        const auto& where = places.PlacesOf(id);
+        const auto place = std::find_if(where.begin(), where.end(), [](const auto& p) {
+            return p.where.find("task pane CategoryPane") != std::string::npos;
+        });
+        ASSERT_NE(place, where.end());
+        browser->activateWindow();
+        uitest::RunUntil([&] { return QApplication::activeWindow() == browser; }, 2000);
+        tree->setFocus();
+        tree->ClickRow(row, false);
+        uitest::RunPending();
+        reach::EffectWatch watch(*browser, {folder.path()});
+        const std::string effect = watch.Trigger(place->action ? *place->action : *browser->Action(id));
+        EXPECT_NE(effect, "");
+        EXPECT_NE(effect, "disabled");
     }
 }
 

@@ -47,9 +47,11 @@ int CDBCommunicationLayer::Shutdown()
     queries_.UnInit();
     if (requests_.IsStarted())
         requests_.Stop();
-    // No tick delivers to the sink after this: the caller deletes the sink next.
+    // No tick or request delivers to the sink after this: the caller deletes the sink next, and a
+    // request made later (a second start in the same process) must not reach the old one.
     manager_.SetTickHook({});
     manager_.UnInit();
+    protocols_.SetNotificationSink(nullptr);
     return 1;
 }
 
