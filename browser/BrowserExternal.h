@@ -90,10 +90,11 @@ enum class ExternalDialog {
 // The synchronisation settings of one project.
 using SyncSettings = SyncSetSettings;
 
-// The print dialog's request; its colour-management part is filled only while the window's
-// colour manager has colour management on: the colour space of the picture printed (owned by
-// the manager), the profiles the dialog transforms through and whether it soft-proofs.
-struct PrintDialogRequest {
+// What the browser hands on for the print dialog (its own name: the print dialog's request is
+// another type, and two types of one name would be one to the linker); its colour-management
+// part is filled only while the window's colour manager has colour management on: the colour space of the picture
+// printed (owned by the manager), the profiles the dialog transforms through and whether it soft-proofs.
+struct BrowserPrintRequest {
     std::string productName = "Lumvex";
     std::string settingsKey;
     std::string helpFile;
@@ -111,7 +112,7 @@ struct ExternalDialogRequest {
     CDirRefTable entries;
     std::vector<std::string> texts;
     std::vector<int> values;
-    PrintDialogRequest print;
+    BrowserPrintRequest print;
     // Answers.
     SyncSettings sync;
     std::string projectName;
