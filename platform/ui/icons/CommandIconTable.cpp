@@ -30,6 +30,8 @@ const CommandIconRow kRows[] = {
     {"Lumvex7", 2073, "edit-find"},
     {"Lumvex7", 2074, "applications-graphics"},
     {"Lumvex7", 2397, "video-display"},
+    {"Lumvex7", 2015, "configure-toolbars"},
+    {"Lumvex7", 2349, "configure-toolbars"},
     // Lumvex7: the file list's view modes.
     {"Lumvex7", 2008, "view-preview"},
     {"Lumvex7", 2009, "view-list-icons"},
@@ -139,6 +141,7 @@ const CommandIconRow kRows[] = {
     {"QORPhotoEditor3", 1111, "edit-clone"},
     {"QORPhotoEditor3", 1150, "draw-darken"},
     {"QORPhotoEditor3", 1071, "draw-lighten"},
+    {"QORPhotoEditor3", 1248, "configure-toolbars"},
     // The photo editor: pages.
     {"QORPhotoEditor3", 1185, "go-first"},
     {"QORPhotoEditor3", 1181, "go-previous"},
@@ -153,6 +156,25 @@ const CommandIconRow kRows[] = {
     {"TemplateComposer", 32806, "help-contents"},
     {"TemplateComposer", 32899, "dialog-ok"},
     {"TemplateComposer", 57665, "dialog-cancel"},
+    {"TemplateComposer", 32896, "link"},
+    {"TemplateComposer", 32890, "remove-link"},
+    // The template composer: the alignment bar.
+    {"TemplateComposer", 32779, "align-horizontal-left"},
+    {"TemplateComposer", 32780, "align-horizontal-right"},
+    {"TemplateComposer", 32781, "align-vertical-top"},
+    {"TemplateComposer", 32782, "align-vertical-bottom"},
+    {"TemplateComposer", 32787, "align-horizontal-center"},
+    {"TemplateComposer", 32786, "align-vertical-center"},
+    {"TemplateComposer", 32791, "distribute-horizontal-gaps"},
+    {"TemplateComposer", 32790, "distribute-vertical-gaps"},
+    {"TemplateComposer", 32783, "zoom-fit-width"},
+    {"TemplateComposer", 32784, "zoom-fit-height"},
+    {"TemplateComposer", 32785, "transform-scale"},
+    {"TemplateComposer", 32843, "distribute-horizontal-left"},
+    {"TemplateComposer", 32844, "distribute-horizontal-right"},
+    {"TemplateComposer", 32845, "distribute-vertical-top"},
+    {"TemplateComposer", 32846, "distribute-vertical-bottom"},
+    {"TemplateComposer", 32877, "trim-margins"},
 
     // The comparator.
     {"Comparator", 2088, "view-statistics"},
