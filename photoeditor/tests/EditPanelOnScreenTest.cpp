@@ -7,15 +7,16 @@
 
 #include "core/RegKey.h"
 #include "editing/EditMgr.h"
+#include "editing/pages/TabFilterSheet.h"
 #include "editing/panel/AltSelectionDlg.h"
 #include "editing/panel/EditPanelDlg.h"
 #include "editing/panel/FilterDlg.h"
 #include "editing/panel/PanelResources.h"
-#include "editing/pages/TabFilterSheet.h"
 #include "editing/testing/PanelLayout.h"
 #include "photoeditor/EditorWindows.h"
 #include "photoeditor/Settings.h"
 #include "photoeditor/frame/EditorFrame.h"
+#include "platform/ui/LayoutCheck.h"
 #include "platform/ui/TestHarness.h"
 #include "testsupport/OnScreenCase.h"
 
@@ -61,6 +62,10 @@ void CheckEveryTab(CQORPhotoEditorFrame& frame, const std::string& where)
         EXPECT_GT(controls.size(), 8u) << page << ": the page's controls and the panel's buttons show";
         for (const std::string& fault :
              editingtest::LayoutFaults(controls, editingtest::ScreenRect(*scroller->viewport())))
+            ADD_FAILURE() << page << ": " << fault;
+        // And as the page's own window: its controls inside their group boxes, apart, and wide
+        // enough for their texts.
+        for (const std::string& fault : CheckLayout(&panel))
             ADD_FAILURE() << page << ": " << fault;
     }
 }
