@@ -32,6 +32,13 @@ const CommandIconRow kRows[] = {
     {"Lumvex7", 2397, "video-display"},
     {"Lumvex7", 2015, "configure-toolbars"},
     {"Lumvex7", 2349, "configure-toolbars"},
+    // Lumvex7: the task pane's links and menus that the bars do not show.
+    {"Lumvex7", 2053, "database-index"},
+    {"Lumvex7", 2062, "view-list-icons"},
+    {"Lumvex7", 2063, "view-sort"},
+    {"Lumvex7", 2193, "view-presentation"},
+    {"Lumvex7", 2196, "preferences-desktop-screensaver"},
+    {"Lumvex7", 2542, "folder-sync"},
     // Lumvex7: the file list's view modes.
     {"Lumvex7", 2008, "view-preview"},
     {"Lumvex7", 2009, "view-list-icons"},
