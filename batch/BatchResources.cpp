@@ -251,6 +251,12 @@ constexpr DWORD kList = kTab | CBS_DROPDOWNLIST;
 constexpr DWORD kRight = kShow | SS_RIGHT;
 constexpr DWORD kIcon = kShow | 3;
 constexpr DWORD kEtchedLine = kShow | 0x10;
+// A control of a set the page shows in place of another, as the user's choice asks: hidden
+// until the page shows it.
+constexpr DWORD Later(DWORD style)
+{
+    return style & ~DWORD{WS_VISIBLE};
+}
 
 const DialogItemResource kConfirmItems[] = {
     {"Static", "", 4211, 7, 7, 20, 20, kIcon},
@@ -275,33 +281,33 @@ const DialogItemResource kResizeSettingsItems[] = {
     {"Static", "%", 4308, 228, 8, 10, 9, kShow},
     {"Static", "套用至(&T)", 4309, 120, 26, 50, 9, kRight},
     {"ComboBox", "", 4481, 175, 24, 110, 14, kList},
-    // Pixel size.
-    {"Static", "寬度(&W):", 4310, 120, 8, 50, 9, kRight},
-    {"Edit", "", 4451, 175, 6, 40, 12, kTab | WS_BORDER | WS_GROUP},
-    {"msctls_updown32", "", 4454, 216, 6, 10, 12, kShow},
-    {"Static", "高度(&H):", 4311, 120, 24, 50, 9, kRight},
-    {"Edit", "", 4452, 175, 22, 40, 12, kTab | WS_BORDER},
-    {"msctls_updown32", "", 4455, 216, 22, 10, 12, kShow},
-    {"Static", "調整大小(&R)", 4312, 120, 40, 50, 9, kRight},
-    {"ComboBox", "", 4480, 175, 38, 110, 14, kList},
-    {"Button", "維持外觀比例(&A)", 4467, 120, 56, 150, 10, kCheck},
-    {"Static", "符合(&F)", 4313, 120, 72, 50, 9, kRight},
-    {"ComboBox", "", 4469, 175, 70, 110, 14, kList},
+    // Pixel size, then print size: shown in place of the percentage.
+    {"Static", "寬度(&W):", 4310, 120, 8, 50, 9, Later(kRight)},
+    {"Edit", "", 4451, 175, 6, 40, 12, Later(kTab | WS_BORDER | WS_GROUP)},
+    {"msctls_updown32", "", 4454, 216, 6, 10, 12, Later(kShow)},
+    {"Static", "高度(&H):", 4311, 120, 24, 50, 9, Later(kRight)},
+    {"Edit", "", 4452, 175, 22, 40, 12, Later(kTab | WS_BORDER)},
+    {"msctls_updown32", "", 4455, 216, 22, 10, 12, Later(kShow)},
+    {"Static", "調整大小(&R)", 4312, 120, 40, 50, 9, Later(kRight)},
+    {"ComboBox", "", 4480, 175, 38, 110, 14, Later(kList)},
+    {"Button", "維持外觀比例(&A)", 4467, 120, 56, 150, 10, Later(kCheck)},
+    {"Static", "符合(&F)", 4313, 120, 72, 50, 9, Later(kRight)},
+    {"ComboBox", "", 4469, 175, 70, 110, 14, Later(kList)},
     // Print size.
-    {"Static", "單位(&U):", 4319, 120, 8, 50, 9, kRight},
-    {"ComboBox", "", 4468, 175, 6, 60, 14, kList},
-    {"Static", "寬度(&W):", 4314, 120, 24, 50, 9, kRight},
-    {"Edit", "", 4453, 175, 22, 40, 12, kTab | WS_BORDER},
-    {"msctls_updown32", "", 4474, 216, 22, 10, 12, kShow},
-    {"Static", "高度(&H):", 4315, 120, 40, 50, 9, kRight},
-    {"Edit", "", 4456, 175, 38, 40, 12, kTab | WS_BORDER},
-    {"msctls_updown32", "", 4475, 216, 38, 10, 12, kShow},
-    {"Static", "解析度(&R):", 4316, 120, 56, 50, 9, kRight},
-    {"ComboBox", "", 4471, 175, 54, 40, 14, kList},
-    {"Static", "點/英吋", 4317, 219, 56, 40, 9, kShow},
-    {"Button", "維持外觀比例(&A)", 4476, 120, 72, 150, 10, kCheck},
-    {"Static", "符合(&F)", 4318, 120, 88, 50, 9, kRight},
-    {"ComboBox", "", 4477, 175, 86, 110, 14, kList},
+    {"Static", "單位(&U):", 4319, 120, 8, 50, 9, Later(kRight)},
+    {"ComboBox", "", 4468, 175, 6, 60, 14, Later(kList)},
+    {"Static", "寬度(&W):", 4314, 120, 24, 50, 9, Later(kRight)},
+    {"Edit", "", 4453, 175, 22, 40, 12, Later(kTab | WS_BORDER)},
+    {"msctls_updown32", "", 4474, 216, 22, 10, 12, Later(kShow)},
+    {"Static", "高度(&H):", 4315, 120, 40, 50, 9, Later(kRight)},
+    {"Edit", "", 4456, 175, 38, 40, 12, Later(kTab | WS_BORDER)},
+    {"msctls_updown32", "", 4475, 216, 38, 10, 12, Later(kShow)},
+    {"Static", "解析度(&R):", 4316, 120, 56, 50, 9, Later(kRight)},
+    {"ComboBox", "", 4471, 175, 54, 40, 14, Later(kList)},
+    {"Static", "點/英吋", 4317, 219, 56, 40, 9, Later(kShow)},
+    {"Button", "維持外觀比例(&A)", 4476, 120, 72, 150, 10, Later(kCheck)},
+    {"Static", "符合(&F)", 4318, 120, 88, 50, 9, Later(kRight)},
+    {"ComboBox", "", 4477, 175, 86, 110, 14, Later(kList)},
     {"Button", "選項(&O)...", 4287, 7, 118, 60, 14, kTab | WS_GROUP},
 };
 const DialogResource kResizeSettings = {"調整圖像大小", 0, 0, 300, 136, DS_SETFONT, "MS Shell Dlg", 8,
@@ -571,16 +577,17 @@ const DialogItemResource kTimeStampDestinationItems[] = {
     {"Button", "透過一個指定的小時數變換日期和時間 (調整時區)(&B)", 4267, 14, 52, 270, 10, kRadio},
     {"Static", "變更日期和時間到(&G):", 4305, 7, 74, 90, 9, kShow},
     {"ComboBox", "", 4298, 100, 72, 150, 14, kList | WS_GROUP},
-    {"Button", "選擇圖像的最初的日期和時間(&I):", 4301, 7, 70, 286, 40, kShow | BS_GROUPBOX},
-    {"Static", "日期(&E):", 4299, 14, 84, 40, 9, kShow},
-    {"SysDateTimePick32", "", 4457, 56, 82, 90, 14, kTab},
-    {"Static", "時間(&T):", 4300, 152, 84, 40, 9, kShow},
-    {"SysDateTimePick32", "", 4477, 194, 82, 80, 14, kTab},
-    {"Button", "向前變換(&F)", 4269, 14, 74, 100, 10, kRadio | WS_GROUP},
-    {"Button", "向後變換(&B)", 4270, 14, 88, 100, 10, kRadio},
-    {"Static", "小時數(&H):", 4304, 130, 76, 50, 9, kShow},
-    {"Edit", "", 4271, 182, 74, 50, 12, kTab | WS_BORDER | WS_GROUP | ES_NUMBER},
-    {"msctls_updown32", "", 4272, 233, 74, 10, 12, kShow},
+    // The page shows one of these sets in place of the one above, as the chosen kind asks.
+    {"Button", "選擇圖像的最初的日期和時間(&I):", 4301, 7, 70, 286, 40, Later(kShow | BS_GROUPBOX)},
+    {"Static", "日期(&E):", 4299, 14, 84, 40, 9, Later(kShow)},
+    {"SysDateTimePick32", "", 4457, 56, 82, 90, 14, Later(kTab)},
+    {"Static", "時間(&T):", 4300, 152, 84, 40, 9, Later(kShow)},
+    {"SysDateTimePick32", "", 4477, 194, 82, 80, 14, Later(kTab)},
+    {"Button", "向前變換(&F)", 4269, 14, 74, 100, 10, Later(kRadio) | WS_GROUP},
+    {"Button", "向後變換(&B)", 4270, 14, 88, 100, 10, Later(kRadio)},
+    {"Static", "小時數(&H):", 4304, 130, 76, 50, 9, Later(kShow)},
+    {"Edit", "", 4271, 182, 74, 50, 12, Later(kTab) | WS_BORDER | WS_GROUP | ES_NUMBER},
+    {"msctls_updown32", "", 4272, 233, 74, 10, 12, Later(kShow)},
 };
 const DialogResource kTimeStampDestination = {"調整圖像時間戳記", 0, 0, 300, 120, DS_SETFONT, "MS Shell Dlg", 8,
                                               kTimeStampDestinationItems, std::size(kTimeStampDestinationItems)};
@@ -639,10 +646,10 @@ const DialogItemResource kCopyExifProgressItems[] = {
 const DialogResource kCopyExifProgress = {"複製 EXIF 資訊之精靈", 0, 0, 300, 66, DS_SETFONT, "MS Shell Dlg", 8,
                                           kCopyExifProgressItems, std::size(kCopyExifProgressItems)};
 
-// The set-EXIF tool's pages. The edit 4345 lies outside the page and holds the focus until the
-// user first puts it on a value.
+// The set-EXIF tool's pages. The edit 4345 takes no room, so the page never shows it, and holds
+// the focus until the user first puts it on a value.
 const DialogItemResource kSetExifValuesItems[] = {
-    {"Edit", "", 4345, -100, -100, 10, 10, kTab | WS_BORDER},
+    {"Edit", "", 4345, 0, 0, 0, 0, kTab | WS_BORDER},
     {"Static", "日期/時間(&D):", -1, 7, 8, 70, 9, kShow},
     {"SysDateTimePick32", "", 4347, 80, 6, 110, 13, kTab},
     {"Static", "原始日期/時間(&O)", -1, 7, 24, 70, 9, kShow},

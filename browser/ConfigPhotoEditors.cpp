@@ -5,6 +5,7 @@
 #include "core/ShellUtils.h"
 #include "platform/resources/Resources.h"
 #include "platform/shell/Shell.h"
+#include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 
 #include <QAbstractButton>
@@ -84,6 +85,7 @@ HINSTANCE Module()
     }();
     return module;
 }
+[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { Module(); });
 
 QString Text(UINT id)
 {

@@ -2,6 +2,7 @@
 
 #include "comparator/ComparatorResources.h"
 #include "comparator/ImageComparator.h"
+#include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 
 #include <QPainter>
@@ -36,6 +37,7 @@ HINSTANCE DialogModule()
     }();
     return module;
 }
+[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { DialogModule(); });
 
 } // namespace
 

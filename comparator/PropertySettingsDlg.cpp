@@ -4,6 +4,7 @@
 #include "comparator/ComparatorResources.h"
 #include "datamanager/DataManagerContext.h"
 #include "datamanager/metadata/MetadataUtility.h"
+#include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 
 #include <QPlainTextEdit>
@@ -47,6 +48,7 @@ HINSTANCE DialogModule()
     }();
     return module;
 }
+[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { DialogModule(); });
 
 void Build(DialogBase* dialog, UINT id)
 {

@@ -9,6 +9,7 @@
 #include "platform/settings/Registry.h"
 #include "platform/shell/Associations.h"
 #include "platform/shell/Shell.h"
+#include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Drawing.h"
@@ -74,6 +75,7 @@ HINSTANCE ProgramModule()
     }();
     return module;
 }
+[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { ProgramModule(); });
 
 class EditFileNameDlg : public DialogBase {
 public:

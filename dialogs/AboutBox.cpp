@@ -5,6 +5,7 @@
 #include "dialogs/CaptionFilterDialogs.h"
 #include "platform/modules/Module.h"
 #include "platform/shell/Shell.h"
+#include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 #include "platform/ui/ImageResources.h"
 
@@ -59,6 +60,7 @@ void RegisterTemplates()
     }();
     (void)registered;
 }
+[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { RegisterTemplates(); });
 
 QColor Colour(COLORREF c)
 {

@@ -5,6 +5,7 @@
 #include "model/DirEntry.h"
 #include "platform/files/Paths.h"
 #include "platform/resources/Resources.h"
+#include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 #include "platform/ui/ImageResources.h"
 
@@ -170,6 +171,7 @@ HINSTANCE AudioEditorModule()
     }();
     return module;
 }
+[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { AudioEditorModule(); });
 
 std::string String(UINT id)
 {

@@ -4,6 +4,7 @@
 #include "core/OptionsBrowser.h"
 #include "core/ProgramHelp.h"
 #include "platform/resources/Resources.h"
+#include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 
 #include <QAbstractButton>
@@ -68,6 +69,7 @@ HINSTANCE DialogsModule()
     }();
     return module;
 }
+[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { DialogsModule(); });
 
 CSetCaptionDlg::CSetCaptionDlg(QWidget* parent) : DialogBase(parent)
 {

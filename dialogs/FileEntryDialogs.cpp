@@ -1,6 +1,7 @@
 #include "dialogs/FileEntryDialogs.h"
 
 #include "dialogs/CaptionFilterDialogs.h"
+#include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 
 #include <QAbstractButton>
@@ -45,6 +46,7 @@ void RegisterTemplates()
     }();
     (void)registered;
 }
+[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { RegisterTemplates(); });
 
 QWidget* FirstFrame()
 {

@@ -5,6 +5,7 @@
 #include "dialogs/CaptionFilterDialogs.h"
 #include "model/DataManagerContext.h"
 #include "model/DirEntry.h"
+#include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 
 #include <QApplication>
@@ -92,15 +93,18 @@ std::string Formatted(const char* format, int value)
     return text;
 }
 
+// Registering again only replaces the same table.
+void RegisterTemplate()
+{
+    RegisterDialog(DialogsModule(), IDD_IMPORT_DESCRIPTION, kDialog);
+}
+[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates(&RegisterTemplate);
+
 } // namespace
 
 CImportDescriptionDlg::CImportDescriptionDlg(CDataManagerContext* context) : DialogBase(nullptr), context_(context)
 {
-    static const bool registered = [] {
-        RegisterDialog(DialogsModule(), IDD_IMPORT_DESCRIPTION, kDialog);
-        return true;
-    }();
-    (void)registered;
+    RegisterTemplate();
     LoadTemplate(DialogsModule(), IDD_IMPORT_DESCRIPTION);
     ConnectButtons();
 }

@@ -13,6 +13,7 @@
 #include "model/FileOperation.h"
 #include "model/VirtualFolder.h"
 #include "platform/shell/Shell.h"
+#include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 
 #include <QAbstractButton>
@@ -130,6 +131,13 @@ std::string Trimmed(const std::string& text)
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
+// Registering again only replaces the same table.
+void RegisterTemplate()
+{
+    RegisterDialog(DialogsModule(), IDD_MOVE_COPY_FILES_TO, kDialog);
+}
+[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates(&RegisterTemplate);
+
 } // namespace
 
 std::string ResolveDestination(const std::string& typed, const std::string& sourceFolder)
@@ -163,11 +171,7 @@ CMoveCopyFilesToDlg::CMoveCopyFilesToDlg(QWidget* parent, FileOperationRequest* 
                                          COptions* options, const MoveCopyFolderTreeMaker& makeTree, IBrowser* owner)
     : DialogBase(parent), request_(request), owner_(owner), context_(context), options_(options)
 {
-    static const bool registered = [] {
-        RegisterDialog(DialogsModule(), IDD_MOVE_COPY_FILES_TO, kDialog);
-        return true;
-    }();
-    (void)registered;
+    RegisterTemplate();
     LoadTemplate(DialogsModule(), IDD_MOVE_COPY_FILES_TO);
     Commands().On(kNewFolder, [this] { CreateNewFolder(); });
     Commands().On(kRemoveHistory, [this] { RemoveSelectedHistory(); });

@@ -4,6 +4,7 @@
 #include "datamanager/DBFSAccess.h"
 #include "datamanager/DataManagerContext.h"
 #include "dialogs/CaptionFilterDialogs.h"
+#include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 
 #include <QHeaderView>
@@ -42,6 +43,13 @@ void Append(QTreeWidget* list, const QString& text, std::int32_t id)
     item->setData(0, Qt::UserRole, id);
 }
 
+// Registering again only replaces the same table.
+void RegisterTemplate()
+{
+    RegisterDialog(DialogsModule(), IDD_MULTI_SELECTION, kDialog);
+}
+[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates(&RegisterTemplate);
+
 } // namespace
 
 CMultiSelectionDlg::CMultiSelectionDlg(DataManager::CDataManagerContext* context, DWORD listLow, DWORD listHigh,
@@ -61,11 +69,7 @@ CMultiSelectionDlg::CMultiSelectionDlg(ItemReader reader, DWORD listLow, DWORD l
     : DialogBase(parent), reader_(std::move(reader)),
       listId_(static_cast<std::int64_t>((std::uint64_t{listHigh} << 32) | listLow)), ids_(ids)
 {
-    static const bool registered = [] {
-        RegisterDialog(DialogsModule(), IDD_MULTI_SELECTION, kDialog);
-        return true;
-    }();
-    (void)registered;
+    RegisterTemplate();
     LoadTemplate(DialogsModule(), IDD_MULTI_SELECTION);
     Build();
 }

@@ -8,6 +8,7 @@
 #include "dialogs/SyncTasks.h"
 #include "platform/resources/Resources.h"
 #include "platform/shell/Shell.h"
+#include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 
 #include <QAbstractButton>
@@ -244,6 +245,7 @@ HINSTANCE SyncModule()
     }();
     return module;
 }
+[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { SyncModule(); });
 
 const char* SyncString(UINT id)
 {

@@ -3,6 +3,7 @@
 #include "core/Formatting.h"
 #include "dialogs/CaptionFilterDialogs.h"
 #include "platform/base/Time.h"
+#include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 
 #include <QAbstractButton>
@@ -89,6 +90,13 @@ int DaysInMonth(int year, int month)
         return leap ? 29 : 28;
     return month >= 1 && month <= 12 ? kDays[month - 1] : 31;
 }
+
+// Registering again only replaces the same table.
+void RegisterTemplate()
+{
+    RegisterDialog(DialogsModule(), IDD_SELECT_TIME_RANGE, kTimeRange);
+}
+[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates(&RegisterTemplate);
 
 } // namespace
 
@@ -191,11 +199,7 @@ void CCheckedDateTimeEdit::SetFormat(const std::string& pattern)
 CSelectTimeRangeDlg::CSelectTimeRangeDlg(int* kind, RangeDate* after, RangeDate* before, QWidget* parent)
     : DialogBase(parent), kind_(kind), after_(after), before_(before), clock_(LocalNow)
 {
-    static const bool registered = [] {
-        RegisterDialog(DialogsModule(), IDD_SELECT_TIME_RANGE, kTimeRange);
-        return true;
-    }();
-    (void)registered;
+    RegisterTemplate();
     LoadTemplate(DialogsModule(), IDD_SELECT_TIME_RANGE);
     for (int id : {kAfterPicker, kBeforePicker}) {
         auto* picker = new CCheckedDateTimeEdit(this);

@@ -2,6 +2,7 @@
 
 #include "model/AmbryxCatalogue.h"
 #include "model/AmbryxFolder.h"
+#include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ImageResources.h"
@@ -216,6 +217,7 @@ HINSTANCE Register()
     RegisterDialog(instance, IDD_AMBRYX_CHOOSER, kAmbryxChooser);
     return instance;
 }
+[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { Register(); });
 
 } // namespace
 

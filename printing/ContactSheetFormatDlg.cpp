@@ -9,6 +9,7 @@
 #include "platform/locale/Locale.h"
 #include "platform/ui/DialogTemplates.h"
 #include "platform/ui/ImageResources.h"
+#include "platform/ui/LayoutCheck.h"
 #include "platform/ui/SystemLook.h"
 #include "printing/PageRenderer.h"
 #include "printing/PrintDlg.h"
@@ -154,6 +155,7 @@ bool CContactSheetFormatDetailDlg::Create(CPrintDlg* owner, QWidget* parent)
         return false;
     PutGuiFont(*dialogTemplate, DoubleByteSystem(), UserInterfaceFont());
     BuildDialogControls(this, *dialogTemplate);
+    setProperty(kScrollsItsControls, true);
     ConnectButtons();
     fullHeight_ = height();
     scrollPosition_ = 0;

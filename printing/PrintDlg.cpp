@@ -45,6 +45,9 @@ namespace {
 
 enum : UINT_PTR { kReadyTimer = 1000 };
 constexpr LONG kMinimumWidth = 768, kMinimumHeight = 600;
+// The preview's page row in dialog units: the page number, four buttons, their four gaps of
+// 3.5, and room on either side.
+constexpr int kPageRowUnits = 70 + 4 * 14 + 14 + 2 * 7;
 const char kMachineKey[] = "SOFTWARE\\Qor Systems\\Lumvex\\70";
 
 const int kNavigation[] = {IDC_PRINT_FIRST_PAGE, IDC_PRINT_PREVIOUS_PAGE, IDC_PRINT_NEXT_PAGE, IDC_PRINT_LAST_PAGE};
@@ -261,7 +264,9 @@ void CPrintDlg::BuildControls()
         BuildDialogControls(this, *dialogTemplate);
     }
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowContextHelpButtonHint);
-    setMinimumSize(kMinimumWidth, kMinimumHeight);
+    // Narrower, the preview's row of page buttons would run over the columns beside it.
+    const RECT row = DialogUnits(10 + leftWidth_ + 7 + kPageRowUnits + 7 + rightWidth_ + 10, 0, 0, 0);
+    setMinimumSize(std::max<int>(kMinimumWidth, row.left), kMinimumHeight);
     moreLink_ = new CMyHyperLink;
     moreLink_->SubclassDlgItem(IDC_PRINT_MORE_LINK, this);
     settingsTab_ = qobject_cast<QTabBar*>(Item(IDC_PRINT_SETTINGS_TAB));

@@ -481,7 +481,7 @@ const DialogResource kWebThumbnails = {"縮圖", 0, 0, 242, 124, DS_SETFONT, "MS
                                        std::size(kWebThumbnailsItems)};
 
 const DialogItemResource kRestrictionsItems[] = {
-    {"Static", "拒絕下列 IP 位址的連線:", -1, 7, 7, 200, 10, kLabel},
+    {"Static", "拒絕下列 IP 位址的連線:", -1, 7, 7, 175, 10, kLabel},
     {"Edit", "", IDC_RESTRICT_ADDRESS, 7, 20, 120, 14, kEdit},
     {"Button", "新增(&A)", IDC_RESTRICT_ADD, 132, 20, 50, 14, kTab},
     {"ListBox", "", IDC_RESTRICT_LIST, 7, 38, 120, 80, kEdit},

@@ -3,6 +3,7 @@
 
 #include "slideshow/SlideShowDlg.h"
 
+#include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 
 #include <iterator>
@@ -138,6 +139,7 @@ HINSTANCE SlideShowDialogModule()
     }();
     return module;
 }
+[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { SlideShowDialogModule(); });
 
 const char* SlideShowDialogString(UINT id)
 {

@@ -1,6 +1,7 @@
 #include "viewer/ImageFlipperDlg.h"
 
 #include "core/ProgramHelp.h"
+#include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 #include "viewer/ZoomToDlg.h"
 
@@ -62,6 +63,7 @@ HINSTANCE FlipperResources()
     }();
     return module;
 }
+[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { FlipperResources(); });
 
 constexpr int kSequenceButtons[] = {IDC_FLIP_FORWARD, IDC_FLIP_BACKWARD, IDC_FLIP_RANDOM};
 

@@ -1,11 +1,12 @@
 #include "viewer/SyncFolderDlg.h"
 
 #include "core/FolderPrompts.h"
-#include "core/PathUtils.h"
 #include "core/Options.h"
+#include "core/PathUtils.h"
 #include "core/ProgramHelp.h"
 #include "core/WindowUtils.h"
 #include "platform/files/Paths.h"
+#include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 #include "viewer/ZoomToDlg.h"
 
@@ -46,6 +47,7 @@ HINSTANCE SyncResources()
     }();
     return module;
 }
+[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { SyncResources(); });
 
 struct SwitchBox {
     int id;

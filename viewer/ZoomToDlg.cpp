@@ -1,6 +1,7 @@
 #include "viewer/ZoomToDlg.h"
 
 #include "core/ProgramHelp.h"
+#include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 
 #include <QComboBox>
@@ -109,6 +110,7 @@ HINSTANCE ViewerResourceModule()
     }();
     return module;
 }
+[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { ViewerResourceModule(); });
 
 CZoomToDlg::CZoomToDlg(QWidget* parent) : DialogBase(parent)
 {

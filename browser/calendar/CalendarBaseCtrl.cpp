@@ -279,7 +279,7 @@ void CCalendarBaseCtrl::ComputeGrid(int width, int height)
     } else {
         rows_ = columns_ = 0;
     }
-    SetPixelBar(height);
+    SetPixelBar(width, height);
     if (HasExtent()) {
         ClampPage();
         RepaintIfVisible();
@@ -290,8 +290,9 @@ void CCalendarBaseCtrl::ComputeGrid(int width, int height)
     UpdateScrollBar();
 }
 
-// A pane lower than one cell scrolls the grid by pixels.
-void CCalendarBaseCtrl::SetPixelBar(int height)
+// A pane lower than one cell scrolls the grid by pixels; the bar stands at the grid's right
+// edge, left of the period buttons when they stand at the right.
+void CCalendarBaseCtrl::SetPixelBar(int width, int height)
 {
     if (!pixelBar_)
         return;
@@ -302,8 +303,7 @@ void CCalendarBaseCtrl::SetPixelBar(int height)
         if (vScrollOffset_ >= pixelLimit_)
             vScrollOffset_ = d;
         pixelBar_->setValue(vScrollOffset_);
-        const RECT area = GetClientRectWithoutBar();
-        pixelBar_->setGeometry(area.right - ScrollBarExtent(), 0, ScrollBarExtent(), std::max(height, 0));
+        pixelBar_->setGeometry(width - ScrollBarExtent(), 0, ScrollBarExtent(), std::max(height, 0));
         pixelBar_->show();
     } else {
         vScrollOffset_ = 0;
@@ -710,11 +710,13 @@ LRESULT CCalendarBaseCtrl::WindowProc(Message& message)
 {
     switch (message.message) {
     case WM_CALENDAR_RELAYOUT: {
+        // The grid keeps clear of the band of period buttons, as the layout made it.
         const bool vertical = view_ && view_->IsVertical();
+        const int band = ScrollBarExtent() + 3;
         if (vertical)
-            ComputeGrid(width() - ScrollBarExtent(), height());
+            ComputeGrid(width() - band, height());
         else
-            ComputeGrid(width(), height() - ScrollBarExtent());
+            ComputeGrid(width(), height() - band);
         return 0;
     }
     case WM_CALENDAR_REPAINT:

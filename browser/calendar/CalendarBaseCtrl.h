@@ -345,7 +345,7 @@ private:
     void LayOut(int cx, int cy);
     void LayOutVertical(int cx, int cy);
     void LayOutHorizontal(int cx, int cy);
-    void SetPixelBar(int height);
+    void SetPixelBar(int width, int height);
     void WriteBarPosition(int position);
     LRESULT OnCounts(Message& message);
     LRESULT OnExtent(Message& message);

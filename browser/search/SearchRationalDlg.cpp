@@ -1,6 +1,7 @@
 #include "browser/search/SearchRationalDlg.h"
 
 #include "browser/search/SearchResources.h"
+#include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 
 #include <cstdlib>
@@ -35,17 +36,20 @@ std::int32_t Magnitude(std::int32_t value)
     return value < 0 ? -value : value;
 }
 
+// Registering again only replaces the same table.
+void RegisterTemplate()
+{
+    RegisterDialog(SearchModule(), IDD_SEARCH_RATIONAL, kRational);
+}
+[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates(&RegisterTemplate);
+
 } // namespace
 
 CSearchRationalDlg::CSearchRationalDlg(QWidget* parent, std::int32_t numerator, std::int32_t denominator,
                                        bool negative)
     : DialogBase(parent), numerator_(Magnitude(numerator)), denominator_(Magnitude(denominator)), negative_(negative)
 {
-    static const bool registered = [] {
-        RegisterDialog(SearchModule(), IDD_SEARCH_RATIONAL, kRational);
-        return true;
-    }();
-    (void)registered;
+    RegisterTemplate();
     LoadTemplate(SearchModule(), IDD_SEARCH_RATIONAL);
 }
 

@@ -3,6 +3,7 @@
 #include "browser/filelist/PaneColors.h"
 #include "browser/taskpane/StateManager.h"
 #include "browser/taskpane/TaskPaneResources.h"
+#include "platform/ui/CommandIcons.h"
 #include "platform/ui/Frame.h"
 #include "platform/ui/ImageResources.h"
 #include "platform/ui/SystemLook.h"
@@ -145,6 +146,12 @@ QImage CIconRenderer::Load(UINT iconId, int size) const
         QImage own = LoadIconImage(instance_, iconId & 0xFFFF, size, size);
         if (IsUsable(own))
             return own;
+        // The commands' one table of pictures, for links the bars do not show.
+        if (CommandIconName(instance_, iconId & 0xFFFF)) {
+            const QImage shipped = CommandIcon(instance_, iconId & 0xFFFF).pixmap(size, size).toImage();
+            if (IsUsable(shipped))
+                return shipped;
+        }
     }
     return LoadIconImage(instance_, IDI_TASK_FALLBACK, size, size);
 }

@@ -151,9 +151,14 @@ CAddFileButtonBar::CAddFileButtonBar(CAddFileBar& pane, QWidget* parent) : CLumv
         connect(button, &QPushButton::clicked, this, [this, id = ids[i]] { OnCommand(id); });
         buttons_[i] = button;
     }
+    // The buttons at the left are as wide as their texts with the button's frame; all are as
+    // high as the tallest needs (a taller fallback face for the text raises them), and the bar
+    // keeps a pixel above and below them.
+    for (QPushButton* button : buttons_)
+        buttonHeight_ = std::max(buttonHeight_, button->sizeHint().height());
     for (int i = 0; i < 2; ++i)
-        textWidths_[i] = std::max(16, buttons_[i]->fontMetrics().horizontalAdvance(buttons_[i]->text()));
-    setFixedHeight(kHeight);
+        buttonWidths_[i] = std::max(16, buttons_[i]->sizeHint().width());
+    setFixedHeight(sizeHint().height());
 }
 
 QPushButton* CAddFileButtonBar::Button(UINT id) const
@@ -164,7 +169,10 @@ QPushButton* CAddFileButtonBar::Button(UINT id) const
     return nullptr;
 }
 
-QSize CAddFileButtonBar::sizeHint() const { return QSize(0, kHeight); }
+QSize CAddFileButtonBar::sizeHint() const
+{
+    return QSize(0, std::max(kHeight, buttonHeight_ + 2));
+}
 
 void CAddFileButtonBar::resizeEvent(QResizeEvent* event)
 {
@@ -175,11 +183,11 @@ void CAddFileButtonBar::resizeEvent(QResizeEvent* event)
 void CAddFileButtonBar::PlaceButtons()
 {
     const int w = width();
-    const int top = height() - 21;
-    buttons_[0]->setGeometry(0, top, textWidths_[0], 22);
-    buttons_[1]->setGeometry(textWidths_[0], top, textWidths_[1], 22);
-    buttons_[2]->setGeometry(w - 175, top, 80, 22);
-    buttons_[3]->setGeometry(w - 95, top, 80, 22);
+    const int top = (height() - buttonHeight_) / 2;
+    buttons_[0]->setGeometry(0, top, buttonWidths_[0], buttonHeight_);
+    buttons_[1]->setGeometry(buttonWidths_[0], top, buttonWidths_[1], buttonHeight_);
+    buttons_[2]->setGeometry(w - 175, top, 80, buttonHeight_);
+    buttons_[3]->setGeometry(w - 95, top, 80, buttonHeight_);
 }
 
 LRESULT CAddFileButtonBar::WindowProc(Message& message)

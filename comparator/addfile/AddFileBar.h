@@ -81,5 +81,6 @@ private:
 
     CAddFileBar& pane_;
     std::array<QPushButton*, 4> buttons_{};
-    int textWidths_[2] = {0, 0};
+    int buttonWidths_[2] = {0, 0}; // the two at the left
+    int buttonHeight_ = 22;
 };

@@ -1,14 +1,9 @@
-// Every dialog, property page and wizard page of the module, built from its template at the
-// default text size and at 125 and 150 %, keeps its controls inside their windows and group
-// boxes, apart from one another, and wide and high enough for their texts.
+// Every dialog, property page and wizard page of the module fits at every text scale.
 
 #include "controls/ControlResources.h"
-#include "platform/ui/LayoutCheck.h"
-#include "platform/ui/TestHarness.h"
+#include "platform/ui/TestLayout.h"
 
 #include <gtest/gtest.h>
-
-#include <iostream>
 
 namespace {
 
@@ -17,13 +12,7 @@ const std::vector<UINT> kKnownFaulty = {};
 
 TEST(ControlsLayout, EveryDialogFitsAtEveryTextScale)
 {
-    uitest::TestApplication();
-    const HINSTANCE module = ControlsInstance();
-    const LayoutReport report = CheckRegisteredDialogs({1.0, 1.25, 1.5}, module);
-    std::cout << LayoutSummary(report);
-    EXPECT_EQ(report.checked.count(ModuleInstanceName(module)), 1u);
-    for (const std::string& line : UnexpectedLayout(report, module, kKnownFaulty))
-        ADD_FAILURE() << line;
+    uitest::ExpectDialogsLaidOut(ControlsInstance(), kKnownFaulty);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "model/VirtualFolder.h"
 #include "platform/media/MediaGraph.h"
 #include "platform/shell/Shell.h"
+#include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 #include "platform/ui/SystemLook.h"
 #include "plugins/host/Image.h"
@@ -110,6 +111,7 @@ HINSTANCE AlbumDialogModule()
     }();
     return module;
 }
+[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { AlbumDialogModule(); });
 
 std::string AlbumString(UINT id)
 {

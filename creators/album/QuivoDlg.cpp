@@ -9,6 +9,7 @@
 #include "datamanager/DataManagerContext.h"
 #include "datamanager/metadata/MetadataUtility.h"
 #include "model/VirtualFolder.h"
+#include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 #include "plugins/host/Image.h"
 #include "plugins/host/PlugInManager.h"
@@ -56,6 +57,7 @@ HINSTANCE QuivoModule()
     }();
     return module;
 }
+[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { QuivoModule(); });
 
 bool Listed(const CDirRefTable& entries, const DirEntryRefCountPtr& entry)
 {

@@ -1,5 +1,6 @@
 #include "discs/media/TranscodingProgressDlg.h"
 
+#include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 
 #include <QProgressBar>
@@ -23,6 +24,7 @@ HINSTANCE Register()
     RegisterDialog(instance, IDD_TRANSCODING_PROGRESS, kDialog);
     return instance;
 }
+[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { Register(); });
 
 int LowWord(std::intptr_t value)
 {

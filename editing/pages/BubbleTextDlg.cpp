@@ -8,6 +8,7 @@
 #include "editing/widgets/ColorPicker.h"
 #include "editing/widgets/FontComboBox.h"
 #include "imaging/Operations.h"
+#include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 
 #include <QComboBox>
@@ -74,9 +75,9 @@ const DialogItemResource kItems[] = {
     {"ColorPicker", "", IDC_TEXT_COLOR, 128, 124, 30, 13, kChild},
     {"Static", "大小:", -1, 12, 144, 24, 8, WS_VISIBLE},
     {"ComboBoxEx32", "", IDC_SIZE, 38, 142, 40, 120, kChild | CBS_DROPDOWNLIST},
-    {"Button", "粗體(&B)", IDC_BOLD, 84, 142, 30, 14, kChild | BS_AUTOCHECKBOX},
-    {"Button", "斜體(&I)", IDC_ITALIC, 116, 142, 30, 14, kChild | BS_AUTOCHECKBOX},
-    {"Button", "底線(&U)", IDC_UNDERLINE, 148, 142, 30, 14, kChild | BS_AUTOCHECKBOX},
+    {"Button", "粗體(&B)", IDC_BOLD, 82, 142, 34, 14, kChild | BS_AUTOCHECKBOX},
+    {"Button", "斜體(&I)", IDC_ITALIC, 117, 142, 34, 14, kChild | BS_AUTOCHECKBOX},
+    {"Button", "底線(&U)", IDC_UNDERLINE, 152, 142, 34, 14, kChild | BS_AUTOCHECKBOX},
     {"Button", "泡泡", -1, 5, 166, 186, 96, kGroup},
     {"Static", "填充:", -1, 12, 180, 30, 8, WS_VISIBLE},
     {"ColorPicker", "", IDC_FILL_COLOR, 44, 178, 30, 13, kChild},
@@ -105,6 +106,7 @@ HINSTANCE Module()
     }();
     return module;
 }
+[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { Module(); });
 
 std::string Text(UINT id)
 {

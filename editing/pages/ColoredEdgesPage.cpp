@@ -5,6 +5,7 @@
 #include "editing/pages/PageSupport.h"
 #include "editing/widgets/ColorPicker.h"
 #include "imaging/Operations.h"
+#include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 
 #include <QComboBox>
@@ -51,6 +52,7 @@ HINSTANCE Module()
     }();
     return module;
 }
+[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { Module(); });
 
 std::string Text(UINT id)
 {

@@ -3,6 +3,7 @@
 #include "editing/manager/CommandDocument.h"
 #include "editing/pages/PageSupport.h"
 #include "imaging/Operations.h"
+#include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 
 #include <QComboBox>
@@ -73,6 +74,7 @@ HINSTANCE Module()
     }();
     return module;
 }
+[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { Module(); });
 
 std::string Text(UINT id)
 {

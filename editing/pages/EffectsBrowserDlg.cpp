@@ -2,6 +2,7 @@
 
 #include "editing/panel/FilterCatalogue.h"
 #include "imaging/Operations.h"
+#include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 
 #include <QComboBox>
@@ -65,6 +66,7 @@ HINSTANCE Module()
     }();
     return module;
 }
+[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { Module(); });
 
 std::string Text(UINT id)
 {

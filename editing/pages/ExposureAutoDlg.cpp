@@ -2,6 +2,7 @@
 
 #include "editing/manager/CommandDocument.h"
 #include "imaging/Operations.h"
+#include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 #include "platform/ui/ImageResources.h"
 
@@ -49,6 +50,7 @@ HINSTANCE Module()
     }();
     return module;
 }
+[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { Module(); });
 
 std::string Text(UINT id)
 {

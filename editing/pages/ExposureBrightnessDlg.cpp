@@ -4,6 +4,7 @@
 #include "imaging/Color.h"
 #include "imaging/Operations.h"
 #include "platform/settings/Registry.h"
+#include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 #include "platform/ui/ImageResources.h"
 
@@ -81,6 +82,7 @@ HINSTANCE Module()
     }();
     return module;
 }
+[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { Module(); });
 
 std::string Text(UINT id)
 {

@@ -8,6 +8,7 @@
 #include "editing/widgets/NumEdit.h"
 #include "imaging/Color.h"
 #include "imaging/Quantize.h"
+#include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 #include "platform/ui/ImageResources.h"
 
@@ -132,6 +133,7 @@ HINSTANCE Module()
     }();
     return module;
 }
+[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { Module(); });
 
 std::string Text(UINT id)
 {

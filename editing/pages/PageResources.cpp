@@ -1,6 +1,7 @@
 #include "editing/pages/PageResources.h"
 
 #include "editing/pages/PresetNameDialog.h"
+#include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ImageResources.h"
@@ -78,6 +79,7 @@ HINSTANCE Register()
     RegisterIconGroup(module, IDI_PRESET_DELETE, {DeleteIcon()});
     return module;
 }
+[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { Register(); });
 
 } // namespace
 

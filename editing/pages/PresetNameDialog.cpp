@@ -1,6 +1,7 @@
 #include "editing/pages/PresetNameDialog.h"
 
 #include "platform/base/Text.h"
+#include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/ImageResources.h"
 
 #include <QPainter>
@@ -93,6 +94,7 @@ HINSTANCE PresetDialogsInstance()
     }();
     return instance;
 }
+[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { PresetDialogsInstance(); });
 
 // ---- The name dialog -----------------------------------------------------------------------
 

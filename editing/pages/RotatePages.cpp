@@ -10,6 +10,7 @@
 #include "editing/widgets/ColorPicker.h"
 #include "imaging/Convert.h"
 #include "imaging/Geometry.h"
+#include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 
 #include <QLineEdit>
@@ -102,6 +103,7 @@ HINSTANCE Module()
     }();
     return module;
 }
+[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { Module(); });
 
 std::string Text(UINT id)
 {

@@ -5,6 +5,7 @@
 #include "editing/tools/PickingTools.h"
 #include "editing/widgets/ControlNotices.h"
 #include "imaging/Operations.h"
+#include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 
 #include <QAbstractButton>
@@ -116,6 +117,7 @@ HINSTANCE Module()
     }();
     return module;
 }
+[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { Module(); });
 
 std::string Text(UINT id)
 {

@@ -1,6 +1,7 @@
 #include "editing/pages/SizePageResources.h"
 
 #include "editing/widgets/SliderEditCtrl.h"
+#include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 #include "platform/ui/Dialogs.h"
 
@@ -130,6 +131,7 @@ HINSTANCE SizePagesInstance()
     }();
     return module;
 }
+[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { SizePagesInstance(); });
 
 std::string SizeString(UINT id)
 {

@@ -6,12 +6,14 @@
 #include "editing/widgets/ColorPicker.h"
 #include "imaging/Operations.h"
 #include "platform/base/Random.h"
+#include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 
 #include <QAbstractButton>
 #include <QIntValidator>
 #include <QLineEdit>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -48,6 +50,7 @@ HINSTANCE Module()
     }();
     return module;
 }
+[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { Module(); });
 
 // 999 / 32767: a draw of the C generator spread over the seed box's 0 .. 999.
 constexpr double kSeedScale = 0.030487990966521196;
@@ -160,7 +163,11 @@ BOOL CSliderTabFilterPage::OnInitDialog()
 {
     CTabFilterPage::OnInitDialog();
     const int gap = compactSpacing_ ? 7 : 14;
-    int y = PlaceSliders(60, gap);
+    // The sliders start below the preset strip, whose height follows that of its text.
+    int top = 60;
+    if (!Presets().isHidden() && Presets().parentWidget() == this)
+        top = std::max(top, Presets().geometry().bottom() + 1);
+    int y = PlaceSliders(top, gap);
     y = PlaceWrappers(y, gap);
     if (randomSeedEnabled_)
         PlaceSeed(y);

@@ -127,14 +127,14 @@ void CFilterDlg::BuildControls()
     help->setIcon(PanelIcon(IDI_FILTER_HELP));
     connect(help, &QPushButton::clicked, this, [this] { OnHelp(); });
 
-    previewBar_ = push(IDC_FILTER_PREVIEW_BAR, "預覽列", 16, 258, 30);
+    // The preview-bar and "Diff" buttons show their pictures alone; their tool tips name them.
+    previewBar_ = push(IDC_FILTER_PREVIEW_BAR, "", 16, 258, 30);
     previewBar_->setCheckable(true);
     previewBar_->setIcon(PanelIcon(IDI_FILTER_PREVIEW_BAR));
     connect(previewBar_, &QPushButton::clicked, this, [this] { OnPreviewBarClicked(); });
 
     // The "Diff" button takes the place of the template's frame 26413.
     diff_ = new CPushButton(this);
-    diff_->setText(QStringLiteral("Diff"));
     diff_->setIcon(PanelIcon(IDI_FILTER_DIFF));
     AddButton(diff_, IDC_FILTER_DIFF, 0, 258, 14, 14);
 }

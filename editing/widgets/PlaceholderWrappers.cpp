@@ -173,6 +173,9 @@ void CAngleCtrlWrapper::Create(QWidget* parent, const QRect& rect, QWidget* inse
     spin_->SetRange(0, 359);
     spin_->show();
     label_ = Make(parent, "static", 0, kChild, QRect(QPoint(left, editRect.top()), text), labelText_.c_str());
+    // The label shows in its parent's font, whose Chinese may come from a taller face.
+    if (label_)
+        label_->resize(label_->width(), std::max(label_->height(), label_->heightForWidth(label_->width())));
     if (insertAfter) {
         QWidget::setTabOrder(insertAfter, dial_.data());
         QWidget::setTabOrder(dial_.data(), edit_.data());

@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kSliderWidth = 170;
 const QRect kEditRect(QPoint(170, 5), QPoint(205 - 1, 23 - 1));
-const QRect kSpinRect(QPoint(205, -1), QPoint(211 - 1, 25 - 1));
+const QRect kSpinRect(QPoint(205, 0), QPoint(211 - 1, 24 - 1)); // within the control, beside the edit
 constexpr int kHeight = 24;
 
 // The box's text as the control reads it: an optional sign and the digits that follow, 0 when

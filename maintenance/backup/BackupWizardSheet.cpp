@@ -6,6 +6,7 @@
 #include "discs/burner/BurnerWrapper.h"
 #include "maintenance/backup/WizardProgress.h"
 #include "platform/files/Paths.h"
+#include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 
 #include <QComboBox>
@@ -154,6 +155,7 @@ HINSTANCE SheetModule()
     }();
     return module;
 }
+[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { SheetModule(); });
 
 std::string Text(UINT id)
 {

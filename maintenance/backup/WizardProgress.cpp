@@ -3,6 +3,7 @@
 #include "core/ThreadLib.h"
 #include "discs/burner/BurnerWrapper.h"
 #include "maintenance/backup/BackupWizard.h"
+#include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 #include "platform/ui/ImageResources.h"
 
@@ -135,6 +136,7 @@ HINSTANCE Register()
         RegisterIconGroup(module, id, {StepIcon(id)});
     return module;
 }
+[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { Register(); });
 
 std::string Text(UINT id)
 {

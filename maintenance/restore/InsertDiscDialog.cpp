@@ -2,6 +2,7 @@
 
 #include "maintenance/restore/InsertDiscDialog.h"
 
+#include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 
 using namespace restore;
@@ -31,6 +32,7 @@ HINSTANCE Module()
     }();
     return module;
 }
+[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { Module(); });
 
 } // namespace
 

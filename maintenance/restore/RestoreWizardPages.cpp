@@ -6,6 +6,7 @@
 #include "maintenance/backup/BackupWizard.h"
 #include "maintenance/backup/WizardProgress.h"
 #include "platform/shell/Shell.h"
+#include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 
 #include <QComboBox>
@@ -86,6 +87,7 @@ HINSTANCE PageModule()
     }();
     return module;
 }
+[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { PageModule(); });
 
 std::string Text(UINT id)
 {

@@ -4,6 +4,7 @@
 #include "imaging/Convert.h"
 #include "imaging/Dib.h"
 #include "platform/settings/Registry.h"
+#include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 
 #include <QListWidget>
@@ -47,6 +48,7 @@ HINSTANCE TwainDialogsInstance()
     }();
     return instance;
 }
+[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { TwainDialogsInstance(); });
 
 namespace {
 

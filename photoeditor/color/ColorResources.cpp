@@ -1,5 +1,6 @@
 #include "photoeditor/color/ColorResources.h"
 
+#include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 #include "platform/ui/Dialogs.h"
 
@@ -97,6 +98,7 @@ HINSTANCE ColorDialogsInstance()
     }();
     return instance;
 }
+[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { ColorDialogsInstance(); });
 
 std::string ColorString(UINT id)
 {

@@ -10,6 +10,7 @@
 #include "photoeditor/filters/AdobePlugInManager.h"
 #include "photoeditor/frame/EditorResources.h"
 #include "platform/shell/Shell.h"
+#include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 #include "plugins/host/PlugInManager.h"
 
@@ -122,6 +123,7 @@ HINSTANCE OptionsResources()
     }();
     return instance;
 }
+[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { OptionsResources(); });
 
 std::string Text(UINT id)
 {

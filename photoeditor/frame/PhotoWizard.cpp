@@ -3,6 +3,7 @@
 #include "comparator/addfile/AddFileView.h"
 #include "photoeditor/frame/EditorResources.h"
 #include "photoeditor/frame/GradientBar.h"
+#include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 #include "platform/ui/Frame.h"
 #include "platform/ui/Window.h"
@@ -91,6 +92,7 @@ HINSTANCE WizardResources()
     }();
     return instance;
 }
+[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { WizardResources(); });
 
 std::string Text(UINT id)
 {

@@ -8,15 +8,16 @@
 
 #include "core/RegKey.h"
 #include "editing/EditMgr.h"
+#include "editing/pages/TabFilterSheet.h"
 #include "editing/panel/AltSelectionDlg.h"
 #include "editing/panel/EditPanelDlg.h"
 #include "editing/panel/FilterDlg.h"
 #include "editing/panel/PanelResources.h"
-#include "editing/pages/TabFilterSheet.h"
 #include "editing/testing/PanelLayout.h"
 #include "photoeditor/EditorWindows.h"
 #include "photoeditor/Settings.h"
 #include "photoeditor/frame/EditorFrame.h"
+#include "platform/ui/LayoutCheck.h"
 #include "platform/ui/TestHarness.h"
 #include "testsupport/OnScreenCase.h"
 
@@ -73,6 +74,10 @@ void CheckEveryTab(CQORPhotoEditorFrame& frame, const std::string& where)
         }
         const QRect everywhere(-100000, -100000, 200000, 200000);
         for (const std::string& fault : editingtest::LayoutFaults(controls, everywhere))
+            ADD_FAILURE() << page << ": " << fault;
+        // And as the page's own window: its controls inside their group boxes, apart, and wide
+        // enough for their texts.
+        for (const std::string& fault : CheckLayout(&panel))
             ADD_FAILURE() << page << ": " << fault;
     }
 }

@@ -1,6 +1,7 @@
 #include "platform/ui/DialogTemplates.h"
 
 #include "platform/base/Text.h"
+#include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
@@ -33,6 +34,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -61,6 +63,18 @@ Registry& TheRegistry()
 {
     static auto* registry = new Registry;
     return *registry;
+}
+
+// Registering functions not run yet, filled by the modules' initialisers before main.
+struct Listers {
+    std::mutex lock;
+    std::vector<void (*)()> pending;
+};
+
+Listers& TheListers()
+{
+    static auto* listers = new Listers;
+    return *listers;
 }
 
 DialogShownHook& ShownHook()
@@ -295,6 +309,40 @@ void GroupRadioButtons(QWidget* dialog, const std::vector<std::pair<QWidget*, DW
     }
 }
 
+// Whether the text marks a key with a single "&" ("&&" shows one "&").
+bool MarksKey(const QString& text)
+{
+    for (int i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&')
+            continue;
+        if (text[i + 1] != '&')
+            return true;
+        ++i;
+    }
+    return false;
+}
+
+// A label's "&" marks the key that takes the user to the control after it in the template, as
+// on the system's dialogs: the label shows the letter underlined, not the "&". Labels that say
+// so (SS_NOPREFIX) show their text as it is.
+void GiveLabelsTheirControls(const std::vector<std::pair<QWidget*, DWORD>>& controls)
+{
+    constexpr DWORD kNoPrefix = 0x80;
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        auto* label = qobject_cast<QLabel*>(controls[i].first);
+        if (!label || (controls[i].second & kNoPrefix) || !MarksKey(label->text()))
+            continue;
+        for (std::size_t j = i + 1; j < controls.size(); ++j) {
+            QWidget* next = controls[j].first;
+            if (qobject_cast<QLabel*>(next) || qobject_cast<QGroupBox*>(next) ||
+                next->metaObject() == &QFrame::staticMetaObject)
+                continue;
+            label->setBuddy(next);
+            break;
+        }
+    }
+}
+
 // A dialog run by a dialog procedure.
 class ProcDialog : public QDialog, public MessageHandler {
 public:
@@ -369,8 +417,24 @@ std::optional<DialogTemplate> FindDialogTemplate(HINSTANCE instance, UINT dialog
     return t;
 }
 
+bool ListDialogTemplates(void (*registrar)())
+{
+    Listers& l = TheListers();
+    std::lock_guard<std::mutex> guard(l.lock);
+    l.pending.push_back(registrar);
+    return true;
+}
+
 std::vector<RegisteredDialog> RegisteredDialogs()
 {
+    std::vector<void (*)()> pending;
+    {
+        Listers& l = TheListers();
+        std::lock_guard<std::mutex> guard(l.lock);
+        pending.swap(l.pending);
+    }
+    for (void (*registrar)() : pending)
+        registrar();
     Registry& r = TheRegistry();
     std::lock_guard<std::mutex> guard(r.lock);
     std::vector<RegisteredDialog> out;
@@ -445,6 +509,7 @@ void BuildDialogControls(QWidget* dialog, const DialogTemplate& t)
         controls.emplace_back(control, item.style);
     }
     GroupRadioButtons(dialog, controls);
+    GiveLabelsTheirControls(controls);
     dialog->resize(ToPixels(base, 0, 0, t.cx, t.cy).size());
 }
 

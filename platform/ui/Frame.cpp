@@ -161,6 +161,9 @@ QAction* CommandFrame::Action(UINT id)
             tip.truncate(tip.indexOf('\n') < 0 ? tip.size() : tip.indexOf('\n'));
             action->setToolTip(tip);
             action->setText(tip);
+            // A bar that labels its buttons shows the short name, not the menu's text with its
+            // key ("Save", not "儲存(&S)\tCtrl+S"), whatever the menus make of the text.
+            action->setIconText(tip);
         }
     }
     // Menus and bars show the same picture for a command.

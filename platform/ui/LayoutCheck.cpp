@@ -24,8 +24,10 @@
 #include <QTabBar>
 #include <QTextDocument>
 #include <QToolBar>
+#include <QToolButton>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -105,6 +107,9 @@ std::vector<QWidget*> ShownChildren(const QWidget* parent, bool all)
 void CheckText(const QWidget* control, std::vector<std::string>& faults)
 {
     const QRect r = control->rect();
+    // A control of no size shows nothing (a key-only entry, a placeholder).
+    if (r.isEmpty())
+        return;
     const QFontMetrics metrics(control->font());
     const auto fault = [&](const std::string& what) { faults.push_back(Describe(control) + ": " + what); };
     if (auto* label = qobject_cast<const QLabel*>(control)) {
@@ -126,9 +131,15 @@ void CheckText(const QWidget* control, std::vector<std::string>& faults)
     if (auto* button = qobject_cast<const QAbstractButton*>(control)) {
         if (button->text().isEmpty())
             return;
+        // A bar's button that shows its picture alone keeps its text for the tool tip; one that
+        // shows its text below the picture needs the wider of the two.
+        auto* tool = qobject_cast<const QToolButton*>(button);
+        if (tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly && !tool->icon().isNull())
+            return;
+        const bool below = tool && tool->toolButtonStyle() == Qt::ToolButtonTextUnderIcon;
         int needed = metrics.horizontalAdvance(ShownText(button->text()));
         if (!button->icon().isNull())
-            needed += button->iconSize().width() + 4;
+            needed = below ? std::max(needed, button->iconSize().width()) : needed + button->iconSize().width() + 4;
         if (qobject_cast<const QCheckBox*>(button) || qobject_cast<const QRadioButton*>(button)) {
             const QStyle::PixelMetric indicator =
                 qobject_cast<const QCheckBox*>(button) ? QStyle::PM_IndicatorWidth : QStyle::PM_ExclusiveIndicatorWidth;
@@ -160,19 +171,23 @@ void CheckText(const QWidget* control, std::vector<std::string>& faults)
 void CheckSiblings(const QWidget* parent, const std::vector<QWidget*>& siblings, std::vector<std::string>& faults)
 {
     const QRect inside = parent->rect();
+    const bool scrolls = parent->property(kScrollsItsControls).toBool();
     for (std::size_t i = 0; i < siblings.size(); ++i) {
         const QWidget* a = siblings[i];
         const QRect ra = a->geometry();
         if (ra.isEmpty())
             continue;
-        if (!inside.contains(ra))
+        if (!scrolls && !inside.contains(ra))
             faults.push_back(Describe(a) + ": lies " + (inside.intersects(ra) ? "partly " : "") +
                              "outside its window (" + Size(ra) + " in " + Size(inside) + ")");
         for (std::size_t j = i + 1; j < siblings.size(); ++j) {
             const QWidget* b = siblings[j];
             const QRect rb = b->geometry();
-            // Controls on exactly the same spot are alternatives the dialog shows one at a time.
-            if (rb.isEmpty() || !ra.intersects(rb) || ra == rb)
+            // Controls on exactly the same spot, or from the same corner at the same width (a
+            // one-line combo box and the edit shown in its stead), are alternatives the dialog
+            // shows one at a time.
+            if (rb.isEmpty() || !ra.intersects(rb) || ra == rb ||
+                (ra.topLeft() == rb.topLeft() && ra.width() == rb.width()))
                 continue;
             if ((HoldsOthers(a) && ra.contains(rb)) || (HoldsOthers(b) && rb.contains(ra)))
                 continue;

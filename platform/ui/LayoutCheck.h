@@ -19,7 +19,11 @@ class QWidget;
 // One line per fault: "<control>: <what is wrong>", controls named by class, id and text.
 // Looks at the visible children of the window, and into the children of those that hold other
 // controls (pages, panels), each set of siblings against its own parent.
+// A window that scrolls its controls itself (they lie past its edges until scrolled to) says so
+// with the property named by kScrollsItsControls set to true: its controls are checked against
+// one another and their texts, not against its edges.
 std::vector<std::string> CheckLayout(const QWidget* window);
+inline constexpr char kScrollsItsControls[] = "lumvexScrollsItsControls";
 
 // Builds the template as its dialog would be built, at the text scale, and checks it; a line
 // naming the template when the module has none.

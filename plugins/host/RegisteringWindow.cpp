@@ -1,6 +1,7 @@
 #include "plugins/host/RegisteringWindow.h"
 
 #include "platform/files/Paths.h"
+#include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 #include "platform/ui/Dialogs.h"
 #include "plugins/host/PlugInManager.h"
@@ -29,6 +30,7 @@ void RegisterTemplate()
     static std::once_flag once;
     std::call_once(once, [] { RegisterDialog(PlugInStringModule(), RegisteringWindow::kDialogId, kDialog); });
 }
+[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { RegisterTemplate(); });
 
 void SetLabel(QDialog* dialog, int id, const std::string& text, bool elideFolder)
 {

@@ -10,6 +10,7 @@
 #include "model/DirEntry.h"
 #include "model/testing/TestContext.h"
 #include "platform/settings/Registry.h"
+#include "platform/ui/LayoutCheck.h"
 #include "platform/ui/TestGrab.h"
 #include "platform/ui/TestHarness.h"
 #include "plugins/host/Image.h"
@@ -323,6 +324,26 @@ TEST_F(PrintDialog, GrabsInBothPrintModes)
         EXPECT_GT(preview.right - preview.left, 0);
         EXPECT_GT(uitest::DistinctColours(shot, QRect(0, 0, shot.width(), shot.height()), 4), 2u);
         EXPECT_EQ(dialog->windowTitle().toStdString(), mode == 1 ? "Lumvex - 列印" : "Lumvex - 列印圖檔目錄");
+        dialog->OnCancel();
+    }
+}
+
+// The dialog as it opens, with its printer-settings tab in front: every control of the dialog
+// and of the tab lies inside its window or group box, apart from the others, and is wide and
+// high enough for its text.
+TEST_F(PrintDialog, ThePrinterSettingsTabShowsItsControlsWhole)
+{
+    for (int kind : {kPrintKindFullPage, kPrintKindContactSheet}) {
+        SCOPED_TRACE(kind);
+        auto dialog = Open(kind);
+        dialog->OnInitDialog();
+        ASSERT_TRUE(uitest::RunUntil([&] { return !dialog->State().IsLayoutRunning() && dialog->ControlsReady(); }));
+        dialog->show();
+        uitest::RunPending();
+        ASSERT_NE(dialog->PrinterSettings(), nullptr);
+        ASSERT_TRUE(dialog->PrinterSettings()->isVisible());
+        for (const std::string& fault : CheckLayout(dialog.get()))
+            ADD_FAILURE() << fault;
         dialog->OnCancel();
     }
 }

@@ -1,5 +1,6 @@
 #include "printlayout/composer/AboutDialog.h"
 
+#include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 #include "printlayout/composer/ComposerResources.h"
 
@@ -20,14 +21,15 @@ enum : int { IDC_ABOUT_WORD = 1102, IDC_ABOUT_ICON = 1103, IDC_ABOUT_STATUS = 11
 constexpr DWORD kLabel = WS_VISIBLE;
 constexpr DWORD kChild = kLabel | WS_TABSTOP;
 
-// The word entry comes first (it has the focus) and lies below what the box shows.
+// The word entry comes first (it has the focus) and takes no room, so the box never shows it.
+// The texts end short of the OK button.
 const DialogItemResource kAboutItems[] = {
-    {"Edit", "", IDC_ABOUT_WORD, 7, 80, 100, 12, kChild | WS_BORDER},
+    {"Edit", "", IDC_ABOUT_WORD, 7, 50, 0, 0, kChild | WS_BORDER},
     {"Static", "", IDC_ABOUT_ICON, 11, 10, 20, 20, kLabel},
-    {"Static", "Lumvex TemplateComposer", -1, 40, 10, 150, 8, kLabel},
-    {"Static", "Version 3.1", -1, 40, 22, 150, 8, kLabel},
-    {"Static", "Lumvex", -1, 40, 34, 150, 8, kLabel},
-    {"Static", "", IDC_ABOUT_STATUS, 40, 46, 150, 8, 0},
+    {"Static", "Lumvex TemplateComposer", -1, 40, 10, 134, 8, kLabel},
+    {"Static", "Version 3.1", -1, 40, 22, 134, 8, kLabel},
+    {"Static", "Lumvex", -1, 40, 34, 134, 8, kLabel},
+    {"Static", "", IDC_ABOUT_STATUS, 40, 46, 134, 8, 0},
     {"Button", "確定", IDOK, 178, 7, 50, 14, kChild | BS_DEFPUSHBUTTON},
 };
 
@@ -40,6 +42,7 @@ void RegisterAboutDialog()
         RegisterDialog(ComposerInstance(), AboutDialog::IDD, dialog);
     });
 }
+[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { RegisterAboutDialog(); });
 
 struct CodeWord {
     const char* word;

@@ -1,5 +1,6 @@
 #include "printlayout/composer/ExportDialog.h"
 
+#include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 #include "printlayout/composer/ComposerResources.h"
 #include "printlayout/composer/ComposerSettings.h"
@@ -47,6 +48,7 @@ void RegisterExportDialog()
         CDirTreeCtrl::RegisterClass();
     });
 }
+[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { RegisterExportDialog(); });
 
 ExportDialog::BrowseHook& Hook()
 {

@@ -1,6 +1,7 @@
 #include "printlayout/composer/ImageInfo.h"
 
 #include "core/Formatting.h"
+#include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 #include "plugins/host/Image.h"
 #include "plugins/host/PlugInManager.h"
@@ -88,6 +89,7 @@ void RegisterInfoDialog()
         RegisterDialog(ComposerInstance(), ImageInfoDialog::IDD, info);
     });
 }
+[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { RegisterInfoDialog(); });
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "printlayout/composer/NewPageDialog.h"
 
+#include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 #include "printlayout/composer/ComposerResources.h"
 #include "printlayout/composer/ComposerSettings.h"
@@ -33,6 +34,7 @@ void RegisterNewPageDialog()
         RegisterDialog(ComposerInstance(), NewPageDialog::IDD, dialog);
     });
 }
+[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { RegisterNewPageDialog(); });
 
 std::string StyleName(const CPageManager& manager, int lib, int style)
 {
@@ -88,7 +90,8 @@ BOOL NewPageDialog::OnInitDialog()
     int defaultAt = -1;
     int lastAt = -1;
     FillStyles(defaultStyle, lastStyle, &defaultAt, &lastAt);
-    if (!manager_ || manager_->GetNumLibs() == 0) {
+    // Without a style to choose there is no form, and so no button but the list.
+    if (!manager_ || manager_->GetNumLibs() == 0 || !StyleList() || StyleList()->count() == 0) {
         ResourceMessageBox(ComposerInstance(), IDS_TC_NO_PAGE_TYPE, MB_OK | MB_ICONWARNING);
         EndDialog(IDCANCEL);
         return TRUE;

@@ -1,5 +1,6 @@
 #include "printlayout/composer/SavePageDialog.h"
 
+#include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 #include "printlayout/composer/ComposerResources.h"
 #include "printlayout/composer/ComposerSettings.h"
@@ -42,6 +43,7 @@ void RegisterSaveDialog()
         CDirTreeCtrl::RegisterClass();
     });
 }
+[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { RegisterSaveDialog(); });
 
 // Cut to at most limit bytes without splitting a character.
 std::string CutUtf8(const std::string& text, int limit)

@@ -1,5 +1,6 @@
 #include "printlayout/composer/SettingsDialogs.h"
 
+#include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 #include "printlayout/composer/ComposerResources.h"
 #include "printlayout/engine/Page.h"
@@ -93,6 +94,7 @@ void RegisterDialogs()
         CFloatSpin::RegisterClass();
     });
 }
+[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { RegisterDialogs(); });
 
 COLORREF ToColorRef(const QColor& c)
 {

@@ -1,5 +1,6 @@
 #include "printlayout/papersheet/PropertyViews.h"
 
+#include "platform/ui/DialogTemplateList.h"
 #include "printlayout/engine/Managers.h"
 #include "printlayout/engine/Tool.h"
 #include "printlayout/engine/Units.h"
@@ -138,6 +139,7 @@ void RegisterDialogs()
         CFloatSpin::RegisterClass();
     });
 }
+[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { RegisterDialogs(); });
 
 std::string FormatPaperSizeText(const CPaperSheetPage& page)
 {

@@ -9,15 +9,16 @@
 
 #include "editing/EditMgr.h"
 #include "editing/PreviewWnd.h"
+#include "editing/pages/TabFilterSheet.h"
 #include "editing/panel/FilterDlg.h"
 #include "editing/panel/PanelResources.h"
 #include "editing/panel/SelectionDlg.h"
 #include "editing/panel/ViewTabManager.h"
-#include "editing/pages/TabFilterSheet.h"
 #include "editing/testing/PanelLayout.h"
 #include "editing/testing/RecordingHost.h"
 #include "editing/widgets/LinkButtons.h"
 #include "imaging/Dib.h"
+#include "platform/ui/LayoutCheck.h"
 #include "platform/ui/TestHarness.h"
 #include "testsupport/OnScreenCase.h"
 
@@ -60,6 +61,10 @@ void CheckEveryTab(CEditMgr& manager, CEditPanel& pane, const std::string& where
         EXPECT_GT(controls.size(), 8u) << page << ": the page's controls and the panel's buttons show";
         for (const std::string& fault :
              editingtest::LayoutFaults(controls, editingtest::ScreenRect(*scroller->viewport())))
+            ADD_FAILURE() << page << ": " << fault;
+        // And as the page's own window: its controls inside their group boxes, apart, and wide
+        // enough for their texts.
+        for (const std::string& fault : CheckLayout(&panel))
             ADD_FAILURE() << page << ": " << fault;
     }
 }

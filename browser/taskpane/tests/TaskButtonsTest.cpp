@@ -119,6 +119,18 @@ TEST_F(TaskButtons, AMissingOrEmptyIconShowsTheFallback)
     EXPECT_EQ(icons.Load(0, 16), fallback) << "a drop-down button numbered 0";
 }
 
+// A link the module has no picture for takes the one the commands' table gives it (the
+// catalogue link, 2053), before the fallback.
+TEST_F(TaskButtons, ALinkWithoutItsOwnPictureTakesTheCommandTablesOne)
+{
+    const CIconRenderer icons(TaskPaneResources());
+    const QImage fallback = icons.Load(IDI_TASK_FALLBACK, 16);
+    const QImage catalogue = icons.Load(2053, 16);
+    ASSERT_FALSE(catalogue.isNull());
+    EXPECT_NE(catalogue, fallback);
+    EXPECT_EQ(catalogue.size(), QSize(16, 16));
+}
+
 TEST_F(TaskButtons, WidthsFollowTheKind)
 {
     CDDBarButton plain(kOnePart, 0);

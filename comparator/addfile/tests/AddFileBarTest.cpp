@@ -1,6 +1,7 @@
 #include "comparator/addfile/AddFileBar.h"
 #include "model/EntryClipboard.h"
 
+#include "platform/ui/LayoutCheck.h"
 #include "platform/ui/TestHarness.h"
 #include "plugins/host/testing/TestPlugInManager.h"
 #include "testsupport/TempDir.h"
@@ -168,10 +169,12 @@ TEST_F(AddFileBarTest, OkAndCancelStayAnchoredToTheRightEdge)
         QApplication::processEvents();
         SCOPED_TRACE(width);
         const int w = buttons->width(), h = buttons->height();
-        EXPECT_EQ(h, CAddFileButtonBar::kHeight);
-        EXPECT_EQ(buttons->Button(CAddFileButtonBar::ID_CONFIRM)->geometry(), QRect(w - 175, h - 21, 80, 22));
-        EXPECT_EQ(buttons->Button(CAddFileButtonBar::ID_CANCEL)->geometry(), QRect(w - 95, h - 21, 80, 22));
-        EXPECT_EQ(buttons->Button(CAddFileButtonBar::ID_TAG_ALL)->geometry().topLeft(), QPoint(0, h - 21));
+        EXPECT_GE(h, CAddFileButtonBar::kHeight);
+        const QRect ok = buttons->Button(CAddFileButtonBar::ID_CONFIRM)->geometry();
+        EXPECT_EQ(ok, QRect(w - 175, ok.top(), 80, ok.height()));
+        EXPECT_EQ(buttons->Button(CAddFileButtonBar::ID_CANCEL)->geometry(), QRect(w - 95, ok.top(), 80, ok.height()));
+        EXPECT_EQ(buttons->Button(CAddFileButtonBar::ID_TAG_ALL)->geometry().topLeft(), QPoint(0, ok.top()));
+        EXPECT_TRUE(buttons->rect().contains(ok));
         EXPECT_EQ(buttons->Button(CAddFileButtonBar::ID_UNTAG_ALL)->geometry().left(),
                   buttons->Button(CAddFileButtonBar::ID_TAG_ALL)->geometry().right() + 1);
     }
@@ -217,6 +220,19 @@ TEST_F(AddFileBarTest, TheListLeavesAnotherProgramsDragToThePane)
     QCoreApplication::sendEvent(list->Viewport(), &drop);
     EXPECT_EQ(list->GetItemCount(), 2);
     EXPECT_EQ(list->GetItemPath(1), b);
+}
+
+// "全部標記" and "全部取消標記" at the bar's left, 確定 and 取消 at its right: each whole inside the
+// bar, none over another, each wide and high enough for its text.
+TEST_F(AddFileBarTest, TheButtonBarShowsItsButtonsWhole)
+{
+    CAddFileBar& pane = Pane();
+    auto* buttons = new CAddFileButtonBar(pane, owner_);
+    owner_->setStatusBar(buttons);
+    uitest::RunPending();
+    ASSERT_TRUE(buttons->isVisible());
+    for (const std::string& fault : CheckLayout(buttons))
+        ADD_FAILURE() << fault;
 }
 
 } // namespace

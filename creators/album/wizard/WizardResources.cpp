@@ -1,5 +1,6 @@
 #include "creators/album/wizard/WizardResources.h"
 
+#include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ImageResources.h"
@@ -264,6 +265,7 @@ HINSTANCE CorvantineWizardModule()
     }();
     return instance;
 }
+[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { CorvantineWizardModule(); });
 
 std::string CorvantineWizardString(UINT id)
 {

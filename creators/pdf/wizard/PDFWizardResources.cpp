@@ -1,5 +1,6 @@
 #include "creators/pdf/wizard/PDFWizardResources.h"
 
+#include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ImageResources.h"
@@ -157,6 +158,7 @@ HINSTANCE PDFWizardModule()
     }();
     return instance;
 }
+[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { PDFWizardModule(); });
 
 std::string PDFWizardString(UINT id)
 {

@@ -9,7 +9,8 @@ design nearest to it, preferring one of half the size (twice a 16 px design stay
 pixels), scaled by the renderer. Also writes theme/index.theme and icons.qrc, whose
 @2x folders give high-density screens the same drawings at twice the size.
 
-Run it after changing icons.list or own/, and commit what it writes.
+Run it after changing icons.list or own/, and commit what it writes. BREEZE_DIR may name the
+theme's folder where the package is unpacked (dpkg -x) rather than installed.
 """
 
 import os
@@ -17,7 +18,8 @@ import re
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-BREEZE = "/usr/share/icons/breeze"
+# BREEZE_DIR names the theme where the package is unpacked rather than installed.
+BREEZE = os.environ.get("BREEZE_DIR", "/usr/share/icons/breeze")
 SIZES = (16, 24, 32)
 
 

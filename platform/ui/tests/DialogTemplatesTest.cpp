@@ -274,3 +274,40 @@ TEST_F(DialogTemplates, ControlsKeepTheirStyleAndCanBeReplacedInPlace)
 }
 
 }  // namespace
+
+namespace {
+
+// Labels whose "&" marks a key, one that says to show its text as it is, one that shows "&&",
+// each before the control it names.
+const DialogItemResource kLabelItems[] = {
+    {"Static", "名稱(&N):", 2001, 7, 7, 40, 8, kShown},
+    {"Edit", "", 2002, 50, 5, 100, 14, kShown},
+    {"Static", "A&&B", 2003, 7, 25, 40, 8, kShown},
+    {"Edit", "", 2004, 50, 23, 100, 14, kShown},
+    {"Static", "R&D", 2005, 7, 43, 40, 8, kShown | 0x80}, // SS_NOPREFIX
+    {"Edit", "", 2006, 50, 41, 100, 14, kShown},
+    {"Static", "樣式(&S):", 2007, 7, 61, 40, 8, kShown},
+    {"Button", "框", -1, 50, 57, 100, 30, kShown | BS_GROUPBOX},
+    {"ComboBox", "", 2008, 55, 67, 90, 80, kShown | CBS_DROPDOWNLIST},
+};
+const DialogResource kLabels = {
+    "標籤", 0, 0, 160, 90, DS_SETFONT, "MS Shell Dlg", 8, kLabelItems, std::size(kLabelItems)};
+
+TEST_F(DialogTemplates, ALabelsKeyLetterTakesTheUserToTheControlAfterIt)
+{
+    RegisterDialog(Module(), 219, kLabels);
+    QDialog dialog;
+    BuildDialogControls(&dialog, *FindDialogTemplate(Module(), 219));
+    const auto label = [&](int id) { return qobject_cast<QLabel*>(GetDlgItem(&dialog, id)); };
+    EXPECT_EQ(label(2001)->buddy(), GetDlgItem(&dialog, 2002));
+    QLabel plain("名稱(N):");
+    plain.setFont(label(2001)->font());
+    plain.setWordWrap(label(2001)->wordWrap());
+    EXPECT_EQ(label(2001)->sizeHint().width(), plain.sizeHint().width()) << "the & is not shown";
+    EXPECT_EQ(label(2003)->buddy(), nullptr);
+    EXPECT_EQ(label(2005)->buddy(), nullptr);
+    EXPECT_EQ(label(2007)->buddy(), GetDlgItem(&dialog, 2008)) << "past the group box";
+    EXPECT_EQ(GetDlgItemText(&dialog, 2001), "名稱(&N):");
+}
+
+} // namespace

@@ -185,6 +185,9 @@ TEST_F(Frames, BuiltFromTablesWithOneActionPerId)
     EXPECT_EQ(open->shortcuts(), QList<QKeySequence>{QKeySequence("Ctrl+O")});
     EXPECT_EQ(open->statusTip(), QString::fromUtf8("開啟一個圖片檔"));
     EXPECT_EQ(open->toolTip(), QString::fromUtf8("開啟"));
+    // A bar that labels its buttons shows the short name, not the menu's text and key.
+    EXPECT_NE(open->text(), open->toolTip());
+    EXPECT_EQ(open->iconText(), QString::fromUtf8("開啟"));
     EXPECT_EQ(frame.FindAction(ID_VIEW_PREVIEW)->shortcuts(), QList<QKeySequence>{QKeySequence("F5")});
     EXPECT_EQ(frame.tools->actions().size(), 4);
     EXPECT_TRUE(frame.tools->actions()[1]->isSeparator());

@@ -1,6 +1,10 @@
 #include "platform/ui/LayoutCheck.h"
+#include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 #include "platform/ui/TestHarness.h"
+
+#include <QPixmap>
+#include <QToolButton>
 
 #include <string>
 #include <vector>
@@ -26,13 +30,14 @@ std::string Joined(const std::vector<std::string>& faults)
 }
 
 // A dialog laid out as the system's are: a group box holding a label, a combo box whose
-// template height is its dropped-down list (and another on the same spot, shown in its stead),
-// an edit and a check box, and the buttons below.
+// template height is its dropped-down list (and another and an edit on the same spot, shown in
+// its stead), an edit and a check box, and the buttons below.
 const DialogItemResource kSound[] = {
     {"Button", "選項", -1, 7, 7, 186, 62, V | BS_GROUPBOX},
     {"Static", "頁面樣式(&S):", 1001, 14, 20, 50, 8, V},
     {"ComboBox", "", 1002, 68, 18, 118, 100, V | CBS_DROPDOWNLIST},
     {"ComboBox", "", 1006, 68, 18, 118, 100, V | CBS_DROPDOWNLIST}, // shown in turn with 1002
+    {"Edit", "", 1007, 68, 18, 118, 14, V | ES_READONLY},           // and so is this edit
     {"Edit", "", 1003, 68, 34, 118, 12, V},
     {"Button", "每次都詢問", 1004, 14, 52, 100, 10, V | BS_AUTOCHECKBOX},
     {"Button", "確定", 1, 89, 76, 50, 14, V | BS_DEFPUSHBUTTON},
@@ -55,6 +60,7 @@ const FaultCase kFaults[] = {
     {"a label too narrow for its text", {"Static", "全部取消標記的影像", 1013, 7, 76, 20, 8, V}, "its text needs"},
     {"a button too narrow for its text", {"Button", "全部取消標記", 1014, 7, 76, 24, 14, V}, "its text needs"},
     {"a label too low for its line", {"Static", "標記", 1015, 7, 76, 30, 4, V}, "its text needs"},
+    {"an edit from the list's corner but narrower", {"Edit", "", 1016, 68, 18, 60, 14, V}, "overlap"},
 };
 
 class LayoutCheckTest : public ::testing::Test {
@@ -125,6 +131,62 @@ TEST_F(LayoutCheckTest, TheKnownFaultsListMayOnlyShrink)
     Check({std::begin(kSound), std::end(kSound)}, 1.0);
     const auto healed = UnexpectedLayout(CheckRegisteredDialogs({1.0}, module_), module_, {100});
     EXPECT_TRUE(Mentions(healed, "dialog 100 is laid out well now")) << Joined(healed);
+}
+
+// A module whose dialogs nobody has opened yet: its templates are listed all the same.
+const DialogItemResource kUnopenedItems[] = {{"Button", "確定", 1, 10, 10, 50, 14, V}};
+const DialogResource kUnopened = {"未開啟", 0, 0, 70, 34, DS_SETFONT, "新細明體", 9, kUnopenedItems, 1};
+int g_unopenedRegistrations = 0;
+void RegisterUnopened()
+{
+    ++g_unopenedRegistrations;
+    RegisterDialog(RegisterStringTable("LayoutCheckUnopened", nullptr, 0), 7, kUnopened);
+}
+[[maybe_unused]] const bool kUnopenedListed = ListDialogTemplates(&RegisterUnopened);
+
+TEST(LayoutCheckLists, TemplatesOfDialogsNotOpenedYetAreListedOnce)
+{
+    uitest::TestApplication();
+    const HINSTANCE unopened = RegisterStringTable("LayoutCheckUnopened", nullptr, 0);
+    const LayoutReport report = CheckRegisteredDialogs({1.0}, unopened);
+    EXPECT_EQ(report.checked.count("LayoutCheckUnopened") ? report.checked.at("LayoutCheckUnopened") : 0, 1);
+    EXPECT_TRUE(report.faults.empty());
+    CheckRegisteredDialogs({1.0}, unopened);
+    EXPECT_EQ(g_unopenedRegistrations, 1);
+}
+
+} // namespace
+
+namespace {
+
+// A bar's buttons: a picture alone keeps its text for the tool tip, a text below the picture
+// needs the wider of the two, a text beside it needs both.
+TEST(LayoutCheckBars, ToolButtonsNeedRoomForWhatTheyShow)
+{
+    uitest::TestApplication();
+    QPixmap picture(24, 24);
+    picture.fill(Qt::blue);
+    const struct {
+        Qt::ToolButtonStyle style;
+        int width;
+        bool fault;
+    } cases[] = {
+        {Qt::ToolButtonIconOnly, 30, false},
+        {Qt::ToolButtonTextUnderIcon, 0, false}, // as wide as it asks
+        {Qt::ToolButtonTextBesideIcon, 40, true},
+    };
+    for (const auto& c : cases) {
+        QWidget bar;
+        bar.resize(300, 60);
+        auto* button = new QToolButton(&bar);
+        button->setIcon(QIcon(picture));
+        button->setIconSize(QSize(24, 24));
+        button->setText("全部取消標記");
+        button->setToolButtonStyle(c.style);
+        button->setGeometry(0, 0, c.width ? c.width : button->sizeHint().width(), 50);
+        bar.show();
+        EXPECT_EQ(!CheckLayout(&bar).empty(), c.fault) << c.style << "\n" << Joined(CheckLayout(&bar));
+    }
 }
 
 } // namespace

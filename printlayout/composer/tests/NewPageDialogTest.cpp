@@ -11,6 +11,8 @@
 #include <QComboBox>
 #include <QPointer>
 
+#include <algorithm>
+
 using composertest::ComposerCase;
 
 namespace {
@@ -216,6 +218,28 @@ TEST_F(NewPage, AnAcceptedDialogWithoutAPreviewReportsTheFailureAndOpensNoWindow
     std::string last;
     ASSERT_TRUE(ReadRegistryString(HKEY_CURRENT_USER, kProductKey, "LastNewPageStyle", 1024, &last));
     EXPECT_EQ(last, "Kept");
+}
+
+// With page libraries but no style among them (no page folder in the settings, as before the
+// suite is registered), the dialog would show a bare list with nothing to choose and no button:
+// it warns and ends.
+TEST_F(NewPage, WithoutAPageStyleTheDialogWarnsAndEndsCancelled)
+{
+    CPersist(papersheet::kTessalineKey, CPersist::MACHINE).SetString("PageDir", "");
+    int styles = 0;
+    for (int lib = 0; lib < manager->GetNumLibs(); ++lib)
+        styles += std::max(0, manager->GetPageNumStyles(lib));
+    ASSERT_EQ(styles, 0) << "a library still offers a style";
+    bool shown = false;
+    SetDialogShownHook([&shown](HWND window) {
+        shown = true;
+        if (auto* dialog = dynamic_cast<NewPageDialog*>(WidgetFromHandle(window)))
+            dialog->OnCommand(NewPageDialog::ID_CANCEL);
+    });
+    NewPageDialog dialog(manager);
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(messages, std::vector<std::string>{ComposerString(IDS_TC_NO_PAGE_TYPE)});
 }
 
 } // namespace

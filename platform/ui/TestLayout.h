@@ -1,0 +1,105 @@
+#pragma once
+// For tests of a module's dialogs: every template the module has registered (dialogs, property
+// pages, wizard pages), built at the default text size and at 125 and 150 %, keeps its controls
+// inside their windows and group boxes, apart from one another, and wide and high enough for
+// their texts. A module's test names the templates still known to be faulty; the list may only
+// shrink. And for frames: their docking panes and bars at a size, and the bars' buttons that show
+// no picture. Include it only from tests (it uses GoogleTest).
+//
+// Threads: the thread that runs the tests.
+
+#include "platform/ui/LayoutCheck.h"
+#include "platform/ui/TestHarness.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QMainWindow>
+#include <QSize>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <iostream>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+namespace uitest {
+
+// A test program links only the objects of its library that its cases use, and a module's
+// templates are listed only from the objects linked: naming a dialog's class here (typeid of
+// it) links the object that holds its template where no case of the program opens it.
+inline const std::type_info* volatile g_keptLinked = nullptr;
+inline void KeepLinked(std::initializer_list<const std::type_info*> classes)
+{
+    for (const std::type_info* type : classes)
+        g_keptLinked = type;
+}
+
+// Fails for every fault outside the list and for every listed template that is well now; logs
+// how many templates of the module were checked (those its dialogs register, and those listed
+// with ListDialogTemplates by the objects linked).
+inline void ExpectDialogsLaidOut(HINSTANCE module, const std::vector<UINT>& knownFaulty = {})
+{
+    TestApplication();
+    const LayoutReport report = CheckRegisteredDialogs({1.0, 1.25, 1.5}, module);
+    std::cout << LayoutSummary(report);
+    EXPECT_EQ(report.checked.count(ModuleInstanceName(module)), 1u)
+        << ModuleInstanceName(module) << " has no templates registered";
+    for (const std::string& line : UnexpectedLayout(report, module, knownFaulty))
+        ADD_FAILURE() << line;
+}
+
+// The same for a module named as its string tables name it ("Lumvex7", "LumvexBackup", ...).
+inline void ExpectDialogsLaidOut(const char* moduleName, const std::vector<UINT>& knownFaulty = {})
+{
+    ExpectDialogsLaidOut(RegisterStringTable(moduleName, nullptr, 0), knownFaulty);
+}
+
+// The frame at the size, as a user who made the window that size sees it: each docking pane,
+// bar and status bar that shows keeps its controls inside it, apart from one another and wide
+// and high enough for their texts. One line per fault, naming the pane or bar.
+inline std::vector<std::string> FrameLayoutFaults(QMainWindow& frame, const QSize& size)
+{
+    frame.resize(size);
+    RunPending();
+    std::vector<std::string> faults;
+    const auto add = [&](const std::string& where, const QWidget* part) {
+        for (const std::string& fault : CheckLayout(part))
+            faults.push_back(where + ": " + fault);
+    };
+    for (QDockWidget* pane : frame.findChildren<QDockWidget*>())
+        if (pane->isVisible())
+            add("pane \"" + pane->windowTitle().toStdString() + "\"", pane);
+    for (QToolBar* bar : frame.findChildren<QToolBar*>())
+        if (bar->isVisible())
+            add("bar \"" + bar->windowTitle().toStdString() + "\"", bar);
+    if (QStatusBar* status = frame.findChild<QStatusBar*>(); status && status->isVisible())
+        add("status bar", status);
+    return faults;
+}
+
+// The commands of the frame's shown tool bars whose buttons show no picture: "<bar>: <text>".
+inline std::vector<std::string> ToolBarButtonsWithoutIcons(const QMainWindow& frame)
+{
+    std::vector<std::string> out;
+    for (QToolBar* bar : frame.findChildren<QToolBar*>()) {
+        if (!bar->isVisible())
+            continue;
+        for (QAction* action : bar->actions()) {
+            if (action->isSeparator() || !action->isVisible())
+                continue;
+            // Boxes and lists that a bar holds are no buttons.
+            if (!qobject_cast<QToolButton*>(bar->widgetForAction(action)))
+                continue;
+            if (action->icon().isNull())
+                out.push_back(bar->windowTitle().toStdString() + ": " + action->text().toStdString());
+        }
+    }
+    return out;
+}
+
+} // namespace uitest
