@@ -19,7 +19,7 @@
 
 class PlugInManager;
 class Image;
-class Dib;
+struct Dib;
 struct DiscNode;
 
 // What the disc catalogue asks of the catalogue: one backup run of the records of the disc's
