@@ -36,7 +36,6 @@ constexpr int kTabs = 3064, kRemoveHistory = 3063, kDestination = 3062, kNewFold
               kFolders = 100, kHistory = 101;
 constexpr int kFolderTab = 0, kHistoryTab = 1;
 constexpr char kHistoryValue[] = "HistMCFDestFolder";
-constexpr int kMaxHistory = 100;
 constexpr std::int32_t kEntriesModifiedNotice = 16;
 constexpr int kHelpTopic = 550;
 

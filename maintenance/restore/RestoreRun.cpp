@@ -331,7 +331,10 @@ void CRestoreWizard::RebindSpecialFolders()
         {&current_.myPictures, &chosen_->myPictures}, {&current_.myVideo, &chosen_->myVideo},
         {&current_.myMusic, &chosen_->myMusic},
     };
-    for (const auto& [current, backedUp] : pairs) {
+    for (const auto& pair : pairs) {
+        // Named copies: Clang 14 cannot capture a structured binding.
+        const std::string* current = pair.first;
+        const std::string* backedUp = pair.second;
         if (current->empty() || backedUp->empty() || strcasecmp(current->c_str(), backedUp->c_str()) == 0)
             continue;
         Call([&] {
