@@ -957,7 +957,9 @@ TEST_F(ScanAddFoldersTest, WithNothingCheckedOKListsTheClickedFolderAndRefusesAn
         return item;
     };
 
-    EXPECT_EQ(tree.GetCaretItem(), clickLabel("beta"));
+    // The click first: the two sides of a comparison are worked out in no set order.
+    QStandardItem* clicked = clickLabel("beta");
+    EXPECT_EQ(tree.GetCaretItem(), clicked);
     dialog.OnOK();
     EXPECT_EQ(shown, std::vector<std::string>{"您選擇的資料夾已被排除於資料庫之外。"});
     EXPECT_EQ(settings.folders.GetCount(), 0);
