@@ -90,10 +90,12 @@ enum class ExternalDialog {
 // The synchronisation settings of one project.
 using SyncSettings = SyncSetSettings;
 
-// The print dialog's request; its colour-management part is filled only while the window's
+// The print dialog's request as the frame hands it on (printing's own request, which the
+// dialog takes, is another type of another name: two types of one name break the program's
+// inline functions); its colour-management part is filled only while the window's
 // colour manager has colour management on: the colour space of the picture printed (owned by
 // the manager), the profiles the dialog transforms through and whether it soft-proofs.
-struct PrintDialogRequest {
+struct ExternalPrintRequest {
     std::string productName = "Lumvex";
     std::string settingsKey;
     std::string helpFile;
@@ -111,7 +113,7 @@ struct ExternalDialogRequest {
     CDirRefTable entries;
     std::vector<std::string> texts;
     std::vector<int> values;
-    PrintDialogRequest print;
+    ExternalPrintRequest print;
     // Answers.
     SyncSettings sync;
     std::string projectName;
