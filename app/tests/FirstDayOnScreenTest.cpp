@@ -63,7 +63,9 @@ TEST(FirstDayOnScreen, ANewUsersDayFromTheFirstBrowseToTheLastExit)
                                   .width = kScreenWidth,
                                   .height = kScreenHeight,
                                   .tools = {"xdotool"},
-                                  .screenshot = testsupport::Screenshot::None});
+                                  .screenshot = testsupport::Screenshot::None,
+                                  // About 25 s alone; room for a machine busy with other entries.
+                                  .limitSeconds = 240});
 }
 
 bool StartsWith(const std::string& file, const std::string& bytes)
@@ -248,7 +250,7 @@ TEST_F(FirstDayOnScreenRun, DISABLED_TheWholeDay)
 {
     SYSTEMTIME today{};
     GetLocalTime(&today);
-    Steps steps(100000);
+    Steps steps(220000);
     const std::string pdf = made + "/holiday.pdf";
     const std::string show = made + "/holiday.exe";
     const std::string png = made + "/harbour-negative.png";
