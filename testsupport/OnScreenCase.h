@@ -38,6 +38,8 @@ struct OnScreenCase {
     bool ignoreLeaks = false;
     // What the screenshot must show besides its size, read back from the file the case wrote.
     std::function<void(const QImage&)> inspect{};
+    // How long the case may run; a case that strings many windows together may take longer.
+    int limitSeconds = kOnScreenCaseLimitSeconds;
 };
 
 // Runs the case on the process's shared X server of the case's size and checks its end. Where a program is missing the
@@ -61,8 +63,7 @@ inline void RunOnScreenCase(const OnScreenCase& onScreen)
         const char* asan = std::getenv("ASAN_OPTIONS");
         environment.push_back("ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0");
     }
-    const ToolAnswer run =
-        RunCaseOnDisplay(display, onScreen.filter, shot, kOnScreenCaseLimitSeconds, environment);
+    const ToolAnswer run = RunCaseOnDisplay(display, onScreen.filter, shot, onScreen.limitSeconds, environment);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
     if (onScreen.screenshot == Screenshot::None)

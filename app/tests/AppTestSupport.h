@@ -10,10 +10,12 @@
 #include "catalogue/service/BusinessConnection.h"
 #include "catalogue/service/ConnectionManager.h"
 #include "core/Options.h"
+#include "platform/resources/Resources.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestGrab.h"
 #include "platform/ui/TestHarness.h"
 #include "platform/ui/ValueStore.h"
+#include "testsupport/Tools.h"
 
 #include <QImage>
 #include <QMessageBox>
@@ -24,6 +26,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <memory>
@@ -143,6 +146,22 @@ public:
 private:
     std::vector<CaptureSettingsRequest>* runs_;
 };
+
+// The program carries the slide-show player as its resource 3341, which the made shows copy; the
+// test's copy of the player, built beside the program, stands in for it. False when it is not
+// there.
+inline bool CarryThePlayer()
+{
+    static std::string playerBytes;
+    playerBytes = testsupport::ReadFile((std::filesystem::path(LUMVEX7_PROGRAM).parent_path() / "reelplayer").string());
+    if (playerBytes.empty())
+        return false;
+    static BinaryResource player{"#10", 3341, nullptr, 0};
+    player.data = reinterpret_cast<const unsigned char*>(playerBytes.data());
+    player.size = playerBytes.size();
+    RegisterBinaryResources("Lumvex7", &player, 1);
+    return true;
+}
 
 inline void WriteGlobalDword(const char* name, DWORD value)
 {

@@ -16,6 +16,7 @@
 #include "platform/resources/Resources.h"
 #include "platform/ui/DialogTemplates.h"
 #include "platform/ui/Dialogs.h"
+#include "testsupport/ProgramWindows.h"
 #include "testsupport/Reachability.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/Tools.h"
@@ -102,38 +103,13 @@ bool CatchesTerm(pid_t pid)
     return false;
 }
 
-// The processes whose program is the file.
-std::vector<pid_t> RunningFrom(const std::string& program)
-{
-    std::vector<pid_t> found;
-    std::error_code error;
-    for (const auto& item : std::filesystem::directory_iterator("/proc", error)) {
-        const std::string name = item.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::error_code unreadable;
-        const std::filesystem::path exe = std::filesystem::read_symlink(item.path() / "exe", unreadable);
-        if (!unreadable && exe == program)
-            found.push_back(static_cast<pid_t>(std::stoi(name)));
-    }
-    return found;
-}
-
 // From the Create menu, two pictures selected, a one-second show without repeat and an output
 // file typed on the pages, the build, then the build page's button: the made program runs the
 // show and ends when it is over; the made screen saver, tried with its test button, runs until
 // the desktop takes the screen back (a signal).
 TEST_F(BrowserSlideShowCreator, TheMadeProgramAndScreenSaverRunFromTheBuildPage)
 {
-    // The program carries the player as its resource; the test's copy of the player, built
-    // beside the program, stands in for it.
-    static std::string playerBytes;
-    playerBytes = testsupport::ReadFile((std::filesystem::path(LUMVEX7_PROGRAM).parent_path() / "reelplayer").string());
-    ASSERT_FALSE(playerBytes.empty());
-    static BinaryResource player{"#10", 3341, nullptr, 0};
-    player.data = reinterpret_cast<const unsigned char*>(playerBytes.data());
-    player.size = playerBytes.size();
-    RegisterBinaryResources("Lumvex7", &player, 1);
+    ASSERT_TRUE(apptest::CarryThePlayer());
 
     testsupport::TempDir folder{"lumvex-app-show"}, out{"lumvex-app-show-out"};
     for (const char* name : {"a.png", "b.png"}) {
@@ -219,7 +195,7 @@ TEST_F(BrowserSlideShowCreator, TheMadeProgramAndScreenSaverRunFromTheBuildPage)
         ASSERT_TRUE(started) << "pages " << pages << (messageBoxes.empty() ? "" : messageBoxes.front());
         ASSERT_TRUE(std::filesystem::exists(output));
         std::vector<pid_t> running;
-        EXPECT_TRUE(uitest::RunUntil([&] { return !(running = RunningFrom(output)).empty(); }, 10000))
+        EXPECT_TRUE(uitest::RunUntil([&] { return !(running = testsupport::ProcessesRunning(output)).empty(); }, 10000))
             << "the show never ran";
         // The desktop takes the screen back from a saver that has started, one that catches the signal.
         if (!c.endsByItself && !running.empty()) {
@@ -231,7 +207,7 @@ TEST_F(BrowserSlideShowCreator, TheMadeProgramAndScreenSaverRunFromTheBuildPage)
                            uitest::RunUntil([&] { return waitpid(running[0], &status, WNOHANG) == running[0]; }, 30000);
         EXPECT_TRUE(ended) << "the show never ended";
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-        for (pid_t left : RunningFrom(output)) {
+        for (pid_t left : testsupport::ProcessesRunning(output)) {
             kill(left, SIGKILL);
             waitpid(left, nullptr, 0);
         }

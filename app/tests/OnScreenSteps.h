@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,15 +29,27 @@
 
 namespace apptest {
 
+// xdotool's arguments that move the mouse to the point of the screen and wait until it is
+// there; none when it is there already, as xdotool then waits 15 s for a move that never comes.
+inline std::vector<std::string> MouseTo(const QPoint& global)
+{
+    const std::string at = testsupport::RunToolAnswer({"xdotool", "getmouselocation"}).output;
+    int x = -1, y = -1;
+    if (std::sscanf(at.c_str(), "x:%d y:%d", &x, &y) == 2 && x == global.x() && y == global.y())
+        return {};
+    return {"mousemove", "--sync", std::to_string(global.x()), std::to_string(global.y())};
+}
+
 // The mouse moved to the widget's point and its button clicked, through the X server.
 inline bool ClickOn(QWidget* widget, const QPoint& at, int button = 1)
 {
     if (!widget)
         return false;
-    const QPoint global = widget->mapToGlobal(at);
-    return testsupport::RunToolAnswer({"xdotool", "mousemove", "--sync", std::to_string(global.x()),
-                                       std::to_string(global.y()), "click", std::to_string(button)})
-               .status == 0;
+    std::vector<std::string> arguments{"xdotool"};
+    for (std::string& argument : MouseTo(widget->mapToGlobal(at)))
+        arguments.push_back(std::move(argument));
+    arguments.insert(arguments.end(), {"click", std::to_string(button)});
+    return testsupport::RunToolAnswer(arguments).status == 0;
 }
 
 inline bool ClickOn(QWidget* widget)
@@ -181,6 +195,9 @@ private:
         const Step& step = steps_[next_];
         if (step.ready()) {
             ++next_;
+            // LUMVEX_STEPS_TRACE=1 tells each step as it is taken, to see where a run spends its time.
+            if (std::getenv("LUMVEX_STEPS_TRACE"))
+                std::fprintf(stderr, "%6.1f s  %s\n", clock_.elapsed() / 1000.0, step.what.c_str());
             if (step.act && !step.act()) {
                 failure_ = "could not take the step " + step.what;
                 CloseModals();

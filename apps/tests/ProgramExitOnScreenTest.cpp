@@ -13,6 +13,7 @@
 #include "plugins/host/PlugInManager.h"
 #include "sharing/PhotoServerSettings.h"
 #include "sharing/server/ShareProgram.h"
+#include "testsupport/ProgramWindows.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/Wait.h"
 #include "testsupport/XServer.h"
@@ -25,10 +26,9 @@
 #include <filesystem>
 #include <memory>
 #include <set>
-#include <sstream>
+#include <utility>
 
 #include <csignal>
-#include <cstdio>
 
 #include <unistd.h>
 
@@ -51,7 +51,7 @@ public:
         process_.setProcessEnvironment(env);
         process_.setProcessChannelMode(QProcess::MergedChannels);
         process_.start(QString::fromUtf8(program), arguments);
-        display_ = "DISPLAY=" + display;
+        display_ = display;
     }
     ~Running()
     {
@@ -68,39 +68,18 @@ public:
     }
     int ExitCode() const { return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1; }
     qint64 Pid() const { return process_.processId(); }
+    const std::string& Display() const { return display_; }
     std::string Output() { return process_.readAll().toStdString(); }
 
     // xdotool on the program's display.
     testsupport::ToolAnswer Tool(std::vector<std::string> arguments) const
     {
-        arguments.insert(arguments.begin(), {"env", display_, "xdotool"});
-        return testsupport::RunToolAnswer(arguments);
+        return testsupport::Xdotool(display_, std::move(arguments));
     }
 
-    struct Window {
-        std::string id;
-        std::string name;
-        long area = 0;
-    };
+    using Window = testsupport::ProgramWindow;
     // The program's visible windows.
-    std::vector<Window> Windows() const
-    {
-        std::vector<Window> windows;
-        const testsupport::ToolAnswer found = Tool({"search", "--onlyvisible", "--pid", std::to_string(Pid())});
-        std::istringstream lines(found.output);
-        for (std::string id; std::getline(lines, id);) {
-            if (id.empty())
-                continue;
-            Window window{id, Tool({"getwindowname", id}).output};
-            const std::string geometry = Tool({"getwindowgeometry", id}).output;
-            long width = 0, height = 0;
-            if (const auto at = geometry.find("Geometry: "); at != std::string::npos)
-                std::sscanf(geometry.c_str() + at, "Geometry: %ldx%ld", &width, &height);
-            window.area = width * height;
-            windows.push_back(window);
-        }
-        return windows;
-    }
+    std::vector<Window> Windows() const { return testsupport::VisibleWindows(display_, Pid()); }
 
 private:
     QProcess process_;
@@ -183,20 +162,8 @@ protected:
             [&] {
                 if (running.Ended(0))
                     return true;
-                // The main window is the largest of those its title names.
-                const std::vector<Running::Window> windows = running.Windows();
-                const Running::Window* biggest = nullptr;
-                for (const Running::Window& window : windows)
-                    if (window.name.find(p.title) != std::string::npos && (!biggest || window.area > biggest->area))
-                        biggest = &window;
-                main = biggest ? biggest->id : std::string();
-                for (const Running::Window& window : windows) {
-                    if (window.id == main)
-                        continue;
-                    running.Tool({"windowfocus", "--sync", window.id});
-                    running.Tool({"key", "Escape"});
-                }
-                return !main.empty() && windows.size() == 1;
+                main = testsupport::MainWindowAlone(running.Display(), running.Pid(), p.title);
+                return !main.empty();
             },
             std::chrono::seconds(60));
         return alone ? main : std::string();

@@ -148,6 +148,8 @@ BOOL CSearchQuickDlg::OnInitDialog()
     link_->EnableToolTip(true);
     link_->SetToolTipText(SearchString(IDS_SEARCH_SYNC_TIP));
     link_->SetNotifyParent(true);
+    // A child of the pane, never run modally: its scope buttons reach OnCommand only so.
+    ConnectButtons();
     initialised_ = true;
     SetSearchType(type);
     return TRUE;

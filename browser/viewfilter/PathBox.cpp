@@ -61,6 +61,10 @@ CPathBox::CPathBox(IViewFilterBrowser* browser, QWidget* parent)
 
     combo_->lineEdit()->installEventFilter(this);
     combo_->installEventFilter(this);
+    // While the completion list shows, it has the keys and hands Enter straight to the edit
+    // field, past the filter above: the list's own filter is answered first, so that Enter
+    // browses the typed folder as it does without the list.
+    completer_->popup()->installEventFilter(this);
     combo_->onDroppedDown = [this] {
         inCancel_ = false;
         inSelect_ = false;
@@ -273,6 +277,13 @@ bool CPathBox::HandleKey(int key, Qt::KeyboardModifiers modifiers)
 
 bool CPathBox::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == completer_->popup()) {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        return (key == Qt::Key_Return || key == Qt::Key_Enter) &&
+               HandleKey(key, static_cast<QKeyEvent*>(event)->modifiers());
+    }
     if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
         auto* keyEvent = static_cast<QKeyEvent*>(event);
         const int key = keyEvent->key();

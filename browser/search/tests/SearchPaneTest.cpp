@@ -181,6 +181,32 @@ TEST_F(SearchPane, StartWithoutScopeAsksAndYesSearchesTheWholeDatabase)
     EXPECT_TRUE(StartEnabled());
 }
 
+// The scope radio buttons clicked set the search's scope: the whole catalogue ticked by the user
+// after the file list's search command searches it without the no-scope question (the buttons
+// once only changed their look, and the question came though 整個資料庫 showed ticked), and
+// the other button brings the scope group back.
+TEST_F(SearchPane, AClickOnAScopeButtonSetsTheScope)
+{
+    SetOptions(kAllWords | kCaptions, 0);
+    CSearchQuickDlg* quick = MakePane();
+    pane->PrepareSearch(4);
+    ASSERT_EQ(quick->GetSearchType(), 1);
+    auto* whole = qobject_cast<QRadioButton*>(GetDlgItem(quick, IDC_SEARCH_WHOLE_DATABASE));
+    auto* specified = qobject_cast<QRadioButton*>(GetDlgItem(quick, IDC_SEARCH_SPECIFIED));
+    whole->click();
+    EXPECT_EQ(quick->GetSearchType(), 0);
+    quick->TextCombo()->setEditText("sun");
+    EXPECT_EQ(pane->OnSearchCommand(kSearchStart), 1);
+    EXPECT_TRUE(questions.empty());
+    ASSERT_EQ(browser->started.size(), 1u);
+    EXPECT_TRUE(browser->started[0].flags & SEARCH_WORDS_EVERYWHERE);
+
+    specified->click();
+    EXPECT_EQ(quick->GetSearchType(), 1);
+    QCoreApplication::processEvents(); // the scope change posted to the pane
+    EXPECT_TRUE(pane->Panel()->IsItemVisible(pane->BasicGroup()));
+}
+
 // The scope group's category goes into the request without the no-scope question; the
 // catalogued-only choice leaves out the pre-scan.
 TEST_F(SearchPane, StartTakesTheScopeGroupsCategories)

@@ -8,12 +8,21 @@
 #include "browser/viewfilter/ViewFilterCtrl.h"
 #include "browser/viewfilter/tests/ViewFilterTestSupport.h"
 #include "testsupport/OnScreenCase.h"
+#include "testsupport/Tools.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScreen>
+#include <QWindow>
+
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace viewfiltertest {
 namespace {
@@ -27,7 +36,18 @@ TEST(PathBoxOnScreen, ATypedFolderFillsTheList)
         {.filter = "PathBoxOnScreenRun.DISABLED_TypeAndGrab", .width = kScreenWidth, .height = kScreenHeight});
 }
 
-// Run by the case above on its X server.
+// A path typed key by key opens the completion list under the box; Enter, which the list then
+// takes first, browses the typed folder all the same (it once only closed the list).
+TEST(PathBoxOnScreen, EnterOverTheCompletionListBrowsesTheTypedFolder)
+{
+    testsupport::RunOnScreenCase({.filter = "PathBoxOnScreenRun.DISABLED_EnterOverTheCompletionList",
+                                  .width = kScreenWidth,
+                                  .height = kScreenHeight,
+                                  .tools = {"xdotool"},
+                                  .screenshot = testsupport::Screenshot::None});
+}
+
+// Run by the cases above on their X server.
 class PathBoxOnScreenRun : public ViewFilterTest {};
 
 // Refills the list from the filter's results when a browse is completed (code 20), as the
@@ -100,6 +120,57 @@ TEST_F(PathBoxOnScreenRun, DISABLED_TypeAndGrab)
     EXPECT_TRUE(text) << "the first listed name is drawn";
     EXPECT_EQ(box.Combo()->currentText().toStdString(), fixture);
     browser_->Detach(&filler);
+    DropFilter();
+}
+
+TEST_F(PathBoxOnScreenRun, DISABLED_EnterOverTheCompletionList)
+{
+    ASSERT_TRUE(std::getenv("LUMVEX_SCREENSHOT")) << "run by PathBoxOnScreen";
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    const std::string start = MakeFolder("start");
+    const std::string holiday = MakeFolder("holiday");
+    MakeFolder("holidays");
+    QWidget window;
+    window.setGeometry(0, 0, kScreenWidth, kScreenHeight);
+    MakeFilter(true, &window);
+    CViewFilterCtrl& strip = *filter_->GetControl();
+    strip.setGeometry(0, 0, kScreenWidth, CViewFilterCtrl::GetHeight());
+    filter_->BrowseToPath(start);
+    WaitIdle();
+    window.show();
+    ASSERT_TRUE(uitest::RunUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }, 10000));
+    browser_->browsedFolders.clear();
+
+    CPathBox& box = *strip.GetPathBox();
+    QLineEdit* edit = box.Combo()->lineEdit();
+    const std::string id = std::to_string(window.winId());
+    const QPoint at = edit->mapToGlobal(edit->rect().center());
+    auto xdotool = [](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), "xdotool");
+        return testsupport::RunToolAnswer(arguments).status == 0;
+    };
+    ASSERT_TRUE(xdotool({"windowfocus", "--sync", id}));
+    ASSERT_TRUE(xdotool({"mousemove", "--sync", std::to_string(at.x()), std::to_string(at.y()), "click", "1"}));
+    ASSERT_TRUE(uitest::RunUntil([&] { return edit->hasFocus(); }, 10000));
+    ASSERT_TRUE(xdotool({"key", "ctrl+a", "BackSpace"}));
+    // Typed as a user types: the completer reads the folders along the path as they come, and
+    // the last letter comes once it has read the folder that holds the typed one.
+    ASSERT_TRUE(xdotool({"type", "--delay", "10", holiday.substr(0, holiday.size() - 1)}));
+    auto* folders = qobject_cast<QFileSystemModel*>(box.Combo()->completer()->model());
+    ASSERT_NE(folders, nullptr);
+    const QString parent = QString::fromStdString(std::filesystem::path(holiday).parent_path().string());
+    ASSERT_TRUE(uitest::RunUntil([&] { return folders->rowCount(folders->index(parent)) == 3; }, 10000));
+    ASSERT_TRUE(xdotool({"type", holiday.substr(holiday.size() - 1)}));
+    QAbstractItemView* list = box.Combo()->completer()->popup();
+    ASSERT_TRUE(uitest::RunUntil([&] { return list->isVisible() && edit->text().toStdString() == holiday; }, 10000))
+        << "the completion list under " << edit->text().toStdString();
+
+    ASSERT_TRUE(xdotool({"key", "Return"}));
+    EXPECT_TRUE(uitest::RunUntil([&] { return !browser_->browsedFolders.empty(); }, 10000)) << "Enter browsed";
+    WaitIdle();
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(browser_->browsedFolders, std::vector<std::vector<std::string>>({{holiday}}));
+    EXPECT_EQ(Paths(filter_->GetFolders()), std::vector<std::string>({holiday}));
     DropFilter();
 }
 

@@ -69,10 +69,10 @@ const DialogItemResource kIntroItems[] = {
     {"Button", "獨立執行的投影片程式(&P)", IDC_CV_KIND_PROGRAM, 125, 58, 180, 10, kRadio | WS_GROUP},
     {"Button", "螢幕保護程式(&S)", IDC_CV_KIND_SAVER, 125, 72, 180, 10, kRadio},
     {"Button", "Flash 動畫(&F)", IDC_CV_KIND_FLASH, 125, 86, 180, 10, kRadio},
-    {"Button", "建立新的投影片(&N)", IDC_CV_NEW_SHOW, 115, 108, 190, 10, kRadio | WS_GROUP},
+    {"Button", "建立新的投影片(&W)", IDC_CV_NEW_SHOW, 115, 108, 190, 10, kRadio | WS_GROUP},
     {"Button", "開啟現有的專案(&O):", IDC_CV_LOAD_SHOW, 115, 122, 190, 10, kRadio},
     {"ComboBox", "", IDC_CV_RECENT, 125, 136, 130, 14, kTab | CBS_DROPDOWN | WS_DISABLED},
-    {"Button", "瀏覽(&B)...", IDC_CV_BROWSE_PROJECT, 259, 135, 50, 14, kTab | WS_DISABLED},
+    {"Button", "瀏覽(&R)...", IDC_CV_BROWSE_PROJECT, 259, 135, 50, 14, kTab | WS_DISABLED},
 };
 const DialogResource kIntro = {"Corvantine", 0, 0, 317, 193, DS_SETFONT, "MS Shell Dlg", 8, kIntroItems,
                                std::size(kIntroItems)};

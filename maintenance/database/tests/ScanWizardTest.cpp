@@ -957,6 +957,7 @@ TEST_F(ScanAddFoldersTest, WithNothingCheckedOKListsTheClickedFolderAndRefusesAn
         return item;
     };
 
+    // The click first: the two sides of a comparison are worked out in no set order.
     QStandardItem* clicked = clickLabel("beta");
     EXPECT_EQ(tree.GetCaretItem(), clicked);
     dialog.OnOK();

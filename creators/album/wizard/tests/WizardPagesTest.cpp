@@ -9,10 +9,34 @@
 #include "core/ProgramHelp.h"
 #include "testsupport/Tools.h"
 
+#include <QAbstractButton>
 #include <QPushButton>
+
+#include <map>
+#include <string>
+#include <vector>
 
 namespace wizardtest {
 namespace {
+
+// The start page's letters and the sheet's buttons' letters are all different, so that Alt+N
+// goes to the next page (it once only moved to the new-show choice, which had N too).
+TEST_F(WizardTest, TheStartPageSharesNoLetterWithTheSheetsButtons)
+{
+    auto wizard = Open();
+    std::map<QChar, std::vector<std::string>> letters;
+    for (QAbstractButton* button : wizard->findChildren<QAbstractButton*>()) {
+        const QString text = button->text();
+        const int at = text.indexOf(QLatin1Char('&'));
+        if (at < 0 || at + 1 >= text.size() || !button->isVisibleTo(wizard.get()))
+            continue;
+        letters[text.at(at + 1).toUpper()].push_back(text.toStdString());
+    }
+    for (const auto& [letter, texts] : letters)
+        EXPECT_EQ(texts.size(), 1u) << "the letter " << QString(letter).toStdString() << " is shared by "
+                                    << testing::PrintToString(texts);
+    EXPECT_EQ(letters.count(QLatin1Char('N')), 1u) << "Next keeps N";
+}
 
 TEST_F(WizardTest, LeavingTheStartPageInstallsOnlyTheLastKindsSequence)
 {
