@@ -105,12 +105,13 @@ const std::map<UINT, const char*> kQuietOrGreyed = {
     {6699, "leave every category: the picture is in none"},
 };
 
-// The help of each image decoder (one item per decoder): a decoder opens the help file it keeps
-// beside its module, and the decoders here come without one; it then opens nothing and answers
-// as if it had. The other families' items show their help or say that there is none.
-bool QuietDecoderHelp(UINT id)
+// The help of each image decoder and command plug-in (one item per plug-in): those built on the
+// decoder skeleton open the help file they keep beside their module, and the ones here come
+// without one; they then open nothing and answer as if they had. The other families' items show
+// their help or say that there is none.
+bool QuietPlugInHelp(UINT id)
 {
-    return id >= 2679 && id <= 2710;
+    return (id >= 2679 && id <= 2710) || (id >= 2761 && id <= 2790);
 }
 
 // The order the commands run in, where one needs what another leaves: the scroll tool after
@@ -230,7 +231,7 @@ TEST_F(ViewerReachability, EveryReachableCommandDoesSomething)
         if (before.count(id))
             before.at(id)();
         // Help pages and web pages open in another program, which notes them a moment later.
-        const bool quiet = kQuietOrGreyed.count(id) || QuietDecoderHelp(id);
+        const bool quiet = kQuietOrGreyed.count(id) || QuietPlugInHelp(id);
         reach::EffectWatch watch(*viewer, {folder.path()}, state,
                                  quiet ? std::chrono::milliseconds(0) : std::chrono::seconds(2));
         std::string effect;
@@ -250,7 +251,7 @@ TEST_F(ViewerReachability, EveryReachableCommandDoesSomething)
             viewer->LeaveEditMode();
         if (viewer && viewer->GetPictures() && viewer->GetPictures()->IsZoomingToRectangle())
             viewer->GetPictures()->EndZoomToRectangle();
-        if ((effect.empty() || effect == "disabled") && !kQuietOrGreyed.count(id) && !QuietDecoderHelp(id))
+        if ((effect.empty() || effect == "disabled") && !kQuietOrGreyed.count(id) && !QuietPlugInHelp(id))
             silent += std::to_string(id) + " [" + places.PlacesOf(id).front().where + "]: " + effect + "\n";
     }
     EXPECT_EQ(silent, "");
