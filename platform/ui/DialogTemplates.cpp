@@ -71,10 +71,12 @@ struct Listers {
     std::vector<void (*)()> pending;
 };
 
+// Made by the first initialiser that lists and freed with the module: a shared library that
+// carries this layer and is unloaded again (the online services' library) must not leave it.
 Listers& TheListers()
 {
-    static auto* listers = new Listers;
-    return *listers;
+    static Listers listers;
+    return listers;
 }
 
 DialogShownHook& ShownHook()
