@@ -338,9 +338,14 @@ TEST_F(FirstDayOnScreenRun, DISABLED_TheWholeDay)
                     return ClickOn(menu, menu->actionGeometry(action).center());
             return false;
         });
-    steps.Then("the editor's window", [this] {
+    // The editor's process is taken while its window shows: once it has ended it can no longer
+    // be found by its program, only waited for.
+    auto editorStatus = std::make_shared<int>(-1);
+    auto editorPid = std::make_shared<pid_t>(0);
+    steps.Then("the editor's window", [=, this] {
         const pid_t editor = Editor();
         editorWindow = editor ? testsupport::MainWindowAlone({}, editor, kEditorTitle) : std::string();
+        *editorPid = editorWindow.empty() ? 0 : editor;
         return !editorWindow.empty();
     });
     steps.Then("the harbour in the editor", [this] { return EditorTitle().find("harbour") != std::string::npos; });
@@ -366,13 +371,8 @@ TEST_F(FirstDayOnScreenRun, DISABLED_TheWholeDay)
                title.find("harbour-negative") != std::string::npos && title.find('*') == std::string::npos;
     });
     EditorMenu(steps, "Exit", {"alt+f", "x"});
-    auto editorStatus = std::make_shared<int>(-1);
-    auto editorPid = std::make_shared<pid_t>(0);
-    steps.Then("the editor ended", [=, this] {
-        if (*editorPid == 0)
-            *editorPid = Editor();
-        return *editorPid != 0 && waitpid(*editorPid, editorStatus.get(), WNOHANG) == *editorPid;
-    });
+    steps.Then("the editor ended",
+               [=] { return waitpid(*editorPid, editorStatus.get(), WNOHANG) == *editorPid; });
 
     // A keyword given, the folder catalogued.
     on->AddKeyword(steps, "dunes.jpg", kKeyword);
