@@ -7,6 +7,7 @@
 #include "platform/stillimage/ScanDialog.h"
 #include "platform/ui/TestHarness.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/Tools.h"
 #include "testsupport/Wait.h"
 
 #include <QImage>
@@ -257,7 +258,31 @@ TEST_F(TestScanner, ACancelledDialogGivesNothing)
 }
 
 // A scan that ends badly says why, in SANE's words; a feeder that empties after its pages does not.
-TEST_F(TestScanner, AJamOrAnEmptyFeederIsSaidInWords)
+// The test backend ends its reader thread by asynchronous cancellation when a scan stops early;
+// cancelled inside the allocator, the thread leaves the allocator's lock held and the next
+// allocation of the process waits for ever (seen under AddressSanitizer, about one run in eight).
+// These scans therefore run in a process of their own, tried again when one is stuck, and the
+// reader's buffers that the cancellation leaves are not counted as leaks.
+TEST(TestScannerEarlyEnds, AJamOrAnEmptyFeederIsSaidInWords)
+{
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    testsupport::ToolAnswer run;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        run = testsupport::RunToolAnswer({"timeout", "--kill-after=5", "30", "env",
+                                          "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0", self,
+                                          "--gtest_also_run_disabled_tests",
+                                          "--gtest_filter=TestScanner.DISABLED_AJamOrAnEmptyFeederIsSaidInWords"});
+        // timeout answers 124 when it ended the process, 137 when it had to kill it.
+        if (run.status != 124 && run.status != 137)
+            break;
+    }
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+}
+
+TEST_F(TestScanner, DISABLED_AJamOrAnEmptyFeederIsSaidInWords)
 {
     const struct {
         const char* source;
