@@ -33,14 +33,30 @@ else()
 endif()
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
-  # Under the sanitizers the test sources themselves are not optimised: the optimiser took a
-  # third of each one's compile (the test macros and fixtures expand to much code), and their
-  # own code is not what sets a run's pace. Library and plug-in sources built into a test
-  # executable keep the tree's light optimisation.
-  if(LUMVEX_SANITIZE)
-    get_target_property(sources ${executable} SOURCES)
-    list(FILTER sources INCLUDE REGEX "(^|/)tests/[^/]+\\.cpp$")
-    set_source_files_properties(${sources} PROPERTIES COMPILE_OPTIONS -O0)
+  get_target_property(sources ${executable} SOURCES)
+  lumvex_unoptimised_test_sources(${executable} ${sources})
+endfunction()
+
+# lumvex_test_sources(executable sources...): test sources of another folder (a sub-folder's
+# tests, a shared test helper) added to a test executable, compiled as its own are.
+function(lumvex_test_sources executable)
+  target_sources(${executable} PRIVATE ${ARGN})
+  lumvex_unoptimised_test_sources(${executable} ${ARGN})
+endfunction()
+
+# Under the sanitizers the test sources themselves are not optimised: the optimiser took a
+# third to a half of each one's compile (the test macros and fixtures expand to much code), and
+# their own code is not what sets a run's pace. Library and plug-in sources built into a test
+# executable keep the tree's light optimisation. The mark is given in the executable's own
+# folder: a source's properties reach only the targets of the folder that set them.
+function(lumvex_unoptimised_test_sources executable)
+  if(NOT LUMVEX_SANITIZE)
+    return()
+  endif()
+  set(sources ${ARGN})
+  list(FILTER sources INCLUDE REGEX "(^|/)tests/[^/]+\\.cpp$")
+  if(sources)
+    set_source_files_properties(${sources} TARGET_DIRECTORY ${executable} PROPERTIES COMPILE_OPTIONS -O0)
   endif()
 endfunction()
 

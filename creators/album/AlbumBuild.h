@@ -20,7 +20,7 @@
 #include <string>
 
 class CDataManagerContext;
-class Dib;
+struct Dib;
 class FlashSlideShow;
 class Image;
 class PackageFile;
