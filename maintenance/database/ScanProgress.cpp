@@ -34,7 +34,6 @@
 
 namespace {
 
-constexpr UINT_PTR kSnakeTimer = 32;
 // The optimised connection the scan asks for.
 constexpr std::uint32_t kScanConnectionMode = 259;
 // The preview decodes behind the scan, never ahead of it.

@@ -255,16 +255,20 @@ TEST(FlashTransitionKinds, FactoryMakesTheAlbumKinds)
     };
     for (const Case& c : cases) {
         std::unique_ptr<FlashImageTrans> transition = CreateFlashTransition(c.kind);
-        EXPECT_EQ(typeid(*transition), c.type) << c.kind;
+        const FlashImageTrans& made = *transition;
+        EXPECT_EQ(typeid(made), c.type) << c.kind;
         EXPECT_EQ(transition->TransitionSeconds(), 2);
         EXPECT_EQ(transition->DisplaySeconds(), 2);
-        EXPECT_EQ(typeid(*transition->Clone()), c.type) << c.kind;
+        const std::unique_ptr<FlashImageTrans> clone = transition->Clone();
+        const FlashImageTrans& cloned = *clone;
+        EXPECT_EQ(typeid(cloned), c.type) << c.kind;
     }
     FlashRandom().srand(7);
     std::set<std::string> drawn;
     for (int i = 0; i < 100; ++i) {
         std::unique_ptr<FlashImageTrans> transition = CreateFlashTransition(-2);
-        drawn.insert(typeid(*transition).name());
+        const FlashImageTrans& made = *transition;
+        drawn.insert(typeid(made).name());
     }
     EXPECT_EQ(drawn.size(), 5u) << "each of the five kinds can be drawn, never the cut";
     EXPECT_EQ(drawn.count(typeid(FlashImageTrans).name()), 0u);
