@@ -412,10 +412,10 @@ TEST_F(ComposerReach, EveryCommandOfTheFrameIsWithinReachAndDoesSomething)
             << id << " is offered at " << places.PlacesOf(id).front().where << " but missing from the table";
     for (const CommandTarget* target : {static_cast<const CommandTarget*>(Frame()),
                                         static_cast<const CommandTarget*>(Frame()->ActiveChild()->View())})
-        for (const auto& [first, last] : target->Commands().HandledRanges())
+        for (const auto& range : target->Commands().HandledRanges())
             EXPECT_TRUE(std::any_of(std::begin(kCommands), std::end(kCommands),
-                                    [&](const CommandRow& row) { return Covers(row, first, last); }))
-                << first << "-" << last << " has a handler but no row";
+                                    [&](const CommandRow& row) { return Covers(row, range.first, range.second); }))
+                << range.first << "-" << range.second << " has a handler but no row";
 
     for (const CommandRow& row : kCommands) {
         const std::vector<std::string> where = Places(row.reach);
