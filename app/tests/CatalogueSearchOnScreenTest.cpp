@@ -192,8 +192,10 @@ protected:
                     return whole->isChecked() || ClickOn(whole, QPoint(8, whole->height() / 2));
                 })
             .Then("the whole catalogue chosen", [=] { return button(IDC_SEARCH_WHOLE_DATABASE)->isChecked(); });
-        for (const auto& [id, typed] :
-             {std::pair<int, std::string>{IDC_SEARCH_FILE_NAME, name}, {IDC_SEARCH_TEXT, text}}) {
+        for (const auto& box : {std::pair<int, std::string>{IDC_SEARCH_FILE_NAME, name}, {IDC_SEARCH_TEXT, text}}) {
+            // Plain copies: the steps' closures keep them (Clang 14 cannot capture a binding).
+            const int id = box.first;
+            const std::string typed = box.second;
             steps
                 .Then(
                     "a click in the search box " + std::to_string(id), [] { return true; },

@@ -54,7 +54,9 @@ TEST(ToolKinds, PlainToolsForKindsWithoutTheirOwnClass)
 {
     FakeToolHost host;
     EXPECT_NE(dynamic_cast<CBurnTool*>(CreateDrawingTool(kToolBurn, host).get()), nullptr);
-    EXPECT_EQ(typeid(*CreateDrawingTool(kToolZoom, host)), typeid(CDrawingTool));
+    const auto zoom = CreateDrawingTool(kToolZoom, host);
+    const CDrawingTool& made = *zoom;
+    EXPECT_EQ(typeid(made), typeid(CDrawingTool));
     // Burn cannot edit a 256-colour picture: the window falls back to the hand.
     EXPECT_FALSE(CreateDrawingTool(kToolBurn, host)->CanEdit(PF_PALETTE8));
     EXPECT_TRUE(CreateDrawingTool(kToolPencil, host)->CanEdit(PF_PALETTE8));

@@ -511,10 +511,11 @@ TEST_F(EditorReach, EveryCommandOfTheWindowIsWithinReachAndDoesSomething)
         EXPECT_TRUE(std::any_of(std::begin(kCommands), std::end(kCommands),
                                 [&](const CommandRow& row) { return row.first <= id && id <= row.last; }))
             << id << " is offered at " << places.PlacesOf(id).front().where << " but missing from the table";
-    for (const auto& [first, last] : frame->Commands().HandledRanges())
-        EXPECT_TRUE(std::any_of(std::begin(kCommands), std::end(kCommands),
-                                [&](const CommandRow& row) { return row.first <= first && last <= row.last; }))
-            << first << "-" << last << " has a handler but no row";
+    for (const auto& range : frame->Commands().HandledRanges())
+        EXPECT_TRUE(
+            std::any_of(std::begin(kCommands), std::end(kCommands),
+                        [&](const CommandRow& row) { return row.first <= range.first && range.second <= row.last; }))
+            << range.first << "-" << range.second << " has a handler but no row";
 
     for (const CommandRow& row : kCommands) {
         const std::vector<std::string> where = Places(row.reach);
