@@ -13,22 +13,18 @@
 #include "plugins/host/PlugInManager.h"
 #include "sharing/PhotoServerSettings.h"
 #include "sharing/server/ShareProgram.h"
+#include "testsupport/RunningProgram.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/Wait.h"
 #include "testsupport/XServer.h"
-
-#include <QProcess>
-#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
 #include <set>
-#include <sstream>
 
 #include <csignal>
-#include <cstdio>
 
 #include <unistd.h>
 
@@ -36,76 +32,7 @@ namespace {
 
 constexpr int kEndSeconds = 10;
 
-// A program started (on the display, if one is named) with the case's home and settings.
-class Running {
-public:
-    Running(const std::string& display, const char* program, const QStringList& arguments)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        if (!display.empty()) {
-            env.insert("DISPLAY", QString::fromStdString(display));
-            env.insert("QT_QPA_PLATFORM", "xcb");
-        }
-        // The X and font libraries keep caches until the process ends.
-        env.insert("ASAN_OPTIONS", "detect_leaks=0");
-        process_.setProcessEnvironment(env);
-        process_.setProcessChannelMode(QProcess::MergedChannels);
-        process_.start(QString::fromUtf8(program), arguments);
-        display_ = "DISPLAY=" + display;
-    }
-    ~Running()
-    {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(10000);
-        }
-    }
-
-    bool Started() { return process_.waitForStarted(10000); }
-    bool Ended(int seconds)
-    {
-        return process_.state() == QProcess::NotRunning || process_.waitForFinished(seconds * 1000);
-    }
-    int ExitCode() const { return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1; }
-    qint64 Pid() const { return process_.processId(); }
-    std::string Output() { return process_.readAll().toStdString(); }
-
-    // xdotool on the program's display.
-    testsupport::ToolAnswer Tool(std::vector<std::string> arguments) const
-    {
-        arguments.insert(arguments.begin(), {"env", display_, "xdotool"});
-        return testsupport::RunToolAnswer(arguments);
-    }
-
-    struct Window {
-        std::string id;
-        std::string name;
-        long area = 0;
-    };
-    // The program's visible windows.
-    std::vector<Window> Windows() const
-    {
-        std::vector<Window> windows;
-        const testsupport::ToolAnswer found = Tool({"search", "--onlyvisible", "--pid", std::to_string(Pid())});
-        std::istringstream lines(found.output);
-        for (std::string id; std::getline(lines, id);) {
-            if (id.empty())
-                continue;
-            Window window{id, Tool({"getwindowname", id}).output};
-            const std::string geometry = Tool({"getwindowgeometry", id}).output;
-            long width = 0, height = 0;
-            if (const auto at = geometry.find("Geometry: "); at != std::string::npos)
-                std::sscanf(geometry.c_str() + at, "Geometry: %ldx%ld", &width, &height);
-            window.area = width * height;
-            windows.push_back(window);
-        }
-        return windows;
-    }
-
-private:
-    QProcess process_;
-    std::string display_;
-};
+using Running = testsupport::RunningProgram;
 
 struct WindowedProgram {
     const char* program;
@@ -187,7 +114,7 @@ protected:
                 const std::vector<Running::Window> windows = running.Windows();
                 const Running::Window* biggest = nullptr;
                 for (const Running::Window& window : windows)
-                    if (window.name.find(p.title) != std::string::npos && (!biggest || window.area > biggest->area))
+                    if (window.name.find(p.title) != std::string::npos && (!biggest || window.Area() > biggest->Area()))
                         biggest = &window;
                 main = biggest ? biggest->id : std::string();
                 for (const Running::Window& window : windows) {
