@@ -90,10 +90,12 @@ enum class ExternalDialog {
 // The synchronisation settings of one project.
 using SyncSettings = SyncSetSettings;
 
-// The print dialog's request; its colour-management part is filled only while the window's
-// colour manager has colour management on: the colour space of the picture printed (owned by
-// the manager), the profiles the dialog transforms through and whether it soft-proofs.
-struct PrintDialogRequest {
+// What the host's print dialog is opened with (the host makes the printing library's own
+// request of it, which has another layout: the two must not share a name); its
+// colour-management part is filled only while the window's colour manager has colour
+// management on: the colour space of the picture printed (owned by the manager), the profiles
+// the dialog transforms through and whether it soft-proofs.
+struct ExternalPrintSetup {
     std::string productName = "Lumvex";
     std::string settingsKey;
     std::string helpFile;
@@ -111,7 +113,7 @@ struct ExternalDialogRequest {
     CDirRefTable entries;
     std::vector<std::string> texts;
     std::vector<int> values;
-    PrintDialogRequest print;
+    ExternalPrintSetup print;
     // Answers.
     SyncSettings sync;
     std::string projectName;

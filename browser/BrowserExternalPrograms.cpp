@@ -299,7 +299,7 @@ namespace {
 // The colour space is built from the picture printed first (its embedded profile, or the
 // input profile), so the dialog never prints through the colour space of a picture painted
 // before.
-void FillPrintColours(CLumvexColorManager* manager, const DirEntryRefCountPtr& focused, PrintDialogRequest* print)
+void FillPrintColours(CLumvexColorManager* manager, const DirEntryRefCountPtr& focused, ExternalPrintSetup* print)
 {
     if (!manager || !manager->IsEnabled())
         return;

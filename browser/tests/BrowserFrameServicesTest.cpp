@@ -323,11 +323,11 @@ TEST_F(BrowserFrameServices, PrintingHandsTheColourProfilesToTheDialogOnlyWithCo
 
     const auto prints = tools_->DialogsOf(ExternalDialog::Print);
     ASSERT_EQ(prints.size(), 2u);
-    const PrintDialogRequest& off = prints[0].print;
+    const ExternalPrintSetup& off = prints[0].print;
     EXPECT_FALSE(off.colourManagement);
     EXPECT_EQ(off.colourSpace, nullptr);
     EXPECT_EQ(off.printerProfile, "");
-    const PrintDialogRequest& on = prints[1].print;
+    const ExternalPrintSetup& on = prints[1].print;
     EXPECT_TRUE(on.colourManagement);
     EXPECT_NE(on.colourSpace, nullptr);
     EXPECT_EQ(on.colourSpace, colours_.GetColorSpace());
