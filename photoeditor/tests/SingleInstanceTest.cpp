@@ -37,6 +37,10 @@ public:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("DISPLAY", QString::fromStdString(display));
         environment.insert("QT_QPA_PLATFORM", "xcb");
+        // On an X server Qt's GL integration loads Mesa's driver and unloads it before the
+        // end, and what the driver kept is then a leak of an unknown module: the program's
+        // leaks are not this test's to judge (the programs' other tests leave them out too).
+        environment.insert("ASAN_OPTIONS", "detect_leaks=0");
         process_.setProcessEnvironment(environment);
         process_.setProcessChannelMode(QProcess::ForwardedChannels);
         process_.start(QString::fromUtf8(QORPHOTOEDITOR3_PROGRAM), arguments);

@@ -957,7 +957,9 @@ TEST_F(ScanAddFoldersTest, WithNothingCheckedOKListsTheClickedFolderAndRefusesAn
         return item;
     };
 
-    EXPECT_EQ(tree.GetCaretItem(), clickLabel("beta"));
+    // Clicked first: the order in which a call's arguments are evaluated is the compiler's.
+    QStandardItem* clicked = clickLabel("beta");
+    EXPECT_EQ(tree.GetCaretItem(), clicked);
     dialog.OnOK();
     EXPECT_EQ(shown, std::vector<std::string>{"您選擇的資料夾已被排除於資料庫之外。"});
     EXPECT_EQ(settings.folders.GetCount(), 0);

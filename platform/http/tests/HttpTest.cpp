@@ -169,10 +169,11 @@ TEST_F(HttpFixture, DownloadsReportProgressAndWriteTheFileOnlyWhenWhole)
 
 TEST_F(HttpFixture, AnotherThreadCanInterruptACall)
 {
-    TestServer server(TestServer::kHttps);
+    // The server's thread waits on these in its answer: they go after the server has stopped.
     std::mutex mutex;
     std::condition_variable released;
     bool release = false;
+    TestServer server(TestServer::kHttps);
     server.SetAnswer([&](const httptest::Request&) {
         std::unique_lock<std::mutex> lock(mutex);
         released.wait_for(lock, std::chrono::seconds(10), [&] { return release; });
