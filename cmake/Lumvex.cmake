@@ -33,14 +33,92 @@ else()
 endif()
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
-  # Under the sanitizers the test sources themselves are not optimised: the optimiser took a
-  # third of each one's compile (the test macros and fixtures expand to much code), and their
-  # own code is not what sets a run's pace. Library and plug-in sources built into a test
-  # executable keep the tree's light optimisation.
-  if(LUMVEX_SANITIZE)
-    get_target_property(sources ${executable} SOURCES)
-    list(FILTER sources INCLUDE REGEX "(^|/)tests/[^/]+\\.cpp$")
-    set_source_files_properties(${sources} PROPERTIES COMPILE_OPTIONS -O0)
+  get_target_property(sources ${executable} SOURCES)
+  lumvex_test_units(${executable} sources ${sources})
+  set_property(TARGET ${executable} PROPERTY SOURCES ${sources})
+  lumvex_unoptimised_test_sources(${executable} ${sources})
+endfunction()
+
+# lumvex_test_sources(executable sources...): test sources of another folder (a sub-folder's
+# tests, a shared test helper) added to a test executable, compiled as its own are.
+function(lumvex_test_sources executable)
+  lumvex_test_units(${executable} sources ${ARGN})
+  target_sources(${executable} PRIVATE ${sources})
+  lumvex_unoptimised_test_sources(${executable} ${sources})
+endfunction()
+
+# A test source's own code is a small part of its compile: the headers it includes and what the
+# test macros expand to are most of it. Compiled a few to a unit, the test sources of the tree
+# take about a third of the time they take one by one. 0 or 1 compiles each by itself (an edit
+# then recompiles that source alone).
+set(LUMVEX_TEST_UNIT_SIZE 8 CACHE STRING "Test sources of an executable compiled together as one unit")
+# Test sources that must be compiled by themselves (paths from the source tree).
+file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/TestsCompiledAlone.txt LUMVEX_TESTS_COMPILED_ALONE REGEX "^[^#]")
+set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/cmake/TestsCompiledAlone.txt)
+
+# lumvex_test_units(executable out sources...): the sources, with the test sources among them
+# (<folder>/tests/*.cpp) gathered into units of LUMVEX_TEST_UNIT_SIZE: generated sources that
+# include them by their path in the source tree (so that every clone compiles the same text,
+# which the compiler cache shares), compiled as the test sources are.
+function(lumvex_test_units executable out)
+  set(kept "")
+  set(tests "")
+  foreach(source IN LISTS ARGN)
+    set(path ${source})
+    if(NOT IS_ABSOLUTE ${path})
+      set(path ${CMAKE_CURRENT_SOURCE_DIR}/${path})
+    endif()
+    file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${path})
+    if(LUMVEX_TEST_UNIT_SIZE GREATER 1 AND relative MATCHES "(^|/)tests/[^/]+\\.cpp$"
+       AND NOT relative IN_LIST LUMVEX_TESTS_COMPILED_ALONE)
+      list(APPEND tests ${relative})
+    else()
+      list(APPEND kept ${source})
+    endif()
+  endforeach()
+  list(LENGTH tests count)
+  if(count LESS 2)
+    set(${out} ${ARGN} PARENT_SCOPE)
+    return()
+  endif()
+  list(SORT tests)
+  get_property(made TARGET ${executable} PROPERTY LUMVEX_TEST_UNITS)
+  if(NOT made)
+    set(made 0)
+  endif()
+  set(content "")
+  set(inUnit 0)
+  foreach(test IN LISTS tests)
+    string(APPEND content "#include \"${test}\"\n")
+    math(EXPR inUnit "${inUnit} + 1")
+    math(EXPR count "${count} - 1")
+    if(inUnit EQUAL LUMVEX_TEST_UNIT_SIZE OR count EQUAL 0)
+      math(EXPR made "${made} + 1")
+      set(unit ${CMAKE_BINARY_DIR}/test-units/${executable}_${made}.cpp)
+      file(CONFIGURE OUTPUT ${unit} CONTENT "// Generated: test sources of ${executable} compiled as one unit.\n${content}")
+      list(APPEND kept ${unit})
+      set(content "")
+      set(inUnit 0)
+    endif()
+  endforeach()
+  set_property(TARGET ${executable} PROPERTY LUMVEX_TEST_UNITS ${made})
+  set(${out} ${kept} PARENT_SCOPE)
+endfunction()
+
+# Under the sanitizers the test sources themselves are not optimised: the optimiser took a
+# third to a half of each one's compile (the test macros and fixtures expand to much code), and
+# their own code is not what sets a run's pace. Library and plug-in sources built into a test
+# executable keep the tree's light optimisation. The mark is given in the executable's own
+# folder: a source's properties reach only the targets of the folder that set them.
+function(lumvex_unoptimised_test_sources executable)
+  if(NOT LUMVEX_SANITIZE)
+    return()
+  endif()
+  set(sources ${ARGN})
+  list(FILTER sources INCLUDE REGEX "(^|/)(tests|test-units)/[^/]+\\.cpp$")
+  if(sources)
+    set_source_files_properties(${sources} TARGET_DIRECTORY ${executable} PROPERTIES COMPILE_OPTIONS -O0)
   endif()
 endfunction()
 

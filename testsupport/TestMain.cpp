@@ -6,6 +6,7 @@
 
 #include "testsupport/TempDir.h"
 
+#include "platform/base/DiscSync.h"
 #include "platform/modules/Module.h"
 #include "platform/settings/Registry.h"
 
@@ -106,6 +107,9 @@ void KeepGlDriverLoaded()
 int main(int argc, char** argv)
 {
     KeepGlDriverLoaded();
+    // No case cuts the power, so none needs its files on disc; waiting for a disc that the
+    // other entries write to made the writing suites several times slower on a busy machine.
+    base::SetDiscSyncsForTests(false);
     ::testing::InitGoogleTest(&argc, argv);
     testsupport::g_run = std::make_unique<testsupport::TempDir>("lumvex-run");
     MakePrivateEnvironment(testsupport::g_run->path());

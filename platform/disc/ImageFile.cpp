@@ -4,6 +4,7 @@
 // holds a multisession image (SessionChain.h), which takes a further session; writing one brings
 // the head at block 0 up to date.
 
+#include "platform/base/DiscSync.h"
 #include "platform/disc/Disc.h"
 #include "platform/disc/Libburn.h"
 #include "platform/disc/SessionChain.h"
@@ -155,7 +156,7 @@ public:
         // A session cut short keeps the head on the sessions before it, whole as they were.
         const bool whole = trackEnd_ != 0 && offset_ == off_t(trackEnd_) * kBlockBytes;
         const bool headed = trackStart_ < kSessionAlign || !whole || WriteHead(fd_, trackStart_);
-        const bool synced = ::fsync(fd_) == 0;
+        const bool synced = base::SyncFile(fd_);
         const bool closed = ::close(fd_) == 0;
         fd_ = -1;
         if (headed && synced && closed)

@@ -3,6 +3,7 @@
 #include "platform/files/AtomicFile.h"
 #include "platform/files/Paths.h"
 
+#include "platform/base/DiscSync.h"
 #include "platform/base/Time.h"
 
 #include <cerrno>
@@ -331,10 +332,10 @@ LONG CopyBatch::Flush()
 {
     LONG rc = ERROR_SUCCESS;
     // Without a descriptor of its file system a copy is put on disc with everything else.
-    if (unknownFileSystem_)
+    if (unknownFileSystem_ && base::DiscSyncsOn())
         sync();
     for (const FileSystem& written : fileSystems_) {
-        if (syncfs(written.descriptor) != 0 && rc == ERROR_SUCCESS)
+        if (!base::SyncFileSystem(written.descriptor) && rc == ERROR_SUCCESS)
             rc = ErrorFromErrno(errno);
         close(written.descriptor);
     }

@@ -1,5 +1,6 @@
 #include "platform/files/FileReplacement.h"
 
+#include "platform/base/DiscSync.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/Paths.h"
 
@@ -156,11 +157,11 @@ LONG SyncFolder(const std::string& folder)
     int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return ErrorFromErrno(errno);
-    int rc = fsync(fd);
+    const bool synced = base::SyncFile(fd);
     int error = errno;
     close(fd);
     // Some file systems cannot sync a folder; the rename has happened all the same.
-    return rc == 0 || error == EINVAL || error == ENOTSUP ? ERROR_SUCCESS : ErrorFromErrno(error);
+    return synced || error == EINVAL || error == ENOTSUP ? ERROR_SUCCESS : ErrorFromErrno(error);
 }
 
 // The file whose attributes the new one takes: the caller's when it exists, else the target when
@@ -184,7 +185,7 @@ LONG PrepareTemporary(const std::string& temporary, const std::string& target, c
     if (const std::string from = AttributeSource(target, options); !from.empty())
         CarryFileAttributes(from, fd);
     LONG rc = ERROR_SUCCESS;
-    if (options.syncData && fsync(fd) != 0)
+    if (options.syncData && !base::SyncFile(fd))
         rc = ErrorFromErrno(errno);
     close(fd);
     return rc;

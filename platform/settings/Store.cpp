@@ -1,5 +1,6 @@
 #include "platform/settings/Store.h"
 
+#include "platform/base/DiscSync.h"
 #include "platform/base/Errors.h"
 
 #include <atomic>
@@ -389,9 +390,12 @@ bool Hive::OpenWritable(const std::string& path)
 {
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
         sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        // A test run leaves synchronisation out from the first change, the journal's own.
+        const char* synchronous = base::DiscSyncsOn() ? "PRAGMA synchronous = NORMAL" : "PRAGMA synchronous = OFF";
+        bool ok = base::DiscSyncsOn() || ExecuteRetrying(db_, synchronous) == SQLITE_OK;
         // The folder must take the -wal file too; when it cannot, the hive is read-only.
-        bool ok = JournalIsWal(db_);
-        ok = ok && ExecuteRetrying(db_, "PRAGMA synchronous = NORMAL") == SQLITE_OK;
+        ok = ok && JournalIsWal(db_);
+        ok = ok && ExecuteRetrying(db_, synchronous) == SQLITE_OK;
         // A change writes two pages (its value's and its keys' stamps): checkpointed after
         // twice SQLite's usual count of pages, the journal is synchronised to disc as often per
         // change as a store of one page per change is.

@@ -1,5 +1,7 @@
 #include "platform/xbase/File.h"
 
+#include "platform/base/DiscSync.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -333,7 +335,7 @@ void File::setMode(unsigned mode)
 
 bool File::sync()
 {
-    return fd_ >= 0 && ::fdatasync(fd_) == 0;
+    return fd_ >= 0 && base::SyncFileData(fd_);
 }
 
 namespace {
@@ -412,7 +414,7 @@ bool ReplaceFile(const std::string& temp, const std::string& target, bool durabl
     std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
-        ::fsync(fd);
+        base::SyncFile(fd);
         ::close(fd);
     }
     return true;
