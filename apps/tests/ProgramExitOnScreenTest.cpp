@@ -18,6 +18,9 @@
 #include "testsupport/Wait.h"
 #include "testsupport/XServer.h"
 
+#include <QProcess>
+#include <QProcessEnvironment>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
