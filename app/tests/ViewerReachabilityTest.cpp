@@ -206,6 +206,16 @@ TEST_F(ViewerReachability, EveryReachableCommandDoesSomething)
     };
     // Clearing a rating clears one that is there.
     before[2114] = [&] { places.ActionOf(2119)->trigger(); };
+    // The first picture is offered once the move to the last one has landed, as a user waits
+    // for the last picture to show before asking for the first.
+    before[2234] = [&] {
+        uitest::RunUntil(
+            [&] {
+                CmdUI ui(2234);
+                return viewer && viewer->RouteUpdate(ui) && ui.IsEnabled();
+            },
+            5000);
+    };
     // The one-click effects and the automatic exposure take a 24-bit picture: the colour depths
     // before them leave it at 48 bits, so it is made true colour again first, as a user would.
     for (UINT id : {2497u, 2499u, 2501u, 2516u, 2521u, 2672u})
