@@ -93,11 +93,6 @@ QComboBox* Combo(QWidget* page, int id)
     return qobject_cast<QComboBox*>(GetDlgItem(page, id));
 }
 
-bool Checked(QWidget* page, int id)
-{
-    return IsDlgButtonChecked(page, id) == BST_CHECKED;
-}
-
 void OpenTopic(const std::string& helpFile, int topic)
 {
     shell::OpenHelpPage(HelpFolderOf(helpFile), topic);
@@ -186,10 +181,10 @@ void CBatchResizeDialog::PlaceMoreInfoLink()
 void CBatchResizeDialog::TakeValues()
 {
     for (int i = 0; i < 3; ++i)
-        if (Checked(this, kOperationRadios[i]))
+        if (ButtonChecked(this, kOperationRadios[i]))
             job_.Operation = i;
-    job_.KeepAspect = Checked(this, 4467) ? 1 : 0;
-    job_.KeepAspectForPrint = Checked(this, 4476) ? 1 : 0;
+    job_.KeepAspect = ButtonChecked(this, 4467) ? 1 : 0;
+    job_.KeepAspectForPrint = ButtonChecked(this, 4476) ? 1 : 0;
     for (const ListFill& list : kLists)
         job_.*list.member = Combo(this, list.control)->currentIndex();
     for (const IntegerEdit& e : kIntegerEdits) {

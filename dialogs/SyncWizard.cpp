@@ -167,16 +167,6 @@ bool IsDeviceSet(const CDBSyncDeviceRec& record)
     return record.isPush == kDeviceSyncSetKind && record.isPull == kSyncSetSecondByte;
 }
 
-bool Checked(QWidget* owner, int id)
-{
-    return IsDlgButtonChecked(owner, id) == BST_CHECKED;
-}
-
-void Check(QWidget* owner, int id, bool on)
-{
-    CheckDlgButton(owner, id, on ? BST_CHECKED : BST_UNCHECKED);
-}
-
 // The name box's filter: the text without the left-out characters, written back only when
 // something went.
 std::string FilterNameBox(QWidget* owner, int id)
@@ -313,13 +303,13 @@ void SyncSetControls::Show(const SyncSetSettings& s)
 {
     SetDlgItemText(owner_, IDC_SYNC_SOURCE, s.sourcePath.c_str());
     SetDlgItemText(owner_, IDC_SYNC_DESTINATION, s.destinationPath.c_str());
-    Check(owner_, IDC_SYNC_STOP_ON_ERRORS, s.stopOnErrors);
-    Check(owner_, IDC_SYNC_SHOW_COMPLETION, s.showCompletionDialog);
-    Check(owner_, IDC_SYNC_AUTO_REPLACE, s.autoReplaceOldFiles);
-    Check(owner_, IDC_SYNC_LOG_DETAILS, s.logFileDetails);
-    Check(owner_, IDC_SYNC_CONFLICT_ASK, s.conflictResult == 0);
-    Check(owner_, IDC_SYNC_CONFLICT_REPLACE, s.conflictResult == 1);
-    Check(owner_, IDC_SYNC_CONFLICT_SKIP, s.conflictResult == 2);
+    CheckButton(owner_, IDC_SYNC_STOP_ON_ERRORS, s.stopOnErrors);
+    CheckButton(owner_, IDC_SYNC_SHOW_COMPLETION, s.showCompletionDialog);
+    CheckButton(owner_, IDC_SYNC_AUTO_REPLACE, s.autoReplaceOldFiles);
+    CheckButton(owner_, IDC_SYNC_LOG_DETAILS, s.logFileDetails);
+    CheckButton(owner_, IDC_SYNC_CONFLICT_ASK, s.conflictResult == 0);
+    CheckButton(owner_, IDC_SYNC_CONFLICT_REPLACE, s.conflictResult == 1);
+    CheckButton(owner_, IDC_SYNC_CONFLICT_SKIP, s.conflictResult == 2);
     EnableLogButton();
 }
 
@@ -327,15 +317,15 @@ void SyncSetControls::Read(SyncSetSettings* s) const
 {
     s->sourcePath = CutPath(GetDlgItemText(owner_, IDC_SYNC_SOURCE));
     s->destinationPath = CutPath(GetDlgItemText(owner_, IDC_SYNC_DESTINATION));
-    s->stopOnErrors = Checked(owner_, IDC_SYNC_STOP_ON_ERRORS);
-    s->showCompletionDialog = Checked(owner_, IDC_SYNC_SHOW_COMPLETION);
-    s->autoReplaceOldFiles = Checked(owner_, IDC_SYNC_AUTO_REPLACE);
-    s->logFileDetails = Checked(owner_, IDC_SYNC_LOG_DETAILS);
-    if (Checked(owner_, IDC_SYNC_CONFLICT_ASK))
+    s->stopOnErrors = ButtonChecked(owner_, IDC_SYNC_STOP_ON_ERRORS);
+    s->showCompletionDialog = ButtonChecked(owner_, IDC_SYNC_SHOW_COMPLETION);
+    s->autoReplaceOldFiles = ButtonChecked(owner_, IDC_SYNC_AUTO_REPLACE);
+    s->logFileDetails = ButtonChecked(owner_, IDC_SYNC_LOG_DETAILS);
+    if (ButtonChecked(owner_, IDC_SYNC_CONFLICT_ASK))
         s->conflictResult = 0;
-    else if (Checked(owner_, IDC_SYNC_CONFLICT_REPLACE))
+    else if (ButtonChecked(owner_, IDC_SYNC_CONFLICT_REPLACE))
         s->conflictResult = 1;
-    else if (Checked(owner_, IDC_SYNC_CONFLICT_SKIP))
+    else if (ButtonChecked(owner_, IDC_SYNC_CONFLICT_SKIP))
         s->conflictResult = 2;
 }
 
@@ -346,7 +336,7 @@ bool SyncSetControls::BothPathsGiven() const
 
 void SyncSetControls::EnableLogButton()
 {
-    EnableDlgItem(owner_, IDC_SYNC_LOG_FILE, Checked(owner_, IDC_SYNC_LOG_DETAILS));
+    EnableDlgItem(owner_, IDC_SYNC_LOG_FILE, ButtonChecked(owner_, IDC_SYNC_LOG_DETAILS));
 }
 
 bool SyncSetControls::OnButton(int id, SyncSetSettings* settings, bool keepEmptyChoice)
@@ -466,8 +456,8 @@ SyncFinish::SyncFinish(CSyncWizard& wizard) : PropertyPage(""), wizard_(wizard)
     SetHeader(SyncString(IDS_SYNC_FINISH_TITLE), SyncString(IDS_SYNC_FINISH_SUBTITLE));
     if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(this, IDC_SYNC_NAME)))
         edit->setText(QString::fromStdString(DefaultSyncSetName(wizard.Existing())));
-    Check(this, IDC_SYNC_RUN_NOW, wizard.runNow);
-    Check(this, IDC_SYNC_SCHEDULE, wizard.schedule);
+    CheckButton(this, IDC_SYNC_RUN_NOW, wizard.runNow);
+    CheckButton(this, IDC_SYNC_SCHEDULE, wizard.schedule);
 }
 
 BOOL SyncFinish::OnSetActive()
@@ -488,8 +478,8 @@ void SyncFinish::OnControlNotify(int id, WORD code)
 
 void SyncFinish::ReadChecks()
 {
-    wizard_.runNow = Checked(this, IDC_SYNC_RUN_NOW);
-    wizard_.schedule = Checked(this, IDC_SYNC_SCHEDULE);
+    wizard_.runNow = ButtonChecked(this, IDC_SYNC_RUN_NOW);
+    wizard_.schedule = ButtonChecked(this, IDC_SYNC_SCHEDULE);
 }
 
 BOOL SyncFinish::OnKillActive()

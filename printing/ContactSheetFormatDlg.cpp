@@ -64,16 +64,6 @@ bool IsLengthEdit(int id)
     return std::any_of(std::begin(kLengths), std::end(kLengths), [id](const LengthControl& l) { return l.edit == id; });
 }
 
-bool Checked(QWidget* dialog, int id)
-{
-    return IsDlgButtonChecked(dialog, id) == BST_CHECKED;
-}
-
-void Check(QWidget* dialog, int id, bool on)
-{
-    CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED);
-}
-
 // The three effect icons: a small lit lamp, the same pressed in, and an unlit one.
 QImage EffectIcon(UINT id)
 {
@@ -236,20 +226,20 @@ void CContactSheetFormatDetailDlg::UpdateFromFormat()
         SetDlgItemText(this, IDC_SHEET_SPACING_LABEL, PrintString(IDS_SPACING_PIXELS).c_str());
         SetDlgItemText(this, IDC_SHEET_FRAME_LABEL, PrintString(IDS_FRAME_PIXELS).c_str());
     }
-    Check(this, IDC_SHEET_USE_FRAME, f.fUseFrame != 0);
+    CheckButton(this, IDC_SHEET_USE_FRAME, f.fUseFrame != 0);
     ApplyFrameRule();
     ShowLength(IDC_SHEET_FRAME_X, f.xFrameThickness);
     ShowLength(IDC_SHEET_FRAME_Y, f.yFrameThickness);
-    Check(this, IDC_SHEET_SHADOW, f.fUseDropShadow != 0);
+    CheckButton(this, IDC_SHEET_SHADOW, f.fUseDropShadow != 0);
     EnableDlgItem(this, IDC_SHEET_SHADOW_COLOUR, f.fUseDropShadow != 0);
-    Check(this, IDC_SHEET_BEVEL, f.fUseBevelEdges != 0);
-    Check(this, IDC_SHEET_EDGE_FADE, f.fUseColorEdgeFrame != 0);
+    CheckButton(this, IDC_SHEET_BEVEL, f.fUseBevelEdges != 0);
+    CheckButton(this, IDC_SHEET_EDGE_FADE, f.fUseColorEdgeFrame != 0);
     EnableDlgItem(this, IDC_SHEET_EDGE_FADE_COLOUR, f.fUseColorEdgeFrame != 0);
-    Check(this, IDC_SHEET_MATTE, f.fUseColorMatte != 0);
+    CheckButton(this, IDC_SHEET_MATTE, f.fUseColorMatte != 0);
     EnableDlgItem(this, IDC_SHEET_MATTE_COLOUR, f.fUseColorMatte != 0);
     const bool solid = f.fUseBkgndSolidColor != 0;
-    Check(this, IDC_SHEET_BACKGROUND_SOLID, solid);
-    Check(this, IDC_SHEET_BACKGROUND_TILED, !solid);
+    CheckButton(this, IDC_SHEET_BACKGROUND_SOLID, solid);
+    CheckButton(this, IDC_SHEET_BACKGROUND_TILED, !solid);
     EnableDlgItem(this, IDC_SHEET_BACKGROUND_COLOUR, solid);
     EnableDlgItem(this, IDC_SHEET_BACKGROUND_BROWSE, !solid);
     for (int id : kColourButtons)
@@ -370,8 +360,8 @@ void CContactSheetFormatDetailDlg::ApplyFrameRule()
         EnableDlgItem(this, id, on);
     const bool solid = f.fUseFrameSolidColor != 0;
     if (on) {
-        Check(this, IDC_SHEET_FRAME_SOLID, solid);
-        Check(this, IDC_SHEET_FRAME_TILED, !solid);
+        CheckButton(this, IDC_SHEET_FRAME_SOLID, solid);
+        CheckButton(this, IDC_SHEET_FRAME_TILED, !solid);
     }
     EnableDlgItem(this, IDC_SHEET_FRAME_COLOUR, on && solid);
     EnableDlgItem(this, IDC_SHEET_FRAME_BROWSE, on && !solid);
@@ -387,8 +377,8 @@ void CContactSheetFormatDetailDlg::SetFill(bool frame, bool solid)
     if ((field != 0) == solid)
         return;
     field = solid ? 1 : 0;
-    Check(this, frame ? IDC_SHEET_FRAME_SOLID : IDC_SHEET_BACKGROUND_SOLID, solid);
-    Check(this, frame ? IDC_SHEET_FRAME_TILED : IDC_SHEET_BACKGROUND_TILED, !solid);
+    CheckButton(this, frame ? IDC_SHEET_FRAME_SOLID : IDC_SHEET_BACKGROUND_SOLID, solid);
+    CheckButton(this, frame ? IDC_SHEET_FRAME_TILED : IDC_SHEET_BACKGROUND_TILED, !solid);
     const int colour = frame ? IDC_SHEET_FRAME_COLOUR : IDC_SHEET_BACKGROUND_COLOUR;
     EnableDlgItem(this, colour, solid);
     EnableDlgItem(this, frame ? IDC_SHEET_FRAME_BROWSE : IDC_SHEET_BACKGROUND_BROWSE, !solid);
@@ -400,7 +390,7 @@ void CContactSheetFormatDetailDlg::SetFill(bool frame, bool solid)
 void CContactSheetFormatDetailDlg::OnEffect(int id)
 {
     ContactSheetFormat& f = owner_->State().contactSheet;
-    const bool checked = Checked(this, id);
+    const bool checked = ButtonChecked(this, id);
     std::int32_t* field = id == IDC_SHEET_SHADOW      ? &f.fUseDropShadow
                           : id == IDC_SHEET_EDGE_FADE ? &f.fUseColorEdgeFrame
                           : id == IDC_SHEET_MATTE     ? &f.fUseColorMatte
@@ -410,7 +400,7 @@ void CContactSheetFormatDetailDlg::OnEffect(int id)
     *field = checked ? 1 : 0;
     for (const Effect& effect : kEffects)
         if (effect.check == id) {
-            Check(this, id, checked);
+            CheckButton(this, id, checked);
             EnableDlgItem(this, effect.colour, checked);
             if (QWidget* button = Item(effect.colour))
                 button->update();
@@ -561,7 +551,7 @@ bool CContactSheetFormatDetailDlg::OnCommand(UINT id)
     const int control = static_cast<int>(id);
     switch (control) {
     case IDC_SHEET_USE_FRAME: {
-        const bool checked = Checked(this, control);
+        const bool checked = ButtonChecked(this, control);
         if ((f.fUseFrame != 0) != checked) {
             f.fUseFrame = checked ? 1 : 0;
             ApplyFrameRule();

@@ -22,11 +22,6 @@ void SetCheck(QWidget* dialog, int id, bool on)
     CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED);
 }
 
-bool Checked(QWidget* dialog, int id)
-{
-    return IsDlgButtonChecked(dialog, id) == BST_CHECKED;
-}
-
 void ShowMismatch(QWidget* dialog)
 {
     MessageBox(WindowHandle(dialog), kPasswordsDiffer, nullptr, MB_OK);
@@ -65,8 +60,8 @@ void CPhotoServerSharesChildPropertiesDlg::OnOK()
     pageTitle = GetDlgItemText(this, IDC_SHARE_PAGE_TITLE);
     if (typed != kPasswordPlaceholder)
         password = typed;
-    recursive = Checked(this, IDC_SHARE_RECURSIVE);
-    fullResolution = Checked(this, IDC_SHARE_FULL_RESOLUTION);
+    recursive = ButtonChecked(this, IDC_SHARE_RECURSIVE);
+    fullResolution = ButtonChecked(this, IDC_SHARE_FULL_RESOLUTION);
     EndDialog(IDOK);
 }
 
@@ -110,8 +105,8 @@ void CPhotoServerSharesPropOnlyDlg::UpdateData()
 {
     name = GetDlgItemText(this, IDC_SHARE_NAME);
     pageTitle = GetDlgItemText(this, IDC_SHARE_PAGE_TITLE);
-    recursive = Checked(this, IDC_SHARE_RECURSIVE);
-    fullResolution = Checked(this, IDC_SHARE_FULL_RESOLUTION);
+    recursive = ButtonChecked(this, IDC_SHARE_RECURSIVE);
+    fullResolution = ButtonChecked(this, IDC_SHARE_FULL_RESOLUTION);
 }
 
 bool CPhotoServerSharesPropOnlyDlg::OnCommand(UINT id)

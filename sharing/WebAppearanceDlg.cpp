@@ -56,21 +56,11 @@ void FillPresets(QComboBox* combo)
         combo->addItem(preset.label);
 }
 
-bool Checked(QWidget* page, int id)
-{
-    return IsDlgButtonChecked(page, id) == BST_CHECKED;
-}
-
-void Check(QWidget* page, int id, bool on)
-{
-    CheckDlgButton(page, id, on ? BST_CHECKED : BST_UNCHECKED);
-}
-
 DWORD LabelBits(QWidget* page, const int (&boxes)[8])
 {
     DWORD bits = 0;
     for (int bit = 0; bit < 8; ++bit)
-        if (boxes[bit] && Checked(page, boxes[bit]))
+        if (boxes[bit] && ButtonChecked(page, boxes[bit]))
             bits |= 1u << bit;
     return bits;
 }
@@ -79,7 +69,7 @@ void ShowLabelBits(QWidget* page, const int (&boxes)[8], DWORD bits)
 {
     for (int bit = 0; bit < 8; ++bit)
         if (boxes[bit])
-            Check(page, boxes[bit], (bits >> bit) & 1u);
+            CheckButton(page, boxes[bit], (bits >> bit) & 1u);
 }
 
 // A number typed into an edit; what does not start with digits reads as 0, as the framework's
@@ -206,7 +196,7 @@ COptionsPhotoServerWebPage_Homepage::COptionsPhotoServerWebPage_Homepage(COption
         EnableForType();
     });
     Commands().On(IDC_WEB_HEADER_USE_TEXT,
-                  [this] { EnableDlgItem(this, IDC_WEB_HEADER_TEXT, Checked(this, IDC_WEB_HEADER_USE_TEXT)); });
+                  [this] { EnableDlgItem(this, IDC_WEB_HEADER_TEXT, ButtonChecked(this, IDC_WEB_HEADER_USE_TEXT)); });
     Commands().On(IDC_WEB_HOME_BACKGROUND, [this] { ChoosePicture(this, &v_.homePageBackground); });
     Commands().On(IDC_WEB_HEADER_BACKGROUND, [this] { ChoosePicture(this, &v_.headerBackground); });
     Commands().On(IDC_WEB_HOME_USE_BACKGROUND, [this] {
@@ -270,16 +260,16 @@ void COptionsPhotoServerWebPage_Homepage::Initialise()
     }
     EnableForType();
     EnableDlgItem(this, IDC_WEB_HEADER_TEXT, v_.headerUseText);
-    Check(this, IDC_WEB_HOME_USE_BACKGROUND, sheet_.Working().homePageUseBackground);
-    Check(this, IDC_WEB_HEADER_USE_BACKGROUND, sheet_.Working().headerUseBackground);
+    CheckButton(this, IDC_WEB_HOME_USE_BACKGROUND, sheet_.Working().homePageUseBackground);
+    CheckButton(this, IDC_WEB_HEADER_USE_BACKGROUND, sheet_.Working().headerUseBackground);
     created_ = true;
 }
 
 void COptionsPhotoServerWebPage_Homepage::EnableForType()
 {
     const bool welcome = v_.homePageType != 1;
-    Check(this, IDC_WEB_WELCOME, welcome);
-    Check(this, IDC_WEB_REDIRECT, !welcome);
+    CheckButton(this, IDC_WEB_WELCOME, welcome);
+    CheckButton(this, IDC_WEB_REDIRECT, !welcome);
     for (int id : {IDC_WEB_HOME_TEXT, IDC_WEB_HOME_BACKGROUND, IDC_WEB_HOME_USE_BACKGROUND})
         EnableDlgItem(this, id, welcome);
     EnableDlgItem(this, IDC_WEB_HOME_SHARE, !welcome);
@@ -287,31 +277,31 @@ void COptionsPhotoServerWebPage_Homepage::EnableForType()
 
 void COptionsPhotoServerWebPage_Homepage::ControlsToVariables()
 {
-    v_.homePageType = Checked(this, IDC_WEB_REDIRECT) ? 1 : 0;
+    v_.homePageType = ButtonChecked(this, IDC_WEB_REDIRECT) ? 1 : 0;
     v_.homePageText = GetDlgItemText(this, IDC_WEB_HOME_TEXT);
-    v_.homePageUseBackground = Checked(this, IDC_WEB_HOME_USE_BACKGROUND);
-    v_.headerUseText = Checked(this, IDC_WEB_HEADER_USE_TEXT);
+    v_.homePageUseBackground = ButtonChecked(this, IDC_WEB_HOME_USE_BACKGROUND);
+    v_.headerUseText = ButtonChecked(this, IDC_WEB_HEADER_USE_TEXT);
     v_.headerText = GetDlgItemText(this, IDC_WEB_HEADER_TEXT);
-    v_.headerUseBackground = Checked(this, IDC_WEB_HEADER_USE_BACKGROUND);
+    v_.headerUseBackground = ButtonChecked(this, IDC_WEB_HEADER_USE_BACKGROUND);
 }
 
 void COptionsPhotoServerWebPage_Homepage::VariablesToControls()
 {
     SetDlgItemText(this, IDC_WEB_HOME_TEXT, v_.homePageText.c_str());
-    Check(this, IDC_WEB_HEADER_USE_TEXT, v_.headerUseText);
+    CheckButton(this, IDC_WEB_HEADER_USE_TEXT, v_.headerUseText);
     SetDlgItemText(this, IDC_WEB_HEADER_TEXT, v_.headerText.c_str());
 }
 
 void COptionsPhotoServerWebPage_Homepage::UseBackgroundClicked(int box, int button, std::string* path)
 {
-    if (Checked(this, box) && path->empty()) {
+    if (ButtonChecked(this, box) && path->empty()) {
         ChoosePicture(this, path);
         if (path->empty()) {
-            Check(this, box, false);
+            CheckButton(this, box, false);
             return;
         }
     }
-    EnableDlgItem(this, button, Checked(this, box));
+    EnableDlgItem(this, button, ButtonChecked(this, box));
 }
 
 bool COptionsPhotoServerWebPage_Homepage::Validate()
@@ -408,12 +398,12 @@ void COptionsPhotoServerWebPage_Pages::Refresh()
         ChooseMode(preset >= 0 ? 0 : 2);
     }
     if (v_.pageBackgroundType == 1) {
-        Check(this, IDC_WEB_TILE, true);
-        Check(this, IDC_WEB_SOLID, false);
+        CheckButton(this, IDC_WEB_TILE, true);
+        CheckButton(this, IDC_WEB_SOLID, false);
         TileClicked();
     } else {
-        Check(this, IDC_WEB_SOLID, true);
-        Check(this, IDC_WEB_TILE, false);
+        CheckButton(this, IDC_WEB_SOLID, true);
+        CheckButton(this, IDC_WEB_TILE, false);
         SolidClicked();
     }
 }
@@ -421,9 +411,9 @@ void COptionsPhotoServerWebPage_Pages::Refresh()
 void COptionsPhotoServerWebPage_Pages::ChooseMode(int mode)
 {
     mode_ = mode;
-    Check(this, IDC_WEB_SIZE_DEFAULT, mode == 0);
-    Check(this, IDC_WEB_SIZE_IMAGE_WIDTH, mode == 1);
-    Check(this, IDC_WEB_SIZE_CUSTOM, mode == 2);
+    CheckButton(this, IDC_WEB_SIZE_DEFAULT, mode == 0);
+    CheckButton(this, IDC_WEB_SIZE_IMAGE_WIDTH, mode == 1);
+    CheckButton(this, IDC_WEB_SIZE_CUSTOM, mode == 2);
     EnableDlgItem(this, IDC_WEB_SIZE_PRESET, mode == 0);
     EnableDlgItem(this, IDC_WEB_SIZE_WIDTH_COMBO, mode == 1);
     for (int id : {IDC_WEB_PAGE_WIDTH, IDC_WEB_PAGE_WIDTH_SPIN, IDC_WEB_PAGE_WIDTH_LABEL, IDC_WEB_PAGE_HEIGHT,
@@ -445,8 +435,8 @@ void COptionsPhotoServerWebPage_Pages::TileClicked()
     if (v_.pageBackground.empty())
         Commands().Run(IDC_WEB_PAGE_BROWSE);
     if (v_.pageBackground.empty()) {
-        Check(this, IDC_WEB_TILE, false);
-        Check(this, IDC_WEB_SOLID, true);
+        CheckButton(this, IDC_WEB_TILE, false);
+        CheckButton(this, IDC_WEB_SOLID, true);
         SolidClicked();
         return;
     }
@@ -461,7 +451,7 @@ void COptionsPhotoServerWebPage_Pages::ControlsToVariables()
         v_.pageWidth = Number(this, IDC_WEB_PAGE_WIDTH);
         v_.pageHeight = Number(this, IDC_WEB_PAGE_HEIGHT);
     }
-    v_.pageBackgroundType = Checked(this, IDC_WEB_TILE) ? 1 : 0;
+    v_.pageBackgroundType = ButtonChecked(this, IDC_WEB_TILE) ? 1 : 0;
 }
 
 void COptionsPhotoServerWebPage_Pages::VariablesToControls()
@@ -570,8 +560,8 @@ void COptionsPhotoServerWebPage_Images::Refresh()
 void COptionsPhotoServerWebPage_Images::ChooseMode(bool preset)
 {
     preset_ = preset;
-    Check(this, IDC_WEB_IMAGE_PRESET_MODE, preset);
-    Check(this, IDC_WEB_IMAGE_CUSTOM_MODE, !preset);
+    CheckButton(this, IDC_WEB_IMAGE_PRESET_MODE, preset);
+    CheckButton(this, IDC_WEB_IMAGE_CUSTOM_MODE, !preset);
     EnableDlgItem(this, IDC_WEB_IMAGE_PRESET, preset);
     for (int id : {IDC_WEB_IMAGE_WIDTH, IDC_WEB_IMAGE_WIDTH_SPIN, IDC_WEB_IMAGE_WIDTH_LABEL, IDC_WEB_IMAGE_HEIGHT,
                    IDC_WEB_IMAGE_HEIGHT_SPIN, IDC_WEB_IMAGE_HEIGHT_LABEL})

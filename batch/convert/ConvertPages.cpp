@@ -46,16 +46,6 @@ ProgramHelpOpener Opener(const std::string& helpFile)
     return [helpFile](int topic) { return shell::OpenHelpPage(HelpFolderOf(helpFile), topic); };
 }
 
-bool Checked(QWidget* dialog, int id)
-{
-    return IsDlgButtonChecked(dialog, id) == BST_CHECKED;
-}
-
-void Check(QWidget* dialog, int id, bool on)
-{
-    CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED);
-}
-
 void MakeChild(DialogBase* dialog, QWidget* parent, UINT templateId)
 {
     dialog->setParent(parent);
@@ -218,9 +208,9 @@ void CConvertFormatTabDialog::OnFormatSettings()
 CConvertOptionsTabDialog::CConvertOptionsTabDialog(ConvertJob& job, CConvertFormatDialog& page) : job_(job), page_(page)
 {
     MakeChild(this, &page, IDD_CONVERT_OPTIONS_TAB);
-    Check(this, 4200, job_.SkipOptions != 0);
-    Check(this, 4201, job_.AutoClose != 0);
-    Check(this, 4078, job_.SaveAsDefault != 0);
+    CheckButton(this, 4200, job_.SkipOptions != 0);
+    CheckButton(this, 4201, job_.AutoClose != 0);
+    CheckButton(this, 4078, job_.SaveAsDefault != 0);
     Commands().On(4200, [this] {
         TakeValues();
         job_.SkipOptions ? page_.ShowStartButton() : page_.RestoreNextButton();
@@ -231,9 +221,9 @@ CConvertOptionsTabDialog::CConvertOptionsTabDialog(ConvertJob& job, CConvertForm
 
 void CConvertOptionsTabDialog::TakeValues()
 {
-    job_.SkipOptions = Checked(this, 4200) ? 1 : 0;
-    job_.AutoClose = Checked(this, 4201) ? 1 : 0;
-    job_.SaveAsDefault = Checked(this, 4078) ? 1 : 0;
+    job_.SkipOptions = ButtonChecked(this, 4200) ? 1 : 0;
+    job_.AutoClose = ButtonChecked(this, 4201) ? 1 : 0;
+    job_.SaveAsDefault = ButtonChecked(this, 4078) ? 1 : 0;
 }
 
 // ---- The format page
@@ -331,9 +321,9 @@ CConvertVectorSettingsDialog::CConvertVectorSettingsDialog(ConvertJob& job, QWid
 
 BOOL CConvertVectorSettingsDialog::OnInitDialog()
 {
-    Check(this, 4282, job_.VectorSpecificRes == 0);
-    Check(this, 4283, job_.VectorSpecificRes != 0);
-    Check(this, 4286, job_.VectorAntialias != 0);
+    CheckButton(this, 4282, job_.VectorSpecificRes == 0);
+    CheckButton(this, 4283, job_.VectorSpecificRes != 0);
+    CheckButton(this, 4286, job_.VectorAntialias != 0);
     SetDlgItemText(this, 4284, std::to_string(job_.VectorResolution).c_str());
     UpdateControls();
     return TRUE;
@@ -341,7 +331,7 @@ BOOL CConvertVectorSettingsDialog::OnInitDialog()
 
 void CConvertVectorSettingsDialog::UpdateControls()
 {
-    const bool specific = Checked(this, 4283);
+    const bool specific = ButtonChecked(this, 4283);
     EnableDlgItem(this, 4284, specific);
     EnableDlgItem(this, 4285, specific);
 }
@@ -351,9 +341,9 @@ void CConvertVectorSettingsDialog::OnOK()
     const std::string text = GetDlgItemText(this, 4284);
     bool number = false;
     const uint resolution = QString::fromStdString(text).toUInt(&number);
-    job_.VectorSpecificRes = Checked(this, 4283) ? 1 : 0;
+    job_.VectorSpecificRes = ButtonChecked(this, 4283) ? 1 : 0;
     job_.VectorResolution = number ? static_cast<int>(resolution) : 0;
-    job_.VectorAntialias = Checked(this, 4286) ? 1 : 0;
+    job_.VectorAntialias = ButtonChecked(this, 4286) ? 1 : 0;
     if (job_.VectorSpecificRes && (job_.VectorResolution == 0 || text.empty())) {
         MessageBoxRes(BatchModule(), WindowHandle(this), IDS_VECTOR_RESOLUTION_NEEDED, IDS_ERROR_CAPTION, MB_OK);
         if (QWidget* edit = Item(4284))
@@ -370,10 +360,10 @@ CConvertOptionsDialog::CConvertOptionsDialog(ConvertJob& job)
 {
     LoadTemplate(BatchModule(), IDD_CONVERT_OPTIONS);
     SetHeader(BatchString(IDS_CONVERT_OPTIONS_TITLE).c_str(), BatchString(IDS_CONVERT_OPTIONS_SUBTITLE).c_str());
-    Check(this, 4024, job_.PreserveTimeStamps != 0);
-    Check(this, 4253, job_.ReplaceOriginals != 0);
-    Check(this, 4080, job_.UseOutputFolder == 0);
-    Check(this, 4077, job_.UseOutputFolder != 0);
+    CheckButton(this, 4024, job_.PreserveTimeStamps != 0);
+    CheckButton(this, 4253, job_.ReplaceOriginals != 0);
+    CheckButton(this, 4080, job_.UseOutputFolder == 0);
+    CheckButton(this, 4077, job_.UseOutputFolder != 0);
     QComboBox* folders = Folders();
     LoadComboHistory(folders, job_.SettingsKey.c_str(), job_.HistoryValueName.c_str());
     if (folders->count() == 0)
@@ -415,9 +405,9 @@ BOOL CConvertOptionsDialog::OnKillActive()
 
 bool CConvertOptionsDialog::TakeValues()
 {
-    job_.PreserveTimeStamps = Checked(this, 4024) ? 1 : 0;
-    job_.ReplaceOriginals = Checked(this, 4253) ? 1 : 0;
-    job_.UseOutputFolder = Checked(this, 4077) ? 1 : 0;
+    job_.PreserveTimeStamps = ButtonChecked(this, 4024) ? 1 : 0;
+    job_.ReplaceOriginals = ButtonChecked(this, 4253) ? 1 : 0;
+    job_.UseOutputFolder = ButtonChecked(this, 4077) ? 1 : 0;
     job_.Overwrite = qobject_cast<QComboBox*>(GetDlgItem(this, 4021))->currentIndex();
     job_.OutputFolder = Folders()->currentText().toStdString();
     if (job_.UseOutputFolder != 1)
@@ -471,25 +461,25 @@ CConvertPagesDialog::CConvertPagesDialog(ConvertJob& job)
 BOOL CConvertPagesDialog::OnSetActive()
 {
     Sheet()->SetWizardButtons(PSWIZB_BACK | PSWIZB_NEXT);
-    Check(this, 4034, job_.PageSelection != ConvertJob::kFirstPage);
-    Check(this, 4028, job_.PageSelection == ConvertJob::kFirstPage);
+    CheckButton(this, 4034, job_.PageSelection != ConvertJob::kFirstPage);
+    CheckButton(this, 4028, job_.PageSelection == ConvertJob::kFirstPage);
     const bool pages = job_.EncoderCanWritePages != 0;
     for (int id : kModeRadios)
         EnableDlgItem(this, id, pages || id == 4321);
     const int mode = pages ? job_.PageOutputMode : ConvertJob::kSeparate;
-    Check(this, 4323, mode == ConvertJob::kStandard);
-    Check(this, 4321, mode == ConvertJob::kSeparate);
-    Check(this, 4322, mode != ConvertJob::kStandard && mode != ConvertJob::kSeparate);
+    CheckButton(this, 4323, mode == ConvertJob::kStandard);
+    CheckButton(this, 4321, mode == ConvertJob::kSeparate);
+    CheckButton(this, 4322, mode != ConvertJob::kStandard && mode != ConvertJob::kSeparate);
     next_.Change(Sheet());
     return TRUE;
 }
 
 BOOL CConvertPagesDialog::OnKillActive()
 {
-    job_.PageSelection = Checked(this, 4028) ? ConvertJob::kFirstPage : ConvertJob::kAllPages;
+    job_.PageSelection = ButtonChecked(this, 4028) ? ConvertJob::kFirstPage : ConvertJob::kAllPages;
     if (job_.EncoderCanWritePages)
-        job_.PageOutputMode = Checked(this, 4323)   ? ConvertJob::kStandard
-                              : Checked(this, 4321) ? ConvertJob::kSeparate
+        job_.PageOutputMode = ButtonChecked(this, 4323)   ? ConvertJob::kStandard
+                              : ButtonChecked(this, 4321) ? ConvertJob::kSeparate
                                                     : ConvertJob::kMerged;
     next_.Restore(Sheet());
     return TRUE;

@@ -38,16 +38,6 @@ QString Text(UINT id)
     return QString::fromStdString(BatchString(id));
 }
 
-bool Checked(QWidget* dialog, int id)
-{
-    return IsDlgButtonChecked(dialog, id) == BST_CHECKED;
-}
-
-void Check(QWidget* dialog, int id, bool on)
-{
-    CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED);
-}
-
 void ShowItem(QWidget* dialog, int id, bool on)
 {
     if (QWidget* item = GetDlgItem(dialog, id))
@@ -88,21 +78,21 @@ CCopyExifStartDialog::CCopyExifStartDialog(CopyExifJob& job)
 BOOL CCopyExifStartDialog::OnSetActive()
 {
     Sheet()->SetWizardButtons(PSWIZB_NEXT);
-    Check(this, 4443, job_.CopyFromExif != 0);
-    Check(this, 4444, job_.CopyFromExif == 0);
-    Check(this, 4200, job_.SkipOptions != 0);
-    Check(this, 4201, job_.AutoClose != 0);
-    Check(this, 4078, job_.SaveAsDefault != 0);
+    CheckButton(this, 4443, job_.CopyFromExif != 0);
+    CheckButton(this, 4444, job_.CopyFromExif == 0);
+    CheckButton(this, 4200, job_.SkipOptions != 0);
+    CheckButton(this, 4201, job_.AutoClose != 0);
+    CheckButton(this, 4078, job_.SaveAsDefault != 0);
     return TRUE;
 }
 
 // With the options skipped and mappings saved, the copy starts at once.
 LRESULT CCopyExifStartDialog::OnWizardNext()
 {
-    job_.CopyFromExif = Checked(this, 4443) ? 1 : 0;
-    job_.SkipOptions = Checked(this, 4200) ? 1 : 0;
-    job_.AutoClose = Checked(this, 4201) ? 1 : 0;
-    job_.SaveAsDefault = Checked(this, 4078) ? 1 : 0;
+    job_.CopyFromExif = ButtonChecked(this, 4443) ? 1 : 0;
+    job_.SkipOptions = ButtonChecked(this, 4200) ? 1 : 0;
+    job_.AutoClose = ButtonChecked(this, 4201) ? 1 : 0;
+    job_.SaveAsDefault = ButtonChecked(this, 4078) ? 1 : 0;
     job_.ActiveMappings = job_.CopyFromExif ? job_.FromExifMappings : job_.ToExifMappings;
     return job_.SkipOptions && !job_.ActiveMappings.empty() ? 2 : 0;
 }
@@ -268,8 +258,8 @@ BOOL CCopyExifFieldsDialog::OnInitDialog()
                    BatchString(fromExif ? IDS_CHOOSE_CATALOGUE_DESTINATION : IDS_CHOOSE_EXIF_DESTINATION).c_str());
     sources_ = CopyExifJob::Sources(fromExif);
     FillList(ListBox(this, 4442), sources_);
-    Check(this, 4334, mapping_.append != 0);
-    Check(this, 4335, mapping_.append == 0);
+    CheckButton(this, 4334, mapping_.append != 0);
+    CheckButton(this, 4335, mapping_.append == 0);
     setWindowTitle(Text(mode_ == kAdd ? IDS_ADD_MAPPING : IDS_EDIT_MAPPING));
     const auto source = std::find(sources_.begin(), sources_.end(), mapping_.source);
     if (source != sources_.end()) {
@@ -309,8 +299,8 @@ void CCopyExifFieldsDialog::OnDestinationChange()
     EnableDlgItem(this, 4334, !date);
     EnableDlgItem(this, 4335, !date);
     if (date) {
-        Check(this, 4335, true);
-        Check(this, 4334, false);
+        CheckButton(this, 4335, true);
+        CheckButton(this, 4334, false);
     }
 }
 
@@ -328,7 +318,7 @@ void CCopyExifFieldsDialog::OnOK()
 {
     mapping_.source = SelectedId(4442, sources_);
     mapping_.destination = SelectedId(4445, destinations_);
-    mapping_.append = Checked(this, 4334) ? 1 : 0;
+    mapping_.append = ButtonChecked(this, 4334) ? 1 : 0;
     EndDialog(IDOK);
 }
 

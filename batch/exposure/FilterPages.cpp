@@ -41,11 +41,6 @@ void OpenTopic(const std::string& helpFile, int topic)
     shell::OpenHelpPage(HelpFolderOf(helpFile), topic);
 }
 
-bool Checked(QWidget* page, int id)
-{
-    return IsDlgButtonChecked(page, id) == BST_CHECKED;
-}
-
 std::string FileNameOf(const std::string& path)
 {
     const std::size_t slash = path.find_last_of('/');
@@ -108,7 +103,7 @@ CFilterDialog::CFilterDialog(FilterJob& job) : PropertyPage(BatchString(IDS_EXPO
             StartPreview(false);
     });
     Commands().On(4293, [this] {
-        job_.ApplyToAll = Checked(this, 4293) ? 1 : 0;
+        job_.ApplyToAll = ButtonChecked(this, 4293) ? 1 : 0;
         UpdateNavigation();
     });
     Commands().On(4287, [this] {
@@ -206,7 +201,7 @@ void CFilterDialog::UpdateNavigation()
         return;
     QPushButton* back = sheet->Button(ID_WIZBACK);
     QPushButton* next = sheet->Button(ID_WIZNEXT);
-    const bool all = Checked(this, 4293);
+    const bool all = ButtonChecked(this, 4293);
     const bool last = current_ >= job_.GetItemCount() - 1;
     back->setText(QString::fromStdString(BatchString(IDS_PREVIOUS_PICTURE)));
     next->setText(QString::fromStdString(BatchString(all || last ? UINT(IDS_FILTER_ALL_PICTURES) : UINT(IDS_NEXT_PICTURE))));
@@ -244,12 +239,12 @@ void CFilterDialog::SaveCurrentSettings()
         item.settings = std::make_unique<FilterSettings>();
     if (sheet_)
         sheet_->SaveSettings(item.settings.get());
-    item.skip = Checked(this, 4296) ? 1 : 0;
+    item.skip = ButtonChecked(this, 4296) ? 1 : 0;
 }
 
 LRESULT CFilterDialog::OnWizardNext()
 {
-    job_.ApplyToAll = Checked(this, 4293) ? 1 : 0;
+    job_.ApplyToAll = ButtonChecked(this, 4293) ? 1 : 0;
     SaveCurrentSettings();
     if (job_.ApplyToAll) {
         if (sheet_)

@@ -48,16 +48,6 @@ QString Text(UINT id)
     return QString::fromStdString(BatchString(id));
 }
 
-bool Checked(QWidget* dialog, int id)
-{
-    return IsDlgButtonChecked(dialog, id) == BST_CHECKED;
-}
-
-void Check(QWidget* dialog, int id, bool on)
-{
-    CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED);
-}
-
 QLineEdit* Edit(QWidget* dialog, int id)
 {
     return qobject_cast<QLineEdit*>(GetDlgItem(dialog, id));
@@ -158,8 +148,8 @@ QComboBox* CRenameTemplateTabDialog::TemplateBox() const
 
 void CRenameTemplateTabDialog::TakeValues()
 {
-    job_.UseTemplate = Checked(this, 4428) ? 1 : 0;
-    job_.UseNumbers = Checked(this, 4431) ? 1 : 0;
+    job_.UseTemplate = ButtonChecked(this, 4428) ? 1 : 0;
+    job_.UseNumbers = ButtonChecked(this, 4431) ? 1 : 0;
     if (job_.UseTemplate)
         job_.Template = TemplateBox()->currentText().toStdString();
     const std::string start = GetDlgItemText(this, 4424);
@@ -173,9 +163,9 @@ void CRenameTemplateTabDialog::TakeValues()
 
 void CRenameTemplateTabDialog::ShowValues()
 {
-    Check(this, 4428, job_.UseTemplate != 0);
-    Check(this, 4430, job_.UseNumbers == 0);
-    Check(this, 4431, job_.UseNumbers != 0);
+    CheckButton(this, 4428, job_.UseTemplate != 0);
+    CheckButton(this, 4430, job_.UseNumbers == 0);
+    CheckButton(this, 4431, job_.UseNumbers != 0);
     QComboBox* box = TemplateBox();
     const QString text = QString::fromStdString(job_.Template);
     const int found = box->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive);
@@ -204,7 +194,7 @@ void CRenameTemplateTabDialog::ShowStartIndex()
 
 void CRenameTemplateTabDialog::OnUseTemplate()
 {
-    const bool on = Checked(this, 4428);
+    const bool on = ButtonChecked(this, 4428);
     job_.UseTemplate = on ? 1 : 0;
     job_.Template = on ? TemplateBox()->currentText().toStdString() : std::string("*");
     for (int id : {4427, 4424, 4425, 4430, 4431, 4432, 4258})
@@ -372,16 +362,16 @@ CRenameSearchTabDialog::CRenameSearchTabDialog(RenameJob& job, CRenameMainDialog
 
 void CRenameSearchTabDialog::TakeValues()
 {
-    job_.UseSearchAndReplace = Checked(this, 4253) ? 1 : 0;
-    job_.CaseSensitive = Checked(this, 4324) ? 1 : 0;
+    job_.UseSearchAndReplace = ButtonChecked(this, 4253) ? 1 : 0;
+    job_.CaseSensitive = ButtonChecked(this, 4324) ? 1 : 0;
     job_.SearchFor = GetDlgItemText(this, 4256);
     job_.ReplaceWith = GetDlgItemText(this, 4257);
 }
 
 void CRenameSearchTabDialog::ShowValues()
 {
-    Check(this, 4253, job_.UseSearchAndReplace != 0);
-    Check(this, 4324, job_.CaseSensitive != 0);
+    CheckButton(this, 4253, job_.UseSearchAndReplace != 0);
+    CheckButton(this, 4324, job_.CaseSensitive != 0);
     SetDlgItemText(this, 4256, job_.SearchFor.c_str());
     SetDlgItemText(this, 4257, job_.ReplaceWith.c_str());
 }
@@ -411,18 +401,18 @@ CRenameAdvancedTabDialog::CRenameAdvancedTabDialog(RenameJob& job) : job_(job) {
 
 void CRenameAdvancedTabDialog::TakeValues()
 {
-    job_.AutoClose = Checked(this, 4201) ? 1 : 0;
-    job_.SaveAsDefault = Checked(this, 4078) ? 1 : 0;
-    job_.AutoResolveConflicts = Checked(this, 4350) ? 1 : 0;
-    job_.NoWarnAboutExtensionChange = Checked(this, 4351) ? 0 : 1;
+    job_.AutoClose = ButtonChecked(this, 4201) ? 1 : 0;
+    job_.SaveAsDefault = ButtonChecked(this, 4078) ? 1 : 0;
+    job_.AutoResolveConflicts = ButtonChecked(this, 4350) ? 1 : 0;
+    job_.NoWarnAboutExtensionChange = ButtonChecked(this, 4351) ? 0 : 1;
 }
 
 void CRenameAdvancedTabDialog::ShowValues()
 {
-    Check(this, 4201, job_.AutoClose != 0);
-    Check(this, 4078, job_.SaveAsDefault != 0);
-    Check(this, 4350, job_.AutoResolveConflicts != 0);
-    Check(this, 4351, job_.NoWarnAboutExtensionChange == 0);
+    CheckButton(this, 4201, job_.AutoClose != 0);
+    CheckButton(this, 4078, job_.SaveAsDefault != 0);
+    CheckButton(this, 4350, job_.AutoResolveConflicts != 0);
+    CheckButton(this, 4351, job_.NoWarnAboutExtensionChange == 0);
 }
 
 // ---- The first page ----

@@ -53,16 +53,6 @@ void OpenTopic(const std::string& helpFile, int topic)
     shell::OpenHelpPage(HelpFolderOf(helpFile), topic);
 }
 
-bool Checked(QWidget* page, int id)
-{
-    return IsDlgButtonChecked(page, id) == BST_CHECKED;
-}
-
-void Check(QWidget* page, int id, bool on)
-{
-    CheckDlgButton(page, id, on ? BST_CHECKED : BST_UNCHECKED);
-}
-
 std::string FormatCount(UINT id, int first, int second)
 {
     char text[256];
@@ -106,7 +96,7 @@ CBatchRotateDialog::CBatchRotateDialog(RotateJob& job) : PropertyPage(BatchStrin
         Commands().On(static_cast<UINT>(box.id), [this, id = box.id] { UpdatePreview(id); });
     }
     Commands().On(4293, [this] { UpdateNavigation(); });
-    Commands().On(4294, [this] { job_.AllPages = Checked(this, 4294) ? 1 : 0; });
+    Commands().On(4294, [this] { job_.AllPages = ButtonChecked(this, 4294) ? 1 : 0; });
     Commands().On(4287, [this] { RunOptions(); });
     ControlHelp(this, kPageHelp, 0,
                 [&job](int topic) { return shell::OpenHelpPage(HelpFolderOf(job.HelpFile), topic); });
@@ -130,7 +120,7 @@ void CBatchRotateDialog::Initialise()
         previewBox_ = preview->geometry();
         previewSize_ = std::min(previewBox_.width(), previewBox_.height());
     }
-    Check(this, 4293, job_.ApplyToAll != 0);
+    CheckButton(this, 4293, job_.ApplyToAll != 0);
     if (job_.GetItemCount() == 1)
         EnableDlgItem(this, 4293, false);
     ShowImage();
@@ -144,8 +134,8 @@ bool CBatchRotateDialog::ShowImage()
                                     ? job_.Choices[static_cast<std::size_t>(index_)]
                                     : RotateChoice{};
     for (const OperationBox& box : kBoxes)
-        Check(this, box.id, box.operation == choice.operation);
-    Check(this, 4294, choice.allPages != 0);
+        CheckButton(this, box.id, box.operation == choice.operation);
+    CheckButton(this, 4294, choice.allPages != 0);
     job_.AllPages = choice.allPages;
     image_.reset();
     DirEntryRefCountPtr entry = job_.GetItem(index_);
@@ -185,7 +175,7 @@ void CBatchRotateDialog::ShowPreview()
     if (QWidget* loading = GetDlgItem(this, 4288))
         loading->hide();
     for (const OperationBox& box : kBoxes)
-        if (Checked(this, box.id)) {
+        if (ButtonChecked(this, box.id)) {
             UpdatePreview(box.id);
             return;
         }
@@ -214,11 +204,11 @@ void CBatchRotateDialog::UpdatePreview(int boxId)
     DibPtr previous = std::move(transformed_);
     for (const OperationBox& box : kBoxes)
         if (box.id != boxId)
-            Check(this, box.id, false);
+            CheckButton(this, box.id, false);
     job_.CurrentOperation = RotateNone;
     int transformation = RotateNone;
     for (const OperationBox& box : kBoxes)
-        if (Checked(this, box.id)) {
+        if (ButtonChecked(this, box.id)) {
             job_.CurrentOperation = box.operation;
             transformation =
                 box.operation == RotateAuto ? ResolveAutoForPreview(*image_, ReadExifRotateSetting()) : box.operation;
@@ -237,7 +227,7 @@ void CBatchRotateDialog::UpdateNavigation()
     QPushButton* next = sheet->Button(ID_WIZNEXT);
     const int last = job_.GetItemCount() - 1;
     UINT nextCaption = IDS_START_ROTATE;
-    if (Checked(this, 4293)) {
+    if (ButtonChecked(this, 4293)) {
         sheet->SetWizardButtons(PSWIZB_NEXT);
     } else {
         sheet->SetWizardButtons(index_ == 0 ? PSWIZB_NEXT : PSWIZB_BACK | PSWIZB_NEXT);
@@ -252,8 +242,8 @@ void CBatchRotateDialog::UpdateNavigation()
 
 void CBatchRotateDialog::StoreChoice()
 {
-    job_.ApplyToAll = Checked(this, 4293) ? 1 : 0;
-    job_.AllPages = Checked(this, 4294) ? 1 : 0;
+    job_.ApplyToAll = ButtonChecked(this, 4293) ? 1 : 0;
+    job_.AllPages = ButtonChecked(this, 4294) ? 1 : 0;
     if (index_ >= 0 && index_ < static_cast<int>(job_.Choices.size()))
         job_.Choices[static_cast<std::size_t>(index_)] = {job_.CurrentOperation, job_.AllPages};
 }
@@ -379,15 +369,15 @@ CBatchRotateOptionsDialog::CBatchRotateOptionsDialog(RotateJob& job, QWidget* pa
 BOOL CBatchRotateOptionsDialog::OnInitDialog()
 {
     OutputOptionsDialog::OnInitDialog();
-    Check(this, 4461, rotate_.Force != 0);
-    Check(this, 4460, rotate_.UsePreviousOperation != 0);
+    CheckButton(this, 4461, rotate_.Force != 0);
+    CheckButton(this, 4460, rotate_.UsePreviousOperation != 0);
     return TRUE;
 }
 
 void CBatchRotateOptionsDialog::OnOK()
 {
-    rotate_.Force = Checked(this, 4461) ? 1 : 0;
-    rotate_.UsePreviousOperation = Checked(this, 4460) ? 1 : 0;
+    rotate_.Force = ButtonChecked(this, 4461) ? 1 : 0;
+    rotate_.UsePreviousOperation = ButtonChecked(this, 4460) ? 1 : 0;
     OutputOptionsDialog::OnOK();
 }
 

@@ -44,20 +44,10 @@ ProgramHelpOpener Opener(const std::string& helpFile)
     return [helpFile](int topic) { return shell::OpenHelpPage(HelpFolderOf(helpFile), topic); };
 }
 
-bool Checked(QWidget* dialog, int id)
-{
-    return IsDlgButtonChecked(dialog, id) == BST_CHECKED;
-}
-
-void Check(QWidget* dialog, int id, bool on)
-{
-    CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED);
-}
-
 template <std::size_t N> int CheckedIndex(QWidget* dialog, const int (&ids)[N], int fallback)
 {
     for (std::size_t i = 0; i < N; ++i)
-        if (Checked(dialog, ids[i]))
+        if (ButtonChecked(dialog, ids[i]))
             return static_cast<int>(i);
     return fallback;
 }
@@ -65,7 +55,7 @@ template <std::size_t N> int CheckedIndex(QWidget* dialog, const int (&ids)[N], 
 template <std::size_t N> void CheckIndex(QWidget* dialog, const int (&ids)[N], int index)
 {
     for (std::size_t i = 0; i < N; ++i)
-        Check(dialog, ids[i], static_cast<int>(i) == index);
+        CheckButton(dialog, ids[i], static_cast<int>(i) == index);
 }
 
 void ShowItem(QWidget* dialog, int id, bool on)
@@ -146,16 +136,16 @@ CTimeStampOptionsTabDialog::CTimeStampOptionsTabDialog(TimeStampJob& job, CTimeS
 
 void CTimeStampOptionsTabDialog::TakeValues()
 {
-    job_.SkipOptions = Checked(this, 4200) ? 1 : 0;
-    job_.AutoClose = Checked(this, 4201) ? 1 : 0;
-    job_.SaveAsDefault = Checked(this, 4078) ? 1 : 0;
+    job_.SkipOptions = ButtonChecked(this, 4200) ? 1 : 0;
+    job_.AutoClose = ButtonChecked(this, 4201) ? 1 : 0;
+    job_.SaveAsDefault = ButtonChecked(this, 4078) ? 1 : 0;
 }
 
 void CTimeStampOptionsTabDialog::ShowValues()
 {
-    Check(this, 4200, job_.SkipOptions != 0);
-    Check(this, 4201, job_.AutoClose != 0);
-    Check(this, 4078, job_.SaveAsDefault != 0);
+    CheckButton(this, 4200, job_.SkipOptions != 0);
+    CheckButton(this, 4201, job_.AutoClose != 0);
+    CheckButton(this, 4078, job_.SaveAsDefault != 0);
 }
 
 // ---- The first page
@@ -267,7 +257,7 @@ bool CTimeStampDestinationDialog::TakeValues()
     if (!number || hours < 0 || hours > 2147483647)
         return false;
     job_.Destination = CheckedIndex(this, kDestinationRadios, job_.Destination);
-    job_.Direction = Checked(this, 4270) ? 1 : 0;
+    job_.Direction = ButtonChecked(this, 4270) ? 1 : 0;
     job_.Hours = static_cast<int>(hours);
     job_.SyncTo = qobject_cast<QComboBox*>(GetDlgItem(this, 4298))->currentIndex();
     if (job_.Destination == TimeStampJob::kPickedTime || job_.Destination == TimeStampJob::kNewStart) {
@@ -288,8 +278,8 @@ bool CTimeStampDestinationDialog::TakeValues()
 void CTimeStampDestinationDialog::ShowValues()
 {
     CheckIndex(this, kDestinationRadios, job_.Destination);
-    Check(this, 4269, job_.Direction == 0);
-    Check(this, 4270, job_.Direction != 0);
+    CheckButton(this, 4269, job_.Direction == 0);
+    CheckButton(this, 4270, job_.Direction != 0);
     SetDlgItemText(this, 4271, std::to_string(job_.Hours).c_str());
     qobject_cast<QComboBox*>(GetDlgItem(this, 4298))->setCurrentIndex(job_.SyncTo);
 }

@@ -114,16 +114,6 @@ std::string Text(UINT id)
     return text ? text : "";
 }
 
-bool Checked(QWidget* page, int id)
-{
-    return IsDlgButtonChecked(page, id) == BST_CHECKED;
-}
-
-void Check(QWidget* page, int id, bool on)
-{
-    CheckDlgButton(page, id, on ? BST_CHECKED : BST_UNCHECKED);
-}
-
 COLORREF PickerColor(QWidget* page, int id)
 {
     QWidget* picker = GetDlgItem(page, id);
@@ -391,9 +381,9 @@ BubbleStyle CBubbleTextDlg::CurrentStyle() const
     style.opacity = Opacity();
     style.style = StyleIndex();
     style.tailLength = stem_;
-    style.bold = Checked(self, IDC_BOLD);
-    style.italic = Checked(self, IDC_ITALIC);
-    style.underline = Checked(self, IDC_UNDERLINE);
+    style.bold = ButtonChecked(self, IDC_BOLD);
+    style.italic = ButtonChecked(self, IDC_ITALIC);
+    style.underline = ButtonChecked(self, IDC_UNDERLINE);
     style.charSet = charSet_;
     style.lineColour = borderColor_;
     style.textColour = textColor_;
@@ -566,9 +556,9 @@ void CBubbleTextDlg::LoadSettings(FilterSettings* settings)
         double degrees = angle_;
         SendMessage(WindowHandle(dial), ANG_SETDEGREESF, 0, reinterpret_cast<LPARAM>(&degrees));
     }
-    Check(this, IDC_BOLD, bold != 0);
-    Check(this, IDC_ITALIC, italic != 0);
-    Check(this, IDC_UNDERLINE, underline != 0);
+    CheckButton(this, IDC_BOLD, bold != 0);
+    CheckButton(this, IDC_ITALIC, italic != 0);
+    CheckButton(this, IDC_UNDERLINE, underline != 0);
     if (auto* styles = qobject_cast<QComboBox*>(Item(IDC_STYLE)))
         styles->setCurrentIndex(style);
     SetSlider(this, IDC_OPACITY, 0, 100, std::clamp(opacity, 0, 100));

@@ -89,16 +89,6 @@ int CopyName(char* buffer, UINT id)
     return CTabFilterPage::CopyFilterName(buffer, Text(id));
 }
 
-bool Checked(QWidget* page, UINT id)
-{
-    return IsDlgButtonChecked(page, static_cast<int>(id)) == BST_CHECKED;
-}
-
-void Check(QWidget* page, UINT id, bool on)
-{
-    CheckDlgButton(page, static_cast<int>(id), on ? BST_CHECKED : BST_UNCHECKED);
-}
-
 std::string Written(CommandDocument& document)
 {
     std::string text;
@@ -124,7 +114,7 @@ BOOL CNoiseRemoveDlg::CreatePage(QWidget* parent)
 BOOL CNoiseRemoveDlg::OnInitDialog()
 {
     CTabFilterPage::OnInitDialog();
-    Check(this, IDC_NOISE_DESPECKLE, true);
+    CheckButton(this, IDC_NOISE_DESPECKLE, true);
     AskForPreview(GetHost());
     return TRUE;
 }
@@ -142,24 +132,24 @@ int CNoiseRemoveDlg::GetFilterName(char* buffer, int purpose)
 {
     if (purpose == 0)
         return CopyName(buffer, IDS_DESPECKLE);
-    return CopyName(buffer, Checked(this, IDC_NOISE_DESPECKLE) ? IDS_REMOVE_NOISE : IDS_CLEAR_CENTRE_NOISE);
+    return CopyName(buffer, ButtonChecked(this, IDC_NOISE_DESPECKLE) ? IDS_REMOVE_NOISE : IDS_CLEAR_CENTRE_NOISE);
 }
 
 int CNoiseRemoveDlg::Method()
 {
-    if (Checked(this, IDC_NOISE_DESPECKLE))
+    if (ButtonChecked(this, IDC_NOISE_DESPECKLE))
         return 0;
-    if (Checked(this, IDC_NOISE_SQUARE))
+    if (ButtonChecked(this, IDC_NOISE_SQUARE))
         return 1;
-    return Checked(this, IDC_NOISE_X) ? 3 : 2;
+    return ButtonChecked(this, IDC_NOISE_X) ? 3 : 2;
 }
 
 void CNoiseRemoveDlg::CheckMethod(int type)
 {
     for (const UINT id : {IDC_NOISE_DESPECKLE, IDC_NOISE_SQUARE, IDC_NOISE_PLUS, IDC_NOISE_X})
-        Check(this, id, false);
+        CheckButton(this, id, false);
     const UINT ids[] = {IDC_NOISE_DESPECKLE, IDC_NOISE_SQUARE, IDC_NOISE_PLUS};
-    Check(this, type >= 0 && type <= 2 ? ids[type] : IDC_NOISE_X, true);
+    CheckButton(this, type >= 0 && type <= 2 ? ids[type] : IDC_NOISE_X, true);
 }
 
 BOOL CNoiseRemoveDlg::RenderFilter(Dib* source, Dib** result, const RECT*, int, int, ProgressFn progress,
@@ -253,8 +243,8 @@ BOOL CNoiseAddDlg::OnInitDialog()
     proximity_.SubclassDlgItem(IDC_NOISE_PROXIMITY, this);
     proximity_.Configure(SliderEditSettings{Text(IDS_PROXIMITY), 1, 255, 200, 0});
     proximity_.CreateChildren();
-    Check(this, IDC_NOISE_MONOCHROME, true);
-    Check(this, IDC_NOISE_ADJUST_AREA, false);
+    CheckButton(this, IDC_NOISE_MONOCHROME, true);
+    CheckButton(this, IDC_NOISE_ADJUST_AREA, false);
     // Three digits when typed; a stored seed is shown whole (the effect holds it to 1..999).
     if (auto* box = qobject_cast<QLineEdit*>(Item(IDC_NOISE_SEED)))
         box->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,3}"), box));
@@ -288,9 +278,9 @@ void CNoiseAddDlg::EnablePickers()
 
 void CNoiseAddDlg::ReadOptionStates()
 {
-    monochrome_ = Checked(this, IDC_NOISE_MONOCHROME);
-    adjustColor_ = Checked(this, IDC_NOISE_ADJUST_COLOUR);
-    adjustArea_ = Checked(this, IDC_NOISE_ADJUST_AREA);
+    monochrome_ = ButtonChecked(this, IDC_NOISE_MONOCHROME);
+    adjustColor_ = ButtonChecked(this, IDC_NOISE_ADJUST_COLOUR);
+    adjustArea_ = ButtonChecked(this, IDC_NOISE_ADJUST_AREA);
     EnablePickers();
 }
 
@@ -356,7 +346,7 @@ BOOL CNoiseAddDlg::RenderFilter(Dib* source, Dib** result, const RECT*, int, int
 void CNoiseAddDlg::WriteSettingsDocument(std::string* out)
 {
     *out = NoiseDocument({intensity_.GetPos(), proximity_.GetPos(), adjustColor_,
-                          Checked(this, IDC_NOISE_ADJUST_AREA) ? 1 : 0, monochrome_, noiseColor_, areaColor_, seed_});
+                          ButtonChecked(this, IDC_NOISE_ADJUST_AREA) ? 1 : 0, monochrome_, noiseColor_, areaColor_, seed_});
 }
 
 void CNoiseAddDlg::LoadSettings(FilterSettings* settings)
@@ -375,10 +365,10 @@ void CNoiseAddDlg::LoadSettings(FilterSettings* settings)
     areaColor_ = static_cast<COLORREF>(area);
     intensity_.SetPos(intensity);
     proximity_.SetPos(proximity);
-    Check(this, IDC_NOISE_ADJUST_AREA, adjustArea_ != 0);
-    Check(this, IDC_NOISE_MONOCHROME, monochrome_ != 0);
-    Check(this, IDC_NOISE_ADJUST_COLOUR, adjustColor_ != 0);
-    Check(this, IDC_NOISE_RANDOM_COLOUR, !monochrome_ && !adjustColor_);
+    CheckButton(this, IDC_NOISE_ADJUST_AREA, adjustArea_ != 0);
+    CheckButton(this, IDC_NOISE_MONOCHROME, monochrome_ != 0);
+    CheckButton(this, IDC_NOISE_ADJUST_COLOUR, adjustColor_ != 0);
+    CheckButton(this, IDC_NOISE_RANDOM_COLOUR, !monochrome_ && !adjustColor_);
     SetPickerColor(IDC_NOISE_AREA_PICKER, areaColor_);
     SetPickerColor(IDC_NOISE_COLOUR_PICKER, noiseColor_);
     // A picker is usable exactly while its option is on, also after a preset turned it on.

@@ -111,16 +111,6 @@ std::string Text(UINT id)
     return text ? text : "";
 }
 
-bool Checked(QWidget* page, int id)
-{
-    return IsDlgButtonChecked(page, id) == BST_CHECKED;
-}
-
-void Check(QWidget* page, int id, bool on)
-{
-    CheckDlgButton(page, id, on ? BST_CHECKED : BST_UNCHECKED);
-}
-
 std::string Written(CommandDocument& document)
 {
     std::string text;
@@ -244,7 +234,7 @@ BOOL CRotateAngleDlg::OnInitDialog()
     }
     if (QWidget* picker = Item(IDC_BACKGROUND))
         SendMessage(WindowHandle(picker), CPK_SETCOLOR, 0, static_cast<LPARAM>(background_));
-    Check(this, IDC_NO_TURN, true);
+    CheckButton(this, IDC_NO_TURN, true);
     radio_ = kNoTurn;
     RadioUpdate();
     if (QWidget* dial = Item(IDC_DIAL))
@@ -271,8 +261,8 @@ void CRotateAngleDlg::EndStraighten()
         tool->lineMode = CRotateAngleTool::kNoLine;
         tool->SetActive(FALSE);
     }
-    Check(this, IDC_STRAIGHTEN_VERTICAL, false);
-    Check(this, IDC_STRAIGHTEN_HORIZONTAL, false);
+    CheckButton(this, IDC_STRAIGHTEN_VERTICAL, false);
+    CheckButton(this, IDC_STRAIGHTEN_HORIZONTAL, false);
 }
 
 void CRotateAngleDlg::UpdateBackgroundEnable()
@@ -290,11 +280,11 @@ void CRotateAngleDlg::RadioUpdate()
 {
     EndStraighten();
     for (const int id : kRadios)
-        Check(this, id, false);
+        CheckButton(this, id, false);
     UpdateBackgroundEnable();
     if (radio_ < kNoTurn || radio_ > kCustom)
         radio_ = kNoTurn;
-    Check(this, kRadios[radio_], true);
+    CheckButton(this, kRadios[radio_], true);
     if (kRadioTexts[radio_])
         SetDlgItemText(this, IDC_ANGLE_BOX, kRadioTexts[radio_]);
     AskForPreview(GetHost());
@@ -321,9 +311,9 @@ void CRotateAngleDlg::WriteBoxFromAngle()
 
 void CRotateAngleDlg::SelectCustomIfFree(double angle)
 {
-    if (std::fmod(angle, 90.0) < kQuarterSlack || Checked(this, IDC_CUSTOM))
+    if (std::fmod(angle, 90.0) < kQuarterSlack || ButtonChecked(this, IDC_CUSTOM))
         return;
-    Check(this, IDC_CUSTOM, true);
+    CheckButton(this, IDC_CUSTOM, true);
     radio_ = kCustom;
     RadioUpdate();
 }
@@ -353,8 +343,8 @@ void CRotateAngleDlg::StartStraighten(bool horizontal)
 {
     inProgress_ = true;
     verticalLine_ = !horizontal;
-    if (!Checked(this, IDC_CUSTOM)) {
-        Check(this, IDC_CUSTOM, true);
+    if (!ButtonChecked(this, IDC_CUSTOM)) {
+        CheckButton(this, IDC_CUSTOM, true);
         radio_ = kCustom;
         RadioUpdate();
     }
@@ -365,8 +355,8 @@ void CRotateAngleDlg::StartStraighten(bool horizontal)
     angle_ = 0;
     radio_ = kCustom;
     WriteBoxFromAngle();
-    Check(this, horizontal ? IDC_STRAIGHTEN_VERTICAL : IDC_STRAIGHTEN_HORIZONTAL, false);
-    Check(this, horizontal ? IDC_STRAIGHTEN_HORIZONTAL : IDC_STRAIGHTEN_VERTICAL, true);
+    CheckButton(this, horizontal ? IDC_STRAIGHTEN_VERTICAL : IDC_STRAIGHTEN_HORIZONTAL, false);
+    CheckButton(this, horizontal ? IDC_STRAIGHTEN_HORIZONTAL : IDC_STRAIGHTEN_VERTICAL, true);
     if (QWidget* dial = Item(IDC_DIAL))
         dial->update();
     inProgress_ = false;
@@ -381,8 +371,8 @@ void CRotateAngleDlg::OnSubjectChanged(int code, const void* data)
         angle_ = x == 0 ? 90.0 : x > 0 ? 270.0 + x : x + 90.0;
     else
         angle_ = x + 360.0;
-    Check(this, IDC_STRAIGHTEN_VERTICAL, false);
-    Check(this, IDC_STRAIGHTEN_HORIZONTAL, false);
+    CheckButton(this, IDC_STRAIGHTEN_VERTICAL, false);
+    CheckButton(this, IDC_STRAIGHTEN_HORIZONTAL, false);
     WriteBoxFromAngle();
     EndStraighten();
     AskForPreview(GetHost());
@@ -434,14 +424,14 @@ void CRotateAngleDlg::OnPageActivated()
         if (CEditViewTool* tool = host->GetTool())
             tool->Attach(this);
     }
-    Check(this, IDC_STRAIGHTEN_VERTICAL, false);
-    Check(this, IDC_STRAIGHTEN_HORIZONTAL, false);
+    CheckButton(this, IDC_STRAIGHTEN_VERTICAL, false);
+    CheckButton(this, IDC_STRAIGHTEN_HORIZONTAL, false);
 }
 
 void CRotateAngleDlg::ResetSettings()
 {
     for (const int id : kRadios)
-        Check(this, id, id == IDC_NO_TURN);
+        CheckButton(this, id, id == IDC_NO_TURN);
     angle_ = 0;
     radio_ = kNoTurn;
     SetDial(90.0);
@@ -552,8 +542,8 @@ int CFlipDlg::GetFilterName(char* buffer, int)
 BOOL CFlipDlg::OnInitDialog()
 {
     CTabFilterPage::OnInitDialog();
-    Check(this, IDC_FLIP_VERTICAL, false);
-    Check(this, IDC_FLIP_HORIZONTAL, false);
+    CheckButton(this, IDC_FLIP_VERTICAL, false);
+    CheckButton(this, IDC_FLIP_HORIZONTAL, false);
     return TRUE;
 }
 
@@ -562,7 +552,7 @@ BOOL CFlipDlg::RenderFilter(Dib* source, Dib** result, const RECT*, int, int, Pr
 {
     if (!source || !source->header || !result)
         return FALSE;
-    return TakeResult(FlipDib(source, Checked(this, IDC_FLIP_HORIZONTAL), Checked(this, IDC_FLIP_VERTICAL), progress,
+    return TakeResult(FlipDib(source, ButtonChecked(this, IDC_FLIP_HORIZONTAL), ButtonChecked(this, IDC_FLIP_VERTICAL), progress,
                               progressContext),
                       result);
 }
@@ -571,8 +561,8 @@ void CFlipDlg::WriteSettingsDocument(std::string* out)
 {
     CommandDocument document;
     document.CreateCommandDocument("Flip");
-    document.SetIntParameter("Vertical", Checked(this, IDC_FLIP_VERTICAL) ? 1 : 0);
-    document.SetIntParameter("Horizontal", Checked(this, IDC_FLIP_HORIZONTAL) ? 1 : 0);
+    document.SetIntParameter("Vertical", ButtonChecked(this, IDC_FLIP_VERTICAL) ? 1 : 0);
+    document.SetIntParameter("Horizontal", ButtonChecked(this, IDC_FLIP_HORIZONTAL) ? 1 : 0);
     document.Write(*out);
 }
 
@@ -580,8 +570,8 @@ void CFlipDlg::LoadSettings(FilterSettings* settings)
 {
     CommandDocument document;
     Parse(document, settings);
-    Check(this, IDC_FLIP_HORIZONTAL, ReadInt(document, "Horizontal") != 0);
-    Check(this, IDC_FLIP_VERTICAL, ReadInt(document, "Vertical") != 0);
+    CheckButton(this, IDC_FLIP_HORIZONTAL, ReadInt(document, "Horizontal") != 0);
+    CheckButton(this, IDC_FLIP_VERTICAL, ReadInt(document, "Vertical") != 0);
     AskForPreview(GetHost());
 }
 
@@ -596,14 +586,14 @@ void CFlipDlg::AddDefaultPresets(IDefaultConfigListSet* list)
 
 void CFlipDlg::ResetSettings()
 {
-    Check(this, IDC_FLIP_VERTICAL, false);
-    Check(this, IDC_FLIP_HORIZONTAL, false);
+    CheckButton(this, IDC_FLIP_VERTICAL, false);
+    CheckButton(this, IDC_FLIP_HORIZONTAL, false);
     AskForPreview(GetHost());
 }
 
 BOOL CFlipDlg::IsModified()
 {
-    return Checked(this, IDC_FLIP_VERTICAL) || Checked(this, IDC_FLIP_HORIZONTAL);
+    return ButtonChecked(this, IDC_FLIP_VERTICAL) || ButtonChecked(this, IDC_FLIP_HORIZONTAL);
 }
 
 // ---- The sheet --------------------------------------------------------------------------------

@@ -174,16 +174,6 @@ void ShowItem(QWidget* page, int id, bool shown)
         control->setVisible(shown);
 }
 
-bool Checked(QWidget* page, int id)
-{
-    return IsDlgButtonChecked(page, id) == BST_CHECKED;
-}
-
-void Check(QWidget* page, int id, bool on)
-{
-    CheckDlgButton(page, id, on ? BST_CHECKED : BST_UNCHECKED);
-}
-
 // What every page shares: the engine and how questions are asked.
 struct Shared {
     CBackupWizard* wizard;
@@ -235,15 +225,15 @@ public:
         WelcomePage page;
         Wizard().InitWelcomePage(page);
         EnableDlgItem(this, IDC_UPDATE_BACKUP, page.updateEnabled);
-        Check(this, IDC_UPDATE_BACKUP, page.updateChoice);
-        Check(this, IDC_NEW_BACKUP, !page.updateChoice);
+        CheckButton(this, IDC_UPDATE_BACKUP, page.updateChoice);
+        CheckButton(this, IDC_NEW_BACKUP, !page.updateChoice);
         return TRUE;
     }
     LRESULT OnWizardNext() override
     {
         WelcomePage page;
         page.updateEnabled = GetDlgItem(this, IDC_UPDATE_BACKUP)->isEnabled();
-        page.updateChoice = page.updateEnabled && Checked(this, IDC_UPDATE_BACKUP);
+        page.updateChoice = page.updateEnabled && ButtonChecked(this, IDC_UPDATE_BACKUP);
         Wizard().ApplyWelcomePage(page);
         return page.updateChoice ? kUpdatePage : kTypePage;
     }
@@ -336,12 +326,12 @@ public:
         Wizard().InitTypePage(page);
         static constexpr int kThumbnails[] = {IDC_NO_THUMBNAILS, IDC_DISC_THUMBNAILS, IDC_ALL_THUMBNAILS};
         static constexpr int kScopes[] = {IDC_LOCAL_DRIVES, IDC_NETWORK_DRIVES, IDC_ONE_FOLDER};
-        Check(this, kThumbnails[std::clamp(page.thumbnails, 0, 2)], true);
-        Check(this, kScopes[std::clamp(page.scope, 0, 2)], true);
-        Check(this, IDC_BACKUP_FILES, page.files);
-        Check(this, IDC_IMAGES, page.images);
-        Check(this, IDC_MEDIA, page.media);
-        Check(this, IDC_ARCHIVES, page.archives);
+        CheckButton(this, kThumbnails[std::clamp(page.thumbnails, 0, 2)], true);
+        CheckButton(this, kScopes[std::clamp(page.scope, 0, 2)], true);
+        CheckButton(this, IDC_BACKUP_FILES, page.files);
+        CheckButton(this, IDC_IMAGES, page.images);
+        CheckButton(this, IDC_MEDIA, page.media);
+        CheckButton(this, IDC_ARCHIVES, page.archives);
         SetDlgItemText(this, IDC_FOLDER_EDIT, page.rootFolder.c_str());
         Enable();
     }
@@ -382,12 +372,12 @@ public:
     LRESULT OnWizardNext() override
     {
         TypePage page;
-        page.thumbnails = Checked(this, IDC_ALL_THUMBNAILS) ? 2 : Checked(this, IDC_DISC_THUMBNAILS) ? 1 : 0;
-        page.files = Checked(this, IDC_BACKUP_FILES);
-        page.images = Checked(this, IDC_IMAGES);
-        page.media = Checked(this, IDC_MEDIA);
-        page.archives = Checked(this, IDC_ARCHIVES);
-        page.scope = Checked(this, IDC_ONE_FOLDER) ? 2 : Checked(this, IDC_NETWORK_DRIVES) ? 1 : 0;
+        page.thumbnails = ButtonChecked(this, IDC_ALL_THUMBNAILS) ? 2 : ButtonChecked(this, IDC_DISC_THUMBNAILS) ? 1 : 0;
+        page.files = ButtonChecked(this, IDC_BACKUP_FILES);
+        page.images = ButtonChecked(this, IDC_IMAGES);
+        page.media = ButtonChecked(this, IDC_MEDIA);
+        page.archives = ButtonChecked(this, IDC_ARCHIVES);
+        page.scope = ButtonChecked(this, IDC_ONE_FOLDER) ? 2 : ButtonChecked(this, IDC_NETWORK_DRIVES) ? 1 : 0;
         if (page.files) {
             if (!page.images && !page.media && !page.archives) {
                 Say(11496);
@@ -415,11 +405,11 @@ public:
 private:
     void Enable()
     {
-        const bool files = Checked(this, IDC_BACKUP_FILES);
+        const bool files = ButtonChecked(this, IDC_BACKUP_FILES);
         for (int id : {IDC_IMAGES, IDC_MEDIA, IDC_ARCHIVES, IDC_SOURCE_GROUP, IDC_LOCAL_DRIVES, IDC_NETWORK_DRIVES,
                        IDC_ONE_FOLDER})
             EnableDlgItem(this, id, files);
-        const bool folder = files && Checked(this, IDC_ONE_FOLDER);
+        const bool folder = files && ButtonChecked(this, IDC_ONE_FOLDER);
         EnableDlgItem(this, IDC_FOLDER_EDIT, folder);
         EnableDlgItem(this, IDC_FOLDER_BROWSE, folder);
     }
@@ -594,7 +584,7 @@ public:
                 combo->addItem(QString::fromStdString(speed.text), QVariant::fromValue<uint>(speed.data));
             combo->setCurrentIndex(page_.selection);
         }
-        Check(this, IDC_FINALISE, page_.finalise);
+        CheckButton(this, IDC_FINALISE, page_.finalise);
         EnableDlgItem(this, IDC_FINALISE, page_.finaliseEnabled);
         ShowItem(this, IDC_DVD_NOTE, page_.dvdNoteShown);
         return 1;
@@ -603,7 +593,7 @@ public:
     {
         QComboBox* combo = Combo(this, IDC_WRITE_SPEEDS);
         page_.selection = combo ? combo->currentIndex() : -1;
-        page_.finalise = Checked(this, IDC_FINALISE);
+        page_.finalise = ButtonChecked(this, IDC_FINALISE);
         Wizard().ApplyWriteOptions(page_);
         return kProgressPage;
     }

@@ -149,16 +149,6 @@ FileAssociationPageHandler& AssociationHandler()
     return handler;
 }
 
-bool Checked(QWidget* page, int id)
-{
-    return IsDlgButtonChecked(page, id) == BST_CHECKED;
-}
-
-void Check(QWidget* page, int id, bool on)
-{
-    CheckDlgButton(page, id, on ? BST_CHECKED : BST_UNCHECKED);
-}
-
 std::string FormatGamma(double value)
 {
     char text[32];
@@ -288,13 +278,13 @@ BOOL CInterfacePage::OnSetActive()
     if (initialised_)
         return TRUE;
     initialised_ = true;
-    Check(this, IDC_PE_OPT_SAVE_SIZE, options_.SaveWindowState == 1);
-    Check(this, IDC_PE_OPT_SAVE_PLACEMENT, options_.SaveWindowState == 0);
-    Check(this, IDC_PE_OPT_SAVE_NOTHING, options_.SaveWindowState == 2);
-    Check(this, IDC_PE_OPT_MAIN_LARGE, options_.MainToolBarSize != 0);
-    Check(this, IDC_PE_OPT_MAIN_TEXT, options_.MainToolBarText != 0);
-    Check(this, IDC_PE_OPT_DRAW_LARGE, options_.DrawToolBarSize != 0);
-    Check(this, IDC_PE_OPT_DRAW_TEXT, options_.DrawToolBarText != 0);
+    CheckButton(this, IDC_PE_OPT_SAVE_SIZE, options_.SaveWindowState == 1);
+    CheckButton(this, IDC_PE_OPT_SAVE_PLACEMENT, options_.SaveWindowState == 0);
+    CheckButton(this, IDC_PE_OPT_SAVE_NOTHING, options_.SaveWindowState == 2);
+    CheckButton(this, IDC_PE_OPT_MAIN_LARGE, options_.MainToolBarSize != 0);
+    CheckButton(this, IDC_PE_OPT_MAIN_TEXT, options_.MainToolBarText != 0);
+    CheckButton(this, IDC_PE_OPT_DRAW_LARGE, options_.DrawToolBarSize != 0);
+    CheckButton(this, IDC_PE_OPT_DRAW_TEXT, options_.DrawToolBarText != 0);
     colour_ = new CColorBtn;
     colour_->SubclassDlgItem(IDC_PE_OPT_WINDOW_COLOUR, this);
     editedColour_ = static_cast<COLORREF>(options_.WindowColor);
@@ -305,16 +295,16 @@ BOOL CInterfacePage::OnSetActive()
 
 void CInterfacePage::StoreChoices()
 {
-    if (Checked(this, IDC_PE_OPT_SAVE_SIZE))
+    if (ButtonChecked(this, IDC_PE_OPT_SAVE_SIZE))
         options_.SaveWindowState = 1;
-    else if (Checked(this, IDC_PE_OPT_SAVE_PLACEMENT))
+    else if (ButtonChecked(this, IDC_PE_OPT_SAVE_PLACEMENT))
         options_.SaveWindowState = 0;
-    else if (Checked(this, IDC_PE_OPT_SAVE_NOTHING))
+    else if (ButtonChecked(this, IDC_PE_OPT_SAVE_NOTHING))
         options_.SaveWindowState = 2;
-    options_.MainToolBarSize = Checked(this, IDC_PE_OPT_MAIN_LARGE);
-    options_.MainToolBarText = Checked(this, IDC_PE_OPT_MAIN_TEXT);
-    options_.DrawToolBarSize = Checked(this, IDC_PE_OPT_DRAW_LARGE);
-    options_.DrawToolBarText = Checked(this, IDC_PE_OPT_DRAW_TEXT);
+    options_.MainToolBarSize = ButtonChecked(this, IDC_PE_OPT_MAIN_LARGE);
+    options_.MainToolBarText = ButtonChecked(this, IDC_PE_OPT_MAIN_TEXT);
+    options_.DrawToolBarSize = ButtonChecked(this, IDC_PE_OPT_DRAW_LARGE);
+    options_.DrawToolBarText = ButtonChecked(this, IDC_PE_OPT_DRAW_TEXT);
 }
 
 bool CInterfacePage::OnCommand(UINT id)
@@ -365,7 +355,7 @@ BOOL CPluginsPage::OnSetActive()
     if (initialised_)
         return TRUE;
     initialised_ = true;
-    Check(this, IDC_PE_OPT_SCAN_AT_START, options_.AutoScanPSFolder != 0);
+    CheckButton(this, IDC_PE_OPT_SCAN_AT_START, options_.AutoScanPSFolder != 0);
     list_ = qobject_cast<QTreeWidget*>(GetDlgItem(this, IDC_PE_OPT_FOLDERS));
     if (!list_)
         return TRUE;
@@ -434,7 +424,7 @@ BOOL CPluginsPage::OnApply()
         for (int i = 0; i < list_->topLevelItemCount(); ++i)
             folders_->AddFolder(list_->topLevelItem(i)->text(0).toStdString());
     }
-    options_.AutoScanPSFolder = Checked(this, IDC_PE_OPT_SCAN_AT_START);
+    options_.AutoScanPSFolder = ButtonChecked(this, IDC_PE_OPT_SCAN_AT_START);
     return PropertyPage::OnApply();
 }
 
@@ -455,8 +445,8 @@ BOOL CUndoPage::OnSetActive()
     if (initialised_)
         return TRUE;
     initialised_ = true;
-    Check(this, IDC_PE_OPT_UNDO_COMPRESS, options_.CompressUndoBuffer != 0);
-    Check(this, IDC_PE_OPT_UNDO_ACTIVE, options_.UndoActive != 0);
+    CheckButton(this, IDC_PE_OPT_UNDO_COMPRESS, options_.CompressUndoBuffer != 0);
+    CheckButton(this, IDC_PE_OPT_UNDO_ACTIVE, options_.UndoActive != 0);
     requestedBytes_ = static_cast<std::uint32_t>(options_.UndoBufferSize);
     rewriting_ = true;
     SetDlgItemText(this, IDC_PE_OPT_UNDO_SIZE, std::to_string(requestedBytes_ >> 20).c_str());
@@ -473,8 +463,8 @@ void CUndoPage::Enable()
 
 void CUndoPage::Store()
 {
-    options_.UndoActive = Checked(this, IDC_PE_OPT_UNDO_ACTIVE);
-    options_.CompressUndoBuffer = Checked(this, IDC_PE_OPT_UNDO_COMPRESS);
+    options_.UndoActive = ButtonChecked(this, IDC_PE_OPT_UNDO_ACTIVE);
+    options_.CompressUndoBuffer = ButtonChecked(this, IDC_PE_OPT_UNDO_COMPRESS);
     // In 64 bits: a size of 4096 MB or more must not wrap to a small buffer.
     const std::string digits = GetDlgItemText(this, IDC_PE_OPT_UNDO_SIZE);
     std::uint64_t megabytes = 0;
@@ -578,14 +568,14 @@ BOOL CMiscPage::OnSetActive()
         return TRUE;
     initialised_ = true;
     lumvexInstalled_ = IsLumvexInstalled();
-    Check(this, IDC_PE_OPT_FIT, options_.NewImageZoom == 0);
-    Check(this, IDC_PE_OPT_ACTUAL_SIZE, options_.NewImageZoom == 1);
-    Check(this, IDC_PE_OPT_GAMMA, options_.GammaCorrect != 0);
-    Check(this, IDC_PE_OPT_LUMVEX_GAMMA, options_.UseLumvexGamma != 0);
-    Check(this, IDC_PE_OPT_SOURCE_FOLDER, options_.SaveDirOption == 0);
-    Check(this, IDC_PE_OPT_LAST_FOLDER, options_.SaveDirOption == 1);
-    Check(this, IDC_PE_OPT_WARN_READ_ONLY, IsWarningEnabled(kWarnReadOnly));
-    Check(this, IDC_PE_OPT_WARN_SELECTION, IsWarningEnabled(kWarnLostSelection));
+    CheckButton(this, IDC_PE_OPT_FIT, options_.NewImageZoom == 0);
+    CheckButton(this, IDC_PE_OPT_ACTUAL_SIZE, options_.NewImageZoom == 1);
+    CheckButton(this, IDC_PE_OPT_GAMMA, options_.GammaCorrect != 0);
+    CheckButton(this, IDC_PE_OPT_LUMVEX_GAMMA, options_.UseLumvexGamma != 0);
+    CheckButton(this, IDC_PE_OPT_SOURCE_FOLDER, options_.SaveDirOption == 0);
+    CheckButton(this, IDC_PE_OPT_LAST_FOLDER, options_.SaveDirOption == 1);
+    CheckButton(this, IDC_PE_OPT_WARN_READ_ONLY, IsWarningEnabled(kWarnReadOnly));
+    CheckButton(this, IDC_PE_OPT_WARN_SELECTION, IsWarningEnabled(kWarnLostSelection));
     // The spin steps in hundredths and is only the edit box's buddy: its own text stays hidden.
     spin_ = new QSpinBox;
     ReplaceDlgItem(this, IDC_PE_OPT_GAMMA_SPIN, spin_);
@@ -615,12 +605,12 @@ void CMiscPage::Enable()
 
 void CMiscPage::StoreChoices()
 {
-    if (Checked(this, IDC_PE_OPT_FIT))
+    if (ButtonChecked(this, IDC_PE_OPT_FIT))
         options_.NewImageZoom = 0;
-    else if (Checked(this, IDC_PE_OPT_ACTUAL_SIZE))
+    else if (ButtonChecked(this, IDC_PE_OPT_ACTUAL_SIZE))
         options_.NewImageZoom = 1;
-    options_.GammaCorrect = Checked(this, IDC_PE_OPT_GAMMA);
-    options_.UseLumvexGamma = Checked(this, IDC_PE_OPT_LUMVEX_GAMMA);
+    options_.GammaCorrect = ButtonChecked(this, IDC_PE_OPT_GAMMA);
+    options_.UseLumvexGamma = ButtonChecked(this, IDC_PE_OPT_LUMVEX_GAMMA);
     Enable();
 }
 
@@ -677,8 +667,8 @@ void CMiscPage::OnControlNotify(int id, WORD code)
 
 BOOL CMiscPage::OnApply()
 {
-    SetWarningEnabled(kWarnReadOnly, Checked(this, IDC_PE_OPT_WARN_READ_ONLY));
-    SetWarningEnabled(kWarnLostSelection, Checked(this, IDC_PE_OPT_WARN_SELECTION));
+    SetWarningEnabled(kWarnReadOnly, ButtonChecked(this, IDC_PE_OPT_WARN_READ_ONLY));
+    SetWarningEnabled(kWarnLostSelection, ButtonChecked(this, IDC_PE_OPT_WARN_SELECTION));
     return PropertyPage::OnApply();
 }
 

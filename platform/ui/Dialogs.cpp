@@ -141,6 +141,16 @@ UINT IsDlgButtonChecked(QWidget* dialog, int id)
     return button->isChecked() ? BST_CHECKED : BST_UNCHECKED;
 }
 
+bool ButtonChecked(QWidget* dialog, int id)
+{
+    return IsDlgButtonChecked(dialog, id) == BST_CHECKED;
+}
+
+void CheckButton(QWidget* dialog, int id, bool on)
+{
+    CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED);
+}
+
 bool EnableDlgItem(QWidget* dialog, int id, bool enable)
 {
     QWidget* item = GetDlgItem(dialog, id);

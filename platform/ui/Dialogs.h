@@ -77,6 +77,9 @@ bool SetDlgItemText(QWidget* dialog, int id, const char* text);
 std::string GetDlgItemText(QWidget* dialog, int id);
 bool CheckDlgButton(QWidget* dialog, int id, UINT check);
 UINT IsDlgButtonChecked(QWidget* dialog, int id);
+// The same for a plain yes or no: checked (an undecided box is not), and checking or clearing.
+bool ButtonChecked(QWidget* dialog, int id);
+void CheckButton(QWidget* dialog, int id, bool on);
 bool EnableDlgItem(QWidget* dialog, int id, bool enable);
 
 // Puts control in the place of the dialog's control with that id, as subclassing a dialog's
