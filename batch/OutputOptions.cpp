@@ -167,11 +167,6 @@ constexpr int kOutputRadios[] = {4464, 4465, 4077};
 const ControlHelpTopic kResizeOptionsHelp[] = {{4464, 3551}, {4465, 3552}, {4077, 3553}, {4021, 3554},
                                                {4441, 3555}, {4458, 3556}, {4466, 3557}};
 
-void Check(QWidget* dialog, int id, int on)
-{
-    CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED);
-}
-
 int Checked(QWidget* dialog, int id)
 {
     return IsDlgButtonChecked(dialog, id) == BST_CHECKED ? 1 : 0;
@@ -207,10 +202,10 @@ QComboBox* OutputOptionsDialog::Folders()
 BOOL OutputOptionsDialog::OnInitDialog()
 {
     for (int mode = 0; mode < 3; ++mode)
-        Check(this, kOutputRadios[mode], options_.FileOutput == mode);
-    Check(this, 4441, options_.SaveLastModified);
-    Check(this, 4458, options_.AutoClose);
-    Check(this, 4466, options_.SaveAsDefault);
+        CheckButton(this, kOutputRadios[mode], options_.FileOutput == mode);
+    CheckButton(this, 4441, options_.SaveLastModified);
+    CheckButton(this, 4458, options_.AutoClose);
+    CheckButton(this, 4466, options_.SaveAsDefault);
     QComboBox* folders = Folders();
     LoadComboHistory(folders, keyPath_.c_str(), kFolderHistoryValue);
     if (!options_.OutputFolder.empty() && folders->count() == 0)

@@ -67,11 +67,6 @@ int Checked(QWidget* controls, int id)
     return IsDlgButtonChecked(controls, id) == BST_CHECKED ? 1 : 0;
 }
 
-void Check(QWidget* controls, int id, int on)
-{
-    CheckDlgButton(controls, id, on ? BST_CHECKED : BST_UNCHECKED);
-}
-
 CColorBtn* MakeColourButton(QWidget* controls, int id)
 {
     auto* button = new CColorBtn;
@@ -325,7 +320,7 @@ void CSlideShowBasicPage::DoDataExchange(bool save)
     }
     if (colourButton_)
         colourButton_->SetColor(background_);
-    Check(Controls(), IDC_SS_AUTO_ADVANCE, autoAdvance_);
+    CheckButton(Controls(), IDC_SS_AUTO_ADVANCE, autoAdvance_);
     SetDlgItemText(Controls(), IDC_SS_DELAY, std::to_string(delay_).c_str());
 }
 
@@ -445,14 +440,14 @@ void CSlideShowAdvancedPage::DoDataExchange(bool save)
     }
     if (slider)
         slider->setValue(quality_);
-    Check(controls, IDC_SS_PLAY_AUDIO, playAudio_);
-    Check(controls, IDC_SS_STRETCH_IMAGES, stretchImages_);
-    Check(controls, IDC_SS_STRETCH_VIDEO, stretchVideo_);
-    Check(controls, IDC_SS_AUTO_HIDE, autoHide_);
-    Check(controls, IDC_SS_REPEAT, repeat_);
-    Check(controls, IDC_SS_FORWARD, sequence_ == 0);
-    Check(controls, IDC_SS_REVERSE, sequence_ == 1);
-    Check(controls, IDC_SS_RANDOM, sequence_ != 0 && sequence_ != 1);
+    CheckButton(controls, IDC_SS_PLAY_AUDIO, playAudio_);
+    CheckButton(controls, IDC_SS_STRETCH_IMAGES, stretchImages_);
+    CheckButton(controls, IDC_SS_STRETCH_VIDEO, stretchVideo_);
+    CheckButton(controls, IDC_SS_AUTO_HIDE, autoHide_);
+    CheckButton(controls, IDC_SS_REPEAT, repeat_);
+    CheckButton(controls, IDC_SS_FORWARD, sequence_ == 0);
+    CheckButton(controls, IDC_SS_REVERSE, sequence_ == 1);
+    CheckButton(controls, IDC_SS_RANDOM, sequence_ != 0 && sequence_ != 1);
 }
 
 void CSlideShowAdvancedPage::OnControl(int id, WORD code)
@@ -611,8 +606,8 @@ void CSlideShowTextPage::DoDataExchange(bool save)
                 values->background = colour->GetColor();
             continue;
         }
-        Check(controls, side.show, values->show);
-        Check(controls, side.useBackground, values->useBackground);
+        CheckButton(controls, side.show, values->show);
+        CheckButton(controls, side.useBackground, values->useBackground);
         if (align)
             align->setCurrentIndex(std::clamp(values->alignment, 0, 2));
         SetDlgItemText(controls, side.text, values->text.c_str());
