@@ -3,6 +3,7 @@
 #include "editing/view/OverlayTracker.h"
 #include "editing/view/SelectionMask.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/KeyState.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -352,25 +353,9 @@ void CLayerView::OnTimer(UINT_PTR id)
     }
 }
 
-static UINT MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
-{
-    UINT flags = 0;
-    if (buttons & Qt::LeftButton)
-        flags |= MK_LBUTTON;
-    if (buttons & Qt::RightButton)
-        flags |= MK_RBUTTON;
-    if (buttons & Qt::MiddleButton)
-        flags |= MK_MBUTTON;
-    if (modifiers & Qt::ShiftModifier)
-        flags |= MK_SHIFT;
-    if (modifiers & Qt::ControlModifier)
-        flags |= MK_CONTROL;
-    return flags;
-}
-
 void CLayerView::DispatchMouse(QMouseEvent* event)
 {
-    const UINT flags = MouseFlags(event->buttons(), event->modifiers());
+    const UINT flags = MouseKeyFlags(event->buttons(), event->modifiers());
     const QPoint p = event->position().toPoint();
     const bool right = event->button() == Qt::RightButton;
     switch (event->type()) {
@@ -423,7 +408,7 @@ void CLayerView::keyReleaseEvent(QKeyEvent* event)
 void CLayerView::ReplayMove(Qt::KeyboardModifiers modifiers)
 {
     const QPoint p = PointerPosition();
-    OnMouseMove(MouseFlags(Qt::NoButton, modifiers), p.x(), p.y());
+    OnMouseMove(MouseKeyFlags(Qt::NoButton, modifiers), p.x(), p.y());
 }
 
 void CLayerView::OnKeyDown(UINT key, UINT repeat, UINT flags)
