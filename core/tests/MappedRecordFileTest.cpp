@@ -12,6 +12,8 @@
 #include <string>
 #include <unistd.h>
 
+namespace mapped_record_file_test {
+
 namespace {
 
 void Put32(std::string& bytes, std::size_t at, std::int32_t value)
@@ -249,3 +251,5 @@ TEST(MappedRecordFile, OffsetsAndChainsThatLeadOutsideTheFileFindNothing)
     EXPECT_EQ(Record(file, 2, &result), "");
     EXPECT_EQ(result, -5);
 }
+
+} // namespace mapped_record_file_test

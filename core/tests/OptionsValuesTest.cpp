@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <memory>
 
+namespace options_values_test {
+
 namespace {
 
 using namespace optionstest;
@@ -651,3 +653,5 @@ TEST_F(Features, ColourManagementResetIsStoredAtOnce)
 }
 
 }  // namespace
+
+} // namespace options_values_test

@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <vector>
 
+namespace reg_key_test {
+
 namespace {
 
 using Bytes = std::vector<BYTE>;
@@ -417,3 +419,5 @@ TEST_F(RegKeyTest, DeleteRegistryKeyTreeTakesEveryLevel)
 }
 
 }  // namespace
+
+} // namespace reg_key_test

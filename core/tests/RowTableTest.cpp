@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+namespace row_table_test {
+
 namespace {
 
 SizedBuffer Bytes(std::initializer_list<BYTE> bytes)
@@ -324,3 +326,5 @@ TEST(CountedString, ConstructAssignConcatenate)
     b = joined;
     EXPECT_STREQ(b.GetText(), "front desk");
 }
+
+} // namespace row_table_test

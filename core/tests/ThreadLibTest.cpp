@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+namespace thread_lib_test {
+
 using threadtest::AdoptedThread;
 using threadtest::LibThread;
 using threadtest::WaitUntil;
@@ -497,3 +499,5 @@ TEST(ThreadLibShutdown, WakesBlockedThreadsAndCanBeOpenedAgain)
     EXPECT_NE(after.Id(), 0u);
     EXPECT_TRUE(after.Join());
 }
+
+} // namespace thread_lib_test

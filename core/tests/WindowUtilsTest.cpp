@@ -17,6 +17,8 @@
 #include <cstring>
 #include <limits>
 
+namespace window_utils_test {
+
 namespace {
 
 using uitest::RunUntil;
@@ -491,3 +493,5 @@ TEST_F(WindowUtils, FileIcons)
 }
 
 }  // namespace
+
+} // namespace window_utils_test

@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace copy_move_test {
+
 namespace {
 
 std::string Read(const std::string& path)
@@ -277,3 +279,5 @@ INSTANTIATE_TEST_SUITE_P(CopyMove, KilledMove,
                                            KillPoint{"WithEveryByteCopiedAndNothingOnDiscYet", -1, true},
                                            KillPoint{"AnywhereAfterTheLastCopy", -1, false}),
                          [](const ::testing::TestParamInfo<KillPoint>& info) { return std::string(info.param.where); });
+
+} // namespace copy_move_test

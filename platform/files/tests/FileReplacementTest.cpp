@@ -19,6 +19,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace file_replacement_test {
+
 namespace {
 
 std::string Read(const std::string& path)
@@ -200,3 +202,5 @@ TEST(FileReplacement, TheNewFileIsNeverMoreOpenThanTheOldOne)
 }
 
 } // namespace
+
+} // namespace file_replacement_test

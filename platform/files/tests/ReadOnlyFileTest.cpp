@@ -11,6 +11,8 @@
 #include <fstream>
 #include <string>
 
+namespace read_only_file_test {
+
 namespace {
 
 std::string Filled(std::size_t size, char byte)
@@ -84,3 +86,5 @@ TEST(FileBlock, AFileCutShortAfterOpeningLeavesZerosInAReusedBlock)
 }
 
 } // namespace
+
+} // namespace read_only_file_test

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace resource_scheme_test {
+
 namespace {
 
 const char kLibrary[] = "/opt/lumvex/lib/libPages.so";
@@ -61,3 +63,5 @@ TEST(ResourceScheme, TheAddressOfAResourceLeadsBackToIt)
 }
 
 } // namespace
+
+} // namespace resource_scheme_test

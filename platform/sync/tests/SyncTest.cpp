@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+namespace sync_test {
+
 namespace {
 
 constexpr DWORD kLongWait = 10000;  // a deadline for waits that must succeed
@@ -250,3 +252,5 @@ TEST(WaitForMultipleObjects, ManyWaitersShareUnitsWithoutLoss)
     EXPECT_EQ(taken.load(), 2000);
     EXPECT_EQ(a.GetCount() + b.GetCount(), 0);
 }
+
+} // namespace sync_test

@@ -17,6 +17,8 @@
 
 #include <cstdlib>
 
+namespace dialogs_test {
+
 namespace {
 
 using uitest::RunUntil;
@@ -516,3 +518,5 @@ TEST_F(Dialogs, TheShownHookAnswersAClassBasedDialog)
 }
 
 }  // namespace
+
+} // namespace dialogs_test

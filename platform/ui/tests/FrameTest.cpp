@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace frame_test {
+
 namespace {
 
 using uitest::RunUntil;
@@ -497,3 +499,5 @@ TEST_F(Frames, CloseRequestsDestroyAcceptingFramesAtOnce)
 }
 
 }  // namespace
+
+} // namespace frame_test

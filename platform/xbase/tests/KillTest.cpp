@@ -19,6 +19,8 @@
 #include <tuple>
 #include <vector>
 
+namespace kill_test {
+
 namespace {
 
 const FIELD4INFO* const kFields = kSharedFields;
@@ -478,3 +480,5 @@ INSTANTIATE_TEST_SUITE_P(Modes, Kill,
                          [](const auto& info) { return std::string(info.param.what); });
 
 } // namespace
+
+} // namespace kill_test

@@ -6,6 +6,8 @@
 #include <random>
 #include <vector>
 
+namespace model_test {
+
 namespace {
 
 struct Row {
@@ -183,3 +185,5 @@ INSTANTIATE_TEST_SUITE_P(BlockSizesAndCompression, Model,
                          ::testing::Values(std::make_tuple(64, false), std::make_tuple(512, true)));
 
 }  // namespace
+
+} // namespace model_test

@@ -31,6 +31,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace sharing_test {
+
 namespace {
 
 const FIELD4INFO* const kFields = kSharedFields;
@@ -1400,3 +1402,5 @@ TEST_F(Sharing, AWriterKilledInTheMiddleLeavesEveryReturnedAppend)
 }
 
 } // namespace
+
+} // namespace sharing_test
