@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace effects_test {
+
 using effecttest::Blank;
 using effecttest::Flat;
 using effecttest::Progress;
@@ -726,3 +728,5 @@ TEST(EveryEngine, DrawsOverWideRangesStayDefined)
 }
 
 } // namespace
+
+} // namespace effects_test

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace geometry_test {
+
 using pictures::DibPtr;
 
 namespace {
@@ -724,3 +726,5 @@ TEST(Resample, ProgressOncePerPercentAndCancel)
 }
 
 } // namespace
+
+} // namespace geometry_test

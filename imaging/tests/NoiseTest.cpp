@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+namespace noise_test {
+
 using effecttest::Blank;
 using effecttest::Flat;
 using effecttest::Progress;
@@ -238,3 +240,5 @@ TEST(DespeckleBits, ReportsEveryPassAndStops)
 }
 
 } // namespace
+
+} // namespace noise_test

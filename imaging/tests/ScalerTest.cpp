@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace scaler_test {
+
 using pictures::DibPtr;
 
 namespace {
@@ -311,3 +313,5 @@ TEST(NearestRows, ScaleDibKeepsDepthColoursAndMarker)
 }
 
 } // namespace
+
+} // namespace scaler_test

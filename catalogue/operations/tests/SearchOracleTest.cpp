@@ -10,6 +10,9 @@
 #include <sstream>
 
 namespace cataloguetest {
+
+namespace search_oracle_test {
+
 namespace {
 
 using Ids = std::set<std::int64_t>;
@@ -355,4 +358,6 @@ TEST_F(SearchOracleTest, DateCountsAndBoundsEqualGroupByMinAndMax)
 }
 
 } // namespace
+
+} // namespace search_oracle_test
 } // namespace cataloguetest

@@ -7,6 +7,9 @@
 #include <thread>
 
 namespace cataloguetest {
+
+namespace search_test {
+
 namespace {
 
 using Ids = std::set<std::int64_t>;
@@ -636,4 +639,6 @@ TEST_F(SearchTest, TheWordQueryOfAPassNamesEveryWord)
 }
 
 } // namespace
+
+} // namespace search_test
 } // namespace cataloguetest

@@ -25,6 +25,8 @@
 #include <thread>
 #include <vector>
 
+namespace business_connection_test {
+
 namespace {
 
 class BusinessConnectionTest : public ::testing::Test {
@@ -551,3 +553,5 @@ TEST_F(BusinessConnectionTest, SyncDevicesAndShareDefinitionsReachTheirInterface
     ASSERT_EQ(shares.GetCount(), 1);
     EXPECT_EQ(shares.GetAt(0)->name, "Holiday");
 }
+
+} // namespace business_connection_test

@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+namespace connection_manager_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -467,3 +469,5 @@ TEST_F(ConnectionManagerTest, ATickHookTakenAwayIsNoLongerRunning)
     EXPECT_TRUE(finished.load());
     tick.join();
 }
+
+} // namespace connection_manager_test

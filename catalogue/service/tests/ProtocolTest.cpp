@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+namespace protocol_test {
+
 namespace {
 
 const std::string kPath = "/catalogues/Main";
@@ -554,3 +556,5 @@ TEST_F(ProtocolTest, AConversionWithoutItsRecordAnswers621)
     EXPECT_EQ(layer.GetProtocols().ConvertDatabaseExclusive(&db, 5, nullptr, "/old", &texts), 621);
     EXPECT_EQ(script.Made(), 0);
 }
+
+} // namespace protocol_test

@@ -7,6 +7,9 @@
 #include "testsupport/Tools.h"
 
 namespace tabletest {
+
+namespace category_readers_test {
+
 namespace {
 
 // One line per live record: the columns asked for, separated by "|".
@@ -105,4 +108,6 @@ TEST_F(CategoryReadersTest, TablesAndCopiesRead)
 }
 
 } // namespace
+
+} // namespace category_readers_test
 } // namespace tabletest

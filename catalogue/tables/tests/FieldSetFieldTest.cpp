@@ -15,6 +15,9 @@
 #include <unistd.h>
 
 namespace tabletest {
+
+namespace field_set_field_test {
+
 namespace {
 
 class FieldSetFieldTest : public ::testing::Test {
@@ -281,4 +284,6 @@ TEST_F(FieldSetFieldTest, ARestoredFieldKeepsItsIdAndIsSeenAtOnce)
 }
 
 } // namespace
+
+} // namespace field_set_field_test
 } // namespace tabletest

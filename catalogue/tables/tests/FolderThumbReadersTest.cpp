@@ -13,6 +13,9 @@
 #include <sstream>
 
 namespace tabletest {
+
+namespace folder_thumb_readers_test {
+
 namespace {
 
 std::vector<std::string> Lines(const std::string& text)
@@ -116,4 +119,6 @@ TEST(FolderThumbReaders, EveryTableAndTagReads)
 }
 
 } // namespace
+
+} // namespace folder_thumb_readers_test
 } // namespace tabletest

@@ -18,6 +18,9 @@
 #include <vector>
 
 namespace tabletest {
+
+namespace lookup_value_test {
+
 namespace {
 
 CDBIDVector Ids(std::initializer_list<std::int64_t> ids)
@@ -277,4 +280,6 @@ TEST_F(LookupValueTest, CopiesOfTheLiveRowsOfListedOrOfMovedAssets)
 }
 
 } // namespace
+
+} // namespace lookup_value_test
 } // namespace tabletest

@@ -7,6 +7,9 @@
 #include <filesystem>
 
 namespace tabletest {
+
+namespace readers_test {
+
 namespace {
 
 const char* kPython = R"(
@@ -118,4 +121,6 @@ INSTANTIATE_TEST_SUITE_P(CreationFlags, ReadersTest,
                          });
 
 } // namespace
+
+} // namespace readers_test
 } // namespace tabletest

@@ -15,6 +15,9 @@
 #include <vector>
 
 namespace tabletest {
+
+namespace scratch_tables_test {
+
 namespace {
 
 // The ids of the Temp table walked in the order of the selected tag (natural order for none),
@@ -332,4 +335,6 @@ TEST(AssetMoveTable, ItsRowsGoWhenItCloses)
 }
 
 } // namespace
+
+} // namespace scratch_tables_test
 } // namespace tabletest

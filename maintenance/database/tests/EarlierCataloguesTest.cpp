@@ -13,6 +13,8 @@
 #include <fstream>
 #include <sys/stat.h>
 
+namespace earlier_catalogues_test {
+
 namespace {
 
 void Touch(const std::string& path)
@@ -141,3 +143,5 @@ TEST_F(EarlierCataloguesTest, EachConversionHasAPrivateFolderThatGoesWithIt)
 }
 
 } // namespace
+
+} // namespace earlier_catalogues_test

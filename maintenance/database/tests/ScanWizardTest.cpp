@@ -55,6 +55,8 @@
 #include <memory>
 #include <set>
 
+namespace scan_wizard_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -974,3 +976,5 @@ TEST_F(ScanAddFoldersTest, WithNothingCheckedOKListsTheClickedFolderAndRefusesAn
 }
 
 } // namespace
+
+} // namespace scan_wizard_test

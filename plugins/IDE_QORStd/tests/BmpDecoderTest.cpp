@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace bmp_decoder_test {
+
 namespace {
 
 using namespace qorstdtest;
@@ -511,3 +513,5 @@ TEST_F(BmpDecoding, DamagedBmpFilesGiveAnErrorOrAPictureNeverACrash)
 }
 
 } // namespace
+
+} // namespace bmp_decoder_test

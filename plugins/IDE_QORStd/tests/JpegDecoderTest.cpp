@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+namespace jpeg_decoder_test {
 
 namespace {
 
@@ -355,3 +356,5 @@ TEST_F(QorStdPlugIn, DamagedJpegFilesGiveAnErrorOrAPictureNeverACrash)
 }
 
 } // namespace
+
+} // namespace jpeg_decoder_test

@@ -33,6 +33,8 @@
 #include <string>
 #include <vector>
 
+namespace metadata_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -941,3 +943,5 @@ TEST(QorStdPngRawProfile, HexProfilesInTextChunksReadAndDamagedOnesReadAsNone)
 }
 
 } // namespace
+
+} // namespace metadata_test

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace png_decoder_test {
+
 namespace {
 
 using namespace qorstdtest;
@@ -391,3 +393,5 @@ TEST_F(PngDecoding, DamagedPngFilesGiveAnErrorOrAPictureNeverACrash)
 }
 
 } // namespace
+
+} // namespace png_decoder_test

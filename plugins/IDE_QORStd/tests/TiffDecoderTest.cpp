@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace tiff_decoder_test {
+
 namespace {
 
 using namespace qorstdtest;
@@ -463,3 +465,5 @@ TEST_F(TiffDecoding, DamagedTiffFilesGiveAnErrorOrAPictureNeverACrash)
 }
 
 } // namespace
+
+} // namespace tiff_decoder_test

@@ -16,6 +16,8 @@
 
 #include <webp/demux.h>
 
+namespace webp_decoder_test {
+
 namespace {
 
 using namespace qorstdtest;
@@ -321,3 +323,5 @@ TEST_F(WebpDecoding, DamagedWebpFilesGiveAnErrorOrAPictureNeverACrash)
 }
 
 } // namespace
+
+} // namespace webp_decoder_test

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace encoder_plug_in_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -297,3 +299,5 @@ TEST_F(EncoderPlugIns, ADisabledOrFaultingEncoderAnswersMinus12)
 }
 
 } // namespace
+
+} // namespace encoder_plug_in_test

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace plug_in_settings_test {
+
 namespace {
 
 std::string Module(const char* name)
@@ -255,3 +257,5 @@ TEST_F(PlugInSettings, QuarantineRemovesOneRowAtATime)
 }
 
 } // namespace
+
+} // namespace plug_in_settings_test

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <string>
 
+namespace layout_doc_plug_in_test {
+
 namespace {
 
 std::string Project(int pages, const char* version = "15")
@@ -70,3 +72,5 @@ TEST_F(LayoutDocPlugIn, ThreePagesAreThreePicturePages)
 }
 
 } // namespace
+
+} // namespace layout_doc_plug_in_test
