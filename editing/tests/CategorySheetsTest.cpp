@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+namespace category_sheets_test {
+
 namespace {
 
 struct FreeDib {
@@ -322,3 +324,5 @@ TEST_F(CategorySheets, DoubleClickingAnEffectWithSettingsOpensItsSheetAtItsPage)
 }
 
 } // namespace
+
+} // namespace category_sheets_test

@@ -24,6 +24,8 @@
 #include <map>
 #include <memory>
 
+namespace edit_mgr_test {
+
 namespace {
 
 struct FreeDib {
@@ -468,3 +470,5 @@ TEST_F(PhotoEditorHostTest, TheAlternativeChooserIsShownAndTheThreeOperationsWor
 }
 
 } // namespace
+
+} // namespace edit_mgr_test

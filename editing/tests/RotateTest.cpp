@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+namespace rotate_test {
+
 namespace {
 
 using Picture = std::unique_ptr<Dib, void (*)(Dib*)>;
@@ -473,3 +475,5 @@ TEST_F(RotateTest, TheUpDownControlStepsTheBoxInWholeDegreesAndGoesRound)
 }
 
 } // namespace
+
+} // namespace rotate_test

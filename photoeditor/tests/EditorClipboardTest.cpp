@@ -17,6 +17,8 @@
 
 #include <vector>
 
+namespace editor_clipboard_test {
+
 namespace {
 
 enum : UINT { kCopy = 1027, kCut = 1031, kPaste = 1067 };
@@ -223,3 +225,5 @@ TEST_F(EditorClipboardTest, CutFillsWithTheBackgroundAndKeysDropOrClear)
 }
 
 } // namespace
+
+} // namespace editor_clipboard_test

@@ -60,6 +60,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+namespace editor_files_test {
+
 namespace {
 
 using editortest::ReadBytes;
@@ -873,3 +875,4 @@ TEST_F(EditorFilesTest, SaveAppliesTheOpenEditingPageFirst)
 
 } // namespace
 
+} // namespace editor_files_test

@@ -40,6 +40,8 @@
 #include <future>
 #include <thread>
 
+namespace editor_frame_test {
+
 namespace {
 
 const std::string kProductTitle = "QOR Photo Editor v3.1";
@@ -697,3 +699,5 @@ TEST(VisualStyle, NoSeparatorBeforeTheSelectedTab)
 }
 
 } // namespace
+
+} // namespace editor_frame_test

@@ -45,6 +45,8 @@
 #include <fstream>
 #include <sys/stat.h>
 
+namespace editor_print_capture_test {
+
 namespace {
 
 using DibHolder = std::unique_ptr<Dib, void (*)(Dib*)>;
@@ -496,3 +498,5 @@ TEST_F(EditorPrintCaptureTest, AFinishedCaptureComesBackAsAnUntitledPicture)
 }
 
 } // namespace
+
+} // namespace editor_print_capture_test

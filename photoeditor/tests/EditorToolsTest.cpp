@@ -18,6 +18,8 @@
 
 #include <vector>
 
+namespace editor_tools_test {
+
 namespace {
 
 enum : UINT {
@@ -327,3 +329,5 @@ TEST_F(EditorToolsTest, AToolThatThrowsEndsItsStrokeWithoutCommitting)
         frame->close();
     }
 }
+
+} // namespace editor_tools_test

@@ -30,6 +30,8 @@
 #include <cstring>
 #include <vector>
 
+namespace editor_undo_test {
+
 namespace {
 
 Dib* Gradient(int width, int height, int seed)
@@ -1039,3 +1041,5 @@ TEST_F(EditorFloatingTest, IdleWorkColoursTheOutlineOfAFloatingPiece)
     frame->AnchorFloatingSelection();
     ASSERT_TRUE(uitest::RunUntil([&] { return frame->Selection()->GetOutlineColourA() == RGB(0, 0, 0); }));
 }
+
+} // namespace editor_undo_test

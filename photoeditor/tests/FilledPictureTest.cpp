@@ -6,6 +6,8 @@
 
 #include <memory>
 
+namespace filled_picture_test {
+
 namespace {
 
 struct DibDeleter {
@@ -57,3 +59,5 @@ TEST(FilledPicture, BottomUpRowsAndNibbles)
 }
 
 } // namespace
+
+} // namespace filled_picture_test

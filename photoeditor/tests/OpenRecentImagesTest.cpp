@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+namespace open_recent_images_test {
+
 class OpenRecentImagesTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -238,3 +240,5 @@ TEST_F(SaveWarningTest, FloatingPieceWarningFollowsItsSwitch)
     EXPECT_EQ(shown, 1);
     app.WriteProfileInt("WarningMessage", "LostSelection", 1);
 }
+
+} // namespace open_recent_images_test

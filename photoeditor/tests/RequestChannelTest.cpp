@@ -8,6 +8,8 @@
 #include <fstream>
 #include <future>
 
+namespace request_channel_test {
+
 namespace {
 
 class RecordingHost : public ICommandLineHost {
@@ -70,3 +72,5 @@ TEST(RequestChannel, ServerStopsAndAnotherMayStart)
 }
 
 } // namespace
+
+} // namespace request_channel_test

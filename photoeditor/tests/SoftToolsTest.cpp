@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace soft_tools_test {
+
 namespace {
 
 std::vector<BYTE> BitsOf(const Dib* dib)
@@ -146,3 +148,5 @@ TEST_F(CloneTest, SourcesLeavingThePictureAreSkipped)
 }
 
 } // namespace
+
+} // namespace soft_tools_test

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace stroke_tools_test {
+
 namespace {
 
 Dib* Picture24(int width, int height, COLORREF colour)
@@ -174,3 +176,5 @@ TEST_F(StrokeFixture, SharpenAndBlurNeedTrueColour)
 }
 
 } // namespace
+
+} // namespace stroke_tools_test

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+namespace task_panel_test {
+
 namespace {
 
 // Records what the pages post to the window.
@@ -212,3 +214,5 @@ TEST_F(TaskPanelTest, GroupsCollapseFromTheirCaptions)
 }
 
 } // namespace
+
+} // namespace task_panel_test

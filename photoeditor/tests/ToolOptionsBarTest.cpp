@@ -14,6 +14,8 @@
 
 #include <memory>
 
+namespace tool_options_bar_test {
+
 namespace {
 
 enum : int { kPencilPage = 0, kRectanglePage = 1, kClonePage = 11, kBurnPage = 14, kPlainPage = 17 };
@@ -223,3 +225,5 @@ TEST_F(ToolOptionsBarTest, TabFromThePageLastControlReachesTheColourPanel)
         EXPECT_TRUE(dialog->ColourPanel()->isAncestorOf(after)) << page;
     }
 }
+
+} // namespace tool_options_bar_test

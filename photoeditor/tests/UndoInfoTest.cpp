@@ -8,6 +8,8 @@
 #include <random>
 #include <vector>
 
+namespace undo_info_test {
+
 namespace {
 
 Dib* Noise(int width, int height, unsigned seed)
@@ -140,3 +142,5 @@ TEST(UndoListsTest, ChainsAreOneLine)
     EXPECT_EQ(lists.RedoDescription(), "");
     EXPECT_EQ(lists.UndoDescription(), "");
 }
+
+} // namespace undo_info_test

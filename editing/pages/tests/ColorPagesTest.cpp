@@ -14,6 +14,8 @@
 #include <cstring>
 #include <memory>
 
+namespace color_pages_test {
+
 namespace {
 
 struct FreeDib {
@@ -202,3 +204,5 @@ TEST_F(ColorPages, AutomaticColourOnlyOnTwentyFourBits)
 }
 
 } // namespace
+
+} // namespace color_pages_test

@@ -10,6 +10,8 @@
 #include <QAbstractButton>
 #include <QComboBox>
 
+namespace colored_edges_page_test {
+
 using namespace pagetest;
 
 namespace {
@@ -101,3 +103,5 @@ TEST_F(ColoredEdgesPage, GreyPicturesRenderAndDeepOnesAreNotTaken)
 }
 
 } // namespace
+
+} // namespace colored_edges_page_test

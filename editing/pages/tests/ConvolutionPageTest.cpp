@@ -11,6 +11,8 @@
 
 #include <QComboBox>
 
+namespace convolution_page_test {
+
 using namespace pagetest;
 
 namespace {
@@ -208,3 +210,5 @@ TEST_F(ConvolutionPage, RendersGreyPicturesEmptyGridsAndRefusesKernelsLargerThan
 }
 
 } // namespace
+
+} // namespace convolution_page_test

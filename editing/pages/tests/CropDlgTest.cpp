@@ -25,6 +25,8 @@
 #include <cstring>
 #include <memory>
 
+namespace crop_dlg_test {
+
 namespace {
 
 using Picture = std::unique_ptr<Dib, void (*)(Dib*)>;
@@ -303,3 +305,5 @@ TEST_F(CropDlgTest, AppliedCropsHaveTheFramesSizeAsIdentifySeesIt)
 }
 
 } // namespace
+
+} // namespace crop_dlg_test

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace curves_test {
+
 namespace {
 
 struct FreeDib {
@@ -270,3 +272,5 @@ TEST_F(CurvesTest, DeepPicturesAndTheir24BitPreviewsTakeTheirOwnTables)
 }
 
 } // namespace
+
+} // namespace curves_test

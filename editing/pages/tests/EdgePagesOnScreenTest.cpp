@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <functional>
 
+namespace edge_pages_on_screen_test {
+
 namespace {
 
 constexpr int kScreenWidth = 640;
@@ -104,3 +106,5 @@ TEST_F(EdgePagesOnScreenRun, DISABLED_WindPage)
 }
 
 } // namespace
+
+} // namespace edge_pages_on_screen_test

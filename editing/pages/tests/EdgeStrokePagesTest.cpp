@@ -13,6 +13,8 @@
 
 #include <QAbstractButton>
 
+namespace edge_stroke_pages_test {
+
 using namespace pagetest;
 
 namespace {
@@ -245,3 +247,5 @@ TEST_F(EdgeStrokePages, InASheetOnAGreyPicture)
 }
 
 } // namespace
+
+} // namespace edge_stroke_pages_test

@@ -20,6 +20,8 @@
 
 #include <cstdlib>
 
+namespace effect_sheets_on_screen_test {
+
 namespace {
 
 constexpr int kScreenWidth = 640;
@@ -104,3 +106,5 @@ TEST_F(EffectSheetsOnScreenRun, DISABLED_Artistic)
 }
 
 } // namespace
+
+} // namespace effect_sheets_on_screen_test

@@ -15,6 +15,8 @@
 #include <fstream>
 #include <functional>
 
+namespace effect_sheets_test {
+
 namespace {
 
 using namespace pagetest;
@@ -193,3 +195,5 @@ TEST_F(EffectSheets, TheBrowserWithoutACatalogueListsNothingAndItsDoubleClickDoe
 }
 
 } // namespace
+
+} // namespace effect_sheets_test

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace exposure_auto_test {
+
 namespace {
 
 struct FreeDib {
@@ -208,3 +210,5 @@ TEST_F(ExposureAutoTest, GreyPicturesCountThemselvesAndNeverShowTheOverlay)
 }
 
 } // namespace
+
+} // namespace exposure_auto_test

@@ -19,6 +19,8 @@
 #include <memory>
 #include <sstream>
 
+namespace exposure_brightness_test {
+
 namespace {
 
 struct FreeDib {
@@ -279,3 +281,5 @@ TEST_F(ExposureBrightnessTest, TheBoxFollowsTheRegistryAndHidesOnGreyPictures)
 }
 
 } // namespace
+
+} // namespace exposure_brightness_test

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace exposure_levels_settings_test {
+
 namespace {
 
 struct FreeDib {
@@ -154,3 +156,5 @@ TEST(ExposureLevelsSettings, DeepPicturesGetSixteenBitLevels)
 }
 
 } // namespace
+
+} // namespace exposure_levels_settings_test

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace exposure_levels_test {
+
 namespace {
 
 struct FreeDib {
@@ -358,3 +360,5 @@ TEST_F(ExposureLevelsTest, StoredDocumentsAreShownAndBroughtIntoRange)
 }
 
 } // namespace
+
+} // namespace exposure_levels_test

@@ -20,6 +20,8 @@
 #include <functional>
 #include <memory>
 
+namespace exposure_pages_on_screen_test {
+
 namespace {
 
 constexpr int kScreenWidth = 640;
@@ -137,3 +139,5 @@ TEST_F(ExposurePagesOnScreenRun, DISABLED_CurvesPage)
 }
 
 } // namespace
+
+} // namespace exposure_pages_on_screen_test

@@ -14,6 +14,8 @@
 
 #include <fstream>
 
+namespace noise_pages_test {
+
 using namespace pagetest;
 
 namespace {
@@ -184,3 +186,5 @@ TEST_F(NoisePages, OneSeedGivesOneNoiseAndSeedZeroRendersAsOne)
 }
 
 } // namespace
+
+} // namespace noise_pages_test

@@ -23,6 +23,8 @@
 
 #include <cstdlib>
 
+namespace pages_on_screen_test {
+
 namespace {
 
 constexpr int kScreenWidth = 640;
@@ -93,3 +95,5 @@ TEST_F(PagesOnScreenRun, DISABLED_TwoTabSheet)
 }
 
 } // namespace
+
+} // namespace pages_on_screen_test

@@ -30,6 +30,8 @@
 #include <thread>
 #include <vector>
 
+namespace resize_dlg_test {
+
 namespace {
 
 using Picture = std::unique_ptr<Dib, void (*)(Dib*)>;
@@ -427,3 +429,5 @@ TEST_F(ResizeDlgTest, ASecondEstimateStopsTheFirstAndAPreviewCancelsIt)
 }
 
 } // namespace
+
+} // namespace resize_dlg_test

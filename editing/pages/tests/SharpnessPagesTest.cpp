@@ -11,6 +11,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+namespace sharpness_pages_test {
+
 using namespace pagetest;
 
 namespace {
@@ -235,3 +237,5 @@ TEST_F(SharpnessPages, BlurRendersEachTypeOnTwentyFourBits)
 }
 
 } // namespace
+
+} // namespace sharpness_pages_test

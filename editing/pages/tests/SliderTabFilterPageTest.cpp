@@ -17,6 +17,8 @@
 #include <cstring>
 #include <memory>
 
+namespace slider_tab_filter_page_test {
+
 namespace {
 
 struct FreeDib {
@@ -255,3 +257,5 @@ TEST(SliderEffects, EveryTypeRendersAndUnknownTypesDoNot)
 }
 
 } // namespace
+
+} // namespace slider_tab_filter_page_test

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace picking_tools_test {
+
 namespace {
 
 using OwnedDib = std::unique_ptr<Dib, void (*)(Dib*)>;
@@ -347,3 +349,5 @@ TEST_F(PickingTools, APictureOfAnotherDepthReportsNoColour)
 }
 
 } // namespace
+
+} // namespace picking_tools_test

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace selection_mask_test {
+
 namespace {
 
 std::string Text(const RECT& r)
@@ -429,3 +431,5 @@ TEST(SelectionGrow, ConnectedAreasAndColourRanges)
 }
 
 } // namespace
+
+} // namespace selection_mask_test

@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace color_manager_test {
+
 namespace {
 
 constexpr char kSettingsPath[] = "Software\\Qor Systems\\QOR Photo Editor\\31";
@@ -253,3 +255,5 @@ TEST_F(ColorManagerTest, DisplayTransformFollowsTheSettings)
     EXPECT_LT(pixel[2], 255);
     EXPECT_EQ(manager.DisplayColorState().monitorProfile, wide);
 }
+
+} // namespace color_manager_test

@@ -7,6 +7,8 @@
 
 #include <fstream>
 
+namespace palette_file_test {
+
 namespace {
 
 void WriteFile(const std::string& path, const std::string& bytes)
@@ -148,3 +150,5 @@ print(' '.join('%d,%d,%d' % c for c in cols))
     const std::string out = testsupport::RunTool({"python3", "-c", script, path}, "", folder.file("out.txt"));
     EXPECT_EQ(out, "0,255,0 3,254,1 6,253,2 9,252,3 12,251,4\n");
 }
+
+} // namespace palette_file_test
