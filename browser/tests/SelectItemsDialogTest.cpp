@@ -37,6 +37,8 @@
 #include <sys/stat.h>
 #include <thread>
 
+namespace select_items_dialog_test {
+
 namespace {
 
 using browsertest::BrowserFixture;
@@ -589,3 +591,5 @@ TEST_F(SelectItems, TheButtonsAreEnabledOnlyWithSomethingToActOn)
 }
 
 } // namespace
+
+} // namespace select_items_dialog_test

@@ -21,6 +21,8 @@
 #include <memory>
 #include <set>
 
+namespace about_box_test {
+
 namespace {
 
 constexpr QRgb kPictureColour = qRgb(200, 40, 90);
@@ -218,3 +220,5 @@ TEST_F(AboutBox, CreditsShowTheHeadlineThenTheNamesOverAndOver)
 }
 
 } // namespace
+
+} // namespace about_box_test

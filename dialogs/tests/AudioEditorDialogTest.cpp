@@ -35,6 +35,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+namespace audio_editor_dialog_test {
+
 namespace {
 
 using namespace audioedit;
@@ -420,3 +422,5 @@ TEST(AudioEditorOnScreenRun, DISABLED_MarkersSet)
 }
 
 } // namespace
+
+} // namespace audio_editor_dialog_test

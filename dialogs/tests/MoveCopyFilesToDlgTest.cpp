@@ -26,6 +26,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace move_copy_files_to_dlg_test {
+
 namespace {
 
 constexpr char kKeyPath[] = "Software\\Qor Systems\\Lumvex\\70\\MoveCopyTest";
@@ -286,3 +288,5 @@ TEST_F(MoveCopyDialog, NewFolderIsMadeUnderTheTreesFolderAndTheLastTabComesBack)
 }
 
 } // namespace
+
+} // namespace move_copy_files_to_dlg_test

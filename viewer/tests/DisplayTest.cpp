@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace display_test {
+
 namespace {
 
 // Plays the frame: records what the picture area asks of it.
@@ -438,3 +440,5 @@ TEST_F(DisplayTest, ASizeFromTheSystemSavesThePlacementAndRefits)
 }
 
 } // namespace
+
+} // namespace display_test

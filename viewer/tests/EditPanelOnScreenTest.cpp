@@ -35,6 +35,8 @@
 #include <cstdlib>
 #include <memory>
 
+namespace edit_panel_on_screen_test {
+
 namespace {
 
 TEST(EditPanelOnScreen, EveryPageShowsWholeInTheViewersEditPanel)
@@ -130,3 +132,5 @@ TEST(EditPanelOnScreenRun, DISABLED_EveryPage)
 }
 
 } // namespace
+
+} // namespace edit_panel_on_screen_test

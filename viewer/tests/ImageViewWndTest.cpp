@@ -18,6 +18,8 @@
 #include <fstream>
 #include <memory>
 
+namespace image_view_wnd_test {
+
 namespace {
 
 constexpr UINT kContextMenu = kViewContextMenu;
@@ -189,3 +191,5 @@ TEST_F(ImageViewWndTest, TheBackgroundPictureIsTiledFromTheWindowOrigin)
 }
 
 } // namespace
+
+} // namespace image_view_wnd_test

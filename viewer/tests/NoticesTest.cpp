@@ -20,6 +20,8 @@
 #include <set>
 #include <unistd.h>
 
+namespace notices_test {
+
 namespace {
 
 // The frame as the picture area sees it, writing down what it is asked.
@@ -469,3 +471,5 @@ TEST_F(Notices, AHeldArrowScrollsFromIdleTimeUntilReleased)
 }
 
 } // namespace
+
+} // namespace notices_test

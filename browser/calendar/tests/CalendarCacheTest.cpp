@@ -21,6 +21,9 @@
 #include <vector>
 
 namespace calendartest {
+
+namespace calendar_cache_test {
+
 namespace {
 
 constexpr auto kDeadline = std::chrono::seconds(10);
@@ -409,4 +412,6 @@ TEST_F(CalendarCacheTest, DestroyingTheCacheWaitsForARangeFetch)
 }
 
 } // namespace
+
+} // namespace calendar_cache_test
 } // namespace calendartest

@@ -16,6 +16,9 @@
 #include <mutex>
 
 namespace calendartest {
+
+namespace calendar_catalogue_test {
+
 namespace {
 
 using dmtest::Day;
@@ -129,4 +132,6 @@ TEST_F(CalendarCatalogueTest, AnEmptyCatalogueSpansThePresentYear)
 }
 
 } // namespace
+
+} // namespace calendar_catalogue_test
 } // namespace calendartest

@@ -15,6 +15,9 @@
 #include <string>
 
 namespace calendartest {
+
+namespace calendar_date_range_test {
+
 namespace {
 
 // The process's time zone for one scope.
@@ -99,4 +102,6 @@ TEST(CalendarDateRange, TheSelectionIsAppendedInItsOrder)
 }
 
 } // namespace
+
+} // namespace calendar_date_range_test
 } // namespace calendartest

@@ -10,6 +10,9 @@
 #include "platform/ui/Window.h"
 
 namespace calendartest {
+
+namespace calendar_day_ctrl_test {
+
 namespace {
 
 class CalendarDayCtrlTest : public ControlFixture<CCalendarDayCtrl> {
@@ -222,4 +225,6 @@ TEST_F(CalendarDayCtrlTest, ShowDayOfTheOnlySelectedDayHandsNothingOver)
 }
 
 } // namespace
+
+} // namespace calendar_day_ctrl_test
 } // namespace calendartest

@@ -26,6 +26,9 @@
 #include <vector>
 
 namespace calendartest {
+
+namespace calendar_menu_on_screen_test {
+
 namespace {
 
 constexpr int kScreenWidth = 800;
@@ -199,4 +202,6 @@ TEST(CalendarMenuOnScreenRun, DISABLED_RightPressMoveRelease)
 }
 
 } // namespace
+
+} // namespace calendar_menu_on_screen_test
 } // namespace calendartest

@@ -18,6 +18,9 @@
 #include <vector>
 
 namespace calendartest {
+
+namespace calendar_menu_test {
+
 namespace {
 
 constexpr int kPointerX = 400;
@@ -289,4 +292,6 @@ TEST_F(CalendarMenuTest, ScrollingStopsAtTheLimits)
 }
 
 } // namespace
+
+} // namespace calendar_menu_test
 } // namespace calendartest

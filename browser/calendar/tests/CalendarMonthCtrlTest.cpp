@@ -10,6 +10,9 @@
 #include <algorithm>
 
 namespace calendartest {
+
+namespace calendar_month_ctrl_test {
+
 namespace {
 
 class CalendarMonthCtrlTest : public ControlFixture<CCalendarMonthCtrl> {
@@ -273,4 +276,6 @@ TEST_F(CalendarMonthCtrlTest, ARightPressOnATitleMovesThatSheetToTheChosenMonth)
 }
 
 } // namespace
+
+} // namespace calendar_month_ctrl_test
 } // namespace calendartest

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 namespace calendartest {
+
+namespace calendar_range_test {
+
 namespace {
 
 using Set = std::vector<CalendarRange>;
@@ -158,4 +161,6 @@ TEST(CalendarRangeSet, ClippingKeepsWhatLiesInTheExtent)
 }
 
 } // namespace
+
+} // namespace calendar_range_test
 } // namespace calendartest

@@ -23,6 +23,9 @@
 #include <memory>
 
 namespace calendartest {
+
+namespace calendar_selection_test {
+
 namespace {
 
 std::vector<std::string> TextsOf(const std::vector<CCalendarDateRange>& table)
@@ -311,4 +314,6 @@ TEST_F(CalendarSelectionTest, TheOptionsButtonOpensTheBrowsersCalendarOptions)
 }
 
 } // namespace
+
+} // namespace calendar_selection_test
 } // namespace calendartest

@@ -22,6 +22,9 @@
 #include <memory>
 
 namespace calendartest {
+
+namespace calendar_view_test {
+
 namespace {
 
 class CalendarViewTest : public ::testing::Test {
@@ -197,4 +200,6 @@ TEST_F(CalendarViewTest, AfterTheViewTheModeAndPagesAreInTheSettingsStore)
 }
 
 } // namespace
+
+} // namespace calendar_view_test
 } // namespace calendartest

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace search_conditions_test {
+
 namespace {
 
 const std::string kSep(1, CDBQueryPhraseRec::kValueSeparator);
@@ -251,3 +253,5 @@ TEST_F(SearchConditionsTest, EachTypeMakesItsConditionWithItsOperators)
 }
 
 } // namespace
+
+} // namespace search_conditions_test

@@ -19,6 +19,8 @@
 #include <deque>
 #include <fstream>
 
+namespace add_file_view_test {
+
 namespace {
 
 // Saving goes through the Save As dialog; here each save answers as the case scripts it.
@@ -388,3 +390,5 @@ TEST_F(AddFileViewTest, ThumbnailsArriveInTheCacheAndUndecodableItemsGo)
 }
 
 } // namespace
+
+} // namespace add_file_view_test

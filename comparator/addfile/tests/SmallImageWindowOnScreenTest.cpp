@@ -19,6 +19,8 @@
 #include <cstdlib>
 #include <fstream>
 
+namespace small_image_window_on_screen_test {
+
 namespace {
 
 // The frame shows the picture's colours somewhere on the screen.
@@ -83,3 +85,5 @@ TEST(SmallImageWindowOnScreenRun, DISABLED_OpenGrabAndEscape)
 }
 
 } // namespace
+
+} // namespace small_image_window_on_screen_test
