@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace browser_properties_on_screen_test {
 
 namespace {
 
@@ -155,3 +156,5 @@ TEST_F(BrowserPropertiesOnScreenRun, DISABLED_FoldersThumbnailsDatabaseTabAndCtr
 }
 
 } // namespace
+
+} // namespace browser_properties_on_screen_test

@@ -44,6 +44,8 @@
 #include <utility>
 #include <vector>
 
+namespace browser_restart_on_screen_test {
+
 namespace {
 
 constexpr int kScreenWidth = 1280;
@@ -388,3 +390,5 @@ TEST_F(BrowserRestartOnScreenRun, DISABLED_EditQuitAndStartAgain)
 }
 
 } // namespace
+
+} // namespace browser_restart_on_screen_test

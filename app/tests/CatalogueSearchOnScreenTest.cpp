@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+namespace catalogue_search_on_screen_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -178,3 +180,5 @@ TEST_F(CatalogueSearchOnScreenRun, DISABLED_LeaveASearch)
 }
 
 } // namespace
+
+} // namespace catalogue_search_on_screen_test

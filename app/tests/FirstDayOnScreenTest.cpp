@@ -43,6 +43,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+namespace first_day_on_screen_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -411,3 +413,5 @@ TEST_F(FirstDayOnScreenRun, DISABLED_TheWholeDay)
 }
 
 } // namespace
+
+} // namespace first_day_on_screen_test

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <memory>
 
+namespace instance_guard_test {
+
 using apptest::AppFixture;
 
 namespace {
@@ -237,3 +239,5 @@ TEST_F(InstanceGuardFixture, OpenVerbsOpenTheQuotedPathsInAViewer)
 
     EXPECT_EQ(guard.Dispatch("[open(no quotes)]"), 0);
 }
+
+} // namespace instance_guard_test

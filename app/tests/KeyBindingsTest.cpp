@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace key_bindings_test {
+
 namespace {
 
 // A key of the US layout: its Qt key and character alone and with Shift.
@@ -240,3 +242,5 @@ TEST(KeyBindingsWalk, FindsTheClashesOfASmallFrame)
 }
 
 } // namespace
+
+} // namespace key_bindings_test

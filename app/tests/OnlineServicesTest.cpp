@@ -14,6 +14,8 @@
 
 #include <QMessageBox>
 
+namespace online_services_test {
+
 using apptest::AppFixture;
 
 namespace {
@@ -266,3 +268,5 @@ TEST(LumvexAppInfo, ProductPageIsASettingWithNoBuiltInAddress)
     key.DeleteValue("ProductPage");
     key.Close();
 }
+
+} // namespace online_services_test

@@ -11,6 +11,8 @@
 
 #include <sys/stat.h>
 
+namespace startup_test {
+
 using apptest::AppFixture;
 
 namespace {
@@ -190,3 +192,5 @@ TEST_F(AppFixture, ACrashIsReportedAtTheNextStartAndOnlyOnce)
     Start();
     EXPECT_EQ(messageBoxes.size(), 1u);
 }
+
+} // namespace startup_test

@@ -17,6 +17,8 @@
 #include <QImage>
 #include <QScreen>
 
+namespace viewer_editing_on_screen_test {
+
 namespace {
 
 constexpr int kScreenWidth = 1024;
@@ -150,3 +152,5 @@ TEST_F(ViewerEditingOnScreenRun, DISABLED_ExposureRoad)
 }
 
 } // namespace
+
+} // namespace viewer_editing_on_screen_test

@@ -18,6 +18,8 @@
 #include <fstream>
 #include <iterator>
 
+namespace viewer_keys_on_screen_test {
+
 namespace {
 
 constexpr int kScreenWidth = 1024;
@@ -106,3 +108,5 @@ TEST_F(ViewerKeysOnScreenRun, DISABLED_TypeAsterisk)
 }
 
 } // namespace
+
+} // namespace viewer_keys_on_screen_test

@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QScreen>
 
+namespace viewer_panes_on_screen_test {
 
 namespace {
 
@@ -104,3 +105,5 @@ TEST_F(ViewerPanesOnScreenRun, DISABLED_ThreeShortcuts)
 }
 
 } // namespace
+
+} // namespace viewer_panes_on_screen_test

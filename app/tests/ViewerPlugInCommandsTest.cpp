@@ -20,6 +20,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace viewer_plug_in_commands_test {
+
 using apptest::AppFixture;
 using apptest::WriteBmp;
 
@@ -166,3 +168,5 @@ TEST_F(ViewerPlugInCommands, LoadingWiresTheFaultDialogAndTheKeywordKeeper)
 }
 
 } // namespace
+
+} // namespace viewer_plug_in_commands_test

@@ -43,6 +43,8 @@
 #include <string>
 #include <vector>
 
+namespace viewer_reachability_test {
+
 namespace {
 
 // Handled here for places outside the frame's own menus, keys and bars, or filled into a menu
@@ -351,3 +353,5 @@ TEST_F(ViewerReachability, EveryMenuHasOneItemPerLetterAndEveryKeyOneCommand)
 }
 
 } // namespace
+
+} // namespace viewer_reachability_test

@@ -34,6 +34,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+namespace resize_job_test {
+
 namespace {
 
 using batchtest::MessageBoxes;
@@ -366,3 +368,5 @@ TEST_F(ResizeRun, SettingsAreWrittenOnlyAfterFinishWithSaveAsDefault)
 }
 
 } // namespace
+
+} // namespace resize_job_test

@@ -13,6 +13,8 @@
 
 #include <unistd.h>
 
+namespace install_step_test {
+
 namespace {
 
 constexpr char kTessalineKey[] = "SOFTWARE\\Qor Systems\\Tessaline\\31";
@@ -92,3 +94,5 @@ TEST(InstallStep, AStoreThatCannotBeWrittenIsReported)
 }
 
 } // namespace
+
+} // namespace install_step_test

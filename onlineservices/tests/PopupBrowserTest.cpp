@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace popup_browser_test {
+
 namespace {
 
 using veltoratest::VeltoraFixture;
@@ -231,3 +233,5 @@ TEST_F(PopupBrowserTest, ThePlainViewerTakesTheGivenRectangleAndAsksForItsHelpTo
 }
 
 } // namespace
+
+} // namespace popup_browser_test

@@ -11,6 +11,8 @@
 
 #include <cstdlib>
 
+namespace product_inventory_test {
+
 namespace {
 
 using veltora::InventoryEntry;
@@ -166,3 +168,5 @@ TEST(ProductInventory, SameProductComparesMajorAndMinorNumbers)
 }
 
 } // namespace
+
+} // namespace product_inventory_test

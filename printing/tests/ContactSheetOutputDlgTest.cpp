@@ -34,6 +34,8 @@
 #include <cstring>
 #include <filesystem>
 
+namespace contact_sheet_output_dlg_test {
+
 namespace {
 
 const char kSettingsKey[] = "Software\\Qor Systems\\Lumvex\\70\\ContactSheetOutputDlgTest";
@@ -281,3 +283,5 @@ TEST_F(OutputTab, TheRunAsksAboutAnExtensionThatIsNotTheFormats)
 }
 
 } // namespace
+
+} // namespace contact_sheet_output_dlg_test

@@ -30,6 +30,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace contact_sheet_output_test {
+
 namespace {
 
 constexpr DWORD kJpegCode = 0x47504A;
@@ -306,3 +308,5 @@ TEST_F(SheetOutput, FailuresLeaveNoEmptyOrPartialFile)
 }
 
 } // namespace
+
+} // namespace contact_sheet_output_test

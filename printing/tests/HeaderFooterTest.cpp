@@ -26,6 +26,8 @@
 
 #include <map>
 
+namespace header_footer_test {
+
 namespace {
 
 // A key pressed and released on the widget, as the keyboard would send it.
@@ -299,3 +301,5 @@ TEST_F(TextEditors, TheCaptionTabGrabs)
 }
 
 }  // namespace
+
+} // namespace header_footer_test

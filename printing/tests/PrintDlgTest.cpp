@@ -31,6 +31,8 @@
 #include <memory>
 #include <thread>
 
+namespace print_dlg_test {
+
 namespace {
 
 const char kSettingsKey[] = "Software\\Qor Systems\\Lumvex\\70\\PrintOptions";
@@ -349,3 +351,5 @@ TEST_F(PrintDialog, ThePrinterSettingsTabShowsItsControlsWhole)
 }
 
 }  // namespace
+
+} // namespace print_dlg_test

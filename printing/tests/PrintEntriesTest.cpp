@@ -17,6 +17,8 @@
 
 #include <filesystem>
 
+namespace print_entries_test {
+
 namespace {
 
 const char kSettingsKey[] = "Software\\Qor Systems\\Lumvex\\70\\PrintOptions";
@@ -161,3 +163,5 @@ TEST_F(PrintEntries, CancelWhileLoadingReturnsZeroAndLeavesThePictures)
 }
 
 }  // namespace
+
+} // namespace print_entries_test

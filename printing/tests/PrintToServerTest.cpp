@@ -25,6 +25,8 @@
 #include <filesystem>
 #include <functional>
 
+namespace print_to_server_test {
+
 namespace {
 
 const char kSettingsKey[] = "Software\\Qor Systems\\Lumvex\\70\\PrintOptions";
@@ -253,3 +255,5 @@ TEST_F(PrintToServer, PagesTheServerRefusesAreReportedAndTheDialogComesBack)
 }
 
 } // namespace
+
+} // namespace print_to_server_test

@@ -24,6 +24,8 @@
 
 #include <filesystem>
 
+namespace share_list_dlg_test {
+
 namespace {
 
 files::VolumeInfo Volume(const std::string& root)
@@ -213,3 +215,5 @@ TEST_F(ShareList, AWriteTheCatalogueRefusesIsToldOnceAndTheListShowsTheCatalogue
 }
 
 } // namespace
+
+} // namespace share_list_dlg_test

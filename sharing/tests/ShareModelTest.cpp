@@ -21,6 +21,8 @@
 #include <fstream>
 #include <iterator>
 
+namespace share_model_test {
+
 namespace {
 
 // The catalogue's own protocols, whose folder and category writes a test can make fail.
@@ -354,3 +356,5 @@ TEST(ShareNamesTest, FillAndStripCompareExactly)
 }
 
 } // namespace
+
+} // namespace share_model_test

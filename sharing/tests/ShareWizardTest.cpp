@@ -34,6 +34,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+namespace share_wizard_test {
+
 namespace {
 
 files::VolumeInfo Volume(const std::string& root)
@@ -378,3 +380,5 @@ TEST_F(ShareWizard, DISABLED_CompletePageOnScreen)
 }
 
 } // namespace
+
+} // namespace share_wizard_test

@@ -21,6 +21,9 @@
 #include <QTreeWidget>
 
 namespace acquirewizardtest {
+
+namespace twain_pages_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -376,4 +379,6 @@ TEST_F(TwainPagesTest, SelectedItemsMoveAsABlock)
 }
 
 } // namespace
+
+} // namespace twain_pages_test
 } // namespace acquirewizardtest

@@ -15,6 +15,9 @@
 #include <cstdlib>
 
 namespace acquirewizardtest {
+
+namespace twain_sane_test {
+
 namespace {
 
 using namespace twain;
@@ -167,4 +170,6 @@ TEST_F(TwainSaneTest, ClosingTheDialogDisablesTheSourceAndCallsBack)
 }
 
 } // namespace
+
+} // namespace twain_sane_test
 } // namespace acquirewizardtest

@@ -15,6 +15,9 @@
 #include <map>
 
 namespace acquirewizardtest {
+
+namespace twain_session_test {
+
 namespace {
 
 using namespace twain;
@@ -555,4 +558,6 @@ TEST(TwainBuffers, PlanarRgbIsInterleavedAndCmykBecomesRgb)
 }
 
 } // namespace
+
+} // namespace twain_session_test
 } // namespace acquirewizardtest

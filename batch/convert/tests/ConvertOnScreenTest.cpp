@@ -12,6 +12,8 @@
 
 #include <cstdlib>
 
+namespace convert_on_screen_test {
+
 namespace {
 
 constexpr char kKeyPath[] = "Software\\Qor Systems\\Lumvex\\70\\ConvertOnScreenTest";
@@ -56,3 +58,5 @@ TEST_F(ConvertOnScreenRun, DISABLED_FormatPage)
 }
 
 } // namespace
+
+} // namespace convert_on_screen_test

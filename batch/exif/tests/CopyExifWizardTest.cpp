@@ -29,6 +29,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace copy_exif_wizard_test {
+
 namespace {
 
 using batchtest::When;
@@ -235,3 +237,5 @@ TEST(CopyExifOnScreenRun, DISABLED_MappingsPage)
 }
 
 } // namespace
+
+} // namespace copy_exif_wizard_test

@@ -22,6 +22,8 @@
 #include <fstream>
 #include <iterator>
 
+namespace set_exif_test {
+
 namespace {
 
 using batchtest::MessageBoxes;
@@ -212,3 +214,5 @@ TEST(SetExifOnScreenRun, DISABLED_ValuesPage)
 }
 
 } // namespace
+
+} // namespace set_exif_test

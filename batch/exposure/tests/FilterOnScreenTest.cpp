@@ -14,6 +14,8 @@
 
 #include <cstdlib>
 
+namespace filter_on_screen_test {
+
 namespace {
 
 constexpr char kKeyPath[] = "Software\\Qor Systems\\Lumvex\\70\\FilterOnScreenTest";
@@ -71,3 +73,5 @@ TEST_F(FilterOnScreenRun, DISABLED_FirstPage)
 }
 
 } // namespace
+
+} // namespace filter_on_screen_test

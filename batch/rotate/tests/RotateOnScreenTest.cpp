@@ -15,6 +15,8 @@
 
 #include <cstdlib>
 
+namespace rotate_on_screen_test {
+
 namespace {
 
 constexpr char kKeyPath[] = "Software\\Qor Systems\\Lumvex\\70\\RotateOnScreenTest";
@@ -79,3 +81,5 @@ TEST(RotateOnScreenRun, DISABLED_OperationPage)
 }
 
 } // namespace
+
+} // namespace rotate_on_screen_test

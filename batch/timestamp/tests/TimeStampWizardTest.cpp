@@ -20,6 +20,8 @@
 #include <cstring>
 #include <fstream>
 
+namespace time_stamp_wizard_test {
+
 namespace {
 
 using batchtest::When;
@@ -182,3 +184,5 @@ TEST_F(TimeStampWizardTest, PickedTimeIsSavedAndFailuresAreListed)
 }
 
 } // namespace
+
+} // namespace time_stamp_wizard_test

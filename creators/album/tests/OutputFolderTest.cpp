@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+namespace output_folder_test {
+
 namespace {
 
 // The code a probe raises; 0 when it raises nothing.
@@ -254,3 +256,5 @@ TEST_F(OutputFolderUi, TheChooserOpensAtItsFolderAndKeepsToItsRoot)
 }
 
 } // namespace
+
+} // namespace output_folder_test

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace package_file_test {
+
 namespace {
 
 using Bytes = std::string;
@@ -302,3 +304,5 @@ TEST_F(Package, ShortFilesHaveNoSignature)
 }
 
 } // namespace
+
+} // namespace package_file_test

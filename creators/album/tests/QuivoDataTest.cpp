@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace quivo_data_test {
+
 namespace {
 
 std::string U32(std::uint32_t value)
@@ -104,3 +106,5 @@ TEST_F(QuivoDataTest, AFailedWriteLeavesTheOldListWhole)
 }
 
 } // namespace
+
+} // namespace quivo_data_test

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace transition_choices_test {
+
 namespace {
 
 std::vector<std::string> Names(int count)
@@ -54,3 +56,5 @@ TEST(TransitionChoices, SelectionAndStoredNames)
 }
 
 } // namespace
+
+} // namespace transition_choices_test

@@ -15,6 +15,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace high_mat_disc_test {
+
 namespace {
 
 std::string ReadAll(const std::string& path)
@@ -220,3 +222,5 @@ TEST_F(HighMatDiscTest, TheBurnedImageHoldsTheLayoutAfterTheContent)
 }
 
 } // namespace
+
+} // namespace high_mat_disc_test

@@ -14,6 +14,8 @@
 #include <regex>
 #include <sstream>
 
+namespace mpv_disc_test {
+
 namespace {
 
 std::string ReadAll(const std::string& path)
@@ -227,3 +229,5 @@ TEST(MpvRules, WhatIsConvertedForMpvPlayers)
 }
 
 } // namespace
+
+} // namespace mpv_disc_test

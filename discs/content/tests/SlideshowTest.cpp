@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace slideshow_test {
+
 namespace {
 
 std::string ReadAll(const std::string& path)
@@ -194,3 +196,5 @@ console.log(window.location.href);
 }
 
 } // namespace
+
+} // namespace slideshow_test
