@@ -12,35 +12,18 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QMouseEvent>
-#include <QResizeEvent>
 
 #include <algorithm>
 #include <memory>
 #include <set>
 
-CImageBasket::CImageBasket(IBrowser* browser, QWidget* parent) : QWidget(parent), CFileListControllerBase(browser, 0)
+CImageBasket::CImageBasket(IBrowser* browser, QWidget* parent) : CHostedFileList(browser, parent)
 {
     setObjectName(QStringLiteral("ImageBasket"));
     SetFullPathTips(true);
     SetFixedSizeFetch(true);
-    control_ = new FileListControl();
-    if (!control_->Create(this, 100, this, false)) {
-        delete control_;
-        control_ = nullptr;
-        return;
-    }
-    SetListCtrl(control_);
-    control_->SetEmptyTextId(int(IDS_BASKET_EMPTY_TEXT));
-    created_ = 1;
-}
-
-CImageBasket::~CImageBasket()
-{
-    if (control_) {
-        SetListCtrl(nullptr);
-        delete control_;
-        control_ = nullptr;
-    }
+    if (CreateControl(100))
+        Control()->SetEmptyTextId(int(IDS_BASKET_EMPTY_TEXT));
 }
 
 // ---- The entries
@@ -383,14 +366,6 @@ int CImageBasket::OnDropEx(HWND window, const QMimeData* data, DWORD defaultEffe
     return OnDrop(window, data, defaultEffect, point) ? int(defaultEffect) : 0;
 }
 
-DWORD CImageBasket::RunDragLoop(QMimeData* data, DWORD allowedEffects)
-{
-    CDropSource* source = CreateDropSource(data);
-    const DWORD effect = control_ ? source->DoDragDrop(control_, allowedEffects) : 0;
-    source->Release();
-    return effect;
-}
-
 bool CImageBasket::BeginDrag()
 {
     ownDrag_ = 1;
@@ -413,17 +388,10 @@ bool CImageBasket::BeginDrag()
 
 // ---- The window
 
-void CImageBasket::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    if (created_ && control_)
-        control_->setGeometry(0, 0, event->size().width(), event->size().height());
-}
-
 void CImageBasket::focusInEvent(QFocusEvent* event)
 {
-    if (control_)
-        control_->SetFocus();
+    if (Control())
+        Control()->SetFocus();
     QWidget::focusInEvent(event);
 }
 

@@ -11,18 +11,14 @@
 // Threads: user-interface thread; the fetch thread of the base reads the entries under the
 // base's entries lock.
 
-#include "browser/filelist/FileListControllerBase.h"
+#include "browser/filelist/HostedFileList.h"
 #include "core/Observer.h"
 #include "core/SelectionProperties.h"
-
-#include <QWidget>
 
 #include <string>
 #include <vector>
 
-class FileListControl;
-
-class CImageBasket : public QWidget, public CFileListControllerBase, public Observer {
+class CImageBasket : public CHostedFileList, public Observer {
 public:
     static constexpr int kFixedWidth = 80;
     static constexpr int kSpacing = 5;
@@ -30,9 +26,8 @@ public:
 
     // Creates the window (object name "ImageBasket") with its list as a child of the parent.
     CImageBasket(IBrowser* browser, QWidget* parent);
-    ~CImageBasket() override;
 
-    FileListControl* GetListControl() const { return control_; }
+    FileListControl* GetListControl() const { return Control(); }
 
     // Appends the entries not yet in the basket, reloads and selects the appended ones.
     void AddEntries(const CDirRefTable& entries);
@@ -86,12 +81,9 @@ public:
     int GetInsertionIndex() const { return insertion_; }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override {}
-    // The platform's drag loop over the data: the effect performed.
-    virtual DWORD RunDragLoop(QMimeData* data, DWORD allowedEffects);
     // Asks question 755; true for Yes.
     virtual bool ConfirmRemoveAll();
 
@@ -101,9 +93,7 @@ private:
     bool FindEntry(const DirEntryRefCountPtr& entry, int* item);
     void ReloadClamped(int focused);
 
-    int created_ = 0;
     CImageBasketSelectionProperties selection_;
-    FileListControl* control_ = nullptr;
     int ownDrag_ = 0;
     int insertion_ = -1;
     int previousInsertion_ = -1;

@@ -1,13 +1,10 @@
 #include "browser/filelist/SelectItemsFileList.h"
 
-#include "browser/filelist/FileListControl.h"
 #include "core/Options.h"
 #include "core/OptionsBrowser.h"
 #include "model/DataManagerContext.h"
 #include "model/EntryClipboard.h"
 #include "model/VirtualFolder.h"
-
-#include <QResizeEvent>
 
 #include <algorithm>
 #include <memory>
@@ -24,33 +21,9 @@ bool IsPlainPicture(const DirEntryRefCountPtr& entry)
 } // namespace
 
 CSelectItemsFileList::CSelectItemsFileList(const CxChooseRequest* request, IBrowser* owner, QWidget* parent, int mode)
-    : QWidget(parent), CFileListControllerBase(owner, 0), request_(request), mode_(mode)
+    : CHostedFileList(owner, parent), request_(request), mode_(mode)
 {
-    control_ = new FileListControl();
-    if (!control_->Create(this, 100, this, false)) {
-        delete control_;
-        control_ = nullptr;
-        return;
-    }
-    SetListCtrl(control_);
-}
-
-CSelectItemsFileList::~CSelectItemsFileList()
-{
-    // The thumbnail thread calls this list's own functions: it ends before they are gone.
-    StopFetchThread(INFINITE);
-    if (control_) {
-        SetListCtrl(nullptr);
-        delete control_;
-        control_ = nullptr;
-    }
-}
-
-void CSelectItemsFileList::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    if (control_)
-        control_->setGeometry(0, 0, event->size().width(), event->size().height());
+    CreateControl(100);
 }
 
 // ---- Entries
@@ -276,14 +249,6 @@ bool CSelectItemsFileList::OnDrop(HWND window, const QMimeData* data, DWORD, POI
 int CSelectItemsFileList::OnDropEx(HWND window, const QMimeData* data, DWORD defaultEffect, DWORD, POINT point)
 {
     return OnDrop(window, data, defaultEffect, point) ? int(DROPEFFECT_LINK) : 0;
-}
-
-DWORD CSelectItemsFileList::RunDragLoop(QMimeData* data, DWORD allowedEffects)
-{
-    CDropSource* source = CreateDropSource(data);
-    const DWORD effect = control_ ? source->DoDragDrop(control_, allowedEffects) : 0;
-    source->Release();
-    return effect;
 }
 
 bool CSelectItemsFileList::BeginDrag()

@@ -10,21 +10,16 @@
 //
 // Threads: user-interface thread; the base's fetch thread reads the entries under its lock.
 
-#include "browser/filelist/FileListControllerBase.h"
+#include "browser/filelist/HostedFileList.h"
 #include "plugins/interface/LumvexPlugIn.h"
-
-#include <QWidget>
 
 #include <functional>
 #include <string>
 
-class FileListControl;
-
-class CSelectItemsFileList : public QWidget, public CFileListControllerBase {
+class CSelectItemsFileList : public CHostedFileList {
 public:
     // mode 0: the available items (with the request's filter); 1: the chosen items.
     CSelectItemsFileList(const CxChooseRequest* request, IBrowser* owner, QWidget* parent, int mode);
-    ~CSelectItemsFileList() override;
 
     // The request's filter test of one entry; used while the request asks for its filter.
     void SetRequestFilter(std::function<bool(CDirEntry& entry)> passes) { passes_ = std::move(passes); }
@@ -63,11 +58,6 @@ public:
     // Answers the browse of a folder the user opens in the list (a double-click on one).
     std::function<void(const DirEntryRefCountPtr& folder)> onOpenFolder;
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    // The platform's drag loop over the data: the effect performed.
-    virtual DWORD RunDragLoop(QMimeData* data, DWORD allowedEffects);
-
 private:
     bool Keeps(const DirEntryRefCountPtr& entry);
     bool ReadDroppedPictures(const QMimeData* data, CDirRefTable& entries);
@@ -78,6 +68,5 @@ private:
     int insertion_ = -1;
     int marked_ = -1;
     bool ownDrag_ = false;
-    FileListControl* control_ = nullptr;
     std::function<bool(CDirEntry&)> passes_;
 };

@@ -1,6 +1,5 @@
 #include "creators/album/QuivoFileList.h"
 
-#include "browser/filelist/FileListControl.h"
 #include "core/DBNotificationHandlers.h"
 #include "core/Options.h"
 #include "core/OptionsBrowser.h"
@@ -9,42 +8,15 @@
 #include "model/VirtualFolder.h"
 #include "platform/ui/Window.h"
 
-#include <QResizeEvent>
-
 #include <algorithm>
 #include <memory>
 #include <vector>
 
 CQuivoFileList::CQuivoFileList(IBrowser* browser, QWidget* owner, const QRect& rect, bool ordering, int controlId)
-    : QWidget(owner), CFileListControllerBase(browser, 0), owner_(owner), ordering_(ordering)
+    : CHostedFileList(browser, owner), owner_(owner), ordering_(ordering)
 {
     setGeometry(rect);
-    control_ = new FileListControl();
-    if (!control_->Create(this, static_cast<UINT>(controlId), this, false)) {
-        delete control_;
-        control_ = nullptr;
-        return;
-    }
-    control_->setGeometry(0, 0, rect.width(), rect.height());
-    SetListCtrl(control_);
-}
-
-CQuivoFileList::~CQuivoFileList()
-{
-    // The thumbnail thread calls this list's own functions: it ends before they are gone.
-    StopFetchThread(INFINITE);
-    if (control_) {
-        SetListCtrl(nullptr);
-        delete control_;
-        control_ = nullptr;
-    }
-}
-
-void CQuivoFileList::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    if (control_)
-        control_->setGeometry(0, 0, event->size().width(), event->size().height());
+    CreateControl(static_cast<UINT>(controlId));
 }
 
 // ---- Entries and moves
@@ -281,14 +253,6 @@ int CQuivoFileList::OnDropEx(HWND window, const QMimeData* data, DWORD defaultEf
         return int(DROPEFFECT_COPY);
     }
     return OnDrop(window, data, defaultEffect, point) ? int(DROPEFFECT_LINK) : 0;
-}
-
-DWORD CQuivoFileList::RunDragLoop(QMimeData* data, DWORD allowedEffects)
-{
-    CDropSource* source = CreateDropSource(data);
-    const DWORD effect = control_ ? source->DoDragDrop(control_, allowedEffects) : 0;
-    source->Release();
-    return effect;
 }
 
 bool CQuivoFileList::BeginDrag()

@@ -9,23 +9,18 @@
 //
 // Threads: user-interface thread; the base's fetch thread reads the entries under its lock.
 
-#include "browser/filelist/FileListControllerBase.h"
-
-#include <QWidget>
+#include "browser/filelist/HostedFileList.h"
 
 #include <functional>
 #include <string>
 #include <vector>
 
-class FileListControl;
-
-class CQuivoFileList : public QWidget, public CFileListControllerBase {
+class CQuivoFileList : public CHostedFileList {
 public:
     static constexpr UINT kSelectionChangedMessage = 0x0400 + 50;
 
     // The list window gets the control identifier (100 on all users) and the rectangle.
     CQuivoFileList(IBrowser* browser, QWidget* owner, const QRect& rect, bool ordering, int controlId = 100);
-    ~CQuivoFileList() override;
 
     bool IsOrdering() const { return ordering_; }
     // Ordering mode appends the entries; plain mode replaces the list by them.
@@ -61,11 +56,6 @@ public:
     // The base's look-up first, then the entry's own thumbnail.
     SharedDib* GetItemThumbnailState(int item, int flag) override;
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    // The platform's drag loop over the data: the effect performed.
-    virtual DWORD RunDragLoop(QMimeData* data, DWORD allowedEffects);
-
 private:
     bool ReadDroppedPictures(const QMimeData* data, CDirRefTable& entries);
     int FindDropIndex(POINT point);
@@ -76,5 +66,4 @@ private:
     int markIndex_ = -1;
     bool internalDrag_ = false;
     bool dragging_ = false;
-    FileListControl* control_ = nullptr;
 };
