@@ -6,6 +6,7 @@
 #include "model/DataManagerContext.h"
 #include "model/EntryClipboard.h"
 #include "model/VirtualFolder.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
@@ -54,6 +55,32 @@ void CQuivoFileList::SetQuivoEntries(const CDirRefTable& entries)
     else
         SetEntries(entries);
     ReloadKeepFocus();
+}
+
+void CQuivoFileList::TakeFiles(const CorvantineFileTable& files)
+{
+    CDirRefTable entries;
+    for (std::int32_t i = 0; i < files.GetCount(); ++i)
+        if (files[i] && files[i]->entry)
+            entries.Add(files[i]->entry);
+    if (entries.GetCount() > 0)
+        SetQuivoEntries(entries);
+}
+
+void CQuivoFileList::SyncFiles(CorvantineFileTable& files,
+                               const std::function<CCorvantineFile*(const DirEntryRefCountPtr&)>& makeFile)
+{
+    CDirRefTable entries;
+    CopyEntries(entries);
+    SyncCorvantineFiles(files, entries, makeFile);
+}
+
+void EnableSelectionButtons(CQuivoFileList* list, QWidget* page, int removeId, int upId, int downId)
+{
+    const bool some = list && list->GetSelectedCount() > 0;
+    EnableDlgItem(page, removeId, some);
+    EnableDlgItem(page, upId, some && !list->IsFirstItemSelected());
+    EnableDlgItem(page, downId, some && !list->IsLastItemSelected());
 }
 
 void CQuivoFileList::MoveSelectionStep(bool up)

@@ -10,6 +10,7 @@
 // Threads: user-interface thread; the base's fetch thread reads the entries under its lock.
 
 #include "browser/filelist/HostedFileList.h"
+#include "creators/album/AlbumProject.h"
 
 #include <functional>
 #include <string>
@@ -35,6 +36,15 @@ public:
     // Moves the selected items as one block to the insertion index, counted before the move.
     void MoveSelectionTo(int insertion);
     int DropIndex() const { return dropIndex_; }
+
+    // ---- A show's table of pictures (what a wizard keeps beside the list)
+    // The table's pictures, in its order, taken as SetQuivoEntries takes them; an empty table
+    // leaves the list as it is.
+    void TakeFiles(const CorvantineFileTable& files);
+    // Puts the table in the list's order (SyncCorvantineFiles): a picture new to the table gets
+    // the file makeFile gives.
+    void SyncFiles(CorvantineFileTable& files,
+                   const std::function<CCorvantineFile*(const DirEntryRefCountPtr&)>& makeFile);
 
     // ---- The controller's operations
     void OnDragLeave(HWND window) override;
@@ -67,3 +77,7 @@ private:
     bool internalDrag_ = false;
     bool dragging_ = false;
 };
+
+// Enables the page's remove button for a selection in the list, and its up and down buttons
+// where the selection can move that way; all three are off without a list.
+void EnableSelectionButtons(CQuivoFileList* list, QWidget* page, int removeId, int upId, int downId);
