@@ -17,6 +17,16 @@
 #include <memory>
 #include <set>
 
+namespace {
+
+// The basket takes every dropped file that has an entry.
+bool AnyEntry(const DirEntryRefCountPtr&)
+{
+    return true;
+}
+
+} // namespace
+
 CImageBasket::CImageBasket(IBrowser* browser, QWidget* parent) : CHostedFileList(browser, parent)
 {
     setObjectName(QStringLiteral("ImageBasket"));
@@ -250,50 +260,12 @@ void CImageBasket::OpenSelection()
     GetBrowser()->OpenEntries(all, std::max(focused, 0), 1, 0, 0);
 }
 
-SIZE CImageBasket::GetThumbCellSize()
-{
-    SIZE size{kFixedWidth, kFixedWidth * 3 / 4};
-    if (COptions* options = GetOptions()) {
-        LockHolder<CThumbnailOptions> thumbs(options->GetThumbnailOptions());
-        if (thumbs.Get())
-            thumbs->GetThumbnailSize(&size, true);
-    }
-    return size;
-}
-
 COLORREF CImageBasket::GetSchemeColor2(int item)
 {
     return item < GetItemCount(true) ? RGB(255, 0, 0) : CFileListControllerBase::GetSchemeColor2(item);
 }
 
-SharedDib* CImageBasket::GetItemThumbnailState(int item, int flag)
-{
-    if (SharedDib* thumbnail = CFileListControllerBase::GetItemThumbnailState(item, flag))
-        return thumbnail;
-    DirEntryRefCountPtr entry = GetEntryForFetch(item);
-    SharedDib* thumbnail = nullptr;
-    if (!entry || !entry->GetThumbnail(entry, &thumbnail, 1, 0, true))
-        return nullptr;
-    return thumbnail;
-}
-
 // ---- Drops and the basket's own drag
-
-bool CImageBasket::ReadDroppedEntries(const QMimeData* data, CDirRefTable& entries)
-{
-    DropDataReader reader;
-    reader.ReadFormats(data);
-    if (!reader.HasFiles() || !reader.CollectEntries(false, false))
-        return false;
-    CDataManagerContext* context = GetDataContext();
-    for (const std::string& path : reader.GetFiles()) {
-        DirEntryRefCountPtr entry = context ? context->GetEntry(path) : DirEntryRefCountPtr();
-        if (!entry)
-            return false;
-        entries.Add(entry);
-    }
-    return entries.GetCount() > 0;
-}
 
 void CImageBasket::OnDragLeave(HWND window)
 {
@@ -306,7 +278,7 @@ void CImageBasket::OnDragLeave(HWND window)
 DWORD CImageBasket::OnDragOver(HWND, const QMimeData* data, DWORD, POINT point)
 {
     CDirRefTable entries;
-    if (!ReadDroppedEntries(data, entries))
+    if (!ReadDroppedEntries(data, entries, AnyEntry))
         return DROPEFFECT_NONE;
     DWORD effect = Contains(entries) ? DROPEFFECT_NONE : DROPEFFECT_LINK;
     TrackInsertMark(point.x, point.y);
@@ -353,7 +325,7 @@ bool CImageBasket::OnDrop(HWND window, const QMimeData* data, DWORD, POINT)
     if (ownDrag_ && insertion_ != -1)
         return true;
     CDirRefTable entries;
-    if (ReadDroppedEntries(data, entries)) {
+    if (ReadDroppedEntries(data, entries, AnyEntry)) {
         AddEntries(entries);
         return true;
     }

@@ -52,8 +52,6 @@ public:
     DWORD OnDragOver(HWND window, const QMimeData* data, DWORD keys, POINT point) override;
     bool OnDrop(HWND window, const QMimeData* data, DWORD effect, POINT point) override;
     int OnDropEx(HWND window, const QMimeData* data, DWORD defaultEffect, DWORD allowedEffects, POINT point) override;
-    DirEntryRefCountPtr HitTestDropTarget(const POINT* point, int effect) override { return {}; }
-    bool CanRenameItem(int item) override { return false; }
     int OnRenameItem(int item, const std::string& newName) override { return -1; }
     void OnListSetFocus() override;
     void OnSelectionChanged() override;
@@ -64,7 +62,6 @@ public:
     int GetViewMode() override { return 0; }
     bool GetFilmstripMode() override { return false; }
     SIZE GetThumbSpacing() override { return SIZE{kSpacing, kSpacing}; }
-    SIZE GetThumbCellSize() override;
 
     // ---- IThumbnailInterface
     bool ShowInfoLines() override { return false; }
@@ -72,9 +69,6 @@ public:
     bool ShowLabels() override { return false; }
     bool ShowShortcutOverlay() override { return true; }
     COLORREF GetSchemeColor2(int item) override;
-    void DrawOverlayIcons(int item, HDC dc, const RECT& itemRect, bool selected) override {}
-    bool HandleOverlayClick(int item, const RECT& itemRect, POINT point) override { return false; }
-    SharedDib* GetItemThumbnailState(int item, int flag) override;
 
     // The insertion index of the basket's own drag at the point (-1 outside one).
     void TrackInsertMark(int x, int y);
@@ -88,8 +82,6 @@ protected:
     virtual bool ConfirmRemoveAll();
 
 private:
-    // The dropped files as entries; false when the data hold none or one cannot be made.
-    bool ReadDroppedEntries(const QMimeData* data, CDirRefTable& entries);
     bool FindEntry(const DirEntryRefCountPtr& entry, int* item);
     void ReloadClamped(int focused);
 

@@ -1,7 +1,5 @@
 #include "browser/filelist/SelectItemsFileList.h"
 
-#include "core/Options.h"
-#include "core/OptionsBrowser.h"
 #include "model/DataManagerContext.h"
 #include "model/EntryClipboard.h"
 #include "model/VirtualFolder.h"
@@ -120,28 +118,6 @@ void CSelectItemsFileList::RedrawItem(int item)
         list->RedrawItem(item, false);
 }
 
-SIZE CSelectItemsFileList::GetThumbCellSize()
-{
-    SIZE size{80, 60};
-    if (COptions* options = GetOptions()) {
-        LockHolder<CThumbnailOptions> thumbs(options->GetThumbnailOptions());
-        if (thumbs.Get())
-            thumbs->GetThumbnailSize(&size, true);
-    }
-    return size;
-}
-
-SharedDib* CSelectItemsFileList::GetItemThumbnailState(int item, int flag)
-{
-    if (SharedDib* state = CFileListControllerBase::GetItemThumbnailState(item, flag))
-        return state;
-    DirEntryRefCountPtr entry = GetEntryForFetch(item);
-    SharedDib* thumbnail = nullptr;
-    if (!entry || !entry->GetThumbnail(entry, &thumbnail, 1, 0, true))
-        return nullptr;
-    return thumbnail;
-}
-
 void CSelectItemsFileList::OpenSelection()
 {
     CFileListCtrl* list = GetListCtrl();
@@ -156,19 +132,8 @@ void CSelectItemsFileList::OpenSelection()
 
 bool CSelectItemsFileList::ReadDroppedPictures(const QMimeData* data, CDirRefTable& entries)
 {
-    DropDataReader reader;
-    reader.ReadFormats(data);
-    if (!reader.HasFiles() || !reader.CollectEntries(false, false))
-        return false;
-    CDataManagerContext* context = GetDataContext();
-    for (const std::string& path : reader.GetFiles()) {
-        DirEntryRefCountPtr entry = context ? context->GetEntry(path) : DirEntryRefCountPtr();
-        // Every dragged item must be a plain picture, or nothing is taken.
-        if (!IsPlainPicture(entry))
-            return false;
-        entries.Add(entry);
-    }
-    return entries.GetCount() > 0;
+    // Every dragged item must be a plain picture, or nothing is taken.
+    return ReadDroppedEntries(data, entries, IsPlainPicture);
 }
 
 void CSelectItemsFileList::TrackInsertMark(int x, int y)

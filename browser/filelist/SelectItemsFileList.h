@@ -42,18 +42,9 @@ public:
     DWORD OnDragOver(HWND window, const QMimeData* data, DWORD keys, POINT point) override;
     bool OnDrop(HWND window, const QMimeData* data, DWORD effect, POINT point) override;
     int OnDropEx(HWND window, const QMimeData* data, DWORD defaultEffect, DWORD allowedEffects, POINT point) override;
-    DirEntryRefCountPtr HitTestDropTarget(const POINT* point, int effect) override { return {}; }
-    bool CanRenameItem(int item) override { return false; }
     void OpenSelection() override;
     bool BeginDrag() override;
     SIZE GetThumbSpacing() override { return SIZE{5, 5}; }
-    SIZE GetThumbCellSize() override;
-
-    // ---- IThumbnailInterface
-    void DrawOverlayIcons(int item, HDC dc, const RECT& itemRect, bool selected) override {}
-    bool HandleOverlayClick(int item, const RECT& itemRect, POINT point) override { return false; }
-    // The base's look-up first, then the entry's own thumbnail.
-    SharedDib* GetItemThumbnailState(int item, int flag) override;
 
     // Answers the browse of a folder the user opens in the list (a double-click on one).
     std::function<void(const DirEntryRefCountPtr& folder)> onOpenFolder;

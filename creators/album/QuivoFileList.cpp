@@ -1,8 +1,6 @@
 #include "creators/album/QuivoFileList.h"
 
 #include "core/DBNotificationHandlers.h"
-#include "core/Options.h"
-#include "core/OptionsBrowser.h"
 #include "model/DataManagerContext.h"
 #include "model/EntryClipboard.h"
 #include "model/VirtualFolder.h"
@@ -158,46 +156,12 @@ void CQuivoFileList::OpenSelection()
     GetBrowser()->BrowseFolders(folders, 0);
 }
 
-SIZE CQuivoFileList::GetThumbCellSize()
-{
-    // The base width is fixed at 80 pixels, whatever the user's thumbnail width.
-    SIZE size{80, 60};
-    if (COptions* options = GetOptions()) {
-        LockHolder<CThumbnailOptions> thumbs(options->GetThumbnailOptions());
-        if (thumbs.Get())
-            thumbs->GetThumbnailSize(&size, true);
-    }
-    return size;
-}
-
-SharedDib* CQuivoFileList::GetItemThumbnailState(int item, int flag)
-{
-    if (SharedDib* state = CFileListControllerBase::GetItemThumbnailState(item, flag))
-        return state;
-    DirEntryRefCountPtr entry = GetEntryForFetch(item);
-    SharedDib* thumbnail = nullptr;
-    if (!entry || !entry->GetThumbnail(entry, &thumbnail, 1, 0, true))
-        return nullptr;
-    return thumbnail;
-}
-
 // ---- Drops and the list's own drag
 
 bool CQuivoFileList::ReadDroppedPictures(const QMimeData* data, CDirRefTable& entries)
 {
-    DropDataReader reader;
-    reader.ReadFormats(data);
-    if (!reader.HasFiles() || !reader.CollectEntries(false, false))
-        return false;
-    CDataManagerContext* context = GetDataContext();
-    for (const std::string& path : reader.GetFiles()) {
-        DirEntryRefCountPtr entry = context ? context->GetEntry(path) : DirEntryRefCountPtr();
-        // One item that is no picture refuses the whole drop.
-        if (!entry || !entry->IsImage())
-            return false;
-        entries.Add(entry);
-    }
-    return entries.GetCount() > 0;
+    // One item that is no picture refuses the whole drop.
+    return ReadDroppedEntries(data, entries, [](const DirEntryRefCountPtr& entry) { return entry->IsImage(); });
 }
 
 int CQuivoFileList::FindDropIndex(POINT point)
