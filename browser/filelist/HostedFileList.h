@@ -2,9 +2,9 @@
 // CHostedFileList: a file list that is a widget of its own, placed in a dialog, a page or a
 // bar, and at the same time the controller of the one list control it holds. It keeps the
 // control filling the widget, runs the list's own drags from it, and on destruction stops
-// the fetch thread before anything the thread calls goes. Such a list shows thumbnails
-// 80 pixels wide unless the user's thumbnail size says otherwise, draws no overlay icons,
-// renames nothing and has no folders to drop on.
+// the fetch thread before anything the thread calls goes. Such a list shows small thumbnails
+// whatever the user's thumbnail width (the small base in the user's aspect; 80 by 60 without
+// options), draws no overlay icons, renames nothing and has no folders to drop on.
 //
 // The derived list makes the control from its own constructor (CreateControl), once its
 // overrides are in place: the control asks the controller for its metrics as it is made.
