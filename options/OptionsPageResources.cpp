@@ -3,23 +3,16 @@
 #include "options/OptionsPageResources.h"
 
 #include "options/OptionsResources.h"
+#include "platform/ui/DialogTables.h"
 #include "platform/ui/DialogTemplates.h"
 #include "platform/ui/Dialogs.h"
 
-#include <iterator>
-
 namespace {
 
-constexpr DWORD kVisible = WS_VISIBLE;
-constexpr DWORD kTab = DWORD{WS_VISIBLE} | WS_TABSTOP;
-constexpr DWORD kCheck = kTab | BS_AUTOCHECKBOX;
-constexpr DWORD kRadio = kTab | BS_AUTORADIOBUTTON;
-constexpr DWORD kFirstRadio = kRadio | WS_GROUP;
-constexpr DWORD kList = kTab | CBS_DROPDOWNLIST;
-constexpr DWORD kGroup = kVisible | BS_GROUPBOX;
+using namespace dialogstyles;
 
 const DialogItemResource kGeneralItems[] = {
-    {"Button", "伽瑪", -1, 0, 0, 280, 34, kGroup},
+    {"Button", "伽瑪", -1, 0, 0, 280, 34, kGroupBox},
     {"Button", "啟用伽瑪校正(&G)", 3267, 8, 14, 110, 10, kCheck},
     {"Edit", "", 3268, 130, 12, 40, 14, kTab | WS_BORDER},
     {"msctls_updown32", "", 3269, 170, 12, 11, 14, kVisible},
@@ -29,7 +22,7 @@ const DialogItemResource kGeneralItems[] = {
     {"Button", "停用動畫影像(&A)", 3270, 8, 79, 200, 10, kCheck},
     {"Static", "狀態列日期:", -1, 8, 94, 70, 10, kVisible},
     {"ComboBox", "", 3714, 90, 92, 120, 14, kList},
-    {"Button", "日期與時間輸出格式", -1, 0, 110, 280, 90, kGroup},
+    {"Button", "日期與時間輸出格式", -1, 0, 110, 280, 90, kGroupBox},
     {"Button", "預設系統格式(&Y)", 3563, 8, 122, 120, 10, kFirstRadio},
     {"Button", "自訂格式(&C)", 3698, 8, 135, 120, 10, kRadio},
     {"ComboBox", "", 3438, 20, 148, 110, 14, kTab | CBS_DROPDOWN},
@@ -46,12 +39,12 @@ const DialogItemResource kDitherItems[] = {
 };
 
 const DialogItemResource kBrowserItems[] = {
-    {"Button", "啟動時的資料夾", -1, 0, 0, 280, 62, kGroup},
+    {"Button", "啟動時的資料夾", -1, 0, 0, 280, 62, kGroupBox},
     {"Button", "上次使用的資料夾，包含所有瀏覽條件(&L)", 3201, 8, 12, 260, 10, kFirstRadio},
     {"Button", "下列資料夾(&F):", 3202, 8, 25, 260, 10, kRadio},
     {"Static", "", 3203, 20, 40, 230, 12, kVisible | WS_BORDER},
     {"Button", "", 3204, 254, 38, 16, 14, kTab},
-    {"Button", "通知區域", -1, 0, 68, 280, 50, kGroup},
+    {"Button", "通知區域", -1, 0, 68, 280, 50, kGroupBox},
     {"Button", "在通知區域顯示圖示(&N)", 3205, 8, 80, 260, 10, kCheck},
     {"Button", "關閉最後一個視窗後仍在通知區域執行(&K)", 3206, 20, 92, 250, 10, kCheck},
     {"Button", "工作階段開始時在通知區域執行程式(&W)", 3208, 20, 104, 250, 10, kCheck},
@@ -59,13 +52,13 @@ const DialogItemResource kBrowserItems[] = {
     {"ComboBox", "", 3311, 100, 126, 100, 14, kList},
     {"Button", "結束時清除路徑記錄(&H)", 3211, 8, 146, 260, 10, kCheck},
     {"Button", "在標題列顯示完整路徑(&P)", 3266, 8, 159, 260, 10, kCheck},
-    {"Button", "錯誤報告", -1, 0, 176, 280, 30, kGroup},
+    {"Button", "錯誤報告", -1, 0, 176, 280, 30, kGroupBox},
     {"Button", "使用錯誤報告處理程式(&E)", 3727, 8, 189, 260, 10, kCheck},
 };
 
 const DialogItemResource kFileListItems[] = {
     {"Button", "自動選取新檔案(&S)", 3259, 8, 4, 260, 10, kCheck},
-    {"Button", "醒目提示影像檔", -1, 0, 18, 280, 50, kGroup},
+    {"Button", "醒目提示影像檔", -1, 0, 18, 280, 50, kGroupBox},
     {"Button", "不醒目提示(&N)", 3307, 8, 30, 200, 10, kFirstRadio},
     {"Button", "以單一色彩醒目提示(&O)", 3310, 8, 42, 200, 10, kRadio},
     {"Button", "以多種色彩醒目提示(&M)", 3308, 8, 54, 200, 10, kRadio},
@@ -89,7 +82,7 @@ const DialogItemResource kThumbDisplayItems[] = {
     {"Static", "較少", -1, 70, 62, 20, 10, kVisible},
     {"msctls_trackbar32", "", 3298, 92, 60, 140, 14, kTab},
     {"Static", "較多", -1, 236, 62, 20, 10, kVisible},
-    {"Button", "重疊圖示", -1, 0, 80, 280, 70, kGroup},
+    {"Button", "重疊圖示", -1, 0, 80, 280, 70, kGroupBox},
     {"Button", "聲音(&S)", 3233, 8, 92, 120, 10, kCheck},
     {"Button", "評等(&R)", 3234, 140, 92, 120, 10, kCheck},
     {"Button", "資料庫資訊(&A)", 3235, 8, 105, 120, 10, kCheck},
@@ -136,7 +129,7 @@ const DialogItemResource kOrganiseItems[] = {
 };
 
 const DialogItemResource kCalendarItems[] = {
-    {"Button", "依日期分組", -1, 0, 0, 280, 62, kGroup},
+    {"Button", "依日期分組", -1, 0, 0, 280, 62, kGroupBox},
     {"Button", "資料庫日期(&B)", 3150, 8, 12, 200, 10, kFirstRadio},
     {"Button", "中繼資料 (EXIF) 日期(&E)", 3151, 8, 24, 200, 10, kRadio},
     {"Button", "檔案修改日期(&M)", 3152, 8, 36, 200, 10, kRadio},
@@ -169,13 +162,13 @@ const DialogItemResource kPhotoServerItems[] = {
 };
 
 const DialogItemResource kFileMgmtItems[] = {
-    {"Button", "確認", -1, 0, 0, 280, 62, kGroup},
+    {"Button", "確認", -1, 0, 0, 280, 62, kGroupBox},
     {"Button", "刪除資料夾前先確認(&F)", 3215, 8, 12, 260, 10, kCheck},
     {"Button", "刪除檔案前先確認(&D)", 3216, 8, 25, 260, 10, kCheck},
     {"Button", "重新命名或刪除唯讀檔案前先確認(&R)", 3217, 8, 38, 260, 10, kCheck},
     {"Button", "按一下檔案名稱即可編輯(&N)", 3218, 8, 68, 260, 10, kCheck},
     {"Button", "刪除的檔案移到資源回收筒(&B)", 3220, 8, 81, 260, 10, kCheck},
-    {"Button", "複製或移動時遇到同名的檔案", -1, 0, 96, 280, 62, kGroup},
+    {"Button", "複製或移動時遇到同名的檔案", -1, 0, 96, 280, 62, kGroupBox},
     {"Button", "詢問(&A)", 3221, 8, 108, 120, 10, kFirstRadio},
     {"Button", "重新命名(&M)", 3223, 8, 121, 120, 10, kRadio},
     {"Button", "取代(&P)", 3225, 8, 134, 120, 10, kRadio},
@@ -185,7 +178,7 @@ const DialogItemResource kFileMgmtItems[] = {
 };
 
 const DialogItemResource kDatabaseItems[] = {
-    {"Button", "資料庫位置", -1, 0, 0, 280, 34, kGroup},
+    {"Button", "資料庫位置", -1, 0, 0, 280, 34, kGroupBox},
     {"Static", "", 3190, 8, 14, 240, 12, kVisible | WS_BORDER},
     {"Button", "", 3191, 254, 12, 16, 14, kTab},
     {"Button", "顯示備份提醒(&B)", 3460, 8, 42, 200, 10, kCheck},
@@ -203,14 +196,14 @@ const DialogItemResource kDatabaseItems[] = {
 const DialogItemResource kViewerItems[] = {
     {"Button", "預先解碼下一張影像(&N)", 3161, 8, 4, 260, 10, kCheck},
     {"Button", "將上一張影像保留在記憶體中(&P)", 3162, 8, 17, 260, 10, kCheck},
-    {"Button", "啟動時給的檔案", -1, 0, 30, 135, 38, kGroup},
+    {"Button", "啟動時給的檔案", -1, 0, 30, 135, 38, kGroupBox},
     {"Button", "取代清單中的影像(&R)", 3165, 8, 42, 125, 10, kFirstRadio},
     {"Button", "在新視窗開啟(&W)", 3167, 8, 54, 125, 10, kRadio},
-    {"Button", "重新取樣", -1, 145, 30, 135, 50, kGroup},
+    {"Button", "重新取樣", -1, 145, 30, 135, 50, kGroupBox},
     {"Button", "雙立方(&C)", 3163, 153, 42, 120, 10, kFirstRadio},
     {"Button", "雙線性(&L)", 3164, 153, 54, 120, 10, kRadio},
     {"Button", "最近像素(&E)", 3272, 153, 66, 120, 10, kRadio},
-    {"Button", "拖放的檔案", -1, 0, 82, 280, 38, kGroup},
+    {"Button", "拖放的檔案", -1, 0, 82, 280, 38, kGroupBox},
     {"Button", "取代清單中的影像(&A)", 3168, 8, 94, 200, 10, kFirstRadio},
     {"Button", "加入清單(&D)", 3169, 8, 106, 200, 10, kRadio},
     {"Button", "永遠在最上層(&T)", 3170, 8, 126, 260, 10, kCheck | WS_GROUP},
@@ -223,12 +216,12 @@ const DialogItemResource kViewerItems[] = {
 };
 
 const DialogItemResource kViewerWndItems[] = {
-    {"Button", "視窗大小", -1, 0, 0, 280, 62, kGroup},
+    {"Button", "視窗大小", -1, 0, 0, 280, 62, kGroupBox},
     {"Button", "視窗配合影像大小(&F)", 3176, 8, 12, 200, 10, kFirstRadio},
     {"Button", "將視窗置於螢幕中央(&C)", 3177, 20, 24, 200, 10, kCheck},
     {"Button", "固定視窗大小(&X)", 3178, 8, 36, 200, 10, kRadio},
     {"Button", "儲存視窗位置(&S)", 3179, 20, 48, 200, 10, kCheck},
-    {"Button", "背景", -1, 0, 68, 280, 52, kGroup},
+    {"Button", "背景", -1, 0, 68, 280, 52, kGroupBox},
     {"Button", "預設色彩(&D)", 3182, 8, 80, 120, 10, kFirstRadio},
     {"Button", "自訂色彩(&U)", 3183, 8, 93, 120, 10, kRadio},
     {"Button", "", 3184, 130, 90, 40, 14, kTab},
@@ -283,12 +276,11 @@ const DialogItemResource kExclusionItems[] = {
     {"Button", "重設為預設值(&D)", 3672, 214, 56, 70, 14, kTab},
     {"Button", "關閉", IDOK, 214, 126, 70, 14, kTab | BS_DEFPUSHBUTTON},
 };
-const DialogResource kExclusions = {"排除的資料夾", 0, 0, 291, 147, DS_SETFONT, "MS Shell Dlg", 8,
-                                    kExclusionItems, std::size(kExclusionItems)};
+const DialogResource kExclusions = ShellFontDialog("排除的資料夾", 291, 147, kExclusionItems);
 
 template <std::size_t N> constexpr DialogResource Page(const DialogItemResource (&items)[N])
 {
-    return {"", 0, 0, 280, 243, DS_SETFONT, "MS Shell Dlg", 8, items, N};
+    return ShellFontDialog("", 280, 243, items);
 }
 
 const DialogResource kGeneral = Page(kGeneralItems);
@@ -309,26 +301,21 @@ const DialogResource kViewer = Page(kViewerItems);
 const DialogResource kViewerWnd = Page(kViewerWndItems);
 const DialogResource kThumbAppearance = Page(kThumbAppearanceItems);
 
+const DialogRegistration kDialogs[] = {
+    {IDD_OPTIONS_GENERAL, &kGeneral},     {IDD_OPTIONS_PHOTOSERVER, &kPhotoServer},
+    {IDD_OPTIONS_DITHER, &kDither},       {IDD_OPTIONS_BROWSER, &kBrowser},
+    {IDD_OPTIONS_FILELIST, &kFileList},   {IDD_OPTIONS_THUMBDISPLAY, &kThumbDisplay},
+    {IDD_OPTIONS_DETAILS, &kDetails},     {IDD_OPTIONS_PREVIEW, &kPreview},
+    {IDD_OPTIONS_FOLDERS, &kFolders},     {IDD_OPTIONS_ORGANISE, &kOrganise},
+    {IDD_OPTIONS_CALENDAR, &kCalendar},   {IDD_OPTIONS_FILEMGMT, &kFileMgmt},
+    {IDD_OPTIONS_COLOR, &kColor},         {IDD_OPTIONS_EXCLUSIONS, &kExclusions},
+    {IDD_OPTIONS_DATABASE, &kDatabase},   {IDD_OPTIONS_VIEWER, &kViewer},
+    {IDD_OPTIONS_VIEWERWND, &kViewerWnd}, {IDD_OPTIONS_THUMBAPPEARANCE, &kThumbAppearance},
+};
+
 } // namespace
 
 void RegisterOptionsPageTemplates(HINSTANCE instance)
 {
-    RegisterDialog(instance, IDD_OPTIONS_GENERAL, kGeneral);
-    RegisterDialog(instance, IDD_OPTIONS_PHOTOSERVER, kPhotoServer);
-    RegisterDialog(instance, IDD_OPTIONS_DITHER, kDither);
-    RegisterDialog(instance, IDD_OPTIONS_BROWSER, kBrowser);
-    RegisterDialog(instance, IDD_OPTIONS_FILELIST, kFileList);
-    RegisterDialog(instance, IDD_OPTIONS_THUMBDISPLAY, kThumbDisplay);
-    RegisterDialog(instance, IDD_OPTIONS_DETAILS, kDetails);
-    RegisterDialog(instance, IDD_OPTIONS_PREVIEW, kPreview);
-    RegisterDialog(instance, IDD_OPTIONS_FOLDERS, kFolders);
-    RegisterDialog(instance, IDD_OPTIONS_ORGANISE, kOrganise);
-    RegisterDialog(instance, IDD_OPTIONS_CALENDAR, kCalendar);
-    RegisterDialog(instance, IDD_OPTIONS_FILEMGMT, kFileMgmt);
-    RegisterDialog(instance, IDD_OPTIONS_COLOR, kColor);
-    RegisterDialog(instance, IDD_OPTIONS_EXCLUSIONS, kExclusions);
-    RegisterDialog(instance, IDD_OPTIONS_DATABASE, kDatabase);
-    RegisterDialog(instance, IDD_OPTIONS_VIEWER, kViewer);
-    RegisterDialog(instance, IDD_OPTIONS_VIEWERWND, kViewerWnd);
-    RegisterDialog(instance, IDD_OPTIONS_THUMBAPPEARANCE, kThumbAppearance);
+    RegisterDialogTable(instance, kDialogs);
 }

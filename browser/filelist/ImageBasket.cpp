@@ -12,35 +12,28 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QMouseEvent>
-#include <QResizeEvent>
 
 #include <algorithm>
 #include <memory>
 #include <set>
 
-CImageBasket::CImageBasket(IBrowser* browser, QWidget* parent) : QWidget(parent), CFileListControllerBase(browser, 0)
+namespace {
+
+// The basket takes every dropped file that has an entry.
+bool AnyEntry(const DirEntryRefCountPtr&)
+{
+    return true;
+}
+
+} // namespace
+
+CImageBasket::CImageBasket(IBrowser* browser, QWidget* parent) : CHostedFileList(browser, parent)
 {
     setObjectName(QStringLiteral("ImageBasket"));
     SetFullPathTips(true);
     SetFixedSizeFetch(true);
-    control_ = new FileListControl();
-    if (!control_->Create(this, 100, this, false)) {
-        delete control_;
-        control_ = nullptr;
-        return;
-    }
-    SetListCtrl(control_);
-    control_->SetEmptyTextId(int(IDS_BASKET_EMPTY_TEXT));
-    created_ = 1;
-}
-
-CImageBasket::~CImageBasket()
-{
-    if (control_) {
-        SetListCtrl(nullptr);
-        delete control_;
-        control_ = nullptr;
-    }
+    if (CreateControl(100))
+        Control()->SetEmptyTextId(int(IDS_BASKET_EMPTY_TEXT));
 }
 
 // ---- The entries
@@ -267,50 +260,12 @@ void CImageBasket::OpenSelection()
     GetBrowser()->OpenEntries(all, std::max(focused, 0), 1, 0, 0);
 }
 
-SIZE CImageBasket::GetThumbCellSize()
-{
-    SIZE size{kFixedWidth, kFixedWidth * 3 / 4};
-    if (COptions* options = GetOptions()) {
-        LockHolder<CThumbnailOptions> thumbs(options->GetThumbnailOptions());
-        if (thumbs.Get())
-            thumbs->GetThumbnailSize(&size, true);
-    }
-    return size;
-}
-
 COLORREF CImageBasket::GetSchemeColor2(int item)
 {
     return item < GetItemCount(true) ? RGB(255, 0, 0) : CFileListControllerBase::GetSchemeColor2(item);
 }
 
-SharedDib* CImageBasket::GetItemThumbnailState(int item, int flag)
-{
-    if (SharedDib* thumbnail = CFileListControllerBase::GetItemThumbnailState(item, flag))
-        return thumbnail;
-    DirEntryRefCountPtr entry = GetEntryForFetch(item);
-    SharedDib* thumbnail = nullptr;
-    if (!entry || !entry->GetThumbnail(entry, &thumbnail, 1, 0, true))
-        return nullptr;
-    return thumbnail;
-}
-
 // ---- Drops and the basket's own drag
-
-bool CImageBasket::ReadDroppedEntries(const QMimeData* data, CDirRefTable& entries)
-{
-    DropDataReader reader;
-    reader.ReadFormats(data);
-    if (!reader.HasFiles() || !reader.CollectEntries(false, false))
-        return false;
-    CDataManagerContext* context = GetDataContext();
-    for (const std::string& path : reader.GetFiles()) {
-        DirEntryRefCountPtr entry = context ? context->GetEntry(path) : DirEntryRefCountPtr();
-        if (!entry)
-            return false;
-        entries.Add(entry);
-    }
-    return entries.GetCount() > 0;
-}
 
 void CImageBasket::OnDragLeave(HWND window)
 {
@@ -323,7 +278,7 @@ void CImageBasket::OnDragLeave(HWND window)
 DWORD CImageBasket::OnDragOver(HWND, const QMimeData* data, DWORD, POINT point)
 {
     CDirRefTable entries;
-    if (!ReadDroppedEntries(data, entries))
+    if (!ReadDroppedEntries(data, entries, AnyEntry))
         return DROPEFFECT_NONE;
     DWORD effect = Contains(entries) ? DROPEFFECT_NONE : DROPEFFECT_LINK;
     TrackInsertMark(point.x, point.y);
@@ -370,7 +325,7 @@ bool CImageBasket::OnDrop(HWND window, const QMimeData* data, DWORD, POINT)
     if (ownDrag_ && insertion_ != -1)
         return true;
     CDirRefTable entries;
-    if (ReadDroppedEntries(data, entries)) {
+    if (ReadDroppedEntries(data, entries, AnyEntry)) {
         AddEntries(entries);
         return true;
     }
@@ -381,14 +336,6 @@ bool CImageBasket::OnDrop(HWND window, const QMimeData* data, DWORD, POINT)
 int CImageBasket::OnDropEx(HWND window, const QMimeData* data, DWORD defaultEffect, DWORD, POINT point)
 {
     return OnDrop(window, data, defaultEffect, point) ? int(defaultEffect) : 0;
-}
-
-DWORD CImageBasket::RunDragLoop(QMimeData* data, DWORD allowedEffects)
-{
-    CDropSource* source = CreateDropSource(data);
-    const DWORD effect = control_ ? source->DoDragDrop(control_, allowedEffects) : 0;
-    source->Release();
-    return effect;
 }
 
 bool CImageBasket::BeginDrag()
@@ -413,17 +360,10 @@ bool CImageBasket::BeginDrag()
 
 // ---- The window
 
-void CImageBasket::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    if (created_ && control_)
-        control_->setGeometry(0, 0, event->size().width(), event->size().height());
-}
-
 void CImageBasket::focusInEvent(QFocusEvent* event)
 {
-    if (control_)
-        control_->SetFocus();
+    if (Control())
+        Control()->SetFocus();
     QWidget::focusInEvent(event);
 }
 

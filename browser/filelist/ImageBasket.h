@@ -11,18 +11,14 @@
 // Threads: user-interface thread; the fetch thread of the base reads the entries under the
 // base's entries lock.
 
-#include "browser/filelist/FileListControllerBase.h"
+#include "browser/filelist/HostedFileList.h"
 #include "core/Observer.h"
 #include "core/SelectionProperties.h"
-
-#include <QWidget>
 
 #include <string>
 #include <vector>
 
-class FileListControl;
-
-class CImageBasket : public QWidget, public CFileListControllerBase, public Observer {
+class CImageBasket : public CHostedFileList, public Observer {
 public:
     static constexpr int kFixedWidth = 80;
     static constexpr int kSpacing = 5;
@@ -30,9 +26,8 @@ public:
 
     // Creates the window (object name "ImageBasket") with its list as a child of the parent.
     CImageBasket(IBrowser* browser, QWidget* parent);
-    ~CImageBasket() override;
 
-    FileListControl* GetListControl() const { return control_; }
+    FileListControl* GetListControl() const { return Control(); }
 
     // Appends the entries not yet in the basket, reloads and selects the appended ones.
     void AddEntries(const CDirRefTable& entries);
@@ -57,8 +52,6 @@ public:
     DWORD OnDragOver(HWND window, const QMimeData* data, DWORD keys, POINT point) override;
     bool OnDrop(HWND window, const QMimeData* data, DWORD effect, POINT point) override;
     int OnDropEx(HWND window, const QMimeData* data, DWORD defaultEffect, DWORD allowedEffects, POINT point) override;
-    DirEntryRefCountPtr HitTestDropTarget(const POINT* point, int effect) override { return {}; }
-    bool CanRenameItem(int item) override { return false; }
     int OnRenameItem(int item, const std::string& newName) override { return -1; }
     void OnListSetFocus() override;
     void OnSelectionChanged() override;
@@ -69,7 +62,6 @@ public:
     int GetViewMode() override { return 0; }
     bool GetFilmstripMode() override { return false; }
     SIZE GetThumbSpacing() override { return SIZE{kSpacing, kSpacing}; }
-    SIZE GetThumbCellSize() override;
 
     // ---- IThumbnailInterface
     bool ShowInfoLines() override { return false; }
@@ -77,33 +69,23 @@ public:
     bool ShowLabels() override { return false; }
     bool ShowShortcutOverlay() override { return true; }
     COLORREF GetSchemeColor2(int item) override;
-    void DrawOverlayIcons(int item, HDC dc, const RECT& itemRect, bool selected) override {}
-    bool HandleOverlayClick(int item, const RECT& itemRect, POINT point) override { return false; }
-    SharedDib* GetItemThumbnailState(int item, int flag) override;
 
     // The insertion index of the basket's own drag at the point (-1 outside one).
     void TrackInsertMark(int x, int y);
     int GetInsertionIndex() const { return insertion_; }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override {}
-    // The platform's drag loop over the data: the effect performed.
-    virtual DWORD RunDragLoop(QMimeData* data, DWORD allowedEffects);
     // Asks question 755; true for Yes.
     virtual bool ConfirmRemoveAll();
 
 private:
-    // The dropped files as entries; false when the data hold none or one cannot be made.
-    bool ReadDroppedEntries(const QMimeData* data, CDirRefTable& entries);
     bool FindEntry(const DirEntryRefCountPtr& entry, int* item);
     void ReloadClamped(int focused);
 
-    int created_ = 0;
     CImageBasketSelectionProperties selection_;
-    FileListControl* control_ = nullptr;
     int ownDrag_ = 0;
     int insertion_ = -1;
     int previousInsertion_ = -1;

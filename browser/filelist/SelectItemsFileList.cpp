@@ -1,13 +1,8 @@
 #include "browser/filelist/SelectItemsFileList.h"
 
-#include "browser/filelist/FileListControl.h"
-#include "core/Options.h"
-#include "core/OptionsBrowser.h"
 #include "model/DataManagerContext.h"
 #include "model/EntryClipboard.h"
 #include "model/VirtualFolder.h"
-
-#include <QResizeEvent>
 
 #include <algorithm>
 #include <memory>
@@ -24,33 +19,9 @@ bool IsPlainPicture(const DirEntryRefCountPtr& entry)
 } // namespace
 
 CSelectItemsFileList::CSelectItemsFileList(const CxChooseRequest* request, IBrowser* owner, QWidget* parent, int mode)
-    : QWidget(parent), CFileListControllerBase(owner, 0), request_(request), mode_(mode)
+    : CHostedFileList(owner, parent), request_(request), mode_(mode)
 {
-    control_ = new FileListControl();
-    if (!control_->Create(this, 100, this, false)) {
-        delete control_;
-        control_ = nullptr;
-        return;
-    }
-    SetListCtrl(control_);
-}
-
-CSelectItemsFileList::~CSelectItemsFileList()
-{
-    // The thumbnail thread calls this list's own functions: it ends before they are gone.
-    StopFetchThread(INFINITE);
-    if (control_) {
-        SetListCtrl(nullptr);
-        delete control_;
-        control_ = nullptr;
-    }
-}
-
-void CSelectItemsFileList::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    if (control_)
-        control_->setGeometry(0, 0, event->size().width(), event->size().height());
+    CreateControl(100);
 }
 
 // ---- Entries
@@ -147,28 +118,6 @@ void CSelectItemsFileList::RedrawItem(int item)
         list->RedrawItem(item, false);
 }
 
-SIZE CSelectItemsFileList::GetThumbCellSize()
-{
-    SIZE size{80, 60};
-    if (COptions* options = GetOptions()) {
-        LockHolder<CThumbnailOptions> thumbs(options->GetThumbnailOptions());
-        if (thumbs.Get())
-            thumbs->GetThumbnailSize(&size, true);
-    }
-    return size;
-}
-
-SharedDib* CSelectItemsFileList::GetItemThumbnailState(int item, int flag)
-{
-    if (SharedDib* state = CFileListControllerBase::GetItemThumbnailState(item, flag))
-        return state;
-    DirEntryRefCountPtr entry = GetEntryForFetch(item);
-    SharedDib* thumbnail = nullptr;
-    if (!entry || !entry->GetThumbnail(entry, &thumbnail, 1, 0, true))
-        return nullptr;
-    return thumbnail;
-}
-
 void CSelectItemsFileList::OpenSelection()
 {
     CFileListCtrl* list = GetListCtrl();
@@ -183,19 +132,8 @@ void CSelectItemsFileList::OpenSelection()
 
 bool CSelectItemsFileList::ReadDroppedPictures(const QMimeData* data, CDirRefTable& entries)
 {
-    DropDataReader reader;
-    reader.ReadFormats(data);
-    if (!reader.HasFiles() || !reader.CollectEntries(false, false))
-        return false;
-    CDataManagerContext* context = GetDataContext();
-    for (const std::string& path : reader.GetFiles()) {
-        DirEntryRefCountPtr entry = context ? context->GetEntry(path) : DirEntryRefCountPtr();
-        // Every dragged item must be a plain picture, or nothing is taken.
-        if (!IsPlainPicture(entry))
-            return false;
-        entries.Add(entry);
-    }
-    return entries.GetCount() > 0;
+    // Every dragged item must be a plain picture, or nothing is taken.
+    return ReadDroppedEntries(data, entries, IsPlainPicture);
 }
 
 void CSelectItemsFileList::TrackInsertMark(int x, int y)
@@ -276,14 +214,6 @@ bool CSelectItemsFileList::OnDrop(HWND window, const QMimeData* data, DWORD, POI
 int CSelectItemsFileList::OnDropEx(HWND window, const QMimeData* data, DWORD defaultEffect, DWORD, POINT point)
 {
     return OnDrop(window, data, defaultEffect, point) ? int(DROPEFFECT_LINK) : 0;
-}
-
-DWORD CSelectItemsFileList::RunDragLoop(QMimeData* data, DWORD allowedEffects)
-{
-    CDropSource* source = CreateDropSource(data);
-    const DWORD effect = control_ ? source->DoDragDrop(control_, allowedEffects) : 0;
-    source->Release();
-    return effect;
 }
 
 bool CSelectItemsFileList::BeginDrag()

@@ -10,21 +10,16 @@
 //
 // Threads: user-interface thread; the base's fetch thread reads the entries under its lock.
 
-#include "browser/filelist/FileListControllerBase.h"
+#include "browser/filelist/HostedFileList.h"
 #include "plugins/interface/LumvexPlugIn.h"
-
-#include <QWidget>
 
 #include <functional>
 #include <string>
 
-class FileListControl;
-
-class CSelectItemsFileList : public QWidget, public CFileListControllerBase {
+class CSelectItemsFileList : public CHostedFileList {
 public:
     // mode 0: the available items (with the request's filter); 1: the chosen items.
     CSelectItemsFileList(const CxChooseRequest* request, IBrowser* owner, QWidget* parent, int mode);
-    ~CSelectItemsFileList() override;
 
     // The request's filter test of one entry; used while the request asks for its filter.
     void SetRequestFilter(std::function<bool(CDirEntry& entry)> passes) { passes_ = std::move(passes); }
@@ -47,26 +42,12 @@ public:
     DWORD OnDragOver(HWND window, const QMimeData* data, DWORD keys, POINT point) override;
     bool OnDrop(HWND window, const QMimeData* data, DWORD effect, POINT point) override;
     int OnDropEx(HWND window, const QMimeData* data, DWORD defaultEffect, DWORD allowedEffects, POINT point) override;
-    DirEntryRefCountPtr HitTestDropTarget(const POINT* point, int effect) override { return {}; }
-    bool CanRenameItem(int item) override { return false; }
     void OpenSelection() override;
     bool BeginDrag() override;
     SIZE GetThumbSpacing() override { return SIZE{5, 5}; }
-    SIZE GetThumbCellSize() override;
-
-    // ---- IThumbnailInterface
-    void DrawOverlayIcons(int item, HDC dc, const RECT& itemRect, bool selected) override {}
-    bool HandleOverlayClick(int item, const RECT& itemRect, POINT point) override { return false; }
-    // The base's look-up first, then the entry's own thumbnail.
-    SharedDib* GetItemThumbnailState(int item, int flag) override;
 
     // Answers the browse of a folder the user opens in the list (a double-click on one).
     std::function<void(const DirEntryRefCountPtr& folder)> onOpenFolder;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    // The platform's drag loop over the data: the effect performed.
-    virtual DWORD RunDragLoop(QMimeData* data, DWORD allowedEffects);
 
 private:
     bool Keeps(const DirEntryRefCountPtr& entry);
@@ -78,6 +59,5 @@ private:
     int insertion_ = -1;
     int marked_ = -1;
     bool ownDrag_ = false;
-    FileListControl* control_ = nullptr;
     std::function<bool(CDirEntry&)> passes_;
 };

@@ -337,29 +337,7 @@ void xmlQORDB::WriteContent(xmlBOutputBuffer& out) const
 
 void xmlQORDB::Read(xmlBContext& ctx)
 {
-    bool seen = false;
-    while (!ctx.HasError()) {
-        ctx.SkipWhitespace();
-        if (!ctx.MatchString("Version="))
-            break;
-        if (seen) {
-            ctx.SetError("Duplicate attribute: Version");
-            return;
-        }
-        seen = true;
-        version = ReadAttributeValue(ctx);
-    }
-    if (!seen)
-        ctx.SetError("Mandatory attribute missing: Version in QORDB");
-    ctx.SkipWhitespace();
-    if (ctx.TakeChar('/')) {
-        ctx.ExpectChar('>');
-        return;
-    }
-    ctx.ExpectChar('>');
-    ReadContent(ctx);
-    ctx.SkipWhitespace();
-    ctx.ExpectString("</QORDB>");
+    ReadAttributedElement(ctx, *this, "Version", "QORDB", version, "</QORDB>");
 }
 
 void xmlQORDB::ReadContent(xmlBContext& ctx)

@@ -165,8 +165,58 @@ inline std::string ReadAttributeValue(xmlBContext& ctx)
     return value;
 }
 
-// A list when its tag is there: an empty element where allowEmpty, else ">", the children while
-// their tag follows (readChild answers false to stop), and the end tag.
+// The children while their tag follows, each read by readChild after its start-tag name; at
+// least one where required. False when readChild answered false (it stops the reading).
+inline bool ReadChildren(xmlBContext& ctx, const char* childTag, bool required, const std::function<bool()>& readChild)
+{
+    int count = 0;
+    while (!ctx.HasError()) {
+        ctx.SkipWhitespace();
+        if (!ctx.TryTag(childTag))
+            break;
+        if (!readChild())
+            return false;
+        ++count;
+    }
+    if (required && count == 0)
+        ctx.SetError("At least one element expected in repetition");
+    return true;
+}
+
+// An element with one attribute it must have, once: the value after `name` and "=", then an
+// empty element or ">", the content and the end tag; `elementName` is what the error names.
+template <class T, class Slot>
+void ReadAttributedElement(xmlBContext& ctx, T& element, const char* name, const char* elementName, Slot& value,
+                           const char* endTag)
+{
+    const std::string attribute = std::string(name) + "=";
+    bool seen = false;
+    while (!ctx.HasError()) {
+        ctx.SkipWhitespace();
+        if (!ctx.MatchString(attribute.c_str()))
+            break;
+        if (seen) {
+            ctx.SetError(("Duplicate attribute: " + std::string(name)).c_str());
+            return;
+        }
+        seen = true;
+        value = ReadAttributeValue(ctx);
+    }
+    if (!seen)
+        ctx.SetError(("Mandatory attribute missing: " + std::string(name) + " in " + elementName).c_str());
+    ctx.SkipWhitespace();
+    if (ctx.TakeChar('/')) {
+        ctx.ExpectChar('>');
+        return;
+    }
+    ctx.ExpectChar('>');
+    element.ReadContent(ctx);
+    ctx.SkipWhitespace();
+    ctx.ExpectString(endTag);
+}
+
+// A list when its tag is there: an empty element where allowEmpty, else ">", the children (at
+// least one unless allowEmpty), and the end tag.
 inline void ReadList(xmlBContext& ctx, const char* listTag, const char* childTag, const char* endTag, bool allowEmpty,
                      const std::function<bool()>& readChild)
 {
@@ -179,17 +229,8 @@ inline void ReadList(xmlBContext& ctx, const char* listTag, const char* childTag
         return;
     }
     ctx.ExpectChar('>');
-    int count = 0;
-    while (!ctx.HasError()) {
-        ctx.SkipWhitespace();
-        if (!ctx.TryTag(childTag))
-            break;
-        if (!readChild())
-            return;
-        ++count;
-    }
-    if (!allowEmpty && count == 0)
-        ctx.SetError("At least one element expected in repetition");
+    if (!ReadChildren(ctx, childTag, !allowEmpty, readChild))
+        return;
     ctx.SkipWhitespace();
     ctx.ExpectString(endTag);
 }

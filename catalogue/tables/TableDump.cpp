@@ -157,28 +157,7 @@ std::optional<std::string> Present(std::string text)
 
 void xmlField::Read(xmlBContext& ctx)
 {
-    bool seen = false;
-    while (!ctx.HasError()) {
-        ctx.SkipWhitespace();
-        if (!ctx.MatchString("Name="))
-            break;
-        if (seen) {
-            ctx.SetError("Duplicate attribute: Name");
-            return;
-        }
-        seen = true;
-        name_ = ReadAttributeValue(ctx);
-    }
-    if (!seen)
-        ctx.SetError("Mandatory attribute missing: Name in Field");
-    ctx.SkipWhitespace();
-    if (ctx.TakeChar('/')) {
-        ctx.ExpectChar('>');
-        return;
-    }
-    ctx.ExpectChar('>');
-    ReadContent(ctx);
-    ctx.ExpectString("</Field>");
+    ReadAttributedElement(ctx, *this, "Name", "Field", name_, "</Field>");
 }
 
 void xmlField::ReadContent(xmlBContext& ctx)
@@ -193,19 +172,11 @@ void xmlRecord::Read(xmlBContext& ctx)
 
 void xmlRecord::ReadContent(xmlBContext& ctx)
 {
-    int count = 0;
-    while (!ctx.HasError()) {
-        ctx.SkipWhitespace();
-        if (!ctx.TryTag("<Field"))
-            break;
+    ReadChildren(ctx, "<Field", true, [&] {
         xmlField* field = TheCatalogAcceptor().CreateAndReadField(ctx);
-        if (!field)
-            return;
         AddField(field);
-        ++count;
-    }
-    if (count == 0)
-        ctx.SetError("At least one element expected in repetition");
+        return field != nullptr;
+    });
 }
 
 void xmlTable::Read(xmlBContext& ctx)
@@ -229,15 +200,13 @@ void xmlTable::ReadContent(xmlBContext& ctx)
         return;
     }
     ctx.ExpectChar('>');
-    while (!ctx.HasError()) {
-        ctx.SkipWhitespace();
-        if (!ctx.TryTag("<Record"))
-            break;
+    const bool read = ReadChildren(ctx, "<Record", false, [&] {
         xmlRecord* record = TheCatalogAcceptor().CreateAndReadRecord(ctx);
-        if (!record)
-            return;
         AddRecord(record);
-    }
+        return record != nullptr;
+    });
+    if (!read)
+        return;
     ctx.SkipWhitespace();
     ctx.ExpectString("</Records>");
 }
@@ -251,19 +220,13 @@ void xmlCatalog::ReadContent(xmlBContext& ctx)
 {
     location_ = Present(ReadText(ctx, "<Location", "</Location>"));
     ExpectStartTag(ctx, "<Tables");
-    int count = 0;
-    while (!ctx.HasError()) {
-        ctx.SkipWhitespace();
-        if (!ctx.TryTag("<Table"))
-            break;
+    const bool read = ReadChildren(ctx, "<Table", true, [&] {
         xmlTable* table = TheCatalogAcceptor().CreateAndReadTable(ctx);
-        if (!table)
-            return;
         AddTable(table);
-        ++count;
-    }
-    if (count == 0)
-        ctx.SetError("At least one element expected in repetition");
+        return table != nullptr;
+    });
+    if (!read)
+        return;
     ctx.SkipWhitespace();
     ctx.ExpectString("</Tables>");
 }

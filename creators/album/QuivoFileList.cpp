@@ -1,50 +1,21 @@
 #include "creators/album/QuivoFileList.h"
 
-#include "browser/filelist/FileListControl.h"
 #include "core/DBNotificationHandlers.h"
-#include "core/Options.h"
-#include "core/OptionsBrowser.h"
 #include "model/DataManagerContext.h"
 #include "model/EntryClipboard.h"
 #include "model/VirtualFolder.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Window.h"
-
-#include <QResizeEvent>
 
 #include <algorithm>
 #include <memory>
 #include <vector>
 
 CQuivoFileList::CQuivoFileList(IBrowser* browser, QWidget* owner, const QRect& rect, bool ordering, int controlId)
-    : QWidget(owner), CFileListControllerBase(browser, 0), owner_(owner), ordering_(ordering)
+    : CHostedFileList(browser, owner), owner_(owner), ordering_(ordering)
 {
     setGeometry(rect);
-    control_ = new FileListControl();
-    if (!control_->Create(this, static_cast<UINT>(controlId), this, false)) {
-        delete control_;
-        control_ = nullptr;
-        return;
-    }
-    control_->setGeometry(0, 0, rect.width(), rect.height());
-    SetListCtrl(control_);
-}
-
-CQuivoFileList::~CQuivoFileList()
-{
-    // The thumbnail thread calls this list's own functions: it ends before they are gone.
-    StopFetchThread(INFINITE);
-    if (control_) {
-        SetListCtrl(nullptr);
-        delete control_;
-        control_ = nullptr;
-    }
-}
-
-void CQuivoFileList::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    if (control_)
-        control_->setGeometry(0, 0, event->size().width(), event->size().height());
+    CreateControl(static_cast<UINT>(controlId));
 }
 
 // ---- Entries and moves
@@ -82,6 +53,32 @@ void CQuivoFileList::SetQuivoEntries(const CDirRefTable& entries)
     else
         SetEntries(entries);
     ReloadKeepFocus();
+}
+
+void CQuivoFileList::TakeFiles(const CorvantineFileTable& files)
+{
+    CDirRefTable entries;
+    for (std::int32_t i = 0; i < files.GetCount(); ++i)
+        if (files[i] && files[i]->entry)
+            entries.Add(files[i]->entry);
+    if (entries.GetCount() > 0)
+        SetQuivoEntries(entries);
+}
+
+void CQuivoFileList::SyncFiles(CorvantineFileTable& files,
+                               const std::function<CCorvantineFile*(const DirEntryRefCountPtr&)>& makeFile)
+{
+    CDirRefTable entries;
+    CopyEntries(entries);
+    SyncCorvantineFiles(files, entries, makeFile);
+}
+
+void EnableSelectionButtons(CQuivoFileList* list, QWidget* page, int removeId, int upId, int downId)
+{
+    const bool some = list && list->GetSelectedCount() > 0;
+    EnableDlgItem(page, removeId, some);
+    EnableDlgItem(page, upId, some && !list->IsFirstItemSelected());
+    EnableDlgItem(page, downId, some && !list->IsLastItemSelected());
 }
 
 void CQuivoFileList::MoveSelectionStep(bool up)
@@ -159,46 +156,12 @@ void CQuivoFileList::OpenSelection()
     GetBrowser()->BrowseFolders(folders, 0);
 }
 
-SIZE CQuivoFileList::GetThumbCellSize()
-{
-    // The base width is fixed at 80 pixels, whatever the user's thumbnail width.
-    SIZE size{80, 60};
-    if (COptions* options = GetOptions()) {
-        LockHolder<CThumbnailOptions> thumbs(options->GetThumbnailOptions());
-        if (thumbs.Get())
-            thumbs->GetThumbnailSize(&size, true);
-    }
-    return size;
-}
-
-SharedDib* CQuivoFileList::GetItemThumbnailState(int item, int flag)
-{
-    if (SharedDib* state = CFileListControllerBase::GetItemThumbnailState(item, flag))
-        return state;
-    DirEntryRefCountPtr entry = GetEntryForFetch(item);
-    SharedDib* thumbnail = nullptr;
-    if (!entry || !entry->GetThumbnail(entry, &thumbnail, 1, 0, true))
-        return nullptr;
-    return thumbnail;
-}
-
 // ---- Drops and the list's own drag
 
 bool CQuivoFileList::ReadDroppedPictures(const QMimeData* data, CDirRefTable& entries)
 {
-    DropDataReader reader;
-    reader.ReadFormats(data);
-    if (!reader.HasFiles() || !reader.CollectEntries(false, false))
-        return false;
-    CDataManagerContext* context = GetDataContext();
-    for (const std::string& path : reader.GetFiles()) {
-        DirEntryRefCountPtr entry = context ? context->GetEntry(path) : DirEntryRefCountPtr();
-        // One item that is no picture refuses the whole drop.
-        if (!entry || !entry->IsImage())
-            return false;
-        entries.Add(entry);
-    }
-    return entries.GetCount() > 0;
+    // One item that is no picture refuses the whole drop.
+    return ReadDroppedEntries(data, entries, [](const DirEntryRefCountPtr& entry) { return entry->IsImage(); });
 }
 
 int CQuivoFileList::FindDropIndex(POINT point)
@@ -281,14 +244,6 @@ int CQuivoFileList::OnDropEx(HWND window, const QMimeData* data, DWORD defaultEf
         return int(DROPEFFECT_COPY);
     }
     return OnDrop(window, data, defaultEffect, point) ? int(DROPEFFECT_LINK) : 0;
-}
-
-DWORD CQuivoFileList::RunDragLoop(QMimeData* data, DWORD allowedEffects)
-{
-    CDropSource* source = CreateDropSource(data);
-    const DWORD effect = control_ ? source->DoDragDrop(control_, allowedEffects) : 0;
-    source->Release();
-    return effect;
 }
 
 bool CQuivoFileList::BeginDrag()

@@ -9,23 +9,19 @@
 //
 // Threads: user-interface thread; the base's fetch thread reads the entries under its lock.
 
-#include "browser/filelist/FileListControllerBase.h"
-
-#include <QWidget>
+#include "browser/filelist/HostedFileList.h"
+#include "creators/album/AlbumProject.h"
 
 #include <functional>
 #include <string>
 #include <vector>
 
-class FileListControl;
-
-class CQuivoFileList : public QWidget, public CFileListControllerBase {
+class CQuivoFileList : public CHostedFileList {
 public:
     static constexpr UINT kSelectionChangedMessage = 0x0400 + 50;
 
     // The list window gets the control identifier (100 on all users) and the rectangle.
     CQuivoFileList(IBrowser* browser, QWidget* owner, const QRect& rect, bool ordering, int controlId = 100);
-    ~CQuivoFileList() override;
 
     bool IsOrdering() const { return ordering_; }
     // Ordering mode appends the entries; plain mode replaces the list by them.
@@ -41,30 +37,25 @@ public:
     void MoveSelectionTo(int insertion);
     int DropIndex() const { return dropIndex_; }
 
+    // ---- A show's table of pictures (what a wizard keeps beside the list)
+    // The table's pictures, in its order, taken as SetQuivoEntries takes them; an empty table
+    // leaves the list as it is.
+    void TakeFiles(const CorvantineFileTable& files);
+    // Puts the table in the list's order (SyncCorvantineFiles): a picture new to the table gets
+    // the file makeFile gives.
+    void SyncFiles(CorvantineFileTable& files,
+                   const std::function<CCorvantineFile*(const DirEntryRefCountPtr&)>& makeFile);
+
     // ---- The controller's operations
     void OnDragLeave(HWND window) override;
     DWORD OnDragOver(HWND window, const QMimeData* data, DWORD keys, POINT point) override;
     bool OnDrop(HWND window, const QMimeData* data, DWORD effect, POINT point) override;
     int OnDropEx(HWND window, const QMimeData* data, DWORD defaultEffect, DWORD allowedEffects, POINT point) override;
-    DirEntryRefCountPtr HitTestDropTarget(const POINT* point, int effect) override { return {}; }
-    bool CanRenameItem(int item) override { return false; }
     int OnRenameItem(int item, const std::string& newName) override { return 0; }
     void OnSelectionChanged() override;
     void OpenSelection() override;
     bool BeginDrag() override;
     int GetViewMode() override { return 0; }
-    SIZE GetThumbCellSize() override;
-
-    // ---- IThumbnailInterface
-    void DrawOverlayIcons(int item, HDC dc, const RECT& itemRect, bool selected) override {}
-    bool HandleOverlayClick(int item, const RECT& itemRect, POINT point) override { return false; }
-    // The base's look-up first, then the entry's own thumbnail.
-    SharedDib* GetItemThumbnailState(int item, int flag) override;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    // The platform's drag loop over the data: the effect performed.
-    virtual DWORD RunDragLoop(QMimeData* data, DWORD allowedEffects);
 
 private:
     bool ReadDroppedPictures(const QMimeData* data, CDirRefTable& entries);
@@ -76,5 +67,8 @@ private:
     int markIndex_ = -1;
     bool internalDrag_ = false;
     bool dragging_ = false;
-    FileListControl* control_ = nullptr;
 };
+
+// Enables the page's remove button for a selection in the list, and its up and down buttons
+// where the selection can move that way; all three are off without a list.
+void EnableSelectionButtons(CQuivoFileList* list, QWidget* page, int removeId, int upId, int downId);

@@ -78,12 +78,8 @@ void CCorvantineFilesPage::FirstFill()
 
 void CCorvantineFilesPage::FillFromAlbum()
 {
-    CDirRefTable entries;
-    CorvantineFileTable& album = Wizard().GetAlbumFiles();
-    for (std::int32_t i = 0; i < album.GetCount(); ++i)
-        if (album[i] && album[i]->entry)
-            entries.Add(album[i]->entry);
-    TakeEntries(entries);
+    if (list_)
+        list_->TakeFiles(Wizard().GetAlbumFiles());
 }
 
 void CCorvantineFilesPage::TakeEntries(const CDirRefTable& entries)
@@ -188,10 +184,7 @@ void CCorvantineFilesPage::OnMoveDown()
 
 void CCorvantineFilesPage::OnSelectionChanged()
 {
-    const bool some = list_ && list_->GetSelectedCount() > 0;
-    EnableDlgItem(this, IDC_CV_REMOVE, some);
-    EnableDlgItem(this, IDC_CV_UP, some && !list_->IsFirstItemSelected());
-    EnableDlgItem(this, IDC_CV_DOWN, some && !list_->IsLastItemSelected());
+    EnableSelectionButtons(list_.get(), this, IDC_CV_REMOVE, IDC_CV_UP, IDC_CV_DOWN);
 }
 
 LRESULT CCorvantineFilesPage::OnKickIdle()
@@ -217,9 +210,7 @@ void CCorvantineFilesPage::SyncAlbumItems()
 {
     if (!list_)
         return;
-    CDirRefTable entries;
-    list_->CopyEntries(entries);
-    SyncCorvantineFiles(Wizard().GetAlbumFiles(), entries, [](const DirEntryRefCountPtr& entry) {
+    list_->SyncFiles(Wizard().GetAlbumFiles(), [](const DirEntryRefCountPtr& entry) {
         auto* file = new CCorvantineFile;
         file->entry = entry;
         file->audioMode = 0;

@@ -1,5 +1,6 @@
 #include "creators/album/wizard/WizardResources.h"
 
+#include "platform/ui/DialogTables.h"
 #include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 #include "platform/ui/Dialogs.h"
@@ -9,9 +10,9 @@
 #include <QPainter>
 #include <QString>
 
-#include <iterator>
-
 namespace {
+
+using namespace dialogstyles;
 
 const StringResource kStrings[] = {
     {IDS_CV_TIME_AT_LEAST_ONE, "時間至少必須是 1 秒。"},
@@ -54,18 +55,9 @@ const StringResource kStrings[] = {
     {IDS_CV_SETTINGS_SUBTITLE, "選擇投影片的播放方式和顯示的文字。"},
 };
 
-constexpr DWORD kShow = WS_VISIBLE;
-constexpr DWORD kTab = DWORD{WS_VISIBLE} | WS_TABSTOP;
-constexpr DWORD kRadio = kTab | BS_AUTORADIOBUTTON;
-constexpr DWORD kCheck = kTab | BS_AUTOCHECKBOX;
-constexpr DWORD kList = kTab | CBS_DROPDOWNLIST;
-constexpr DWORD kGroupBox = kShow | BS_GROUPBOX;
-constexpr DWORD kEdit = kTab | WS_BORDER;
-constexpr DWORD kMultiLine = kEdit | ES_MULTILINE;
-
 const DialogItemResource kIntroItems[] = {
-    {"Static", "歡迎使用 Corvantine 投影片精靈", IDC_CV_TITLE, 115, 8, 195, 24, kShow},
-    {"Static", "這個精靈會將您選取的圖像製作成投影片。請選擇要建立的項目:", -1, 115, 36, 195, 18, kShow},
+    {"Static", "歡迎使用 Corvantine 投影片精靈", IDC_CV_TITLE, 115, 8, 195, 24, kVisible},
+    {"Static", "這個精靈會將您選取的圖像製作成投影片。請選擇要建立的項目:", -1, 115, 36, 195, 18, kVisible},
     {"Button", "獨立執行的投影片程式(&P)", IDC_CV_KIND_PROGRAM, 125, 58, 180, 10, kRadio | WS_GROUP},
     {"Button", "螢幕保護程式(&S)", IDC_CV_KIND_SAVER, 125, 72, 180, 10, kRadio},
     {"Button", "Flash 動畫(&F)", IDC_CV_KIND_FLASH, 125, 86, 180, 10, kRadio},
@@ -74,45 +66,42 @@ const DialogItemResource kIntroItems[] = {
     {"ComboBox", "", IDC_CV_RECENT, 125, 136, 130, 14, kTab | CBS_DROPDOWN | WS_DISABLED},
     {"Button", "瀏覽(&R)...", IDC_CV_BROWSE_PROJECT, 259, 135, 50, 14, kTab | WS_DISABLED},
 };
-const DialogResource kIntro = {"Corvantine", 0, 0, 317, 193, DS_SETFONT, "MS Shell Dlg", 8, kIntroItems,
-                               std::size(kIntroItems)};
+const DialogResource kIntro = ShellFontDialog("Corvantine", 317, 193, kIntroItems);
 
 const DialogItemResource kFilesItems[] = {
-    {"Static", "", IDC_CV_LIST_PLACE, 7, 7, 250, 130, kShow | WS_BORDER},
+    {"Static", "", IDC_CV_LIST_PLACE, 7, 7, 250, 130, kVisible | WS_BORDER},
     {"Button", "加入(&A)...", IDC_CV_ADD, 262, 7, 50, 14, kTab},
     {"Button", "移除(&R)", IDC_CV_REMOVE, 262, 25, 50, 14, kTab | WS_DISABLED},
     {"Button", "<<", IDC_CV_UP, 262, 50, 24, 14, kTab | WS_DISABLED},
     {"Button", ">>", IDC_CV_DOWN, 288, 50, 24, 14, kTab | WS_DISABLED},
 };
-const DialogResource kFiles = {"Corvantine", 0, 0, 317, 143, DS_SETFONT, "MS Shell Dlg", 8, kFilesItems,
-                               std::size(kFilesItems)};
+const DialogResource kFiles = ShellFontDialog("Corvantine", 317, 143, kFilesItems);
 
 const DialogItemResource kFileSettingsItems[] = {
-    {"Static", "", IDC_CV_LIST_PLACE, 7, 7, 303, 130, kShow | WS_BORDER},
+    {"Static", "", IDC_CV_LIST_PLACE, 7, 7, 303, 130, kVisible | WS_BORDER},
 };
-const DialogResource kFileSettings = {"Corvantine", 0, 0, 317, 143, DS_SETFONT, "MS Shell Dlg", 8,
-                                      kFileSettingsItems, std::size(kFileSettingsItems)};
+const DialogResource kFileSettings = ShellFontDialog("Corvantine", 317, 143, kFileSettingsItems);
 
 // The inner sheet of the general and text tabs fills the page.
-const DialogResource kSettings = {"Corvantine", 0, 0, 317, 180, DS_SETFONT, "MS Shell Dlg", 8, nullptr, 0};
+const DialogResource kSettings = ShellFontDialog("Corvantine", 317, 180);
 
 const DialogItemResource kGeneralItems[] = {
     {"Button", "播放", -1, 5, 3, 145, 66, kGroupBox},
     {"Button", "自動(&U)", IDC_CV_AUTOMATIC, 12, 15, 60, 10, kRadio | WS_GROUP},
     {"Button", "手動(&M)", IDC_CV_MANUAL, 12, 29, 60, 10, kRadio},
-    {"Static", "顯示時間(秒):", -1, 76, 15, 50, 9, kShow},
+    {"Static", "顯示時間(秒):", -1, 76, 15, 50, 9, kVisible},
     {"Edit", "", IDC_CV_DELAY, 76, 26, 30, 12, kEdit | ES_NUMBER},
-    {"msctls_updown32", "", IDC_CV_DELAY_SPIN, 106, 26, 10, 12, kShow},
-    {"Static", "順序:", -1, 12, 45, 30, 9, kShow},
+    {"msctls_updown32", "", IDC_CV_DELAY_SPIN, 106, 26, 10, 12, kVisible},
+    {"Static", "順序:", -1, 12, 45, 30, 9, kVisible},
     {"ComboBox", "", IDC_CV_ORDER, 44, 43, 72, 14, kList},
     {"Button", "選項", -1, 155, 3, 150, 66, kGroupBox},
     {"Button", "重複播放(&R)", IDC_CV_REPEAT, 162, 15, 135, 10, kCheck},
     {"Button", "自動隱藏播放控制項(&H)", IDC_CV_AUTO_HIDE, 162, 29, 135, 10, kCheck},
-    {"Static", "背景顏色:", -1, 162, 45, 50, 9, kShow},
+    {"Static", "背景顏色:", -1, 162, 45, 50, 9, kVisible},
     {"Button", "", IDC_CV_BACKGROUND, 214, 43, 40, 14, kTab},
-    {"Static", "轉場效果品質: 最快", -1, 5, 76, 80, 9, kShow},
+    {"Static", "轉場效果品質: 最快", -1, 5, 76, 80, 9, kVisible},
     {"msctls_trackbar32", "", IDC_CV_QUALITY, 85, 74, 180, 14, kTab},
-    {"Static", "最佳", -1, 268, 76, 30, 9, kShow},
+    {"Static", "最佳", -1, 268, 76, 30, 9, kVisible},
     {"Button", "背景音效", -1, 5, 92, 300, 62, kGroupBox},
     {"Edit", "", IDC_CV_AUDIO_FILE, 12, 104, 230, 12, kEdit},
     {"Button", "瀏覽(&B)...", IDC_CV_BROWSE_AUDIO, 248, 103, 50, 14, kTab},
@@ -121,8 +110,7 @@ const DialogItemResource kGeneralItems[] = {
     {"Button", "投影片配合音效長度", IDC_CV_AUDIO_FIT, 156, 122, 140, 10, kRadio},
     {"Button", "重複播放投影片", IDC_CV_AUDIO_LOOP_SLIDES, 156, 136, 140, 10, kRadio},
 };
-const DialogResource kGeneral = {"一般", 0, 0, 310, 158, DS_SETFONT, "MS Shell Dlg", 8, kGeneralItems,
-                                 std::size(kGeneralItems)};
+const DialogResource kGeneral = ShellFontDialog("一般", 310, 158, kGeneralItems);
 
 const DialogItemResource kTextItems[] = {
     {"Button", "顯示頁首文字(&H)", 3102, 5, 3, 100, 10, kCheck},
@@ -147,71 +135,68 @@ const DialogItemResource kTextItems[] = {
     {"Button", "", IDC_CV_CAPTION_BG, 120, 148, 30, 14, kTab},
     {"Button", "字型(&I)...", IDC_CV_CAPTION_FONT, 180, 148, 55, 14, kTab},
 };
-const DialogResource kText = {"文字", 0, 0, 310, 168, DS_SETFONT, "MS Shell Dlg", 8, kTextItems, std::size(kTextItems)};
+const DialogResource kText = ShellFontDialog("文字", 310, 168, kTextItems);
 
 const DialogItemResource kOutputItems[] = {
     {"Button", "圖像", -1, 7, 3, 303, 44, kGroupBox},
-    {"Static", "圖像大小上限:", -1, 14, 15, 60, 9, kShow},
+    {"Static", "圖像大小上限:", -1, 14, 15, 60, 9, kVisible},
     {"ComboBox", "", IDC_CV_OUTPUT_SIZE, 78, 13, 110, 60, kList},
     {"Button", "將小圖像放大至螢幕大小(&S)", IDC_CV_STRETCH_SMALL, 14, 31, 200, 10, kCheck},
     {"Button", "輸出檔案", -1, 7, 50, 303, 44, kGroupBox},
     {"Edit", "", IDC_CV_OUTPUT_PATH, 14, 62, 230, 12, kEdit},
     {"Button", "瀏覽(&B)...", IDC_CV_BROWSE_OUTPUT, 252, 61, 50, 14, kTab},
-    {"Static", "預估檔案大小:", -1, 14, 79, 60, 9, kShow},
-    {"Static", "", IDC_CV_ESTIMATE, 78, 79, 120, 9, kShow},
+    {"Static", "預估檔案大小:", -1, 14, 79, 60, 9, kVisible},
+    {"Static", "", IDC_CV_ESTIMATE, 78, 79, 120, 9, kVisible},
     {"Button", "儲存專案檔(&P)", IDC_CV_SAVE_PROJECT, 7, 100, 200, 10, kCheck},
     {"Edit", "", IDC_CV_PROJECT_PATH, 14, 113, 230, 12, kEdit},
     {"Button", "瀏覽(&R)...", IDC_CV_BROWSE_PROJECT_FILE, 252, 112, 50, 14, kTab},
 };
-const DialogResource kOutput = {"Corvantine", 0, 0, 317, 143, DS_SETFONT, "MS Shell Dlg", 8, kOutputItems,
-                                std::size(kOutputItems)};
+const DialogResource kOutput = ShellFontDialog("Corvantine", 317, 143, kOutputItems);
 
 const DialogItemResource kBuildItems[] = {
-    {"Static", "", IDC_CV_BUILD_STATUS, 7, 7, 303, 18, kShow},
-    {"msctls_progress32", "", IDC_CV_BUILD_PROGRESS, 7, 30, 250, 12, kShow | WS_BORDER},
+    {"Static", "", IDC_CV_BUILD_STATUS, 7, 7, 303, 18, kVisible},
+    {"msctls_progress32", "", IDC_CV_BUILD_PROGRESS, 7, 30, 250, 12, kVisible | WS_BORDER},
     {"Button", "取消(&C)", IDC_CV_CANCEL_BUILD, 262, 29, 48, 14, kTab},
-    {"Static", "", IDC_CV_BUILD_PROGRESS_TEXT, 7, 47, 303, 9, kShow},
+    {"Static", "", IDC_CV_BUILD_PROGRESS_TEXT, 7, 47, 303, 9, kVisible},
     {"Button", "開始投影片(&S)", IDC_CV_START_SHOW, 7, 70, 110, 14, kTab},
     {"Button", "燒錄到光碟(&D)...", IDC_CV_BURN_DISC, 7, 88, 110, 14, kTab},
     {"Button", "測試螢幕保護程式(&T)", IDC_CV_TEST_SAVER, 7, 70, 110, 14, kTab},
     {"Button", "安裝螢幕保護程式(&I)", IDC_CV_INSTALL_SAVER, 7, 88, 110, 14, kTab},
     {"Button", "設定為預設的螢幕保護程式(&E)", IDC_CV_DEFAULT_SAVER, 122, 90, 180, 10, kCheck},
 };
-const DialogResource kBuild = {"Corvantine", 0, 0, 317, 143, DS_SETFONT, "MS Shell Dlg", 8, kBuildItems,
-                               std::size(kBuildItems)};
+const DialogResource kBuild = ShellFontDialog("Corvantine", 317, 143, kBuildItems);
 
 const DialogItemResource kFlashSettingsItems[] = {
     {"Button", "播放", -1, 7, 3, 145, 90, kGroupBox},
     {"Button", "自動(&U)", IDC_CV_FLASH_AUTOMATIC, 14, 15, 60, 10, kRadio | WS_GROUP},
     {"Button", "手動(&M)", IDC_CV_FLASH_MANUAL, 14, 29, 60, 10, kRadio},
-    {"Static", "轉場時間(秒):", -1, 14, 45, 60, 9, kShow},
+    {"Static", "轉場時間(秒):", -1, 14, 45, 60, 9, kVisible},
     {"Edit", "", IDC_CV_FLASH_TRANSITION, 78, 43, 30, 12, kEdit | ES_NUMBER},
-    {"msctls_updown32", "", IDC_CV_FLASH_TRANSITION_SPIN, 108, 43, 10, 12, kShow},
-    {"Static", "顯示時間(秒):", -1, 14, 61, 60, 9, kShow},
+    {"msctls_updown32", "", IDC_CV_FLASH_TRANSITION_SPIN, 108, 43, 10, 12, kVisible},
+    {"Static", "顯示時間(秒):", -1, 14, 61, 60, 9, kVisible},
     {"Edit", "", IDC_CV_FLASH_DELAY, 78, 59, 30, 12, kEdit | ES_NUMBER},
-    {"msctls_updown32", "", IDC_CV_FLASH_DELAY_SPIN, 108, 59, 10, 12, kShow},
-    {"Static", "順序:", -1, 14, 77, 30, 9, kShow},
+    {"msctls_updown32", "", IDC_CV_FLASH_DELAY_SPIN, 108, 59, 10, 12, kVisible},
+    {"Static", "順序:", -1, 14, 77, 30, 9, kVisible},
     {"ComboBox", "", IDC_CV_FLASH_ORDER, 48, 75, 72, 60, kList},
     {"Button", "選項", -1, 158, 3, 152, 90, kGroupBox},
     {"Button", "重複播放(&R)", IDC_CV_FLASH_LOOP, 165, 15, 135, 10, kCheck},
     {"Button", "隱藏播放控制按鈕(&H)", IDC_CV_FLASH_HIDE_BUTTONS, 165, 29, 135, 10, kCheck},
-    {"Static", "背景顏色:", -1, 165, 45, 50, 9, kShow},
+    {"Static", "背景顏色:", -1, 165, 45, 50, 9, kVisible},
     {"Button", "", IDC_CV_FLASH_BACKGROUND, 217, 43, 40, 14, kTab},
-    {"Static", "轉場效果品質: 最快", -1, 7, 102, 80, 9, kShow},
+    {"Static", "轉場效果品質: 最快", -1, 7, 102, 80, 9, kVisible},
     {"msctls_trackbar32", "", IDC_CV_FLASH_QUALITY, 87, 100, 180, 14, kTab},
-    {"Static", "最佳", -1, 270, 102, 30, 9, kShow},
+    {"Static", "最佳", -1, 270, 102, 30, 9, kVisible},
 };
-const DialogResource kFlashSettings = {"Corvantine", 0, 0, 317, 143, DS_SETFONT, "MS Shell Dlg", 8,
-                                       kFlashSettingsItems, std::size(kFlashSettingsItems)};
+const DialogResource kFlashSettings = ShellFontDialog("Corvantine", 317, 143, kFlashSettingsItems);
 
 const DialogItemResource kFlashOutputItems[] = {
     {"Button", "動畫大小", -1, 7, 3, 303, 44, kGroupBox},
-    {"Static", "寬度:", -1, 14, 16, 30, 9, kShow},
+    {"Static", "寬度:", -1, 14, 16, 30, 9, kVisible},
     {"Edit", "", IDC_CV_FLASH_WIDTH, 46, 14, 36, 12, kEdit | ES_NUMBER},
-    {"msctls_updown32", "", IDC_CV_FLASH_WIDTH_SPIN, 82, 14, 10, 12, kShow},
-    {"Static", "高度:", -1, 104, 16, 30, 9, kShow},
+    {"msctls_updown32", "", IDC_CV_FLASH_WIDTH_SPIN, 82, 14, 10, 12, kVisible},
+    {"Static", "高度:", -1, 104, 16, 30, 9, kVisible},
     {"Edit", "", IDC_CV_FLASH_HEIGHT, 136, 14, 36, 12, kEdit | ES_NUMBER},
-    {"msctls_updown32", "", IDC_CV_FLASH_HEIGHT_SPIN, 172, 14, 10, 12, kShow},
+    {"msctls_updown32", "", IDC_CV_FLASH_HEIGHT_SPIN, 172, 14, 10, 12, kVisible},
     {"Button", "將圖像延展至動畫區域(&S)", IDC_CV_FLASH_STRETCH, 14, 32, 200, 10, kCheck},
     {"Button", "產生 HTML 網頁(&H)", IDC_CV_FLASH_HTML, 214, 32, 90, 10, kCheck | WS_DISABLED},
     {"Button", "動畫檔案", -1, 7, 50, 303, 30, kGroupBox},
@@ -221,8 +206,20 @@ const DialogItemResource kFlashOutputItems[] = {
     {"Edit", "", IDC_CV_PROJECT_PATH, 14, 103, 230, 12, kEdit},
     {"Button", "瀏覽(&R)...", IDC_CV_BROWSE_PROJECT_FILE, 252, 102, 50, 14, kTab},
 };
-const DialogResource kFlashOutput = {"Corvantine", 0, 0, 317, 143, DS_SETFONT, "MS Shell Dlg", 8, kFlashOutputItems,
-                                     std::size(kFlashOutputItems)};
+const DialogResource kFlashOutput = ShellFontDialog("Corvantine", 317, 143, kFlashOutputItems);
+
+const DialogRegistration kDialogs[] = {
+    {IDD_CORVANTINE_INTRO, &kIntro},
+    {IDD_CORVANTINE_FILES, &kFiles},
+    {IDD_CORVANTINE_FILE_SETTINGS, &kFileSettings},
+    {IDD_CORVANTINE_SETTINGS, &kSettings},
+    {IDD_CORVANTINE_GENERAL, &kGeneral},
+    {IDD_CORVANTINE_TEXT, &kText},
+    {IDD_CORVANTINE_OUTPUT, &kOutput},
+    {IDD_CORVANTINE_BUILD, &kBuild},
+    {IDD_CORVANTINE_FLASH_SETTINGS, &kFlashSettings},
+    {IDD_CORVANTINE_FLASH_OUTPUT, &kFlashOutput},
+};
 
 QImage HeaderBitmap()
 {
@@ -251,16 +248,7 @@ HINSTANCE CorvantineWizardModule()
 {
     static HINSTANCE instance = [] {
         HINSTANCE module = RegisterStringTable("Lumvex7", kStrings);
-        RegisterDialog(module, IDD_CORVANTINE_INTRO, kIntro);
-        RegisterDialog(module, IDD_CORVANTINE_FILES, kFiles);
-        RegisterDialog(module, IDD_CORVANTINE_FILE_SETTINGS, kFileSettings);
-        RegisterDialog(module, IDD_CORVANTINE_SETTINGS, kSettings);
-        RegisterDialog(module, IDD_CORVANTINE_GENERAL, kGeneral);
-        RegisterDialog(module, IDD_CORVANTINE_TEXT, kText);
-        RegisterDialog(module, IDD_CORVANTINE_OUTPUT, kOutput);
-        RegisterDialog(module, IDD_CORVANTINE_BUILD, kBuild);
-        RegisterDialog(module, IDD_CORVANTINE_FLASH_SETTINGS, kFlashSettings);
-        RegisterDialog(module, IDD_CORVANTINE_FLASH_OUTPUT, kFlashOutput);
+        RegisterDialogTable(module, kDialogs);
         return module;
     }();
     return instance;

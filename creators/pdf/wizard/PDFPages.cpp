@@ -116,22 +116,19 @@ void PDFFilesPage::CreateList()
     list_->show();
     if (place)
         place->hide();
+    if (!firstInit_) {
+        list_->TakeFiles(Wizard().GetPictures());
+        return;
+    }
+    firstInit_ = false;
     CDirRefTable entries;
-    if (firstInit_) {
-        firstInit_ = false;
-        if (IBrowser* browser = Wizard().Browser())
-            browser->GetEntries(kSourceFileList, entries, 1);
-        for (std::int32_t i = 0; i < entries.GetCount();) {
-            if (!entries[i] || !IsStillImage(entries[i]))
-                entries.RemoveAt(i);
-            else
-                ++i;
-        }
-    } else {
-        CorvantineFileTable& pictures = Wizard().GetPictures();
-        for (std::int32_t i = 0; i < pictures.GetCount(); ++i)
-            if (pictures[i] && pictures[i]->entry)
-                entries.Add(pictures[i]->entry);
+    if (IBrowser* browser = Wizard().Browser())
+        browser->GetEntries(kSourceFileList, entries, 1);
+    for (std::int32_t i = 0; i < entries.GetCount();) {
+        if (!entries[i] || !IsStillImage(entries[i]))
+            entries.RemoveAt(i);
+        else
+            ++i;
     }
     if (entries.GetCount() > 0)
         list_->SetQuivoEntries(entries);
@@ -233,10 +230,7 @@ void PDFFilesPage::OnRemove()
 
 void PDFFilesPage::OnSelectionChanged()
 {
-    const bool some = list_ && list_->GetSelectedCount() > 0;
-    EnableDlgItem(this, IDC_PDF_REMOVE, some);
-    EnableDlgItem(this, IDC_PDF_UP, some && !list_->IsFirstItemSelected());
-    EnableDlgItem(this, IDC_PDF_DOWN, some && !list_->IsLastItemSelected());
+    EnableSelectionButtons(list_.get(), this, IDC_PDF_REMOVE, IDC_PDF_UP, IDC_PDF_DOWN);
 }
 
 LRESULT PDFFilesPage::OnKickIdle()
@@ -262,9 +256,7 @@ void PDFFilesPage::SyncPictures()
 {
     if (!list_)
         return;
-    CDirRefTable entries;
-    list_->CopyEntries(entries);
-    SyncCorvantineFiles(Wizard().GetPictures(), entries, [](const DirEntryRefCountPtr& entry) {
+    list_->SyncFiles(Wizard().GetPictures(), [](const DirEntryRefCountPtr& entry) {
         auto* file = new CCorvantineFile;
         file->entry = entry;
         file->audioMode = entry->HasEmbeddedAudio(kLoadCatalogueThenSource) ? 1 : 0;

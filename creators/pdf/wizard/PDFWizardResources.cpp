@@ -1,5 +1,6 @@
 #include "creators/pdf/wizard/PDFWizardResources.h"
 
+#include "platform/ui/DialogTables.h"
 #include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 #include "platform/ui/Dialogs.h"
@@ -8,9 +9,9 @@
 #include <QImage>
 #include <QPainter>
 
-#include <iterator>
-
 namespace {
+
+using namespace dialogstyles;
 
 const StringResource kStrings[] = {
     {IDS_PDF_TIME_AT_LEAST_ONE, "時間至少必須為 1。"},
@@ -47,78 +48,70 @@ const StringResource kStrings[] = {
     {IDS_PDF_FILES_OVERWRITTEN, "這個路徑中的檔案將被覆寫，是否繼續?"},
 };
 
-constexpr DWORD kShow = WS_VISIBLE;
-constexpr DWORD kTab = DWORD{WS_VISIBLE} | WS_TABSTOP;
-constexpr DWORD kRadio = kTab | BS_AUTORADIOBUTTON;
-constexpr DWORD kCheck = kTab | BS_AUTOCHECKBOX;
-constexpr DWORD kList = kTab | CBS_DROPDOWNLIST;
-constexpr DWORD kEdit = kTab | WS_BORDER;
-
 const DialogItemResource kIntroItems[] = {
-    {"Static", "歡迎使用建立 PDF 精靈", IDC_PDF_WELCOME, 115, 8, 195, 24, kShow},
-    {"Static", "這個精靈會將您選取的圖像製作成 PDF 檔案。請選擇要建立的項目:", -1, 115, 36, 195, 18, kShow},
+    {"Static", "歡迎使用建立 PDF 精靈", IDC_PDF_WELCOME, 115, 8, 195, 24, kVisible},
+    {"Static", "這個精靈會將您選取的圖像製作成 PDF 檔案。請選擇要建立的項目:", -1, 115, 36, 195, 18, kVisible},
     {"Button", "建立投影片(&S)", IDC_PDF_SLIDE_SHOW, 125, 60, 180, 10, kRadio | WS_GROUP},
     {"Button", "將所有圖像放在一個檔案(&A)", IDC_PDF_ALL_IN_ONE, 125, 76, 180, 10, kRadio},
     {"Button", "每張圖像一個檔案(&E)", IDC_PDF_ONE_EACH, 125, 92, 180, 10, kRadio},
-    {"Static", "投影片會以全螢幕播放，並可設定每張圖像的轉場效果。", -1, 115, 112, 195, 18, kShow},
+    {"Static", "投影片會以全螢幕播放，並可設定每張圖像的轉場效果。", -1, 115, 112, 195, 18, kVisible},
 };
-const DialogResource kIntro = {"PDF", 0, 0, 317, 193, DS_SETFONT, "MS Shell Dlg", 8, kIntroItems,
-                               std::size(kIntroItems)};
+const DialogResource kIntro = ShellFontDialog("PDF", 317, 193, kIntroItems);
 
 const DialogItemResource kFilesItems[] = {
-    {"Static", "", IDC_PDF_LIST_PLACE, 7, 7, 250, 120, kShow | WS_BORDER},
+    {"Static", "", IDC_PDF_LIST_PLACE, 7, 7, 250, 120, kVisible | WS_BORDER},
     {"Button", "加入(&A)...", IDC_PDF_ADD, 262, 7, 50, 14, kTab},
     {"Button", "移除(&R)", IDC_PDF_REMOVE, 262, 25, 50, 14, kTab | WS_DISABLED},
     {"Button", "<<", IDC_PDF_UP, 262, 50, 24, 14, kTab | WS_DISABLED},
     {"Button", ">>", IDC_PDF_DOWN, 288, 50, 24, 14, kTab | WS_DISABLED},
-    {"Static", "拖曳圖像可以改變它們的順序。", -1, 7, 130, 250, 9, kShow},
+    {"Static", "拖曳圖像可以改變它們的順序。", -1, 7, 130, 250, 9, kVisible},
 };
-const DialogResource kFiles = {"PDF", 0, 0, 317, 143, DS_SETFONT, "MS Shell Dlg", 8, kFilesItems,
-                               std::size(kFilesItems)};
+const DialogResource kFiles = ShellFontDialog("PDF", 317, 143, kFilesItems);
 
 const DialogItemResource kFileSettingsItems[] = {
-    {"Button", "圖像", -1, 4, 2, 309, 138, kShow | BS_GROUPBOX},
-    {"Static", "", IDC_PDF_LIST_PLACE, 10, 12, 297, 124, kShow | WS_BORDER},
+    {"Button", "圖像", -1, 4, 2, 309, 138, kVisible | BS_GROUPBOX},
+    {"Static", "", IDC_PDF_LIST_PLACE, 10, 12, 297, 124, kVisible | WS_BORDER},
 };
-const DialogResource kFileSettings = {"PDF", 0, 0, 317, 143, DS_SETFONT, "MS Shell Dlg", 8, kFileSettingsItems,
-                                      std::size(kFileSettingsItems)};
+const DialogResource kFileSettings = ShellFontDialog("PDF", 317, 143, kFileSettingsItems);
 
 const DialogItemResource kTransitionItems[] = {
-    {"Button", "播放", -1, 5, 3, 150, 60, kShow | BS_GROUPBOX},
+    {"Button", "播放", -1, 5, 3, 150, 60, kVisible | BS_GROUPBOX},
     {"Button", "自動(&U)", IDC_PDF_AUTOMATIC, 12, 15, 60, 10, kRadio | WS_GROUP},
     {"Button", "手動(&M)", IDC_PDF_MANUAL, 12, 29, 60, 10, kRadio},
-    {"Static", "每張秒數:", -1, 76, 15, 50, 9, kShow},
+    {"Static", "每張秒數:", -1, 76, 15, 50, 9, kVisible},
     {"Edit", "", IDC_PDF_DELAY, 76, 26, 30, 12, kEdit | ES_NUMBER},
-    {"msctls_updown32", "", IDC_PDF_DELAY_SPIN, 106, 26, 10, 12, kShow},
+    {"msctls_updown32", "", IDC_PDF_DELAY_SPIN, 106, 26, 10, 12, kVisible},
     {"Button", "重複播放(&R)", IDC_PDF_REPEAT, 12, 45, 100, 10, kCheck},
-    {"Static", "順序:", -1, 162, 8, 40, 9, kShow},
+    {"Static", "順序:", -1, 162, 8, 40, 9, kVisible},
     {"ComboBox", "", IDC_PDF_ORDER, 162, 19, 80, 14, kList},
-    {"Static", "背景顏色:", -1, 162, 40, 50, 9, kShow},
+    {"Static", "背景顏色:", -1, 162, 40, 50, 9, kVisible},
     {"Button", "", IDC_PDF_BACKGROUND, 214, 38, 40, 14, kTab},
-    {"Static", "輸出檔案:", -1, 5, 72, 100, 9, kShow},
+    {"Static", "輸出檔案:", -1, 5, 72, 100, 9, kVisible},
     {"Edit", "", IDC_PDF_OUTPUT, 5, 84, 250, 12, kEdit},
     {"Button", "瀏覽(&B)...", IDC_PDF_BROWSE, 260, 83, 50, 14, kTab},
 };
-const DialogResource kTransition = {"PDF", 0, 0, 317, 143, DS_SETFONT, "MS Shell Dlg", 8, kTransitionItems,
-                                    std::size(kTransitionItems)};
+const DialogResource kTransition = ShellFontDialog("PDF", 317, 143, kTransitionItems);
 
 const DialogItemResource kConvertItems[] = {
-    {"Static", "輸出檔案或資料夾:", -1, 5, 10, 200, 9, kShow},
+    {"Static", "輸出檔案或資料夾:", -1, 5, 10, 200, 9, kVisible},
     {"Edit", "", IDC_PDF_OUTPUT, 5, 22, 250, 12, kEdit},
     {"Button", "瀏覽(&B)...", IDC_PDF_BROWSE, 260, 21, 50, 14, kTab},
     {"Button", "以全螢幕模式開啟圖像(&F)", IDC_PDF_FULL_SCREEN, 5, 44, 200, 10, kCheck},
 };
-const DialogResource kConvert = {"PDF", 0, 0, 317, 143, DS_SETFONT, "MS Shell Dlg", 8, kConvertItems,
-                                 std::size(kConvertItems)};
+const DialogResource kConvert = ShellFontDialog("PDF", 317, 143, kConvertItems);
 
 const DialogItemResource kBuildItems[] = {
-    {"Static", "", IDC_PDF_DESCRIPTION, 5, 10, 305, 18, kShow},
-    {"msctls_progress32", "", IDC_PDF_PROGRESS, 5, 34, 305, 12, kShow},
-    {"Static", "", IDC_PDF_STATUS, 5, 52, 305, 18, kShow},
+    {"Static", "", IDC_PDF_DESCRIPTION, 5, 10, 305, 18, kVisible},
+    {"msctls_progress32", "", IDC_PDF_PROGRESS, 5, 34, 305, 12, kVisible},
+    {"Static", "", IDC_PDF_STATUS, 5, 52, 305, 18, kVisible},
     {"Button", "開啟 PDF(&O)", IDC_PDF_LAUNCH, 5, 80, 80, 14, kTab},
 };
-const DialogResource kBuild = {"PDF", 0, 0, 317, 143, DS_SETFONT, "MS Shell Dlg", 8, kBuildItems,
-                               std::size(kBuildItems)};
+const DialogResource kBuild = ShellFontDialog("PDF", 317, 143, kBuildItems);
+
+const DialogRegistration kDialogs[] = {
+    {IDD_PDF_INTRO, &kIntro},           {IDD_PDF_FILES, &kFiles},     {IDD_PDF_FILE_SETTINGS, &kFileSettings},
+    {IDD_PDF_TRANSITION, &kTransition}, {IDD_PDF_CONVERT, &kConvert}, {IDD_PDF_BUILD, &kBuild},
+};
 
 QImage HeaderBitmap()
 {
@@ -148,12 +141,7 @@ HINSTANCE PDFWizardModule()
     // A module of its own: the album wizard's dialogs share some of these numbers.
     static HINSTANCE instance = [] {
         HINSTANCE module = RegisterStringTable("LumvexPdf", kStrings);
-        RegisterDialog(module, IDD_PDF_INTRO, kIntro);
-        RegisterDialog(module, IDD_PDF_FILES, kFiles);
-        RegisterDialog(module, IDD_PDF_FILE_SETTINGS, kFileSettings);
-        RegisterDialog(module, IDD_PDF_TRANSITION, kTransition);
-        RegisterDialog(module, IDD_PDF_CONVERT, kConvert);
-        RegisterDialog(module, IDD_PDF_BUILD, kBuild);
+        RegisterDialogTable(module, kDialogs);
         return module;
     }();
     return instance;
