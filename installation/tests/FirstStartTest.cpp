@@ -156,7 +156,7 @@ protected:
             std::string main;
             bool helped = false;
             for (int press = 0; press < 5 && !helped; ++press) {
-                main = ShowAlone(running, w.title, &first);
+                main = running.ShowAlone(w.title, &first);
                 ASSERT_FALSE(main.empty()) << "its window never showed alone: " << running.Output();
                 running.Tool({"windowfocus", "--sync", main});
                 running.Tool({"key", "F1"});
@@ -205,35 +205,6 @@ protected:
             return windows.size() == 1 && windows.front().id == main;
         })) << running.Output();
         EXPECT_FALSE(running.Ended(0)) << running.Output();
-    }
-
-    // Waits until the program's main window (the largest its title names) is the only one it
-    // shows, closing with Esc what shows over it first, as a user does, and naming it in
-    // `first`. The main window's id, or "" when it never showed alone.
-    static std::string ShowAlone(RunningProgram& running, const char* title, std::set<std::string>* first)
-    {
-        std::string main;
-        const bool alone = testsupport::WaitUntil(
-            [&] {
-                if (running.Ended(0))
-                    return true;
-                const std::vector<RunningProgram::Window> windows = running.Windows();
-                const RunningProgram::Window* biggest = nullptr;
-                for (const RunningProgram::Window& window : windows)
-                    if (window.name.find(title) != std::string::npos && (!biggest || window.Area() > biggest->Area()))
-                        biggest = &window;
-                main = biggest ? biggest->id : std::string();
-                for (const RunningProgram::Window& window : windows) {
-                    if (window.id == main)
-                        continue;
-                    first->insert(window.name);
-                    running.Tool({"windowfocus", "--sync", window.id});
-                    running.Tool({"key", "Escape"});
-                }
-                return !main.empty() && windows.size() == 1;
-            },
-            std::chrono::seconds(60));
-        return alone && !running.Ended(0) ? main : std::string();
     }
 
     int starts_ = 0;
