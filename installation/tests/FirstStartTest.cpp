@@ -15,6 +15,7 @@
 // Skipped where Xvfb or xdotool is missing.
 
 #include "controls/TipDialog.h"
+#include "installation/tests/MachineValues.h"
 #include "platform/modules/Module.h"
 #include "platform/settings/Registry.h"
 #include "platform/ui/TestHarness.h"
@@ -43,24 +44,9 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::RunningProgram;
 
-constexpr char kTessalineKey[] = "SOFTWARE\\Qor Systems\\Tessaline\\31";
-constexpr char kAppPaths[] = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
-
-std::string MachineText(const std::string& key, const char* name)
-{
-    HKEY handle = nullptr;
-    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, key.c_str(), KEY_READ, &handle) != ERROR_SUCCESS)
-        return {};
-    DWORD type = 0, size = 0;
-    std::string text;
-    if (RegQueryValueEx(handle, name, &type, nullptr, &size) == ERROR_SUCCESS && type == REG_SZ) {
-        text.assign(size, '\0');
-        RegQueryValueEx(handle, name, &type, reinterpret_cast<BYTE*>(text.data()), &size);
-        text = text.c_str();
-    }
-    RegCloseKey(handle);
-    return text;
-}
+using installtest::kAppPaths;
+using installtest::kTessalineKey;
+using installtest::MachineText;
 
 // The first line of the file once it is whole (the opener may be writing it); "" before.
 std::string FirstLine(const std::string& path)
