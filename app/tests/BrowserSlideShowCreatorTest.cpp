@@ -16,8 +16,8 @@
 #include "platform/resources/Resources.h"
 #include "platform/ui/DialogTemplates.h"
 #include "platform/ui/Dialogs.h"
-#include "testsupport/ProgramWindows.h"
 #include "testsupport/Reachability.h"
+#include "testsupport/RunningProgram.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/Tools.h"
 

@@ -23,7 +23,7 @@
 #include "platform/base/Time.h"
 #include "platform/ui/DialogTemplates.h"
 #include "testsupport/OnScreenCase.h"
-#include "testsupport/ProgramWindows.h"
+#include "testsupport/RunningProgram.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
@@ -361,7 +361,7 @@ TEST_F(FirstDayOnScreenRun, DISABLED_TheWholeDay)
         [this] {
             for (const testsupport::ProgramWindow& window : testsupport::VisibleWindows({}, Editor()))
                 // The menu has closed: the other window large enough to be a dialog is the dialog.
-                if (window.id != editorWindow && window.area > 300 * 200)
+                if (window.id != editorWindow && window.Area() > 300 * 200)
                     return true;
             return false;
         },

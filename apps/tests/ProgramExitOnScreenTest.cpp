@@ -13,13 +13,10 @@
 #include "plugins/host/PlugInManager.h"
 #include "sharing/PhotoServerSettings.h"
 #include "sharing/server/ShareProgram.h"
-#include "testsupport/ProgramWindows.h"
+#include "testsupport/RunningProgram.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/Wait.h"
 #include "testsupport/XServer.h"
-
-#include <QProcess>
-#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
@@ -36,55 +33,7 @@ namespace {
 
 constexpr int kEndSeconds = 10;
 
-// A program started (on the display, if one is named) with the case's home and settings.
-class Running {
-public:
-    Running(const std::string& display, const char* program, const QStringList& arguments)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        if (!display.empty()) {
-            env.insert("DISPLAY", QString::fromStdString(display));
-            env.insert("QT_QPA_PLATFORM", "xcb");
-        }
-        // The X and font libraries keep caches until the process ends.
-        env.insert("ASAN_OPTIONS", "detect_leaks=0");
-        process_.setProcessEnvironment(env);
-        process_.setProcessChannelMode(QProcess::MergedChannels);
-        process_.start(QString::fromUtf8(program), arguments);
-        display_ = display;
-    }
-    ~Running()
-    {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(10000);
-        }
-    }
-
-    bool Started() { return process_.waitForStarted(10000); }
-    bool Ended(int seconds)
-    {
-        return process_.state() == QProcess::NotRunning || process_.waitForFinished(seconds * 1000);
-    }
-    int ExitCode() const { return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1; }
-    qint64 Pid() const { return process_.processId(); }
-    const std::string& Display() const { return display_; }
-    std::string Output() { return process_.readAll().toStdString(); }
-
-    // xdotool on the program's display.
-    testsupport::ToolAnswer Tool(std::vector<std::string> arguments) const
-    {
-        return testsupport::Xdotool(display_, std::move(arguments));
-    }
-
-    using Window = testsupport::ProgramWindow;
-    // The program's visible windows.
-    std::vector<Window> Windows() const { return testsupport::VisibleWindows(display_, Pid()); }
-
-private:
-    QProcess process_;
-    std::string display_;
-};
+using testsupport::RunningProgram;
 
 struct WindowedProgram {
     const char* program;
@@ -107,25 +56,25 @@ protected:
     // the end. An empty text when it ended with code 0 in time, else what went wrong.
     std::string QuitThroughTheMenu(const WindowedProgram& p)
     {
-        Running running(server_->Display(), p.program, {});
+        RunningProgram running(server_->Display(), p.program, {});
         if (!running.Started())
             return "it did not start";
         // A question may come up a moment after the window shows and take the keys meant for the
         // menu; while the main window stays, the user closes what came and chooses Exit again.
         for (int attempt = 0; attempt < 5; ++attempt) {
-            const std::string main = ShowAlone(running, p);
+            const std::string main = running.ShowAlone(p.title);
             if (running.Ended(0))
                 return "it ended before File > Exit: " + running.Output();
             if (main.empty())
                 return "its window never showed alone: " + running.Output();
             std::set<std::string> before;
-            for (const Running::Window& window : running.Windows())
+            for (const RunningProgram::Window& window : running.Windows())
                 before.insert(window.id);
             running.Tool({"windowfocus", "--sync", main});
             running.Tool({"key", "alt+f"});
             // The menu opens as a window of its own.
             const bool opened = testsupport::WaitUntil([&] {
-                for (const Running::Window& window : running.Windows())
+                for (const RunningProgram::Window& window : running.Windows())
                     if (!before.count(window.id))
                         return true;
                 return false;
@@ -136,7 +85,7 @@ protected:
             const bool gone = testsupport::WaitUntil([&] {
                 if (running.Ended(0))
                     return true;
-                for (const Running::Window& window : running.Windows())
+                for (const RunningProgram::Window& window : running.Windows())
                     if (window.id == main)
                         return false;
                 return true;
@@ -150,23 +99,6 @@ protected:
             return {};
         }
         return "File > Exit never closed its window: " + running.Output();
-    }
-
-    // Waits until the program's main window is the only one it shows, closing with Esc whatever
-    // else shows (a question, the tip of the day), as a user would. The main window's id, or an
-    // empty text when it never showed alone (or the program ended).
-    static std::string ShowAlone(Running& running, const WindowedProgram& p)
-    {
-        std::string main;
-        const bool alone = testsupport::WaitUntil(
-            [&] {
-                if (running.Ended(0))
-                    return true;
-                main = testsupport::MainWindowAlone(running.Display(), running.Pid(), p.title);
-                return !main.empty();
-            },
-            std::chrono::seconds(60));
-        return alone ? main : std::string();
     }
 
     std::unique_ptr<testsupport::PrivateXServer> server_;
@@ -190,7 +122,7 @@ TEST_F(ProgramExitOnScreen, EveryProgramEndsWhenItsUserQuits)
         RegKey shared;
         shared.Open(HKEY_CURRENT_USER, PlugInManager::kSharedKey);
         shared.WriteString("PIFolder", plugIns.path().c_str());
-        Running host(server_->Display(), TESSALINE31_PROGRAM, {});
+        RunningProgram host(server_->Display(), TESSALINE31_PROGRAM, {});
         ASSERT_TRUE(host.Started());
         EXPECT_TRUE(host.Ended(kEndSeconds)) << host.Output();
         EXPECT_EQ(host.ExitCode(), 0) << host.Output();
@@ -215,7 +147,7 @@ TEST(ProgramExit, SharingServerEndsOnSigterm)
     network.WriteString("IP-Address", "127.0.0.1");
     network.WriteDword("Port", 0);
 
-    Running share({}, LUMVEXSHARE_PROGRAM, {"-normal"});
+    RunningProgram share({}, LUMVEXSHARE_PROGRAM, {"-normal"});
     ASSERT_TRUE(share.Started());
     ASSERT_TRUE(
         testsupport::WaitUntil([&] { return ShareEventState() == 1 || share.Ended(0); }, std::chrono::seconds(30)));

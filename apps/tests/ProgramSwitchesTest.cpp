@@ -6,10 +6,8 @@
 #include "photoeditor/FileAssociations.h"
 #include "platform/shell/Associations.h"
 #include "printlayout/host/FileTypeRegistration.h"
+#include "testsupport/RunningProgram.h"
 #include "testsupport/TempDir.h"
-
-#include <QProcess>
-#include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
@@ -31,22 +29,11 @@ struct Ended {
 // Starts the program offscreen with the arguments and waits for its end.
 Ended RunToEnd(const char* program, const QStringList& arguments)
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    // The font and plug-in libraries keep caches until the process ends.
-    env.insert("ASAN_OPTIONS", "detect_leaks=0");
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QString::fromUtf8(program), arguments);
+    testsupport::RunningProgram running({}, program, arguments, {"QT_QPA_PLATFORM=offscreen"});
     Ended ended;
-    ended.inTime = process.waitForStarted(kEndMilliseconds) && process.waitForFinished(kEndMilliseconds);
-    if (!ended.inTime) {
-        process.kill();
-        process.waitForFinished(kEndMilliseconds);
-    }
-    ended.output = process.readAll().toStdString();
-    ended.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    ended.inTime = running.Started() && running.Ended(kEndMilliseconds / 1000);
+    ended.output = running.Output();
+    ended.code = ended.inTime ? running.ExitCode() : -1;
     return ended;
 }
 

@@ -10,13 +10,10 @@
 #include "plugins/host/PlugInManager.h"
 
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QIcon>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
-#include <QPushButton>
-#include <QTabBar>
 
 #include <cstdio>
 #include <cstring>
@@ -46,14 +43,6 @@ ProgramHelpOpener Opener(const std::string& helpFile)
     return [helpFile](int topic) { return shell::OpenHelpPage(HelpFolderOf(helpFile), topic); };
 }
 
-void MakeChild(DialogBase* dialog, QWidget* parent, UINT templateId)
-{
-    dialog->setParent(parent);
-    dialog->setWindowFlags(Qt::Widget);
-    dialog->LoadTemplate(BatchModule(), templateId);
-    dialog->ConnectButtons();
-}
-
 std::string FormatCount(UINT id, int first, int second)
 {
     char text[256];
@@ -68,35 +57,11 @@ std::string FixedText(const char* text, std::size_t size)
 
 } // namespace
 
-// ---- Next's caption
-
-void StartButtonText::Change(PropertySheet* sheet)
-{
-    QPushButton* next = sheet ? sheet->Button(ID_WIZNEXT) : nullptr;
-    if (!next || changed_)
-        return;
-    text_ = next->text();
-    minimumWidth_ = next->minimumWidth();
-    changed_ = true;
-    next->setText(QString::fromStdString(BatchString(IDS_START_CONVERT)));
-    next->setMinimumWidth(QFontMetrics(next->font()).horizontalAdvance(next->text()) + 24);
-}
-
-void StartButtonText::Restore(PropertySheet* sheet)
-{
-    QPushButton* next = sheet ? sheet->Button(ID_WIZNEXT) : nullptr;
-    if (!next || !changed_)
-        return;
-    next->setText(text_);
-    next->setMinimumWidth(minimumWidth_);
-    changed_ = false;
-}
-
 // ---- The format tab
 
 CConvertFormatTabDialog::CConvertFormatTabDialog(ConvertJob& job, QWidget* page) : job_(job)
 {
-    MakeChild(this, page, IDD_CONVERT_FORMAT_TAB);
+    MakeBatchChild(this, page, IDD_CONVERT_FORMAT_TAB);
     list_ = new QListWidget(this);
     list_->setObjectName(QStringLiteral("4025"));
     SetDlgCtrlID(list_, 4025);
@@ -203,73 +168,30 @@ void CConvertFormatTabDialog::OnFormatSettings()
         SaveEncodeOptions(job_.SettingsKey.c_str(), kEncoderValueStem, code, job_.EncoderOptions, HKEY_CURRENT_USER);
 }
 
-// ---- The advanced tab
-
-CConvertOptionsTabDialog::CConvertOptionsTabDialog(ConvertJob& job, CConvertFormatDialog& page) : job_(job), page_(page)
-{
-    MakeChild(this, &page, IDD_CONVERT_OPTIONS_TAB);
-    CheckButton(this, 4200, job_.SkipOptions != 0);
-    CheckButton(this, 4201, job_.AutoClose != 0);
-    CheckButton(this, 4078, job_.SaveAsDefault != 0);
-    Commands().On(4200, [this] {
-        TakeValues();
-        job_.SkipOptions ? page_.ShowStartButton() : page_.RestoreNextButton();
-    });
-    for (UINT id : {4201u, 4078u})
-        Commands().On(id, [this] { TakeValues(); });
-}
-
-void CConvertOptionsTabDialog::TakeValues()
-{
-    job_.SkipOptions = ButtonChecked(this, 4200) ? 1 : 0;
-    job_.AutoClose = ButtonChecked(this, 4201) ? 1 : 0;
-    job_.SaveAsDefault = ButtonChecked(this, 4078) ? 1 : 0;
-}
-
 // ---- The format page
 
 CConvertFormatDialog::CConvertFormatDialog(ConvertJob& job)
-    : PropertyPage(BatchString(IDS_CONVERT_CAPTION).c_str()), job_(job)
+    : CBatchTabbedFirstPage(BatchString(IDS_CONVERT_CAPTION).c_str(),
+                            {job.SkipOptions, job.AutoClose, job.SaveAsDefault}, IDS_START_CONVERT),
+      job_(job)
 {
     LoadTemplate(BatchModule(), IDD_CONVERT_FORMAT);
     SetHeader(BatchString(IDS_CONVERT_FORMAT_TITLE).c_str(), BatchString(IDS_CONVERT_FORMAT_SUBTITLE).c_str());
-    tabs_ = qobject_cast<QTabBar*>(GetDlgItem(this, 4246));
-    tabs_->addTab(QString::fromStdString(BatchString(IDS_CONVERT_TAB_FORMAT)));
-    tabs_->addTab(QString::fromStdString(BatchString(IDS_TS_TAB_ADVANCED)));
     format_ = new CConvertFormatTabDialog(job, this);
-    options_ = new CConvertOptionsTabDialog(job, *this);
-    const QRect bar = tabs_->geometry();
-    for (QWidget* tab : {static_cast<QWidget*>(format_), static_cast<QWidget*>(options_)})
-        tab->move(bar.left() - 2, bar.bottom() + 4);
-    QObject::connect(tabs_, &QTabBar::currentChanged, this, [this](int index) { ShowTab(index); });
-    ShowTab(0);
+    SetUpTabs(4246, IDS_CONVERT_TAB_FORMAT, format_, IDD_CONVERT_OPTIONS_TAB);
     ControlHelp(this, kFormatHelp, 0, Opener(job.HelpFile));
-}
-
-void CConvertFormatDialog::ShowTab(int index)
-{
-    format_->setVisible(index == 0);
-    options_->setVisible(index == 1);
-}
-
-BOOL CConvertFormatDialog::OnSetActive()
-{
-    Sheet()->SetWizardButtons(PSWIZB_NEXT);
-    if (job_.SkipOptions)
-        ShowStartButton();
-    return TRUE;
 }
 
 BOOL CConvertFormatDialog::OnKillActive()
 {
-    options_->TakeValues();
+    OptionsTab()->TakeValues();
     format_->ReadSelection(false);
     return TRUE;
 }
 
 LRESULT CConvertFormatDialog::OnWizardNext()
 {
-    options_->TakeValues();
+    OptionsTab()->TakeValues();
     format_->ReadSelection(true);
     RestoreNextButton();
     if (!job_.SkipOptions)
@@ -278,22 +200,6 @@ LRESULT CConvertFormatDialog::OnWizardNext()
     job_.PageSelection = ConvertJob::kAllPages;
     job_.PageOutputMode = ConvertJob::kStandard;
     return Sheet()->PageCount() > 3 ? 3 : 0;
-}
-
-void CConvertFormatDialog::ShowStartButton()
-{
-    if (!Sheet())
-        return;
-    Sheet()->Button(ID_WIZBACK)->hide();
-    next_.Change(Sheet());
-}
-
-void CConvertFormatDialog::RestoreNextButton()
-{
-    if (!Sheet())
-        return;
-    next_.Restore(Sheet());
-    Sheet()->Button(ID_WIZBACK)->show();
 }
 
 void CConvertFormatDialog::OnHelp()
@@ -451,7 +357,7 @@ void CConvertOptionsDialog::OnHelp()
 // ---- The pages page
 
 CConvertPagesDialog::CConvertPagesDialog(ConvertJob& job)
-    : PropertyPage(BatchString(IDS_CONVERT_CAPTION).c_str()), job_(job)
+    : PropertyPage(BatchString(IDS_CONVERT_CAPTION).c_str()), job_(job), next_(IDS_START_CONVERT)
 {
     LoadTemplate(BatchModule(), IDD_CONVERT_PAGES);
     SetHeader(BatchString(IDS_CONVERT_PAGES_TITLE).c_str(), BatchString(IDS_CONVERT_PAGES_SUBTITLE).c_str());

@@ -5,28 +5,14 @@
 //
 // Threads: user-interface thread only.
 
+#include "batch/TabbedFirstPage.h"
 #include "batch/WizardSheet.h"
-
-#include <QString>
 
 #include <memory>
 
 class ConvertJob;
 class QListWidget;
-class QTabBar;
 class QComboBox;
-
-// Next's own caption while a page offers to start at once; the old one comes back.
-class StartButtonText {
-public:
-    void Change(PropertySheet* sheet);
-    void Restore(PropertySheet* sheet);
-
-private:
-    QString text_;
-    int minimumWidth_ = 0;
-    bool changed_ = false;
-};
 
 class CConvertFormatTabDialog : public DialogBase {
 public:
@@ -45,39 +31,18 @@ private:
     bool hasSettings_ = false;
 };
 
-class CConvertFormatDialog;
-
-class CConvertOptionsTabDialog : public DialogBase {
-public:
-    CConvertOptionsTabDialog(ConvertJob& job, CConvertFormatDialog& page);
-    void TakeValues();
-
-private:
-    ConvertJob& job_;
-    CConvertFormatDialog& page_;
-};
-
-class CConvertFormatDialog : public PropertyPage {
+class CConvertFormatDialog : public CBatchTabbedFirstPage {
 public:
     explicit CConvertFormatDialog(ConvertJob& job);
-    BOOL OnSetActive() override;
     BOOL OnKillActive() override;
     LRESULT OnWizardNext() override;
     void OnHelp() override;
 
-    void ShowStartButton();
-    void RestoreNextButton();
     CConvertFormatTabDialog* FormatTab() const { return format_; }
-    CConvertOptionsTabDialog* OptionsTab() const { return options_; }
 
 private:
-    void ShowTab(int index);
-
     ConvertJob& job_;
-    QTabBar* tabs_ = nullptr;
     CConvertFormatTabDialog* format_ = nullptr;
-    CConvertOptionsTabDialog* options_ = nullptr;
-    StartButtonText next_;
 };
 
 class CConvertVectorSettingsDialog : public DialogBase {
@@ -118,7 +83,7 @@ public:
 
 private:
     ConvertJob& job_;
-    StartButtonText next_;
+    NextButtonText next_;
 };
 
 class CConvertProgressDialog : public BatchProgressPage {

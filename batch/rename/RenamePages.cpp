@@ -1,6 +1,7 @@
 #include "batch/rename/RenamePages.h"
 
 #include "batch/BatchResources.h"
+#include "batch/TabbedFirstPage.h"
 #include "batch/rename/RenameJob.h"
 #include "browser/panes/PropertyPickers.h"
 #include "controls/SpinButton.h"
@@ -60,15 +61,6 @@ struct Selection {
 };
 Selection g_templateSelection;
 
-// A tab dialog lives inside the page, not as a window of its own.
-void MakeChild(DialogBase* dialog, QWidget* parent, UINT templateId)
-{
-    dialog->setParent(parent);
-    dialog->setWindowFlags(Qt::Widget);
-    dialog->LoadTemplate(BatchModule(), templateId);
-    dialog->ConnectButtons();
-}
-
 } // namespace
 
 // ---- The preview ----
@@ -119,7 +111,7 @@ private:
 
 CRenameTemplateTabDialog::CRenameTemplateTabDialog(RenameJob& job, CRenameMainDialog& main) : job_(job), main_(main)
 {
-    MakeChild(this, &main, IDD_RENAME_TEMPLATE_TAB);
+    MakeBatchChild(this, &main, IDD_RENAME_TEMPLATE_TAB);
     auto* spin = new CSpinButtonCtrl;
     ReplaceDlgItem(this, 4425, spin);
     spin->SetRange(0, 999999999);
@@ -348,7 +340,7 @@ LRESULT CRenameTemplateTabDialog::WindowProc(Message& message)
 
 CRenameSearchTabDialog::CRenameSearchTabDialog(RenameJob& job, CRenameMainDialog& main) : job_(job), main_(main)
 {
-    MakeChild(this, &main, IDD_RENAME_SEARCH_TAB);
+    MakeBatchChild(this, &main, IDD_RENAME_SEARCH_TAB);
     Commands().On(4253, [this] { OnUseSearch(); });
     Commands().On(4324, [this] {
         TakeValues();
@@ -439,7 +431,7 @@ CRenameMainDialog::CRenameMainDialog(RenameJob& job)
     template_ = new CRenameTemplateTabDialog(job, *this);
     search_ = new CRenameSearchTabDialog(job, *this);
     advanced_ = new CRenameAdvancedTabDialog(job);
-    MakeChild(advanced_, this, IDD_RENAME_ADVANCED_TAB);
+    MakeBatchChild(advanced_, this, IDD_RENAME_ADVANCED_TAB);
     advanced_->ShowValues();
     for (int id : {4201, 4078, 4350, 4351})
         advanced_->Commands().On(static_cast<UINT>(id), [this] { advanced_->TakeValues(); });

@@ -10,11 +10,8 @@
 
 #include <QComboBox>
 #include <QDateTimeEdit>
-#include <QFontMetrics>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QPushButton>
-#include <QTabBar>
 
 #include <cstdio>
 
@@ -69,45 +66,13 @@ QDateTimeEdit* Picker(QWidget* dialog, int id)
     return qobject_cast<QDateTimeEdit*>(GetDlgItem(dialog, id));
 }
 
-void MakeChild(DialogBase* dialog, QWidget* parent, UINT templateId)
-{
-    dialog->setParent(parent);
-    dialog->setWindowFlags(Qt::Widget);
-    dialog->LoadTemplate(BatchModule(), templateId);
-    dialog->ConnectButtons();
-}
-
 } // namespace
-
-// ---- Next's text
-
-void NextButtonText::Change(PropertySheet* sheet)
-{
-    QPushButton* next = sheet ? sheet->Button(ID_WIZNEXT) : nullptr;
-    if (!next || changed_)
-        return;
-    text_ = next->text();
-    minimumWidth_ = next->minimumWidth();
-    changed_ = true;
-    next->setText(QString::fromStdString(BatchString(IDS_ADJUST_TIME_STAMP)));
-    next->setMinimumWidth(QFontMetrics(next->font()).horizontalAdvance(next->text()) + 24);
-}
-
-void NextButtonText::Restore(PropertySheet* sheet)
-{
-    QPushButton* next = sheet ? sheet->Button(ID_WIZNEXT) : nullptr;
-    if (!next || !changed_)
-        return;
-    next->setText(text_);
-    next->setMinimumWidth(minimumWidth_);
-    changed_ = false;
-}
 
 // ---- The first page's tabs
 
 CTimeStampSourceTabDialog::CTimeStampSourceTabDialog(TimeStampJob& job, QWidget* page) : job_(job)
 {
-    MakeChild(this, page, IDD_TIME_STAMP_SOURCE_TAB);
+    MakeBatchChild(this, page, IDD_TIME_STAMP_SOURCE_TAB);
     ShowValues();
 }
 
@@ -121,99 +86,36 @@ void CTimeStampSourceTabDialog::ShowValues()
     CheckIndex(this, kSourceRadios, job_.Source);
 }
 
-CTimeStampOptionsTabDialog::CTimeStampOptionsTabDialog(TimeStampJob& job, CTimeStampSourceDialog& page)
-    : job_(job), page_(page)
-{
-    MakeChild(this, &page, IDD_TIME_STAMP_OPTIONS_TAB);
-    ShowValues();
-    Commands().On(4200, [this] {
-        TakeValues();
-        job_.SkipOptions ? page_.ShowAdjustButton() : page_.RestoreNextButton();
-    });
-    for (UINT id : {4201u, 4078u})
-        Commands().On(id, [this] { TakeValues(); });
-}
-
-void CTimeStampOptionsTabDialog::TakeValues()
-{
-    job_.SkipOptions = ButtonChecked(this, 4200) ? 1 : 0;
-    job_.AutoClose = ButtonChecked(this, 4201) ? 1 : 0;
-    job_.SaveAsDefault = ButtonChecked(this, 4078) ? 1 : 0;
-}
-
-void CTimeStampOptionsTabDialog::ShowValues()
-{
-    CheckButton(this, 4200, job_.SkipOptions != 0);
-    CheckButton(this, 4201, job_.AutoClose != 0);
-    CheckButton(this, 4078, job_.SaveAsDefault != 0);
-}
-
 // ---- The first page
 
 CTimeStampSourceDialog::CTimeStampSourceDialog(TimeStampJob& job)
-    : PropertyPage(BatchString(IDS_TIME_STAMP_CAPTION).c_str()), job_(job)
+    : CBatchTabbedFirstPage(BatchString(IDS_TIME_STAMP_CAPTION).c_str(),
+                            {job.SkipOptions, job.AutoClose, job.SaveAsDefault}, IDS_ADJUST_TIME_STAMP),
+      job_(job)
 {
     LoadTemplate(BatchModule(), IDD_TIME_STAMP_SOURCE);
     SetHeader(BatchString(IDS_TS_SOURCE_TITLE).c_str(), BatchString(IDS_TS_SOURCE_SUBTITLE).c_str());
-    tabs_ = qobject_cast<QTabBar*>(GetDlgItem(this, 4274));
-    tabs_->addTab(QString::fromStdString(BatchString(IDS_TS_TAB_DATE)));
-    tabs_->addTab(QString::fromStdString(BatchString(IDS_TS_TAB_ADVANCED)));
     source_ = new CTimeStampSourceTabDialog(job, this);
-    options_ = new CTimeStampOptionsTabDialog(job, *this);
-    const QRect bar = tabs_->geometry();
-    for (QWidget* tab : {static_cast<QWidget*>(source_), static_cast<QWidget*>(options_)})
-        tab->move(bar.left() - 2, bar.bottom() + 4);
-    QObject::connect(tabs_, &QTabBar::currentChanged, this, [this](int index) { ShowTab(index); });
-    ShowTab(0);
+    SetUpTabs(4274, IDS_TS_TAB_DATE, source_, IDD_TIME_STAMP_OPTIONS_TAB);
     ControlHelp(this, kSourceHelp, 0, Opener(job.HelpFile));
-}
-
-void CTimeStampSourceDialog::ShowTab(int index)
-{
-    source_->setVisible(index == 0);
-    options_->setVisible(index == 1);
-}
-
-BOOL CTimeStampSourceDialog::OnSetActive()
-{
-    Sheet()->SetWizardButtons(PSWIZB_NEXT);
-    if (job_.SkipOptions)
-        ShowAdjustButton();
-    return TRUE;
 }
 
 BOOL CTimeStampSourceDialog::OnKillActive()
 {
     source_->TakeValues();
-    options_->TakeValues();
+    OptionsTab()->TakeValues();
     return TRUE;
 }
 
 LRESULT CTimeStampSourceDialog::OnWizardNext()
 {
     source_->TakeValues();
-    options_->TakeValues();
+    OptionsTab()->TakeValues();
     RestoreNextButton();
     if (!job_.SkipOptions)
         return 0;
     // The progress page: the saved new value serves.
     return Sheet()->PageCount() > 2 ? 2 : 0;
-}
-
-void CTimeStampSourceDialog::ShowAdjustButton()
-{
-    if (!Sheet())
-        return;
-    Sheet()->Button(ID_WIZBACK)->hide();
-    next_.Change(Sheet());
-}
-
-void CTimeStampSourceDialog::RestoreNextButton()
-{
-    if (!Sheet())
-        return;
-    next_.Restore(Sheet());
-    Sheet()->Button(ID_WIZBACK)->show();
 }
 
 void CTimeStampSourceDialog::OnHelp()
@@ -224,7 +126,7 @@ void CTimeStampSourceDialog::OnHelp()
 // ---- The page of the new value
 
 CTimeStampDestinationDialog::CTimeStampDestinationDialog(TimeStampJob& job)
-    : PropertyPage(BatchString(IDS_TIME_STAMP_CAPTION).c_str()), job_(job)
+    : PropertyPage(BatchString(IDS_TIME_STAMP_CAPTION).c_str()), job_(job), next_(IDS_ADJUST_TIME_STAMP)
 {
     LoadTemplate(BatchModule(), IDD_TIME_STAMP_DESTINATION);
     SetHeader(BatchString(IDS_TS_DESTINATION_TITLE).c_str(), BatchString(IDS_TS_DESTINATION_SUBTITLE).c_str());

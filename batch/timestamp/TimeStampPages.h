@@ -5,12 +5,11 @@
 //
 // Threads: user-interface thread only.
 
+#include "batch/TabbedFirstPage.h"
 #include "batch/WizardSheet.h"
 
 #include <memory>
 
-class CTimeStampSourceDialog;
-class QTabBar;
 class TimeStampJob;
 
 class CTimeStampSourceTabDialog : public DialogBase {
@@ -23,52 +22,20 @@ private:
     TimeStampJob& job_;
 };
 
-class CTimeStampOptionsTabDialog : public DialogBase {
-public:
-    CTimeStampOptionsTabDialog(TimeStampJob& job, CTimeStampSourceDialog& page);
-    void TakeValues();
-    void ShowValues();
-
-private:
-    TimeStampJob& job_;
-    CTimeStampSourceDialog& page_;
-};
-
-// Remembers the Next button's own text and width while it reads "adjust time stamp".
-class NextButtonText {
-public:
-    void Change(PropertySheet* sheet);
-    void Restore(PropertySheet* sheet);
-
-private:
-    QString text_;
-    int minimumWidth_ = 0;
-    bool changed_ = false;
-};
-
-class CTimeStampSourceDialog : public PropertyPage {
+// With the options skipped, Next reads "adjust time stamp" and starts the change at once.
+class CTimeStampSourceDialog : public CBatchTabbedFirstPage {
 public:
     explicit CTimeStampSourceDialog(TimeStampJob& job);
 
-    BOOL OnSetActive() override;
     BOOL OnKillActive() override;
     LRESULT OnWizardNext() override;
     void OnHelp() override;
 
-    // With the options skipped, Next starts the change at once and Back has no use.
-    void ShowAdjustButton();
-    void RestoreNextButton();
-    void ShowTab(int index);
-
     CTimeStampSourceTabDialog* SourceTab() const { return source_; }
-    CTimeStampOptionsTabDialog* OptionsTab() const { return options_; }
 
 private:
     TimeStampJob& job_;
-    QTabBar* tabs_ = nullptr;
     CTimeStampSourceTabDialog* source_ = nullptr;
-    CTimeStampOptionsTabDialog* options_ = nullptr;
-    NextButtonText next_;
 };
 
 class CTimeStampDestinationDialog : public PropertyPage {

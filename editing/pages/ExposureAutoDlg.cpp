@@ -41,31 +41,14 @@ const DialogResource kTemplate = {"", 0, 0, 196, 160, DS_SETFONT, "MS Shell Dlg"
 
 HINSTANCE Module()
 {
-    static HINSTANCE module = [] {
-        RegisterFancySliderClass();
-        HINSTANCE m = RegisterStringTable("LumvexEditingExposureAuto", kStrings);
-        RegisterDialog(m, IDD_EXPOSURE_AUTO, kTemplate);
-        RegisterIconGroup(m, IDI_EXPOSURE_WARNING, {ExposureWarningIcon()});
-        return m;
-    }();
+    static HINSTANCE module = RegisterExposurePage("LumvexEditingExposureAuto", kStrings, IDD_EXPOSURE_AUTO, kTemplate);
     return module;
 }
 [[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { Module(); });
 
-std::string Text(UINT id)
-{
-    const char* text = FindResourceString(Module(), id);
-    return text ? text : "";
-}
-
-int CopyName(char* buffer, UINT id)
-{
-    return CTabFilterPage::CopyFilterName(buffer, Text(id));
-}
-
 } // namespace
 
-CExposureAutoDlg::CExposureAutoDlg() : CTabFilterPage(IDD_EXPOSURE_AUTO)
+CExposureAutoDlg::CExposureAutoDlg() : CExposureWarningPage(IDD_EXPOSURE_AUTO, Module)
 {
     Commands().On(IDC_AUTO_PER_CHANNEL, [this] {
         SetMode(true);
@@ -75,35 +58,14 @@ CExposureAutoDlg::CExposureAutoDlg() : CTabFilterPage(IDD_EXPOSURE_AUTO)
         SetMode(false);
         AskForPreview();
     });
-    Commands().On(IDC_EXPOSURE_WARNING, [this] {
-        WriteExposureWarningValue(IsWarningTicked() ? 1 : 0);
-        AskForPreview();
-    });
 }
 
-BOOL CExposureAutoDlg::CreatePage(QWidget* parent)
+void CExposureAutoDlg::SetUpControls()
 {
-    return CreateFromTemplate(Module(), parent);
-}
-
-BOOL CExposureAutoDlg::OnInitDialog()
-{
-    CTabFilterPage::OnInitDialog();
-    if (auto* box = qobject_cast<QAbstractButton*>(Item(IDC_EXPOSURE_WARNING)))
-        box->setIcon(QIcon(QPixmap::fromImage(LoadIconImage(Module(), IDI_EXPOSURE_WARNING, 16, 16))));
     strength_.SubclassDlgItem(IDC_AUTO_STRENGTH_SLIDER, this);
     strength_.Configure(SliderEditSettings{Text(IDS_STRENGTH), -50, 50, 0, 0});
     strength_.CreateChildren();
     SetMode(true);
-    OnPageActivated();
-    AskForPreview();
-    // The overlay cannot show on grey pictures.
-    Dib* source = GetHost() ? GetHost()->GetSourceDib(FALSE) : nullptr;
-    if (source && source->IsGrey())
-        for (int id : {int{IDC_EXPOSURE_WARNING}, int{IDC_EXPOSURE_WARNING_LABEL}})
-            if (QWidget* item = Item(id))
-                item->hide();
-    return TRUE;
 }
 
 BOOL CExposureAutoDlg::GetPageInfo(FilterInfo* info, IFilterCB* host)
@@ -197,25 +159,6 @@ void CExposureAutoDlg::AddDefaultPresets(IDefaultConfigListSet* list)
     list->AddPreset(Text(IDS_MORE_CONTRAST).c_str(), static_cast<int>(text.size() + 1), text.c_str());
 }
 
-void CExposureAutoDlg::OnPageActivated()
-{
-    SetWarningBox(ReadExposureWarningValue() ? TRUE : FALSE);
-}
-
-BOOL CExposureAutoDlg::SupportsPixelFormat(int code)
-{
-    return code == PF_RGB24 || code == PF_RGB48 || code == PF_GREY8 ? TRUE : FALSE;
-}
-
-LRESULT CExposureAutoDlg::WindowProc(Message& message)
-{
-    if (message.message == WM_SLIDEREDIT_CHANGED) {
-        AskForPreview();
-        return 0;
-    }
-    return CTabFilterPage::WindowProc(message);
-}
-
 bool CExposureAutoDlg::IsPerChannel()
 {
     auto* button = qobject_cast<QAbstractButton*>(Item(IDC_AUTO_PER_CHANNEL));
@@ -228,22 +171,4 @@ void CExposureAutoDlg::SetMode(bool perChannel)
         button->setChecked(perChannel);
     if (auto* button = qobject_cast<QAbstractButton*>(Item(IDC_AUTO_COMMON)))
         button->setChecked(!perChannel);
-}
-
-BOOL CExposureAutoDlg::IsWarningTicked()
-{
-    auto* box = qobject_cast<QAbstractButton*>(Item(IDC_EXPOSURE_WARNING));
-    return box && box->isChecked() ? TRUE : FALSE;
-}
-
-void CExposureAutoDlg::SetWarningBox(BOOL ticked)
-{
-    if (auto* box = qobject_cast<QAbstractButton*>(Item(IDC_EXPOSURE_WARNING)))
-        box->setChecked(ticked != 0);
-}
-
-void CExposureAutoDlg::AskForPreview()
-{
-    if (IFilterCB* host = GetHost())
-        host->RequestPreview(FALSE);
 }

@@ -8,7 +8,6 @@
 // Threads: the user-interface thread only.
 
 #include "editing/pages/ExposureBrightnessDlg.h"
-#include "editing/pages/TabFilterPage.h"
 #include "editing/widgets/SliderEditCtrl.h"
 
 enum : UINT {
@@ -18,13 +17,12 @@ enum : UINT {
     IDC_AUTO_COMMON = 26394,
 };
 
-class CExposureAutoDlg : public CTabFilterPage {
+class CExposureAutoDlg : public CExposureWarningPage {
 public:
     enum : int { kHelpId = 12100 };
 
     CExposureAutoDlg();
 
-    BOOL CreatePage(QWidget* parent) override;
     BOOL GetPageInfo(FilterInfo* info, IFilterCB* host) override;
     BOOL RenderFilter(Dib* source, Dib** result, const RECT* area, int scaleNumerator, int scaleDenominator,
                       ProgressFn progress, void* progressContext, const RenderOptions* options) override;
@@ -33,17 +31,11 @@ public:
     void LoadSettings(FilterSettings* settings) override;
     void AddDefaultPresets(IDefaultConfigListSet* list) override;
     void WriteSettingsDocument(std::string* out) override;
-    void OnPageActivated() override;
-    BOOL SupportsPixelFormat(int code) override;
     int GetHelpId() override { return kHelpId; }
-
-    BOOL OnInitDialog() override;
-    LRESULT WindowProc(Message& message) override;
 
     int Strength() const { return strength_.GetPos(); }
     SliderEditCtrl& StrengthSlider() { return strength_; }
     bool IsPerChannel();
-    BOOL IsWarningTicked();
 
     // The clipping share in percent at each end: 0.5 x 20^p for p = 0.02 x strength at or above
     // 0, (p + 1) x 0.5 below.
@@ -51,9 +43,8 @@ public:
     static std::string Document(int strength, int levels, int warning);
 
 private:
+    void SetUpControls() override;
     void SetMode(bool perChannel);
-    void SetWarningBox(BOOL ticked);
-    void AskForPreview();
 
     SliderEditCtrl strength_;
 };

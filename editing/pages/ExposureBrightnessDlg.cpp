@@ -69,31 +69,25 @@ QImage ExposureWarningIcon()
     return image;
 }
 
+HINSTANCE RegisterExposurePage(const char* moduleName, const StringResource* strings, std::size_t count,
+                               UINT templateId, const DialogResource& page)
+{
+    RegisterFancySliderClass();
+    HINSTANCE module = RegisterStringTable(moduleName, strings, count);
+    RegisterDialog(module, templateId, page);
+    RegisterIconGroup(module, IDI_EXPOSURE_WARNING, {ExposureWarningIcon()});
+    return module;
+}
+
 namespace {
 
 HINSTANCE Module()
 {
-    static HINSTANCE module = [] {
-        RegisterFancySliderClass();
-        HINSTANCE m = RegisterStringTable("LumvexEditingExposure", kStrings);
-        RegisterDialog(m, IDD_EXPOSURE_BRIGHTNESS, kTemplate);
-        RegisterIconGroup(m, IDI_EXPOSURE_WARNING, {ExposureWarningIcon()});
-        return m;
-    }();
+    static HINSTANCE module =
+        RegisterExposurePage("LumvexEditingExposure", kStrings, IDD_EXPOSURE_BRIGHTNESS, kTemplate);
     return module;
 }
 [[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { Module(); });
-
-std::string Text(UINT id)
-{
-    const char* text = FindResourceString(Module(), id);
-    return text ? text : "";
-}
-
-int CopyName(char* buffer, UINT id)
-{
-    return CTabFilterPage::CopyFilterName(buffer, Text(id));
-}
 
 } // namespace
 
@@ -121,26 +115,93 @@ void WriteExposureWarningValue(DWORD ticked)
     RegCloseKey(key);
 }
 
-// ---- The page ------------------------------------------------------------------------------------
+// ---- The pages with the warning box ---------------------------------------------------------------
 
-CExposureBrightnessDlg::CExposureBrightnessDlg() : CTabFilterPage(IDD_EXPOSURE_BRIGHTNESS)
+CExposureWarningPage::CExposureWarningPage(UINT templateId, HINSTANCE (*module)())
+    : CTabFilterPage(templateId), module_(module)
 {
     Commands().On(IDC_EXPOSURE_WARNING, [this] {
-        WriteExposureWarningState();
+        WriteExposureWarningValue(IsWarningTicked() ? 1 : 0);
         AskForPreview();
     });
 }
 
-BOOL CExposureBrightnessDlg::CreatePage(QWidget* parent)
+BOOL CExposureWarningPage::CreatePage(QWidget* parent)
 {
-    return CreateFromTemplate(Module(), parent);
+    return CreateFromTemplate(module_(), parent);
 }
 
-BOOL CExposureBrightnessDlg::OnInitDialog()
+BOOL CExposureWarningPage::OnInitDialog()
 {
     CTabFilterPage::OnInitDialog();
     if (auto* box = qobject_cast<QAbstractButton*>(Item(IDC_EXPOSURE_WARNING)))
-        box->setIcon(QIcon(QPixmap::fromImage(LoadIconImage(Module(), IDI_EXPOSURE_WARNING, 16, 16))));
+        box->setIcon(QIcon(QPixmap::fromImage(LoadIconImage(module_(), IDI_EXPOSURE_WARNING, 16, 16))));
+    SetUpControls();
+    OnPageActivated();
+    AskForPreview();
+    // The overlay cannot show on grey pictures.
+    Dib* source = GetHost() ? GetHost()->GetSourceDib(FALSE) : nullptr;
+    if (source && source->IsGrey())
+        for (int id : {int{IDC_EXPOSURE_WARNING}, int{IDC_EXPOSURE_WARNING_LABEL}})
+            if (QWidget* item = Item(id))
+                item->hide();
+    return TRUE;
+}
+
+void CExposureWarningPage::OnPageActivated()
+{
+    SetWarningBox(ReadExposureWarningValue() ? TRUE : FALSE);
+}
+
+BOOL CExposureWarningPage::SupportsPixelFormat(int code)
+{
+    return code == PF_RGB24 || code == PF_RGB48 || code == PF_GREY8 ? TRUE : FALSE;
+}
+
+LRESULT CExposureWarningPage::WindowProc(Message& message)
+{
+    if (message.message == WM_SLIDEREDIT_CHANGED) {
+        AskForPreview();
+        return 0;
+    }
+    return CTabFilterPage::WindowProc(message);
+}
+
+BOOL CExposureWarningPage::IsWarningTicked()
+{
+    auto* box = qobject_cast<QAbstractButton*>(Item(IDC_EXPOSURE_WARNING));
+    return box && box->isChecked() ? TRUE : FALSE;
+}
+
+void CExposureWarningPage::SetWarningBox(BOOL ticked)
+{
+    if (auto* box = qobject_cast<QAbstractButton*>(Item(IDC_EXPOSURE_WARNING)))
+        box->setChecked(ticked != 0);
+}
+
+void CExposureWarningPage::AskForPreview()
+{
+    if (IFilterCB* host = GetHost())
+        host->RequestPreview(FALSE);
+}
+
+std::string CExposureWarningPage::Text(UINT id) const
+{
+    const char* text = FindResourceString(module_(), id);
+    return text ? text : "";
+}
+
+int CExposureWarningPage::CopyName(char* buffer, UINT id) const
+{
+    return CopyFilterName(buffer, Text(id));
+}
+
+// ---- The page ------------------------------------------------------------------------------------
+
+CExposureBrightnessDlg::CExposureBrightnessDlg() : CExposureWarningPage(IDD_EXPOSURE_BRIGHTNESS, Module) {}
+
+void CExposureBrightnessDlg::SetUpControls()
+{
     struct Slider {
         SliderEditCtrl* control;
         int id;
@@ -154,15 +215,6 @@ BOOL CExposureBrightnessDlg::OnInitDialog()
         s.control->Configure(SliderEditSettings{Text(s.caption), s.minimum, s.maximum, s.value, 0});
         s.control->CreateChildren();
     }
-    ReadExposureWarningState();
-    AskForPreview();
-    // The overlay cannot show on grey pictures.
-    Dib* source = GetHost() ? GetHost()->GetSourceDib(FALSE) : nullptr;
-    if (source && source->IsGrey())
-        for (int id : {int{IDC_EXPOSURE_WARNING}, int{IDC_EXPOSURE_WARNING_LABEL}})
-            if (QWidget* item = Item(id))
-                item->hide();
-    return TRUE;
 }
 
 BOOL CExposureBrightnessDlg::GetPageInfo(FilterInfo* info, IFilterCB* host)
@@ -264,48 +316,4 @@ void CExposureBrightnessDlg::ResetSettings()
 BOOL CExposureBrightnessDlg::IsModified()
 {
     return Brightness() != 0 || Contrast() != 0 || Gamma() != 50 ? TRUE : FALSE;
-}
-
-BOOL CExposureBrightnessDlg::SupportsPixelFormat(int code)
-{
-    return code == PF_RGB24 || code == PF_RGB48 || code == PF_GREY8 ? TRUE : FALSE;
-}
-
-LRESULT CExposureBrightnessDlg::WindowProc(Message& message)
-{
-    if (message.message == WM_SLIDEREDIT_CHANGED) {
-        AskForPreview();
-        return 0;
-    }
-    return CTabFilterPage::WindowProc(message);
-}
-
-// ---- The warning box -------------------------------------------------------------------------------
-
-BOOL CExposureBrightnessDlg::IsWarningTicked()
-{
-    auto* box = qobject_cast<QAbstractButton*>(Item(IDC_EXPOSURE_WARNING));
-    return box && box->isChecked() ? TRUE : FALSE;
-}
-
-void CExposureBrightnessDlg::SetWarningBox(BOOL ticked)
-{
-    if (auto* box = qobject_cast<QAbstractButton*>(Item(IDC_EXPOSURE_WARNING)))
-        box->setChecked(ticked != 0);
-}
-
-void CExposureBrightnessDlg::ReadExposureWarningState()
-{
-    SetWarningBox(ReadExposureWarningValue() ? TRUE : FALSE);
-}
-
-void CExposureBrightnessDlg::WriteExposureWarningState()
-{
-    WriteExposureWarningValue(IsWarningTicked() ? 1 : 0);
-}
-
-void CExposureBrightnessDlg::AskForPreview()
-{
-    if (IFilterCB* host = GetHost())
-        host->RequestPreview(FALSE);
 }

@@ -16,6 +16,12 @@
 #include <QImage>
 #include <QLineEdit>
 
+#include <cstddef>
+#include <string>
+
+struct DialogResource;
+struct StringResource;
+
 enum : UINT {
     IDD_EXPOSURE_BRIGHTNESS = 26022,
     IDC_BRIGHTNESS_SLIDER = 26352,
@@ -35,13 +41,51 @@ void WriteExposureWarningValue(DWORD ticked);
 // The warning box's icon (16 x 16) for the exposure pages' templates.
 QImage ExposureWarningIcon();
 
-class CExposureBrightnessDlg : public CTabFilterPage {
+// An exposure page's module name: its strings and its template, the warning box's icon, and the
+// slider class the template names.
+HINSTANCE RegisterExposurePage(const char* moduleName, const StringResource* strings, std::size_t count,
+                               UINT templateId, const DialogResource& page);
+template <std::size_t N>
+HINSTANCE RegisterExposurePage(const char* moduleName, const StringResource (&strings)[N], UINT templateId,
+                               const DialogResource& page)
+{
+    return RegisterExposurePage(moduleName, strings, N, templateId, page);
+}
+
+// What the brightness and automatic exposure pages share: a page made from its module's template,
+// the warning box over the shared state (its icon; hidden over a grey picture, where no overlay
+// can show), and a preview asked for after every change of the box or of a slider.
+class CExposureWarningPage : public CTabFilterPage {
+public:
+    BOOL CreatePage(QWidget* parent) override;
+    void OnPageActivated() override;
+    BOOL SupportsPixelFormat(int code) override;
+    BOOL OnInitDialog() override;
+    LRESULT WindowProc(Message& message) override;
+
+    BOOL IsWarningTicked();
+
+protected:
+    // module: the page's module, registered on first use.
+    CExposureWarningPage(UINT templateId, HINSTANCE (*module)());
+    // The page's own controls, set up once the template is made and before the box is read.
+    virtual void SetUpControls() = 0;
+    // A text of the page's module ("" when there is none), and one as a display name.
+    std::string Text(UINT id) const;
+    int CopyName(char* buffer, UINT id) const;
+    void SetWarningBox(BOOL ticked);
+    void AskForPreview();
+
+private:
+    HINSTANCE (*module_)();
+};
+
+class CExposureBrightnessDlg : public CExposureWarningPage {
 public:
     enum : int { kHelpId = 12110 };
 
     CExposureBrightnessDlg();
 
-    BOOL CreatePage(QWidget* parent) override;
     BOOL GetPageInfo(FilterInfo* info, IFilterCB* host) override;
     BOOL RenderFilter(Dib* source, Dib** result, const RECT* area, int scaleNumerator, int scaleDenominator,
                       ProgressFn progress, void* progressContext, const RenderOptions* options) override;
@@ -50,20 +94,14 @@ public:
     void LoadSettings(FilterSettings* settings) override;
     void AddDefaultPresets(IDefaultConfigListSet* list) override;
     void WriteSettingsDocument(std::string* out) override;
-    void OnPageActivated() override { ReadExposureWarningState(); }
     void ResetSettings() override;
     BOOL IsModified() override;
-    BOOL SupportsPixelFormat(int code) override;
     int GetHelpId() override { return kHelpId; }
 
-    BOOL OnInitDialog() override;
-    LRESULT WindowProc(Message& message) override;
-
-    // The three values as the sliders hold them, and the warning box.
+    // The three values as the sliders hold them.
     int Brightness() const { return brightness_.GetPos(); }
     int Contrast() const { return contrast_.GetPos(); }
     int Gamma() const { return gamma_.GetPos(); }
-    BOOL IsWarningTicked();
     SliderEditCtrl& BrightnessSlider() { return brightness_; }
     SliderEditCtrl& ContrastSlider() { return contrast_; }
     SliderEditCtrl& GammaSlider() { return gamma_; }
@@ -74,10 +112,7 @@ public:
     static double GammaExponent(int gamma);
 
 private:
-    void ReadExposureWarningState();
-    void WriteExposureWarningState();
-    void SetWarningBox(BOOL ticked);
-    void AskForPreview();
+    void SetUpControls() override;
 
     SliderEditCtrl brightness_;
     SliderEditCtrl contrast_;

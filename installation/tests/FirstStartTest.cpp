@@ -15,6 +15,7 @@
 // Skipped where Xvfb or xdotool is missing.
 
 #include "controls/TipDialog.h"
+#include "installation/tests/MachineValues.h"
 #include "platform/modules/Module.h"
 #include "platform/settings/Registry.h"
 #include "platform/ui/TestHarness.h"
@@ -43,24 +44,9 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::RunningProgram;
 
-constexpr char kTessalineKey[] = "SOFTWARE\\Qor Systems\\Tessaline\\31";
-constexpr char kAppPaths[] = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
-
-std::string MachineText(const std::string& key, const char* name)
-{
-    HKEY handle = nullptr;
-    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, key.c_str(), KEY_READ, &handle) != ERROR_SUCCESS)
-        return {};
-    DWORD type = 0, size = 0;
-    std::string text;
-    if (RegQueryValueEx(handle, name, &type, nullptr, &size) == ERROR_SUCCESS && type == REG_SZ) {
-        text.assign(size, '\0');
-        RegQueryValueEx(handle, name, &type, reinterpret_cast<BYTE*>(text.data()), &size);
-        text = text.c_str();
-    }
-    RegCloseKey(handle);
-    return text;
-}
+using installtest::kAppPaths;
+using installtest::kTessalineKey;
+using installtest::MachineText;
 
 // The first line of the file once it is whole (the opener may be writing it); "" before.
 std::string FirstLine(const std::string& path)
@@ -156,7 +142,7 @@ protected:
             std::string main;
             bool helped = false;
             for (int press = 0; press < 5 && !helped; ++press) {
-                main = ShowAlone(running, w.title, &first);
+                main = running.ShowAlone(w.title, &first);
                 ASSERT_FALSE(main.empty()) << "its window never showed alone: " << running.Output();
                 running.Tool({"windowfocus", "--sync", main});
                 running.Tool({"key", "F1"});
@@ -205,35 +191,6 @@ protected:
             return windows.size() == 1 && windows.front().id == main;
         })) << running.Output();
         EXPECT_FALSE(running.Ended(0)) << running.Output();
-    }
-
-    // Waits until the program's main window (the largest its title names) is the only one it
-    // shows, closing with Esc what shows over it first, as a user does, and naming it in
-    // `first`. The main window's id, or "" when it never showed alone.
-    static std::string ShowAlone(RunningProgram& running, const char* title, std::set<std::string>* first)
-    {
-        std::string main;
-        const bool alone = testsupport::WaitUntil(
-            [&] {
-                if (running.Ended(0))
-                    return true;
-                const std::vector<RunningProgram::Window> windows = running.Windows();
-                const RunningProgram::Window* biggest = nullptr;
-                for (const RunningProgram::Window& window : windows)
-                    if (window.name.find(title) != std::string::npos && (!biggest || window.Area() > biggest->Area()))
-                        biggest = &window;
-                main = biggest ? biggest->id : std::string();
-                for (const RunningProgram::Window& window : windows) {
-                    if (window.id == main)
-                        continue;
-                    first->insert(window.name);
-                    running.Tool({"windowfocus", "--sync", window.id});
-                    running.Tool({"key", "Escape"});
-                }
-                return !main.empty() && windows.size() == 1;
-            },
-            std::chrono::seconds(60));
-        return alone && !running.Ended(0) ? main : std::string();
     }
 
     int starts_ = 0;

@@ -2,6 +2,7 @@
 // tree: they name the suite's data and programs where this tree keeps them, a value the user
 // changed stays through the next registration, and one a registration wrote follows the suite.
 
+#include "installation/tests/MachineValues.h"
 #include "platform/modules/Module.h"
 #include "platform/settings/Registry.h"
 #include "testsupport/Tools.h"
@@ -17,25 +18,10 @@ namespace install_step_test {
 
 namespace {
 
-constexpr char kTessalineKey[] = "SOFTWARE\\Qor Systems\\Tessaline\\31";
-constexpr char kAppPaths[] = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
+using installtest::kAppPaths;
+using installtest::kTessalineKey;
+using installtest::MachineText;
 constexpr char kRegisteredKey[] = "SOFTWARE\\Qor Systems\\Lumvex\\70\\Registered";
-
-std::string ReadText(const std::string& key, const char* name)
-{
-    HKEY handle = nullptr;
-    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, key.c_str(), KEY_READ, &handle) != ERROR_SUCCESS)
-        return {};
-    DWORD type = 0, size = 0;
-    std::string text;
-    if (RegQueryValueEx(handle, name, &type, nullptr, &size) == ERROR_SUCCESS && type == REG_SZ) {
-        text.assign(size, '\0');
-        RegQueryValueEx(handle, name, &type, reinterpret_cast<BYTE*>(text.data()), &size);
-        text = text.c_str();
-    }
-    RegCloseKey(handle);
-    return text;
-}
 
 void WriteText(const std::string& key, const std::string& name, const std::string& text)
 {
@@ -56,8 +42,9 @@ TEST(InstallStep, TheMachineValuesNameTheSuitesFoldersAndKeepTheUsersOwn)
     const std::string data = modules::DataFolderOf(programs);
     const testsupport::ToolAnswer first = Register();
     ASSERT_EQ(first.status, 0) << first.output;
-    EXPECT_EQ(ReadText(kTessalineKey, "TemplateDir"), data + "/Templates");
-    EXPECT_EQ(ReadText(kTessalineKey, "PageDir"), data + "/Pages/") << "the catalogue's name is appended as it stands";
+    EXPECT_EQ(MachineText(kTessalineKey, "TemplateDir"), data + "/Templates");
+    EXPECT_EQ(MachineText(kTessalineKey, "PageDir"), data + "/Pages/")
+        << "the catalogue's name is appended as it stands";
     EXPECT_TRUE(std::filesystem::is_regular_file(data + "/Pages/Styles.pff"));
     const struct {
         const char* key;
@@ -65,10 +52,10 @@ TEST(InstallStep, TheMachineValuesNameTheSuitesFoldersAndKeepTheUsersOwn)
     } registered[] = {
         {"Lumvex.exe", "Lumvex7"}, {"QORPhotoEditor3.exe", "QORPhotoEditor3"}, {"sync.exe", "lumvex-sync"}};
     for (const auto& r : registered) {
-        const std::string path = ReadText(std::string(kAppPaths) + r.key, "");
+        const std::string path = MachineText(std::string(kAppPaths) + r.key, "");
         EXPECT_EQ(path, programs + "/" + r.program) << r.key;
         EXPECT_EQ(access(path.c_str(), X_OK), 0) << path;
-        EXPECT_EQ(ReadText(std::string(kAppPaths) + r.key, "Path"), programs) << r.key;
+        EXPECT_EQ(MachineText(std::string(kAppPaths) + r.key, "Path"), programs) << r.key;
     }
 
     // The user chose another template folder; the page folder still holds what a registration
@@ -79,8 +66,8 @@ TEST(InstallStep, TheMachineValuesNameTheSuitesFoldersAndKeepTheUsersOwn)
     const testsupport::ToolAnswer again = Register();
     EXPECT_EQ(again.status, 0) << again.output;
     EXPECT_NE(again.output.find("TemplateDir"), std::string::npos) << "the kept value is named: " << again.output;
-    EXPECT_EQ(ReadText(kTessalineKey, "TemplateDir"), "/home/me/templates");
-    EXPECT_EQ(ReadText(kTessalineKey, "PageDir"), data + "/Pages/");
+    EXPECT_EQ(MachineText(kTessalineKey, "TemplateDir"), "/home/me/templates");
+    EXPECT_EQ(MachineText(kTessalineKey, "PageDir"), data + "/Pages/");
 }
 
 // A machine store that cannot take the values: the step says so and fails, so that the install

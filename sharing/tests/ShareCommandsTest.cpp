@@ -21,6 +21,7 @@
 #include "sharing/ShareModel.h"
 #include "sharing/ShareNames.h"
 #include "sharing/SharingResources.h"
+#include "sharing/tests/ShareCatalogueFixture.h"
 #include "testsupport/OpenerStub.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/Wait.h"
@@ -38,33 +39,15 @@
 
 namespace {
 
-files::VolumeInfo Volume(const std::string& root)
-{
-    files::VolumeInfo volume;
-    volume.root = root;
-    volume.device = "/dev/test1";
-    volume.fsType = "ext4";
-    volume.serial = 0x5EED0001;
-    return volume;
-}
-
-class ShareCommands : public ::testing::Test {
+class ShareCommands : public sharingtest::ShareCatalogueFixture {
 protected:
-    ShareCommands() : modelScope(&plugIns) { uitest::TestApplication(); }
+    ShareCommands() : ShareCatalogueFixture("lumvex-share-commands") { answer = IDNO; }
 
     void SetUp() override
     {
-        openedThreads = ThreadLib::Initialize() != 0;
-        ASSERT_TRUE(catalogue.Open());
-        summer =
-            std::filesystem::path(catalogue.AddPicture("Summer/a.jpg", dmtest::Day(2004, 7, 1))).parent_path().string();
-        volumes.AddVolume(Volume(summer.substr(0, summer.rfind('/'))));
-        context = std::make_unique<DataManager::CDataManagerContext>(catalogue.Folder(), "", &protocols);
-        server = &services.Add(kShareServiceName);
-        SetMessageBoxHook([this](QMessageBox& box) {
-            messages.push_back(box.text().toStdString());
-            return answer;
-        });
+        ShareCatalogueFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         PhotoServerCataloguePathSource() = [] { return std::string("/catalogues/now"); };
         SetShareWizardRunner([this](ShareWizardRequest& request) { return RunWizard(request); });
         SetSharePropertiesRunner([this](SharePropertiesRequest& request) {
@@ -80,15 +63,8 @@ protected:
         SetShareWizardRunner(nullptr);
         SetSharePropertiesRunner(nullptr);
         SetLocalAddressLister(nullptr);
-        SetMessageBoxHook({});
         PhotoServerCataloguePathSource() = nullptr;
-        SavePhotoServerSettings(PhotoServerSettings());
-        if (context)
-            context->Shutdown();
-        context.reset();
-        catalogue.Close();
-        if (openedThreads)
-            ThreadLib::Shutdown();
+        ShareCatalogueFixture::TearDown();
     }
 
     // What the wizard does when it finishes: add the share (a category's record brings the
@@ -118,18 +94,6 @@ protected:
         std::unique_ptr<CategoryDatabase> store = context->OpenCategoryDatabase("");
         return CCategory(name, 0, catalogue.AddCategory(*store, name, {}).GetID(), 0);
     }
-    int ShareCount()
-    {
-        CollectionClass<CDBShareDefinitionRec> shares;
-        EXPECT_TRUE(ShareModel(context.get()).GetShareList(&shares));
-        return shares.GetCount();
-    }
-    PhotoServerSettings Stored()
-    {
-        PhotoServerSettings settings;
-        LoadPhotoServerSettings(settings);
-        return settings;
-    }
     std::int64_t FolderShareId()
     {
         std::int64_t folderId = 0, shareId = 0;
@@ -137,20 +101,6 @@ protected:
         return shareId;
     }
 
-    modeltest::TestPlugIns plugIns;
-    modeltest::FolderModelScope modelScope;
-    modeltest::TestVolumes volumes;
-    modeltest::VolumesScope volumesScope{&volumes};
-    testsupport::TempDir folder{"lumvex-share-commands"};
-    dmtest::PictureCatalogue catalogue{folder.path()};
-    CLocalProtocols protocols{catalogue.manager, catalogue.queue};
-    std::unique_ptr<DataManager::CDataManagerContext> context;
-    service::FakeServices services;
-    service::FakeServices::Service* server = nullptr;
-    std::string summer;
-    bool openedThreads = false;
-    std::vector<std::string> messages;
-    int answer = IDNO;
     bool finishWizard = true;
     bool tellFriend = false;
     bool showedErrorPage = false;

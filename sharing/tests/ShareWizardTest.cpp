@@ -21,6 +21,7 @@
 #include "sharing/ShareNames.h"
 #include "sharing/SharingResources.h"
 #include "sharing/tests/RegistrationMock.h"
+#include "sharing/tests/ShareCatalogueFixture.h"
 #include "testsupport/OnScreenCase.h"
 #include "testsupport/TempDir.h"
 
@@ -38,39 +39,21 @@ namespace share_wizard_test {
 
 namespace {
 
-files::VolumeInfo Volume(const std::string& root)
-{
-    files::VolumeInfo volume;
-    volume.root = root;
-    volume.device = "/dev/test1";
-    volume.fsType = "ext4";
-    volume.serial = 0x5EED0002;
-    return volume;
-}
-
-class ShareWizard : public ::testing::Test {
+class ShareWizard : public sharingtest::ShareCatalogueFixture {
 protected:
-    ShareWizard() : modelScope(&plugIns) { uitest::TestApplication(); }
+    ShareWizard() : ShareCatalogueFixture("lumvex-share-wizard") {}
 
     void SetUp() override
     {
-        openedThreads = ThreadLib::Initialize() != 0;
-        ASSERT_TRUE(catalogue.Open());
-        summer =
-            std::filesystem::path(catalogue.AddPicture("Summer/a.jpg", dmtest::Day(2004, 7, 1))).parent_path().string();
-        volumes.AddVolume(Volume(summer.substr(0, summer.rfind('/'))));
-        context = std::make_unique<DataManager::CDataManagerContext>(catalogue.Folder(), "", &protocols);
-        server = &services.Add(kShareServiceName);
+        ShareCatalogueFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         server->onStart = [this] {
             ++starts;
             if (serverStarts)
                 server->state = service::SERVICE_RUNNING;
             return true;
         };
-        SetMessageBoxHook([this](QMessageBox& box) {
-            messages.push_back(box.text().toStdString());
-            return IDOK;
-        });
         CPhotoServerStartDlg::SetDefaultTickMilliseconds(1);
         CPhotoServerPostDlg::SetDefaultTickMilliseconds(20);
         CPhotoServerPostDlg::HoldBudget(true);
@@ -82,17 +65,10 @@ protected:
     }
     void TearDown() override
     {
-        SetMessageBoxHook({});
         CPhotoServerStartDlg::SetDefaultTickMilliseconds(0);
         CPhotoServerPostDlg::HoldBudget(false);
         CPhotoServerPostDlg::SetDefaultTickMilliseconds(0);
-        SavePhotoServerSettings(PhotoServerSettings());
-        if (context)
-            context->Shutdown();
-        context.reset();
-        catalogue.Close();
-        if (openedThreads)
-            ThreadLib::Shutdown();
+        ShareCatalogueFixture::TearDown();
     }
 
     std::unique_ptr<CShareWithPhotoServerWizard> Make(int kind = kShareFolderKind, const std::string& location = {})
@@ -105,37 +81,12 @@ protected:
         wizard.OnInitDialog();
         wizard.show();
     }
-    int ShareCount()
-    {
-        CollectionClass<CDBShareDefinitionRec> shares;
-        EXPECT_TRUE(ShareModel(context.get()).GetShareList(&shares));
-        return shares.GetCount();
-    }
-    PhotoServerSettings Stored()
-    {
-        PhotoServerSettings stored;
-        LoadPhotoServerSettings(stored);
-        return stored;
-    }
 
-    modeltest::TestPlugIns plugIns;
-    modeltest::FolderModelScope modelScope;
-    modeltest::TestVolumes volumes;
-    modeltest::VolumesScope volumesScope{&volumes};
-    testsupport::TempDir folder{"lumvex-share-wizard"};
-    dmtest::PictureCatalogue catalogue{folder.path()};
-    CLocalProtocols protocols{catalogue.manager, catalogue.queue};
-    std::unique_ptr<DataManager::CDataManagerContext> context;
-    service::FakeServices services;
-    service::FakeServices::Service* server = nullptr;
     sharingtest::RegistrationMock mock;
     PhotoServerSettings settings;
     CDBShareDefinitionRec record;
-    std::string summer;
-    bool openedThreads = false;
     bool serverStarts = true;
     int starts = 0;
-    std::vector<std::string> messages;
 };
 
 TEST_F(ShareWizard, WithAnAddressAndNoWelcomeTheSharePageComesFirstWithNextOnly)

@@ -7,6 +7,7 @@
 #include "editing/tools/PickingTools.h"
 #include "editing/view/EditDIBView.h"
 #include "editing/view/SelectionMask.h"
+#include "editing/view/testing/ViewTestSupport.h"
 #include "platform/ui/KeyState.h"
 #include "platform/ui/TestHarness.h"
 
@@ -52,11 +53,7 @@ protected:
     {
         uitest::TestApplication();
         view_ = std::make_unique<CEditDIBView>();
-        view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view_->resize(kClient + 2 * view_->frameWidth(), kClient + 2 * view_->frameWidth());
-        view_->show();
-        ASSERT_TRUE(uitest::RunUntil([&] { return view_->ClientWidth() == kClient; }));
+        ASSERT_TRUE(viewtest::ShowAtClientSize(*view_, kClient, kClient));
     }
 
     void TearDown() override

@@ -6,6 +6,7 @@
 
 #include "editing/view/EditDIBView.h"
 #include "editing/view/LayerView.h"
+#include "editing/view/testing/ViewTestSupport.h"
 #include "platform/ui/KeyState.h"
 #include "platform/ui/TestHarness.h"
 
@@ -61,16 +62,9 @@ private:
 // A 24-bit picture whose pixel (x, y) is blue x, green y, red 7.
 OwnedDib Picture(int width, int height)
 {
-    OwnedDib dib(NewDib(width, height, 24), DeleteDib);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            BYTE* p = dib->Row(y) + 3 * x;
-            p[0] = static_cast<BYTE>(x);
-            p[1] = static_cast<BYTE>(y);
-            p[2] = 7;
-        }
-    }
-    return dib;
+    return viewtest::MakePicture(width, height, [](int x, int y) {
+        return viewtest::Bgr{static_cast<BYTE>(x), static_cast<BYTE>(y), 7};
+    });
 }
 
 class PickingTools : public ::testing::Test {
@@ -82,11 +76,7 @@ protected:
     {
         uitest::TestApplication();
         view_ = std::make_unique<CEditDIBView>();
-        view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view_->resize(kWidth + 2 * view_->frameWidth(), kHeight + 2 * view_->frameWidth());
-        view_->show();
-        ASSERT_TRUE(uitest::RunUntil([&] { return view_->ClientWidth() == kWidth; }));
+        ASSERT_TRUE(viewtest::ShowAtClientSize(*view_, kWidth, kHeight));
     }
 
     void TearDown() override

@@ -5,7 +5,7 @@
 #include "editing/view/EditDIBView.h"
 
 #include "editing/view/OverlayTracker.h"
-#include "editing/view/tests/ViewTestSupport.h"
+#include "editing/view/testing/ViewTestSupport.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/Tools.h"
 #include "testsupport/XServer.h"

@@ -7,7 +7,7 @@
 
 #include "editing/view/OverlayTracker.h"
 #include "editing/view/SelectionMask.h"
-#include "editing/view/tests/ViewTestSupport.h"
+#include "editing/view/testing/ViewTestSupport.h"
 #include "platform/ui/TestHarness.h"
 #include "testsupport/OnScreenCase.h"
 

@@ -6,7 +6,7 @@
 
 #include "editing/view/OverlayTracker.h"
 #include "editing/view/SelectionMask.h"
-#include "editing/view/tests/ViewTestSupport.h"
+#include "editing/view/testing/ViewTestSupport.h"
 #include "platform/icm/Profiles.h"
 #include "testsupport/TempDir.h"
 

@@ -1,7 +1,8 @@
 #pragma once
-// What the view tests share: pictures made from a colour rule, a shown view of a known client
-// size without scroll bars, a main window that records the notifications posted to it, and a
-// listener that counts the input an overlay layer's tracker passed on.
+// What the tests of the views and of the tools over them share: pictures made from a colour
+// rule, a shown view of a known client size without scroll bars, a main window that records the
+// notifications posted to it, and a listener that counts the input an overlay layer's tracker
+// passed on.
 
 #include "editing/view/LayerView.h"
 #include "editing/view/OverlayTracker.h"
@@ -9,6 +10,8 @@
 #include "platform/ui/TestHarness.h"
 
 #include <QWidget>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
@@ -20,27 +23,13 @@ struct Bgr {
     BYTE b, g, r;
 };
 
-inline Bgr Grey(int x, int y)
-{
-    const BYTE v = static_cast<BYTE>((x * 7 + y * 3) & 0xFF);
-    return Bgr{v, v, v};
-}
+Bgr Grey(int x, int y);
 
 // A 24-bit picture whose pixel (x, y from the top) is colour(x, y).
-inline OwnedDib MakePicture(int width, int height, const std::function<Bgr(int, int)>& colour)
-{
-    OwnedDib dib(NewDib(width, height, 24), DeleteDib);
-    for (int y = 0; y < height; ++y) {
-        BYTE* row = dib->Row(y);
-        for (int x = 0; x < width; ++x) {
-            const Bgr c = colour(x, y);
-            row[3 * x] = c.b;
-            row[3 * x + 1] = c.g;
-            row[3 * x + 2] = c.r;
-        }
-    }
-    return dib;
-}
+OwnedDib MakePicture(int width, int height, const std::function<Bgr(int, int)>& colour);
+
+// Shows the view without scroll bars at that client size; false when it never got there.
+bool ShowAtClientSize(CLayerView& view, int width, int height);
 
 // Counts the mouse and key input that reached an overlay tracker.
 struct InputCounter : OverlayTrackerListener {
@@ -65,8 +54,7 @@ struct Received {
     POINT point{-1, -1};
 };
 
-template <class View>
-class ViewFixture : public ::testing::Test {
+template <class View> class ViewFixture : public ::testing::Test {
 protected:
     static constexpr int kWidth = 200;
     static constexpr int kHeight = 100;
@@ -75,11 +63,7 @@ protected:
     {
         uitest::TestApplication();
         view_ = std::make_unique<View>();
-        view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view_->resize(kWidth + 2 * view_->frameWidth(), kHeight + 2 * view_->frameWidth());
-        view_->show();
-        ASSERT_TRUE(uitest::RunUntil([&] { return view_->ClientWidth() == kWidth; }));
+        ASSERT_TRUE(ShowAtClientSize(*view_, kWidth, kHeight));
     }
 
     void TearDown() override
