@@ -58,51 +58,79 @@ set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPEN
   ${CMAKE_SOURCE_DIR}/cmake/TestsCompiledAlone.txt)
 
 # lumvex_test_units(executable out sources...): the sources, with the test sources among them
-# (<folder>/tests/*.cpp) gathered into units of LUMVEX_TEST_UNIT_SIZE: generated sources that
-# include them by their path in the source tree (so that every clone compiles the same text,
-# which the compiler cache shares), compiled as the test sources are.
+# (<folder>/tests/*.cpp) gathered into units of LUMVEX_TEST_UNIT_SIZE.
 function(lumvex_test_units executable out)
+  lumvex_units(${executable} kept test-units "(^|/)tests/[^/]+\\.cpp$" ${LUMVEX_TEST_UNIT_SIZE}
+    "${LUMVEX_TESTS_COMPILED_ALONE}" ${ARGN})
+  set(${out} ${kept} PARENT_SCOPE)
+endfunction()
+
+# lumvex_units(target out folder pattern size alone sources...): the sources, with those whose
+# path from the source tree matches the pattern and is not in the list alone gathered into units
+# of size: generated sources in <build>/<folder> that include them by their path in the source
+# tree (so that every clone compiles the same text, which the compiler cache shares).
+function(lumvex_units target out folder pattern size alone)
   set(kept "")
-  set(tests "")
+  set(joined "")
   foreach(source IN LISTS ARGN)
     set(path ${source})
     if(NOT IS_ABSOLUTE ${path})
       set(path ${CMAKE_CURRENT_SOURCE_DIR}/${path})
     endif()
     file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${path})
-    if(LUMVEX_TEST_UNIT_SIZE GREATER 1 AND relative MATCHES "(^|/)tests/[^/]+\\.cpp$"
-       AND NOT relative IN_LIST LUMVEX_TESTS_COMPILED_ALONE)
-      list(APPEND tests ${relative})
+    if(size GREATER 1 AND relative MATCHES "${pattern}" AND NOT relative IN_LIST alone)
+      list(APPEND joined ${relative})
     else()
       list(APPEND kept ${source})
     endif()
   endforeach()
-  list(LENGTH tests count)
+  list(LENGTH joined count)
   if(count LESS 2)
     set(${out} ${ARGN} PARENT_SCOPE)
     return()
   endif()
-  list(SORT tests)
-  get_property(made TARGET ${executable} PROPERTY LUMVEX_TEST_UNITS)
+  list(SORT joined)
+  get_property(made GLOBAL PROPERTY LUMVEX_UNITS_${target})
   if(NOT made)
     set(made 0)
   endif()
   set(content "")
   set(inUnit 0)
-  foreach(test IN LISTS tests)
-    string(APPEND content "#include \"${test}\"\n")
+  foreach(source IN LISTS joined)
+    string(APPEND content "#include \"${source}\"\n")
     math(EXPR inUnit "${inUnit} + 1")
     math(EXPR count "${count} - 1")
-    if(inUnit EQUAL LUMVEX_TEST_UNIT_SIZE OR count EQUAL 0)
+    if(inUnit EQUAL size OR count EQUAL 0)
       math(EXPR made "${made} + 1")
-      set(unit ${CMAKE_BINARY_DIR}/test-units/${executable}_${made}.cpp)
-      file(CONFIGURE OUTPUT ${unit} CONTENT "// Generated: test sources of ${executable} compiled as one unit.\n${content}")
+      set(unit ${CMAKE_BINARY_DIR}/${folder}/${target}_${made}.cpp)
+      file(CONFIGURE OUTPUT ${unit} CONTENT "// Generated: sources of ${target} compiled as one unit.\n${content}")
       list(APPEND kept ${unit})
       set(content "")
       set(inUnit 0)
     endif()
   endforeach()
-  set_property(TARGET ${executable} PROPERTY LUMVEX_TEST_UNITS ${made})
+  set_property(GLOBAL PROPERTY LUMVEX_UNITS_${target} ${made})
+  set(${out} ${kept} PARENT_SCOPE)
+endfunction()
+
+# The sanitized test tree compiles a library's sources a few to a unit too: a cold build there
+# spends most of its time reading the same headers again for every source, and an empty compiler
+# cache on a new machine must still build it inside CI's limit. The Release and thread-checking
+# trees compile each source by itself, as the programs are shipped.
+if(LUMVEX_SANITIZE)
+  set(LUMVEX_SOURCE_UNIT_SIZE 8 CACHE STRING "Library sources compiled together as one unit")
+else()
+  set(LUMVEX_SOURCE_UNIT_SIZE 1 CACHE STRING "Library sources compiled together as one unit")
+endif()
+file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/SourcesCompiledAlone.txt LUMVEX_SOURCES_COMPILED_ALONE REGEX "^[^#]")
+set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/cmake/SourcesCompiledAlone.txt)
+
+# lumvex_source_units(library out sources...): the library's own sources gathered into units of
+# LUMVEX_SOURCE_UNIT_SIZE.
+function(lumvex_source_units library out)
+  lumvex_units(${library} kept source-units "\\.cpp$" ${LUMVEX_SOURCE_UNIT_SIZE}
+    "${LUMVEX_SOURCES_COMPILED_ALONE}" ${ARGN})
   set(${out} ${kept} PARENT_SCOPE)
 endfunction()
 
@@ -135,6 +163,7 @@ function(lumvex_library)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(sources)
+    lumvex_source_units(${name} sources ${sources})
     add_library(${name} STATIC ${sources} ${headers})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
