@@ -117,6 +117,35 @@ inline std::vector<std::string> CodeBuiltLayoutFaults(const std::string& name, c
     return faults;
 }
 
+// Runs a window that shows itself modally (a loadable module's dialog, which only the module's
+// own call builds and runs) and hands it, while it shows, to the check it is given; the opener
+// then ends it.
+using ShownWindowOpener = std::function<void(const std::function<void(QWidget*)>& check)>;
+
+// The same as CodeBuiltLayoutFaults for such a window: opened at each scale and checked as it
+// shows; one line when nothing was shown.
+inline std::vector<std::string> ShownLayoutFaults(const std::string& name, const ShownWindowOpener& open,
+                                                  const std::vector<double>& scales = {1.0, 1.25, 1.5})
+{
+    TestApplication();
+    std::vector<std::string> faults;
+    for (double scale : scales) {
+        const std::string at = name + " at " + std::to_string(static_cast<int>(std::lround(scale * 100))) + " %";
+        const ScaledApplicationFont font(scale);
+        bool shown = false;
+        open([&](QWidget* window) {
+            shown = true;
+            RunPending();
+            for (const std::string& fault : CheckShownLayout(window))
+                faults.push_back(at + ": " + fault);
+        });
+        if (!shown)
+            faults.push_back(at + ": nothing was shown");
+        RunPending();
+    }
+    return faults;
+}
+
 // A module's windows made in code, checked one by one through CodeBuiltLayoutFaults: each fault
 // fails the test on a line of its own; the count is logged when the check ends, as
 // "<module>: <n> dialogs and pages made in code checked, <m> with faults".
@@ -135,6 +164,15 @@ public:
     {
         ++checked_;
         const std::vector<std::string> faults = CodeBuiltLayoutFaults(name, make);
+        faulty_ += !faults.empty();
+        for (const std::string& fault : faults)
+            ADD_FAILURE() << module_ << " " << fault;
+    }
+    // A window that shows itself modally, through ShownLayoutFaults.
+    void ExpectShown(const std::string& name, const ShownWindowOpener& open)
+    {
+        ++checked_;
+        const std::vector<std::string> faults = ShownLayoutFaults(name, open);
         faulty_ += !faults.empty();
         for (const std::string& fault : faults)
             ADD_FAILURE() << module_ << " " << fault;

@@ -193,11 +193,13 @@ TEST(LayoutCheckBars, ToolButtonsNeedRoomForWhatTheyShow)
 
 #include "platform/ui/TestLayout.h"
 
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -277,6 +279,32 @@ TEST(CodeBuiltLayout, AMakerThatBuildsNothingIsAFault)
 {
     const auto faults = uitest::CodeBuiltLayoutFaults("none", [] { return std::unique_ptr<QWidget>(); }, {1.0});
     EXPECT_TRUE(Mentions(faults, "none at 100 %: nothing was built")) << Joined(faults);
+}
+
+// A dialog that runs its own modal loop is checked while it shows, at each scale, and one that
+// never shows is a fault.
+TEST(CodeBuiltLayout, AModalDialogIsCheckedWhileItShows)
+{
+    uitest::TestApplication();
+    const QString text = QStringLiteral("全部取消標記的影像");
+    const int width = QLabel(text).sizeHint().width();
+    int opened = 0;
+    const auto faults = uitest::ShownLayoutFaults("modal", [&](const std::function<void(QWidget*)>& check) {
+        QDialog dialog;
+        dialog.resize(400, 100);
+        (new QLabel(text, &dialog))->setGeometry(10, 10, width, 40);
+        QTimer::singleShot(0, &dialog, [&] {
+            ++opened;
+            check(&dialog);
+            dialog.reject();
+        });
+        dialog.exec();
+    });
+    EXPECT_EQ(opened, 3);
+    EXPECT_FALSE(Mentions(faults, "modal at 100 %")) << Joined(faults);
+    EXPECT_TRUE(Mentions(faults, "modal at 150 %: QLabel \"全部取消標記的影像\": its text needs")) << Joined(faults);
+    const auto none = uitest::ShownLayoutFaults("none", [](const std::function<void(QWidget*)>&) {}, {1.0});
+    EXPECT_TRUE(Mentions(none, "none at 100 %: nothing was shown")) << Joined(none);
 }
 
 } // namespace
