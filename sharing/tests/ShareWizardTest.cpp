@@ -17,6 +17,7 @@
 #include "sharing/PhotoServerPostDlg.h"
 #include "sharing/PhotoServerStartDlg.h"
 #include "sharing/Registration.h"
+#include "sharing/ServerDialogs.h"
 #include "sharing/ShareDialogs.h"
 #include "sharing/ShareListDlg.h"
 #include "sharing/ShareModel.h"
@@ -162,8 +163,8 @@ TEST_F(ShareWizard, WithAnAddressAndNoWelcomeTheSharePageComesFirstWithNextOnly)
 }
 
 // The module's windows that hold controls made in code beside their templates: the share page
-// that hosts the share's properties, the list of shares, and the web appearance sheet with its
-// preview button on each of its pages.
+// that hosts the share's properties, the list of shares and the frame that hosts it, and the web
+// appearance sheet with its preview button on each of its pages.
 TEST_F(ShareWizard, TheWindowsWithControlsMadeInCodeFitAtEveryTextScale)
 {
     uitest::CodeBuiltLayoutCheck check("sharing");
@@ -176,6 +177,12 @@ TEST_F(ShareWizard, TheWindowsWithControlsMadeInCodeFitAtEveryTextScale)
         auto list = std::make_unique<CPhotoServerSharesChildDlg>(context.get(), settings, nullptr, ShareItemChoosers{});
         list->OnInitDialog();
         return list;
+    });
+    check.Expect("shares frame", [this] {
+        auto frame =
+            std::make_unique<COptionsPhotoServerSharesDlg>(context.get(), settings, nullptr, ShareItemChoosers{});
+        frame->OnInitDialog();
+        return frame;
     });
     for (int page = 0; page < 4; ++page)
         check.Expect("web appearance page " + std::to_string(page + 1), [this, page] {
