@@ -1,7 +1,9 @@
-// The generators' text entry keeps its controls whole and apart at every text scale, in both
-// of its modes (a band's or card's text, a caption with its fields).
+// The generators' own windows keep their controls whole and apart at every text scale: the text
+// entry in both of its modes (a band's or card's text, a caption with its fields), and the page
+// warning of the generation frame.
 
 #include "printlayout/engine/TextObject.h"
+#include "printlayout/engine/controls/PageWarning.h"
 #include "printlayout/generators/common/GeneratorTextEntry.h"
 
 #include "platform/ui/TestLayout.h"
@@ -12,7 +14,7 @@
 
 namespace {
 
-TEST(GeneratorsLayout, TheTextEntryFitsAtEveryTextScale)
+TEST(GeneratorsLayout, TheTextEntryAndThePageWarningFitAtEveryTextScale)
 {
     CTextObject text;
     text.SetText("Happy birthday");
@@ -20,6 +22,7 @@ TEST(GeneratorsLayout, TheTextEntryFitsAtEveryTextScale)
     for (int mode : {0, 1})
         check.Expect("text entry, mode " + std::to_string(mode),
                      [&text, mode] { return std::make_unique<GeneratorTextEntryDialog>(text, mode); });
+    check.Expect("page warning", [] { return std::make_unique<CPageWarning>(); });
 }
 
 } // namespace
