@@ -302,7 +302,7 @@ protected:
     editortest::TestPlugIns plugIns_;
 };
 
-TEST_F(FilterPagesLayout, EveryPageOfTheFilterMenuFitsAtEveryTextScale)
+TEST_F(FilterPagesLayout, EveryPageOfTheFilterMenuAndEveryEffectSheetFitsAtEveryTextScale)
 {
     const struct {
         UINT command;
@@ -323,16 +323,16 @@ TEST_F(FilterPagesLayout, EveryPageOfTheFilterMenuFitsAtEveryTextScale)
         {ID_PE_RESIZE, "resize"},
         {ID_PE_EFFECTS_BROWSER, "effects"},
     };
-    uitest::CodeBuiltLayoutCheck check("photoeditor filter pages");
-    for (const auto& page : pages)
-        check.ExpectShown(page.name, [this, &page](const std::function<void(QWidget*)>& look) {
+    // A window of its own with a picture, the page opened in it by open, checked, then cancelled.
+    const auto inWindow = [this](std::function<void(CQORPhotoEditorFrame&)> open) {
+        return [this, open](const std::function<void(QWidget*)>& look) {
             auto list = std::make_unique<EditorWindowList>();
             list->SetPlugIns(&plugIns_.Get());
             CQORPhotoEditorFrame* frame = list->OpenNewWindow();
             frame->resize(1200, 960);
             frame->show();
             frame->AttachPicture(PictureHolder(editortest::MakePicture(400, 300, 1)));
-            ASSERT_TRUE(frame->RouteCommand(page.command));
+            open(*frame);
             uitest::RunPending();
             CFilterDlg* panel = frame->EditMgr()->GetPanel()->GetFilterDlg();
             ASSERT_TRUE(panel->isVisible());
@@ -342,7 +342,20 @@ TEST_F(FilterPagesLayout, EveryPageOfTheFilterMenuFitsAtEveryTextScale)
             frame->close();
             list.reset();
             uitest::DeleteDeferred();
-        });
+        };
+    };
+    uitest::CodeBuiltLayoutCheck check("photoeditor filter pages");
+    for (const auto& page : pages)
+        check.ExpectShown(page.name, inWindow([&page](CQORPhotoEditorFrame& frame) {
+                              ASSERT_TRUE(frame.RouteCommand(page.command));
+                          }));
+    // The sheets of the effects that have settings, as a double click in the Effects page opens
+    // them.
+    for (const char* sheet : {"DISTORT", "ARTISTIC", "EFFECTS_COLOR", "LIGHT", "USER_DEFINED"})
+        check.ExpectShown(sheet, inWindow([sheet](CQORPhotoEditorFrame& frame) {
+                              frame.RouteCommand(ID_PE_EFFECTS_BROWSER);
+                              frame.EditMgr()->OpenFilter(sheet, 0);
+                          }));
 }
 
 } // namespace
