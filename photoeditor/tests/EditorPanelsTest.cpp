@@ -346,16 +346,16 @@ TEST_F(FilterPagesLayout, EveryPageOfTheFilterMenuAndEveryEffectSheetFitsAtEvery
     };
     uitest::CodeBuiltLayoutCheck check("photoeditor filter pages");
     for (const auto& page : pages)
-        check.ExpectShown(page.name, inWindow([&page](CQORPhotoEditorFrame& frame) {
-                              ASSERT_TRUE(frame.RouteCommand(page.command));
-                          }));
+        check.ExpectOpened(page.name, inWindow([&page](CQORPhotoEditorFrame& frame) {
+                               ASSERT_TRUE(frame.RouteCommand(page.command));
+                           }));
     // The sheets of the effects that have settings, as a double click in the Effects page opens
     // them.
     for (const char* sheet : {"DISTORT", "ARTISTIC", "EFFECTS_COLOR", "LIGHT", "USER_DEFINED"})
-        check.ExpectShown(sheet, inWindow([sheet](CQORPhotoEditorFrame& frame) {
-                              frame.RouteCommand(ID_PE_EFFECTS_BROWSER);
-                              frame.EditMgr()->OpenFilter(sheet, 0);
-                          }));
+        check.ExpectOpened(sheet, inWindow([sheet](CQORPhotoEditorFrame& frame) {
+                               frame.RouteCommand(ID_PE_EFFECTS_BROWSER);
+                               frame.EditMgr()->OpenFilter(sheet, 0);
+                           }));
 }
 
 } // namespace

@@ -275,21 +275,43 @@ TEST(CodeBuiltLayout, OfAStackOnlyThePageShownIsChecked)
     }
 }
 
+// A dialog a function builds and runs itself is checked as it is shown, then cancelled.
+TEST(CodeBuiltLayout, ADialogRunByItsOwnFunctionIsCheckedAsItIsShown)
+{
+    int answers = 0;
+    const auto faults = uitest::ShownDialogLayoutFaults("question", [&] {
+        DialogBase dialog;
+        auto* column = new QVBoxLayout(&dialog);
+        column->addWidget(new QLabel("要備份目錄嗎？"));
+        auto* crowded = new QWidget;
+        crowded->setMinimumSize(200, 40);
+        new QPushButton("確定", crowded);
+        (new QPushButton("取消", crowded))->move(10, 0);
+        column->addWidget(crowded);
+        answers += dialog.DoModal() == IDCANCEL;
+    });
+    EXPECT_EQ(answers, 3);
+    EXPECT_TRUE(Mentions(faults, "question at 150 %: QPushButton \"確定\" and QPushButton \"取消\" overlap"))
+        << Joined(faults);
+    const auto none = uitest::ShownDialogLayoutFaults("nothing", [] {}, {1.0});
+    EXPECT_TRUE(Mentions(none, "nothing at 100 %: no dialog was shown")) << Joined(none);
+}
+
 TEST(CodeBuiltLayout, AMakerThatBuildsNothingIsAFault)
 {
     const auto faults = uitest::CodeBuiltLayoutFaults("none", [] { return std::unique_ptr<QWidget>(); }, {1.0});
     EXPECT_TRUE(Mentions(faults, "none at 100 %: nothing was built")) << Joined(faults);
 }
 
-// A dialog that runs its own modal loop is checked while it shows, at each scale, and one that
-// never shows is a fault.
-TEST(CodeBuiltLayout, AModalDialogIsCheckedWhileItShows)
+// A window only an opener reaches (a module's own dialog, run modally) is checked while it
+// shows, at each scale, and an opener that shows nothing is a fault.
+TEST(CodeBuiltLayout, AWindowOnlyAnOpenerReachesIsCheckedWhileItShows)
 {
     uitest::TestApplication();
     const QString text = QStringLiteral("全部取消標記的影像");
     const int width = QLabel(text).sizeHint().width();
     int opened = 0;
-    const auto faults = uitest::ShownLayoutFaults("modal", [&](const std::function<void(QWidget*)>& check) {
+    const auto faults = uitest::OpenedWindowLayoutFaults("modal", [&](const std::function<void(QWidget*)>& check) {
         QDialog dialog;
         dialog.resize(400, 100);
         (new QLabel(text, &dialog))->setGeometry(10, 10, width, 40);
@@ -303,7 +325,7 @@ TEST(CodeBuiltLayout, AModalDialogIsCheckedWhileItShows)
     EXPECT_EQ(opened, 3);
     EXPECT_FALSE(Mentions(faults, "modal at 100 %")) << Joined(faults);
     EXPECT_TRUE(Mentions(faults, "modal at 150 %: QLabel \"全部取消標記的影像\": its text needs")) << Joined(faults);
-    const auto none = uitest::ShownLayoutFaults("none", [](const std::function<void(QWidget*)>&) {}, {1.0});
+    const auto none = uitest::OpenedWindowLayoutFaults("none", [](const std::function<void(QWidget*)>&) {}, {1.0});
     EXPECT_TRUE(Mentions(none, "none at 100 %: nothing was shown")) << Joined(none);
 }
 

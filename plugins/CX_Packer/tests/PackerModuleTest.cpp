@@ -224,7 +224,7 @@ TEST(PackerModule, ItsDialogsFitAtEveryTextScale)
         EXPECT_EQ(packer->InvokeCommand(&context, &result), 0);
     };
     uitest::CodeBuiltLayoutCheck check("CX_Packer");
-    check.ExpectShown("create archive", [&run](const std::function<void(QWidget*)>& look) {
+    check.ExpectOpened("create archive", [&run](const std::function<void(QWidget*)>& look) {
         run([&look] {
             QDialog* main = FindDialog(QString::fromUtf8("建立壓縮檔"));
             if (!main || !main->isEnabled())
@@ -234,7 +234,7 @@ TEST(PackerModule, ItsDialogsFitAtEveryTextScale)
             return true;
         });
     });
-    check.ExpectShown("progress", [&run](const std::function<void(QWidget*)>& look) {
+    check.ExpectOpened("progress", [&run](const std::function<void(QWidget*)>& look) {
         bool created = false;
         run([&look, &created] {
             if (QDialog* progress = FindDialog(QString::fromUtf8("正在建立壓縮檔..."))) {

@@ -1218,9 +1218,9 @@ TEST_F(QorStdEncoders, TheOptionsDialogsFitAtEveryTextScale)
             EXPECT_EQ(encoder->ShowEncodeParamsDialog(format, nullptr, &params), 0);
         };
     };
-    check.ExpectShown("JPEG options", options(QORSTD_FORMAT_JPEG, QorStdJpegParams{}));
-    check.ExpectShown("PNG options", options(QORSTD_FORMAT_PNG, QorStdPngParams{}));
-    check.ExpectShown("TIFF options", options(QORSTD_FORMAT_TIFF, QorStdTiffParams{}));
+    check.ExpectOpened("JPEG options", options(QORSTD_FORMAT_JPEG, QorStdJpegParams{}));
+    check.ExpectOpened("PNG options", options(QORSTD_FORMAT_PNG, QorStdPngParams{}));
+    check.ExpectOpened("TIFF options", options(QORSTD_FORMAT_TIFF, QorStdTiffParams{}));
 }
 
 // ---- Written, then read by the plug-in's own decoders -------------------------------------

@@ -506,7 +506,7 @@ TEST(TileStoreDialog, FitsAtEveryTextScale)
 {
     uitest::TestApplication();
     uitest::CodeBuiltLayoutCheck check("ID_TileStore");
-    check.ExpectShown("about and settings", [](const std::function<void(QWidget*)>& look) {
+    check.ExpectOpened("about and settings", [](const std::function<void(QWidget*)>& look) {
         QTimer poll;
         poll.setInterval(10);
         QObject::connect(&poll, &QTimer::timeout, [&] {

@@ -558,7 +558,7 @@ TEST_F(TrueTypePlugIn, TheDialogFitsAtEveryTextScale)
 {
     uitest::TestApplication();
     uitest::CodeBuiltLayoutCheck check("ID_TrueTypeDialog");
-    check.ExpectShown("about and settings", [this](const std::function<void(QWidget*)>& look) {
+    check.ExpectOpened("about and settings", [this](const std::function<void(QWidget*)>& look) {
         WhenModal([&look](QWidget& dialog) {
             look(&dialog);
             static_cast<QDialog&>(dialog).reject();
