@@ -397,7 +397,8 @@ const DialogItemResource kRotateItems[] = {
     {"Button", "選項(&O)...", 4287, 7, 137, 60, 14, kTab | WS_GROUP},
     {"Button", "", 4280, 165, 3, 141, 138, kShow | BS_GROUPBOX},
     {"Static", "正載入預覽, 請稍候....", 4288, 172, 66, 127, 9, kShow | SS_CENTER},
-    {"DibViewWndClass", "", 4279, 172, 15, 127, 120, kShow},
+    // Hidden until it has a picture: shown, its empty box would cover the loading text.
+    {"DibViewWndClass", "", 4279, 172, 15, 127, 120, 0},
     {"Static", "", 4281, 165, 145, 141, 9, kShow | SS_CENTER},
 };
 const DialogResource kRotate = {"旋轉/翻轉圖像", 0, 0, 313, 158, DS_SETFONT, "MS Shell Dlg", 8, kRotateItems,

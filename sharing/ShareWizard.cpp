@@ -47,13 +47,21 @@ CShareWithPhotoServerPage_ShareProp::CShareWithPhotoServerPage_ShareProp(CShareW
     : CPhotoServerWizardPage(wizard, IDD_SHARE_PROP_PAGE, IDS_SHARE_PAGE_TITLE, IDS_SHARE_PAGE_TITLE + 1),
       settings(settings), record(record), location(location), share_(wizard)
 {
+    // The page's template marks with an empty frame where the panel goes; the panel takes its
+    // place rather than lying over it.
+    QPoint place;
+    for (QLabel* mark : findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        if (mark->text().isEmpty()) {
+            place = mark->pos();
+            mark->hide();
+        }
     panel = new CPhotoServerSharesPropOnlyDlg(this, record.name);
     panel->setWindowFlags(Qt::Widget);
     panel->OnInitDialog();
     // The template places the panel's controls itself: the layout keeps the template's size.
     panel->setMinimumSize(panel->size());
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(place.x(), place.y(), 0, 0);
     layout->addWidget(panel);
     layout->addStretch();
     // Made a plain child after construction, the panel is hidden until shown.

@@ -12,6 +12,7 @@
 #include "sharing/SharingResources.h"
 #include "sharing/WebLayout.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -786,10 +787,16 @@ BOOL COptionsPhotoServerWebDlg::OnInitDialog()
     QPushButton* ok = Button(IDOK);
     preview_ = new QPushButton(SharingString(IDS_WEB_PREVIEW), this);
     if (ok) {
-        preview_->resize(ok->size());
+        preview_->setMinimumWidth(ok->width());
         preview_->setFont(ok->font());
+        // At the left end of the sheet's button row, it moves with the row when the sheet takes
+        // its size (a place worked out from the height now would leave it cut or adrift).
+        for (auto* row : findChildren<QBoxLayout*>())
+            if (row->indexOf(ok) >= 0) {
+                row->insertWidget(0, preview_);
+                break;
+            }
     }
-    preview_->move(8, height() - 8 - preview_->height());
     preview_->show();
     QObject::connect(preview_, &QPushButton::clicked, this, [this] { Preview(); });
     return TRUE;

@@ -8,9 +8,7 @@
 namespace {
 
 // Templates still laid out badly; mend one and take it off (the check fails until then).
-// 4408 (the rotation's preview) shows its "loading" text over the empty preview window until the
-// picture shows, as meant.
-const std::vector<UINT> kKnownFaulty = {4408};
+const std::vector<UINT> kKnownFaulty = {};
 
 TEST(BatchLayout, EveryDialogFitsAtEveryTextScale)
 {

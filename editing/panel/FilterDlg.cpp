@@ -19,9 +19,9 @@
 
 namespace {
 
-enum : int { kKeyZ = 'Z', kKeyE = 'E', kScrollUnit = 4 };
+enum : int { kKeyZ = 'Z', kKeyE = 'E', kScrollUnit = 4, kTemplatePoints = 8 };
 
-// Dialog units of the template at the usual 8-point font: 4 x 8 units per 6 x 13 pixels.
+// Dialog units of the template at its 8-point font: 4 x 8 units per 6 x 13 pixels.
 QRect Units(int x, int y, int w, int h)
 {
     return QRect(x * 6 / 4, y * 13 / 8, w * 6 / 4, h * 13 / 8);
@@ -106,6 +106,12 @@ void CFilterDlg::AddButton(QAbstractButton* button, int id, int x, int y, int w,
 void CFilterDlg::BuildControls()
 {
     EditPanelInstance();
+    // The panel's controls lie in the units of its template's 8-point font (Units) and show that
+    // font, as the template-built pages beside them do; the application's font, which a larger
+    // text size grows, would not fit in them.
+    QFont font = this->font();
+    font.setPointSize(kTemplatePoints);
+    setFont(font);
     templateSize_ = Units(0, 0, kWidthUnits, kHeightUnits).size();
     neededSize_ = templateSize_;
     resize(templateSize_);

@@ -240,17 +240,22 @@ void CButtonGroupWrapper::ReplacePlaceholder(QWidget* placeholder, QWidget*)
 
 void CButtonGroupWrapper::Create(QWidget* parent, const QRect& rect)
 {
-    if (hasTitle_)
-        group_ = Make(parent, "button", 0, kChild | DWORD(BS_GROUPBOX) | (style_ ? DWORD(WS_GROUP) : 0),
-                      QRect(rect.topLeft(), QSize(200, rect.height())), title_.c_str());
     const int margin = hasTitle_ ? 15 : 0;
     const int rowTop = hasTitle_ ? rect.top() + 18 : rect.top();
     const DWORD type = style_ ? BS_AUTORADIOBUTTON : BS_AUTOCHECKBOX;
     const int width = std::max({TextWidth(title_), TextWidth(firstText_), TextWidth(secondText_)}) + 30;
+    // As wide and as high as their texts in the font they show, which a larger text size grows;
+    // the group box then grows to hold them.
+    const int height = std::max(14, QFontMetrics(DefaultGuiFont()).height());
+    if (hasTitle_)
+        group_ = Make(parent, "button", 0, kChild | DWORD(BS_GROUPBOX) | (style_ ? DWORD(WS_GROUP) : 0),
+                      QRect(rect.topLeft(), QSize(200, std::max(rect.height(), rowTop - rect.top() + 22 + height + 4))),
+                      title_.c_str());
     if (hasFirst_)
-        first_ = MakeButton(parent, IDC_BUTTONGROUP_FIRST, type, firstText_, QRect(margin, rowTop, width, 14));
+        first_ = MakeButton(parent, IDC_BUTTONGROUP_FIRST, type, firstText_, QRect(margin, rowTop, width, height));
     if (hasSecond_)
-        second_ = MakeButton(parent, IDC_BUTTONGROUP_SECOND, type, secondText_, QRect(margin, rowTop + 22, width, 14));
+        second_ =
+            MakeButton(parent, IDC_BUTTONGROUP_SECOND, type, secondText_, QRect(margin, rowTop + 22, width, height));
     if (style_) {
         // The pair is a radio group of its own, apart from any other radio buttons of the page.
         radios_ = new QButtonGroup(parent);

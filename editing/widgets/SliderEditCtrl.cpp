@@ -49,13 +49,6 @@ double AsWritten(float value)
     return decimal;
 }
 
-QFont DefaultGuiFont()
-{
-    LOGFONT font{};
-    GetDefaultGuiFont(&font);
-    return FontFromLogFont(font);
-}
-
 } // namespace
 
 void RegisterFancySliderClass()
@@ -129,7 +122,9 @@ void SliderEditCtrl::CreateChildren()
         edit_ = std::make_unique<CAMSIntegerEdit>(9, this);
     edit_->setGeometry(kEditRect);
     edit_->setAlignment(Qt::AlignRight);
-    edit_->setFont(DefaultGuiFont());
+    // The box shows the font of the page it lies in (its template's 8-point face), the one its
+    // fixed place was measured for; the application's font, which a larger text size grows,
+    // would not fit in it.
     SetDlgCtrlID(edit_.get(), IDC_FANCY_SLIDER);
     connect(edit_.get(), &QLineEdit::textChanged, this, [this] { OnEditChanged(); });
     edit_->show();

@@ -1,4 +1,5 @@
-// The editor window's task panel, Options sheet, photo wizard and about box as the window runs them.
+// The editor window's task panel, Options sheet, photo wizard and about box as the window runs them,
+// and the pages of its Filter menu at every text scale.
 #include "EditorTestFiles.h"
 #include "photoeditor/EditorWindows.h"
 #include "photoeditor/filters/AdobePlugInManager.h"
@@ -14,10 +15,14 @@
 #include "core/RegKey.h"
 #include "editing/EditMgr.h"
 #include "editing/PreviewWnd.h"
+#include "editing/panel/EditPanelDlg.h"
+#include "editing/panel/FilterDlg.h"
+#include "editing/panel/PanelResources.h"
 #include "imaging/Dib.h"
 #include "platform/ui/DialogTemplates.h"
 #include "platform/ui/TestGrab.h"
 #include "platform/ui/TestHarness.h"
+#include "platform/ui/TestLayout.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -281,6 +286,76 @@ TEST_F(EditorPanelsTest, NoPartGivesAStringIdTwoTexts)
         if (clash.module == "QORPhotoEditor3")
             clashes += std::to_string(clash.id) + ": " + clash.earlier + " / " + clash.later + "\n";
     EXPECT_EQ(clashes, "");
+}
+
+// The pages the Filter menu opens in the task panel keep their controls, and the panel's buttons
+// around them, whole and apart at every text scale; each in a window of its own.
+class FilterPagesLayout : public ::testing::Test {
+protected:
+    void SetUp() override { uitest::TestApplication(); }
+    void TearDown() override
+    {
+        uitest::DeleteDeferred();
+        DeleteRegistryKeyTree(HKEY_CURRENT_USER, kPhotoEditorSettingsPath);
+    }
+
+    editortest::TestPlugIns plugIns_;
+};
+
+TEST_F(FilterPagesLayout, EveryPageOfTheFilterMenuAndEveryEffectSheetFitsAtEveryTextScale)
+{
+    const struct {
+        UINT command;
+        const char* name;
+    } pages[] = {
+        {ID_PE_REMOVE_NOISE, "remove noise"},
+        {ID_PE_ADD_NOISE, "add noise"},
+        {ID_PE_SHARPEN, "sharpen"},
+        {ID_PE_BLUR, "blur"},
+        {ID_PE_HUE_SATURATION, "hue and saturation"},
+        {ID_PE_RED_GREEN_BLUE, "red, green and blue"},
+        {ID_PE_COLOUR_CAST, "colour cast"},
+        {ID_PE_AUTO_COLOUR, "automatic colour"},
+        {ID_PE_AUTO_EXPOSURE, "automatic exposure"},
+        {ID_PE_LEVELS, "levels"},
+        {ID_PE_CURVES, "curves"},
+        {ID_PE_ROTATE_FLIP, "rotate and flip"},
+        {ID_PE_RESIZE, "resize"},
+        {ID_PE_EFFECTS_BROWSER, "effects"},
+    };
+    // A window of its own with a picture, the page opened in it by open, checked, then cancelled.
+    const auto inWindow = [this](std::function<void(CQORPhotoEditorFrame&)> open) {
+        return [this, open](const std::function<void(QWidget*)>& look) {
+            auto list = std::make_unique<EditorWindowList>();
+            list->SetPlugIns(&plugIns_.Get());
+            CQORPhotoEditorFrame* frame = list->OpenNewWindow();
+            frame->resize(1200, 960);
+            frame->show();
+            frame->AttachPicture(PictureHolder(editortest::MakePicture(400, 300, 1)));
+            open(*frame);
+            uitest::RunPending();
+            CFilterDlg* panel = frame->EditMgr()->GetPanel()->GetFilterDlg();
+            ASSERT_TRUE(panel->isVisible());
+            look(panel);
+            panel->Button(IDC_FILTER_CANCEL)->click();
+            uitest::RunPending();
+            frame->close();
+            list.reset();
+            uitest::DeleteDeferred();
+        };
+    };
+    uitest::CodeBuiltLayoutCheck check("photoeditor filter pages");
+    for (const auto& page : pages)
+        check.ExpectOpened(page.name, inWindow([&page](CQORPhotoEditorFrame& frame) {
+                               ASSERT_TRUE(frame.RouteCommand(page.command));
+                           }));
+    // The sheets of the effects that have settings, as a double click in the Effects page opens
+    // them.
+    for (const char* sheet : {"DISTORT", "ARTISTIC", "EFFECTS_COLOR", "LIGHT", "USER_DEFINED"})
+        check.ExpectOpened(sheet, inWindow([sheet](CQORPhotoEditorFrame& frame) {
+                               frame.RouteCommand(ID_PE_EFFECTS_BROWSER);
+                               frame.EditMgr()->OpenFilter(sheet, 0);
+                           }));
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ImageResources.h"
 #include "platform/ui/TestHarness.h"
+#include "platform/ui/TestLayout.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -464,3 +465,17 @@ TEST_F(ImageDialogsTest, FeatherSoftensTheFloatingPieceAsOneStep)
     ASSERT_TRUE(frame->Undo());
     EXPECT_EQ(frame->FloatingPicture()->GetWidth(), 20);
 }
+
+namespace {
+
+// The picture dialogs keep their controls whole and apart at every text scale.
+TEST(ImageDialogsLayout, EveryPictureDialogFitsAtEveryTextScale)
+{
+    uitest::CodeBuiltLayoutCheck check("photoeditor picture dialogs");
+    check.Expect("new picture", [] { return std::make_unique<CNewDlg>(nullptr); });
+    check.Expect("go to page", [] { return std::make_unique<GotoPageDlg>(nullptr, 12); });
+    check.Expect("canvas size", [] { return std::make_unique<CCanvasSizeDlg>(nullptr); });
+    check.Expect("feather", [] { return std::make_unique<CFeatherDlg>(nullptr); });
+}
+
+} // namespace

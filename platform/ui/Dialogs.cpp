@@ -329,6 +329,9 @@ bool PropertyPage::LoadTemplate(HINSTANCE instance, UINT dialogId)
         return false;
     BuildDialogControls(this, *t);
     setMinimumSize(size());
+    // A page given no title is named by its template's caption, as its tab shows it.
+    if (title_.empty())
+        title_ = t->caption;
     return true;
 }
 

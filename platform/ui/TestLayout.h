@@ -4,15 +4,20 @@
 // inside their windows and group boxes, apart from one another, and wide and high enough for
 // their texts. A module's test names the templates still known to be faulty; the list may only
 // shrink. And for frames: their docking panes and bars at a size, and the bars' buttons that show
-// no picture. Include it only from tests (it uses GoogleTest).
+// no picture. And windows whose controls are made in code, built at the same scales and checked
+// as they show. Include it only from tests (it uses GoogleTest).
 //
 // Threads: the thread that runs the tests.
 
+#include "platform/ui/DialogTemplates.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/LayoutCheck.h"
 #include "platform/ui/TestHarness.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDockWidget>
+#include <QFont>
 #include <QMainWindow>
 #include <QSize>
 #include <QStatusBar>
@@ -21,10 +26,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <initializer_list>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace uitest {
@@ -57,6 +66,162 @@ inline void ExpectDialogsLaidOut(HINSTANCE module, const std::vector<UINT>& know
 inline void ExpectDialogsLaidOut(const char* moduleName, const std::vector<UINT>& knownFaulty = {})
 {
     ExpectDialogsLaidOut(RegisterStringTable(moduleName, nullptr, 0), knownFaulty);
+}
+
+// Builds a window whose controls are made in code (a dialog, a property or wizard page, a
+// panel), as the program would before showing it; the window may hold what it needs to live.
+using WindowMaker = std::function<std::unique_ptr<QWidget>()>;
+
+// Opens a window that neither a maker nor the dialogs' shown hook can reach (a loadable module's
+// own Qt dialog, which its call builds and runs modally; a panel a frame shows) and hands it,
+// while it shows, to the check it is given; the opener then ends it.
+using WindowOpener = std::function<void(const std::function<void(QWidget*)>& check)>;
+
+// Such a window opened at the default text size and at 125 and 150 % and checked as it shows,
+// as CodeBuiltLayoutFaults checks a built one; a line when the opener showed nothing.
+inline std::vector<std::string> OpenedWindowLayoutFaults(const std::string& name, const WindowOpener& open,
+                                                         const std::vector<double>& scales = {1.0, 1.25, 1.5});
+
+// The application's font grown by the scale while it lives, as a screen's text scale grows
+// every font (the template check grows a template's font the same way); then back.
+class ScaledApplicationFont {
+public:
+    explicit ScaledApplicationFont(double scale) : saved_(QApplication::font())
+    {
+        QFont font = saved_;
+        if (font.pointSizeF() > 0)
+            font.setPointSizeF(font.pointSizeF() * scale);
+        else if (font.pixelSize() > 0)
+            font.setPixelSize(static_cast<int>(std::lround(font.pixelSize() * scale)));
+        QApplication::setFont(font);
+    }
+    ~ScaledApplicationFont() { QApplication::setFont(saved_); }
+    ScaledApplicationFont(const ScaledApplicationFont&) = delete;
+    ScaledApplicationFont& operator=(const ScaledApplicationFont&) = delete;
+
+private:
+    QFont saved_;
+};
+
+// The window the maker builds at the default text size and at 125 and 150 %, shown, and checked
+// as it shows (of a sheet or wizard, the page it shows). One line per fault:
+// "<name> at <n> %: <fault>", and one when the maker built nothing.
+inline std::vector<std::string> CodeBuiltLayoutFaults(const std::string& name, const WindowMaker& make,
+                                                      const std::vector<double>& scales = {1.0, 1.25, 1.5})
+{
+    TestApplication();
+    std::vector<std::string> faults;
+    for (double scale : scales) {
+        const std::string at = name + " at " + std::to_string(static_cast<int>(std::lround(scale * 100))) + " %";
+        const ScaledApplicationFont font(scale);
+        std::unique_ptr<QWidget> window = make();
+        if (!window) {
+            faults.push_back(at + ": nothing was built");
+            continue;
+        }
+        window->show();
+        RunPending();
+        for (const std::string& fault : CheckShownLayout(window.get()))
+            faults.push_back(at + ": " + fault);
+        window.reset();
+        RunPending();
+    }
+    return faults;
+}
+
+// The same for a dialog that a function builds and runs itself (a modal question): run opens it
+// at each scale; it is checked as it is shown (the dialogs' shown hook, cleared afterwards) and
+// then ended with Cancel. A line when run opened no dialog.
+inline std::vector<std::string> ShownDialogLayoutFaults(const std::string& name, const std::function<void()>& run,
+                                                        const std::vector<double>& scales = {1.0, 1.25, 1.5})
+{
+    TestApplication();
+    std::vector<std::string> faults;
+    for (double scale : scales) {
+        const std::string at = name + " at " + std::to_string(static_cast<int>(std::lround(scale * 100))) + " %";
+        const ScaledApplicationFont font(scale);
+        bool shown = false;
+        SetDialogShownHook([&](HWND handle) {
+            auto* dialog = dynamic_cast<DialogBase*>(WindowFromHandle(handle));
+            if (!dialog || shown)
+                return;
+            shown = true;
+            dialog->show();
+            RunPending();
+            for (const std::string& fault : CheckShownLayout(dialog))
+                faults.push_back(at + ": " + fault);
+            dialog->EndDialog(IDCANCEL);
+        });
+        run();
+        SetDialogShownHook({});
+        RunPending();
+        if (!shown)
+            faults.push_back(at + ": no dialog was shown");
+    }
+    return faults;
+}
+
+// A module's windows made in code, checked one by one through CodeBuiltLayoutFaults: each fault
+// fails the test on a line of its own; the count is logged when the check ends, as
+// "<module>: <n> dialogs and pages made in code checked, <m> with faults".
+class CodeBuiltLayoutCheck {
+public:
+    explicit CodeBuiltLayoutCheck(std::string module) : module_(std::move(module)) {}
+    // A window only an opener reaches (OpenedWindowLayoutFaults).
+    void ExpectOpened(const std::string& name, const WindowOpener& open)
+    {
+        Count(OpenedWindowLayoutFaults(name, open));
+    }
+    ~CodeBuiltLayoutCheck()
+    {
+        std::cout << module_ << ": " << checked_ << " dialogs and pages made in code checked, " << faulty_
+                  << " with faults\n";
+    }
+    CodeBuiltLayoutCheck(const CodeBuiltLayoutCheck&) = delete;
+    CodeBuiltLayoutCheck& operator=(const CodeBuiltLayoutCheck&) = delete;
+
+    void Expect(const std::string& name, const WindowMaker& make) { Count(CodeBuiltLayoutFaults(name, make)); }
+    // A dialog that run builds and runs itself (ShownDialogLayoutFaults).
+    void ExpectShown(const std::string& name, const std::function<void()>& run)
+    {
+        Count(ShownDialogLayoutFaults(name, run));
+    }
+    int Checked() const { return checked_; }
+
+private:
+    void Count(const std::vector<std::string>& faults)
+    {
+        ++checked_;
+        faulty_ += !faults.empty();
+        for (const std::string& fault : faults)
+            ADD_FAILURE() << module_ << " " << fault;
+    }
+
+    std::string module_;
+    int checked_ = 0;
+    int faulty_ = 0;
+};
+
+inline std::vector<std::string> OpenedWindowLayoutFaults(const std::string& name, const WindowOpener& open,
+                                                         const std::vector<double>& scales)
+{
+    TestApplication();
+    std::vector<std::string> faults;
+    for (double scale : scales) {
+        const std::string at = name + " at " + std::to_string(static_cast<int>(std::lround(scale * 100))) + " %";
+        const ScaledApplicationFont font(scale);
+        bool shown = false;
+        open([&](QWidget* window) {
+            shown = true;
+            RunPending();
+            for (const std::string& fault : CheckShownLayout(window))
+                faults.push_back(at + ": " + fault);
+        });
+        if (!shown)
+            faults.push_back(at + ": nothing was shown");
+        RunPending();
+    }
+    return faults;
 }
 
 // The frame at the size, as a user who made the window that size sees it: each docking pane,

@@ -12,14 +12,18 @@
 #include "platform/service/testing/FakeServices.h"
 #include "platform/ui/TestGrab.h"
 #include "platform/ui/TestHarness.h"
+#include "platform/ui/TestLayout.h"
 #include "sharing/PhotoServer.h"
 #include "sharing/PhotoServerPostDlg.h"
 #include "sharing/PhotoServerStartDlg.h"
 #include "sharing/Registration.h"
+#include "sharing/ServerDialogs.h"
 #include "sharing/ShareDialogs.h"
+#include "sharing/ShareListDlg.h"
 #include "sharing/ShareModel.h"
 #include "sharing/ShareNames.h"
 #include "sharing/SharingResources.h"
+#include "sharing/WebAppearanceDlg.h"
 #include "sharing/tests/RegistrationMock.h"
 #include "sharing/tests/ShareCatalogueFixture.h"
 #include "testsupport/OnScreenCase.h"
@@ -109,6 +113,39 @@ TEST_F(ShareWizard, WithAnAddressAndNoWelcomeTheSharePageComesFirstWithNextOnly)
     auto first = Make();
     EXPECT_EQ(first->Page(0), first->welcome);
     EXPECT_EQ(first->Page(1), first->page1);
+}
+
+// The module's windows that hold controls made in code beside their templates: the share page
+// that hosts the share's properties, the list of shares and the frame that hosts it, and the web
+// appearance sheet with its preview button on each of its pages.
+TEST_F(ShareWizard, TheWindowsWithControlsMadeInCodeFitAtEveryTextScale)
+{
+    uitest::CodeBuiltLayoutCheck check("sharing");
+    check.Expect("share wizard's share page", [this] {
+        auto wizard = Make();
+        wizard->OnInitDialog();
+        return wizard;
+    });
+    check.Expect("list of shares", [this] {
+        auto list = std::make_unique<CPhotoServerSharesChildDlg>(context.get(), settings, nullptr, ShareItemChoosers{});
+        list->OnInitDialog();
+        return list;
+    });
+    check.Expect("shares frame", [this] {
+        auto frame =
+            std::make_unique<COptionsPhotoServerSharesDlg>(context.get(), settings, nullptr, ShareItemChoosers{});
+        frame->OnInitDialog();
+        return frame;
+    });
+    for (int page = 0; page < 4; ++page)
+        check.Expect("web appearance page " + std::to_string(page + 1), [this, page] {
+            COptionsPhotoServerWebDlg::RememberedPage() = page;
+            auto sheet =
+                std::make_unique<COptionsPhotoServerWebDlg>(settings.html, context.get(), IDS_WEB_CAPTION, nullptr);
+            sheet->OnInitDialog();
+            return sheet;
+        });
+    COptionsPhotoServerWebDlg::RememberedPage() = 0;
 }
 
 TEST_F(ShareWizard, LeavingTheSharePageStoresTheShareSavesTheSettingsStartsAndTestsTheServer)

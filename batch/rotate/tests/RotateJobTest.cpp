@@ -493,6 +493,18 @@ TEST_F(RotatePage, OnePictureStartsTheTurnAtOnce)
     });
 }
 
+// Until a picture shows, the page shows its "loading" text, not an empty preview box over it.
+TEST_F(RotatePage, UntilAPictureShowsTheLoadingTextShows)
+{
+    const std::string broken = dir_.file("broken.jpg");
+    Must({"sh", "-c", "printf 'not a picture' > \"$0\"", broken});
+    Select(broken);
+    Inspect([](PropertySheet*, CBatchRotateDialog* page) {
+        EXPECT_TRUE(GetDlgItem(page, 4288)->isVisible());
+        EXPECT_FALSE(GetDlgItem(page, 4279)->isVisible());
+    });
+}
+
 // The stored operation ticks its button and turns the preview; clicking the ticked button
 // unticks it and shows the picture as it is.
 TEST_F(RotatePage, TheTickedOperationTurnsThePreview)
@@ -504,6 +516,8 @@ TEST_F(RotatePage, TheTickedOperationTurnsThePreview)
     Inspect([](PropertySheet*, CBatchRotateDialog* page) {
         EXPECT_TRUE(Box(page, 4435)->isChecked());
         ASSERT_TRUE(page->ShownPreview());
+        EXPECT_TRUE(GetDlgItem(page, 4279)->isVisible());
+        EXPECT_FALSE(GetDlgItem(page, 4288)->isVisible()) << "the preview takes the loading text's place";
         EXPECT_GT(page->ShownPreview()->GetHeight(), page->ShownPreview()->GetWidth());
         Box(page, 4435)->click();
         EXPECT_FALSE(Box(page, 4435)->isChecked());

@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRawFont>
+#include <QTabBar>
 #include <QTextLayout>
 #include <QVBoxLayout>
 
@@ -443,6 +444,27 @@ TEST_F(Dialogs, TemplatePageHearsControlsAndPostedMessages)
     PostMessage(WindowHandle(&p), WM_USER + 1, 8, 0);
     RunUntil([&] { return p.heard.size() == 4; });
     EXPECT_EQ(p.heard, (std::vector<std::string>{"click 4287", "notify 4481 1", "message 1025 7", "message 1025 8"}));
+}
+
+// A page made without a title takes its template's caption, as its tab; a title it was given
+// stays.
+TEST_F(Dialogs, APageWithoutATitleTakesItsTemplatesCaption)
+{
+    static const DialogResource page = {"首頁", 0, 0, 200, 100, DS_SETFONT, "MS Shell Dlg", 8, nullptr, 0};
+    RegisterDialog(Module(), 4413, page);
+    PropertySheet sheet("網頁外觀");
+    auto* untitled = new PropertyPage("");
+    ASSERT_TRUE(untitled->LoadTemplate(Module(), 4413));
+    auto* titled = new PropertyPage("圖像");
+    ASSERT_TRUE(titled->LoadTemplate(Module(), 4413));
+    EXPECT_EQ(untitled->Title(), "首頁");
+    EXPECT_EQ(titled->Title(), "圖像");
+    sheet.AddPage(untitled);
+    sheet.AddPage(titled);
+    auto* tabs = sheet.findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->tabText(0).toStdString(), "首頁");
+    EXPECT_EQ(tabs->tabText(1).toStdString(), "圖像");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // its own plug-in manager, and its dialogs pack the selection into the archive they propose.
 
 #include "platform/ui/TestHarness.h"
+#include "platform/ui/TestLayout.h"
 #include "plugins/host/PlugInManager.h"
 #include "plugins/host/testing/TestPlugInManager.h"
 #include "testsupport/TempDir.h"
@@ -177,6 +178,81 @@ TEST(PackerModule, HelpOpensTopicsOfTheHelpFileBesideTheModule)
         lines.push_back(line);
     const std::string file = "file://" + plugIns.file("CX_Packer.chm") + "#";
     EXPECT_EQ(lines, (std::vector<std::string>{file + "1", file + "5", file + "1000", file + "1002"}));
+}
+
+// The command's dialogs keep their controls whole and apart at every text scale: the main
+// dialog as it opens, the progress dialog once the archive is made.
+TEST(PackerModule, ItsDialogsFitAtEveryTextScale)
+{
+    uitest::TestApplication();
+    testsupport::TempDir plugIns;
+    testsupport::TempDir journal;
+    auto manager =
+        plugintest::StartPlugInManager(plugIns.path(), journal.path(), {LUMVEX_ARCHIVE_MODULE, LUMVEX_PACKER_MODULE});
+    ASSERT_TRUE(manager);
+    manager->ScanFolders(LVX_FAMILY_COMMAND);
+    Table<CX_PlugIn> commands;
+    manager->GetCommandPlugIns(commands);
+    ASSERT_EQ(commands.GetCount(), 1);
+    CX_PlugIn* packer = commands[0];
+    // The command over a picture of a folder of its own; step acts on the event loop until it
+    // answers true, or the dialogs are closed at the deadline.
+    const auto run = [packer](const std::function<bool()>& step) {
+        testsupport::TempDir root;
+        const std::string picture = root.file("a.jpg");
+        std::ofstream(picture) << "a";
+        CxFileRecord files[1] = {{LVX_CX_ENTRY_FILE, picture.c_str(), 0, {}}};
+        CxInvokeContext context{};
+        context.magic = LVX_CX_INVOKE_MAGIC;
+        context.fileCount = 1;
+        context.files = files;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "the dialogs did not come";
+                for (QWidget* widget : QApplication::topLevelWidgets())
+                    if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
+                        dialog->reject();
+            }
+            if (step())
+                poll.stop();
+        });
+        poll.start();
+        int32_t result = 0;
+        EXPECT_EQ(packer->InvokeCommand(&context, &result), 0);
+    };
+    uitest::CodeBuiltLayoutCheck check("CX_Packer");
+    check.ExpectOpened("create archive", [&run](const std::function<void(QWidget*)>& look) {
+        run([&look] {
+            QDialog* main = FindDialog(QString::fromUtf8("建立壓縮檔"));
+            if (!main || !main->isEnabled())
+                return false;
+            look(main);
+            main->reject();
+            return true;
+        });
+    });
+    check.ExpectOpened("progress", [&run](const std::function<void(QWidget*)>& look) {
+        bool created = false;
+        run([&look, &created] {
+            if (QDialog* progress = FindDialog(QString::fromUtf8("正在建立壓縮檔..."))) {
+                auto* ok = progress->findChild<QPushButton*>("1");
+                if (!ok || !ok->isVisible())
+                    return false;
+                look(progress);
+                ok->click();
+                return true;
+            }
+            QDialog* main = FindDialog(QString::fromUtf8("建立壓縮檔"));
+            if (main && main->isEnabled() && !created) {
+                created = true;
+                QTimer::singleShot(0, main->findChild<QPushButton*>("1028"), &QPushButton::click);
+            }
+            return false;
+        });
+    });
 }
 
 } // namespace

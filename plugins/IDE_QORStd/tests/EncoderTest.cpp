@@ -4,9 +4,10 @@
 // (JPEG: close to them); several pages make one TIFF or GIF; EXIF items given with a picture
 // or set afterwards read back in exiftool; and bad requests get the family's codes.
 
-#include "plugins/decoders/testing/PnmTestSupport.h"
 #include "imaging/Dib.h"
 #include "platform/ui/TestHarness.h"
+#include "platform/ui/TestLayout.h"
+#include "plugins/decoders/testing/PnmTestSupport.h"
 #include "plugins/host/PlugInManager.h"
 #include "plugins/host/testing/TestPlugInManager.h"
 #include "testsupport/TempDir.h"
@@ -1199,6 +1200,27 @@ TEST_F(QorStdEncoders, TheOptionsDialogChangesTheBlockOnlyWhenConfirmed)
     LONG elsewhere = 0;
     std::thread([&] { elsewhere = encoder->ShowEncodeParamsDialog(QORSTD_FORMAT_JPEG, nullptr, &jpeg); }).join();
     EXPECT_EQ(elsewhere, LVX_IEP_NOT_NOW) << "dialogs belong to the user-interface thread";
+}
+
+// The options dialogs of the dialogs module keep their controls whole and apart at every text
+// scale.
+TEST_F(QorStdEncoders, TheOptionsDialogsFitAtEveryTextScale)
+{
+    uitest::TestApplication();
+    uitest::CodeBuiltLayoutCheck check("IDE_QORStdDialogs");
+    const auto options = [this](uint32_t format, auto params) {
+        return [this, format, params](const std::function<void(QWidget*)>& look) mutable {
+            IE_PlugIn* encoder = Encoder(format);
+            ASSERT_NE(encoder, nullptr);
+            uint32_t size = sizeof(params);
+            ASSERT_EQ(encoder->GetDefaultEncodeParams(format, &size, &params), 0);
+            AnswerNextDialog([&look](QDialog& dialog) { look(&dialog); }, false);
+            EXPECT_EQ(encoder->ShowEncodeParamsDialog(format, nullptr, &params), 0);
+        };
+    };
+    check.ExpectOpened("JPEG options", options(QORSTD_FORMAT_JPEG, QorStdJpegParams{}));
+    check.ExpectOpened("PNG options", options(QORSTD_FORMAT_PNG, QorStdPngParams{}));
+    check.ExpectOpened("TIFF options", options(QORSTD_FORMAT_TIFF, QorStdTiffParams{}));
 }
 
 // ---- Written, then read by the plug-in's own decoders -------------------------------------

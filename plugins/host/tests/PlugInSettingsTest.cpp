@@ -2,10 +2,11 @@
 // which pages show, what a check box and Cancel leave, orders kept by OK across a restart,
 // and what "是" with and without "永遠停用" keeps.
 
+#include "plugins/host/PlugInSettings.h"
 #include "core/RegKey.h"
 #include "platform/ui/TestHarness.h"
 #include "platform/ui/TestKeys.h"
-#include "plugins/host/PlugInSettings.h"
+#include "platform/ui/TestLayout.h"
 #include "plugins/host/testing/TestPlugInManager.h"
 #include "testsupport/TempDir.h"
 
@@ -254,6 +255,27 @@ TEST_F(PlugInSettings, QuarantineRemovesOneRowAtATime)
     manager_->GetQuarantine().Load();
     EXPECT_EQ(manager_->GetQuarantine().GetFiles(), std::vector<std::string>{"/pictures/a.jpg"});
     EXPECT_FALSE(manager_->GetQuarantine().IsEnabled());
+}
+
+// The sheet on each of its pages, the quarantine list and the fault question, at every text
+// scale.
+TEST_F(PlugInSettings, EveryWindowFitsAtEveryTextScale)
+{
+    uitest::CodeBuiltLayoutCheck check("plugins_host");
+    const int pages = MakePlugInSettingsSheet(*manager_, nullptr, {}, PlugInManager::kAllFamilies)->PageCount();
+    for (int page = 0; page < pages; ++page)
+        check.Expect("settings page " + std::to_string(page + 1), [this, page] {
+            std::unique_ptr<PropertySheet> sheet =
+                MakePlugInSettingsSheet(*manager_, nullptr, {}, PlugInManager::kAllFamilies);
+            sheet->OnInitDialog();
+            EXPECT_TRUE(sheet->SetActivePage(page));
+            return sheet;
+        });
+    check.Expect("quarantine", [this] { return std::make_unique<PlugInQuarantineDialog>(*manager_, nullptr); });
+    Table<ID_PlugIn> decoders;
+    manager_->GetDecoders(decoders);
+    ASSERT_GT(decoders.GetCount(), 0);
+    check.Expect("fault", [this, &decoders] { return std::make_unique<PlugInFaultDialog>(*manager_, *decoders[0]); });
 }
 
 } // namespace

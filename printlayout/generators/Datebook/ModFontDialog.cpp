@@ -24,6 +24,9 @@ CModFontDialog::CModFontDialog(const QFont& initial, QWidget* parent) : QFontDia
         box->addLayout(row);
     else if (auto* grid = qobject_cast<QGridLayout*>(layout()))
         grid->addLayout(row, grid->rowCount(), 0, 1, grid->columnCount());
+    // The corner's size grip would lie over the colour button, now in the bottom row; the
+    // dialog's edges still resize it.
+    setSizeGripEnabled(false);
     connect(colorButton_, &QPushButton::clicked, this, [this] {
         const QColor chosen =
             QColorDialog::getColor(QColor(color_ & 0xFF, (color_ >> 8) & 0xFF, (color_ >> 16) & 0xFF), this);

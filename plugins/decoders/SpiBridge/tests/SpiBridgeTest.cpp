@@ -9,6 +9,7 @@
 #include "plugins/decoders/SpiBridge/SpiPlugins.h"
 
 #include "platform/settings/Registry.h"
+#include "platform/ui/TestLayout.h"
 #include "plugins/decoders/testing/DecoderPlugInTest.h"
 #include "plugins/decoders/testing/PnmTestSupport.h"
 #include "plugins/host/PlugInManager.h"
@@ -28,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -644,6 +646,19 @@ TEST_F(SpiBridge, TheModulePublishesThePluginsFormatsAndDecodesThroughThem)
 
 // A picture of a Susie plug-in in the bridge's own folder (no folder set), opened as the
 // programs open pictures: the bridge decodes at once, so the loaded image does too.
+// The settings dialog over two plug-ins keeps its controls whole and apart at every text
+// scale. A suite of its own: it runs in a process whose application is the test harness's.
+class SpiBridgeLayout : public SpiBridge {};
+
+TEST_F(SpiBridgeLayout, TheDialogFitsAtEveryTextScale)
+{
+    uitest::TestApplication();
+    Install({"TestSusie", "NoPreview"});
+    Reload();
+    uitest::CodeBuiltLayoutCheck check("ID_SpiBridge");
+    check.Expect("settings", [] { return std::make_unique<spi::SpiDialog>(); });
+}
+
 class SpiBridgeLoadedImage : public decodertest::DecoderPlugInTest {
 protected:
     SpiBridgeLoadedImage() : DecoderPlugInTest(LUMVEX_DECODER_MODULE) {}

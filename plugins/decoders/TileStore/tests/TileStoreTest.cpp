@@ -9,6 +9,7 @@
 #include "plugins/decoders/testing/DecoderPlugInTest.h"
 #include "plugins/decoders/testing/DecoderTesting.h"
 
+#include "platform/ui/TestLayout.h"
 #include "plugins/host/PlugInManager.h"
 #include "plugins/host/testing/TestPlugInManager.h"
 #include "testsupport/TempDir.h"
@@ -16,6 +17,10 @@
 
 #include <glib.h>
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
 
 #include <cstdlib>
 #include <cstring>
@@ -494,6 +499,26 @@ TEST_F(TileStoreLoadedImage, PicturesOpenAsTheProgramsOpenThem)
         ASSERT_EQ(page.result, 0);
         ExpectLoadedImage(folder.file(name), page);
     }
+}
+
+// The about and settings dialog keeps its controls whole and apart at every text scale.
+TEST(TileStoreDialog, FitsAtEveryTextScale)
+{
+    uitest::TestApplication();
+    uitest::CodeBuiltLayoutCheck check("ID_TileStore");
+    check.ExpectOpened("about and settings", [](const std::function<void(QWidget*)>& look) {
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                poll.stop();
+                look(dialog);
+                dialog->reject();
+            }
+        });
+        poll.start();
+        EXPECT_EQ(fpx::ShowSettingsDialog(), LVX_IDP_OK);
+    });
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "platform/settings/Registry.h"
 #include "platform/ui/TestHarness.h"
+#include "platform/ui/TestLayout.h"
 #include "plugins/decoders/TrueType/FontDecoder.h"
 #include "plugins/decoders/testing/DecoderMutations.h"
 #include "plugins/decoders/testing/DecoderPlugInTest.h"
@@ -549,6 +550,21 @@ TEST_F(TrueTypePlugIn, TheDialogTakesTheListsAtOnceAndStoresAllWithARightText)
     ASSERT_EQ(decoder_->ShowPlugInDialog(nullptr), 0);
     EXPECT_EQ(Extent(font).height, stored.height);
     RegDeleteTree(HKEY_CURRENT_USER, kKey);
+}
+
+// The dialogs module's about and settings dialog keeps its controls whole and apart at every
+// text scale.
+TEST_F(TrueTypePlugIn, TheDialogFitsAtEveryTextScale)
+{
+    uitest::TestApplication();
+    uitest::CodeBuiltLayoutCheck check("ID_TrueTypeDialog");
+    check.ExpectOpened("about and settings", [this](const std::function<void(QWidget*)>& look) {
+        WhenModal([&look](QWidget& dialog) {
+            look(&dialog);
+            static_cast<QDialog&>(dialog).reject();
+        });
+        EXPECT_EQ(decoder_->ShowPlugInDialog(nullptr), 0);
+    });
 }
 
 } // namespace

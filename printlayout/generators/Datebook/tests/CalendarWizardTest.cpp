@@ -12,6 +12,8 @@
 #include "printlayout/testing/GeneratorModuleHarness.h"
 #include "printlayout/testing/HarnessGeneratorHost.h"
 
+#include "platform/ui/TestLayout.h"
+
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -22,6 +24,7 @@
 #include <QSpinBox>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -52,6 +55,8 @@ protected:
 
     void TearDown() override
     {
+        for (CPage*& page : shownPages)
+            DiscardPendingPage(page);
         if (wizard) {
             CPage* page = wizard->GetCalendarPreview()->GetPage();
             wizard.reset();
@@ -69,10 +74,32 @@ protected:
         return wizard->RunWizard();
     }
 
+    // A wizard of its own on the page, as Next brings the user there; its preview page is
+    // discarded at the end of the case.
+    std::unique_ptr<QWidget> WizardOnPage(int index)
+    {
+        auto shown = std::make_unique<CCalendarWizard>(&settings, &host.document);
+        shownPages.push_back(shown->CreatePendingPage());
+        shown->OnInitDialog();
+        for (int i = 0; i < index; ++i)
+            shown->PressNext();
+        EXPECT_EQ(shown->ActiveIndex(), index);
+        return shown;
+    }
+
     CalendarSettings settings;
     HarnessGeneratorHost host;
     std::unique_ptr<CCalendarWizard> wizard;
+    std::vector<CPage*> shownPages;
 };
+
+TEST_F(CalendarWizardCase, EveryPageAndTheFontChooserFitAtEveryTextScale)
+{
+    uitest::CodeBuiltLayoutCheck check("printlayout_generators_Datebook");
+    for (int page = 0; page < 3; ++page)
+        check.Expect("calendar wizard page " + std::to_string(page + 1), [this, page] { return WizardOnPage(page); });
+    check.Expect("font chooser", [] { return std::make_unique<CModFontDialog>(); });
+}
 
 TEST_F(CalendarWizardCase, PeriodSpinsWrapAndTypedValuesAreCorrected)
 {

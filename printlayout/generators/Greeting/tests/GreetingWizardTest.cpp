@@ -8,6 +8,8 @@
 #include "printlayout/papersheet/tests/PaperSheetFixture.h"
 #include "printlayout/testing/GeneratorModuleHarness.h"
 #include "printlayout/testing/HarnessGeneratorHost.h"
+
+#include "platform/ui/TestLayout.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +22,9 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -75,6 +79,8 @@ protected:
 
     void TearDown() override
     {
+        for (CPage*& page : shownPages)
+            DiscardPendingPage(page);
         if (wizard) {
             CPage* page1 = wizard->GetCardPreview()->GetPage1();
             CPage* page2 = wizard->GetCardPreview()->GetPage2();
@@ -85,10 +91,33 @@ protected:
         PaperSheetCase::TearDown();
     }
 
+    // A wizard of its own on the page, as Next brings the user there; its preview pages are
+    // discarded at the end of the case.
+    std::unique_ptr<QWidget> WizardOnPage(int index)
+    {
+        auto shown = std::make_unique<CCardWizard>(&settings, &host.document);
+        EXPECT_TRUE(shown->CreatePendingPages());
+        shownPages.push_back(shown->GetCardPreview()->GetPage1());
+        shownPages.push_back(shown->GetCardPreview()->GetPage2());
+        shown->OnInitDialog();
+        for (int i = 0; i < index; ++i)
+            shown->PressNext();
+        EXPECT_EQ(shown->ActiveIndex(), index);
+        return shown;
+    }
+
     CardSettings settings;
     HarnessGeneratorHost host;
     std::unique_ptr<CCardWizard> wizard;
+    std::vector<CPage*> shownPages;
 };
+
+TEST_F(CardWizardCase, EveryPageFitsAtEveryTextScale)
+{
+    uitest::CodeBuiltLayoutCheck check("printlayout_generators_Greeting");
+    for (int page = 0; page < 2; ++page)
+        check.Expect("card wizard page " + std::to_string(page + 1), [this, page] { return WizardOnPage(page); });
+}
 
 TEST_F(CardWizardCase, AnotherStyleTurnsBackToTheFrontAndTheArrowStopsOnTheLastPage)
 {

@@ -8,6 +8,8 @@
 #include "printlayout/testing/GeneratorModuleHarness.h"
 #include "printlayout/testing/HarnessGeneratorHost.h"
 
+#include "platform/ui/TestLayout.h"
+
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -16,6 +18,7 @@
 #include <QSlider>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -43,6 +46,8 @@ protected:
 
     void TearDown() override
     {
+        for (CPage*& page : shownPages)
+            DiscardPendingPage(page);
         if (wizard) {
             CPage* page = wizard->GetSheetPreview()->GetPage();
             wizard.reset();
@@ -71,11 +76,34 @@ protected:
         return page->GetNumTools() ? page->GetToolAt(0) : nullptr;
     }
 
+    // A wizard of its own on the page, as Next brings the user there; its preview page is
+    // discarded at the end of the case.
+    std::unique_ptr<QWidget> WizardOnPage(int index)
+    {
+        auto shown = std::make_unique<CCSWizard>(&settings, &images, &host.document, &host);
+        shownPages.push_back(shown->CreatePendingPage());
+        EXPECT_NE(shownPages.back(), nullptr);
+        shown->OnInitDialog();
+        for (int i = 0; i < index; ++i)
+            shown->PressNext();
+        EXPECT_EQ(shown->ActiveIndex(), index);
+        return shown;
+    }
+
     ContactSheetSettings settings;
     std::vector<CImageSignature> images;
     HarnessGeneratorHost host;
     std::unique_ptr<CCSWizard> wizard;
+    std::vector<CPage*> shownPages;
 };
+
+TEST_F(ContactSheetWizardCase, EveryPageFitsAtEveryTextScale)
+{
+    uitest::CodeBuiltLayoutCheck check("printlayout_generators_ProofSheet");
+    for (int page = 0; page < 3; ++page)
+        check.Expect("contact sheet wizard page " + std::to_string(page + 1),
+                     [this, page] { return WizardOnPage(page); });
+}
 
 TEST_F(ContactSheetWizardCase, TenByTenHoldsAHundredToAPage)
 {
