@@ -202,21 +202,21 @@ void CheckSiblings(const QWidget* parent, const std::vector<QWidget*>& siblings,
     }
 }
 
-void CheckWindow(const QWidget* window, std::vector<std::string>& faults)
+void CheckWindow(const QWidget* window, bool everyPage, std::vector<std::string>& faults)
 {
-    // Every page of a stack is checked, shown or not: a sheet shows them in turn.
+    // Every page of a stack is checked, shown or not, where asked: a sheet shows them in turn.
     const bool stack = qobject_cast<const QStackedWidget*>(window) != nullptr;
-    const std::vector<QWidget*> children = ShownChildren(window, stack);
+    const std::vector<QWidget*> children = ShownChildren(window, stack && everyPage);
     if (stack) {
         for (QWidget* page : children)
-            CheckWindow(page, faults);
+            CheckWindow(page, everyPage, faults);
         return;
     }
     CheckSiblings(window, children, faults);
     for (QWidget* child : children) {
         CheckText(child, faults);
         if (!IsLeafControl(child))
-            CheckWindow(child, faults);
+            CheckWindow(child, everyPage, faults);
     }
 }
 
@@ -231,7 +231,15 @@ std::vector<std::string> CheckLayout(const QWidget* window)
 {
     std::vector<std::string> faults;
     if (window)
-        CheckWindow(window, faults);
+        CheckWindow(window, true, faults);
+    return faults;
+}
+
+std::vector<std::string> CheckShownLayout(const QWidget* window)
+{
+    std::vector<std::string> faults;
+    if (window)
+        CheckWindow(window, false, faults);
     return faults;
 }
 

@@ -23,6 +23,9 @@ class QWidget;
 // with the property named by kScrollsItsControls set to true: its controls are checked against
 // one another and their texts, not against its edges.
 std::vector<std::string> CheckLayout(const QWidget* window);
+// The same, as the window shows now: of a stack of pages (a sheet's, a wizard's) only the page
+// it shows. For windows laid out in code, whose pages are laid out only once shown.
+std::vector<std::string> CheckShownLayout(const QWidget* window);
 inline constexpr char kScrollsItsControls[] = "lumvexScrollsItsControls";
 
 // Builds the template as its dialog would be built, at the text scale, and checks it; a line

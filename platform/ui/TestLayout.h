@@ -4,7 +4,8 @@
 // inside their windows and group boxes, apart from one another, and wide and high enough for
 // their texts. A module's test names the templates still known to be faulty; the list may only
 // shrink. And for frames: their docking panes and bars at a size, and the bars' buttons that show
-// no picture. Include it only from tests (it uses GoogleTest).
+// no picture. And windows whose controls are made in code, built at the same scales and checked
+// as they show. Include it only from tests (it uses GoogleTest).
 //
 // Threads: the thread that runs the tests.
 
@@ -12,7 +13,9 @@
 #include "platform/ui/TestHarness.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDockWidget>
+#include <QFont>
 #include <QMainWindow>
 #include <QSize>
 #include <QStatusBar>
@@ -21,10 +24,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <initializer_list>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace uitest {
@@ -58,6 +65,87 @@ inline void ExpectDialogsLaidOut(const char* moduleName, const std::vector<UINT>
 {
     ExpectDialogsLaidOut(RegisterStringTable(moduleName, nullptr, 0), knownFaulty);
 }
+
+// Builds a window whose controls are made in code (a dialog, a property or wizard page, a
+// panel), as the program would before showing it; the window may hold what it needs to live.
+using WindowMaker = std::function<std::unique_ptr<QWidget>()>;
+
+// The application's font grown by the scale while it lives, as a screen's text scale grows
+// every font (the template check grows a template's font the same way); then back.
+class ScaledApplicationFont {
+public:
+    explicit ScaledApplicationFont(double scale) : saved_(QApplication::font())
+    {
+        QFont font = saved_;
+        if (font.pointSizeF() > 0)
+            font.setPointSizeF(font.pointSizeF() * scale);
+        else if (font.pixelSize() > 0)
+            font.setPixelSize(static_cast<int>(std::lround(font.pixelSize() * scale)));
+        QApplication::setFont(font);
+    }
+    ~ScaledApplicationFont() { QApplication::setFont(saved_); }
+    ScaledApplicationFont(const ScaledApplicationFont&) = delete;
+    ScaledApplicationFont& operator=(const ScaledApplicationFont&) = delete;
+
+private:
+    QFont saved_;
+};
+
+// The window the maker builds at the default text size and at 125 and 150 %, shown, and checked
+// as it shows (of a sheet or wizard, the page it shows). One line per fault:
+// "<name> at <n> %: <fault>", and one when the maker built nothing.
+inline std::vector<std::string> CodeBuiltLayoutFaults(const std::string& name, const WindowMaker& make,
+                                                      const std::vector<double>& scales = {1.0, 1.25, 1.5})
+{
+    TestApplication();
+    std::vector<std::string> faults;
+    for (double scale : scales) {
+        const std::string at = name + " at " + std::to_string(static_cast<int>(std::lround(scale * 100))) + " %";
+        const ScaledApplicationFont font(scale);
+        std::unique_ptr<QWidget> window = make();
+        if (!window) {
+            faults.push_back(at + ": nothing was built");
+            continue;
+        }
+        window->show();
+        RunPending();
+        for (const std::string& fault : CheckShownLayout(window.get()))
+            faults.push_back(at + ": " + fault);
+        window.reset();
+        RunPending();
+    }
+    return faults;
+}
+
+// A module's windows made in code, checked one by one through CodeBuiltLayoutFaults: each fault
+// fails the test on a line of its own; the count is logged when the check ends, as
+// "<module>: <n> dialogs and pages made in code checked, <m> with faults".
+class CodeBuiltLayoutCheck {
+public:
+    explicit CodeBuiltLayoutCheck(std::string module) : module_(std::move(module)) {}
+    ~CodeBuiltLayoutCheck()
+    {
+        std::cout << module_ << ": " << checked_ << " dialogs and pages made in code checked, " << faulty_
+                  << " with faults\n";
+    }
+    CodeBuiltLayoutCheck(const CodeBuiltLayoutCheck&) = delete;
+    CodeBuiltLayoutCheck& operator=(const CodeBuiltLayoutCheck&) = delete;
+
+    void Expect(const std::string& name, const WindowMaker& make)
+    {
+        ++checked_;
+        const std::vector<std::string> faults = CodeBuiltLayoutFaults(name, make);
+        faulty_ += !faults.empty();
+        for (const std::string& fault : faults)
+            ADD_FAILURE() << module_ << " " << fault;
+    }
+    int Checked() const { return checked_; }
+
+private:
+    std::string module_;
+    int checked_ = 0;
+    int faulty_ = 0;
+};
 
 // The frame at the size, as a user who made the window that size sees it: each docking pane,
 // bar and status bar that shows keeps its controls inside it, apart from one another and wide

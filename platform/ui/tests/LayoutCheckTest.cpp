@@ -190,3 +190,93 @@ TEST(LayoutCheckBars, ToolButtonsNeedRoomForWhatTheyShow)
 }
 
 } // namespace
+
+#include "platform/ui/TestLayout.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// A window laid out by its layouts: a label beside an edit, and the buttons below.
+std::unique_ptr<QWidget> LaidOutWindow()
+{
+    auto window = std::make_unique<QWidget>();
+    auto* column = new QVBoxLayout(window.get());
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel("資料夾名稱(&N):"));
+    row->addWidget(new QLineEdit);
+    column->addLayout(row);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(new QPushButton("確定"));
+    buttons->addWidget(new QPushButton("取消"));
+    column->addLayout(buttons);
+    return window;
+}
+
+TEST(CodeBuiltLayout, AWindowLaidOutByItsLayoutsPassesAtEveryScale)
+{
+    const auto faults = uitest::CodeBuiltLayoutFaults("layout", &LaidOutWindow);
+    EXPECT_TRUE(faults.empty()) << Joined(faults);
+    uitest::CodeBuiltLayoutCheck check("CodeBuiltLayoutTest");
+    check.Expect("layout", &LaidOutWindow);
+    EXPECT_EQ(check.Checked(), 1);
+}
+
+// A label made as wide as its text at the default size is too narrow once the text grows: the
+// fault is found at the larger scales, named with the window and the scale, and the
+// application's font is as it was afterwards.
+TEST(CodeBuiltLayout, AWidthFixedAtTheDefaultTextSizeFailsAtTheLargerScales)
+{
+    uitest::TestApplication();
+    const QFont before = QApplication::font();
+    const QString text = QStringLiteral("全部取消標記的影像");
+    const int width = QLabel(text).sizeHint().width();
+    const auto faults = uitest::CodeBuiltLayoutFaults("fixed", [&] {
+        auto window = std::make_unique<QWidget>();
+        window->resize(400, 100);
+        auto* label = new QLabel(text, window.get());
+        label->setGeometry(10, 10, width, 40);
+        return window;
+    });
+    EXPECT_FALSE(Mentions(faults, "fixed at 100 %")) << Joined(faults);
+    EXPECT_TRUE(Mentions(faults, "fixed at 125 %: QLabel \"全部取消標記的影像\": its text needs")) << Joined(faults);
+    EXPECT_TRUE(Mentions(faults, "fixed at 150 %: QLabel")) << Joined(faults);
+    EXPECT_EQ(QApplication::font(), before);
+}
+
+// A sheet's pages are laid out as each is shown: the check looks at the page it shows, and a
+// faulty page is found once it is the one shown.
+TEST(CodeBuiltLayout, OfAStackOnlyThePageShownIsChecked)
+{
+    for (int shown : {0, 1}) {
+        const auto faults = uitest::CodeBuiltLayoutFaults("sheet", [shown] {
+            auto window = std::make_unique<QWidget>();
+            auto* column = new QVBoxLayout(window.get());
+            auto* stack = new QStackedWidget;
+            column->addWidget(stack);
+            stack->addWidget(LaidOutWindow().release());
+            auto* crowded = new QWidget;
+            crowded->setMinimumSize(300, 100);
+            new QPushButton("下一步(&N) >", crowded);
+            (new QPushButton("完成", crowded))->move(20, 5);
+            stack->addWidget(crowded);
+            stack->setCurrentIndex(shown);
+            return window;
+        });
+        EXPECT_EQ(Mentions(faults, "overlap"), shown == 1) << shown << "\n" << Joined(faults);
+    }
+}
+
+TEST(CodeBuiltLayout, AMakerThatBuildsNothingIsAFault)
+{
+    const auto faults = uitest::CodeBuiltLayoutFaults("none", [] { return std::unique_ptr<QWidget>(); }, {1.0});
+    EXPECT_TRUE(Mentions(faults, "none at 100 %: nothing was built")) << Joined(faults);
+}
+
+} // namespace
