@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTextEdit>
@@ -658,6 +659,34 @@ bool PropertySheet::SetActivePage(int index)
     return true;
 }
 
+void PropertySheet::showEvent(QShowEvent* event)
+{
+    DialogBase::showEvent(event);
+    GrowToHeightForWidth();
+}
+
+bool PropertySheet::event(QEvent* event)
+{
+    const bool handled = DialogBase::event(event);
+    if (event->type() == QEvent::LayoutRequest)
+        GrowToHeightForWidth();
+    return handled;
+}
+
+// A window's least size from its layout leaves out the lines that wrapped texts (the header's
+// subtitle) take at its width, so a page whose controls grew as it was shown would be pressed
+// under its least height: the window grows to what its layout needs at the width it has, when
+// it shows and whenever its layout is done again.
+void PropertySheet::GrowToHeightForWidth()
+{
+    if (!isWindow() || !layout())
+        return;
+    layout()->activate();
+    const int need = layout()->totalMinimumHeightForWidth(width());
+    if (need > height())
+        resize(width(), need);
+}
+
 // The header band of interior pages is taller than the watermark's page takes, so a wizard
 // opened on its welcome page would have to grow on Next, and a window manager need not follow
 // a window that grows once it is shown: the window opens large enough for both looks.
@@ -683,6 +712,7 @@ BOOL PropertySheet::OnInitDialog()
     layout()->invalidate();
     layout()->activate();
     resize(need);
+    GrowToHeightForWidth();
     return TRUE;
 }
 
