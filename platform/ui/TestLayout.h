@@ -9,6 +9,8 @@
 //
 // Threads: the thread that runs the tests.
 
+#include "platform/ui/DialogTemplates.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/LayoutCheck.h"
 #include "platform/ui/TestHarness.h"
 
@@ -117,6 +119,38 @@ inline std::vector<std::string> CodeBuiltLayoutFaults(const std::string& name, c
     return faults;
 }
 
+// The same for a dialog that a function builds and runs itself (a modal question): run opens it
+// at each scale; it is checked as it is shown (the dialogs' shown hook, cleared afterwards) and
+// then ended with Cancel. A line when run opened no dialog.
+inline std::vector<std::string> ShownDialogLayoutFaults(const std::string& name, const std::function<void()>& run,
+                                                        const std::vector<double>& scales = {1.0, 1.25, 1.5})
+{
+    TestApplication();
+    std::vector<std::string> faults;
+    for (double scale : scales) {
+        const std::string at = name + " at " + std::to_string(static_cast<int>(std::lround(scale * 100))) + " %";
+        const ScaledApplicationFont font(scale);
+        bool shown = false;
+        SetDialogShownHook([&](HWND handle) {
+            auto* dialog = dynamic_cast<DialogBase*>(WindowFromHandle(handle));
+            if (!dialog || shown)
+                return;
+            shown = true;
+            dialog->show();
+            RunPending();
+            for (const std::string& fault : CheckShownLayout(dialog))
+                faults.push_back(at + ": " + fault);
+            dialog->EndDialog(IDCANCEL);
+        });
+        run();
+        SetDialogShownHook({});
+        RunPending();
+        if (!shown)
+            faults.push_back(at + ": no dialog was shown");
+    }
+    return faults;
+}
+
 // A module's windows made in code, checked one by one through CodeBuiltLayoutFaults: each fault
 // fails the test on a line of its own; the count is logged when the check ends, as
 // "<module>: <n> dialogs and pages made in code checked, <m> with faults".
@@ -131,17 +165,23 @@ public:
     CodeBuiltLayoutCheck(const CodeBuiltLayoutCheck&) = delete;
     CodeBuiltLayoutCheck& operator=(const CodeBuiltLayoutCheck&) = delete;
 
-    void Expect(const std::string& name, const WindowMaker& make)
+    void Expect(const std::string& name, const WindowMaker& make) { Count(CodeBuiltLayoutFaults(name, make)); }
+    // A dialog that run builds and runs itself (ShownDialogLayoutFaults).
+    void ExpectShown(const std::string& name, const std::function<void()>& run)
     {
-        ++checked_;
-        const std::vector<std::string> faults = CodeBuiltLayoutFaults(name, make);
-        faulty_ += !faults.empty();
-        for (const std::string& fault : faults)
-            ADD_FAILURE() << module_ << " " << fault;
+        Count(ShownDialogLayoutFaults(name, run));
     }
     int Checked() const { return checked_; }
 
 private:
+    void Count(const std::vector<std::string>& faults)
+    {
+        ++checked_;
+        faulty_ += !faults.empty();
+        for (const std::string& fault : faults)
+            ADD_FAILURE() << module_ << " " << fault;
+    }
+
     std::string module_;
     int checked_ = 0;
     int faulty_ = 0;

@@ -273,6 +273,28 @@ TEST(CodeBuiltLayout, OfAStackOnlyThePageShownIsChecked)
     }
 }
 
+// A dialog a function builds and runs itself is checked as it is shown, then cancelled.
+TEST(CodeBuiltLayout, ADialogRunByItsOwnFunctionIsCheckedAsItIsShown)
+{
+    int answers = 0;
+    const auto faults = uitest::ShownDialogLayoutFaults("question", [&] {
+        DialogBase dialog;
+        auto* column = new QVBoxLayout(&dialog);
+        column->addWidget(new QLabel("要備份目錄嗎？"));
+        auto* crowded = new QWidget;
+        crowded->setMinimumSize(200, 40);
+        new QPushButton("確定", crowded);
+        (new QPushButton("取消", crowded))->move(10, 0);
+        column->addWidget(crowded);
+        answers += dialog.DoModal() == IDCANCEL;
+    });
+    EXPECT_EQ(answers, 3);
+    EXPECT_TRUE(Mentions(faults, "question at 150 %: QPushButton \"確定\" and QPushButton \"取消\" overlap"))
+        << Joined(faults);
+    const auto none = uitest::ShownDialogLayoutFaults("nothing", [] {}, {1.0});
+    EXPECT_TRUE(Mentions(none, "nothing at 100 %: no dialog was shown")) << Joined(none);
+}
+
 TEST(CodeBuiltLayout, AMakerThatBuildsNothingIsAFault)
 {
     const auto faults = uitest::CodeBuiltLayoutFaults("none", [] { return std::unique_ptr<QWidget>(); }, {1.0});
