@@ -284,10 +284,6 @@ public:
     // PSM_SETWIZBUTTONS and WM_KICKIDLE, then the dialog's messages.
     LRESULT WindowProc(Message& message) override;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    bool event(QEvent* event) override;
-
 private:
     friend class PropertyPage;
     class IdleRelay;
@@ -295,7 +291,6 @@ private:
     bool ApplyAll();
     void ShowPage(int index);
     void ShowHeaderOf(const PropertyPage* page);
-    void GrowToHeightForWidth();
 
     QWidget* header_ = nullptr;
     QLabel* headerTitle_ = nullptr;
