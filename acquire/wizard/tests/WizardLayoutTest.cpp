@@ -16,6 +16,7 @@ namespace acquirewizardtest {
 namespace {
 
 constexpr char kPhoneKey[] = "Software\\Lumvex Tests\\PhoneLayout";
+constexpr int kDeletePage = -1;
 
 class WizardLayoutTest : public WizardTest {
 protected:
@@ -37,7 +38,9 @@ protected:
     {
         auto wizard = std::make_unique<CAcquireWizard>(browser_.get(), request, twainFirst);
         wizard->OnInitDialog();
-        const int index = wizard->IndexOfTemplate(page);
+        // The card's files-to-delete page shares the files page's template.
+        const int index =
+            page == kDeletePage ? wizard->PageIndex(wizard->DeletePage()) : wizard->IndexOfTemplate(page);
         if (index < 0)
             return nullptr;
         if (page != IDD_ACQUIRE_PROGRESS) {
@@ -89,7 +92,8 @@ TEST_F(WizardLayoutTest, EveryPageAndDialogKeepsItsControlsWholeAtEveryTextSize)
     } cardPages[] = {
         {"card welcome", IDD_ACQUIRE_WELCOME_SYNC}, {"card settings", IDD_ACQUIRE_SYNC_SETTINGS},
         {"card files", IDD_ACQUIRE_IMAGES},         {"card naming", IDD_ACQUIRE_NAME},
-        {"card transfer", IDD_ACQUIRE_PROGRESS},    {"card finish", IDD_ACQUIRE_FINISH},
+        {"card transfer", IDD_ACQUIRE_PROGRESS},    {"card files to delete", kDeletePage},
+        {"card finish", IDD_ACQUIRE_FINISH},
     };
     for (const auto& p : cardPages)
         check.Expect(std::string("acquire wizard, ") + p.name + " page", [&] { return Wizard(&card, p.page); });
