@@ -384,3 +384,21 @@ TEST_F(DBWizardSheetTest, EveryPageKeepsItsControlsWholeAtEveryTextSize)
         check.ExpectShown("backup reminder " + std::to_string(interval),
                           [interval] { RunBackupReminderDialog(nullptr, interval); });
 }
+
+// Every page under the header band names its step there, in every mode: a band left blank
+// tells the user nothing of where the wizard is.
+TEST_F(DBWizardSheetTest, EveryInteriorPageNamesItsStepInTheHeader)
+{
+    for (int mode : {kDBWizardExport, kDBWizardImport, kDBWizardOptimise, kDBWizardConvert}) {
+        DBWizardState state;
+        state.mode = mode;
+        std::unique_ptr<PropertySheet> sheet = MakeDBWizardSheet(state, nullptr);
+        for (int index = 0; index < sheet->PageCount(); ++index) {
+            const PropertyPage* page = sheet->Page(index);
+            if (page->IsExterior())
+                continue;
+            EXPECT_FALSE(page->HeaderTitle().empty()) << "mode " << mode << ", page " << index + 1;
+            EXPECT_FALSE(page->HeaderSubtitle().empty()) << "mode " << mode << ", page " << index + 1;
+        }
+    }
+}
