@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QFrame>
 #include <QImage>
@@ -318,6 +319,37 @@ QWidget* MakeHeaderBand(QWidget* sheet, QLabel** title, QLabel** subtitle)
     return band;
 }
 
+// A window's least size from its layout leaves out the lines that wrapped texts (the header's
+// subtitle) take at its width, so a page whose controls grew as it was shown would be pressed
+// under its least height: the window grows to what its layout needs at the width it has.
+void GrowToHeightForWidth(QWidget* window)
+{
+    if (!window->isWindow() || !window->layout())
+        return;
+    window->layout()->activate();
+    const int need = window->layout()->totalMinimumHeightForWidth(window->width());
+    if (need > window->height())
+        window->resize(window->width(), need);
+}
+
+// Does so when the window shows and whenever its layout is done again.
+class HeightForWidthKeeper : public QObject {
+public:
+    explicit HeightForWidthKeeper(QWidget* window) : QObject(window), window_(window)
+    {
+        window->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == window_ && (event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest))
+            GrowToHeightForWidth(window_);
+        return false;
+    }
+
+private:
+    QWidget* window_;
+};
+
 }  // namespace
 
 PropertyPage::PropertyPage(const char* title) : title_(title ? title : "") {}
@@ -393,6 +425,7 @@ PropertySheet::~PropertySheet() = default;
 PropertySheet::PropertySheet(const char* caption, QWidget* parent) : DialogBase(parent)
 {
     idleRelay_ = std::make_unique<IdleRelay>(this);
+    new HeightForWidthKeeper(this);
     setWindowTitle(Utf8(caption));
     auto* layout = new QVBoxLayout(this);
     header_ = MakeHeaderBand(this, &headerTitle_, &headerSubtitle_);
@@ -686,6 +719,7 @@ BOOL PropertySheet::OnInitDialog()
     layout()->invalidate();
     layout()->activate();
     resize(need);
+    GrowToHeightForWidth(this);
     return TRUE;
 }
 

@@ -12,6 +12,7 @@
 #include "model/FileOperation.h"
 #include "platform/disc/testing/FakeDrive.h"
 #include "platform/ui/TestHarness.h"
+#include "platform/ui/TestLayout.h"
 #include "testsupport/OnScreenCase.h"
 #include "testsupport/Tools.h"
 
@@ -22,6 +23,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -698,6 +700,48 @@ TEST_F(WholeWizardTest, AWriterWithoutAMountPointFailsTheAmbryxStep)
     EXPECT_EQ(sheet_->FinishPage().result, 1);
     EXPECT_TRUE(ambryx_.empty());
     EXPECT_NE(std::find(boxes_.begin(), boxes_.end(), S(IDS_BURN_AMBRYX_FAILED)), boxes_.end());
+}
+
+// Every page at the default text size and at 125 and 150 %, as a user comes to it: the options
+// page on each of its tabs, the writer page once the sources are measured, and the progress
+// page as it stands (showing it starts the burn).
+TEST_F(BurnPagesTest, EveryPageKeepsItsControlsWholeAtEveryTextSize)
+{
+    Dvd();
+    const std::vector<std::string> pictures = Pictures(2);
+    const auto open = [&](const std::function<void(CBurnWizardSheet&)>& to) {
+        pending_ = std::make_unique<wizardtest::TableSources>(context_);
+        pending_->selections[0] = pictures;
+        CBurnWizardSheet& sheet = Open(true);
+        to(sheet);
+        sheet.WaitForWorkers();
+        return std::unique_ptr<QWidget>(sheet_.release());
+    };
+    const auto page = [&](int index) { return [&, index](CBurnWizardSheet& sheet) { sheet.SetActivePage(index); }; };
+    uitest::CodeBuiltLayoutCheck check("discs_wizard");
+    check.Expect("disc wizard, welcome page", [&] { return open([](CBurnWizardSheet&) {}); });
+    check.Expect("disc wizard, options page", [&] { return open(page(kOptionsPageIndex)); });
+    check.Expect("disc wizard, options page, advanced tab", [&] {
+        return open([](CBurnWizardSheet& sheet) {
+            sheet.SetActivePage(kOptionsPageIndex);
+            sheet.OptionsPage().tabs->SetActivePage(1);
+        });
+    });
+    check.Expect("disc wizard, slide show page", [&] { return open(page(kSlideshowPageIndex)); });
+    check.Expect("disc wizard, writer page", [&] { return open([&](CBurnWizardSheet&) { ToMediaPage(); }); });
+    check.Expect("disc wizard, summary page", [&] {
+        return open([&](CBurnWizardSheet& sheet) {
+            ToMediaPage();
+            sheet.SetActivePage(kSummaryPageIndex);
+        });
+    });
+    check.Expect("disc wizard, progress page", [&] {
+        return open([&](CBurnWizardSheet& sheet) {
+            ToMediaPage();
+            sheet.findChild<QStackedWidget*>()->setCurrentIndex(kProgressPageIndex);
+        });
+    });
+    check.Expect("disc wizard, finish page", [&] { return open(page(kFinishPageIndex)); });
 }
 
 } // namespace

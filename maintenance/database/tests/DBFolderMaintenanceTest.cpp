@@ -18,6 +18,7 @@
 #include "testsupport/TempDir.h"
 
 #include "platform/ui/TestHarness.h"
+#include "platform/ui/TestLayout.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -522,6 +523,25 @@ TEST_F(DBFolderMaintenanceTest, TheSummaryShowsWhileTheTreeIsFilled)
     EXPECT_NE(GetDlgItemText(&dialog, 6384).find("總計"), std::string::npos);
     ASSERT_TRUE(uitest::RunUntil([&] { return !dialog.Filling(); }));
     EXPECT_EQ(dialog.Summary().items, 3);
+}
+
+// The folder maintenance dialog once its tree is filled, and the relink box of a folder that
+// moved, at the default text size and at 125 and 150 %.
+TEST_F(DBFolderMaintenanceTest, TheDialogsKeepTheirControlsWholeAtEveryTextSize)
+{
+    const std::int64_t root = AddRoot(photos, "Local");
+    const std::int64_t trip = AddPicture(root, "/Trip", "a.jpg");
+    fs::rename(photos + "/Trip", photos + "/Trip 2026");
+    CDBFolderRec orphan;
+    ASSERT_EQ(layer.GetFolderInfoById(&db, trip, &orphan), DB_SERVICE_SUCCESS);
+    uitest::CodeBuiltLayoutCheck check("maintenance_database, folder maintenance");
+    check.Expect("folder maintenance", [&] {
+        auto dialog =
+            std::make_unique<CDBFolderMaintenance>(folder.file("Main") + "/", layer, "Software\\Lumvex\\Test", nullptr);
+        EXPECT_TRUE(uitest::RunUntil([&] { return !dialog->Filling(); }));
+        return std::unique_ptr<QWidget>(std::move(dialog));
+    });
+    check.Expect("relink folder", [&] { return std::make_unique<CDBFolderRebindDlg>(layer, db, orphan, nullptr); });
 }
 
 } // namespace

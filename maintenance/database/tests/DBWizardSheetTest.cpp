@@ -13,6 +13,7 @@
 #include "platform/ui/DialogTemplates.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestHarness.h"
+#include "platform/ui/TestLayout.h"
 #include "testsupport/OnScreenCase.h"
 #include "testsupport/TempDir.h"
 
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -347,4 +349,56 @@ TEST_F(DBWizardSheetTest, TheConversionPagesTakeOnlyAValidSourceAndConvertIt)
     EXPECT_EQ(QuietCatalogue::converted, "1:" + imageDB);
     EXPECT_TRUE(state.restartNeeded);
     sheet->close();
+}
+
+// Every page of the catalogue wizard in each of its modes, and the backup reminder, at the
+// default text size and at 125 and 150 %; the progress page as it stands (showing it starts
+// the work).
+TEST_F(DBWizardSheetTest, EveryPageKeepsItsControlsWholeAtEveryTextSize)
+{
+    uitest::CodeBuiltLayoutCheck check("maintenance_database, catalogue wizard");
+    const struct {
+        const char* name;
+        int mode;
+        int pages;
+    } modes[] = {{"export", kDBWizardExport, 6},
+                 {"import", kDBWizardImport, 5},
+                 {"optimise", kDBWizardOptimise, 5},
+                 {"convert", kDBWizardConvert, 6}};
+    std::vector<std::unique_ptr<DBWizardState>> states;
+    for (const auto& m : modes)
+        for (int index = 0; index < m.pages; ++index) {
+            const bool progress = index == m.pages - 2;
+            check.Expect(std::string(m.name) + " wizard, page " + std::to_string(index + 1), [&, index, progress] {
+                states.push_back(std::make_unique<DBWizardState>());
+                DBWizardState& state = *states.back();
+                state.path = folder.path();
+                std::unique_ptr<PropertySheet> sheet = Open(state, m.mode);
+                sheet->SetActivePage(progress ? index - 1 : index);
+                if (progress)
+                    sheet->findChild<QStackedWidget*>()->setCurrentIndex(index);
+                return std::unique_ptr<QWidget>(std::move(sheet));
+            });
+        }
+    for (DWORD interval : {0u, 6u})
+        check.ExpectShown("backup reminder " + std::to_string(interval),
+                          [interval] { RunBackupReminderDialog(nullptr, interval); });
+}
+
+// Every page under the header band names its step there, in every mode: a band left blank
+// tells the user nothing of where the wizard is.
+TEST_F(DBWizardSheetTest, EveryInteriorPageNamesItsStepInTheHeader)
+{
+    for (int mode : {kDBWizardExport, kDBWizardImport, kDBWizardOptimise, kDBWizardConvert}) {
+        DBWizardState state;
+        state.mode = mode;
+        std::unique_ptr<PropertySheet> sheet = MakeDBWizardSheet(state, nullptr);
+        for (int index = 0; index < sheet->PageCount(); ++index) {
+            const PropertyPage* page = sheet->Page(index);
+            if (page->IsExterior())
+                continue;
+            EXPECT_FALSE(page->HeaderTitle().empty()) << "mode " << mode << ", page " << index + 1;
+            EXPECT_FALSE(page->HeaderSubtitle().empty()) << "mode " << mode << ", page " << index + 1;
+        }
+    }
 }

@@ -27,6 +27,7 @@
 #include "platform/ui/DialogTemplates.h"
 #include "platform/ui/TestHarness.h"
 #include "platform/ui/TestKeys.h"
+#include "platform/ui/TestLayout.h"
 #include "plugins/host/Image.h"
 #include "plugins/host/PlugInManager.h"
 #include "testsupport/TempDir.h"
@@ -43,6 +44,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QStandardItem>
 #include <QTreeWidget>
 
@@ -973,6 +975,66 @@ TEST_F(ScanAddFoldersTest, WithNothingCheckedOKListsTheClickedFolderAndRefusesAn
     EXPECT_EQ(shown.size(), 1u);
     EXPECT_EQ(Rows(settings), (std::vector<std::pair<std::string, int>>{{dir_.file("root/Alpha"), 1}}));
     EXPECT_FALSE(dialog.isVisible());
+}
+
+// Every page of the scan wizard and the boxes it opens, at the default text size and at 125 and
+// 150 %: the folder page on both its tabs, and the progress page as it stands (showing it
+// starts the scan).
+TEST_F(ScanPagesTest, EveryPageAndDialogKeepsItsControlsWholeAtEveryTextSize)
+{
+    const auto wizard = [&](int index, int tab = 0) {
+        return [&, index, tab] {
+            auto owned = std::make_unique<ScanSettings>();
+            owned->browser = &browser;
+            owned->Load(&options);
+            ScanSettings& s = *owned;
+            auto scan = std::make_unique<CScanWizard>("scan", nullptr, std::move(owned));
+            auto* folders = new CScanPage2(s);
+            scan->AddPage(new CScanPage1(s));
+            scan->AddPage(folders);
+            scan->AddPage(new CScanAdv(s));
+            scan->AddPage(new CScanPage3(s));
+            scan->OnInitDialog();
+            if (index == 3) {
+                scan->SetActivePage(2);
+                scan->findChild<QStackedWidget*>()->setCurrentIndex(3);
+            } else {
+                scan->SetActivePage(index);
+            }
+            if (tab)
+                folders->SelectTab(tab);
+            return std::unique_ptr<QWidget>(std::move(scan));
+        };
+    };
+    uitest::CodeBuiltLayoutCheck check("maintenance_database, scan wizard");
+    check.Expect("welcome page", wizard(0));
+    check.Expect("folders page", wizard(1));
+    check.Expect("folders page, options tab", wizard(1, 1));
+    check.Expect("advanced page", wizard(2));
+    check.Expect("progress page", wizard(3));
+    for (UINT state : {BST_CHECKED, BST_INDETERMINATE})
+        check.Expect(state == BST_CHECKED ? "folder properties" : "folder properties of rows that disagree", [state] {
+            auto dialog = std::make_unique<CScasnFolderPropDlg>(state);
+            dialog->OnInitDialog();
+            return std::unique_ptr<QWidget>(std::move(dialog));
+        });
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ScanAddFoldersTest, TheFolderChooserKeepsItsControlsWholeAtEveryTextSize)
+{
+    ScanSettings settings;
+    settings.browser = &browser_;
+    uitest::CodeBuiltLayoutCheck check("maintenance_database, scan folder chooser");
+    check.Expect("add folders", [&] {
+        auto dialog = std::make_unique<CScanWizardAddFoldersDialog>(settings, nullptr, nullptr,
+                                                                    context_->GetEntry(dir_.file("root")));
+        dialog->OnInitDialog();
+        return std::unique_ptr<QWidget>(std::move(dialog));
+    });
 }
 
 } // namespace

@@ -405,6 +405,54 @@ TEST_F(Dialogs, Wizard97ShowsHeaderForInteriorPagesAndWatermarkForExterior)
     EXPECT_TRUE(wizard.Button(ID_WIZBACK)->isHidden());
 }
 
+// A page that fills itself as it is shown (a list put in its place) under a subtitle that
+// wraps: the window grows to the height the page needs, wrapped lines and all, both when it
+// opens on the page and when the user comes to it.
+class GrowingPage : public PropertyPage {
+public:
+    GrowingPage() : PropertyPage("2")
+    {
+        SetHeader("已掃描文件",
+                  "預覽已掃描的文件，或者選擇一個文件後按一下刪除。若要在文件清單中添加更多文件，可按一下掃描。");
+        auto* column = new QVBoxLayout(this);
+        place = new QWidget;
+        column->addWidget(place);
+        column->addWidget(new QPushButton("掃描"));
+    }
+    BOOL OnSetActive() override
+    {
+        place->setMinimumSize(320, 260);
+        return TRUE;
+    }
+    QWidget* place;
+};
+
+TEST_F(Dialogs, AWizardGrowsToThePageAndTheHeaderLinesItNeeds)
+{
+    for (const bool openOnPage : {true, false}) {
+        PropertySheet wizard("精靈");
+        auto* welcome = new PropertyPage("1");
+        welcome->SetExterior(true);
+        auto* page = new GrowingPage;
+        wizard.AddPage(welcome);
+        wizard.AddPage(page);
+        wizard.SetWizardMode();
+        QImage picture(49, 49, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        wizard.SetWizard97(picture, picture);
+        wizard.OnInitDialog();
+        if (openOnPage)
+            wizard.PressButton(PSBTN_NEXT);
+        wizard.show();
+        uitest::RunPending();
+        if (!openOnPage)
+            wizard.PressButton(PSBTN_NEXT);
+        uitest::RunPending();
+        EXPECT_GE(page->height(), page->minimumSizeHint().height()) << openOnPage;
+        EXPECT_GE(page->place->height(), 260) << openOnPage;
+    }
+}
+
 // A page from a template hears its controls' clicks and notifications, and a message posted
 // to its handle reaches OnMessage in order.
 class TemplatePage : public PropertyPage {
