@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -30,6 +31,21 @@ double LevelPercent(int index)
 std::string Text(UINT id)
 {
     return LoadTextWithTitle(EditorFrameResources(), id, 1024);
+}
+
+// The strip's buttons are as wide as the system drew them; the percentage takes the room its
+// widest text (the largest zoom's) needs in its font, and never less than a button.
+constexpr int kButtonWidth = 45;
+constexpr int kTextRoom = 4;
+
+QString ZoomPercentText(int level)
+{
+    return QString::asprintf(" %d%%", static_cast<int>(LevelPercent(level)));
+}
+
+int PercentWidth(const QLabel& label)
+{
+    return std::max(kButtonWidth, label.fontMetrics().horizontalAdvance(ZoomPercentText(kZoomLevels - 1)) + kTextRoom);
 }
 
 } // namespace
@@ -87,9 +103,7 @@ void CSurveyWindowControls::PostZoom(int index, int request)
 
 void CSurveyWindowControls::WriteText()
 {
-    char text[32];
-    std::snprintf(text, sizeof text, " %d%%", static_cast<int>(LevelPercent(slider_->value())));
-    text_->setText(text);
+    text_->setText(ZoomPercentText(slider_->value()));
 }
 
 void CSurveyWindowControls::SetZoomPercent(double percent)
@@ -110,10 +124,12 @@ void CSurveyWindowControls::resizeEvent(QResizeEvent*)
 {
     const int cx = width();
     const int top = height() - kHeight;
-    slider_->setGeometry(0, top, std::max(0, cx - 135), kHeight);
-    text_->setGeometry(cx - 135, top, 45, kHeight);
-    fit_->setGeometry(cx - 90, top, 45, kHeight);
-    actual_->setGeometry(cx - 45, top, 45, kHeight);
+    const int buttons = cx - 2 * kButtonWidth;
+    const int percent = PercentWidth(*text_);
+    slider_->setGeometry(0, top, std::max(0, buttons - percent), kHeight);
+    text_->setGeometry(buttons - percent, top, percent, kHeight);
+    fit_->setGeometry(buttons, top, kButtonWidth, kHeight);
+    actual_->setGeometry(cx - kButtonWidth, top, kButtonWidth, kHeight);
 }
 
 CSurveyBar::CSurveyBar(QWidget* parent) : QWidget(parent)

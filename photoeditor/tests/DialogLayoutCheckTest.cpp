@@ -11,6 +11,7 @@
 #include "photoeditor/Settings.h"
 #include "photoeditor/frame/EditorFrame.h"
 #include "photoeditor/frame/EditorResources.h"
+#include "photoeditor/frame/NavigatorBar.h"
 #include "photoeditor/frame/OpenRecentImagesDlg.h"
 #include "photoeditor/frame/PhotoWizard.h"
 #include "photoeditor/frame/UndoPopup.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMessageBox>
+#include <QSlider>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -117,6 +119,13 @@ TEST_F(EditorWindowsLayout, EveryWindowMadeInCodeFitsAtEveryTextScale)
     check.ExpectOpened("task panel, start-up face",
                        Shown(pane(kViewTaskPanel, &CQORPhotoEditorFrame::TaskPanelPane), false));
     check.ExpectOpened("task panel, editing face", Shown(pane(kViewTaskPanel, &CQORPhotoEditorFrame::TaskPanelPane)));
+    // At the largest zoom, whose percentage is the widest text of the navigator's strip.
+    check.ExpectOpened("navigator", Shown([](CQORPhotoEditorFrame& frame) -> QWidget* {
+                           EXPECT_TRUE(frame.RouteCommand(ID_PE_VIEW_NAVIGATOR));
+                           QSlider* zoom = frame.Navigator()->Controls()->Slider();
+                           zoom->setValue(zoom->maximum());
+                           return frame.NavigatorPane();
+                       }));
     const struct {
         int kind;
         const char* name;
