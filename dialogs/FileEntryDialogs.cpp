@@ -7,7 +7,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QThread>
@@ -141,8 +140,7 @@ CCheckBoxFileDialog::CCheckBoxFileDialog(bool open, const char* defaultExtension
     }
     check_->setChecked(flags & OFN_READONLY);
     // The box sits under the dialog's own controls, as the read-only box did.
-    if (auto* grid = qobject_cast<QGridLayout*>(layout()))
-        grid->addWidget(check_, grid->rowCount(), 0, 1, grid->columnCount());
+    AddPanelBelowControls(*this, check_);
 }
 
 void CCheckBoxFileDialog::SetCheckBoxText(const std::string& text)

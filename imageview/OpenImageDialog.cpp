@@ -211,10 +211,7 @@ OpenImagePreview::OpenImagePreview(PlugInManager& manager, QFileDialog& dialog, 
     frame_->setFixedSize(kPreviewSize + 2, kPreviewSize + 2);
     layout->addWidget(frame_, 0, 2, 6, 1);
     view_ = std::make_unique<ImageView>(frame_);
-    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
-        grid->addWidget(panel, grid->rowCount(), 0, 1, grid->columnCount());
-    else if (dialog.layout())
-        dialog.layout()->addWidget(panel);
+    AddPanelBelowControls(dialog, panel);
     connect(show_, &QCheckBox::toggled, this, [this](bool on) {
         record_.showPreview = on ? 1 : 0;
         frame_->setVisible(on);

@@ -16,7 +16,6 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFileDialog>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -128,10 +127,7 @@ void SaveAsDialogHook::BuildPanel()
     layout->addWidget(profileName_, 1);
     layout->addStretch();
     layout->addWidget(options_);
-    if (auto* grid = qobject_cast<QGridLayout*>(dialog_.layout()))
-        grid->addWidget(panel, grid->rowCount(), 0, 1, grid->columnCount());
-    else if (dialog_.layout())
-        dialog_.layout()->addWidget(panel);
+    AddPanelBelowControls(dialog_, panel);
     for (QWidget* control : {static_cast<QWidget*>(options_), static_cast<QWidget*>(embed_),
                              static_cast<QWidget*>(profileName_)})
         control->installEventFilter(this);

@@ -2,13 +2,13 @@
 
 #include "photoeditor/Utilities.h"
 #include "photoeditor/frame/EditorResources.h"
+#include "platform/ui/Dialogs.h"
 #include "plugins/host/DecoderPlugIn.h"
 #include "plugins/host/PlugInManager.h"
 #include "writing/SaveFileDialog.h"
 
 #include <QButtonGroup>
 #include <QFileDialog>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -106,8 +106,7 @@ bool RunMultiPageSaveDialog(QWidget* owner, PlugInManager& manager, MultiPageSav
         boxLayout->addWidget(radio);
     }
     box->setVisible(request.offerMultiPage);
-    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
-        grid->addWidget(box, grid->rowCount(), 0, 1, grid->columnCount());
+    AddPanelBelowControls(dialog, box);
 
     auto follow = [&](DWORD format) {
         const bool several = WritesSeveralPages(manager, format);

@@ -11,6 +11,7 @@
 #include "photoeditor/Settings.h"
 #include "photoeditor/frame/EditorFrame.h"
 #include "photoeditor/frame/EditorResources.h"
+#include "photoeditor/frame/MultiPageSave.h"
 #include "photoeditor/frame/NavigatorBar.h"
 #include "photoeditor/frame/OpenRecentImagesDlg.h"
 #include "photoeditor/frame/PhotoWizard.h"
@@ -181,6 +182,18 @@ TEST_F(EditorWindowsLayout, EveryWindowMadeInCodeFitsAtEveryTextScale)
                            });
                            frame.ApplyToTaggedImages();
                        }));
+    // The file dialogs of the File menu, cancelled.
+    const auto fileDialog = [](UINT command) {
+        return [command](CQORPhotoEditorFrame& frame, const std::function<void(QWidget*)>& look) {
+            OnModalShown([&look](QWidget* dialog) {
+                look(dialog);
+                static_cast<QDialog*>(dialog)->reject();
+            });
+            EXPECT_TRUE(frame.RouteCommand(command));
+        };
+    };
+    check.ExpectOpened("open", InWindow(fileDialog(ID_PE_OPEN)));
+    check.ExpectOpened("save as", InWindow(fileDialog(ID_PE_SAVE_AS)));
     check.ExpectOpened("customize tool bar", Shown([](CQORPhotoEditorFrame& frame) -> QWidget* {
                            EXPECT_TRUE(frame.RouteCommand(ID_PE_CUSTOMIZE_TOOLBARS));
                            return frame.findChild<QDialog*>("CustomizeToolBar");
@@ -208,6 +221,17 @@ TEST_F(EditorWindowsLayout, EveryWindowMadeInCodeFitsAtEveryTextScale)
             static_cast<QDialog*>(dialog)->reject();
         });
         RunFileTypesDialog(nullptr, formats, choices);
+    });
+    check.ExpectOpened("multi-page save", [this](const std::function<void(QWidget*)>& look) {
+        MultiPageSaveRequest request;
+        request.format = QORSTD_FORMAT_TIFF;
+        request.initialFolder = dir_.path();
+        request.offerMultiPage = true;
+        OnModalShown([&look](QWidget* dialog) {
+            look(dialog);
+            static_cast<QDialog*>(dialog)->reject();
+        });
+        RunMultiPageSaveDialog(nullptr, plugIns_.Get(), request);
     });
 }
 

@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QFrame>
+#include <QGridLayout>
 #include <QImage>
 #include <QPixmap>
 #include <QGroupBox>
@@ -20,6 +21,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSizeGrip>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTextEdit>
@@ -785,6 +787,23 @@ void PropertySheet::OnCancel()
         if (shown_[i])
             pages_[i]->OnReset();
     EndDialog(IDCANCEL);
+}
+
+void AddPanelBelowControls(QDialog& dialog, QWidget* panel)
+{
+    QLayout* layout = dialog.layout();
+    if (!layout || !panel)
+        return;
+    if (auto* grid = qobject_cast<QGridLayout*>(layout))
+        grid->addWidget(panel, grid->rowCount(), 0, 1, grid->columnCount());
+    else
+        layout->addWidget(panel);
+    const auto* grip = dialog.findChild<QSizeGrip*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!grip || !dialog.isSizeGripEnabled())
+        return;
+    QMargins margins = layout->contentsMargins();
+    margins.setBottom(std::max(margins.bottom(), grip->sizeHint().height()));
+    layout->setContentsMargins(margins);
 }
 
 void PumpDialogMessages(HWND)

@@ -307,6 +307,13 @@ private:
     std::unique_ptr<IdleRelay> idleRelay_;
 };
 
+// ---- Panels added to dialogs made elsewhere --------------------------------------------------
+
+// Puts the panel under the dialog's own controls, across its width (a file dialog's grid, else
+// the dialog's layout), and keeps the size grip in the corner off the panel's edge: the bottom
+// margin is at least the grip's height.
+void AddPanelBelowControls(QDialog& dialog, QWidget* panel);
+
 // ---- Message boxes -------------------------------------------------------------------------
 
 // The box as it will be shown (title, text, icon and buttons from the type flags).

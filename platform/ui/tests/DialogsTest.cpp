@@ -1,11 +1,13 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/DialogTemplates.h"
+#include "platform/ui/LayoutCheck.h"
 #include "platform/ui/TestHarness.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QGlyphRun>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +19,10 @@
 #include <QVBoxLayout>
 
 #include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace dialogs_test {
 
@@ -585,6 +591,34 @@ TEST_F(Dialogs, TheShownHookAnswersAClassBasedDialog)
         EXPECT_FALSE(dialog.isVisible());
     }
     SetDialogShownHook(nullptr);
+}
+
+// A panel put under the controls of a dialog made elsewhere (a file dialog's grid, a plain
+// dialog's column) lies across the dialog and clear of the size grip in its corner.
+TEST_F(Dialogs, APanelUnderADialogsOwnControlsStaysClearOfItsSizeGrip)
+{
+    const auto fileDialog = [] {
+        auto dialog = std::make_unique<QFileDialog>();
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        return std::unique_ptr<QDialog>(std::move(dialog));
+    };
+    const auto plainDialog = [] {
+        auto dialog = std::make_unique<QDialog>();
+        dialog->setSizeGripEnabled(true);
+        auto* column = new QVBoxLayout(dialog.get());
+        column->addWidget(new QLineEdit(dialog.get()));
+        return dialog;
+    };
+    for (const auto& make : {std::function<std::unique_ptr<QDialog>()>(fileDialog), std::function(plainDialog)}) {
+        std::unique_ptr<QDialog> dialog = make();
+        auto* panel = new QCheckBox(QString::fromUtf8("在新視窗中開啟"), dialog.get());
+        AddPanelBelowControls(*dialog, panel);
+        dialog->resize(600, 400);
+        dialog->show();
+        uitest::RunPending();
+        EXPECT_EQ(CheckShownLayout(dialog.get()), std::vector<std::string>()) << dialog->metaObject()->className();
+        EXPECT_GT(panel->width(), dialog->width() / 2) << dialog->metaObject()->className();
+    }
 }
 
 }  // namespace
