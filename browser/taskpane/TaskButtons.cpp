@@ -146,7 +146,7 @@ QImage CIconRenderer::Load(UINT iconId, int size) const
         QImage own = LoadIconImage(instance_, iconId & 0xFFFF, size, size);
         if (IsUsable(own))
             return own;
-        // The commands' one table of pictures, for links the bars do not show.
+        // The commands' one table of pictures, the bars' and menus' too.
         if (CommandIconName(instance_, iconId & 0xFFFF)) {
             const QImage shipped = CommandIcon(instance_, iconId & 0xFFFF).pixmap(size, size).toImage();
             if (IsUsable(shipped))

@@ -54,8 +54,8 @@ void FillMenuFromResource(QMenu& menu, const SubMenuRef& popup);
 std::string ButtonText(const char* commandString);
 std::string StripSingleAmpersands(const std::string& text);
 
-// Loads the buttons' icons from the program's module (the fallback icon when the button's own
-// has none) and draws them, greyed or hot.
+// Loads the buttons' icons: a picture of the program's module, else the commands' one table's,
+// else the fallback icon; and draws them, greyed or hot.
 class CIconRenderer {
 public:
     explicit CIconRenderer(HINSTANCE instance);

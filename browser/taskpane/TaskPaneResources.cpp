@@ -164,23 +164,6 @@ const MenuResource kShareMenu[] = {
     {P, 0, "分享"}, {0, 2392, "上傳影像(&U)..."}, {0, 2393, "瀏覽分享的相簿(&B)..."}, {E, 0, nullptr},
 };
 
-// Commands whose icons the desktop's theme has.
-struct ThemeIcon {
-    UINT id;
-    const char* name;
-};
-const ThemeIcon kThemeIcons[] = {
-    {2172, "go-previous"}, {2021, "go-next"}, {2022, "go-up"}, {2859, "document-import"},
-    {2025, "folder-new"}, {2024, "window-new"}, {2102, "document-open"}, {2027, "bookmark-new"},
-    {2028, "camera-photo"}, {2071, "mail-send"}, {2029, "document-properties"}, {2030, "application-exit"},
-    {2104, "edit-copy"}, {2103, "edit-cut"}, {2105, "edit-paste"}, {2031, "edit-delete"},
-    {2035, "edit-find"}, {2037, "edit-select-all"}, {2075, "view-fullscreen"}, {2143, "view-refresh"},
-    {2398, "view-refresh"}, {2106, "document-print"}, {2050, "preferences-system"}, {2155, "object-rotate-right"},
-    {2156, "object-rotate-left"}, {2153, "go-next"}, {2154, "go-previous"}, {2042, "media-playback-start"},
-    {2138, "accessories-text-editor"}, {2137, "image-x-generic"}, {2203, "network-workgroup"},
-    {2115, "starred"}, {2083, "list-add"}, {2086, "list-remove"}, {2377, "go-previous"}, {2378, "go-next"},
-};
-
 // The fallback: a framed page with a folded corner, drawn at the size asked.
 QImage FallbackIcon(int size)
 {
@@ -194,13 +177,6 @@ QImage FallbackIcon(int size)
     painter.drawRoundedRect(QRectF(m, m, size - 2 * m, size - 2 * m), m, m);
     painter.setBrush(QColor(80, 130, 210));
     painter.drawEllipse(QRectF(size * 0.35, size * 0.35, size * 0.3, size * 0.3));
-    return image;
-}
-
-QImage EmptyIcon(int size)
-{
-    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
     return image;
 }
 
@@ -228,10 +204,6 @@ HINSTANCE Register()
     RegisterMenuIfMissing(module, IDR_SHARE_MENU, kShareMenu);
     if (IconGroupImages(module, IDI_TASK_FALLBACK).empty())
         RegisterIconGroup(module, IDI_TASK_FALLBACK, {FallbackIcon(16), FallbackIcon(24)}, "application-x-executable");
-    // The theme's icons bundle only empty pictures: without the theme, the buttons show 357.
-    for (const ThemeIcon& icon : kThemeIcons)
-        if (IconGroupImages(module, icon.id).empty())
-            RegisterIconGroup(module, icon.id, {EmptyIcon(16), EmptyIcon(24)}, icon.name);
     return module;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The task pane's resources in the program's module ("Lumvex7"): the prompts of the commands
 // the task pane offers, the menus its menu buttons open (the browser's context-menu collection
-// 400, the editors 420, Import 421, Print 423, sharing 424), the fallback icon 357 and the
-// commands' icons from the desktop's theme. Tables another part of the program registered
-// first are kept: only what is missing is added.
+// 400, the editors 420, Import 421, Print 423, sharing 424) and the fallback icon 357; the
+// commands' pictures come from the commands' one table (platform/ui/CommandIcons.h). Tables
+// another part of the program registered first are kept: only what is missing is added.
 //
 // Threads: any thread; the tables are static.
 
