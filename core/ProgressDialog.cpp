@@ -31,6 +31,15 @@ std::string ResourceText(HINSTANCE instance, UINT id)
     return result;
 }
 
+// A wrapped message may take more lines than the window was made for (a long text, a larger
+// text size): the window grows to them at its width; it never shrinks.
+void GrowToFit(QDialog& window)
+{
+    const int needed = window.heightForWidth(window.width());
+    if (needed > window.height())
+        window.resize(window.width(), needed);
+}
+
 class ProgressWindow : public QDialog {
 public:
     explicit ProgressWindow(QWidget* owner, ProgressDialog* progress, bool secondLine)
@@ -139,8 +148,10 @@ void ProgressDialog::SetTitleRes(UINT id)
 
 void ProgressDialog::SetMessage(const char* text)
 {
-    if (dialog_)
-        SetDlgItemText(dialog_.data(), IDC_PROGRESS_MESSAGE, text ? text : "");
+    if (!dialog_)
+        return;
+    SetDlgItemText(dialog_.data(), IDC_PROGRESS_MESSAGE, text ? text : "");
+    GrowToFit(*dialog_);
 }
 
 void ProgressDialog::SetMessageRes(UINT id)
