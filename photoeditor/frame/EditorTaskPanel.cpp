@@ -1,5 +1,6 @@
 #include "photoeditor/frame/EditorFrame.h"
 
+#include "photoeditor/frame/EditorResources.h"
 #include "photoeditor/frame/PhotoWizard.h"
 #include "photoeditor/frame/TaskPanel.h"
 
@@ -9,7 +10,6 @@ namespace {
 
 enum : UINT {
     ID_PE_VIEW_TOOL_OPTIONS = 1102,
-    ID_PE_VIEW_TASK_PANEL = 1189,
     ID_PE_ABOUT = 1011,
 };
 

@@ -42,9 +42,6 @@ TEST(PhotoEditorLayout, EveryDialogFitsAtEveryTextScale)
     uitest::ExpectDialogsLaidOut("QORPhotoEditor3");
 }
 
-// The View menu's Task Panel command.
-constexpr UINT kViewTaskPanel = 1189;
-
 // Hands the modal window that the next call runs to act once it shows.
 void OnModalShown(std::function<void(QWidget*)> act)
 {
@@ -118,8 +115,9 @@ TEST_F(EditorWindowsLayout, EveryWindowMadeInCodeFitsAtEveryTextScale)
         };
     };
     check.ExpectOpened("task panel, start-up face",
-                       Shown(pane(kViewTaskPanel, &CQORPhotoEditorFrame::TaskPanelPane), false));
-    check.ExpectOpened("task panel, editing face", Shown(pane(kViewTaskPanel, &CQORPhotoEditorFrame::TaskPanelPane)));
+                       Shown(pane(ID_PE_VIEW_TASK_PANEL, &CQORPhotoEditorFrame::TaskPanelPane), false));
+    check.ExpectOpened("task panel, editing face",
+                       Shown(pane(ID_PE_VIEW_TASK_PANEL, &CQORPhotoEditorFrame::TaskPanelPane)));
     // At the largest zoom, whose percentage is the widest text of the navigator's strip.
     check.ExpectOpened("navigator", Shown([](CQORPhotoEditorFrame& frame) -> QWidget* {
                            EXPECT_TRUE(frame.RouteCommand(ID_PE_VIEW_NAVIGATOR));
@@ -151,7 +149,7 @@ TEST_F(EditorWindowsLayout, EveryWindowMadeInCodeFitsAtEveryTextScale)
         check.ExpectOpened(std::string("tool options, ") + tool.name,
                            Shown([kind = tool.kind](CQORPhotoEditorFrame& frame) -> QWidget* {
                                frame.SelectTool(kind);
-                               EXPECT_TRUE(frame.RouteCommand(kViewTaskPanel));
+                               EXPECT_TRUE(frame.RouteCommand(ID_PE_VIEW_TASK_PANEL));
                                return frame.TaskPanelPane();
                            }));
     check.ExpectOpened("undo history", Shown([](CQORPhotoEditorFrame& frame) -> QWidget* {

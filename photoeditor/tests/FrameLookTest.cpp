@@ -8,9 +8,11 @@
 #include "photoeditor/EditorWindows.h"
 #include "photoeditor/Settings.h"
 #include "photoeditor/frame/EditorFrame.h"
+#include "photoeditor/frame/EditorResources.h"
 #include "platform/ui/TestLayout.h"
 #include "testsupport/OnScreenCase.h"
 
+#include <QDockWidget>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
@@ -44,9 +46,13 @@ protected:
     CQORPhotoEditorFrame* frame_ = nullptr;
 };
 
+// With the panes that open hidden (the task panel, the navigator) shown from the View menu.
 TEST_F(EditorFrameLook, ThePanesAndBarsFitAtCommonScreenSizes)
 {
     frame_->show();
+    for (UINT command : {ID_PE_VIEW_TASK_PANEL, ID_PE_VIEW_NAVIGATOR})
+        ASSERT_TRUE(frame_->RouteCommand(command));
+    ASSERT_TRUE(frame_->TaskPanelPane()->isVisible() && frame_->NavigatorPane()->isVisible());
     for (const QSize& size : {QSize(1280, 800), QSize(1920, 1080)})
         for (const std::string& fault : uitest::FrameLayoutFaults(*frame_, size))
             ADD_FAILURE() << size.width() << " x " << size.height() << ": " << fault;
