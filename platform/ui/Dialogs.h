@@ -307,7 +307,7 @@ private:
     std::unique_ptr<IdleRelay> idleRelay_;
 };
 
-// ---- Panels added to dialogs made elsewhere --------------------------------------------------
+// ---- Panels added to dialogs made elsewhere -----------------------------------------------
 
 // Puts the panel under the dialog's own controls, across its width (a file dialog's grid, else
 // the dialog's layout), and keeps the size grip in the corner off the panel's edge: the bottom
