@@ -55,20 +55,34 @@ void CSelectItemsFileList::SetEntriesFiltered(const CDirRefTable& entries)
     ReloadKeepFocus();
 }
 
+std::vector<int> CSelectItemsFileList::SelectedItems()
+{
+    std::vector<int> selected;
+    CFileListCtrl* list = GetListCtrl();
+    const int count = GetItemCount(true);
+    for (int i = 0; list && i < count; ++i)
+        if (list->IsItemSelected(i))
+            selected.push_back(i);
+    return selected;
+}
+
 void CSelectItemsFileList::MoveSelectionTo(int target)
 {
+    // The mark stands between the items as they are now: the block lands before the item that
+    // followed the mark, so each selected item above it moves the target up by one.
+    const std::vector<int> selected = SelectedItems();
+    const auto above = std::count_if(selected.begin(), selected.end(), [target](int i) { return i < target; });
+    PlaceSelection(selected, target - static_cast<int>(above));
+}
+
+void CSelectItemsFileList::PlaceSelection(const std::vector<int>& selected, int start)
+{
     CFileListCtrl* list = GetListCtrl();
-    if (!list)
+    const int n = static_cast<int>(selected.size());
+    if (!list || n == 0)
         return;
     CDirRefTable entries;
     GetEntries(entries, true);
-    std::vector<int> selected;
-    for (int i = 0; i < entries.GetCount(); ++i)
-        if (list->IsItemSelected(i))
-            selected.push_back(i);
-    const int n = static_cast<int>(selected.size());
-    if (n == 0)
-        return;
     const int focused = list->GetFocusedItem();
     // Taken out from the lowest index up: each removal moves the later ones down by one.
     CDirRefTable moved;
@@ -79,27 +93,28 @@ void CSelectItemsFileList::MoveSelectionTo(int target)
             focusOffset = k;
         entries.RemoveAt(selected[k] - k);
     }
-    if (entries.GetCount() < target)
-        target -= n;
-    target = std::clamp(target, 0, static_cast<int>(entries.GetCount()));
+    start = std::clamp(start, 0, static_cast<int>(entries.GetCount()));
     for (int k = 0; k < n; ++k)
-        entries.InsertAt(target + k, moved[k]);
+        entries.InsertAt(start + k, moved[k]);
     SetEntries(entries);
-    const int newFocus = focusOffset >= 0 ? target + focusOffset : target;
+    const int newFocus = focusOffset >= 0 ? start + focusOffset : start;
     list->Reload(newFocus);
     for (int k = 0; k < n; ++k)
-        list->SetItemSelected(target + k, true);
+        list->SetItemSelected(start + k, true);
     list->SetSelectionMark(newFocus);
     list->SetFocusedItem(newFocus);
 }
 
 void CSelectItemsFileList::MoveSelection(bool towardsStart)
 {
-    const int first = GetFirstSelected();
-    if (first < 0)
+    // The block's first item goes one place towards the start or the end of what the other
+    // items leave; a block already at an end stays there.
+    const std::vector<int> selected = SelectedItems();
+    if (selected.empty())
         return;
-    const int count = GetItemCount(true);
-    MoveSelectionTo(towardsStart ? std::max(first - 1, 0) : std::min(first + 1, count));
+    const int first = selected.front();
+    const int others = GetItemCount(true) - static_cast<int>(selected.size());
+    PlaceSelection(selected, towardsStart ? std::max(first - 1, 0) : std::min(first + 1, others));
 }
 
 DirEntryRefCountPtr CSelectItemsFileList::GetFocusedItemEntry()

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class CSelectItemsFileList : public CHostedFileList {
 public:
@@ -27,7 +28,8 @@ public:
     // Filters the table, then mode 1 appends and mode 0 replaces; reloads keeping the focus.
     void SetEntriesFiltered(const CDirRefTable& entries);
     void FilterEntries(const CDirRefTable& source, CDirRefTable& destination);
-    // Moves the selected items as one block to the index, counted before the move.
+    // Moves the selected items as one block to the index, counted before the move: the block
+    // lands where the insertion mark stood, before the item that followed it.
     void MoveSelectionTo(int target);
     // The move buttons: one place towards the start or the end, from the first selected item.
     void MoveSelection(bool towardsStart);
@@ -51,6 +53,9 @@ public:
 
 private:
     bool Keeps(const DirEntryRefCountPtr& entry);
+    std::vector<int> SelectedItems();
+    // Puts the selected items as one block at start, counted among the items left unselected.
+    void PlaceSelection(const std::vector<int>& selected, int start);
     bool ReadDroppedPictures(const QMimeData* data, CDirRefTable& entries);
     void TrackInsertMark(int x, int y);
 
