@@ -28,6 +28,9 @@ std::vector<std::string> CheckLayout(const QWidget* window);
 std::vector<std::string> CheckShownLayout(const QWidget* window);
 inline constexpr char kScrollsItsControls[] = "lumvexScrollsItsControls";
 
+// A text scale as the faults name it: "125 %".
+std::string TextScalePercent(double scale);
+
 // Builds the template as its dialog would be built, at the text scale, and checks it; a line
 // naming the template when the module has none.
 std::vector<std::string> CheckDialogTemplate(HINSTANCE instance, UINT dialogId, double textScale);

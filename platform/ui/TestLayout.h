@@ -112,7 +112,7 @@ inline std::vector<std::string> CodeBuiltLayoutFaults(const std::string& name, c
     TestApplication();
     std::vector<std::string> faults;
     for (double scale : scales) {
-        const std::string at = name + " at " + std::to_string(static_cast<int>(std::lround(scale * 100))) + " %";
+        const std::string at = name + " at " + TextScalePercent(scale);
         const ScaledApplicationFont font(scale);
         std::unique_ptr<QWidget> window = make();
         if (!window) {
@@ -138,7 +138,7 @@ inline std::vector<std::string> ShownDialogLayoutFaults(const std::string& name,
     TestApplication();
     std::vector<std::string> faults;
     for (double scale : scales) {
-        const std::string at = name + " at " + std::to_string(static_cast<int>(std::lround(scale * 100))) + " %";
+        const std::string at = name + " at " + TextScalePercent(scale);
         const ScaledApplicationFont font(scale);
         bool shown = false;
         SetDialogShownHook([&](HWND handle) {
@@ -208,7 +208,7 @@ inline std::vector<std::string> OpenedWindowLayoutFaults(const std::string& name
     TestApplication();
     std::vector<std::string> faults;
     for (double scale : scales) {
-        const std::string at = name + " at " + std::to_string(static_cast<int>(std::lround(scale * 100))) + " %";
+        const std::string at = name + " at " + TextScalePercent(scale);
         const ScaledApplicationFont font(scale);
         bool shown = false;
         open([&](QWidget* window) {
