@@ -86,8 +86,5 @@ void CHostedFileList::resizeEvent(QResizeEvent* event)
 
 DWORD CHostedFileList::RunDragLoop(QMimeData* data, DWORD allowedEffects)
 {
-    CDropSource* source = CreateDropSource(data);
-    const DWORD effect = control_ ? source->DoDragDrop(control_, allowedEffects) : 0;
-    source->Release();
-    return effect;
+    return RunDragFrom(control_, data, allowedEffects);
 }
