@@ -55,54 +55,9 @@ void CSelectItemsFileList::SetEntriesFiltered(const CDirRefTable& entries)
     ReloadKeepFocus();
 }
 
-std::vector<int> CSelectItemsFileList::SelectedItems()
-{
-    std::vector<int> selected;
-    CFileListCtrl* list = GetListCtrl();
-    const int count = GetItemCount(true);
-    for (int i = 0; list && i < count; ++i)
-        if (list->IsItemSelected(i))
-            selected.push_back(i);
-    return selected;
-}
-
 void CSelectItemsFileList::MoveSelectionTo(int target)
 {
-    // The mark stands between the items as they are now: the block lands before the item that
-    // followed the mark, so each selected item above it moves the target up by one.
-    const std::vector<int> selected = SelectedItems();
-    const auto above = std::count_if(selected.begin(), selected.end(), [target](int i) { return i < target; });
-    PlaceSelection(selected, target - static_cast<int>(above));
-}
-
-void CSelectItemsFileList::PlaceSelection(const std::vector<int>& selected, int start)
-{
-    CFileListCtrl* list = GetListCtrl();
-    const int n = static_cast<int>(selected.size());
-    if (!list || n == 0)
-        return;
-    CDirRefTable entries;
-    GetEntries(entries, true);
-    const int focused = list->GetFocusedItem();
-    // Taken out from the lowest index up: each removal moves the later ones down by one.
-    CDirRefTable moved;
-    int focusOffset = -1;
-    for (int k = 0; k < n; ++k) {
-        moved.Add(entries[selected[k] - k]);
-        if (selected[k] == focused)
-            focusOffset = k;
-        entries.RemoveAt(selected[k] - k);
-    }
-    start = std::clamp(start, 0, static_cast<int>(entries.GetCount()));
-    for (int k = 0; k < n; ++k)
-        entries.InsertAt(start + k, moved[k]);
-    SetEntries(entries);
-    const int newFocus = focusOffset >= 0 ? start + focusOffset : start;
-    list->Reload(newFocus);
-    for (int k = 0; k < n; ++k)
-        list->SetItemSelected(start + k, true);
-    list->SetSelectionMark(newFocus);
-    list->SetFocusedItem(newFocus);
+    MoveSelectionBefore(target, false);
 }
 
 void CSelectItemsFileList::MoveSelection(bool towardsStart)
@@ -114,7 +69,7 @@ void CSelectItemsFileList::MoveSelection(bool towardsStart)
         return;
     const int first = selected.front();
     const int others = GetItemCount(true) - static_cast<int>(selected.size());
-    PlaceSelection(selected, towardsStart ? std::max(first - 1, 0) : std::min(first + 1, others));
+    PlaceSelection(selected, towardsStart ? std::max(first - 1, 0) : std::min(first + 1, others), false);
 }
 
 DirEntryRefCountPtr CSelectItemsFileList::GetFocusedItemEntry()

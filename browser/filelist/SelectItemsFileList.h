@@ -15,7 +15,6 @@
 
 #include <functional>
 #include <string>
-#include <vector>
 
 class CSelectItemsFileList : public CHostedFileList {
 public:
@@ -53,9 +52,6 @@ public:
 
 private:
     bool Keeps(const DirEntryRefCountPtr& entry);
-    std::vector<int> SelectedItems();
-    // Puts the selected items as one block at start, counted among the items left unselected.
-    void PlaceSelection(const std::vector<int>& selected, int start);
     bool ReadDroppedPictures(const QMimeData* data, CDirRefTable& entries);
     void TrackInsertMark(int x, int y);
 
