@@ -6,10 +6,20 @@
 #include "model/DataManagerContext.h"
 #include "model/EntryClipboard.h"
 #include "model/VirtualFolder.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QResizeEvent>
 
 #include <algorithm>
+
+void EnableSelectionButtons(CFileListControllerBase* list, QWidget* window, int removeId, int towardsStartId,
+                            int towardsEndId)
+{
+    const bool some = list && list->GetSelectedCount() > 0;
+    EnableDlgItem(window, removeId, some);
+    EnableDlgItem(window, towardsStartId, some && !list->IsFirstItemSelected());
+    EnableDlgItem(window, towardsEndId, some && !list->IsLastItemSelected());
+}
 
 CHostedFileList::CHostedFileList(IBrowser* browser, QWidget* parent)
     : QWidget(parent), CFileListControllerBase(browser, 0)

@@ -20,6 +20,12 @@
 
 class FileListControl;
 
+// Enables the window's remove button for a selection in the list, and its buttons that move the
+// selection towards the start and the end where it can move that way; all three are off without
+// a list.
+void EnableSelectionButtons(CFileListControllerBase* list, QWidget* window, int removeId, int towardsStartId,
+                            int towardsEndId);
+
 class CHostedFileList : public QWidget, public CFileListControllerBase {
 public:
     CHostedFileList(IBrowser* browser, QWidget* parent);

@@ -4,7 +4,6 @@
 #include "model/DataManagerContext.h"
 #include "model/EntryClipboard.h"
 #include "model/VirtualFolder.h"
-#include "platform/ui/Dialogs.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
@@ -71,14 +70,6 @@ void CQuivoFileList::SyncFiles(CorvantineFileTable& files,
     CDirRefTable entries;
     CopyEntries(entries);
     SyncCorvantineFiles(files, entries, makeFile);
-}
-
-void EnableSelectionButtons(CQuivoFileList* list, QWidget* page, int removeId, int upId, int downId)
-{
-    const bool some = list && list->GetSelectedCount() > 0;
-    EnableDlgItem(page, removeId, some);
-    EnableDlgItem(page, upId, some && !list->IsFirstItemSelected());
-    EnableDlgItem(page, downId, some && !list->IsLastItemSelected());
 }
 
 void CQuivoFileList::MoveSelectionStep(bool up)
