@@ -861,3 +861,11 @@ QIcon LoadBatchIcon(UINT id)
 {
     return OperationIcon(id);
 }
+
+void MakeBatchChild(DialogBase* dialog, QWidget* parent, UINT templateId)
+{
+    dialog->setParent(parent);
+    dialog->setWindowFlags(Qt::Widget);
+    dialog->LoadTemplate(BatchModule(), templateId);
+    dialog->ConnectButtons();
+}

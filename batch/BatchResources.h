@@ -11,6 +11,9 @@
 
 #include <string>
 
+class DialogBase;
+class QWidget;
+
 // The module that holds every batch text, template and bitmap.
 HINSTANCE BatchModule();
 // The text of a batch string id, "" when there is none.
@@ -19,6 +22,9 @@ std::string BatchString(UINT id);
 QImage LoadBatchBitmap(UINT id);
 // The pictures of the rotate tool's operation buttons, 4177-4184 (user-interface thread).
 QIcon LoadBatchIcon(UINT id);
+// Makes the dialog from a batch template as a child of a page (a tab), not a window of its own
+// (user-interface thread).
+void MakeBatchChild(DialogBase* dialog, QWidget* parent, UINT templateId);
 
 enum : UINT {
     // Wizard bitmaps.

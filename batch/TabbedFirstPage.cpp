@@ -6,14 +6,6 @@
 #include <QPushButton>
 #include <QTabBar>
 
-void MakeBatchChild(DialogBase* dialog, QWidget* parent, UINT templateId)
-{
-    dialog->setParent(parent);
-    dialog->setWindowFlags(Qt::Widget);
-    dialog->LoadTemplate(BatchModule(), templateId);
-    dialog->ConnectButtons();
-}
-
 // ---- Next's caption
 
 void NextButtonText::Change(PropertySheet* sheet)

@@ -12,9 +12,6 @@
 
 class QTabBar;
 
-// A child dialog of a page, made from a batch template.
-void MakeBatchChild(DialogBase* dialog, QWidget* parent, UINT templateId);
-
 // Next's own caption while a page offers to start at once; the old one comes back.
 class NextButtonText {
 public:

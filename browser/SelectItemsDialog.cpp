@@ -205,10 +205,7 @@ void CSelectItemsDialog::UpdateButtons()
     available_->GetSelectedEntries(chosen);
     selected_->FilterEntries(chosen, kept);
     EnableDlgItem(this, kAdd, kept.GetCount() > 0);
-    const bool selection = selected_->HasSelection();
-    EnableDlgItem(this, kRemove, selection);
-    EnableDlgItem(this, kMoveLeft, selection && !selected_->IsFirstItemSelected());
-    EnableDlgItem(this, kMoveRight, selection && !selected_->IsLastItemSelected());
+    EnableSelectionButtons(selected_, this, kRemove, kMoveLeft, kMoveRight);
     EnableDlgItem(this, kViewSelected, selected_->GetFocusedItemEntry().GetOrNull() != nullptr);
     DirEntryRefCountPtr focused = available_->GetFocusedItemEntry();
     // The preview shows still pictures only: not archives, nor formats a decoder reads as

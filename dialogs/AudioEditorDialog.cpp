@@ -207,18 +207,6 @@ QSlider* Slider(DialogBase* dialog, int id)
     return qobject_cast<QSlider*>(dialog->Item(id));
 }
 
-bool Checked(DialogBase* dialog, int id)
-{
-    auto* button = qobject_cast<QAbstractButton*>(dialog->Item(id));
-    return button && button->isChecked();
-}
-
-void Enable(DialogBase* dialog, int id, bool on)
-{
-    if (QWidget* item = dialog->Item(id))
-        item->setEnabled(on);
-}
-
 } // namespace
 
 CDlgAudioEditor::CDlgAudioEditor(QWidget* parent) : DialogBase(parent)
@@ -402,9 +390,9 @@ void CDlgAudioEditor::OnDeviceChosen()
 
 void CDlgAudioEditor::SetPlaying(bool playing)
 {
-    Enable(this, IDC_STOP, playing);
-    Enable(this, IDC_RECORD, !playing);
-    Enable(this, IDC_BROWSE, !playing);
+    EnableDlgItem(this, IDC_STOP, playing);
+    EnableDlgItem(this, IDC_RECORD, !playing);
+    EnableDlgItem(this, IDC_BROWSE, !playing);
     SetDlgItemText(this, IDC_PLAY, String(playing ? 1269 : 1277).c_str());
     if (playing)
         follow_->start();
@@ -429,7 +417,7 @@ void CDlgAudioEditor::OnPlay()
             return;
         std::copy(session_.Samples().begin(), session_.Samples().end(), player_->GetData());
         QSlider* position = Slider(this, IDC_POSITION);
-        if (Checked(this, IDC_USE_MARKERS))
+        if (ButtonChecked(this, IDC_USE_MARKERS))
             position->setValue(Slider(this, IDC_START_MARKER)->value());
         if (position->value() >= kSteps - 1)
             position->setValue(0);
@@ -461,7 +449,7 @@ void CDlgAudioEditor::FollowPlayback()
     Slider(this, IDC_POSITION)->setValue(at);
     const int end = Slider(this, IDC_END_MARKER)->value();
     const bool atEndMarker =
-        Checked(this, IDC_USE_MARKERS) && end >= Slider(this, IDC_START_MARKER)->value() && at >= end;
+        ButtonChecked(this, IDC_USE_MARKERS) && end >= Slider(this, IDC_START_MARKER)->value() && at >= end;
     if (atEndMarker)
         player_->Stop();
     if (!player_->IsPlaying() && !paused_)
@@ -472,10 +460,10 @@ void CDlgAudioEditor::ShowSound()
 {
     const bool sound = session_.HasSound();
     for (int id : {IDC_PLAY, IDC_STOP, IDC_APPEND, IDC_INSERT, IDC_POSITION, IDC_SAVE_AS})
-        Enable(this, id, sound);
+        EnableDlgItem(this, id, sound);
     player_.reset();
     paused_ = false;
-    Enable(this, IDC_STOP, false);
+    EnableDlgItem(this, IDC_STOP, false);
     const DWORD rate = session_.Format().nAvgBytesPerSec; // a packed field: copied, never bound
     const double bytesPerSecond = rate > 0 ? rate : 1;
     const double total = sound ? session_.Samples().size() / bytesPerSecond : 0;
@@ -490,9 +478,9 @@ void CDlgAudioEditor::ShowSound()
 
 void CDlgAudioEditor::SetMarkerCommands()
 {
-    const bool on = Checked(this, IDC_USE_MARKERS);
-    Enable(this, IDC_KEEP_MARKED, on);
-    Enable(this, IDC_REMOVE_MARKED, on);
+    const bool on = ButtonChecked(this, IDC_USE_MARKERS);
+    EnableDlgItem(this, IDC_KEEP_MARKED, on);
+    EnableDlgItem(this, IDC_REMOVE_MARKED, on);
 }
 
 void CDlgAudioEditor::ChooseMode(int id)
@@ -520,13 +508,13 @@ RecordMode CDlgAudioEditor::CurrentMode() const
 
 Markers CDlgAudioEditor::CurrentMarkers()
 {
-    return Markers{Checked(this, IDC_USE_MARKERS), Slider(this, IDC_START_MARKER)->value(),
+    return Markers{ButtonChecked(this, IDC_USE_MARKERS), Slider(this, IDC_START_MARKER)->value(),
                    Slider(this, IDC_END_MARKER)->value()};
 }
 
 void CDlgAudioEditor::OnRecord()
 {
-    if (Checked(this, IDC_RECORD)) {
+    if (ButtonChecked(this, IDC_RECORD)) {
         if (!StartRecording())
             qobject_cast<QAbstractButton*>(Item(IDC_RECORD))->setChecked(false);
         return;
@@ -582,8 +570,8 @@ void CDlgAudioEditor::SetStopped(bool recordingNow)
     else
         unsetCursor();
     for (int id : {IDC_DEVICES, IDC_FORMATS, IDC_BROWSE})
-        Enable(this, id, !recordingNow);
-    Enable(this, IDC_SAVE_AS, recordingNow || session_.HasSound());
+        EnableDlgItem(this, id, !recordingNow);
+    EnableDlgItem(this, IDC_SAVE_AS, recordingNow || session_.HasSound());
 }
 
 void CDlgAudioEditor::StopRecording()

@@ -357,7 +357,7 @@ void MobilePhoneWizardState::RunPass()
 
 void MobilePhoneWizardState::Pause()
 {
-    pause_.Set();
+    RequestPause();
     idle_.Wait(INFINITE);
     pause_.Reset();
     // A pass that reached its end in the meantime is over, not paused.

@@ -99,6 +99,9 @@ public:
     void StartPass(HWND notify);
     // Asks a running pass to stop after its current file and waits until the thread is idle.
     void Pause();
+    // Only asks, without waiting, from any thread (the copy function's too); a Pause after it
+    // waits for the pass and says whether it stopped before its end.
+    void RequestPause() { pause_.Set(); }
     bool IsPaused() const { return paused_; }
     bool IsCopying() const;
     // Waits until the thread is idle (for tests and Cancel).

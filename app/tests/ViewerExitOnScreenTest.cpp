@@ -6,16 +6,18 @@
 #include "AppTestSupport.h"
 
 #include "core/RegKey.h"
-#include "testsupport/TempDir.h"
 #include "testsupport/OnScreenCase.h"
+#include "testsupport/RunningProgram.h"
+#include "testsupport/TempDir.h"
+#include "testsupport/Wait.h"
 #include "testsupport/XServer.h"
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QScreen>
+
+#include <chrono>
 
 namespace {
 
@@ -88,33 +90,21 @@ TEST(ViewerExitOnScreen, EscInAStandAloneViewerEndsTheProgram)
         key.WriteDword("VerifyFileAssocs", 0);
         key.WriteDword("RunInTray", 0);
     }
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("DISPLAY", QString::fromStdString(server.Display()));
-    env.insert("ASAN_OPTIONS", "detect_leaks=0");
-    QProcess program;
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(LUMVEX7_PROGRAM, {QString::fromStdString(picture)});
-    ASSERT_TRUE(program.waitForStarted(10000));
-    const std::string display = "DISPLAY=" + server.Display();
+    testsupport::RunningProgram program(server.Display(), LUMVEX7_PROGRAM, {QString::fromStdString(picture)});
+    ASSERT_TRUE(program.Started());
     testsupport::ToolAnswer found;
-    for (int attempt = 0; attempt < 60; ++attempt) {
-        found = testsupport::RunToolAnswer({"env", display, "xdotool", "search", "--onlyvisible", "--name", "esc.ppm"});
-        if (found.status == 0 && !found.output.empty())
-            break;
-        program.waitForFinished(500);
-    }
-    ASSERT_EQ(found.status, 0) << "the viewer window never showed: " << program.readAll().toStdString();
+    testsupport::WaitUntil(
+        [&] {
+            found = program.Tool({"search", "--onlyvisible", "--name", "esc.ppm"});
+            return (found.status == 0 && !found.output.empty()) || program.Ended(0);
+        },
+        std::chrono::seconds(30));
+    ASSERT_EQ(found.status, 0) << "the viewer window never showed: " << program.Output();
     const std::string window = found.output.substr(0, found.output.find('\n'));
-    testsupport::RunToolAnswer({"env", display, "xdotool", "windowactivate", "--sync", window});
-    testsupport::RunToolAnswer({"env", display, "xdotool", "key", "--window", window, "Escape"});
-    const bool ended = program.waitForFinished(30000);
-    if (!ended)
-        program.kill();
-    ASSERT_TRUE(ended) << program.readAll().toStdString();
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0) << program.readAll().toStdString();
+    program.Tool({"windowactivate", "--sync", window});
+    program.Tool({"key", "--window", window, "Escape"});
+    ASSERT_TRUE(program.Ended(30)) << program.Output();
+    EXPECT_EQ(program.ExitCode(), 0) << "a normal exit with code 0: " << program.Output();
 }
 
 } // namespace

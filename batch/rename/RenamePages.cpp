@@ -1,7 +1,6 @@
 #include "batch/rename/RenamePages.h"
 
 #include "batch/BatchResources.h"
-#include "batch/TabbedFirstPage.h"
 #include "batch/rename/RenameJob.h"
 #include "browser/panes/PropertyPickers.h"
 #include "controls/SpinButton.h"

@@ -179,11 +179,7 @@ DirEntryRefCountPtr CFileListController::HitTestDropTarget(const POINT* point, i
 
 DWORD CFileListController::RunDragLoop(QMimeData* data, DWORD allowedEffects)
 {
-    CDropSource* source = CreateDropSource(data);
-    QWidget* widget = control_;
-    const DWORD effect = widget ? source->DoDragDrop(widget, allowedEffects) : 0;
-    source->Release();
-    return effect;
+    return RunDragFrom(control_, data, allowedEffects);
 }
 
 bool CFileListController::BeginDrag()

@@ -612,6 +612,16 @@ CDropSource* CreateDropSource(QMimeData* data)
     return new (std::nothrow) CDropSource(data);
 }
 
+DWORD RunDragFrom(QWidget* widget, QMimeData* data, DWORD allowedEffects)
+{
+    CDropSource* source = CreateDropSource(data);
+    if (!source)
+        return DROPEFFECT_NONE;
+    const DWORD effect = widget ? source->DoDragDrop(widget, allowedEffects) : 0;
+    source->Release();
+    return effect;
+}
+
 ULONG CDropSource::Release()
 {
     const int left = --count_;

@@ -168,6 +168,9 @@ private:
 
 // A new source with count 1 over the data.
 CDropSource* CreateDropSource(QMimeData* data);
+// The drag loop from the widget over the data, through a source of its own: the effect
+// performed, none without a widget.
+DWORD RunDragFrom(QWidget* widget, QMimeData* data, DWORD allowedEffects);
 
 // Hands the Qt drag events of a window to a drop-target handler: enter, move (with the
 // auto-scroll step), leave and drop, with the drop actions as the effect bits and the

@@ -6,8 +6,20 @@
 #include "model/DataManagerContext.h"
 #include "model/EntryClipboard.h"
 #include "model/VirtualFolder.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QResizeEvent>
+
+#include <algorithm>
+
+void EnableSelectionButtons(CFileListControllerBase* list, QWidget* window, int removeId, int towardsStartId,
+                            int towardsEndId)
+{
+    const bool some = list && list->GetSelectedCount() > 0;
+    EnableDlgItem(window, removeId, some);
+    EnableDlgItem(window, towardsStartId, some && !list->IsFirstItemSelected());
+    EnableDlgItem(window, towardsEndId, some && !list->IsLastItemSelected());
+}
 
 CHostedFileList::CHostedFileList(IBrowser* browser, QWidget* parent)
     : QWidget(parent), CFileListControllerBase(browser, 0)
@@ -77,6 +89,56 @@ bool CHostedFileList::ReadDroppedEntries(const QMimeData* data, CDirRefTable& en
     return entries.GetCount() > 0;
 }
 
+std::vector<int> CHostedFileList::SelectedItems()
+{
+    std::vector<int> selected;
+    CFileListCtrl* list = GetListCtrl();
+    const int count = GetItemCount(true);
+    for (int i = 0; list && i < count; ++i)
+        if (list->IsItemSelected(i))
+            selected.push_back(i);
+    return selected;
+}
+
+void CHostedFileList::MoveSelectionBefore(int insertion, bool unmovedFocusStays)
+{
+    // Each selected item above the mark leaves a place the block no longer counts.
+    const std::vector<int> selected = SelectedItems();
+    const auto above = std::count_if(selected.begin(), selected.end(), [insertion](int i) { return i < insertion; });
+    PlaceSelection(selected, insertion - static_cast<int>(above), unmovedFocusStays);
+}
+
+void CHostedFileList::PlaceSelection(const std::vector<int>& selected, int start, bool unmovedFocusStays)
+{
+    CFileListCtrl* list = GetListCtrl();
+    const int n = static_cast<int>(selected.size());
+    if (!list || n == 0)
+        return;
+    CDirRefTable entries;
+    GetEntries(entries, true);
+    const int focused = list->GetFocusedItem();
+    // Taken out from the lowest index up: each removal moves the later ones down by one.
+    CDirRefTable moved;
+    int focusOffset = -1;
+    for (int k = 0; k < n; ++k) {
+        moved.Add(entries[selected[k] - k]);
+        if (selected[k] == focused)
+            focusOffset = k;
+        entries.RemoveAt(selected[k] - k);
+    }
+    start = std::clamp(start, 0, static_cast<int>(entries.GetCount()));
+    for (int k = 0; k < n; ++k)
+        entries.InsertAt(start + k, moved[k]);
+    SetEntries(entries);
+    const int newFocus = focusOffset >= 0 ? start + focusOffset : unmovedFocusStays ? focused : start;
+    list->Reload(newFocus);
+    for (int k = 0; k < n; ++k)
+        list->SetItemSelected(start + k, true);
+    list->SetSelectionMark(newFocus);
+    list->SetItemSelected(newFocus, true);
+    list->SetFocusedItem(newFocus);
+}
+
 void CHostedFileList::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -86,8 +148,5 @@ void CHostedFileList::resizeEvent(QResizeEvent* event)
 
 DWORD CHostedFileList::RunDragLoop(QMimeData* data, DWORD allowedEffects)
 {
-    CDropSource* source = CreateDropSource(data);
-    const DWORD effect = control_ ? source->DoDragDrop(control_, allowedEffects) : 0;
-    source->Release();
-    return effect;
+    return RunDragFrom(control_, data, allowedEffects);
 }

@@ -16,8 +16,15 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class FileListControl;
+
+// Enables the window's remove button for a selection in the list, and its buttons that move the
+// selection towards the start and the end where it can move that way; all three are off without
+// a list.
+void EnableSelectionButtons(CFileListControllerBase* list, QWidget* window, int removeId, int towardsStartId,
+                            int towardsEndId);
 
 class CHostedFileList : public QWidget, public CFileListControllerBase {
 public:
@@ -44,6 +51,18 @@ protected:
     // entry or is one that `accept` refuses (a drop is taken whole or not at all).
     bool ReadDroppedEntries(const QMimeData* data, CDirRefTable& entries,
                             const std::function<bool(const DirEntryRefCountPtr&)>& accept);
+
+    // The indices of the selected items, lowest first.
+    std::vector<int> SelectedItems();
+    // Moves the selected items as one block to the insertion index, counted in the list before
+    // the move (where the insertion mark stands: the block lands before the item that followed
+    // it); the rest as PlaceSelection.
+    void MoveSelectionBefore(int insertion, bool unmovedFocusStays);
+    // Takes the selected items out and puts them back as one block at start, counted among the
+    // items left; reloads the list with the block selected. The focus, the selection mark and
+    // the selection go to the focused item's new index when it moved with the block, else to
+    // its old index (unmovedFocusStays) or to the block's first item.
+    void PlaceSelection(const std::vector<int>& selected, int start, bool unmovedFocusStays);
 
     void resizeEvent(QResizeEvent* event) override;
     // The platform's drag loop over the data from the control: the effect performed.

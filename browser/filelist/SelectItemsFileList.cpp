@@ -57,49 +57,19 @@ void CSelectItemsFileList::SetEntriesFiltered(const CDirRefTable& entries)
 
 void CSelectItemsFileList::MoveSelectionTo(int target)
 {
-    CFileListCtrl* list = GetListCtrl();
-    if (!list)
-        return;
-    CDirRefTable entries;
-    GetEntries(entries, true);
-    std::vector<int> selected;
-    for (int i = 0; i < entries.GetCount(); ++i)
-        if (list->IsItemSelected(i))
-            selected.push_back(i);
-    const int n = static_cast<int>(selected.size());
-    if (n == 0)
-        return;
-    const int focused = list->GetFocusedItem();
-    // Taken out from the lowest index up: each removal moves the later ones down by one.
-    CDirRefTable moved;
-    int focusOffset = -1;
-    for (int k = 0; k < n; ++k) {
-        moved.Add(entries[selected[k] - k]);
-        if (selected[k] == focused)
-            focusOffset = k;
-        entries.RemoveAt(selected[k] - k);
-    }
-    if (entries.GetCount() < target)
-        target -= n;
-    target = std::clamp(target, 0, static_cast<int>(entries.GetCount()));
-    for (int k = 0; k < n; ++k)
-        entries.InsertAt(target + k, moved[k]);
-    SetEntries(entries);
-    const int newFocus = focusOffset >= 0 ? target + focusOffset : target;
-    list->Reload(newFocus);
-    for (int k = 0; k < n; ++k)
-        list->SetItemSelected(target + k, true);
-    list->SetSelectionMark(newFocus);
-    list->SetFocusedItem(newFocus);
+    MoveSelectionBefore(target, false);
 }
 
 void CSelectItemsFileList::MoveSelection(bool towardsStart)
 {
-    const int first = GetFirstSelected();
-    if (first < 0)
+    // The block's first item goes one place towards the start or the end of what the other
+    // items leave; a block already at an end stays there.
+    const std::vector<int> selected = SelectedItems();
+    if (selected.empty())
         return;
-    const int count = GetItemCount(true);
-    MoveSelectionTo(towardsStart ? std::max(first - 1, 0) : std::min(first + 1, count));
+    const int first = selected.front();
+    const int others = GetItemCount(true) - static_cast<int>(selected.size());
+    PlaceSelection(selected, towardsStart ? std::max(first - 1, 0) : std::min(first + 1, others), false);
 }
 
 DirEntryRefCountPtr CSelectItemsFileList::GetFocusedItemEntry()

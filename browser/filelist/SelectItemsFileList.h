@@ -27,7 +27,8 @@ public:
     // Filters the table, then mode 1 appends and mode 0 replaces; reloads keeping the focus.
     void SetEntriesFiltered(const CDirRefTable& entries);
     void FilterEntries(const CDirRefTable& source, CDirRefTable& destination);
-    // Moves the selected items as one block to the index, counted before the move.
+    // Moves the selected items as one block to the index, counted before the move: the block
+    // lands where the insertion mark stood, before the item that followed it.
     void MoveSelectionTo(int target);
     // The move buttons: one place towards the start or the end, from the first selected item.
     void MoveSelection(bool towardsStart);

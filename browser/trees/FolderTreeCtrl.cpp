@@ -280,11 +280,9 @@ void CFolderTreeCtrl::startDrag(Qt::DropActions)
     DWORD allowed = data->GetAllowedEffects();
     if (item == FindOfflineMediaItem() || IsOfflineMediaChild(item))
         allowed &= ~DWORD(DROPEFFECT_LINK);
-    CDropSource* source = CreateDropSource(data);
     draggingFromHere_ = true;
-    source->DoDragDrop(this, allowed);
+    RunDragFrom(this, data, allowed);
     draggingFromHere_ = false;
-    source->Release();
     delete data;
 }
 

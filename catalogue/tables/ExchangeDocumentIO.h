@@ -209,10 +209,7 @@ void ReadAttributedElement(xmlBContext& ctx, T& element, const char* name, const
         ctx.ExpectChar('>');
         return;
     }
-    ctx.ExpectChar('>');
-    element.ReadContent(ctx);
-    ctx.SkipWhitespace();
-    ctx.ExpectString(endTag);
+    ReadChild(ctx, element, endTag);
 }
 
 // A list when its tag is there: an empty element where allowEmpty, else ">", the children (at

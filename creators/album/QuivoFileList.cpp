@@ -4,7 +4,6 @@
 #include "model/DataManagerContext.h"
 #include "model/EntryClipboard.h"
 #include "model/VirtualFolder.h"
-#include "platform/ui/Dialogs.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
@@ -73,67 +72,18 @@ void CQuivoFileList::SyncFiles(CorvantineFileTable& files,
     SyncCorvantineFiles(files, entries, makeFile);
 }
 
-void EnableSelectionButtons(CQuivoFileList* list, QWidget* page, int removeId, int upId, int downId)
-{
-    const bool some = list && list->GetSelectedCount() > 0;
-    EnableDlgItem(page, removeId, some);
-    EnableDlgItem(page, upId, some && !list->IsFirstItemSelected());
-    EnableDlgItem(page, downId, some && !list->IsLastItemSelected());
-}
-
 void CQuivoFileList::MoveSelectionStep(bool up)
 {
-    CFileListCtrl* list = GetListCtrl();
-    const int count = GetItemCount(true);
-    int first = -1, last = -1;
-    for (int i = 0; list && i < count; ++i) {
-        if (list->IsItemSelected(i)) {
-            if (first < 0)
-                first = i;
-            last = i;
-        }
-    }
-    if (first < 0)
+    const std::vector<int> selected = SelectedItems();
+    if (selected.empty())
         return;
-    MoveSelectionTo(up ? std::max(first - 1, 0) : std::min(last + 2, count));
+    const int count = GetItemCount(true);
+    MoveSelectionTo(up ? std::max(selected.front() - 1, 0) : std::min(selected.back() + 2, count));
 }
 
 void CQuivoFileList::MoveSelectionTo(int insertion)
 {
-    CFileListCtrl* list = GetListCtrl();
-    if (!list)
-        return;
-    const int focused = list->GetFocusedItem();
-    CDirRefTable entries;
-    GetEntries(entries, true);
-    std::vector<int> selected;
-    for (int i = 0; i < entries.GetCount(); ++i)
-        if (list->IsItemSelected(i))
-            selected.push_back(i);
-    if (selected.empty())
-        return;
-    CDirRefTable moved;
-    int focusOffset = -1;
-    // Taken out from the lowest index up: each removal moves the later ones down by one.
-    for (int k = 0; k < static_cast<int>(selected.size()); ++k) {
-        moved.Add(entries[selected[k] - k]);
-        entries.RemoveAt(selected[k] - k);
-        if (selected[k] == focused)
-            focusOffset = k;
-        if (selected[k] < insertion)
-            --insertion;
-    }
-    insertion = std::clamp(insertion, 0, static_cast<int>(entries.GetCount()));
-    for (int k = 0; k < moved.GetCount(); ++k)
-        entries.InsertAt(insertion + k, moved[k]);
-    SetEntries(entries);
-    const int newFocus = focusOffset >= 0 ? insertion + focusOffset : focused;
-    list->Reload(newFocus);
-    for (int k = 0; k < moved.GetCount(); ++k)
-        list->SetItemSelected(insertion + k, true);
-    list->SetSelectionMark(newFocus);
-    list->SetItemSelected(newFocus, true);
-    list->SetFocusedItem(newFocus);
+    MoveSelectionBefore(insertion, true);
 }
 
 // ---- What the list window tells

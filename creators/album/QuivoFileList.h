@@ -68,7 +68,3 @@ private:
     bool internalDrag_ = false;
     bool dragging_ = false;
 };
-
-// Enables the page's remove button for a selection in the list, and its up and down buttons
-// where the selection can move that way; all three are off without a list.
-void EnableSelectionButtons(CQuivoFileList* list, QWidget* page, int removeId, int upId, int downId);

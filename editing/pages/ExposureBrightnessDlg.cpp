@@ -169,14 +169,12 @@ LRESULT CExposureWarningPage::WindowProc(Message& message)
 
 BOOL CExposureWarningPage::IsWarningTicked()
 {
-    auto* box = qobject_cast<QAbstractButton*>(Item(IDC_EXPOSURE_WARNING));
-    return box && box->isChecked() ? TRUE : FALSE;
+    return ButtonChecked(this, IDC_EXPOSURE_WARNING) ? TRUE : FALSE;
 }
 
 void CExposureWarningPage::SetWarningBox(BOOL ticked)
 {
-    if (auto* box = qobject_cast<QAbstractButton*>(Item(IDC_EXPOSURE_WARNING)))
-        box->setChecked(ticked != 0);
+    CheckButton(this, IDC_EXPOSURE_WARNING, ticked != 0);
 }
 
 void CExposureWarningPage::AskForPreview()

@@ -220,12 +220,12 @@ void CheckWindow(const QWidget* window, bool everyPage, std::vector<std::string>
     }
 }
 
-std::string Percent(double scale)
+} // namespace
+
+std::string TextScalePercent(double scale)
 {
     return std::to_string(static_cast<int>(std::lround(scale * 100))) + " %";
 }
-
-} // namespace
 
 std::vector<std::string> CheckLayout(const QWidget* window)
 {
@@ -264,8 +264,8 @@ LayoutReport CheckRegisteredDialogs(const std::vector<double>& textScales, HINST
         ++report.checked[module];
         for (double scale : textScales)
             for (const std::string& fault : CheckDialogTemplate(dialog.instance, dialog.id, scale)) {
-                report.faults.push_back(module + " dialog " + std::to_string(dialog.id) + " at " + Percent(scale) +
-                                        ": " + fault);
+                report.faults.push_back(module + " dialog " + std::to_string(dialog.id) + " at " +
+                                        TextScalePercent(scale) + ": " + fault);
                 report.faulty.insert({module, dialog.id});
             }
     }

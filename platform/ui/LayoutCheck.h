@@ -28,6 +28,11 @@ std::vector<std::string> CheckLayout(const QWidget* window);
 std::vector<std::string> CheckShownLayout(const QWidget* window);
 inline constexpr char kScrollsItsControls[] = "lumvexScrollsItsControls";
 
+// The text scales a check covers: the default text size and 125 and 150 %.
+inline const std::vector<double> kCheckedTextScales{1.0, 1.25, 1.5};
+// A text scale as the faults name it: "125 %".
+std::string TextScalePercent(double scale);
+
 // Builds the template as its dialog would be built, at the text scale, and checks it; a line
 // naming the template when the module has none.
 std::vector<std::string> CheckDialogTemplate(HINSTANCE instance, UINT dialogId, double textScale);
@@ -40,7 +45,7 @@ struct LayoutReport {
     std::vector<std::string> faults;
     std::set<std::pair<std::string, UINT>> faulty;
 };
-LayoutReport CheckRegisteredDialogs(const std::vector<double>& textScales = {1.0, 1.25, 1.5},
+LayoutReport CheckRegisteredDialogs(const std::vector<double>& textScales = kCheckedTextScales,
                                     HINSTANCE onlyModule = nullptr);
 
 // What a module's test reports against its list of templates known to be faulty: every fault

@@ -54,7 +54,7 @@ inline void KeepLinked(std::initializer_list<const std::type_info*> classes)
 inline void ExpectDialogsLaidOut(HINSTANCE module, const std::vector<UINT>& knownFaulty = {})
 {
     TestApplication();
-    const LayoutReport report = CheckRegisteredDialogs({1.0, 1.25, 1.5}, module);
+    const LayoutReport report = CheckRegisteredDialogs(kCheckedTextScales, module);
     std::cout << LayoutSummary(report);
     EXPECT_EQ(report.checked.count(ModuleInstanceName(module)), 1u)
         << ModuleInstanceName(module) << " has no templates registered";
@@ -80,7 +80,7 @@ using WindowOpener = std::function<void(const std::function<void(QWidget*)>& che
 // Such a window opened at the default text size and at 125 and 150 % and checked as it shows,
 // as CodeBuiltLayoutFaults checks a built one; a line when the opener showed nothing.
 inline std::vector<std::string> OpenedWindowLayoutFaults(const std::string& name, const WindowOpener& open,
-                                                         const std::vector<double>& scales = {1.0, 1.25, 1.5});
+                                                         const std::vector<double>& scales = kCheckedTextScales);
 
 // The application's font grown by the scale while it lives, as a screen's text scale grows
 // every font (the template check grows a template's font the same way); then back.
@@ -103,21 +103,32 @@ private:
     QFont saved_;
 };
 
-// The window the maker builds at the default text size and at 125 and 150 %, shown, and checked
-// as it shows (of a sheet or wizard, the page it shows). One line per fault:
-// "<name> at <n> %: <fault>", and one when the maker built nothing.
-inline std::vector<std::string> CodeBuiltLayoutFaults(const std::string& name, const WindowMaker& make,
-                                                      const std::vector<double>& scales = {1.0, 1.25, 1.5})
+// Runs the check once at each scale, with the application's font grown to it; the check adds
+// its faults, each after the label it is given ("<name> at <n> %").
+inline std::vector<std::string>
+FaultsAtEachScale(const std::string& name, const std::vector<double>& scales,
+                  const std::function<void(const std::string& at, std::vector<std::string>& faults)>& check)
 {
     TestApplication();
     std::vector<std::string> faults;
     for (double scale : scales) {
-        const std::string at = name + " at " + std::to_string(static_cast<int>(std::lround(scale * 100))) + " %";
         const ScaledApplicationFont font(scale);
+        check(name + " at " + TextScalePercent(scale), faults);
+    }
+    return faults;
+}
+
+// The window the maker builds at the default text size and at 125 and 150 %, shown, and checked
+// as it shows (of a sheet or wizard, the page it shows). One line per fault:
+// "<name> at <n> %: <fault>", and one when the maker built nothing.
+inline std::vector<std::string> CodeBuiltLayoutFaults(const std::string& name, const WindowMaker& make,
+                                                      const std::vector<double>& scales = kCheckedTextScales)
+{
+    return FaultsAtEachScale(name, scales, [&](const std::string& at, std::vector<std::string>& faults) {
         std::unique_ptr<QWidget> window = make();
         if (!window) {
             faults.push_back(at + ": nothing was built");
-            continue;
+            return;
         }
         window->show();
         RunPending();
@@ -125,21 +136,16 @@ inline std::vector<std::string> CodeBuiltLayoutFaults(const std::string& name, c
             faults.push_back(at + ": " + fault);
         window.reset();
         RunPending();
-    }
-    return faults;
+    });
 }
 
 // The same for a dialog that a function builds and runs itself (a modal question): run opens it
 // at each scale; it is checked as it is shown (the dialogs' shown hook, cleared afterwards) and
 // then ended with Cancel. A line when run opened no dialog.
 inline std::vector<std::string> ShownDialogLayoutFaults(const std::string& name, const std::function<void()>& run,
-                                                        const std::vector<double>& scales = {1.0, 1.25, 1.5})
+                                                        const std::vector<double>& scales = kCheckedTextScales)
 {
-    TestApplication();
-    std::vector<std::string> faults;
-    for (double scale : scales) {
-        const std::string at = name + " at " + std::to_string(static_cast<int>(std::lround(scale * 100))) + " %";
-        const ScaledApplicationFont font(scale);
+    return FaultsAtEachScale(name, scales, [&](const std::string& at, std::vector<std::string>& faults) {
         bool shown = false;
         SetDialogShownHook([&](HWND handle) {
             auto* dialog = dynamic_cast<DialogBase*>(WindowFromHandle(handle));
@@ -157,8 +163,7 @@ inline std::vector<std::string> ShownDialogLayoutFaults(const std::string& name,
         RunPending();
         if (!shown)
             faults.push_back(at + ": no dialog was shown");
-    }
-    return faults;
+    });
 }
 
 // A module's windows made in code, checked one by one through CodeBuiltLayoutFaults: each fault
@@ -205,11 +210,7 @@ private:
 inline std::vector<std::string> OpenedWindowLayoutFaults(const std::string& name, const WindowOpener& open,
                                                          const std::vector<double>& scales)
 {
-    TestApplication();
-    std::vector<std::string> faults;
-    for (double scale : scales) {
-        const std::string at = name + " at " + std::to_string(static_cast<int>(std::lround(scale * 100))) + " %";
-        const ScaledApplicationFont font(scale);
+    return FaultsAtEachScale(name, scales, [&](const std::string& at, std::vector<std::string>& faults) {
         bool shown = false;
         open([&](QWidget* window) {
             shown = true;
@@ -220,8 +221,7 @@ inline std::vector<std::string> OpenedWindowLayoutFaults(const std::string& name
         if (!shown)
             faults.push_back(at + ": nothing was shown");
         RunPending();
-    }
-    return faults;
+    });
 }
 
 // The frame at the size, as a user who made the window that size sees it: each docking pane,

@@ -2,7 +2,8 @@
 // What the share wizard's and the share commands' tests stand on: a real catalogue in a private
 // folder holding one picture in "Summer" on a known volume, the data manager's context over it,
 // the server installed as a fake service, and every message box answered and its text kept.
-// The photo server's settings go back to their defaults at the end.
+// The photo server's settings go back to their defaults at the end. The volume the pictures lie
+// on is made as the other sharing tests make theirs (TestVolume).
 
 #include "core/ThreadLib.h"
 #include "datamanager/DataManagerContext.h"
@@ -27,6 +28,17 @@
 
 namespace sharingtest {
 
+// A volume the tests' catalogue pictures lie on, rooted at the folder.
+inline files::VolumeInfo TestVolume(const std::string& root, DWORD serial = 0x5EED0001)
+{
+    files::VolumeInfo volume;
+    volume.root = root;
+    volume.device = "/dev/test1";
+    volume.fsType = "ext4";
+    volume.serial = serial;
+    return volume;
+}
+
 class ShareCatalogueFixture : public ::testing::Test {
 protected:
     // folderName: the private folder's name, after the suite.
@@ -41,12 +53,7 @@ protected:
         ASSERT_TRUE(catalogue.Open());
         summer =
             std::filesystem::path(catalogue.AddPicture("Summer/a.jpg", dmtest::Day(2004, 7, 1))).parent_path().string();
-        files::VolumeInfo volume;
-        volume.root = summer.substr(0, summer.rfind('/'));
-        volume.device = "/dev/test1";
-        volume.fsType = "ext4";
-        volume.serial = 0x5EED0001;
-        volumes.AddVolume(volume);
+        volumes.AddVolume(TestVolume(summer.substr(0, summer.rfind('/'))));
         context = std::make_unique<DataManager::CDataManagerContext>(catalogue.Folder(), "", &protocols);
         server = &services.Add(kShareServiceName);
         SetMessageBoxHook([this](QMessageBox& box) {

@@ -15,6 +15,7 @@
 #include "sharing/ShareCommands.h"
 #include "sharing/ShareModel.h"
 #include "sharing/SharingResources.h"
+#include "sharing/tests/ShareCatalogueFixture.h"
 #include "testsupport/TempDir.h"
 
 #include <QMessageBox>
@@ -28,16 +29,6 @@ namespace share_list_dlg_test {
 
 namespace {
 
-files::VolumeInfo Volume(const std::string& root)
-{
-    files::VolumeInfo volume;
-    volume.root = root;
-    volume.device = "/dev/test1";
-    volume.fsType = "ext4";
-    volume.serial = 0x5EED0003;
-    return volume;
-}
-
 class ShareList : public ::testing::Test {
 protected:
     ShareList() : modelScope(&plugIns) { uitest::TestApplication(); }
@@ -50,7 +41,7 @@ protected:
             std::filesystem::path(catalogue.AddPicture("Summer/a.jpg", dmtest::Day(2004, 7, 1))).parent_path().string();
         winter =
             std::filesystem::path(catalogue.AddPicture("Winter/b.jpg", dmtest::Day(2004, 1, 1))).parent_path().string();
-        volumes.AddVolume(Volume(summer.substr(0, summer.rfind('/'))));
+        volumes.AddVolume(sharingtest::TestVolume(summer.substr(0, summer.rfind('/')), 0x5EED0003));
         context = std::make_unique<DataManager::CDataManagerContext>(catalogue.Folder(), "", &protocols);
         SetMessageBoxHook([this](QMessageBox& box) {
             messages.push_back(box.text().toStdString());

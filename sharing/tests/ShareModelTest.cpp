@@ -13,6 +13,7 @@
 #include "model/testing/TestContext.h"
 #include "platform/ui/TestHarness.h"
 #include "sharing/ShareListEntry.h"
+#include "sharing/tests/ShareCatalogueFixture.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -45,15 +46,7 @@ public:
     bool failAdds = false;
 };
 
-files::VolumeInfo Volume(const std::string& root)
-{
-    files::VolumeInfo volume;
-    volume.root = root;
-    volume.device = "/dev/test1";
-    volume.fsType = "ext4";
-    volume.serial = 0x5EED0001;
-    return volume;
-}
+using sharingtest::TestVolume;
 
 class ShareModelTest : public ::testing::Test {
 protected:
@@ -66,7 +59,7 @@ protected:
         summer =
             std::filesystem::path(catalogue.AddPicture("Summer/a.jpg", dmtest::Day(2004, 7, 1))).parent_path().string();
         pictures = summer.substr(0, summer.rfind('/'));
-        volumes.AddVolume(Volume(pictures));
+        volumes.AddVolume(TestVolume(pictures));
         context = std::make_unique<DataManager::CDataManagerContext>(catalogue.Folder(), "", &protocols);
     }
     void TearDown() override
@@ -178,7 +171,7 @@ TEST_F(ShareModelTest, PathsWithoutCataloguedRootHaveNoShare)
     // A root of the catalogue whose mount point differs from the path's only in case.
     const std::string upper = folder.path() + "/Media";
     std::filesystem::create_directories(upper + "/trip");
-    volumes.AddVolume(Volume(upper));
+    volumes.AddVolume(TestVolume(upper));
     std::int64_t lowerRoot = 0;
     ASSERT_TRUE(context->GetDBFSAccess()->AddFolderRoot("Local\\5EED0002", folder.path() + "/media", "5EED0002",
                                                         "Local", &lowerRoot));
@@ -268,7 +261,7 @@ TEST_F(ShareModelTest, ShareOfAFolderNoLongerFoundIsDeletedOnRemoval)
     InitFolderShare(share, summer);
     ASSERT_TRUE(model.AddFolderShare(share, summer));
     // The volume now comes as a removable one, whose folders the catalogue does not hold.
-    files::VolumeInfo removable = Volume(pictures);
+    files::VolumeInfo removable = TestVolume(pictures);
     removable.removable = true;
     volumes.AddVolume(removable);
     EXPECT_TRUE(model.RemoveShare(share.shareDefinitionId));
@@ -294,7 +287,7 @@ TEST(ShareNamesTest, DefaultNamesFollowTheFolderOrCategory)
 {
     modeltest::TestVolumes volumes;
     modeltest::VolumesScope scope(&volumes);
-    volumes.AddVolume(Volume("/media/p"));
+    volumes.AddVolume(TestVolume("/media/p"));
     const struct {
         const char* path;
         const char* name;

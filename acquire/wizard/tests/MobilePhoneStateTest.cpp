@@ -245,25 +245,26 @@ TEST_F(MobilePhoneStateTest, PausedPassResumesFromKnownFiles)
     state->CheckFolders(phone().string(), destination().string(), &error);
     state->AcceptFolders(phone().string(), destination().string(), false, false, false);
     ASSERT_EQ(state->ListAll(), 2);
-    // A copy that pauses the pass after the first file, as the Stop button would.
-    Event copiedOne(true, false);
+    // The pause is asked from inside the first file's copy, so the pass cannot reach its end
+    // before it; Pause then waits for the pass as the Stop button does.
+    Event pauseAsked(true, false);
+    int copies = 0;
+    MobilePhoneWizardState* raw = state.get();
     state->SetCopyFunction([&](const std::string& from, const std::string& to) -> LONG {
         files::TransferOptions options;
         options.overwrite = true;
         const LONG result = files::CopyPath(from, to, options);
-        copiedOne.Set();
+        if (++copies == 1) {
+            raw->RequestPause();
+            pauseAsked.Set();
+        }
         return result;
     });
-    MobilePhoneWizardState* raw = state.get();
-    std::thread pauser([&] {
-        copiedOne.Wait(INFINITE);
-        raw->Pause();
-    });
     state->StartPass(nullptr);
-    pauser.join();
+    ASSERT_EQ(pauseAsked.Wait(INFINITE), WAIT_OBJECT_0);
+    state->Pause();
     EXPECT_TRUE(state->IsPaused());
-    const int afterPause = state->CopiedCount();
-    EXPECT_GE(afterPause, 1);
+    EXPECT_EQ(state->CopiedCount(), 1);
     state->StartPass(nullptr);
     state->WaitIdle();
     EXPECT_FALSE(state->IsPaused());

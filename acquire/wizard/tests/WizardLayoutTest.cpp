@@ -69,14 +69,15 @@ protected:
 TEST_F(WizardLayoutTest, EveryPageAndDialogKeepsItsControlsWholeAtEveryTextSize)
 {
     uitest::CodeBuiltLayoutCheck check("acquire_wizard");
-    const struct {
+    struct NamedPage {
         const char* name;
         int page;
-    } pages[] = {
-        {"welcome", IDD_ACQUIRE_WELCOME},       {"source", IDD_ACQUIRE_SOURCE},
-        {"files", IDD_ACQUIRE_IMAGES},          {"naming", IDD_ACQUIRE_NAME},
-        {"transfer", IDD_ACQUIRE_PROGRESS},     {"finish", IDD_ACQUIRE_FINISH},
-        {"scan mode", IDD_TWAIN_MODE},          {"scan file names", IDD_TWAIN_FILENAME},
+    };
+    const NamedPage pages[] = {
+        {"welcome", IDD_ACQUIRE_WELCOME},      {"source", IDD_ACQUIRE_SOURCE},
+        {"files", IDD_ACQUIRE_IMAGES},         {"naming", IDD_ACQUIRE_NAME},
+        {"transfer", IDD_ACQUIRE_PROGRESS},    {"finish", IDD_ACQUIRE_FINISH},
+        {"scan mode", IDD_TWAIN_MODE},         {"scan file names", IDD_TWAIN_FILENAME},
         {"scan organise", IDD_TWAIN_ORGANIZE},
     };
     for (const auto& p : pages)
@@ -86,10 +87,7 @@ TEST_F(WizardLayoutTest, EveryPageAndDialogKeepsItsControlsWholeAtEveryTextSize)
     drives_.Add(card_.path(), true, false, 0x5EED1234, "CARD");
     Write("DCIM/100ABCDE/IMG_0001.JPG", "one");
     const AcquireRequest card{0, card_.path()};
-    const struct {
-        const char* name;
-        int page;
-    } cardPages[] = {
+    const NamedPage cardPages[] = {
         {"card welcome", IDD_ACQUIRE_WELCOME_SYNC}, {"card settings", IDD_ACQUIRE_SYNC_SETTINGS},
         {"card files", IDD_ACQUIRE_IMAGES},         {"card naming", IDD_ACQUIRE_NAME},
         {"card transfer", IDD_ACQUIRE_PROGRESS},    {"card files to delete", kDeletePage},

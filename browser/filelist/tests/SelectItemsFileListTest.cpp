@@ -123,10 +123,14 @@ TEST_F(SelectItemsListTest, BlockMovesFollowTheTargetCountedBeforeTheMove)
         std::vector<std::string> order;
     };
     const Case cases[] = {
-        {{2, 3}, 4, {"a.bmp", "b.bmp", "c.bmp", "d.bmp"}},  // the two last to the end
-        {{1}, 1, {"a.bmp", "b.bmp", "c.bmp", "d.bmp"}},     // onto its own place
+        {{2, 3}, 4, {"a.bmp", "b.bmp", "c.bmp", "d.bmp"}}, // the two last to the end
+        {{1}, 1, {"a.bmp", "b.bmp", "c.bmp", "d.bmp"}},    // the mark before its own place
+        {{1}, 2, {"a.bmp", "b.bmp", "c.bmp", "d.bmp"}},    // the mark after its own place
         {{1, 3}, 0, {"b.bmp", "d.bmp", "a.bmp", "c.bmp"}},
-        {{0}, 3, {"b.bmp", "c.bmp", "d.bmp", "a.bmp"}},
+        {{0}, 3, {"b.bmp", "c.bmp", "a.bmp", "d.bmp"}}, // the mark between c and d
+        {{0}, 2, {"b.bmp", "a.bmp", "c.bmp", "d.bmp"}},
+        {{0, 2}, 4, {"b.bmp", "d.bmp", "a.bmp", "c.bmp"}},
+        {{0, 3}, 2, {"b.bmp", "a.bmp", "d.bmp", "c.bmp"}}, // the mark between b and c
     };
     for (const Case& c : cases) {
         auto chosen = Make(1);
@@ -159,6 +163,10 @@ TEST_F(SelectItemsListTest, MoveButtonsGoOnePlaceFromTheFirstSelected)
     chosen->MoveSelection(false);
     EXPECT_EQ(Held(*chosen), (std::vector<std::string>{"b.bmp", "c.bmp", "a.bmp"}));
     EXPECT_TRUE(chosen->IsLastItemSelected());
+    Select({1, 2});
+    list_->focused = 1;
+    chosen->MoveSelection(false);
+    EXPECT_EQ(Held(*chosen), (std::vector<std::string>{"b.bmp", "c.bmp", "a.bmp"})) << "a block at the end stays";
 }
 
 TEST_F(SelectItemsListTest, DropsFromOutsideAreLinkedAtTheMarkAndOnlyPictures)

@@ -19,9 +19,11 @@
 #include <QTimer>
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -51,20 +53,41 @@ void WhenReady(std::function<bool()> step)
     timer->start();
 }
 
-TEST(PackerModule, PacksTheSelectionThroughItsDialogs)
+// The command's call over the files.
+template <std::size_t N> CxInvokeContext Invoking(CxFileRecord (&files)[N])
 {
-    uitest::TestApplication();
+    CxInvokeContext context{};
+    context.magic = LVX_CX_INVOKE_MAGIC;
+    context.fileCount = static_cast<int32_t>(N);
+    context.files = files;
+    return context;
+}
+
+// The packer loaded as the one command plug-in of a host, beside the archive manager.
+class PackerModule : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        uitest::TestApplication();
+        manager = plugintest::StartPlugInManager(plugIns.path(), journal.path(),
+                                                 {LUMVEX_ARCHIVE_MODULE, LUMVEX_PACKER_MODULE});
+        ASSERT_TRUE(manager);
+        manager->ScanFolders(LVX_FAMILY_COMMAND);
+        Table<CX_PlugIn> commands;
+        manager->GetCommandPlugIns(commands);
+        ASSERT_EQ(commands.GetCount(), 1);
+        packer = commands[0];
+    }
+
     testsupport::TempDir plugIns;
     testsupport::TempDir journal;
+    std::unique_ptr<PlugInManager> manager;
+    CX_PlugIn* packer = nullptr;
+};
+
+TEST_F(PackerModule, PacksTheSelectionThroughItsDialogs)
+{
     testsupport::TempDir root;
-    auto manager = plugintest::StartPlugInManager(plugIns.path(), journal.path(),
-                                                  {LUMVEX_ARCHIVE_MODULE, LUMVEX_PACKER_MODULE});
-    ASSERT_TRUE(manager);
-    manager->ScanFolders(LVX_FAMILY_COMMAND);
-    Table<CX_PlugIn> commands;
-    manager->GetCommandPlugIns(commands);
-    ASSERT_EQ(commands.GetCount(), 1);
-    CX_PlugIn* packer = commands[0];
     int count = 0;
     const CxpCommandRecord* command = packer->GetCommands(&count);
     ASSERT_EQ(count, 1);
@@ -75,10 +98,7 @@ TEST(PackerModule, PacksTheSelectionThroughItsDialogs)
     std::ofstream(root.file("Trip/b.jpg")) << "b";
     const std::string a = root.file("Trip/a.jpg"), b = root.file("Trip/b.jpg");
     CxFileRecord files[2] = {{LVX_CX_ENTRY_FILE, a.c_str(), 0, {}}, {LVX_CX_ENTRY_FILE, b.c_str(), 0, {}}};
-    CxInvokeContext context{};
-    context.magic = LVX_CX_INVOKE_MAGIC;
-    context.fileCount = 2;
-    context.files = files;
+    const CxInvokeContext context = Invoking(files);
 
     QString proposed;
     bool finished = false;
@@ -120,20 +140,9 @@ TEST(PackerModule, PacksTheSelectionThroughItsDialogs)
 
 // The create dialog's Help button, F1 on its controls and the plug-in's help command open
 // topics of the help file beside the module.
-TEST(PackerModule, HelpOpensTopicsOfTheHelpFileBesideTheModule)
+TEST_F(PackerModule, HelpOpensTopicsOfTheHelpFileBesideTheModule)
 {
-    uitest::TestApplication();
-    testsupport::TempDir plugIns;
-    testsupport::TempDir journal;
     testsupport::TempDir tools;
-    auto manager = plugintest::StartPlugInManager(plugIns.path(), journal.path(),
-                                                  {LUMVEX_ARCHIVE_MODULE, LUMVEX_PACKER_MODULE});
-    ASSERT_TRUE(manager);
-    manager->ScanFolders(LVX_FAMILY_COMMAND);
-    Table<CX_PlugIn> commands;
-    manager->GetCommandPlugIns(commands);
-    ASSERT_EQ(commands.GetCount(), 1);
-    CX_PlugIn* packer = commands[0];
     std::ofstream(plugIns.file("CX_Packer.chm")) << "help";
     // The desktop's opener stands in as a script that notes what it was asked to open.
     const std::string opened = tools.file("opened.txt");
@@ -145,10 +154,7 @@ TEST(PackerModule, HelpOpensTopicsOfTheHelpFileBesideTheModule)
     const std::string picture = tools.file("a.jpg");
     std::ofstream(picture) << "a";
     CxFileRecord files[1] = {{LVX_CX_ENTRY_FILE, picture.c_str(), 0, {}}};
-    CxInvokeContext context{};
-    context.magic = LVX_CX_INVOKE_MAGIC;
-    context.fileCount = 1;
-    context.files = files;
+    const CxInvokeContext context = Invoking(files);
     const auto f1 = [](QDialog* dialog, QWidget* control) {
         control->setFocus();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
@@ -182,30 +188,16 @@ TEST(PackerModule, HelpOpensTopicsOfTheHelpFileBesideTheModule)
 
 // The command's dialogs keep their controls whole and apart at every text scale: the main
 // dialog as it opens, the progress dialog once the archive is made.
-TEST(PackerModule, ItsDialogsFitAtEveryTextScale)
+TEST_F(PackerModule, ItsDialogsFitAtEveryTextScale)
 {
-    uitest::TestApplication();
-    testsupport::TempDir plugIns;
-    testsupport::TempDir journal;
-    auto manager =
-        plugintest::StartPlugInManager(plugIns.path(), journal.path(), {LUMVEX_ARCHIVE_MODULE, LUMVEX_PACKER_MODULE});
-    ASSERT_TRUE(manager);
-    manager->ScanFolders(LVX_FAMILY_COMMAND);
-    Table<CX_PlugIn> commands;
-    manager->GetCommandPlugIns(commands);
-    ASSERT_EQ(commands.GetCount(), 1);
-    CX_PlugIn* packer = commands[0];
     // The command over a picture of a folder of its own; step acts on the event loop until it
     // answers true, or the dialogs are closed at the deadline.
-    const auto run = [packer](const std::function<bool()>& step) {
+    const auto run = [packer = packer](const std::function<bool()>& step) {
         testsupport::TempDir root;
         const std::string picture = root.file("a.jpg");
         std::ofstream(picture) << "a";
         CxFileRecord files[1] = {{LVX_CX_ENTRY_FILE, picture.c_str(), 0, {}}};
-        CxInvokeContext context{};
-        context.magic = LVX_CX_INVOKE_MAGIC;
-        context.fileCount = 1;
-        context.files = files;
+        const CxInvokeContext context = Invoking(files);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         QTimer poll;
         poll.setInterval(20);
