@@ -36,7 +36,6 @@ endif()
   get_target_property(sources ${executable} SOURCES)
   lumvex_test_units(${executable} sources ${sources})
   set_property(TARGET ${executable} PROPERTY SOURCES ${sources})
-  lumvex_unoptimised_test_sources(${executable} ${sources})
 endfunction()
 
 # lumvex_test_sources(executable sources...): test sources of another folder (a sub-folder's
@@ -44,7 +43,6 @@ endfunction()
 function(lumvex_test_sources executable)
   lumvex_test_units(${executable} sources ${ARGN})
   target_sources(${executable} PRIVATE ${sources})
-  lumvex_unoptimised_test_sources(${executable} ${sources})
 endfunction()
 
 # A test source's own code is a small part of its compile: the headers it includes and what the
@@ -134,19 +132,17 @@ function(lumvex_source_units library out)
   set(${out} ${kept} PARENT_SCOPE)
 endfunction()
 
-# Under the sanitizers the test sources themselves are not optimised: the optimiser took a
-# third to a half of each one's compile (the test macros and fixtures expand to much code), and
-# their own code is not what sets a run's pace. Library and plug-in sources built into a test
-# executable keep the tree's light optimisation. The mark is given in the executable's own
-# folder: a source's properties reach only the targets of the folder that set them.
-function(lumvex_unoptimised_test_sources executable)
-  if(NOT LUMVEX_SANITIZE)
-    return()
-  endif()
-  set(sources ${ARGN})
-  list(FILTER sources INCLUDE REGEX "(^|/)(tests|test-units)/[^/]+\\.cpp$")
-  if(sources)
-    set_source_files_properties(${sources} TARGET_DIRECTORY ${executable} PROPERTIES COMPILE_OPTIONS -O0)
+# Under the sanitizers only these libraries are optimised (lightly): the catalogue's engine and
+# tables, whose record loops under AddressSanitizer set the pace of the catalogue, backup,
+# exchange and search tests at -O0 (twice as slow there), the pixel loops of the imaging library
+# and of the slide show, and the plug-ins, which decode and encode the tests' pictures.
+set(LUMVEX_OPTIMISED_UNDER_SANITIZERS platform_xbase catalogue_tables catalogue_operations catalogue_service
+  imaging slideshow)
+
+# lumvex_optimised_under_sanitizers(target): the target's own sources at -O1 in the sanitized tree.
+function(lumvex_optimised_under_sanitizers target)
+  if(LUMVEX_SANITIZE)
+    target_compile_options(${target} PRIVATE -O1)
   endif()
 endfunction()
 
@@ -167,6 +163,9 @@ function(lumvex_library)
     add_library(${name} STATIC ${sources} ${headers})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+    if(name IN_LIST LUMVEX_OPTIMISED_UNDER_SANITIZERS)
+      lumvex_optimised_under_sanitizers(${name})
+    endif()
   else()
     add_library(${name} INTERFACE ${headers})
     target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
@@ -276,6 +275,7 @@ function(lumvex_plugin name)
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/PlugInExports.map)
   target_compile_definitions(${name} PRIVATE ${ARG_DEFINITIONS})
   target_link_libraries(${name} PRIVATE plugins_interface)
+  lumvex_optimised_under_sanitizers(${name})
   if(installed)
     if(NOT ARG_DESCRIPTION)
       set(ARG_DESCRIPTION ${ARG_OUTPUT_NAME})
