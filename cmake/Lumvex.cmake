@@ -47,9 +47,10 @@ endfunction()
 
 # A test source's own code is a small part of its compile: the headers it includes and what the
 # test macros expand to are most of it. Compiled a few to a unit, the test sources of the tree
-# take about a third of the time they take one by one. 0 or 1 compiles each by itself (an edit
-# then recompiles that source alone).
-set(LUMVEX_TEST_UNIT_SIZE 8 CACHE STRING "Test sources of an executable compiled together as one unit")
+# take about a third of the time they take one by one at eight to a unit, and a cold build of the
+# whole test tree about a fifth less again at 32 test sources and 16 library sources to a unit.
+# 0 or 1 compiles each by itself (an edit then recompiles that source alone).
+set(LUMVEX_TEST_UNIT_SIZE 32 CACHE STRING "Test sources of an executable compiled together as one unit")
 # Test sources that must be compiled by themselves (paths from the source tree).
 file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/TestsCompiledAlone.txt LUMVEX_TESTS_COMPILED_ALONE REGEX "^[^#]")
 set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
@@ -116,7 +117,7 @@ endfunction()
 # cache on a new machine must still build it inside CI's limit. The Release and thread-checking
 # trees compile each source by itself, as the programs are shipped.
 if(LUMVEX_SANITIZE)
-  set(LUMVEX_SOURCE_UNIT_SIZE 8 CACHE STRING "Library sources compiled together as one unit")
+  set(LUMVEX_SOURCE_UNIT_SIZE 16 CACHE STRING "Library sources compiled together as one unit")
 else()
   set(LUMVEX_SOURCE_UNIT_SIZE 1 CACHE STRING "Library sources compiled together as one unit")
 endif()
