@@ -51,7 +51,7 @@ endfunction()
 # whole test tree about a fifth less again at 32 test sources and 16 library sources to a unit.
 # 0 or 1 compiles each by itself (an edit then recompiles that source alone).
 set(LUMVEX_TEST_UNIT_SIZE 32 CACHE STRING "Test sources of an executable compiled together as one unit")
-# Test sources that must be compiled by themselves (paths from the source tree).
+# Test sources kept out of the first units (paths from the source tree, each with its round).
 file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/TestsCompiledAlone.txt LUMVEX_TESTS_COMPILED_ALONE REGEX "^[^#]")
 set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/cmake/TestsCompiledAlone.txt)
