@@ -51,10 +51,16 @@ endfunction()
 # whole test tree about a fifth less again at 32 test sources and 16 library sources to a unit.
 # 0 or 1 compiles each by itself (an edit then recompiles that source alone).
 set(LUMVEX_TEST_UNIT_SIZE 32 CACHE STRING "Test sources of an executable compiled together as one unit")
-# Test sources kept out of the first units (paths from the source tree, each with its round).
-file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/TestsCompiledAlone.txt LUMVEX_TESTS_COMPILED_ALONE REGEX "^[^#]")
-set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/cmake/TestsCompiledAlone.txt)
+# lumvex_unit_list(var file): the lines of cmake/<file> that are not comments: sources kept out of
+# the first units (paths from the source tree, each with its round); the tree is configured again
+# when the list changes.
+function(lumvex_unit_list var file)
+  file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/${file} lines REGEX "^[^#]")
+  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/cmake/${file})
+  set(${var} ${lines} PARENT_SCOPE)
+endfunction()
+lumvex_unit_list(LUMVEX_TESTS_COMPILED_ALONE TestsCompiledAlone.txt)
 
 # lumvex_test_units(executable out sources...): the sources, with the test sources among them
 # (<folder>/tests/*.cpp) gathered into units of LUMVEX_TEST_UNIT_SIZE.
@@ -140,9 +146,7 @@ if(LUMVEX_SANITIZE)
 else()
   set(LUMVEX_SOURCE_UNIT_SIZE 1 CACHE STRING "Library sources compiled together as one unit")
 endif()
-file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/SourcesCompiledAlone.txt LUMVEX_SOURCES_COMPILED_ALONE REGEX "^[^#]")
-set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/cmake/SourcesCompiledAlone.txt)
+lumvex_unit_list(LUMVEX_SOURCES_COMPILED_ALONE SourcesCompiledAlone.txt)
 
 # lumvex_source_units(library out sources...): the library's own sources gathered into units of
 # LUMVEX_SOURCE_UNIT_SIZE.
