@@ -156,6 +156,58 @@ function(lumvex_source_units library out)
   set(${out} ${kept} PARENT_SCOPE)
 endfunction()
 
+# lumvex_join_remaining_sources(directory): the sources of the targets of the folder and its
+# sub-folders that no function above gathered (the plug-ins and the tests that build their
+# sources in, the test helpers, the programs, sources a folder adds from its sub-folders), in
+# units as a library's own sources are; test sources, generated sources and the targets that Qt's
+# meta-object compiler reads stay as they are. Called once, after every folder is read.
+function(lumvex_join_remaining_sources directory)
+  if(NOT LUMVEX_SOURCE_UNIT_SIZE GREATER 1)
+    return()
+  endif()
+  get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(automoc ${target} AUTOMOC)
+    if(automoc OR NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(folder ${target} SOURCE_DIR)
+    set(others "")
+    set(candidates "")
+    file(RELATIVE_PATH builtUnder ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+    foreach(source IN LISTS sources)
+      set(relative "")
+      if(NOT source MATCHES "^\\$<")
+        set(path ${source})
+        if(NOT IS_ABSOLUTE ${path})
+          set(path ${folder}/${path})
+        endif()
+        file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${path})
+      endif()
+      if(relative MATCHES "\\.cpp$" AND NOT relative MATCHES "^\\.\\./|(^|/)tests/"
+         AND NOT (builtUnder AND relative MATCHES "^${builtUnder}/"))
+        list(APPEND candidates ${path})
+      else()
+        list(APPEND others ${source})
+      endif()
+    endforeach()
+    list(LENGTH candidates count)
+    if(count LESS 2)
+      continue()
+    endif()
+    lumvex_source_units(${target} joined ${candidates})
+    set_property(TARGET ${target} PROPERTY SOURCES ${others} ${joined})
+    # The units name the sources by their path in the source tree.
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  endforeach()
+  get_property(folders DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+  foreach(folder IN LISTS folders)
+    lumvex_join_remaining_sources(${folder})
+  endforeach()
+endfunction()
+
 # Under the sanitizers only these libraries are optimised (lightly): the catalogue's engine and
 # tables, whose record loops under AddressSanitizer set the pace of the catalogue, backup,
 # exchange and search tests at -O0 (twice as slow there), the pixel loops of the imaging library
