@@ -117,7 +117,9 @@ TEST(SemaphoreLock, ATimedWaitEndsAtItsTimeOutOrWhenAnotherThreadUnlocks)
 }
 
 // A waiter's own signal (a queue node on the waiter's stack) is destroyed by the waiter as
-// soon as its wait returns, while the thread that gave it may still be inside Unlock.
+// soon as its wait returns, while the thread that gave it may still be inside Unlock. The two
+// threads hand each round over by waiting on the atomics, not by yielding in a loop: on a
+// loaded machine a yielding thread waits out other processes' turns, every round.
 TEST(SemaphoreLock, ASignalMayBeDestroyedByTheThreadItWoke)
 {
     constexpr int kRounds = 20000;
@@ -127,18 +129,20 @@ TEST(SemaphoreLock, ASignalMayBeDestroyedByTheThreadItWoke)
         for (int round = 0; round < kRounds; ++round) {
             SemaphoreLock* signal;
             while (!(signal = handed.exchange(nullptr)))
-                std::this_thread::yield();
+                handed.wait(nullptr);
             signal->Lock();
             delete signal;
             destroyed.store(round + 1);
+            destroyed.notify_one();
         }
     });
     for (int round = 0; round < kRounds; ++round) {
         auto* signal = new SemaphoreLock;
         handed.store(signal);
+        handed.notify_one();
         signal->Unlock();
-        while (destroyed.load() <= round)
-            std::this_thread::yield();
+        for (int seen = destroyed.load(); seen <= round; seen = destroyed.load())
+            destroyed.wait(seen);
     }
     waiter.join();
 }
