@@ -32,7 +32,7 @@ std::size_t ExtensionStart(const std::string& path)
     return dot;
 }
 
-std::string FileNamePart(const std::string& path)
+std::string OutputFileNamePart(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -85,7 +85,7 @@ std::string MakeOutputPath(const BatchOutputOptions& options, const std::string&
         std::string folder = options.OutputFolder;
         while (folder.size() > 1 && folder.back() == '/')
             folder.pop_back();
-        return (folder == "/" ? folder : folder + "/") + FileNamePart(source);
+        return (folder == "/" ? folder : folder + "/") + OutputFileNamePart(source);
     }
     default:
         return source;
@@ -100,7 +100,7 @@ bool CheckExistingOutput(BatchOutputOptions& options, std::string* output, HWND 
         return false;
     switch (options.Overwrite) {
     case BatchOutputOptions::kAsk:
-        switch (Ask(IDS_FILE_EXISTS, IDS_OVERWRITE_CAPTION, FileNamePart(*output), parent)) {
+        switch (Ask(IDS_FILE_EXISTS, IDS_OVERWRITE_CAPTION, OutputFileNamePart(*output), parent)) {
         case ConfirmRecord::kYes:
             return true;
         case ConfirmRecord::kYesToAll:
@@ -136,7 +136,7 @@ bool CheckReadOnlySource(BatchOutputOptions& options, const std::string& source,
         return false;
     if (options.ReplaceAllReadOnly)
         return true;
-    switch (Ask(textId, captionId, FileNamePart(source), parent)) {
+    switch (Ask(textId, captionId, OutputFileNamePart(source), parent)) {
     case ConfirmRecord::kYes:
         return true;
     case ConfirmRecord::kYesToAll:

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr DWORD kJpegCode = LVX_FORMAT_CODE('J', 'P', 'G', 0);
+constexpr DWORD kResizedJpegCode = LVX_FORMAT_CODE('J', 'P', 'G', 0);
 constexpr char kEncoderValueStem[] = "BatchResizeEncoderParams";
 
 struct DwordSetting {
@@ -149,9 +149,9 @@ void ResizeJob::LoadSettings(const std::string& keyPath, const std::string& defa
     std::unique_ptr<char[]> folder(key.ReadString("BatchResizeOutputFolder"));
     OutputFolder = folder && folder[0] ? folder.get() : defaultFolder;
     SaveAsDefault = 1;
-    EncoderOptions = PlugIns ? LoadEncodeOptions(*PlugIns, keyPath.c_str(), kEncoderValueStem, kJpegCode,
-                                                 HKEY_CURRENT_USER)
-                             : EncodeOptionsBlock();
+    EncoderOptions =
+        PlugIns ? LoadEncodeOptions(*PlugIns, keyPath.c_str(), kEncoderValueStem, kResizedJpegCode, HKEY_CURRENT_USER)
+                : EncodeOptionsBlock();
     ClearExistingAnswers();
 }
 
@@ -298,7 +298,7 @@ bool ResizeJob::ProcessFile(int index, QProgressBar* pictureBar, BatchProgressPa
     BatchWriteRequest request =
         MakeWriteRequest(entry, source, output, image.get(), SaveLastModified, &context.progress);
     request.encoderOptions =
-        image->GetFormatCode() == kJpegCode && !EncoderOptions.empty() ? EncoderOptions.data() : nullptr;
+        image->GetFormatCode() == kResizedJpegCode && !EncoderOptions.empty() ? EncoderOptions.data() : nullptr;
     request.pageCallback = ResizePage;
     request.pageContext = &context;
     const std::size_t failuresBefore = Failures.size();

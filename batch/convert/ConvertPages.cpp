@@ -22,7 +22,7 @@
 namespace {
 
 constexpr int kHelpTopic = 300;
-constexpr char kEncoderValueStem[] = "BatchConvertEncoderParams";
+constexpr char kConvertEncoderValueStem[] = "BatchConvertEncoderParams";
 
 const ControlHelpTopic kFormatHelp[] = {{4025, 311}, {4247, 312}, {4248, 313}, {4200, 321}, {4201, 322}, {4078, 323}};
 const ControlHelpTopic kOptionsHelp[] = {{4080, 341}, {4077, 342}, {4111, 343}, {4254, 344},
@@ -165,7 +165,8 @@ void CConvertFormatTabDialog::OnFormatSettings()
     DWORD flags = 0;
     std::memcpy(&flags, job_.EncoderOptions.data() + 4, sizeof(flags));
     if (flags & 1)
-        SaveEncodeOptions(job_.SettingsKey.c_str(), kEncoderValueStem, code, job_.EncoderOptions, HKEY_CURRENT_USER);
+        SaveEncodeOptions(job_.SettingsKey.c_str(), kConvertEncoderValueStem, code, job_.EncoderOptions,
+                          HKEY_CURRENT_USER);
 }
 
 // ---- The format page

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr char kAutoClose[] = "BatchSetExifAutoClose";
+constexpr char kSetExifAutoCloseValue[] = "BatchSetExifAutoClose";
 
 bool SameTextNoCase(const std::string& a, const std::string& b)
 {
@@ -52,14 +52,14 @@ void SetExifJob::LoadSettings(const std::string& keyPath)
     SettingsKey = keyPath;
     RegKey key;
     key.Open(HKEY_CURRENT_USER, keyPath.c_str());
-    AutoClose = static_cast<int>(key.ReadDword(kAutoClose, 0));
+    AutoClose = static_cast<int>(key.ReadDword(kSetExifAutoCloseValue, 0));
 }
 
 void SetExifJob::SaveSettings()
 {
     RegKey key;
     key.Open(HKEY_CURRENT_USER, SettingsKey.c_str());
-    key.WriteDword(kAutoClose, static_cast<DWORD>(AutoClose));
+    key.WriteDword(kSetExifAutoCloseValue, static_cast<DWORD>(AutoClose));
 }
 
 int SetExifJob::Run(const std::string& keyPath, const std::string&, const CDirRefTable& selection)

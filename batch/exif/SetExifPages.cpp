@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kHelpTopic = 900;
+constexpr int kSetExifHelpTopic = 900;
 constexpr UINT WM_FOCUS_CONTROL = WM_USER + 1;
 constexpr UINT WM_SHOW_SEVERAL = WM_USER + 2;
 constexpr UINT WM_SHOW_PRESENT = WM_USER + 3;
@@ -28,9 +28,9 @@ const ControlHelpTopic kValuesHelp[] = {
     {4347, 907}, {4348, 908}, {4349, 909}, {4337, 910}, {4335, 911}, {4201, 912},
 };
 
-void OpenTopic(const std::string& helpFile)
+void OpenSetExifHelp(const std::string& helpFile)
 {
-    shell::OpenHelpPage(HelpFolderOf(helpFile), kHelpTopic);
+    shell::OpenHelpPage(HelpFolderOf(helpFile), kSetExifHelpTopic);
 }
 
 // A picker shows its minimum as the special text: "no date", or the several-values mark.
@@ -246,7 +246,7 @@ BOOL CSetExifValuesDialog::OnKillActive()
 
 void CSetExifValuesDialog::OnHelp()
 {
-    OpenTopic(job_.HelpFile);
+    OpenSetExifHelp(job_.HelpFile);
 }
 
 // ---- The progress page
@@ -303,7 +303,7 @@ void CSetExifProgressDialog::AfterWork()
 
 void CSetExifProgressDialog::OnHelp()
 {
-    OpenTopic(set_.HelpFile);
+    OpenSetExifHelp(set_.HelpFile);
 }
 
 // ---- The finish page
@@ -317,7 +317,7 @@ CSetExifFinishDialog::CSetExifFinishDialog(SetExifJob& job)
 
 void CSetExifFinishDialog::OnHelp()
 {
-    OpenTopic(set_.HelpFile);
+    OpenSetExifHelp(set_.HelpFile);
 }
 
 SetExifWizard::SetExifWizard(SetExifJob& job)
