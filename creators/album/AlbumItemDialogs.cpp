@@ -55,7 +55,7 @@ constexpr DWORD kPreviewSlideMs = 2000;
 // Every transition of the slide show, for the random preview.
 const std::vector<int> kRandomIds = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
 
-const StringResource kStrings[] = {
+const StringResource kAlbumItemStrings[] = {
     {IDS_AUDIO_FILES, "音效檔案"},
     {IDS_NOT_AUDIO_FILE, "%s 不是有效的音效檔案。"},
 };
@@ -103,7 +103,7 @@ constexpr ControlHelpTopic kTransitionTopics[] = {{IDC_TRANSITION_PREVIEW, 6531}
 HINSTANCE AlbumDialogModule()
 {
     static HINSTANCE module = [] {
-        HINSTANCE instance = RegisterStringTable("Lumvex7", kStrings);
+        HINSTANCE instance = RegisterStringTable("Lumvex7", kAlbumItemStrings);
         RegisterDialog(instance, IDD_ALBUM_AUDIO, kAudioDialog);
         RegisterDialog(instance, IDD_ALBUM_CAPTION, kCaptionDialog);
         RegisterDialog(instance, IDD_ALBUM_TRANSITION, kTransitionDialog);

@@ -18,7 +18,7 @@ enum : UINT {
     kIdsPictureSound = 1549,
 };
 
-const StringResource kStrings[] = {
+const StringResource kListLinkStrings[] = {
     {kIdsLinkCaption, "標題"},
     {kIdsLinkAudio, "音效"},
     {kIdsLinkTransition, "轉場效果"},
@@ -28,7 +28,7 @@ const StringResource kStrings[] = {
 
 HINSTANCE ListStrings()
 {
-    static HINSTANCE module = RegisterStringTable("Lumvex7", kStrings);
+    static HINSTANCE module = RegisterStringTable("Lumvex7", kListLinkStrings);
     return module;
 }
 

@@ -19,7 +19,7 @@ enum : UINT {
     kIdsNoDiskSpace = 10395,
 };
 
-const StringResource kStrings[] = {
+const StringResource kPathAnalyzerStrings[] = {
     {kIdsTargetWriteDenied, "寫入目標檔案時發生錯誤：拒絕寫入。"},
     {kIdsUnexpectedFileError, "檔案作業期間發生未預期的錯誤。"},
     {kIdsInvalidPath, "路徑或檔案名稱無效，或拒絕存取。"},
@@ -28,7 +28,7 @@ const StringResource kStrings[] = {
 
 HINSTANCE ProgramStrings()
 {
-    static HINSTANCE module = RegisterStringTable("Lumvex7", kStrings);
+    static HINSTANCE module = RegisterStringTable("Lumvex7", kPathAnalyzerStrings);
     return module;
 }
 

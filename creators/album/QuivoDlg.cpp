@@ -28,22 +28,23 @@ enum : UINT {
 
 constexpr int kHelpContext = 7000;
 
-const StringResource kStrings[] = {
+const StringResource kQuivoStrings[] = {
     {IDS_ITEMS_NOT_SUPPORTED, "部分選取的項目不受支援，將不會加入。"},
     {IDS_SAVER_NEEDS_TWO, "螢幕保護程式至少需要兩張相片。"},
 };
 
-constexpr DWORD kTab = DWORD{WS_VISIBLE} | WS_TABSTOP;
+constexpr DWORD kQuivoTabStop = DWORD{WS_VISIBLE} | WS_TABSTOP;
 
 const DialogItemResource kItems[] = {
     {"Static", "", CQuivoDlg::kPlaceholder, 7, 7, 250, 150, DWORD{WS_VISIBLE} | 7},
-    {"Button", "新增(&A)...", CQuivoDlg::kAdd, 264, 7, 60, 14, kTab | BS_PUSHBUTTON},
-    {"Button", "移除(&R)", CQuivoDlg::kRemove, 264, 25, 60, 14, kTab | BS_PUSHBUTTON},
-    {"Button", "設定(&S)...", CQuivoDlg::kSettings, 264, 43, 60, 14, kTab | BS_PUSHBUTTON},
-    {"Button", "設定為螢幕保護程式(&C)", CQuivoDlg::kUseAsScreenSaver, 7, 164, 200, 10, kTab | BS_AUTOCHECKBOX},
-    {"Button", "確定", IDOK, 156, 182, 50, 14, kTab | WS_GROUP | BS_DEFPUSHBUTTON},
-    {"Button", "取消", IDCANCEL, 210, 182, 50, 14, kTab | BS_PUSHBUTTON},
-    {"Button", "說明(&H)", CQuivoDlg::kHelpButton, 264, 182, 60, 14, kTab | BS_PUSHBUTTON},
+    {"Button", "新增(&A)...", CQuivoDlg::kAdd, 264, 7, 60, 14, kQuivoTabStop | BS_PUSHBUTTON},
+    {"Button", "移除(&R)", CQuivoDlg::kRemove, 264, 25, 60, 14, kQuivoTabStop | BS_PUSHBUTTON},
+    {"Button", "設定(&S)...", CQuivoDlg::kSettings, 264, 43, 60, 14, kQuivoTabStop | BS_PUSHBUTTON},
+    {"Button", "設定為螢幕保護程式(&C)", CQuivoDlg::kUseAsScreenSaver, 7, 164, 200, 10,
+     kQuivoTabStop | BS_AUTOCHECKBOX},
+    {"Button", "確定", IDOK, 156, 182, 50, 14, kQuivoTabStop | WS_GROUP | BS_DEFPUSHBUTTON},
+    {"Button", "取消", IDCANCEL, 210, 182, 50, 14, kQuivoTabStop | BS_PUSHBUTTON},
+    {"Button", "說明(&H)", CQuivoDlg::kHelpButton, 264, 182, 60, 14, kQuivoTabStop | BS_PUSHBUTTON},
 };
 const DialogResource kDialog = {"螢幕保護程式相片", 0, 0, 331, 203, DS_SETFONT, "MS Shell Dlg", 8, kItems,
                                 std::size(kItems)};
@@ -51,13 +52,13 @@ const DialogResource kDialog = {"螢幕保護程式相片", 0, 0, 331, 203, DS_S
 HINSTANCE QuivoModule()
 {
     static HINSTANCE module = [] {
-        HINSTANCE instance = RegisterStringTable("Lumvex7", kStrings);
+        HINSTANCE instance = RegisterStringTable("Lumvex7", kQuivoStrings);
         RegisterDialog(instance, IDD_QUIVO, kDialog);
         return instance;
     }();
     return module;
 }
-[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { QuivoModule(); });
+[[maybe_unused]] const bool kQuivoTemplatesListed = ListDialogTemplates([] { QuivoModule(); });
 
 bool Listed(const CDirRefTable& entries, const DirEntryRefCountPtr& entry)
 {

@@ -12,7 +12,7 @@ enum : UINT {
     kIdsGlitter = 10406,
 };
 
-const StringResource kStrings[] = {
+const StringResource kTransitionStrings[] = {
     {kIdsNone, "(無)"},
     {kIdsRandom, "(隨機)"},
     {kIdsBox, "方塊"},
@@ -22,7 +22,7 @@ const StringResource kStrings[] = {
 
 std::string Text(UINT id)
 {
-    static HINSTANCE module = RegisterStringTable("Lumvex7", kStrings);
+    static HINSTANCE module = RegisterStringTable("Lumvex7", kTransitionStrings);
     const char* text = FindResourceString(module, id);
     return text ? std::string(text) : std::string();
 }

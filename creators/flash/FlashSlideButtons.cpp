@@ -115,7 +115,7 @@ std::vector<std::unique_ptr<FlashAction>> ActionsOf(int kind)
     return actions;
 }
 
-FlashColorTransform Fade(int alpha)
+FlashColorTransform ButtonFade(int alpha)
 {
     return FlashColorTransform::Multiply(255, 255, 255, alpha);
 }
@@ -199,7 +199,7 @@ void FlashSlideShow::AddButton(ButtonKind kind)
     circle->SetCharacter(DefineButtonCircle()).SetRatio(0);
     movie_.AddTag(std::move(circle));
     auto shift = std::make_unique<FlashPlaceObject>(look.depth);
-    shift->SetMove().SetRatio(0).SetMatrix(at).SetColorTransform(Fade(84));
+    shift->SetMove().SetRatio(0).SetMatrix(at).SetColorTransform(ButtonFade(84));
     movie_.AddTag(std::move(shift));
 
     int copies[4];
@@ -207,7 +207,7 @@ void FlashSlideShow::AddButton(ButtonKind kind)
         copy = DefineGlyph(kind);
     auto button = std::make_unique<FlashButton>();
     const int buttonId = button->GetId();
-    button->AddRecord({false, false, false, true, copies[0], 1, FlashMatrix(), Fade(63)});
+    button->AddRecord({false, false, false, true, copies[0], 1, FlashMatrix(), ButtonFade(63)});
     button->AddRecord({false, false, true, false, copies[1], 1, FlashMatrix(), FlashColorTransform()});
     button->AddRecord({false, true, false, false, copies[2], 1, FlashMatrix(), FlashColorTransform()});
     button->AddRecord({true, false, false, false, copies[3], 1, FlashMatrix(), FlashColorTransform()});

@@ -41,7 +41,7 @@ BOOL CCorvantineSettingsPage::OnSetActive()
 
 namespace {
 
-constexpr int kMaxDelay = 60;
+constexpr int kMaxSlideDelay = 60;
 
 } // namespace
 
@@ -71,7 +71,7 @@ LRESULT CCorvantineSettingsPage::OnWizardNext()
             return -1;
         }
     }
-    if (general_->delay > kMaxDelay)
+    if (general_->delay > kMaxSlideDelay)
         return refuseDelay();
     return 0;
 }
