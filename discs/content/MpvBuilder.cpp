@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr DWORD kJpegCode = LVX_FORMAT_CODE('J', 'P', 'G', 0);
+constexpr DWORD kMpvJpegCode = LVX_FORMAT_CODE('J', 'P', 'G', 0);
 constexpr int kThumbnailWidth = 160;
 constexpr int kThumbnailHeight = 120;
 
@@ -243,8 +243,8 @@ void CMPVBuilder::MakeThumbnail(const CMPVFile& file, const std::string& name)
     if (!image.Decode(options) || !page.TakeCurrent(image, nullptr, nullptr) || !page.Get() || !page.Get()->header)
         return;
     const std::string target = files::Join(folder_, name);
-    if (!WriteEncodedPicture(*plugIns_, image, *page.Get(), kJpegCode, GetDefaultEncodeOptions(*plugIns_, kJpegCode),
-                             target))
+    if (!WriteEncodedPicture(*plugIns_, image, *page.Get(), kMpvJpegCode,
+                             GetDefaultEncodeOptions(*plugIns_, kMpvJpegCode), target))
         files::DeleteFile(target);
 }
 

@@ -22,20 +22,20 @@ namespace {
 
 enum : UINT_PTR { kProgressAnimationTimer = 92 };
 
-QString Str(UINT id)
+QString EndPageText(UINT id)
 {
     return QString::fromUtf8(BurnWizardString(id));
 }
 
-template <class T> T* Control(int id, T* control)
+template <class T> T* WithEndPageId(int id, T* control)
 {
     SetDlgCtrlID(control, id);
     return control;
 }
 
-QLabel* Label(int id)
+QLabel* EndPageLabel(int id)
 {
-    auto* label = Control(id, new QLabel);
+    auto* label = WithEndPageId(id, new QLabel);
     label->setWordWrap(true);
     return label;
 }
@@ -55,10 +55,10 @@ CBurnSummaryPage::CBurnSummaryPage()
 {
     SetHeader(BurnWizardString(IDS_BURN_SUMMARY_TITLE), BurnWizardString(IDS_BURN_SUMMARY_SUBTITLE));
     auto* layout = new QVBoxLayout(this);
-    summary = Control(3387, new QTextEdit);
+    summary = WithEndPageId(3387, new QTextEdit);
     summary->setReadOnly(true);
     summary->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    note = Label(3388);
+    note = EndPageLabel(3388);
     layout->addWidget(summary, 1);
     layout->addWidget(note);
 }
@@ -67,7 +67,7 @@ BOOL CBurnSummaryPage::OnSetActive()
 {
     PostButtons(PSWIZB_BACK | PSWIZB_NEXT);
     CBurnWizardSheet* sheet = Wizard();
-    note->setText(sheet->IsAlbumDisc() ? QString() : Str(IDS_BURN_NAME_COLLISIONS));
+    note->setText(sheet->IsAlbumDisc() ? QString() : EndPageText(IDS_BURN_NAME_COLLISIONS));
     QString text = QString::fromStdString(sheet->BuildSummaryText());
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     summary->setPlainText(text);
@@ -83,20 +83,20 @@ CBurnProgressPage::CBurnProgressPage()
     auto* layout = new QVBoxLayout(this);
     auto* preparing = new QGroupBox(QString::fromUtf8("準備和完成"));
     auto* preparingLayout = new QVBoxLayout(preparing);
-    animation = Control(3737, new CEZSnakeCtrl);
-    statusLabel = Label(3279);
+    animation = WithEndPageId(3737, new CEZSnakeCtrl);
+    statusLabel = EndPageLabel(3279);
     preparingLayout->addWidget(statusLabel);
     preparingLayout->addWidget(animation);
     auto* burning = new QGroupBox(QString::fromUtf8("圖像和燒錄"));
     auto* burningLayout = new QVBoxLayout(burning);
-    progressLabel = Label(3515);
-    timeLabel = Label(3074);
+    progressLabel = EndPageLabel(3515);
+    timeLabel = EndPageLabel(3074);
     timeLabel->setAlignment(Qt::AlignRight);
-    bar = Control(3070, new QProgressBar);
+    bar = WithEndPageId(3070, new QProgressBar);
     burningLayout->addWidget(progressLabel);
     burningLayout->addWidget(bar);
     burningLayout->addWidget(timeLabel);
-    note = Label(3286);
+    note = EndPageLabel(3286);
     layout->addWidget(preparing);
     layout->addWidget(burning);
     layout->addWidget(note);
@@ -119,7 +119,7 @@ BOOL CBurnProgressPage::OnSetActive()
 
 bool CBurnProgressPage::OnQueryCancel()
 {
-    note->setText(Str(IDS_BURN_WAIT_TO_STOP));
+    note->setText(EndPageText(IDS_BURN_WAIT_TO_STOP));
     cancelRequested = 1;
     Wizard()->CancelBurning();
     return false;
@@ -181,12 +181,12 @@ LRESULT CBurnProgressPage::OnMessage(Message& message)
 CBurnFinishPage::CBurnFinishPage()
 {
     auto* layout = new QVBoxLayout(this);
-    title = Label(3118);
+    title = EndPageLabel(3118);
     title->setText(QString::fromUtf8("完成建立光碟精靈"));
     title->setFont(BurnTitleFont());
-    resultText = Label(3080);
-    emptyCategory = Control(3727, new QCheckBox(QString::fromUtf8("清空燒錄光碟類別目錄(&E)")));
-    emptyBasket = Control(3479, new QCheckBox(QString::fromUtf8("清空選圖櫃(&E)")));
+    resultText = EndPageLabel(3080);
+    emptyCategory = WithEndPageId(3727, new QCheckBox(QString::fromUtf8("清空燒錄光碟類別目錄(&E)")));
+    emptyBasket = WithEndPageId(3479, new QCheckBox(QString::fromUtf8("清空選圖櫃(&E)")));
     layout->addWidget(title);
     layout->addWidget(resultText);
     layout->addWidget(emptyCategory);
@@ -194,7 +194,7 @@ CBurnFinishPage::CBurnFinishPage()
     layout->addStretch(1);
     emptyCategory->hide();
     emptyBasket->hide();
-    resultText->setText(Str(IDS_BURN_DISC_MADE));
+    resultText->setText(EndPageText(IDS_BURN_DISC_MADE));
 }
 
 void CBurnFinishPage::SetResult(int value)
@@ -202,9 +202,9 @@ void CBurnFinishPage::SetResult(int value)
     result = value;
     resultSet = true;
     if (value == 1)
-        resultText->setText(Str(IDS_BURN_BURN_ERROR));
+        resultText->setText(EndPageText(IDS_BURN_BURN_ERROR));
     else if (value == 2)
-        resultText->setText(Str(IDS_BURN_STOPPED));
+        resultText->setText(EndPageText(IDS_BURN_STOPPED));
     if (value != 0) {
         emptyCategory->hide();
         emptyBasket->hide();

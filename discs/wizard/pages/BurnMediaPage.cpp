@@ -25,7 +25,7 @@ namespace {
 
 enum : UINT_PTR { kPollTimer = 90, kAnimationTimer = 91 };
 
-std::string Str(UINT id)
+std::string MediaPageText(UINT id)
 {
     return BurnWizardString(id);
 }
@@ -35,7 +35,7 @@ QString QStr(const std::string& text)
     return QString::fromStdString(text);
 }
 
-template <class T> T* Control(int id, T* control)
+template <class T> T* WithMediaPageId(int id, T* control)
 {
     SetDlgCtrlID(control, id);
     return control;
@@ -70,18 +70,18 @@ CBurnSelMediaPage::CBurnSelMediaPage()
 {
     SetHeader(BurnWizardString(IDS_BURN_WRITER_TITLE), BurnWizardString(IDS_BURN_WRITER_SUBTITLE));
     auto* layout = new QGridLayout(this);
-    label = Control(3068, new QLineEdit);
-    writers = Control(3029, new QComboBox);
-    statusLabel = Control(3077, new QLabel);
+    label = WithMediaPageId(3068, new QLineEdit);
+    writers = WithMediaPageId(3029, new QComboBox);
+    statusLabel = WithMediaPageId(3077, new QLabel);
     statusLabel->setWordWrap(true);
     statusLabel->setMinimumHeight(48);
-    note = Control(3285, new QLabel);
-    speedLabel = Control(3078, new QLabel(QString::fromUtf8("寫入速度(&S)：")));
-    speeds = Control(3033, new QComboBox);
-    animation = Control(3737, new CEZSnakeCtrl);
-    erase = Control(3079, new QPushButton(QString::fromUtf8("清除(&E)")));
-    sourceSize = Control(3644, new QLabel);
-    freeSpace = Control(3645, new QLabel);
+    note = WithMediaPageId(3285, new QLabel);
+    speedLabel = WithMediaPageId(3078, new QLabel(QString::fromUtf8("寫入速度(&S)：")));
+    speeds = WithMediaPageId(3033, new QComboBox);
+    animation = WithMediaPageId(3737, new CEZSnakeCtrl);
+    erase = WithMediaPageId(3079, new QPushButton(QString::fromUtf8("清除(&E)")));
+    sourceSize = WithMediaPageId(3644, new QLabel);
+    freeSpace = WithMediaPageId(3645, new QLabel);
     int row = 0;
     layout->addWidget(new QLabel(QString::fromUtf8("光碟標簽(&L)：")), row, 0);
     layout->addWidget(label, row++, 1);
@@ -108,7 +108,7 @@ void CBurnSelMediaPage::Initialise()
 {
     initialised_ = true;
     label->setMaxLength(16);
-    label->setText(QStr(Str(IDS_BURN_DEFAULT_LABEL)));
+    label->setText(QStr(MediaPageText(IDS_BURN_DEFAULT_LABEL)));
     label->selectAll();
     SetSourceSize(0);
     SetFreeSpace(0);
@@ -130,7 +130,7 @@ BOOL CBurnSelMediaPage::OnSetActive()
         StartAnimation();
     } else {
         PostBackOnly();
-        ShowStatus(Str(IDS_BURN_NO_WRITER_AVAILABLE), false);
+        ShowStatus(MediaPageText(IDS_BURN_NO_WRITER_AVAILABLE), false);
     }
     return TRUE;
 }
@@ -184,7 +184,7 @@ void CBurnSelMediaPage::OnWriterChanged()
     if (SelectWriter())
         return;
     PostBackOnly();
-    ShowStatus(Str(IDS_BURN_NO_WRITER_AVAILABLE), false);
+    ShowStatus(MediaPageText(IDS_BURN_NO_WRITER_AVAILABLE), false);
 }
 
 void CBurnSelMediaPage::SetPolling(bool on, UINT firstMs)
@@ -279,7 +279,7 @@ void CBurnSelMediaPage::OnBuildEnded(bool built, std::uint64_t totalSize, int er
         case 6: text = IDS_BURN_ERROR_BEFORE_DISC; break;
         default: break;
         }
-        std::string message = Str(text);
+        std::string message = MediaPageText(text);
         if (errorCode == 2 || errorCode == 3 || errorCode == 4 || errorCode == 7)
             message += "\n\n" + ShortenedPath(errorPath);
         status = message;
@@ -307,7 +307,7 @@ void CBurnSelMediaPage::ShowReady()
 {
     ShowSpeedControls(true);
     erase->hide();
-    ShowStatus(Str(Wizard()->IsAlbumDisc() ? IDS_BURN_ALBUM_SET_SPEED : IDS_BURN_SET_SPEED), false);
+    ShowStatus(MediaPageText(Wizard()->IsAlbumDisc() ? IDS_BURN_ALBUM_SET_SPEED : IDS_BURN_SET_SPEED), false);
 }
 
 void CBurnSelMediaPage::ShowTooSmall()
@@ -316,7 +316,7 @@ void CBurnSelMediaPage::ShowTooSmall()
     PostBackOnly();
     ShowSpeedControls(false);
     erase->hide();
-    ShowStatus(Str(Wizard()->IsAlbumDisc() ? IDS_BURN_ALBUM_TOO_LARGE : IDS_BURN_CONTENT_TOO_LARGE), false);
+    ShowStatus(MediaPageText(Wizard()->IsAlbumDisc() ? IDS_BURN_ALBUM_TOO_LARGE : IDS_BURN_CONTENT_TOO_LARGE), false);
 }
 
 // Codes come newest first: each goes to the top, so the last of the list ends up selected.
@@ -332,7 +332,7 @@ bool CBurnSelMediaPage::OfferSpeeds(bool dvd)
         speeds->insertItem(0, QStr(SpeedText(static_cast<int>(code), dvd)), static_cast<qulonglong>(code));
     burner.ReleaseMedium();
     if (speeds->count() == 0) {
-        ShowStatus(Str(IDS_BURN_NO_SPEED), false);
+        ShowStatus(MediaPageText(IDS_BURN_NO_SPEED), false);
         return false;
     }
     speeds->setCurrentIndex(0);
@@ -354,7 +354,7 @@ void CBurnSelMediaPage::PollDrive()
         ShowSpeedControls(false);
         speeds->clear();
         erase->hide();
-        ShowStatus(Str(IDS_BURN_INSERT_BLANK), false);
+        ShowStatus(MediaPageText(IDS_BURN_INSERT_BLANK), false);
         return;
     }
     DWORD freeBlocks = 0;
@@ -373,7 +373,7 @@ void CBurnSelMediaPage::PollDrive()
         PostBackOnly();
         ShowSpeedControls(false);
         erase->setVisible(erasable != 0);
-        ShowStatus(Str(erasable ? IDS_BURN_HOLDS_DATA : IDS_BURN_NOT_BLANK), false);
+        ShowStatus(MediaPageText(erasable ? IDS_BURN_HOLDS_DATA : IDS_BURN_NOT_BLANK), false);
         return;
     }
     SetFreeSpace(usableFreeBlocks);
@@ -398,7 +398,7 @@ void CBurnSelMediaPage::OnErase()
         ResourceMessageBox(BurnWizardResources(), IDS_BURN_ERASE_LOAD_FAILED, MB_OK, WindowHandle(this));
         return;
     }
-    ShowStatus(Str(IDS_BURN_ERASING), false);
+    ShowStatus(MediaPageText(IDS_BURN_ERASING), false);
     busy = 1;
     if (!burner.StartErase()) {
         busy = 0;
@@ -429,7 +429,7 @@ void CBurnSelMediaPage::OnEraseResult(bool erased)
         }
     } else {
         burner.ReleaseMedium();
-        ShowStatus(Str(IDS_BURN_ERASE_FAILED), false);
+        ShowStatus(MediaPageText(IDS_BURN_ERASE_FAILED), false);
         ShowSpeedControls(false);
         erase->hide();
         PostBackOnly();
@@ -518,7 +518,7 @@ bool CBurnSelMediaPage::OnQueryCancel()
 {
     StoreChoice();
     if (busy) {
-        note->setText(QStr(Str(IDS_BURN_WAIT_TO_STOP)));
+        note->setText(QStr(MediaPageText(IDS_BURN_WAIT_TO_STOP)));
         cancelPending = 1;
         Wizard()->Choices().cancel = 1;
         return false;
