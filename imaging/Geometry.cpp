@@ -173,22 +173,22 @@ int PasteDibAt(Dib* destination, const Dib* source, POINT position, ProgressCall
 
 namespace {
 
-WORD Load16(const BYTE* p)
+WORD LoadDeepChannel(const BYTE* p)
 {
     return static_cast<WORD>(p[0] | (p[1] << 8));
 }
 
-void Store16(BYTE* p, unsigned v)
+void StoreDeepChannel(BYTE* p, unsigned v)
 {
     p[0] = static_cast<BYTE>(v);
     p[1] = static_cast<BYTE>(v >> 8);
 }
 
-struct Bilinear {
+struct BilinearTaps {
     int x0, x1, y0, y1;
     double fx, fy;
 
-    Bilinear(int width, int height, double x, double y)
+    BilinearTaps(int width, int height, double x, double y)
     {
         x0 = static_cast<int>(x);
         y0 = static_cast<int>(y);
@@ -207,7 +207,7 @@ struct Bilinear {
 
 void SampleBilinear24(const BYTE* bits, std::size_t stride, BYTE* pixel, int width, int height, double x, double y)
 {
-    const Bilinear b(width, height, x, y);
+    const BilinearTaps b(width, height, x, y);
     const BYTE* r0 = bits + stride * b.y0;
     const BYTE* r1 = bits + stride * b.y1;
     for (int c = 0; c < 3; ++c)
@@ -216,13 +216,13 @@ void SampleBilinear24(const BYTE* bits, std::size_t stride, BYTE* pixel, int wid
 
 void SampleBilinear64(const BYTE* bits, std::size_t stride, BYTE* pixel, int width, int height, double x, double y)
 {
-    const Bilinear b(width, height, x, y);
+    const BilinearTaps b(width, height, x, y);
     const BYTE* r0 = bits + stride * b.y0;
     const BYTE* r1 = bits + stride * b.y1;
     for (int c = 0; c < 4; ++c) {
-        const double v = b.Mix(Load16(r0 + 8 * b.x0 + 2 * c), Load16(r0 + 8 * b.x1 + 2 * c),
-                               Load16(r1 + 8 * b.x0 + 2 * c), Load16(r1 + 8 * b.x1 + 2 * c));
-        Store16(pixel + 2 * c, static_cast<unsigned>(v));
+        const double v = b.Mix(LoadDeepChannel(r0 + 8 * b.x0 + 2 * c), LoadDeepChannel(r0 + 8 * b.x1 + 2 * c),
+                               LoadDeepChannel(r1 + 8 * b.x0 + 2 * c), LoadDeepChannel(r1 + 8 * b.x1 + 2 * c));
+        StoreDeepChannel(pixel + 2 * c, static_cast<unsigned>(v));
     }
 }
 
@@ -243,10 +243,10 @@ int RotateBitsByAngle(const BITMAPINFOHEADER* dh, BYTE* destinationBits, const B
     const double turn = angle * kRadiansPerDegree;
     BYTE fill[8];
     if (deep) {
-        Store16(fill, GetRValue(background) * 256u);
-        Store16(fill + 2, GetGValue(background) * 256u);
-        Store16(fill + 4, GetBValue(background) * 256u);
-        Store16(fill + 6, 65535); // opaque, as 24-bit pictures become when made deep
+        StoreDeepChannel(fill, GetRValue(background) * 256u);
+        StoreDeepChannel(fill + 2, GetGValue(background) * 256u);
+        StoreDeepChannel(fill + 4, GetBValue(background) * 256u);
+        StoreDeepChannel(fill + 6, 65535); // opaque, as 24-bit pictures become when made deep
     } else {
         fill[0] = GetBValue(background);
         fill[1] = GetGValue(background);

@@ -225,7 +225,7 @@ int FlipBits(const BITMAPINFOHEADER* sh, const BYTE* sourceBits, const BITMAPINF
 
 namespace {
 
-Dib* NewLike(const Dib& source, LONG width, LONG height)
+Dib* NewTurnedLike(const Dib& source, LONG width, LONG height)
 {
     const BITMAPINFOHEADER& h = *source.header;
     if (DibStride(width, h.biBitCount) * static_cast<std::uint64_t>(height) >= kMaxGeometryBytes)
@@ -245,7 +245,7 @@ Dib* RotateDibQuarterTurns(const Dib* dib, int angle, ProgressCallback progress,
         return nullptr;
     const bool swapped = a == 90 || a == 270;
     Dib* out =
-        NewLike(*dib, swapped ? dib->GetHeight() : dib->GetWidth(), swapped ? dib->GetWidth() : dib->GetHeight());
+        NewTurnedLike(*dib, swapped ? dib->GetHeight() : dib->GetWidth(), swapped ? dib->GetWidth() : dib->GetHeight());
     if (!out)
         return nullptr;
     if (!RotateQuarterTurnsBits(dib->header, dib->bits, out->header, out->bits, a, progress, context)) {
@@ -259,7 +259,7 @@ Dib* FlipDib(const Dib* dib, bool horizontal, bool vertical, ProgressCallback pr
 {
     if (!dib || !dib->header || !dib->bits)
         return nullptr;
-    Dib* out = NewLike(*dib, dib->GetWidth(), dib->GetHeight());
+    Dib* out = NewTurnedLike(*dib, dib->GetWidth(), dib->GetHeight());
     if (!out)
         return nullptr;
     if (!FlipBits(dib->header, dib->bits, out->header, out->bits, horizontal, vertical, progress, context)) {
