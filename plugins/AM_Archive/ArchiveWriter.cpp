@@ -18,8 +18,8 @@ namespace {
 constexpr uint32_t kZip = LVX_FORMAT_CODE('Z', 'I', 'P', 0);
 constexpr uint32_t kTar = LVX_FORMAT_CODE('T', 'A', 'R', 0);
 constexpr uint32_t k7z = LVX_FORMAT_CODE('7', 'Z', 0, 0);
-constexpr std::size_t kBlock = 64 * 1024;
-constexpr std::int64_t kWindowsEpochOffset = 116444736000000000LL;
+constexpr std::size_t kWriteBlockBytes = 64 * 1024;
+constexpr std::int64_t kFileTimeFromUnixEpoch = 116444736000000000LL;
 
 std::string FolderOf(const std::string& path)
 {
@@ -36,7 +36,7 @@ std::string FileNameOf(const std::string& path)
 void SetMemberTime(AMP_FileInfoS& record, const struct stat& facts)
 {
     const std::int64_t ticks = static_cast<std::int64_t>(facts.st_mtim.tv_sec) * 10000000LL +
-                               facts.st_mtim.tv_nsec / 100 + kWindowsEpochOffset;
+                               facts.st_mtim.tv_nsec / 100 + kFileTimeFromUnixEpoch;
     if (ticks <= 0)
         return;
     record.timeLow = static_cast<uint32_t>(ticks & 0xFFFFFFFFu);
@@ -205,7 +205,7 @@ int32_t ArchiveWriter::CopyExisting(const std::vector<std::string>& replacedName
     if (!password_.empty() && password_ != existing_->ArchivePassword())
         archive_read_add_passphrase(source, password_.c_str());
     struct archive_entry* entry = nullptr;
-    std::vector<char> block(kBlock);
+    std::vector<char> block(kWriteBlockBytes);
     int32_t result = LVX_AMP_OK;
     int rc;
     while (result == LVX_AMP_OK && ((rc = archive_read_next_header(source, &entry)) == ARCHIVE_OK || rc == ARCHIVE_WARN)) {
@@ -269,7 +269,7 @@ int32_t ArchiveWriter::AddOne(const char* path, const char* name, const AmpAddRe
     archive_entry_free(entry);
 
     std::uint64_t done = 0;
-    std::vector<char> block(kBlock);
+    std::vector<char> block(kWriteBlockBytes);
     while (result == LVX_AMP_OK && fd >= 0) {
         const ssize_t n = read(fd, block.data(), block.size());
         if (n < 0 && errno == EINTR)
@@ -285,7 +285,7 @@ int32_t ArchiveWriter::AddOne(const char* path, const char* name, const AmpAddRe
         done += static_cast<std::uint64_t>(n);
         if (done > static_cast<std::uint64_t>(facts.st_size))
             result = LVX_AMP_ERROR;
-        else if (done % (16 * kBlock) == 0 && !Progress(request, -1, -1, nullptr))
+        else if (done % (16 * kWriteBlockBytes) == 0 && !Progress(request, -1, -1, nullptr))
             result = LVX_AMP_CANCELLED;
     }
     if (fd >= 0)

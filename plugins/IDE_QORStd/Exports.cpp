@@ -13,7 +13,7 @@
 
 namespace {
 
-const IDP_FormatInfoS kFormats[] = {
+const IDP_FormatInfoS kDecoderFormats[] = {
     {0, QORSTD_FORMAT_JPEG, "JPEG - JFIF Compliant", "JPG", "JPG\0JPEG\0JPE\0JFIF\0", "JPG", 0x3C8CE6, 0, nullptr},
     {0, QORSTD_FORMAT_PNG, "PNG - Portable Network Graphics", "PNG", "PNG\0", "PNG", 0x4AA84A, 1, nullptr},
     {0, QORSTD_FORMAT_BMP, "BMP - Windows Bitmap", "BMP", "BMP\0DIB\0RLE\0", "BMP", 0xD08040, 2, nullptr},
@@ -21,9 +21,9 @@ const IDP_FormatInfoS kFormats[] = {
     {0, QORSTD_FORMAT_TIFF, "TIFF - Tagged Image File Format", "TIFF", "TIF\0TIFF\0", "TIF", 0x2878C8, 4, nullptr},
     {0, QORSTD_FORMAT_WEBP, "WebP", "WEBP", "WEBP\0", "WEBP", 0xB45A28, 5, nullptr},
 };
-constexpr int kFormatCount = static_cast<int>(sizeof(kFormats) / sizeof(kFormats[0]));
+constexpr int kDecoderFormatCount = static_cast<int>(sizeof(kDecoderFormats) / sizeof(kDecoderFormats[0]));
 
-const DecoderModuleRecords kRecords = {"QOR Standard Image Formats", kFormats, kFormatCount};
+const DecoderModuleRecords kRecords = {"QOR Standard Image Formats", kDecoderFormats, kDecoderFormatCount};
 
 constexpr int kPlugInTopic = 100;
 constexpr int kFirstFormatTopic = 101;

@@ -32,14 +32,14 @@ std::vector<std::int32_t> JpegPixelFormats(const void*)
     return {LVX_PF_RGB24, LVX_PF_GREY8};
 }
 
-struct ErrorManager {
+struct EncoderErrorManager {
     jpeg_error_mgr base;
     std::jmp_buf jump;
 };
 
 [[noreturn]] void OnJpegError(j_common_ptr info)
 {
-    std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
+    std::longjmp(reinterpret_cast<EncoderErrorManager*>(info->err)->jump, 1);
 }
 
 void NoJpegMessage(j_common_ptr) {}
@@ -51,7 +51,7 @@ public:
         const auto& settings = *static_cast<const QorStdJpegParams*>(params);
         std::vector<JSAMPLE> line(static_cast<std::size_t>(page.width) * 3);
         jpeg_compress_struct info{};
-        ErrorManager errors{};
+        EncoderErrorManager errors{};
         info.err = jpeg_std_error(&errors.base);
         errors.base.error_exit = &OnJpegError;
         errors.base.output_message = &NoJpegMessage;

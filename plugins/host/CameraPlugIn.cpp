@@ -31,7 +31,7 @@ constexpr const char* kCameraExports[] = {"DCP_Init",
                                           "DCP_ErrorHandler"};
 static_assert(std::size(kCameraExports) == DC_PlugIn::kExportCount);
 
-constexpr std::uint64_t Bit(int index)
+constexpr std::uint64_t CameraBit(int index)
 {
     return std::uint64_t{1} << index;
 }
@@ -49,12 +49,12 @@ struct CameraDescription : PlugIn::Description {
     }
 };
 
-class SectionScope {
+class CameraSectionScope {
 public:
-    explicit SectionScope(CriticalSection& section) : section_(section) { section_.Enter(); }
-    ~SectionScope() { section_.Leave(); }
-    SectionScope(const SectionScope&) = delete;
-    SectionScope& operator=(const SectionScope&) = delete;
+    explicit CameraSectionScope(CriticalSection& section) : section_(section) { section_.Enter(); }
+    ~CameraSectionScope() { section_.Leave(); }
+    CameraSectionScope(const CameraSectionScope&) = delete;
+    CameraSectionScope& operator=(const CameraSectionScope&) = delete;
 
 private:
     CriticalSection& section_;
@@ -87,23 +87,23 @@ std::uint64_t PackedDibSize(const std::uint8_t* dib, std::size_t available)
 
 } // namespace
 
-const PlugInFamily kCameraFamily = {LVX_FAMILY_CAMERA,
-                                    "DCP",
-                                    DC_PlugIn::kDisabled,
-                                    DC_PlugIn::kMissing,
-                                    kCameraExports,
-                                    DC_PlugIn::kExportCount,
-                                    Bit(DC_PlugIn::kInit) | Bit(DC_PlugIn::kGetPlugInInfo) | Bit(DC_PlugIn::kConnect) |
-                                        Bit(DC_PlugIn::kDisconnect) | Bit(DC_PlugIn::kGetDirInfo) |
-                                        Bit(DC_PlugIn::kFreeDirInfo) | Bit(DC_PlugIn::kFreeFileInfo) |
-                                        Bit(DC_PlugIn::kGetFileInfo) | Bit(DC_PlugIn::kGetFile),
-                                    DC_PlugIn::kInit,
-                                    DC_PlugIn::kFree,
-                                    DC_PlugIn::kGetPlugInInfo,
-                                    DC_PlugIn::kShowPlugInDialog,
-                                    DC_PlugIn::kGetError,
-                                    DC_PlugIn::kHelp,
-                                    DC_PlugIn::kErrorHandler};
+const PlugInFamily kCameraFamily = {
+    LVX_FAMILY_CAMERA,
+    "DCP",
+    DC_PlugIn::kDisabled,
+    DC_PlugIn::kMissing,
+    kCameraExports,
+    DC_PlugIn::kExportCount,
+    CameraBit(DC_PlugIn::kInit) | CameraBit(DC_PlugIn::kGetPlugInInfo) | CameraBit(DC_PlugIn::kConnect) |
+        CameraBit(DC_PlugIn::kDisconnect) | CameraBit(DC_PlugIn::kGetDirInfo) | CameraBit(DC_PlugIn::kFreeDirInfo) |
+        CameraBit(DC_PlugIn::kFreeFileInfo) | CameraBit(DC_PlugIn::kGetFileInfo) | CameraBit(DC_PlugIn::kGetFile),
+    DC_PlugIn::kInit,
+    DC_PlugIn::kFree,
+    DC_PlugIn::kGetPlugInInfo,
+    DC_PlugIn::kShowPlugInDialog,
+    DC_PlugIn::kGetError,
+    DC_PlugIn::kHelp,
+    DC_PlugIn::kErrorHandler};
 
 // ---- DC_PlugIn ----------------------------------------------------------------------------
 
@@ -163,7 +163,7 @@ bool DC_PlugIn::CanDeleteFiles()
 
 std::vector<DcpDeviceRecord> DC_PlugIn::GetDevices()
 {
-    SectionScope scope(GetLock());
+    CameraSectionScope scope(GetLock());
     const auto* description = static_cast<const CameraDescription*>(GetDescription());
     return description ? description->devices : std::vector<DcpDeviceRecord>{};
 }

@@ -51,7 +51,7 @@ constexpr const char* kEncoderExports[] = {"IEP_Init",
                                            "JPEGTrans"};
 static_assert(std::size(kEncoderExports) == IE_PlugIn::kExportCount);
 
-constexpr std::uint64_t Bit(int index)
+constexpr std::uint64_t CodecBit(int index)
 {
     return std::uint64_t{1} << index;
 }
@@ -73,22 +73,23 @@ struct FormatDescription {
 
 } // namespace
 
-const PlugInFamily kDecoderFamily = {
-    LVX_FAMILY_DECODER,
-    "IDP",
-    ID_PlugIn::kDisabled,
-    ID_PlugIn::kMissing,
-    kDecoderExports,
-    ID_PlugIn::kExportCount,
-    Bit(ID_PlugIn::kInit) | Bit(ID_PlugIn::kGetPlugInInfo) | Bit(ID_PlugIn::kOpenImage) | Bit(ID_PlugIn::kCloseImage) |
-        Bit(ID_PlugIn::kGetImageInfo) | Bit(ID_PlugIn::kGetPageInfo) | Bit(ID_PlugIn::kPageDecode),
-    ID_PlugIn::kInit,
-    ID_PlugIn::kFree,
-    ID_PlugIn::kGetPlugInInfo,
-    ID_PlugIn::kShowPlugInDialog,
-    ID_PlugIn::kGetError,
-    ID_PlugIn::kHelp,
-    ID_PlugIn::kErrorHandler};
+const PlugInFamily kDecoderFamily = {LVX_FAMILY_DECODER,
+                                     "IDP",
+                                     ID_PlugIn::kDisabled,
+                                     ID_PlugIn::kMissing,
+                                     kDecoderExports,
+                                     ID_PlugIn::kExportCount,
+                                     CodecBit(ID_PlugIn::kInit) | CodecBit(ID_PlugIn::kGetPlugInInfo) |
+                                         CodecBit(ID_PlugIn::kOpenImage) | CodecBit(ID_PlugIn::kCloseImage) |
+                                         CodecBit(ID_PlugIn::kGetImageInfo) | CodecBit(ID_PlugIn::kGetPageInfo) |
+                                         CodecBit(ID_PlugIn::kPageDecode),
+                                     ID_PlugIn::kInit,
+                                     ID_PlugIn::kFree,
+                                     ID_PlugIn::kGetPlugInInfo,
+                                     ID_PlugIn::kShowPlugInDialog,
+                                     ID_PlugIn::kGetError,
+                                     ID_PlugIn::kHelp,
+                                     ID_PlugIn::kErrorHandler};
 
 const PlugInFamily kEncoderFamily = {LVX_FAMILY_ENCODER,
                                      "IEP",
@@ -96,8 +97,8 @@ const PlugInFamily kEncoderFamily = {LVX_FAMILY_ENCODER,
                                      IE_PlugIn::kMissing,
                                      kEncoderExports,
                                      IE_PlugIn::kExportCount,
-                                     Bit(IE_PlugIn::kInit) | Bit(IE_PlugIn::kGetPlugInInfo) |
-                                         Bit(IE_PlugIn::kGetValidPixelFormats) | Bit(IE_PlugIn::kImageEncode),
+                                     CodecBit(IE_PlugIn::kInit) | CodecBit(IE_PlugIn::kGetPlugInInfo) |
+                                         CodecBit(IE_PlugIn::kGetValidPixelFormats) | CodecBit(IE_PlugIn::kImageEncode),
                                      IE_PlugIn::kInit,
                                      IE_PlugIn::kFree,
                                      IE_PlugIn::kGetPlugInInfo,

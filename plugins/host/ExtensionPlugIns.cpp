@@ -20,7 +20,7 @@ constexpr const char* kPaneExports[] = {"PXP_Init",
                                         "PXP_ErrorHandler"};
 static_assert(std::size(kPaneExports) == PX_PlugIn::kExportCount);
 
-constexpr std::uint64_t Bit(int index)
+constexpr std::uint64_t ExtensionBit(int index)
 {
     return std::uint64_t{1} << index;
 }
@@ -102,8 +102,8 @@ const PlugInFamily kCommandFamily = {LVX_FAMILY_COMMAND,
                                      CX_PlugIn::kMissing,
                                      kCommandExports,
                                      CX_PlugIn::kExportCount,
-                                     Bit(CX_PlugIn::kInit) | Bit(CX_PlugIn::kGetPlugInInfo) |
-                                         Bit(CX_PlugIn::kInvokeCommand),
+                                     ExtensionBit(CX_PlugIn::kInit) | ExtensionBit(CX_PlugIn::kGetPlugInInfo) |
+                                         ExtensionBit(CX_PlugIn::kInvokeCommand),
                                      CX_PlugIn::kInit,
                                      CX_PlugIn::kFree,
                                      CX_PlugIn::kGetPlugInInfo,
@@ -118,7 +118,8 @@ const PlugInFamily kPaneFamily = {LVX_FAMILY_PANE,
                                   PX_PlugIn::kMissing,
                                   kPaneExports,
                                   PX_PlugIn::kExportCount,
-                                  Bit(PX_PlugIn::kInit) | Bit(PX_PlugIn::kGetPlugInInfo) | Bit(PX_PlugIn::kStartPane),
+                                  ExtensionBit(PX_PlugIn::kInit) | ExtensionBit(PX_PlugIn::kGetPlugInInfo) |
+                                      ExtensionBit(PX_PlugIn::kStartPane),
                                   PX_PlugIn::kInit,
                                   PX_PlugIn::kFree,
                                   PX_PlugIn::kGetPlugInInfo,

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kComplete = LVX_IDP_UNITS_IN_ALL;
+constexpr int kRenderComplete = LVX_IDP_UNITS_IN_ALL;
 constexpr DWORD kOrderTopDown = LVX_IDP_ORDER_TOP_DOWN;
 constexpr DWORD kOrderBottomUp = LVX_IDP_ORDER_BOTTOM_UP;
 constexpr DWORD kOrderLeftRight = LVX_IDP_ORDER_LEFT_RIGHT;
@@ -23,7 +23,7 @@ int Measure(std::int64_t done, std::int64_t total)
 {
     if (total <= 0)
         return 0;
-    return static_cast<int>(std::clamp<std::int64_t>(done * kComplete / total, 0, kComplete));
+    return static_cast<int>(std::clamp<std::int64_t>(done * kRenderComplete / total, 0, kRenderComplete));
 }
 
 int MulDivDown(std::int64_t a, std::int64_t b, std::int64_t c)
@@ -385,7 +385,7 @@ LONG ImageRenderer::MakeOutputFrom(Dib& dib, void** block, std::size_t blockSize
     if (count > 0)
         SetPalette(dib.GetColorTable(), count);
     valid_ = RECT{0, 0, header_.biWidth, height};
-    rowsMeasure_ = pagesMeasure_ = kComplete;
+    rowsMeasure_ = pagesMeasure_ = kRenderComplete;
     rowsStored_ = height;
     return 0;
 }
@@ -832,9 +832,9 @@ LONG ImageRenderer::Step(int n, std::vector<RECT>* rects)
 {
     if (!bitmap_ && !deep_)
         return -2;
-    if (rowsMeasure_ >= kComplete && !paletteBuilder_)
+    if (rowsMeasure_ >= kRenderComplete && !paletteBuilder_)
         return 0;
-    if (paletteBuilder_ && phase_ == 1 && rowsMeasure_ >= kComplete)
+    if (paletteBuilder_ && phase_ == 1 && rowsMeasure_ >= kRenderComplete)
         BuildOptimisedPalette();
     if (phase_ == 2) {
         for (int i = 0; i < n && rowsMapped_ < outHeight_; ++i)
@@ -845,7 +845,7 @@ LONG ImageRenderer::Step(int n, std::vector<RECT>* rects)
         return 0;
     }
     const int firstNew = rowsStored_;
-    for (int i = 0; i < n && rowsMeasure_ < kComplete; ++i) {
+    for (int i = 0; i < n && rowsMeasure_ < kRenderComplete; ++i) {
         IdpDecodeStep step;
         std::memset(&step, 0, sizeof(step));
         const LONG result = pluginSteps_ ? decoder_->PageDecodeStep(handle_, &step) : NextWholePageRow(&step);

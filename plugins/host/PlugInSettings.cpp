@@ -74,7 +74,7 @@ QString ListText(PlugIn* plugIn, int column)
     return QString::fromUtf8(text);
 }
 
-bool SortsBefore(PlugIn* a, PlugIn* b)
+bool ListedBefore(PlugIn* a, PlugIn* b)
 {
     if (a->GetOrder() != b->GetOrder())
         return a->GetOrder() < b->GetOrder();
@@ -195,7 +195,7 @@ void PlugInSettingsPage::SortRows()
     while (list_->topLevelItemCount() > 0)
         items.push_back(list_->takeTopLevelItem(0));
     std::stable_sort(items.begin(), items.end(),
-                     [](QTreeWidgetItem* a, QTreeWidgetItem* b) { return SortsBefore(PlugInOf(a), PlugInOf(b)); });
+                     [](QTreeWidgetItem* a, QTreeWidgetItem* b) { return ListedBefore(PlugInOf(a), PlugInOf(b)); });
     for (QTreeWidgetItem* item : items)
         list_->addTopLevelItem(item);
     if (current)

@@ -100,12 +100,12 @@ void HandleMap::Grow()
 
 namespace {
 
-class SectionScope {
+class QuarantineSectionScope {
 public:
-    explicit SectionScope(CriticalSection& section) : section_(section) { section_.Enter(); }
-    ~SectionScope() { section_.Leave(); }
-    SectionScope(const SectionScope&) = delete;
-    SectionScope& operator=(const SectionScope&) = delete;
+    explicit QuarantineSectionScope(CriticalSection& section) : section_(section) { section_.Enter(); }
+    ~QuarantineSectionScope() { section_.Leave(); }
+    QuarantineSectionScope(const QuarantineSectionScope&) = delete;
+    QuarantineSectionScope& operator=(const QuarantineSectionScope&) = delete;
 
 private:
     CriticalSection& section_;
@@ -134,7 +134,7 @@ PlugInQuarantine::~PlugInQuarantine()
 
 void PlugInQuarantine::Load()
 {
-    SectionScope scope(lock_);
+    QuarantineSectionScope scope(lock_);
     RegKey key;
     key.Open(HKEY_CURRENT_USER, kKey);
     enabled_ = key.ReadDword("enable", 1);
@@ -160,7 +160,7 @@ bool PlugInQuarantine::IsFilePath(const IdpOpenRecord* source)
 
 bool PlugInQuarantine::IsQuarantined(const IdpOpenRecord* source)
 {
-    SectionScope scope(lock_);
+    QuarantineSectionScope scope(lock_);
     if (closed_ || !enabled_ || !IsFilePath(source))
         return false;
     return std::find(files_.begin(), files_.end(), source->name) != files_.end();
@@ -168,7 +168,7 @@ bool PlugInQuarantine::IsQuarantined(const IdpOpenRecord* source)
 
 void PlugInQuarantine::RememberHandle(LvxImageHandle handle, const IdpOpenRecord* source)
 {
-    SectionScope scope(lock_);
+    QuarantineSectionScope scope(lock_);
     if (closed_ || !handle || !IsFilePath(source))
         return;
     auto key = reinterpret_cast<std::uintptr_t>(handle);
@@ -179,13 +179,13 @@ void PlugInQuarantine::RememberHandle(LvxImageHandle handle, const IdpOpenRecord
 
 void PlugInQuarantine::ForgetHandle(LvxImageHandle handle)
 {
-    SectionScope scope(lock_);
+    QuarantineSectionScope scope(lock_);
     delete[] static_cast<char*>(handles_.Remove(reinterpret_cast<std::uintptr_t>(handle)));
 }
 
 std::string PlugInQuarantine::PathOfHandle(LvxImageHandle handle)
 {
-    SectionScope scope(lock_);
+    QuarantineSectionScope scope(lock_);
     const char* path = static_cast<const char*>(handles_.Find(reinterpret_cast<std::uintptr_t>(handle)));
     return path ? path : "";
 }
@@ -194,7 +194,7 @@ bool PlugInQuarantine::AskAndAdd(PlugIn*, const std::string& path, bool addWitho
 {
     AskHook ask;
     {
-        SectionScope scope(lock_);
+        QuarantineSectionScope scope(lock_);
         if (closed_ || !enabled_ || path.empty())
             return false;
         ask = ask_;
@@ -203,7 +203,7 @@ bool PlugInQuarantine::AskAndAdd(PlugIn*, const std::string& path, bool addWitho
     // thinks.
     if (!addWithoutAsking && !(ask && ask(std::string(files::FileName(path)).c_str())))
         return false;
-    SectionScope scope(lock_);
+    QuarantineSectionScope scope(lock_);
     if (closed_)
         return false;
     ReadList();
@@ -229,7 +229,7 @@ bool PlugInQuarantine::AskAndAddForHandle(PlugIn* plugIn, LvxImageHandle handle,
 
 void PlugInQuarantine::Close()
 {
-    SectionScope scope(lock_);
+    QuarantineSectionScope scope(lock_);
     if (closed_)
         return;
     closed_ = true;
@@ -242,19 +242,19 @@ void PlugInQuarantine::Close()
 
 void PlugInQuarantine::Reload()
 {
-    SectionScope scope(lock_);
+    QuarantineSectionScope scope(lock_);
     ReadList();
 }
 
 void PlugInQuarantine::RemoveFile(const std::string& path)
 {
-    SectionScope scope(lock_);
+    QuarantineSectionScope scope(lock_);
     files_.erase(std::remove(files_.begin(), files_.end(), path), files_.end());
 }
 
 void PlugInQuarantine::Store(bool enabled)
 {
-    SectionScope scope(lock_);
+    QuarantineSectionScope scope(lock_);
     enabled_ = enabled ? 1 : 0;
     std::string block;
     for (const std::string& file : files_) {
@@ -270,18 +270,18 @@ void PlugInQuarantine::Store(bool enabled)
 
 bool PlugInQuarantine::IsEnabled()
 {
-    SectionScope scope(lock_);
+    QuarantineSectionScope scope(lock_);
     return enabled_ != 0;
 }
 
 std::vector<std::string> PlugInQuarantine::GetFiles()
 {
-    SectionScope scope(lock_);
+    QuarantineSectionScope scope(lock_);
     return files_;
 }
 
 void PlugInQuarantine::SetAskHook(AskHook hook)
 {
-    SectionScope scope(lock_);
+    QuarantineSectionScope scope(lock_);
     ask_ = hook ? std::move(hook) : AskHook(&AskWithMessageBox);
 }

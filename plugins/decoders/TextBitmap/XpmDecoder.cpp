@@ -9,11 +9,11 @@
 
 namespace {
 
-constexpr std::uint32_t kFormatCode = LVX_FORMAT_CODE('X', 'P', 'M', 0);
+constexpr std::uint32_t kXpmFormatCode = LVX_FORMAT_CODE('X', 'P', 'M', 0);
 // The longest string of a pixmap's header.
 constexpr std::size_t kMaxString = 4095;
 // A page's rows and header must fit a DIB's 32-bit size.
-constexpr std::uint64_t kMaxRowBytes = 0x7FFFFFFFu - 40;
+constexpr std::uint64_t kMaxXpmBitmapBytes = 0x7FFFFFFFu - 40;
 
 bool IsSpaceAt(std::string_view text, std::size_t at)
 {
@@ -143,7 +143,7 @@ int32_t ParseXpmColour(std::string_view text, std::uint8_t* red, std::uint8_t* g
     return kIdpOk;
 }
 
-XpmDecoder::XpmDecoder(const IdpOpenRecord& source) : TextDecoder(source, kFormatCode, 8, 3) {}
+XpmDecoder::XpmDecoder(const IdpOpenRecord& source) : TextDecoder(source, kXpmFormatCode, 8, 3) {}
 
 bool XpmDecoder::ReadQuoted(std::string* text, std::size_t limit)
 {
@@ -210,7 +210,7 @@ int32_t XpmDecoder::ReadHeader()
     // no string of a pixmap holds a longer pixel code.
     stride_ = static_cast<std::size_t>(DibStride(width_, 24));
     if (count > kMaxColours || width_ == 0 || height_ == 0 || width_ > 0x7FFFFFFFu || height_ > 0x7FFFFFFFu ||
-        static_cast<std::uint64_t>(stride_) * height_ > kMaxRowBytes || charsPerPixel_ > kMaxString)
+        static_cast<std::uint64_t>(stride_) * height_ > kMaxXpmBitmapBytes || charsPerPixel_ > kMaxString)
         return kIdpCorrupt;
     colours_.assign(count, Colour{});
     for (Colour& colour : colours_)
