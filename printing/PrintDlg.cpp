@@ -56,7 +56,7 @@ constexpr ControlHelpTopic kHelpTopics[] = {
     {IDC_PRINT_RESET, 2003}, {IDC_PRINT_FULL_PAGE, 2001}, {IDC_PRINT_CONTACT_SHEET, 2002}, {IDC_PRINT_UNITS, 2004},
 };
 
-QRect ToQRect(const RECT& r)
+QRect ToWidgetRect(const RECT& r)
 {
     return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
@@ -350,7 +350,7 @@ BOOL CPrintDlg::OnInitDialog()
         work = QGuiApplication::primaryScreen()->availableGeometry();
     const RECT placed = state_->LoadWindowPlacement(RECT{work.left(), work.top(), work.right() + 1, work.bottom() + 1});
     if (IsShown()) {
-        setGeometry(ToQRect(placed));
+        setGeometry(ToWidgetRect(placed));
         LayOutControls();
         show();
     }
@@ -592,7 +592,7 @@ LRESULT CPrintDlg::WindowProc(Message& message)
         return 0;
     case WM_PRINT_PREVIEW_PAGE_READY:
         if (IsShown())
-            update(ToQRect(state_->previewRect));
+            update(ToWidgetRect(state_->previewRect));
         return 0;
     case WM_PRINT_LAYOUT_DONE:
         state_->LayoutThreadId() ? (void)state_->StopLayout(threadJoinMs) : void();
@@ -600,7 +600,7 @@ LRESULT CPrintDlg::WindowProc(Message& message)
         return 0;
     case WM_PRINT_CELL_READY:
         if (IsShown())
-            update(ToQRect(state_->previewRect));
+            update(ToWidgetRect(state_->previewRect));
         return 0;
     case WM_PRINT_LINK_CLICKED:
         OnMoreLink();
@@ -626,7 +626,7 @@ void CPrintDlg::OnLayoutDone()
         return;
     }
     UpdateNavigation();
-    update(ToQRect(state_->previewRect));
+    update(ToWidgetRect(state_->previewRect));
 }
 
 // The grid the pass found to fit the page bounds the sliders of the contact-sheet format tab.
@@ -700,7 +700,7 @@ void CPrintDlg::OnNavigate(UINT id)
                      : id == IDC_PRINT_NEXT_PAGE     ? current + 1
                                                      : state_->pageCount;
     state_->currentPage.store(page);
-    update(ToQRect(state_->previewRect));
+    update(ToWidgetRect(state_->previewRect));
     UpdateNavigation();
 }
 
@@ -1092,7 +1092,7 @@ void CPrintDlg::LayOutColumns(const RECT& client)
 void CPrintDlg::paintEvent(QPaintEvent* event)
 {
     DialogBase::paintEvent(event);
-    const QRect target = ToQRect(state_->previewRect);
+    const QRect target = ToWidgetRect(state_->previewRect);
     if (target.isEmpty())
         return;
     QPainter painter(this);

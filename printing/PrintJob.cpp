@@ -11,7 +11,7 @@
 
 namespace {
 
-QRect ToQRect(const RECT& r)
+QRect ToClipRect(const RECT& r)
 {
     return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
@@ -115,7 +115,7 @@ bool CPrintJob::PrintFullPage(PrintDevice& device, int page)
     const PrintPage& cells = state_.pages[static_cast<std::size_t>(page) - 1];
     if (!cells.empty() && cells.front().picture) {
         const PrintCell& cell = cells.front();
-        device.SetPictureClip(ToQRect(printable));
+        device.SetPictureClip(ToClipRect(printable));
         renderer_.DrawCellPicture(cell, device, true, true);
         device.SetPictureClip(QRect());
         renderer_.DrawCaption(device, cell, Moved(cell.caption, -state_.physicalOffsetX, -state_.physicalOffsetY),

@@ -26,16 +26,16 @@ enum : int {
 };
 
 constexpr std::size_t kMaxPath = 260;
-constexpr DWORD kLabel = WS_VISIBLE;
-constexpr DWORD kChild = kLabel | WS_TABSTOP;
+constexpr DWORD kExportLabel = WS_VISIBLE;
+constexpr DWORD kExportChild = kExportLabel | WS_TABSTOP;
 
 const DialogItemResource kExportItems[] = {
-    {"CDirTreeCtrl", "", IDC_EXPORT_TREE, 7, 7, 180, 110, kChild | WS_BORDER},
-    {"Button", "包含子資料夾", IDC_EXPORT_SUBFOLDERS, 7, 121, 120, 10, kChild | BS_AUTOCHECKBOX},
-    {"Static", "", IDC_EXPORT_TARGET, 7, 137, 180, 10, kLabel},
-    {"Button", "瀏覽...", IDC_EXPORT_BROWSE, 137, 150, 50, 14, kChild | BS_PUSHBUTTON},
-    {"Button", "確定", IDOK, 30, 170, 50, 14, kChild | BS_DEFPUSHBUTTON},
-    {"Button", "取消", IDCANCEL, 87, 170, 50, 14, kChild | BS_PUSHBUTTON},
+    {"CDirTreeCtrl", "", IDC_EXPORT_TREE, 7, 7, 180, 110, kExportChild | WS_BORDER},
+    {"Button", "包含子資料夾", IDC_EXPORT_SUBFOLDERS, 7, 121, 120, 10, kExportChild | BS_AUTOCHECKBOX},
+    {"Static", "", IDC_EXPORT_TARGET, 7, 137, 180, 10, kExportLabel},
+    {"Button", "瀏覽...", IDC_EXPORT_BROWSE, 137, 150, 50, 14, kExportChild | BS_PUSHBUTTON},
+    {"Button", "確定", IDOK, 30, 170, 50, 14, kExportChild | BS_DEFPUSHBUTTON},
+    {"Button", "取消", IDCANCEL, 87, 170, 50, 14, kExportChild | BS_PUSHBUTTON},
 };
 
 void RegisterExportDialog()
@@ -48,7 +48,7 @@ void RegisterExportDialog()
         CDirTreeCtrl::RegisterClass();
     });
 }
-[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { RegisterExportDialog(); });
+[[maybe_unused]] const bool kExportTemplatesListed = ListDialogTemplates([] { RegisterExportDialog(); });
 
 ExportDialog::BrowseHook& Hook()
 {

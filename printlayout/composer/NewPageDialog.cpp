@@ -16,13 +16,13 @@ namespace {
 
 enum : int { IDC_NEW_PAGE_LABEL = 1142, IDC_NEW_PAGE_STYLES = 1005 };
 
-constexpr DWORD kLabel = WS_VISIBLE;
-constexpr DWORD kChild = kLabel | WS_TABSTOP;
+constexpr DWORD kNewPageLabel = WS_VISIBLE;
+constexpr DWORD kNewPageChild = kNewPageLabel | WS_TABSTOP;
 constexpr int kNameBytes = 1024;
 
 const DialogItemResource kNewPageItems[] = {
-    {"Static", "頁面樣式(&S):", IDC_NEW_PAGE_LABEL, 7, 9, 50, 10, kLabel},
-    {"ComboBox", "", IDC_NEW_PAGE_STYLES, 60, 7, 160, 100, kChild | CBS_DROPDOWNLIST},
+    {"Static", "頁面樣式(&S):", IDC_NEW_PAGE_LABEL, 7, 9, 50, 10, kNewPageLabel},
+    {"ComboBox", "", IDC_NEW_PAGE_STYLES, 60, 7, 160, 100, kNewPageChild | CBS_DROPDOWNLIST},
 };
 
 void RegisterNewPageDialog()
@@ -34,7 +34,7 @@ void RegisterNewPageDialog()
         RegisterDialog(ComposerInstance(), NewPageDialog::IDD, dialog);
     });
 }
-[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { RegisterNewPageDialog(); });
+[[maybe_unused]] const bool kNewPageTemplatesListed = ListDialogTemplates([] { RegisterNewPageDialog(); });
 
 std::string StyleName(const CPageManager& manager, int lib, int style)
 {

@@ -19,18 +19,18 @@ namespace {
 enum : int { IDC_SAVE_TREE = 1094, IDC_SAVE_NAME = 1095, IDC_SAVE_NEW_FOLDER = 1096 };
 
 constexpr int kNameRoom = 253;
-constexpr DWORD kLabel = WS_VISIBLE;
-constexpr DWORD kChild = kLabel | WS_TABSTOP;
+constexpr DWORD kSaveLabel = WS_VISIBLE;
+constexpr DWORD kSaveChild = kSaveLabel | WS_TABSTOP;
 
 const DialogItemResource kSaveItems[] = {
-    {"Button", "頁面", -1, 7, 7, 221, 36, kLabel | BS_GROUPBOX},
-    {"Static", "名稱(&A):", -1, 15, 23, 40, 10, kLabel},
-    {"Edit", "", IDC_SAVE_NAME, 58, 21, 162, 13, kChild | WS_BORDER},
-    {"Button", "資料夾(&F)", -1, 7, 48, 221, 156, kLabel | BS_GROUPBOX},
-    {"CDirTreeCtrl", "", IDC_SAVE_TREE, 15, 60, 205, 118, kChild | WS_BORDER},
-    {"Button", "新增資料夾(&N)", IDC_SAVE_NEW_FOLDER, 15, 184, 70, 14, kChild | BS_PUSHBUTTON},
-    {"Button", "確定", IDOK, 121, 213, 50, 14, kChild | BS_DEFPUSHBUTTON},
-    {"Button", "取消", IDCANCEL, 178, 213, 50, 14, kChild | BS_PUSHBUTTON},
+    {"Button", "頁面", -1, 7, 7, 221, 36, kSaveLabel | BS_GROUPBOX},
+    {"Static", "名稱(&A):", -1, 15, 23, 40, 10, kSaveLabel},
+    {"Edit", "", IDC_SAVE_NAME, 58, 21, 162, 13, kSaveChild | WS_BORDER},
+    {"Button", "資料夾(&F)", -1, 7, 48, 221, 156, kSaveLabel | BS_GROUPBOX},
+    {"CDirTreeCtrl", "", IDC_SAVE_TREE, 15, 60, 205, 118, kSaveChild | WS_BORDER},
+    {"Button", "新增資料夾(&N)", IDC_SAVE_NEW_FOLDER, 15, 184, 70, 14, kSaveChild | BS_PUSHBUTTON},
+    {"Button", "確定", IDOK, 121, 213, 50, 14, kSaveChild | BS_DEFPUSHBUTTON},
+    {"Button", "取消", IDCANCEL, 178, 213, 50, 14, kSaveChild | BS_PUSHBUTTON},
 };
 
 void RegisterSaveDialog()
@@ -43,7 +43,7 @@ void RegisterSaveDialog()
         CDirTreeCtrl::RegisterClass();
     });
 }
-[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { RegisterSaveDialog(); });
+[[maybe_unused]] const bool kSaveTemplatesListed = ListDialogTemplates([] { RegisterSaveDialog(); });
 
 // Cut to at most limit bytes without splitting a character.
 std::string CutUtf8(const std::string& text, int limit)

@@ -71,7 +71,7 @@ void AppendUtf8(std::string& out, char32_t c)
     }
 }
 
-bool IsSpace(char c)
+bool IsXmlSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
@@ -152,7 +152,7 @@ private:
     bool Starts(std::string_view s) const { return text_.substr(pos_, s.size()) == s; }
     void SkipSpace()
     {
-        while (pos_ < text_.size() && IsSpace(text_[pos_]))
+        while (pos_ < text_.size() && IsXmlSpace(text_[pos_]))
             ++pos_;
     }
     // Moves past the next s; false when there is none.
@@ -215,7 +215,7 @@ private:
             // As every XML reader does, literal white space in a value reads as spaces.
             std::string raw(text_.substr(pos_, end - pos_));
             for (char& c : raw)
-                if (IsSpace(c))
+                if (IsXmlSpace(c))
                     c = ' ';
             auto value = Decode(raw);
             pos_ = end + 1;
@@ -302,9 +302,9 @@ private:
                 content += raw;
                 continue;
             }
-            while (hasChildren && !raw.empty() && IsSpace(raw.front()))
+            while (hasChildren && !raw.empty() && IsXmlSpace(raw.front()))
                 raw.remove_prefix(1);
-            while (hasChildren && !raw.empty() && IsSpace(raw.back()))
+            while (hasChildren && !raw.empty() && IsXmlSpace(raw.back()))
                 raw.remove_suffix(1);
             auto decoded = Decode(raw);
             if (!decoded)

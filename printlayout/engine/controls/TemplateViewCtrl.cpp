@@ -17,7 +17,7 @@
 namespace {
 
 constexpr int kPathRole = Qt::UserRole + 1;
-constexpr int kPreviewSide = 64;
+constexpr int kTemplateIconSide = 64;
 // The page drawn as printed, without editing marks.
 constexpr int kPrintQuality = 7;
 
@@ -62,7 +62,7 @@ QPixmap TemplatePreview(const std::string& path, int side)
 TemplateViewCtrl::TemplateViewCtrl(QWidget* parent) : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setIconSize(QSize(kPreviewSide, kPreviewSide));
+    setIconSize(QSize(kTemplateIconSide, kTemplateIconSide));
     connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
         if (notify_)
             notify_(TVN_OPEN_TEMPLATE, row(item));
@@ -86,7 +86,7 @@ void TemplateViewCtrl::SetupTemplateList(bool refresh, const std::string& folder
         auto* item = new QListWidgetItem(QString::fromStdString(file.stem().string()), this);
         item->setData(kPathRole, QString::fromStdString(file.string()));
         item->setToolTip(QString::fromStdString(file.string()));
-        item->setIcon(QIcon(TemplatePreview(file.string(), kPreviewSide)));
+        item->setIcon(QIcon(TemplatePreview(file.string(), kTemplateIconSide)));
     }
 }
 
