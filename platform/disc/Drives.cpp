@@ -11,9 +11,6 @@
 
 // Declarations, not the whole namespace: a source beside this one may see libisofs' own
 // burn_source, which the namespace's would make ambiguous.
-using burn::BURN_DRIVE_IDLE;
-using burn::BURN_SOURCE_OK;
-using burn::BURN_WRITE_NONE;
 using burn::burn_disc;
 using burn::burn_disc_add_session;
 using burn::burn_disc_create;
@@ -27,6 +24,7 @@ using burn::burn_drive_d_get_adr;
 using burn::burn_drive_get_min_write_speed;
 using burn::burn_drive_get_status;
 using burn::burn_drive_get_write_speed;
+using burn::BURN_DRIVE_IDLE;
 using burn::burn_drive_info;
 using burn::burn_drive_info_forget;
 using burn::burn_drive_info_free;
@@ -42,11 +40,13 @@ using burn::burn_session_add_track;
 using burn::burn_session_create;
 using burn::burn_session_free;
 using burn::burn_source_free;
+using burn::BURN_SOURCE_OK;
 using burn::burn_track;
 using burn::burn_track_create;
 using burn::burn_track_define_data;
 using burn::burn_track_free;
 using burn::burn_track_set_source;
+using burn::BURN_WRITE_NONE;
 using burn::burn_write_opts;
 using burn::burn_write_opts_auto_write_type;
 using burn::burn_write_opts_free;
