@@ -7,7 +7,7 @@ namespace {
 using options::DwordValue;
 using options::TextValue;
 
-std::string Numbered(const char* format, int index)
+std::string NumberedFeatureValue(const char* format, int index)
 {
     char name[64];
     std::snprintf(name, sizeof name, format, index);
@@ -108,7 +108,7 @@ void CScannerOptions::Load()
     // not well-formed names no folder: it is passed over, and the next Save drops it.
     for (int n = 0;; ++n) {
         DWORD size = 0;
-        BYTE* stored = key.ReadValueAlloc(Numbered("scanner-pidl-%d", n).c_str(), &size);
+        BYTE* stored = key.ReadValueAlloc(NumberedFeatureValue("scanner-pidl-%d", n).c_str(), &size);
         bool present = stored && size > 0;
         LPITEMIDLIST list = present ? shell::ItemIdListFromBytes(stored, size) : nullptr;
         delete[] stored;
@@ -118,8 +118,9 @@ void CScannerOptions::Load()
             continue;
         auto* folder = new ScannerFolder;
         folder->idList = list;
-        folder->includeSubfolders = static_cast<int>(key.ReadDword(Numbered("scanner-subfolders-%d", n).c_str(), 1));
-        folder->rescan = static_cast<int>(key.ReadDword(Numbered("scanner-rescan-%d", n).c_str(), 0));
+        folder->includeSubfolders =
+            static_cast<int>(key.ReadDword(NumberedFeatureValue("scanner-subfolders-%d", n).c_str(), 1));
+        folder->rescan = static_cast<int>(key.ReadDword(NumberedFeatureValue("scanner-rescan-%d", n).c_str(), 0));
         folders_.Add(folder);
     }
     options::LoadDwords(key, *this, kScannerValues);
@@ -130,18 +131,19 @@ void CScannerOptions::Save()
     RegKey key;
     key.Open(root_, keyPath_.c_str());
     for (int n = 0;; ++n) {
-        LONG status = key.DeleteValue(Numbered("scanner-pidl-%d", n).c_str());
-        key.DeleteValue(Numbered("scanner-subfolders-%d", n).c_str());
-        key.DeleteValue(Numbered("scanner-rescan-%d", n).c_str());
+        LONG status = key.DeleteValue(NumberedFeatureValue("scanner-pidl-%d", n).c_str());
+        key.DeleteValue(NumberedFeatureValue("scanner-subfolders-%d", n).c_str());
+        key.DeleteValue(NumberedFeatureValue("scanner-rescan-%d", n).c_str());
         if (status != ERROR_SUCCESS)
             break;
     }
     for (int n = 0; n < folders_.GetCount(); ++n) {
         const ScannerFolder* folder = folders_[n];
-        key.WriteBinary(Numbered("scanner-pidl-%d", n).c_str(), folder->idList,
+        key.WriteBinary(NumberedFeatureValue("scanner-pidl-%d", n).c_str(), folder->idList,
                         static_cast<DWORD>(shell::ItemIdListBytes(folder->idList)));
-        key.WriteDword(Numbered("scanner-subfolders-%d", n).c_str(), static_cast<DWORD>(folder->includeSubfolders));
-        key.WriteDword(Numbered("scanner-rescan-%d", n).c_str(), static_cast<DWORD>(folder->rescan));
+        key.WriteDword(NumberedFeatureValue("scanner-subfolders-%d", n).c_str(),
+                       static_cast<DWORD>(folder->includeSubfolders));
+        key.WriteDword(NumberedFeatureValue("scanner-rescan-%d", n).c_str(), static_cast<DWORD>(folder->rescan));
     }
     options::SaveDwords(key, *this, kScannerValues);
 }

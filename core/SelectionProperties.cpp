@@ -4,12 +4,12 @@
 
 namespace {
 
-class SectionScope {
+class SelectionSectionScope {
 public:
-    explicit SectionScope(CriticalSection& section) : section_(section) { section_.Enter(); }
-    ~SectionScope() { section_.Leave(); }
-    SectionScope(const SectionScope&) = delete;
-    SectionScope& operator=(const SectionScope&) = delete;
+    explicit SelectionSectionScope(CriticalSection& section) : section_(section) { section_.Enter(); }
+    ~SelectionSectionScope() { section_.Leave(); }
+    SelectionSectionScope(const SelectionSectionScope&) = delete;
+    SelectionSectionScope& operator=(const SelectionSectionScope&) = delete;
 
 private:
     CriticalSection& section_;
@@ -64,7 +64,7 @@ std::uint32_t CIsEncodableMap::Hash(const char* text)
 
 bool CIsEncodableMap::LookUp(DWORD formatCode, int* answer)
 {
-    SectionScope scope(lock_);
+    SelectionSectionScope scope(lock_);
     for (ImageType* node = formats_[formatCode % kFormatBuckets]; node; node = node->next)
         if (node->formatCode == formatCode) {
             *answer = node->answer;
@@ -79,7 +79,7 @@ bool CIsEncodableMap::LookUp(const char* extension, int* answer)
     *answer = 0;
     if (!extension || std::strlen(extension) > kMaxExtension)
         return false;
-    SectionScope scope(lock_);
+    SelectionSectionScope scope(lock_);
     for (Extension* node = extensions_[Hash(extension) % kExtensionBuckets]; node; node = node->next)
         if (std::strcmp(node->text, extension) == 0) {
             *answer = node->answer;
@@ -91,7 +91,7 @@ bool CIsEncodableMap::LookUp(const char* extension, int* answer)
 void CIsEncodableMap::Add(DWORD formatCode, int answer)
 {
     auto* node = new ImageType{formatCode, answer, nullptr};
-    SectionScope scope(lock_);
+    SelectionSectionScope scope(lock_);
     ImageType*& bucket = formats_[formatCode % kFormatBuckets];
     node->next = bucket;
     bucket = node;
@@ -104,7 +104,7 @@ bool CIsEncodableMap::Add(const char* extension, int answer)
     auto* node = new Extension{};
     std::strcpy(node->text, extension);
     node->answer = answer;
-    SectionScope scope(lock_);
+    SelectionSectionScope scope(lock_);
     Extension*& bucket = extensions_[Hash(extension) % kExtensionBuckets];
     node->next = bucket;
     bucket = node;

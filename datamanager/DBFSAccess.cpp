@@ -56,7 +56,7 @@ void ReportCatalogueCrash(const std::string& name)
         application, [text] { MessageBox(nullptr, text.c_str(), "Lumvex", MB_OK); }, Qt::QueuedConnection);
 }
 
-std::string FolderPartOf(const std::string& path)
+std::string ParentFolderOfPath(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
@@ -276,7 +276,7 @@ bool CDBFSAccess::GetExclusionPaths(std::int64_t folderId, std::vector<std::stri
 void CDBFSAccess::GetArchiveFolderForPath(RefCountPtr<CVirtualFolder>& out, const std::string& path)
 {
     out = {};
-    const std::string folderPart = FolderPartOf(path);
+    const std::string folderPart = ParentFolderOfPath(path);
     if (folderPart.empty())
         return;
     if (GetFolderModelPlugIns().IsArchiveFile(folderPart)) {

@@ -25,12 +25,12 @@ namespace {
 constexpr char kDiscRootType[] = "Ambryx";
 constexpr char kVersionFile[] = "ver.bin";
 
-CDBCommunicationLayer& Facade()
+CDBCommunicationLayer& OfflineCatalogueLayer()
 {
     return CDBCommunicationLayer::Instance();
 }
 
-bool Succeeded(int status)
+bool OfflineCallSucceeded(int status)
 {
     return status == kCatalogueCallSuccess;
 }
@@ -100,19 +100,19 @@ bool CDBFSAccess::ConvertCatalog(const std::string& source, int version, CDBCata
     const std::string path = made->path().toStdString();
     CDBProtocolInterface* protocols = db_->GetProtocols();
     CLocalDatabase creator(path, protocols);
-    if (!Succeeded(Facade().CreateCatalog(&creator)))
+    if (!OfflineCallSucceeded(OfflineCatalogueLayer().CreateCatalog(&creator)))
         return false;
     CLocalDatabase opener(path, protocols);
     int ticket = 0;
-    if (!Succeeded(Facade().OpenExclusiveConnection(&opener, &ticket)))
+    if (!OfflineCallSucceeded(OfflineCatalogueLayer().OpenExclusiveConnection(&opener, &ticket)))
         return false;
     CLocalDatabase converter(path, protocols);
     converter.SetConnectionMode(ticket);
-    const int status = Facade().ConvertDatabase(&converter, version, record, source.c_str());
+    const int status = OfflineCatalogueLayer().ConvertDatabase(&converter, version, record, source.c_str());
     opener.SetConnectionMode(ticket);
-    Facade().CloseExclusiveConnection(&opener);
+    OfflineCatalogueLayer().CloseExclusiveConnection(&opener);
     // A half-converted catalogue is never imported.
-    if (!Succeeded(status))
+    if (!OfflineCallSucceeded(status))
         return false;
     *folder = std::move(made);
     return true;
@@ -125,7 +125,8 @@ bool CDBFSAccess::ImportDiscCatalogue(const std::string& folder, const std::stri
     const int fromFile = ReadVersionFile(folder, &version);
     if (fromFile == 0)
         return false;
-    if (fromFile < 0 && !Succeeded(Facade().GetAmbryxVersion(db_.get(), &version, folder.c_str())))
+    if (fromFile < 0 &&
+        !OfflineCallSucceeded(OfflineCatalogueLayer().GetAmbryxVersion(db_.get(), &version, folder.c_str())))
         return false;
     if (version <= 0)
         return false;
@@ -145,7 +146,8 @@ bool CDBFSAccess::ImportDiscCatalogue(const std::string& folder, const std::stri
     if (CCategoryManager* categories = context_ ? context_->GetCategoryManager() : nullptr)
         categories->LoadCategoryTree(0);
     const std::string source = converted ? converted->path().toStdString() : folder;
-    const bool imported = Succeeded(Facade().ImportCatalogFromCD(db_.get(), source.c_str(), &root, 0));
+    const bool imported =
+        OfflineCallSucceeded(OfflineCatalogueLayer().ImportCatalogFromCD(db_.get(), source.c_str(), &root, 0));
     converted.reset(); // the converted copy goes whatever the import did
     if (!imported)
         return false;
@@ -165,7 +167,7 @@ bool CDBFSAccess::RenameAmbryxRoot(const std::string& oldName, const std::string
         root.catalogueRootPath = std::string(kDiscRootType) + "\\" + newName;
         root.systemPath = newName;
         root.name = newName;
-        return Succeeded(Facade().EditFolderRoot(db_.get(), &root));
+        return OfflineCallSucceeded(OfflineCatalogueLayer().EditFolderRoot(db_.get(), &root));
     }
     return false;
 }

@@ -19,7 +19,7 @@ namespace DataManager {
 
 namespace {
 
-constexpr std::uint32_t kSortFieldMask = 0x00200000;
+constexpr std::uint32_t kScanSortFieldMask = 0x00200000;
 constexpr std::uint32_t kModeOneExcluded = 0x00011C60;
 constexpr int kNearRows = 300;
 constexpr int kDecodeWhole = 1;
@@ -346,7 +346,7 @@ int CBrowseAndScanManager::ScanEntries(ScanRecord& record, int mode)
     std::vector<std::int64_t> fieldIds;
     std::uint32_t shownMask = 0;
     if (mode != 2)
-        shownMask = kSortFieldMask;
+        shownMask = kScanSortFieldMask;
     auto nextNotDone = [&](std::int32_t from) {
         for (std::int32_t step = 0; step < count; ++step) {
             const std::int32_t i = (from + step) % count;

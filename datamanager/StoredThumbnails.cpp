@@ -25,7 +25,7 @@ namespace {
 constexpr int kPngSelector = -1;
 constexpr int kPackedSelector = 0;
 
-CDBCommunicationLayer& Facade()
+CDBCommunicationLayer& ThumbnailCatalogueLayer()
 {
     return CDBCommunicationLayer::Instance();
 }
@@ -101,8 +101,8 @@ bool CDBFSAccess::GetThumbnail(std::int64_t assetId, SharedDib** out, bool cell)
     if (assetId == 0)
         return false;
     CDBThumbRec record;
-    if (Facade().GetThumbnailInfoByAsset(db_.get(), cell ? kCellThumbnail : kFullThumbnail, assetId, &record) !=
-            kCatalogueCallSuccess ||
+    if (ThumbnailCatalogueLayer().GetThumbnailInfoByAsset(db_.get(), cell ? kCellThumbnail : kFullThumbnail, assetId,
+                                                          &record) != kCatalogueCallSuccess ||
         record.GetLength() <= 0)
         return false;
     *out = DecodeThumbnailData(record.GetData(), static_cast<std::size_t>(record.GetLength()), kThumbnailQuality);
@@ -115,8 +115,8 @@ bool CDBFSAccess::GetThumbnailForDefinition(std::int64_t folderId, const std::st
     if (folderId == 0 || name.empty())
         return false;
     CDBThumbRec record;
-    if (Facade().GetThumbnailInfoByName(db_.get(), cell ? kCellThumbnail : kFullThumbnail, folderId, name.c_str(),
-                                        &record) != kCatalogueCallSuccess ||
+    if (ThumbnailCatalogueLayer().GetThumbnailInfoByName(db_.get(), cell ? kCellThumbnail : kFullThumbnail, folderId,
+                                                         name.c_str(), &record) != kCatalogueCallSuccess ||
         record.GetLength() <= 0)
         return false;
     *out = DecodeThumbnailData(record.GetData(), static_cast<std::size_t>(record.GetLength()), kThumbnailQuality);
@@ -163,8 +163,8 @@ bool CDBFSAccess::StoreThumbnails(std::int64_t assetId, SharedDib* bitmap, Share
             small->Release();
         return false;
     }
-    Facade().SetThumbnailInfo(db_.get(), &reduced);
-    Facade().SetThumbnailInfo(db_.get(), &full);
+    ThumbnailCatalogueLayer().SetThumbnailInfo(db_.get(), &reduced);
+    ThumbnailCatalogueLayer().SetThumbnailInfo(db_.get(), &full);
     if (cell)
         *cell = small;
     else
@@ -187,7 +187,7 @@ bool CDBFSAccess::RebuildCellThumbnail(const DirEntryRefCountPtr& entry)
         return false;
     CDBThumbRec reduced;
     if (FillRecord(&reduced, kCellThumbnail, assetId, small->GetDib()))
-        Facade().SetThumbnailInfo(db_.get(), &reduced);
+        ThumbnailCatalogueLayer().SetThumbnailInfo(db_.get(), &reduced);
     context_->StoreThumbnail(entry, small, 1);
     small->Release();
     return true;
@@ -199,10 +199,11 @@ bool CDBFSAccess::DeleteThumbnails(std::int64_t assetId)
         return false;
     for (std::int64_t definition : {kCellThumbnail, kFullThumbnail}) {
         CDBThumbRec record;
-        if (Facade().GetThumbnailInfoByAsset(db_.get(), definition, assetId, &record) != kCatalogueCallSuccess ||
+        if (ThumbnailCatalogueLayer().GetThumbnailInfoByAsset(db_.get(), definition, assetId, &record) !=
+                kCatalogueCallSuccess ||
             record.thumbId == 0)
             continue;
-        if (Facade().DeleteThumbnail(db_.get(), definition, record.thumbId) != kCatalogueCallSuccess)
+        if (ThumbnailCatalogueLayer().DeleteThumbnail(db_.get(), definition, record.thumbId) != kCatalogueCallSuccess)
             return false;
     }
     return true;

@@ -20,8 +20,8 @@ namespace {
 
 constexpr DWORD kTiffFormatCode = 0x46464954; // "TIFF" in memory order
 constexpr int kBandRows = 100;
-constexpr int kDecodeWhole = 1;
-constexpr int kDecodeEmbeddedFirst = 3;
+constexpr int kCacheDecodeWhole = 1;
+constexpr int kCacheDecodeEmbeddedFirst = 3;
 
 std::atomic<std::uint64_t> g_decodes{0};
 
@@ -373,7 +373,7 @@ bool ThumbnailCache::DecodeThumbnail(const DirEntryRefCountPtr& entry, SharedDib
     options.targetHeight = height;
     options.targetDepth = 24;
     const bool embedded = context_->UseEmbeddedThumbnails();
-    options.decoderOption = embedded ? kDecodeEmbeddedFirst : kDecodeWhole;
+    options.decoderOption = embedded ? kCacheDecodeEmbeddedFirst : kCacheDecodeWhole;
     {
         CriticalSectionScope scope(decodeLock_);
         bool error = false;
@@ -381,7 +381,7 @@ bool ThumbnailCache::DecodeThumbnail(const DirEntryRefCountPtr& entry, SharedDib
             return false;
         if (embedded && !error && image->GetDisplayWidth(-1) != width && image->GetDisplayHeight(-1) != height) {
             image->Reset(true);
-            options.decoderOption = kDecodeWhole;
+            options.decoderOption = kCacheDecodeWhole;
             if (!DecodePicture(*image, options, &error))
                 return false;
         }

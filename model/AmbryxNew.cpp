@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr const char* kAmbryxKind = "Ambryx";
+constexpr const char* kNewAmbryxRootKind = "Ambryx";
 // The Title field takes one character more than a name may have, so that a name too long
 // is refused rather than cut while typing.
 constexpr int kTitleFieldLimit = 79;
@@ -432,7 +432,7 @@ bool BuildNewDiscIndex(Ambryx* disc, DiscProgressCallback callback, ProgressDial
         return false;
     }
     std::vector<std::string> names, serials;
-    if (!catalogue || !catalogue->GetFolderRootsOfKind(kAmbryxKind, &names, &serials, nullptr))
+    if (!catalogue || !catalogue->GetFolderRootsOfKind(kNewAmbryxRootKind, &names, &serials, nullptr))
         return false;
     if (std::find(serials.begin(), serials.end(), SerialOf(*index)) != serials.end()) {
         Warn(progress, true, frame, IDS_DISC_ALREADY_CATALOGUED, IDS_NEW_AMBRYX);
@@ -481,7 +481,7 @@ bool BuildUpdateDiscIndex(Ambryx* disc, DiscProgressCallback callback, ProgressD
     }
     std::vector<std::string> names, serials;
     std::vector<std::int64_t> ids;
-    if (!catalogue || !catalogue->GetFolderRootsOfKind(kAmbryxKind, &names, &serials, &ids))
+    if (!catalogue || !catalogue->GetFolderRootsOfKind(kNewAmbryxRootKind, &names, &serials, &ids))
         return false;
     bool found = false;
     for (std::size_t i = 0; i < serials.size() && i < names.size() && i < ids.size(); ++i)

@@ -42,7 +42,7 @@ FolderModel& Model()
     return *model;
 }
 
-std::string LastComponent(const std::string& path)
+std::string LastPathComponent(const std::string& path)
 {
     std::string_view name = files::FileName(path);
     return name.empty() ? path : std::string(name);
@@ -396,7 +396,7 @@ void RenameCachedFolders(RefCountPtr<CVirtualFolder> folder, const std::string& 
                 cached->SetIDList(list);
             cached->ReleaseShellFolder();
             cached->SetPath(renamed);
-            cached->SetName(LastComponent(renamed));
+            cached->SetName(LastPathComponent(renamed));
             newKey = renamed;
         }
         if (!newKey.empty() && newKey != key)

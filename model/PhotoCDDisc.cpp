@@ -14,7 +14,7 @@
 namespace {
 
 constexpr int kThumbnailResolutionLimit = 96;
-constexpr int kSerialTextBytes = 32;
+constexpr int kPhotoCDSerialTextBytes = 32;
 
 // The size a Photo CD image is recorded with: standing pictures (codes 4 to 7) 2048 x 3072,
 // lying ones 3072 x 2048.
@@ -82,7 +82,7 @@ bool PhotoCDDisc::GetDiscInfo(DiscIndexHeader* header, std::string* label)
     const std::string root = CutOnCharacter(root_, sizeof(header->rootPath) - 1);
     std::memcpy(header->rootPath, root.c_str(), root.size() + 1);
     // Kept as the disc's own serial text too, which the identity test compares.
-    serialText_ = CutOnCharacter(FormatVolumeSerial(header->serialNumber), kSerialTextBytes - 1);
+    serialText_ = CutOnCharacter(FormatVolumeSerial(header->serialNumber), kPhotoCDSerialTextBytes - 1);
     std::memcpy(header->serialText, serialText_.c_str(), serialText_.size() + 1);
     return true;
 }

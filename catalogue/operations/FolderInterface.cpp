@@ -11,7 +11,7 @@
 namespace {
 
 constexpr const char* kTopFolderName = "\\";
-constexpr std::uint32_t kAllChanges = 255;
+constexpr std::uint32_t kAllFolderChanges = 255;
 
 } // namespace
 
@@ -362,6 +362,6 @@ int CDBFolderInterface::SetFolderExclusionState(std::int64_t folderId, int exclu
         if ((status = folders.EditFolderRecord(member)) != DB_STATUS_SUCCESS)
             return status;
     }
-    catalog.FireChangeNotice(kAllChanges);
+    catalog.FireChangeNotice(kAllFolderChanges);
     return DB_STATUS_SUCCESS;
 }

@@ -45,13 +45,13 @@ enum : UINT {
     IDS_DONE = 22512,
 };
 
-const StringResource kStrings[] = {
+const StringResource kMaintenanceJobStrings[] = {
     {IDS_DONE, "完成"},
 };
 
-std::string Text(UINT id)
+std::string MaintenanceJobText(UINT id)
 {
-    static HINSTANCE instance = RegisterStringTable("Lumvex7", kStrings);
+    static HINSTANCE instance = RegisterStringTable("Lumvex7", kMaintenanceJobStrings);
     const char* text = FindResourceString(instance, id);
     return text ? text : "";
 }
@@ -98,7 +98,7 @@ int FolderOfFolderAsset(CDBCatalog& catalog, std::int64_t assetId, std::int64_t&
     return status == DB_STATUS_NOT_FOUND ? DB_STATUS_SUCCESS : status;
 }
 
-int Tolerated(int status)
+int ToleratedJobStatus(int status)
 {
     return status == DB_STATUS_NOT_FOUND ? DB_STATUS_SUCCESS : status;
 }
@@ -274,7 +274,7 @@ int CDBMaintenanceInterface::RemoveOrphans(const std::int64_t* folderAssetIds, s
         return DB_STATUS_BAD_ARGUMENT;
     CDBAssetInterface& assets = *core_->GetAssetInterface();
     for (std::int32_t i = 0; i < assetCount; ++i) {
-        status = Tolerated(assets.DeleteAsset(assetIds[i]));
+        status = ToleratedJobStatus(assets.DeleteAsset(assetIds[i]));
         if (status != DB_STATUS_SUCCESS)
             return status;
     }
@@ -286,9 +286,9 @@ int CDBMaintenanceInterface::RemoveOrphans(const std::int64_t* folderAssetIds, s
             return status;
         if (folderId == 0)
             continue;
-        status = Tolerated(core_->GetFolderInterface()->DeleteFolder(folderId, 1));
+        status = ToleratedJobStatus(core_->GetFolderInterface()->DeleteFolder(folderId, 1));
         if (status == DB_STATUS_SUCCESS)
-            status = Tolerated(assets.DeleteAsset(folderAssetIds[i]));
+            status = ToleratedJobStatus(assets.DeleteAsset(folderAssetIds[i]));
         if (status != DB_STATUS_SUCCESS)
             return status;
     }
@@ -310,9 +310,9 @@ int CDBMaintenanceInterface::RemoveFolderContents(const std::int64_t* folderAsse
         if (folderId == 0)
             continue;
         FolderRecCollection tree(true);
-        status = Tolerated(catalog.Folder().GetFolderTree(folderId, tree));
+        status = ToleratedJobStatus(catalog.Folder().GetFolderTree(folderId, tree));
         for (std::int32_t j = 0; status == DB_STATUS_SUCCESS && j < tree.GetCount(); ++j)
-            status = Tolerated(catalog.Asset().RemoveFolderContents(tree.GetAt(j)->folderId, 1, 1));
+            status = ToleratedJobStatus(catalog.Asset().RemoveFolderContents(tree.GetAt(j)->folderId, 1, 1));
         if (status != DB_STATUS_SUCCESS)
             return status;
     }
@@ -343,7 +343,7 @@ int CDBMaintenanceInterface::OptimizeDB(unsigned flags, ProgressQueue* queue)
         if ((flags & kOptimizeReindex) && !(flags & kOptimizePack)) {
             status = catalog->ReindexAllTables(kLastOptimizeStep, sink);
         } else if (sink) {
-            const std::string done = std::to_string(kLastOptimizeStep) + "," + Text(IDS_DONE);
+            const std::string done = std::to_string(kLastOptimizeStep) + "," + MaintenanceJobText(IDS_DONE);
             reporter.Begin(0, 1, 1, done.c_str());
             reporter.SetPosition(1);
         }

@@ -16,11 +16,17 @@
 
 namespace {
 
-enum : std::int32_t { kTypeBool = 3, kTypeDate = 4, kTypeBytes = 7 };
+enum : std::int32_t { kQueryTypeBool = 3, kQueryTypeDate = 4, kQueryTypeBytes = 7 };
 
-bool IsZero(const FILETIME& t) { return !t.dwLowDateTime && !t.dwHighDateTime; }
+bool IsZeroQueryTime(const FILETIME& t)
+{
+    return !t.dwLowDateTime && !t.dwHighDateTime;
+}
 
-ULONGLONG Ticks(const FILETIME& t) { return (ULONGLONG(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
+ULONGLONG QueryTicks(const FILETIME& t)
+{
+    return (ULONGLONG(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+}
 
 int DaysInMonth(int year, int month)
 {
@@ -166,7 +172,7 @@ int CDBQueryInterface::GetBrowseInfo(AssetLookupEntry* entries, int count, const
             return DB_STATUS_TABLE_MISSING;
         if ((running = fields->GetFieldSetFieldInfo(fieldIds[i], field)) != DB_STATUS_SUCCESS)
             return running;
-        if (field.dataType >= kTypeBytes)
+        if (field.dataType >= kQueryTypeBytes)
             return DB_STATUS_BAD_ARGUMENT;
         columns.push_back(field.columnName);
     }
@@ -177,7 +183,7 @@ int CDBQueryInterface::GetBrowseInfo(AssetLookupEntry* entries, int count, const
         auto field = std::make_unique<CDBFieldSetFieldRec>();
         if ((running = fields->GetFieldSetFieldInfo(fieldIds[i], *field)) != DB_STATUS_SUCCESS)
             return running;
-        if (field->dataType == kTypeBytes)
+        if (field->dataType == kQueryTypeBytes)
             return DB_STATUS_BAD_ARGUMENT;
         if (extras.Add(fieldIds[i], field.get()))
             field.release();
@@ -219,7 +225,7 @@ int CDBQueryInterface::ReadDateFields(std::int64_t dateFieldId, std::int64_t boo
     int status = catalog->FieldSetField().GetFieldInfoByID(dateFieldId, date);
     if (status != DB_STATUS_SUCCESS)
         return status;
-    if (date.dataType != kTypeDate)
+    if (date.dataType != kQueryTypeDate)
         return DB_STATUS_BAD_ARGUMENT;
     if (date.isIndexed != 1)
         return DB_STATUS_DATE_NOT_INDEXED;
@@ -227,7 +233,7 @@ int CDBQueryInterface::ReadDateFields(std::int64_t dateFieldId, std::int64_t boo
         return DB_STATUS_SUCCESS;
     if ((status = catalog->FieldSetField().GetFieldInfoByID(boolFieldId, flag)) != DB_STATUS_SUCCESS)
         return status;
-    return flag.dataType == kTypeBool ? DB_STATUS_SUCCESS : DB_STATUS_BAD_ARGUMENT;
+    return flag.dataType == kQueryTypeBool ? DB_STATUS_SUCCESS : DB_STATUS_BAD_ARGUMENT;
 }
 
 int CDBQueryInterface::GetDateCount(std::int64_t dateFieldId, std::int64_t boolFieldId, int leaveOut,
@@ -235,7 +241,7 @@ int CDBQueryInterface::GetDateCount(std::int64_t dateFieldId, std::int64_t boolF
                                     const std::int64_t* assetTypeIds, int assetTypeCount,
                                     CollectionClass<CDBDateCountRec>* counts)
 {
-    if (dateFieldId == 0 || (!IsZero(end) && Ticks(start) / 10000 > Ticks(end) / 10000) || !counts)
+    if (dateFieldId == 0 || (!IsZeroQueryTime(end) && QueryTicks(start) / 10000 > QueryTicks(end) / 10000) || !counts)
         return DB_STATUS_BAD_ARGUMENT;
     CDBFieldSetFieldRec date, flag;
     int status = ReadDateFields(dateFieldId, boolFieldId, date, flag);
@@ -257,7 +263,7 @@ int CDBQueryInterface::GetDateRange(std::int64_t dateFieldId, std::int64_t boolF
     clock_(&now);
     *earliest = InYear(now, 1995);
     *latest = InYear(now, 2004);
-    if (dateFieldId == 0 || (!IsZero(end) && Ticks(start) / 10000 > Ticks(end) / 10000))
+    if (dateFieldId == 0 || (!IsZeroQueryTime(end) && QueryTicks(start) / 10000 > QueryTicks(end) / 10000))
         return DB_STATUS_BAD_ARGUMENT;
     CDBFieldSetFieldRec date, flag;
     int status = ReadDateFields(dateFieldId, boolFieldId, date, flag);

@@ -38,7 +38,7 @@ int NewTicket()
     }
 }
 
-void Trace(const char* format, long long value)
+void TraceConnection(const char* format, long long value)
 {
     char line[256];
     std::snprintf(line, sizeof line, format, value);
@@ -47,7 +47,7 @@ void Trace(const char* format, long long value)
     OutputDebugString(text.c_str());
 }
 
-void Trace(const char* text)
+void TraceConnection(const char* text)
 {
     std::string line(text);
     line += "\r\n";
@@ -232,7 +232,7 @@ int CConnectionManager::UnInit()
         timeoutThread_.store(0);
     }
     if (waiters_.GetCount() > 0) {
-        Trace("*********************CConnectionManager::UnInit-1 Shutting down but there are still waiters");
+        TraceConnection("*********************CConnectionManager::UnInit-1 Shutting down but there are still waiters");
         const bool locked = managerLock_.LockTimeout(timing_.shutdownWaitMilliseconds);
         while (auto* node = static_cast<WaiterQueueNode*>(waiters_.RemoveHead())) {
             node->handed = nullptr;
@@ -245,8 +245,9 @@ int CConnectionManager::UnInit()
         const bool locked = managerLock_.LockTimeout(timing_.shutdownWaitMilliseconds);
         const bool allBack = pool_.count == static_cast<unsigned>(idlePool_.GetSize());
         if (!allBack)
-            Trace("*********************CConnectionManager::UnInit-2 Shutting down but not all connections have "
-                  "been returned");
+            TraceConnection(
+                "*********************CConnectionManager::UnInit-2 Shutting down but not all connections have "
+                "been returned");
         if (locked)
             managerLock_.Unlock();
         std::this_thread::sleep_for(std::chrono::milliseconds(timing_.shutdownRoundSleepMilliseconds));
@@ -285,21 +286,22 @@ int CConnectionManager::ObtainConnection(const std::string& path, ServiceConnect
         return CONNECTION_SHUTTING_DOWN;
     DBConnectionRecord* record = GetDatabaseRecord(path);
     if (!record) {
-        Trace("CConnectionManager::ObtainConnection-1");
+        TraceConnection("CConnectionManager::ObtainConnection-1");
         return CONNECTION_NOT_MADE;
     }
     record->recordLock.Lock();
     if (ticket != 0) {
         if (!record->special || record->ticket != ticket) {
             record->recordLock.Unlock();
-            Trace("CConnectionManager::ObtainConnection-3 invalid ticket %d", ticket);
+            TraceConnection("CConnectionManager::ObtainConnection-3 invalid ticket %d", ticket);
             return CONNECTION_BAD_TICKET;
         }
         if (record->flags == 0) {
             record->recordLock.Unlock();
-            Trace("CConnectionManager::ObtainConnection-4 Trying to use a ticket (%d) on a DB with no exclusive or "
-                  "optimized connections",
-                  ticket);
+            TraceConnection(
+                "CConnectionManager::ObtainConnection-4 Trying to use a ticket (%d) on a DB with no exclusive or "
+                "optimized connections",
+                ticket);
             return CONNECTION_NOT_VALID;
         }
         record->recordLock.Unlock();
@@ -313,22 +315,24 @@ int CConnectionManager::ObtainConnection(const std::string& path, ServiceConnect
         }
         record->recordLock.Unlock();
         record->useLock.Unlock();
-        Trace("CConnectionManager::ObtainConnection-5 invalid ticket %d", ticket);
+        TraceConnection("CConnectionManager::ObtainConnection-5 invalid ticket %d", ticket);
         return CONNECTION_BAD_TICKET;
     }
     while (record->flags & DBConnectionRecord::kExclusive) {
         record->recordLock.Unlock();
-        Trace("CConnectionManager::ObtainConnection-2 Exclusive connection created so no normal connections are "
-              "allowed");
+        TraceConnection(
+            "CConnectionManager::ObtainConnection-2 Exclusive connection created so no normal connections are "
+            "allowed");
         {
             Hold hold(exclusiveWaitLock_);
             ++exclusiveWaitCount_;
-            Trace("number of waiting connections in ObtainExclusiveConnection: %d", exclusiveWaitCount_);
+            TraceConnection("number of waiting connections in ObtainExclusiveConnection: %d", exclusiveWaitCount_);
         }
         const auto leave = [this] {
             Hold hold(exclusiveWaitLock_);
             --exclusiveWaitCount_;
-            Trace("decrementing number of waiting connections in ObtainExclusiveConnection: %d", exclusiveWaitCount_);
+            TraceConnection("decrementing number of waiting connections in ObtainExclusiveConnection: %d",
+                            exclusiveWaitCount_);
         };
         if (state_.load() != 0) {
             leave();
@@ -372,7 +376,7 @@ int CConnectionManager::GetConnection(int mode, const std::string& key, std::uin
                                       DBConnectionRecord* record, ServiceConnection** connection, int connectType)
 {
     if (mode < kNormal || mode > kExclusiveMode) {
-        Trace("CConnectionManager::GetConnection-1");
+        TraceConnection("CConnectionManager::GetConnection-1");
         return CONNECTION_NOT_VALID;
     }
     managerLock_.Lock();
@@ -384,7 +388,7 @@ int CConnectionManager::GetConnection(int mode, const std::string& key, std::uin
     if (state_.load() != 0)
         return fail(CONNECTION_SHUTTING_DOWN);
     if (static_cast<unsigned>(waiters_.GetCount()) >= maximumWaiters_) {
-        Trace("CConnectionManager::GetConnection-2 Max waiters reached");
+        TraceConnection("CConnectionManager::GetConnection-2 Max waiters reached");
         return fail(CONNECTION_LIMIT);
     }
     // Waiting is in arrival order: nobody passes a caller already in line.
@@ -415,14 +419,15 @@ int CConnectionManager::GetConnection(int mode, const std::string& key, std::uin
                 return HandOut(mode, record, made, value, connection, code);
             }
             if (code != CONNECTION_POOL_FULL) {
-                Trace("CConnectionManager::GetConnection-4");
+                TraceConnection("CConnectionManager::GetConnection-4");
                 return fail(code);
             }
         }
         queueFirst = false;
         WaiterQueueNode node(key);
         if (!CreateAndInsertWaiterQueueNode(&node, waitedBefore)) {
-            Trace(waitedBefore ? "CConnectionManager::GetConnection-5" : "CConnectionManager::GetConnection-3");
+            TraceConnection(waitedBefore ? "CConnectionManager::GetConnection-5"
+                                         : "CConnectionManager::GetConnection-3");
             return fail(CONNECTION_NOT_MADE);
         }
         managerLock_.Unlock();
@@ -460,7 +465,7 @@ int CConnectionManager::GetNewConnection(const std::string& key, int connectType
         return code;
     }
     if (code != CONNECTION_SUCCESS && code != DB_STATUS_NO_CATALOGUE)
-        Trace("CConnectionManager::GetNewConnection-1");
+        TraceConnection("CConnectionManager::GetNewConnection-1");
     return code;
 }
 
@@ -472,7 +477,7 @@ bool CConnectionManager::CreateAndInsertWaiterQueueNode(WaiterQueueNode* node, b
     else
         inserted = static_cast<unsigned>(waiters_.GetCount()) < maximumWaiters_ && waiters_.AddTail(node);
     if (!inserted)
-        Trace("CConnectionManager::CreateAndInsertWaiterQueueNode-1");
+        TraceConnection("CConnectionManager::CreateAndInsertWaiterQueueNode-1");
     return inserted;
 }
 
@@ -489,7 +494,7 @@ void CConnectionManager::ReturnNormalConnection(IdleConnectionNode* catalog, Ser
             node->wake.Unlock();
             return;
         }
-        Trace("CConnectionManager::ReturnNormalConnection-1");
+        TraceConnection("CConnectionManager::ReturnNormalConnection-1");
     }
     if (connection->IsConnected() && idlePool_.AddConnection(catalog, connection))
         return;
@@ -513,15 +518,15 @@ int CConnectionManager::ReleaseConnection(ServiceConnection* connection)
         return ReleaseAfterShutdown(connection);
     DBConnectionRecord* record = GetDatabaseRecord(connection->GetDBPath());
     if (!record) {
-        Trace("CConnectionManager::ReleaseConnection-1");
+        TraceConnection("CConnectionManager::ReleaseConnection-1");
         return 0;
     }
     record->recordLock.Lock();
     if (record->flags != 0) {
         if ((record->flags & DBConnectionRecord::kExclusive) && !(record->flags & DBConnectionRecord::kOptimized) &&
             connection != record->special)
-            Trace("CConnectionManager::ReleaseConnection-2 Exclusive flag set but not returning a different "
-                  "connection");
+            TraceConnection("CConnectionManager::ReleaseConnection-2 Exclusive flag set but not returning a different "
+                            "connection");
         if (connection == record->special) {
             record->countdown = kSpecialTimeoutTicks;
             record->recordLock.Unlock();
@@ -619,7 +624,7 @@ int CConnectionManager::OpenConnection(bool exclusive, const std::string& path, 
         return CONNECTION_SHUTTING_DOWN;
     DBConnectionRecord* record = GetDatabaseRecord(path);
     if (!record) {
-        Trace("CConnectionManager::OpenConnection-1");
+        TraceConnection("CConnectionManager::OpenConnection-1");
         return CONNECTION_NOT_MADE;
     }
     record->recordLock.Lock();
@@ -628,13 +633,14 @@ int CConnectionManager::OpenConnection(bool exclusive, const std::string& path, 
     if (exclusive) {
         if (record->flags & DBConnectionRecord::kExclusive) {
             record->recordLock.Unlock();
-            Trace("CConnectionManager::OpenConnection-2 Trying to create a second exclusive connection");
+            TraceConnection("CConnectionManager::OpenConnection-2 Trying to create a second exclusive connection");
             return CONNECTION_LIMIT;
         }
         if (refuseBehindOptimized && (record->flags & DBConnectionRecord::kOptimized)) {
             record->recordLock.Unlock();
-            Trace("CConnectionManager::OpenConnection-4 Trying to create an exclusive connection of its own while an "
-                  "optimized one exists");
+            TraceConnection(
+                "CConnectionManager::OpenConnection-4 Trying to create an exclusive connection of its own while an "
+                "optimized one exists");
             return CONNECTION_LIMIT;
         }
         record->flags |= DBConnectionRecord::kExclusive;
@@ -644,8 +650,9 @@ int CConnectionManager::OpenConnection(bool exclusive, const std::string& path, 
     } else {
         if (record->flags & (DBConnectionRecord::kExclusive | DBConnectionRecord::kOptimized)) {
             record->recordLock.Unlock();
-            Trace("CConnectionManager::OpenConnection-3 Trying to create an optimiezd connection when an optimized "
-                  "or exclusive already exists");
+            TraceConnection(
+                "CConnectionManager::OpenConnection-3 Trying to create an optimiezd connection when an optimized "
+                "or exclusive already exists");
             return CONNECTION_LIMIT;
         }
         record->flags |= DBConnectionRecord::kOptimized;
@@ -668,7 +675,7 @@ int CConnectionManager::OpenConnection(bool exclusive, const std::string& path, 
     }
     if (ticket)
         *ticket = newTicket;
-    Trace("exclusive or optimized connection created, ticket = %d", newTicket);
+    TraceConnection("exclusive or optimized connection created, ticket = %d", newTicket);
     return code;
 }
 
@@ -681,7 +688,7 @@ bool CConnectionManager::ClearFlagAndData(DBConnectionRecord* record, bool exclu
     record->recordLock.Lock();
     if (!matches()) {
         record->recordLock.Unlock();
-        Trace("CConnectionManager::ClearFlagAndData-1 closing connection invalid ticket %d", ticket);
+        TraceConnection("CConnectionManager::ClearFlagAndData-1 closing connection invalid ticket %d", ticket);
         return false;
     }
     record->recordLock.Unlock();
@@ -690,7 +697,7 @@ bool CConnectionManager::ClearFlagAndData(DBConnectionRecord* record, bool exclu
     if (!matches()) {
         record->recordLock.Unlock();
         record->useLock.Unlock();
-        Trace("CConnectionManager::ClearFlagAndData-2 closing connection invalid ticket %d", ticket);
+        TraceConnection("CConnectionManager::ClearFlagAndData-2 closing connection invalid ticket %d", ticket);
         return false;
     }
     if (exclusive) {
@@ -712,24 +719,24 @@ bool CConnectionManager::ClearFlagAndData(DBConnectionRecord* record, bool exclu
 int CConnectionManager::CloseConnection(const std::string& path, bool exclusive, int ticket)
 {
     if (ticket == 0) {
-        Trace("CConnectionManager::CloseConnection-1 no ticket");
+        TraceConnection("CConnectionManager::CloseConnection-1 no ticket");
         return CONNECTION_BAD_TICKET;
     }
     if (state_.load() != 0)
         return CONNECTION_SHUTTING_DOWN;
     DBConnectionRecord* record = GetDatabaseRecord(path);
     if (!record) {
-        Trace("CConnectionManager::CloseConnection-2");
+        TraceConnection("CConnectionManager::CloseConnection-2");
         return CONNECTION_NOT_MADE;
     }
     ServiceConnection* connection = nullptr;
     if (!ClearFlagAndData(record, exclusive, ticket, &connection) || !connection) {
-        Trace("CConnectionManager::CloseConnection-3");
+        TraceConnection("CConnectionManager::CloseConnection-3");
         return CONNECTION_NOT_VALID;
     }
     {
         Hold hold(managerLock_);
-        Trace("returning exclusive or optimized connection, ticket = %d", ticket);
+        TraceConnection("returning exclusive or optimized connection, ticket = %d", ticket);
         if (exclusive)
             DestroyConnectionAndWakeWaiter(connection);
         else
@@ -778,7 +785,7 @@ void CConnectionManager::TimeoutTick()
             break;
         DBConnectionRecord* record = RecordOf(row);
         if (!record) {
-            Trace("****************CConnectionManager::TimeoutThreadFunc-1");
+            TraceConnection("****************CConnectionManager::TimeoutThreadFunc-1");
             continue;
         }
         record->recordLock.Lock();
@@ -802,11 +809,11 @@ void CConnectionManager::CloseTimedOut(DBConnectionRecord* record)
     const bool exclusive = record->specialExclusive;
     const std::string path = connection->GetDBPath();
     if (exclusive) {
-        Trace(("Exclusive Connection Time out for " + path + " Database").c_str());
+        TraceConnection(("Exclusive Connection Time out for " + path + " Database").c_str());
         connection->Disconnect();
         record->flags &= ~DBConnectionRecord::kExclusive;
     } else {
-        Trace(("Optimized Connection Time out for " + path + " Database").c_str());
+        TraceConnection(("Optimized Connection Time out for " + path + " Database").c_str());
         connection->EndOptimization();
         record->flags &= ~DBConnectionRecord::kOptimized;
     }

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kNotValid = 613;
+constexpr int kAsyncProtocolNotValid = 613;
 constexpr int kNoCatalogRecord = 621;
 
 template <class T> std::vector<T> CopyArray(const T* items, std::int32_t count)
@@ -120,7 +120,7 @@ int CLocalProtocols::StartJob(CLocalDatabase* db, unsigned messageType, bool nee
 {
     *query = nullptr;
     if (!queries_)
-        return kNotValid;
+        return kAsyncProtocolNotValid;
     const std::string path = db->GetDatabasePath();
     int ticket = db->GetTicket();
     // The asset list runs on the handle's own connection; a job on an exclusive one.
@@ -141,7 +141,7 @@ int CLocalProtocols::StartJob(CLocalDatabase* db, unsigned messageType, bool nee
         else
             status = queries_->StartQuery(query, connection, ticket, messageType, work, opened ? 1 : 0);
     } else if (!connection && protocoldetail::Succeeded(status)) {
-        status = kNotValid;
+        status = kAsyncProtocolNotValid;
     }
     if (status == DB_SERVICE_SUCCESS)
         return status; // the connection is the DB thread's now
@@ -166,7 +166,7 @@ void CLocalProtocols::RunJob(CLocalDatabase* db, unsigned messageType, bool need
         if (status == DB_SERVICE_SUCCESS) {
             int fetched = 0;
             if (!queries_->FetchNext(query, &fetched, &progress, &payload)) {
-                status = kNotValid;
+                status = kAsyncProtocolNotValid;
             } else {
                 status = fetched == 0 ? DB_SERVICE_SUCCESS : fetched;
                 done = fetched != 0;

@@ -16,10 +16,10 @@
 
 namespace {
 
-constexpr std::int64_t kFolderEntryType = 1;
+constexpr std::int64_t kQueryFolderEntryType = 1;
 constexpr int kRatingCount = 6;
 
-bool IsZero(const FILETIME& time)
+bool IsZeroFileTime(const FILETIME& time)
 {
     return time.dwLowDateTime == 0 && time.dwHighDateTime == 0;
 }
@@ -47,7 +47,7 @@ int CDBAssetTable::CheckBounds(const FILETIME& lower, const FILETIME& upper)
 {
     std::string key;
     for (const FILETIME* bound : {&lower, &upper}) {
-        int status = IsZero(*bound) ? DB_STATUS_SUCCESS : FormatDateTime(*bound, key);
+        int status = IsZeroFileTime(*bound) ? DB_STATUS_SUCCESS : FormatDateTime(*bound, key);
         if (status != DB_STATUS_SUCCESS)
             return status;
     }
@@ -61,7 +61,7 @@ int CDBAssetTable::SeekColumnValue(const char* column, const FILETIME& value)
         return IsOpen() ? DB_STATUS_DATE_NOT_INDEXED : DB_STATUS_TABLE_MISSING;
     DATA4* data = GetDataHandle();
     d4tagSelect(data, tag);
-    if (IsZero(value)) {
+    if (IsZeroFileTime(value)) {
         const int rc = d4top(data);
         return rc == r4eof ? DB_STATUS_NOT_FOUND : ToStatus(rc);
     }
@@ -83,11 +83,11 @@ int CDBAssetTable::RowQualifies(FIELD4* dateColumn, const char* exclusionColumn,
     if (d4deleted(data))
         return DB_STATUS_SUCCESS;
     const std::int64_t fileType = GetFieldInt64(FindColumn("FILE_TP_ID"));
-    if (fileType == kFolderEntryType)
+    if (fileType == kQueryFolderEntryType)
         return DB_STATUS_SUCCESS;
     FILETIME date{};
     GetDateTime(dateColumn, date);
-    if (IsZero(date) || MatchesBoolColumn(exclusionColumn, flag != 0))
+    if (IsZeroFileTime(date) || MatchesBoolColumn(exclusionColumn, flag != 0))
         return DB_STATUS_SUCCESS;
     if (assetTypeIds && count > 0) {
         auto* joins = dynamic_cast<CDBJoinAssetTypeFileTypeTable*>(
@@ -147,7 +147,7 @@ int CDBAssetTable::GetNextDate(const char* dateColumn, const char* exclusionColu
         return DB_STATUS_NOT_FOUND;
     if (status != DB_STATUS_SUCCESS && status != DB_STATUS_NOT_FOUND)
         return status;
-    if (!IsZero(current)) {
+    if (!IsZeroFileTime(current)) {
         for (GetDateTime(column, found); Compare(found, current) == 0; GetDateTime(column, found)) {
             if (d4skip(data, 1) != r4success)
                 return DB_STATUS_NOT_FOUND;
@@ -207,14 +207,14 @@ int CDBAssetTable::GetDateRange(const char* dateColumn, const char* exclusionCol
         return status;
     FILETIME first{};
     GetDateTime(column, first);
-    if (!IsZero(upper) && Compare(first, upper) >= 0)
+    if (!IsZeroFileTime(upper) && Compare(first, upper) >= 0)
         return DB_STATUS_NOT_FOUND;
 
     DATA4* data = GetDataHandle();
     if (d4bottom(data) != r4success)
         return DB_STATUS_NOT_FOUND;
     FILETIME last{};
-    if (!IsZero(upper)) {
+    if (!IsZeroFileTime(upper)) {
         for (GetDateTime(column, last); Compare(last, upper) > 0; GetDateTime(column, last)) {
             if (d4skip(data, -1) != r4success)
                 return DB_STATUS_NOT_FOUND;
@@ -224,7 +224,7 @@ int CDBAssetTable::GetDateRange(const char* dateColumn, const char* exclusionCol
     if (status != DB_STATUS_SUCCESS)
         return status;
     GetDateTime(column, last);
-    if (!IsZero(lower) && Compare(last, lower) <= 0)
+    if (!IsZeroFileTime(lower) && Compare(last, lower) <= 0)
         return DB_STATUS_NOT_FOUND;
     earliest = first;
     latest = last;
@@ -316,7 +316,7 @@ int CDBAssetTable::RemoveFolderContents(std::int64_t folderId, int skipFolders, 
     if (running != DB_STATUS_SUCCESS)
         return running;
     for (const auto& [assetId, fileType] : rows) {
-        if (skipFolders && fileType == kFolderEntryType)
+        if (skipFolders && fileType == kQueryFolderEntryType)
             continue;
         int status = fullDelete ? DeleteAssetLinks(assetId) : DB_STATUS_SUCCESS;
         if (status != DB_STATUS_SUCCESS && running == DB_STATUS_SUCCESS)
@@ -380,7 +380,7 @@ int CDBAssetTable::ExpandAssetIDs(const Int64IdList& assetIds, Int64IdList& expa
     FIELD4* nameColumn = FindColumn("NAME");
     status = ForEachLiveListed(given, "ASSET_ID", [&]() -> int {
         expanded.Add(GetFieldInt64(idColumn));
-        if (GetFieldInt64(typeColumn) != kFolderEntryType)
+        if (GetFieldInt64(typeColumn) != kQueryFolderEntryType)
             return DB_STATUS_SUCCESS;
         std::string name;
         GetFieldString(nameColumn, name);

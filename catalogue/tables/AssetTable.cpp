@@ -17,7 +17,7 @@
 namespace {
 
 constexpr const char* kTableName = "Asset";
-constexpr const char* kIdColumn = "ASSET_ID";
+constexpr const char* kAssetTableIdColumn = "ASSET_ID";
 constexpr const char* kIdLiveTag = "ID_ND_TAG";
 constexpr const char* kNameTag = "NAME_TAG";
 constexpr std::size_t kNameWidth = 261;
@@ -178,7 +178,7 @@ int CDBAssetTable::FindAssetByName(std::int64_t folderId, const char* name, std:
     TAG4* tag = FindTag(kNameTag);
     FIELD4* nameColumn = FindColumn("NAME");
     FIELD4* folderColumn = FindColumn("FOLDER_ID");
-    FIELD4* idColumn = FindColumn(kIdColumn);
+    FIELD4* idColumn = FindColumn(kAssetTableIdColumn);
     if (!IsOpen() || !tag || !nameColumn || !folderColumn || !idColumn)
         return DB_STATUS_TABLE_MISSING;
     DATA4* data = GetDataHandle();
@@ -321,10 +321,10 @@ enum ReadColumn : std::size_t {
     kReadColumnCount
 };
 constexpr const char* kReadColumnNames[kReadColumnCount] = {
-    kIdColumn,    "FILE_TP_ID", "FOLDER_ID",  "NAME",       "CRC",        "SORT_ORDER", "ISREADONLY", "ISHIDDEN",
-    "HASASAUDIO", "HASEMCPROF", "ATTRS",      "FTMODIFIED", "FTCREATED",  "FTACCESSED", "QORDATE",    "EXIFDATE",
-    "LMTSCNCMPL", "SIZE",       "WIDTH",      "HEIGHT",     "BPP",        "NUM_PAGES",  "IMAGE_TYPE", "RATING",
-    "HASEXIFSCN", "RECCREDATE", "TS",         "CAPTION",    "AUTHOR",     "NOTES"};
+    kAssetTableIdColumn, "FILE_TP_ID", "FOLDER_ID", "NAME",       "CRC",       "SORT_ORDER", "ISREADONLY", "ISHIDDEN",
+    "HASASAUDIO",        "HASEMCPROF", "ATTRS",     "FTMODIFIED", "FTCREATED", "FTACCESSED", "QORDATE",    "EXIFDATE",
+    "LMTSCNCMPL",        "SIZE",       "WIDTH",     "HEIGHT",     "BPP",       "NUM_PAGES",  "IMAGE_TYPE", "RATING",
+    "HASEXIFSCN",        "RECCREDATE", "TS",        "CAPTION",    "AUTHOR",    "NOTES"};
 
 } // namespace
 

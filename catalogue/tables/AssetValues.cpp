@@ -7,7 +7,7 @@
 
 namespace {
 
-void MarkStored(DBTypedValue& value)
+void MarkValueStored(DBTypedValue& value)
 {
     value.ClearModified();
     value.SetStoredState(1);
@@ -101,7 +101,7 @@ int CDBAssetTable::ReadFieldValue(DBTypedValue& value, const CDBFieldSetFieldRec
         int status = rows ? rows->GetItemsOfAssetField(assetId, field.fieldId, items) : DB_STATUS_TABLE_MISSING;
         if (status == DB_STATUS_SUCCESS) {
             value.CopyIdListFrom(items);
-            MarkStored(value);
+            MarkValueStored(value);
         }
         return status;
     }
@@ -129,7 +129,7 @@ int CDBAssetTable::AddKeywordValues(std::int64_t assetId, const Int64IdList& fie
                 return status;
             }
         }
-        MarkStored(*values->Find(fieldId));
+        MarkValueStored(*values->Find(fieldId));
     }
     return DB_STATUS_SUCCESS;
 }
@@ -149,7 +149,7 @@ int CDBAssetTable::UpdateKeywordValues(std::int64_t assetId, const Int64IdList& 
                                        : rows->DeleteOfAssetField(assetId, fieldId);
         if (status != DB_STATUS_SUCCESS)
             return status;
-        MarkStored(*values->Find(fieldId));
+        MarkValueStored(*values->Find(fieldId));
     }
     return DB_STATUS_SUCCESS;
 }

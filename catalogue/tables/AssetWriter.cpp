@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr const char* kIdColumn = "ASSET_ID";
+constexpr const char* kWriterIdColumn = "ASSET_ID";
 
 // Serialises the appends of new rows by every Asset table object of the process, from the
 // duplicate-name check to the end of the add. Made once and never destroyed, so that no table
@@ -160,7 +160,7 @@ int CDBAssetTable::WriteColumns(const CDBAssetRec& r, bool withFolder, std::uint
 int CDBAssetTable::AppendNewRow(CDBAssetRec& record, std::uint32_t& dateChanges)
 {
     DATA4* data = GetDataHandle();
-    FIELD4* id = FindColumn(kIdColumn);
+    FIELD4* id = FindColumn(kWriterIdColumn);
     FIELD4* created = FindColumn("RECCREDATE");
     if (!id || !created)
         return DB_STATUS_TABLE_MISSING;
@@ -314,6 +314,6 @@ int CDBAssetTable::GetTagInfo(DBTagList& tags, std::string& idColumn, const char
 {
     DBTagList own = OwnTags();
     tags.insert(tags.end(), own.begin(), own.end());
-    idColumn = kIdColumn;
+    idColumn = kWriterIdColumn;
     return AppendIndexedFieldTags(catalogue_, 0, tags);
 }

@@ -7,38 +7,38 @@
 
 namespace {
 
-constexpr const char* kTableName = "CategoryRoot";
-constexpr const char* kIdColumn = "CAT_ROOTID";
-constexpr int kNameWidth = 255;
+constexpr const char* kCategoryRootTableName = "CategoryRoot";
+constexpr const char* kCategoryRootIdColumn = "CAT_ROOTID";
+constexpr int kCategoryRootNameWidth = 255;
 
 } // namespace
 
 int CDBCategoryRootTable::Create()
 {
-    return CreateTableAs(kTableName, 0);
+    return CreateTableAs(kCategoryRootTableName, 0);
 }
 
 int CDBCategoryRootTable::Open(int flag)
 {
-    return OpenTable(kTableName, flag);
+    return OpenTable(kCategoryRootTableName, flag);
 }
 
 int CDBCategoryRootTable::CreateTableAs(const char* name, int flags)
 {
-    DBFieldList fields{{"NAME", r4str, kNameWidth, 0, 0}, {"ICON_ID", r4int, 10, 0, 0}};
+    DBFieldList fields{{"NAME", r4str, kCategoryRootNameWidth, 0, 0}, {"ICON_ID", r4int, 10, 0, 0}};
     DBTagList tags;
-    return CreateTable(kIdColumn, &fields, &tags, name, flags);
+    return CreateTable(kCategoryRootIdColumn, &fields, &tags, name, flags);
 }
 
 int CDBCategoryRootTable::GetTagInfo(DBTagList&, std::string& idColumn, const char*)
 {
-    idColumn = kIdColumn;
+    idColumn = kCategoryRootIdColumn;
     return DB_STATUS_SUCCESS;
 }
 
 int CDBCategoryRootTable::RestoreRecord(CDBTableBase* source, std::int64_t& lastId)
 {
-    return CopyCurrentRecordFrom(source, kIdColumn, lastId);
+    return CopyCurrentRecordFrom(source, kCategoryRootIdColumn, lastId);
 }
 
 int CDBCategoryRootTable::DeleteByID(std::int64_t id)
@@ -50,7 +50,7 @@ int CDBCategoryRootTable::DeleteByID(std::int64_t id)
 
 int CDBCategoryRootTable::ReadRecord(CDBCategoryRootRec& record)
 {
-    record.categoryRootId = GetFieldInt64(FindColumn(kIdColumn));
+    record.categoryRootId = GetFieldInt64(FindColumn(kCategoryRootIdColumn));
     GetFieldString(FindColumn("NAME"), record.name);
     record.iconId = GetFieldInt(FindColumn("ICON_ID"));
     record.TS = GetTimeStamp();
@@ -81,7 +81,8 @@ int CDBCategoryRootTable::FindRootByName(const std::string& name, CDBCategoryRoo
     // Quoted, a name stays text whatever it holds; padded to the column, it compares whole.
     std::string literal;
     QuoteForExpression(name, literal);
-    const std::string query = "NAME = PADR(" + literal + ", " + std::to_string(kNameWidth) + ") .AND. .NOT. DELETED()";
+    const std::string query =
+        "NAME = PADR(" + literal + ", " + std::to_string(kCategoryRootNameWidth) + ") .AND. .NOT. DELETED()";
     RelationQuery relation(*this);
     int found = 0;
     int status = relation.SetQuery(query.c_str());
@@ -102,7 +103,7 @@ int CDBCategoryRootTable::AddRootRecord(CDBCategoryRootRec& record)
         return status;
     d4blank(data);
     status = WriteColumns(record);
-    FIELD4* id = FindColumn(kIdColumn);
+    FIELD4* id = FindColumn(kCategoryRootIdColumn);
     // The record's id, which the engine numbers over unless the table is a copy without
     // numbering or its numbering is off (KeepGivenRecordIds).
     if (status == DB_STATUS_SUCCESS)
@@ -157,7 +158,7 @@ int CDBCategoryRootTable::CopyTableWithoutRoot(const char* folder, int options, 
         return CopyTable(folder, target, callback, 0);
     CDBCategoryRootTable copy(GetConnection());
     int status = copy.CreateTableAs(nullptr, DB_CREATE_ID_NOT_NUMBERED | DB_CREATE_TS_NOT_STAMPED);
-    FIELD4* id = FindColumn(kIdColumn);
+    FIELD4* id = FindColumn(kCategoryRootIdColumn);
     if (status == DB_STATUS_SUCCESS)
         status = ForEachLiveRecord([&]() -> int {
             return GetFieldInt64(id) == rootId ? DB_STATUS_SUCCESS : copy.CopyCurrentRecordFrom(this);
@@ -189,7 +190,7 @@ int CDBCategoryRootTable::ShouldImport(CDBTableBase* source, int& yes)
     if (!categories)
         return DB_STATUS_TABLE_MISSING;
     CDBCategoryRec top;
-    int status = categories->GetRootCategory(source->GetFieldInt64(source->FindColumn(kIdColumn)), top);
+    int status = categories->GetRootCategory(source->GetFieldInt64(source->FindColumn(kCategoryRootIdColumn)), top);
     if (status == DB_STATUS_SUCCESS)
         status = categories->IsTreeInUse(top.categoryId, yes);
     return status;
@@ -198,7 +199,7 @@ int CDBCategoryRootTable::ShouldImport(CDBTableBase* source, int& yes)
 int CDBCategoryRootTable::FindExisting(CDBTableBase* source, int& found, std::int64_t& oldId, std::int64_t& newId)
 {
     found = 0;
-    oldId = source->GetFieldInt64(source->FindColumn(kIdColumn));
+    oldId = source->GetFieldInt64(source->FindColumn(kCategoryRootIdColumn));
     CDBCategoryRootRec match;
     std::string name;
     source->GetFieldString(source->FindColumn("NAME"), name);
@@ -214,5 +215,5 @@ int CDBCategoryRootTable::FindExisting(CDBTableBase* source, int& found, std::in
 
 int CDBCategoryRootTable::AppendNew(CDBTableBase* source, std::int64_t& newId, int)
 {
-    return CopyCurrentRecordFrom(source, kIdColumn, newId);
+    return CopyCurrentRecordFrom(source, kCategoryRootIdColumn, newId);
 }

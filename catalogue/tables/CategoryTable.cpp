@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr const char* kTableName = "Category";
-constexpr const char* kIdColumn = "CAT_ID";
+constexpr const char* kCategoryTableName = "Category";
+constexpr const char* kCategoryIdColumn = "CAT_ID";
 constexpr const char* kSeparator = "\\";
 using catalogue_tree::kDepthLimit;
 
@@ -54,12 +54,12 @@ std::u32string Folded(const std::string& text)
 
 int CDBCategoryTable::Create()
 {
-    return CreateTableAs(kTableName, 0);
+    return CreateTableAs(kCategoryTableName, 0);
 }
 
 int CDBCategoryTable::Open(int flag)
 {
-    return OpenTable(kTableName, flag);
+    return OpenTable(kCategoryTableName, flag);
 }
 
 int CDBCategoryTable::GetTagInfo(DBTagList& tags, std::string& idColumn, const char*)
@@ -68,7 +68,7 @@ int CDBCategoryTable::GetTagInfo(DBTagList& tags, std::string& idColumn, const c
     tags.push_back({"PRID_TAG", "PRNT_ID", ".NOT. DELETED()", 0, 0});
     tags.push_back({"SHD_ND_TAG", "SHDEFN_ID", ".NOT. DELETED()", 0, 0});
     tags.push_back({"CR_PR_TAG", "STRZERO(CAT_ROOTID, 10) + STRZERO(PRNT_ID, 10)", ".NOT. DELETED()", 0, 0});
-    idColumn = kIdColumn;
+    idColumn = kCategoryIdColumn;
     return DB_STATUS_SUCCESS;
 }
 
@@ -80,12 +80,12 @@ int CDBCategoryTable::CreateTableAs(const char* name, int flags)
     DBTagList tags;
     std::string idColumn;
     GetTagInfo(tags, idColumn, nullptr);
-    return CreateTable(kIdColumn, &fields, &tags, name, flags);
+    return CreateTable(kCategoryIdColumn, &fields, &tags, name, flags);
 }
 
 int CDBCategoryTable::RestoreRecord(CDBTableBase* source, std::int64_t& lastId)
 {
-    return CopyCurrentRecordFrom(source, kIdColumn, lastId);
+    return CopyCurrentRecordFrom(source, kCategoryIdColumn, lastId);
 }
 
 void CDBCategoryTable::Notify(std::uint32_t bits)
@@ -108,7 +108,7 @@ int CDBCategoryTable::SeekLive(std::int64_t categoryId)
 
 int CDBCategoryTable::ReadRecord(CDBCategoryRec& record)
 {
-    record.categoryId = GetFieldInt64(FindColumn(kIdColumn));
+    record.categoryId = GetFieldInt64(FindColumn(kCategoryIdColumn));
     record.categoryRootId = GetFieldInt64(FindColumn("CAT_ROOTID"));
     record.parentId = GetFieldInt64(FindColumn("PRNT_ID"));
     record.shareDefinitionId = GetFieldInt64(FindColumn("SHDEFN_ID"));
@@ -157,7 +157,7 @@ int CDBCategoryTable::FindChildIDByName(std::int64_t parentId, const std::string
         std::string childName;
         GetFieldString(nameColumn, childName);
         if (Folded(childName) == wanted) {
-            categoryId = GetFieldInt64(FindColumn(kIdColumn));
+            categoryId = GetFieldInt64(FindColumn(kCategoryIdColumn));
             break;
         }
     }
@@ -211,7 +211,7 @@ int CDBCategoryTable::AddCategoryRecord(std::int64_t parentId, CDBCategoryRec& r
         status = SetFieldInt64(FindColumn("CAT_ROOTID"), record.categoryRootId);
     if (status == DB_STATUS_SUCCESS)
         status = SetFieldInt64(FindColumn("PRNT_ID"), parentId);
-    FIELD4* id = FindColumn(kIdColumn);
+    FIELD4* id = FindColumn(kCategoryIdColumn);
     // The record's id, which the engine numbers over unless the table is a copy without
     // numbering or its numbering is off (KeepGivenRecordIds).
     if (status == DB_STATUS_SUCCESS)
@@ -306,7 +306,7 @@ int CDBCategoryTable::DeleteByID(std::int64_t id)
 int CDBCategoryTable::ChildIds(std::int64_t parentId, std::vector<std::int64_t>& ids)
 {
     d4tagSelect(GetDataHandle(), FindTag("PRID_TAG"));
-    FIELD4* id = FindColumn(kIdColumn);
+    FIELD4* id = FindColumn(kCategoryIdColumn);
     int rc = SeekNumber(parentId);
     for (; rc == r4success; rc = SeekNextNumber(parentId))
         ids.push_back(GetFieldInt64(id));

@@ -2,19 +2,19 @@
 
 namespace {
 
-constexpr const char* kTableName = "Config";
-constexpr const char* kIdColumn = "CONF_ID";
+constexpr const char* kConfigTableName = "Config";
+constexpr const char* kConfigIdColumn = "CONF_ID";
 
 } // namespace
 
 int CDBConfigTable::Create()
 {
-    return CreateTableAs(kTableName, 0);
+    return CreateTableAs(kConfigTableName, 0);
 }
 
 int CDBConfigTable::Open(int flag)
 {
-    return OpenTable(kTableName, flag);
+    return OpenTable(kConfigTableName, flag);
 }
 
 int CDBConfigTable::CreateTableAs(const char* name, int flags)
@@ -25,12 +25,12 @@ int CDBConfigTable::CreateTableAs(const char* name, int flags)
                        {"BKUP_N_DT", r4dateTime, 8, 0, 0}, {"BKUP_N_DYS", r4int, 10, 0, 0},
                        {"BKUP_I_CNT", r4int, 10, 0, 0}};
     DBTagList tags;
-    return CreateTable(kIdColumn, &fields, &tags, name, flags);
+    return CreateTable(kConfigIdColumn, &fields, &tags, name, flags);
 }
 
 int CDBConfigTable::GetTagInfo(DBTagList&, std::string& idColumn, const char*)
 {
-    idColumn = kIdColumn;
+    idColumn = kConfigIdColumn;
     return DB_STATUS_SUCCESS;
 }
 
@@ -45,7 +45,7 @@ int CDBConfigTable::AddDefaultRecords()
 
 int CDBConfigTable::RestoreRecord(CDBTableBase* source, std::int64_t& lastId)
 {
-    return CopyCurrentRecordFrom(source, kIdColumn, lastId);
+    return CopyCurrentRecordFrom(source, kConfigIdColumn, lastId);
 }
 
 int CDBConfigTable::AddConfigRecord(CDBConfigRec& record)
@@ -72,7 +72,7 @@ int CDBConfigTable::AddConfigRecord(CDBConfigRec& record)
         return status;
     status = UnlockRecord(ToStatus(d4append(data)));
     if (status == DB_STATUS_SUCCESS)
-        record.configId = GetFieldInt64(FindColumn(kIdColumn));
+        record.configId = GetFieldInt64(FindColumn(kConfigIdColumn));
     return status;
 }
 
@@ -89,7 +89,7 @@ int CDBConfigTable::GetConfigRecord(CDBConfigRec& record)
         return status;
     if (rc != r4success)
         return DB_STATUS_NOT_FOUND;
-    record.configId = GetFieldInt64(FindColumn(kIdColumn));
+    record.configId = GetFieldInt64(FindColumn(kConfigIdColumn));
     record.major = GetFieldInt(FindColumn("MAJOR_VER"));
     record.minor = GetFieldInt(FindColumn("MINOR_VER"));
     record.patch = GetFieldInt(FindColumn("PATCH_VER"));

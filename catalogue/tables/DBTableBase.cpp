@@ -20,7 +20,7 @@ namespace {
 constexpr const char* kExtensions[] = {"dbf", "cdx", "fpt"};
 constexpr const char* kTimeStamp = "TS";
 constexpr const char* kIdTag = "ID_TAG";
-constexpr const char* kIdLiveTag = "ID_ND_TAG";
+constexpr const char* kBaseIdLiveTag = "ID_ND_TAG";
 
 // A date-time value: a day number whose day 1721426 is 1 January of year 1, and milliseconds
 // since midnight; four blanks mean no value.
@@ -148,7 +148,7 @@ int CDBTableBase::CreateTable(const char* idColumn, const DBFieldList* fields, c
         allFields.push_back({kTimeStamp, r4dateTime, 8, 0, flags & DB_CREATE_TS_NOT_STAMPED ? 0u : r4autoTimestamp});
     if (!(flags & DB_CREATE_NO_ID)) {
         allTags.push_back({kIdTag, id, "", r4unique, 0});
-        allTags.push_back({kIdLiveTag, id, ".NOT. DELETED()", r4unique, 0});
+        allTags.push_back({kBaseIdLiveTag, id, ".NOT. DELETED()", r4unique, 0});
     }
     // A table object holds one table: what it had open goes first.
     int status = CloseTable();
@@ -548,7 +548,7 @@ int CDBTableBase::SeekNextNumber(std::int64_t key)
 int CDBTableBase::FindByID(std::int64_t id, int& found, int positionRecord)
 {
     found = 0;
-    TAG4* tag = FindTag(kIdLiveTag);
+    TAG4* tag = FindTag(kBaseIdLiveTag);
     int rc;
     if (positionRecord) {
         d4tagSelect(data_, tag);
@@ -625,7 +625,7 @@ int CDBTableBase::LockLiveRecord(std::int64_t id)
 {
     if (!data_)
         return DB_STATUS_NOT_FOUND;
-    int status = SeekId(*this, kIdLiveTag, id);
+    int status = SeekId(*this, kBaseIdLiveTag, id);
     return status == DB_STATUS_SUCCESS ? LockRecord(d4recNo(data_)) : status;
 }
 
@@ -723,7 +723,7 @@ int CDBTableBase::ForEachLiveRecord(const std::function<int()>& visit)
 {
     if (!data_)
         return DB_STATUS_TABLE_MISSING;
-    d4tagSelect(data_, FindTag(kIdLiveTag));
+    d4tagSelect(data_, FindTag(kBaseIdLiveTag));
     int rc = d4top(data_);
     for (; rc == r4success; rc = d4skip(data_, 1)) {
         int status = visit();

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr const char* kJoinId = "ID";
+constexpr const char* kFieldSetJoinId = "ID";
 constexpr const char* kFieldId = "FLD_SET_ID";
 constexpr const char* kSetId = "FSD_ID";
 constexpr const char* kFileTypeId = "FILE_TP_ID";
@@ -35,7 +35,7 @@ int AppendIdPair(CDBTableBase& table, const char* first, std::int64_t a, const c
     if (status == DB_STATUS_SUCCESS)
         status = table.ToStatus(d4append(data));
     if (status == DB_STATUS_SUCCESS)
-        joinId = table.GetFieldInt64(table.FindColumn(kJoinId));
+        joinId = table.GetFieldInt64(table.FindColumn(kFieldSetJoinId));
     // The engine keeps a new record locked for its appender.
     return table.UnlockRecord(status);
 }
@@ -51,7 +51,7 @@ std::int64_t MergedColumn(CDBTableBase& target, DBTableKind kind, CDBTableBase& 
 int AppendMappedCopy(CDBTableBase& table, CDBTableBase& source, const char* first, std::int64_t a, const char* second,
                      std::int64_t b, std::int64_t& newId)
 {
-    int status = table.CopyCurrentRecordFrom(&source, kJoinId, newId);
+    int status = table.CopyCurrentRecordFrom(&source, kFieldSetJoinId, newId);
     if (status != DB_STATUS_SUCCESS)
         return status;
     if ((status = table.LockRecord(d4recNo(table.GetDataHandle()))) != DB_STATUS_SUCCESS)
@@ -82,7 +82,7 @@ int CDBJoinFieldDefnTable::GetTagInfo(DBTagList& tags, std::string& idColumn, co
 {
     tags.push_back({"FSF_ID_TAG", kFieldId, "", 0, 0});
     tags.push_back({"FSD_ID_TAG", kSetId, "", 0, 0});
-    idColumn = kJoinId;
+    idColumn = kFieldSetJoinId;
     return DB_STATUS_SUCCESS;
 }
 
@@ -92,7 +92,7 @@ int CDBJoinFieldDefnTable::CreateTableAs(const char* name, int flags)
     DBTagList tags;
     std::string idColumn;
     GetTagInfo(tags, idColumn, nullptr);
-    return CreateTable(kJoinId, &fields, &tags, name, flags);
+    return CreateTable(kFieldSetJoinId, &fields, &tags, name, flags);
 }
 
 int CDBJoinFieldDefnTable::DeleteByID(std::int64_t id)
@@ -112,7 +112,7 @@ int CDBJoinFieldDefnTable::UndeleteByID(std::int64_t id)
 int CDBJoinFieldDefnTable::LoadCache()
 {
     cache_.RemoveAll();
-    FIELD4* joinId = FindColumn(kJoinId);
+    FIELD4* joinId = FindColumn(kFieldSetJoinId);
     FIELD4* fieldId = FindColumn(kFieldId);
     FIELD4* setId = FindColumn(kSetId);
     return ForEachLiveRecord([&]() -> int {
@@ -131,7 +131,7 @@ int CDBJoinFieldDefnTable::LoadCache()
 int CDBJoinFieldDefnTable::FindRecord(std::int64_t fieldId, std::int64_t fieldSetId, int& found, std::int64_t& joinId)
 {
     found = 0;
-    return FindFirstId(*this, LivePairQuery(kFieldId, fieldId, kSetId, fieldSetId), kJoinId, found, joinId);
+    return FindFirstId(*this, LivePairQuery(kFieldId, fieldId, kSetId, fieldSetId), kFieldSetJoinId, found, joinId);
 }
 
 int CDBJoinFieldDefnTable::AddRecord(std::int64_t fieldId, std::int64_t fieldSetId, std::int64_t& joinId)
@@ -214,10 +214,10 @@ int CDBJoinFieldDefnTable::ShouldImport(CDBTableBase* source, int& yes)
 int CDBJoinFieldDefnTable::FindExisting(CDBTableBase* source, int& found, std::int64_t& oldId, std::int64_t& newId)
 {
     found = 0;
-    oldId = source->GetFieldInt64(source->FindColumn(kJoinId));
+    oldId = source->GetFieldInt64(source->FindColumn(kFieldSetJoinId));
     const std::int64_t field = MergedColumn(*this, DBTableKind::FieldSetField, *source, kFieldId);
     const std::int64_t set = MergedColumn(*this, DBTableKind::FieldSetDefn, *source, kSetId);
-    return FindFirstId(*this, LivePairQuery(kFieldId, field, kSetId, set), kJoinId, found, newId);
+    return FindFirstId(*this, LivePairQuery(kFieldId, field, kSetId, set), kFieldSetJoinId, found, newId);
 }
 
 int CDBJoinFieldDefnTable::UpdateExisting(CDBTableBase*, std::int64_t, int)
@@ -238,7 +238,7 @@ int CDBJoinFieldDefnTable::AppendNew(CDBTableBase* source, std::int64_t& newId, 
 int CDBJoinFieldDefnTable::RestoreRecord(CDBTableBase* source, std::int64_t& lastId)
 {
     cacheCount_ = -1;
-    return CopyCurrentRecordFrom(source, kJoinId, lastId);
+    return CopyCurrentRecordFrom(source, kFieldSetJoinId, lastId);
 }
 
 // ======== JoinFieldSetFileType
@@ -257,7 +257,7 @@ int CDBJoinFieldSetFileTypeTable::GetTagInfo(DBTagList& tags, std::string& idCol
 {
     tags.push_back({"FSD_ID_TAG", kSetId, "", 0, 0});
     tags.push_back({"FTYPID_TAG", kFileTypeId, "", 0, 0});
-    idColumn = kJoinId;
+    idColumn = kFieldSetJoinId;
     return DB_STATUS_SUCCESS;
 }
 
@@ -267,14 +267,15 @@ int CDBJoinFieldSetFileTypeTable::CreateTableAs(const char* name, int flags)
     DBTagList tags;
     std::string idColumn;
     GetTagInfo(tags, idColumn, nullptr);
-    return CreateTable(kJoinId, &fields, &tags, name, flags);
+    return CreateTable(kFieldSetJoinId, &fields, &tags, name, flags);
 }
 
 int CDBJoinFieldSetFileTypeTable::FindRecord(std::int64_t fieldSetId, std::int64_t fileTypeId, int& found,
                                              std::int64_t& joinId)
 {
     found = 0;
-    return FindFirstId(*this, LivePairQuery(kSetId, fieldSetId, kFileTypeId, fileTypeId), kJoinId, found, joinId);
+    return FindFirstId(*this, LivePairQuery(kSetId, fieldSetId, kFileTypeId, fileTypeId), kFieldSetJoinId, found,
+                       joinId);
 }
 
 int CDBJoinFieldSetFileTypeTable::AppendPair(std::int64_t fieldSetId, std::int64_t fileTypeId, std::int64_t& joinId)
@@ -331,7 +332,7 @@ int CollectLive(CDBTableBase& table, const char* column, std::int64_t id, const 
 
 int CDBJoinFieldSetFileTypeTable::GetJoinIDsForFieldSet(std::int64_t fieldSetId, CDBIDVector& ids)
 {
-    return CollectLive(*this, kSetId, fieldSetId, kJoinId, ids);
+    return CollectLive(*this, kSetId, fieldSetId, kFieldSetJoinId, ids);
 }
 
 int CDBJoinFieldSetFileTypeTable::GetFieldSetIDsForFileType(std::int64_t fileTypeId, CDBIDVector& fieldSetIds)
@@ -345,7 +346,7 @@ int CDBJoinFieldSetFileTypeTable::GetJoinIDsForFileType(std::int64_t fileTypeId,
         return DB_STATUS_TABLE_MISSING;
     DATA4* data = GetDataHandle();
     d4tagSelect(data, FindTag("FTYPID_TAG"));
-    FIELD4* joinId = FindColumn(kJoinId);
+    FIELD4* joinId = FindColumn(kFieldSetJoinId);
     int rc = SeekNumber(fileTypeId);
     for (; rc == r4success; rc = SeekNextNumber(fileTypeId))
         if (!d4deleted(data))
@@ -366,10 +367,10 @@ int CDBJoinFieldSetFileTypeTable::FindExisting(CDBTableBase* source, int& found,
                                                std::int64_t& newId)
 {
     found = 0;
-    oldId = source->GetFieldInt64(source->FindColumn(kJoinId));
+    oldId = source->GetFieldInt64(source->FindColumn(kFieldSetJoinId));
     const std::int64_t set = MergedColumn(*this, DBTableKind::FieldSetDefn, *source, kSetId);
     const std::int64_t fileType = MergedColumn(*this, DBTableKind::FileType, *source, kFileTypeId);
-    return FindFirstId(*this, LivePairQuery(kFileTypeId, fileType, kSetId, set), kJoinId, found, newId);
+    return FindFirstId(*this, LivePairQuery(kFileTypeId, fileType, kSetId, set), kFieldSetJoinId, found, newId);
 }
 
 int CDBJoinFieldSetFileTypeTable::AppendNew(CDBTableBase* source, std::int64_t& newId, int)
@@ -380,5 +381,5 @@ int CDBJoinFieldSetFileTypeTable::AppendNew(CDBTableBase* source, std::int64_t& 
 
 int CDBJoinFieldSetFileTypeTable::RestoreRecord(CDBTableBase* source, std::int64_t& lastId)
 {
-    return CopyCurrentRecordFrom(source, kJoinId, lastId);
+    return CopyCurrentRecordFrom(source, kFieldSetJoinId, lastId);
 }

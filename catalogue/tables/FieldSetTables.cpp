@@ -17,12 +17,12 @@ namespace {
 constexpr const char* kDefnTable = "FieldSetDefn";
 constexpr const char* kDefnId = "FSD_ID";
 constexpr const char* kClientTag = "FSC_ID_TAG";
-constexpr const char* kLive = ".NOT. DELETED()";
-constexpr std::size_t kNameWidth = 255;
+constexpr const char* kFieldSetLive = ".NOT. DELETED()";
+constexpr std::size_t kFieldSetNameWidth = 255;
 
 std::string StoredName(const std::string& text)
 {
-    return text.substr(0, Utf8CutLength(text.data(), text.size(), kNameWidth));
+    return text.substr(0, Utf8CutLength(text.data(), text.size(), kFieldSetNameWidth));
 }
 
 constexpr std::int64_t kDecimalIdLimit = 99999;
@@ -61,7 +61,7 @@ int CDBFieldSetDefnTable::Open(int flag)
 
 int CDBFieldSetDefnTable::GetTagInfo(DBTagList& tags, std::string& idColumn, const char*)
 {
-    tags.push_back({kClientTag, "CLIENT_ID", kLive, 0, 0});
+    tags.push_back({kClientTag, "CLIENT_ID", kFieldSetLive, 0, 0});
     idColumn = kDefnId;
     return DB_STATUS_SUCCESS;
 }
@@ -190,7 +190,7 @@ int CDBFieldSetDefnTable::FindExisting(CDBTableBase* source, int& found, std::in
     std::string literal;
     QuoteForExpression(StoredName(name), literal);
     RelationQuery relation(*this);
-    int status = relation.SetQuery(("NAME = PADR(" + literal + ", 255) .AND. " + kLive).c_str());
+    int status = relation.SetQuery(("NAME = PADR(" + literal + ", 255) .AND. " + kFieldSetLive).c_str());
     if (status != DB_STATUS_SUCCESS)
         return status;
     status = relation.First(found);
@@ -223,8 +223,8 @@ int CDBFieldSetDefnTable::RestoreRecord(CDBTableBase* source, std::int64_t& last
 namespace {
 
 constexpr const char* kFieldTable = "FieldSetField";
-constexpr const char* kFieldId = "FLD_SET_ID";
-constexpr const char* kNameTag = "D_NAME_TAG";
+constexpr const char* kFieldSetFieldId = "FLD_SET_ID";
+constexpr const char* kFieldSetNameTag = "D_NAME_TAG";
 constexpr int kUniqueRefused = 20; // the engine refuses a second key with error 20
 
 struct IdColumn {
@@ -259,11 +259,11 @@ int CDBFieldSetFieldTable::Open(int flag)
 
 int CDBFieldSetFieldTable::GetTagInfo(DBTagList& tags, std::string& idColumn, const char*)
 {
-    tags.push_back({kNameTag, "DISP_NAME", kLive, kUniqueRefused, 0});
+    tags.push_back({kFieldSetNameTag, "DISP_NAME", kFieldSetLive, kUniqueRefused, 0});
     tags.push_back({"LL_ID_TAG", "LUL_ID", "", 0, 0});
     tags.push_back({"REL_ID_TAG", "REL_ID", "", 0, 0});
-    tags.push_back({kClientTag, "CLIENT_ID", kLive, 0, 0});
-    idColumn = kFieldId;
+    tags.push_back({kClientTag, "CLIENT_ID", kFieldSetLive, 0, 0});
+    idColumn = kFieldSetFieldId;
     return DB_STATUS_SUCCESS;
 }
 
@@ -278,12 +278,12 @@ int CDBFieldSetFieldTable::CreateTableAs(const char* name, int flags)
     DBTagList tags;
     std::string idColumn;
     GetTagInfo(tags, idColumn, nullptr);
-    return CreateTable(kFieldId, &fields, &tags, name, flags);
+    return CreateTable(kFieldSetFieldId, &fields, &tags, name, flags);
 }
 
 int CDBFieldSetFieldTable::ReadRecord(CDBFieldSetFieldRec& record)
 {
-    record.fieldId = GetFieldInt64(FindColumn(kFieldId));
+    record.fieldId = GetFieldInt64(FindColumn(kFieldSetFieldId));
     GetFieldString(FindColumn("COL_NAME"), record.columnName);
     GetFieldString(FindColumn("DISP_NAME"), record.displayName);
     for (const IdColumn& c : kIdColumns)
@@ -323,7 +323,7 @@ int CDBFieldSetFieldTable::AddRecord(CDBFieldSetFieldRec& record, int nameColumn
         status = ToStatus(d4append(data));
     if (status != DB_STATUS_SUCCESS)
         return UnlockRecord(status);
-    record.fieldId = GetFieldInt64(FindColumn(kFieldId));
+    record.fieldId = GetFieldInt64(FindColumn(kFieldSetFieldId));
     if (nameColumn && !FieldColumnNameForId(record.fieldId, record.columnName))
         status = DB_STATUS_BAD_ARGUMENT;
     if (status == DB_STATUS_SUCCESS)
@@ -375,7 +375,7 @@ int CDBFieldSetFieldTable::DeleteByID(std::int64_t id)
 int CDBFieldSetFieldTable::RestoreRecord(CDBTableBase* source, std::int64_t& lastId)
 {
     InvalidateCache();
-    return CopyCurrentRecordFrom(source, kFieldId, lastId);
+    return CopyCurrentRecordFrom(source, kFieldSetFieldId, lastId);
 }
 
 int CDBFieldSetFieldTable::MergeFromTable(CDBTableBase* source, int, MaintenanceProgress* callback)
@@ -565,8 +565,8 @@ int CDBFieldSetFieldTable::GetFieldSetFieldIDsOrderByClientID(ClientID2DBFSFMap&
         const std::int32_t clientId = GetFieldInt(FindColumn("CLIENT_ID"));
         if (clientId == 0)
             continue;
-        fields.try_emplace(clientId,
-                           ClientFieldInfo{GetFieldInt64(FindColumn(kFieldId)), GetFieldInt(FindColumn("DATA_TYPE"))});
+        fields.try_emplace(clientId, ClientFieldInfo{GetFieldInt64(FindColumn(kFieldSetFieldId)),
+                                                     GetFieldInt(FindColumn("DATA_TYPE"))});
         const std::int64_t listId = GetFieldInt64(FindColumn("LUL_ID"));
         if (listId != 0)
             lookupLists.push_back({clientId, listId});
@@ -579,7 +579,7 @@ int CDBFieldSetFieldTable::CheckLookupListUnused(std::int64_t lookupListId)
     if (!IsOpen())
         return DB_STATUS_TABLE_MISSING;
     RelationQuery relation(*this);
-    int status = relation.SetQuery(("LUL_ID = " + std::to_string(lookupListId) + " .AND. " + kLive).c_str());
+    int status = relation.SetQuery(("LUL_ID = " + std::to_string(lookupListId) + " .AND. " + kFieldSetLive).c_str());
     int found = 0;
     if (status == DB_STATUS_SUCCESS)
         status = relation.First(found);
@@ -627,7 +627,7 @@ int CDBFieldSetTableTable::Open(int flag)
 
 int CDBFieldSetTableTable::GetTagInfo(DBTagList& tags, std::string& idColumn, const char*)
 {
-    tags.push_back({"NAME_TAG", "NAME", kLive, kUniqueRefused, 0});
+    tags.push_back({"NAME_TAG", "NAME", kFieldSetLive, kUniqueRefused, 0});
     idColumn = kTableId;
     return DB_STATUS_SUCCESS;
 }
@@ -652,7 +652,7 @@ int CDBFieldSetTableTable::AddRecord(CDBFieldSetTableRec& record)
     int found = 0;
     std::int64_t existing = 0;
     const std::string query =
-        "UPPER(NAME) = UPPER(PADR(" + literal + ", " + std::to_string(kTableNameWidth) + ")) .AND. " + kLive;
+        "UPPER(NAME) = UPPER(PADR(" + literal + ", " + std::to_string(kTableNameWidth) + ")) .AND. " + kFieldSetLive;
     int status = FindFirstId(*this, query, kTableId, found, existing);
     if (status != DB_STATUS_SUCCESS)
         return status;

@@ -7,9 +7,9 @@
 
 namespace {
 
-constexpr const char* kFileTypeId = "FILE_TP_ID";
+constexpr const char* kFileTypesFileTypeId = "FILE_TP_ID";
 constexpr const char* kAssetTypeId = "ASST_TP_ID";
-constexpr const char* kJoinId = "ID";
+constexpr const char* kFileTypesJoinId = "ID";
 constexpr int kFileTypeNameWidth = 40;
 constexpr int kAssetTypeNameWidth = 20;
 
@@ -104,23 +104,23 @@ int CDBFileTypeTable::CreateTableAs(const char* name, int flags)
 {
     DBFieldList fields{{"NAME", r4str, kFileTypeNameWidth, 0, 0}, {"EXT_LIST", r4str, 200, 0, 0}};
     DBTagList tags;
-    return CreateTable(kFileTypeId, &fields, &tags, name, flags);
+    return CreateTable(kFileTypesFileTypeId, &fields, &tags, name, flags);
 }
 
 int CDBFileTypeTable::GetTagInfo(DBTagList&, std::string& idColumn, const char*)
 {
-    idColumn = kFileTypeId;
+    idColumn = kFileTypesFileTypeId;
     return DB_STATUS_SUCCESS;
 }
 
 int CDBFileTypeTable::RestoreRecord(CDBTableBase* source, std::int64_t& lastId)
 {
-    return CopyCurrentRecordFrom(source, kFileTypeId, lastId);
+    return CopyCurrentRecordFrom(source, kFileTypesFileTypeId, lastId);
 }
 
 int CDBFileTypeTable::ReadRecord(CDBFileTypeRec& record)
 {
-    record.fileTypeId = GetFieldInt64(FindColumn(kFileTypeId));
+    record.fileTypeId = GetFieldInt64(FindColumn(kFileTypesFileTypeId));
     GetFieldString(FindColumn("NAME"), record.name);
     GetFieldString(FindColumn("EXT_LIST"), record.extensionList);
     record.TS = GetTimeStamp();
@@ -141,7 +141,7 @@ int CDBFileTypeTable::FindByName(const std::string& name, CDBFileTypeRec& record
         WholeValueTerm("UPPER(NAME)", AsciiUpper(name), kFileTypeNameWidth) + " .AND. .NOT. DELETED()";
     int found = 0;
     std::int64_t id = 0;
-    int status = FindFirstId(*this, query, kFileTypeId, found, id);
+    int status = FindFirstId(*this, query, kFileTypesFileTypeId, found, id);
     if (status != DB_STATUS_SUCCESS)
         return status;
     return found ? ReadRecord(record) : DB_STATUS_NOT_FOUND;
@@ -149,7 +149,8 @@ int CDBFileTypeTable::FindByName(const std::string& name, CDBFileTypeRec& record
 
 int CDBFileTypeTable::AddRecord(CDBFileTypeRec& record)
 {
-    return AppendRow(*this, kFileTypeId, record.fileTypeId, &record.TS, [&]() -> int { return WriteColumns(record); });
+    return AppendRow(*this, kFileTypesFileTypeId, record.fileTypeId, &record.TS,
+                     [&]() -> int { return WriteColumns(record); });
 }
 
 int CDBFileTypeTable::EditRecord(CDBFileTypeRec& record)
@@ -190,7 +191,7 @@ void CDBFileTypeTable::BuildExtensionMap()
 {
     extensions_.clear();
     FIELD4* listColumn = FindColumn("EXT_LIST");
-    FIELD4* idColumn = FindColumn(kFileTypeId);
+    FIELD4* idColumn = FindColumn(kFileTypesFileTypeId);
     ForEachLiveRecord([&]() -> int {
         std::string list;
         GetFieldString(listColumn, list);
@@ -223,14 +224,14 @@ int CDBFileTypeTable::FindExisting(CDBTableBase* source, int& found, std::int64_
     if (!extensionsBuilt_)
         BuildExtensionMap();
     found = 0;
-    oldId = source->GetFieldInt64(source->FindColumn(kFileTypeId));
+    oldId = source->GetFieldInt64(source->FindColumn(kFileTypesFileTypeId));
     std::string list;
     source->GetFieldString(source->FindColumn("EXT_LIST"), list);
     if (list.empty()) {
         std::string name;
         source->GetFieldString(source->FindColumn("NAME"), name);
         const std::string query = WholeValueTerm("NAME", name, kFileTypeNameWidth) + " .AND. .NOT. DELETED()";
-        return FindFirstId(*this, query, kFileTypeId, found, newId);
+        return FindFirstId(*this, query, kFileTypesFileTypeId, found, newId);
     }
     for (std::size_t start = 0; start <= list.size();) {
         std::size_t end = list.find(',', start);
@@ -249,7 +250,7 @@ int CDBFileTypeTable::FindExisting(CDBTableBase* source, int& found, std::int64_
 
 int CDBFileTypeTable::AppendNew(CDBTableBase* source, std::int64_t& newId, int)
 {
-    return CopyCurrentRecordFrom(source, kFileTypeId, newId);
+    return CopyCurrentRecordFrom(source, kFileTypesFileTypeId, newId);
 }
 
 // ---- AssetType
@@ -374,23 +375,23 @@ int CDBJoinAssetTypeFileTypeTable::Open(int flag)
 int CDBJoinAssetTypeFileTypeTable::GetTagInfo(DBTagList& tags, std::string& idColumn, const char*)
 {
     tags.push_back({"ATYPID_TAG", kAssetTypeId, "", 0, 0});
-    tags.push_back({"FTYPID_TAG", kFileTypeId, "", 0, 0});
-    idColumn = kJoinId;
+    tags.push_back({"FTYPID_TAG", kFileTypesFileTypeId, "", 0, 0});
+    idColumn = kFileTypesJoinId;
     return DB_STATUS_SUCCESS;
 }
 
 int CDBJoinAssetTypeFileTypeTable::CreateTableAs(const char* name, int flags)
 {
-    DBFieldList fields{{kFileTypeId, r4double, 8, 0, 0}, {kAssetTypeId, r4double, 8, 0, 0}};
+    DBFieldList fields{{kFileTypesFileTypeId, r4double, 8, 0, 0}, {kAssetTypeId, r4double, 8, 0, 0}};
     DBTagList tags;
     std::string idColumn;
     GetTagInfo(tags, idColumn, nullptr);
-    return CreateTable(kJoinId, &fields, &tags, name, flags);
+    return CreateTable(kFileTypesJoinId, &fields, &tags, name, flags);
 }
 
 int CDBJoinAssetTypeFileTypeTable::RestoreRecord(CDBTableBase* source, std::int64_t& lastId)
 {
-    return CopyCurrentRecordFrom(source, kJoinId, lastId);
+    return CopyCurrentRecordFrom(source, kFileTypesJoinId, lastId);
 }
 
 int CDBJoinAssetTypeFileTypeTable::GetJoinIDs(const char* column, std::int64_t id, Int64IdList& ids)
@@ -400,7 +401,7 @@ int CDBJoinAssetTypeFileTypeTable::GetJoinIDs(const char* column, std::int64_t i
     int status = relation.SetQuery(query.c_str());
     if (status != DB_STATUS_SUCCESS)
         return status;
-    FIELD4* joinId = FindColumn(kJoinId);
+    FIELD4* joinId = FindColumn(kFileTypesJoinId);
     return relation.ForEach([&]() -> int {
         ids.Add(GetFieldInt64(joinId));
         return DB_STATUS_SUCCESS;
@@ -409,7 +410,7 @@ int CDBJoinAssetTypeFileTypeTable::GetJoinIDs(const char* column, std::int64_t i
 
 int CDBJoinAssetTypeFileTypeTable::GetJoinIDsForFileType(std::int64_t fileTypeId, Int64IdList& ids)
 {
-    return GetJoinIDs(kFileTypeId, fileTypeId, ids);
+    return GetJoinIDs(kFileTypesFileTypeId, fileTypeId, ids);
 }
 
 int CDBJoinAssetTypeFileTypeTable::GetJoinIDsForAssetType(std::int64_t assetTypeId, Int64IdList& ids)
@@ -419,10 +420,10 @@ int CDBJoinAssetTypeFileTypeTable::GetJoinIDsForAssetType(std::int64_t assetType
 
 int CDBJoinAssetTypeFileTypeTable::FindRecord(std::int64_t fileTypeId, std::int64_t assetTypeId, int& found)
 {
-    const std::string query = std::string(kFileTypeId) + " = " + std::to_string(fileTypeId) + " .AND. " + kAssetTypeId +
-                              " = " + std::to_string(assetTypeId) + " .AND. .NOT. DELETED()";
+    const std::string query = std::string(kFileTypesFileTypeId) + " = " + std::to_string(fileTypeId) + " .AND. " +
+                              kAssetTypeId + " = " + std::to_string(assetTypeId) + " .AND. .NOT. DELETED()";
     std::int64_t id = 0;
-    const int status = FindFirstId(*this, query, kJoinId, found, id);
+    const int status = FindFirstId(*this, query, kFileTypesJoinId, found, id);
     if (status != DB_STATUS_SUCCESS)
         found = 0;
     return DB_STATUS_SUCCESS;
@@ -452,8 +453,8 @@ int CDBJoinAssetTypeFileTypeTable::IsFileTypeInAssetTypes(std::int64_t fileTypeI
 
 int CDBJoinAssetTypeFileTypeTable::AppendPair(std::int64_t fileTypeId, std::int64_t assetTypeId, std::int64_t& joinId)
 {
-    return AppendRow(*this, kJoinId, joinId, nullptr, [&]() -> int {
-        int status = SetFieldInt64(FindColumn(kFileTypeId), fileTypeId);
+    return AppendRow(*this, kFileTypesJoinId, joinId, nullptr, [&]() -> int {
+        int status = SetFieldInt64(FindColumn(kFileTypesFileTypeId), fileTypeId);
         if (status == DB_STATUS_SUCCESS)
             status = SetFieldInt64(FindColumn(kAssetTypeId), assetTypeId);
         return status;
@@ -491,7 +492,7 @@ int CDBJoinAssetTypeFileTypeTable::GetFileTypeListForAssetType(std::int64_t asse
     if (!fileTypes)
         return DB_STATUS_TABLE_MISSING;
     RelationQuery relation(*this);
-    int status = relation.AddSlave(*fileTypes, kFileTypeId, "ID_TAG");
+    int status = relation.AddSlave(*fileTypes, kFileTypesFileTypeId, "ID_TAG");
     const std::string query =
         std::string(kAssetTypeId) + " = " + std::to_string(assetTypeId) + " .AND. .NOT. DELETED()";
     if (status == DB_STATUS_SUCCESS)
@@ -511,14 +512,14 @@ int CDBJoinAssetTypeFileTypeTable::FindExisting(CDBTableBase* source, int& found
                                                 std::int64_t& newId)
 {
     found = 0;
-    oldId = source->GetFieldInt64(source->FindColumn(kJoinId));
+    oldId = source->GetFieldInt64(source->FindColumn(kFileTypesJoinId));
     const std::int64_t assetType = MergedId(GetConnection()->GetTable(DBTableKind::AssetType),
                                             source->GetFieldInt64(source->FindColumn(kAssetTypeId)));
     const std::int64_t fileType = MergedId(GetConnection()->GetTable(DBTableKind::FileType),
-                                           source->GetFieldInt64(source->FindColumn(kFileTypeId)));
+                                           source->GetFieldInt64(source->FindColumn(kFileTypesFileTypeId)));
     const std::string query = "(" + std::string(kAssetTypeId) + " = " + std::to_string(assetType) + ") .AND. (" +
-                              kFileTypeId + " = " + std::to_string(fileType) + ") .AND. .NOT. DELETED()";
-    return FindFirstId(*this, query, kJoinId, found, newId);
+                              kFileTypesFileTypeId + " = " + std::to_string(fileType) + ") .AND. .NOT. DELETED()";
+    return FindFirstId(*this, query, kFileTypesJoinId, found, newId);
 }
 
 int CDBJoinAssetTypeFileTypeTable::AppendNew(CDBTableBase* source, std::int64_t& newId, int)
@@ -526,14 +527,14 @@ int CDBJoinAssetTypeFileTypeTable::AppendNew(CDBTableBase* source, std::int64_t&
     const std::int64_t assetType = MergedId(GetConnection()->GetTable(DBTableKind::AssetType),
                                             source->GetFieldInt64(source->FindColumn(kAssetTypeId)));
     const std::int64_t fileType = MergedId(GetConnection()->GetTable(DBTableKind::FileType),
-                                           source->GetFieldInt64(source->FindColumn(kFileTypeId)));
-    int status = CopyCurrentRecordFrom(source, kJoinId, newId);
+                                           source->GetFieldInt64(source->FindColumn(kFileTypesFileTypeId)));
+    int status = CopyCurrentRecordFrom(source, kFileTypesJoinId, newId);
     if (status == DB_STATUS_SUCCESS)
         status = LockRecord(d4recNo(GetDataHandle()));
     if (status == DB_STATUS_SUCCESS)
         status = SetFieldInt64(FindColumn(kAssetTypeId), assetType);
     if (status == DB_STATUS_SUCCESS)
-        status = SetFieldInt64(FindColumn(kFileTypeId), fileType);
+        status = SetFieldInt64(FindColumn(kFileTypesFileTypeId), fileType);
     if (status == DB_STATUS_SUCCESS)
         status = WriteRecord();
     return UnlockRecord(status);

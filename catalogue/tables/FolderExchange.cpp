@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr const char* kIdColumn = "FOLDER_ID";
+constexpr const char* kExchangeFolderIdColumn = "FOLDER_ID";
 constexpr const char* kExportInfo = "ExportInfo.ini";
 // Copies keep the ids they are given.
 constexpr int kKeepIdFlags =
@@ -50,7 +50,7 @@ std::int64_t FieldId(xmlRecord* record, const char* name)
     return std::strtoll(FieldText(record, name).c_str(), nullptr, 10);
 }
 
-void MapOnce(CDBTableBase::IdRemap& remap, std::int64_t oldId, std::int64_t newId)
+void MapFolderIdOnce(CDBTableBase::IdRemap& remap, std::int64_t oldId, std::int64_t newId)
 {
     auto it = remap.find(oldId);
     if (it == remap.end() || it->second <= 0)
@@ -178,7 +178,7 @@ int CDBFolderTable::ImportTableFromXml(const char* path, xmlTable* table, int pr
         std::int64_t folderId = 0;
         status = target.ResolvePath(rootId, relative, true, false, created, folderId, nullptr);
         if (status == DB_STATUS_SUCCESS)
-            MapOnce(idRemap_, FieldId(element, kIdColumn), folderId);
+            MapFolderIdOnce(idRemap_, FieldId(element, kExchangeFolderIdColumn), folderId);
     }
     const int closed = target.CloseTable();
     return status != DB_STATUS_SUCCESS ? status : closed;
@@ -250,7 +250,7 @@ int CDBFolderTable::MergeFolders(CDBFolderTable* source, const char* myDocuments
             }
             if (status != DB_STATUS_SUCCESS)
                 return status;
-            MapOnce(idRemap_, oldId, target);
+            MapFolderIdOnce(idRemap_, oldId, target);
         }
     }
     return DB_STATUS_SUCCESS;

@@ -15,9 +15,9 @@
 
 namespace {
 
-constexpr const char* kTableName = "FolderRoot";
-constexpr const char* kIdColumn = "FOLD_RT_ID";
-constexpr int kNameWidth = 520;
+constexpr const char* kFolderRootTableName = "FolderRoot";
+constexpr const char* kFolderRootIdColumn = "FOLD_RT_ID";
+constexpr int kFolderRootNameWidth = 520;
 // Temporary copies keep the ids and time stamps they are given, in small compressed memo blocks.
 constexpr int kCopyFlags =
     DB_CREATE_ID_NOT_NUMBERED | DB_CREATE_TS_NOT_STAMPED | DB_CREATE_SMALL_MEMO_BLOCKS | DB_CREATE_COMPRESSED_MEMOS;
@@ -36,41 +36,41 @@ bool IsRemovableType(const std::string& type)
 
 int CDBFolderRootTable::Create()
 {
-    return CreateTableAs(kTableName, 0);
+    return CreateTableAs(kFolderRootTableName, 0);
 }
 
 int CDBFolderRootTable::Open(int flag)
 {
-    return OpenTable(kTableName, flag);
+    return OpenTable(kFolderRootTableName, flag);
 }
 
 int CDBFolderRootTable::CreateTableAs(const char* name, int flags)
 {
-    DBFieldList fields{{"NAME", r4str, kNameWidth, 0, 0},
+    DBFieldList fields{{"NAME", r4str, kFolderRootNameWidth, 0, 0},
                        {"DISC_ID", r4str, 255, 0, 0},
                        {"ROOT_TYPE", r4str, 255, 0, 0},
                        {"SYS_PATH", r4str, 520, 0, 0},
                        {"DB_RT_PATH", r4str, 600, 0, 0}};
     DBTagList tags;
-    return CreateTable(kIdColumn, &fields, &tags, name, flags);
+    return CreateTable(kFolderRootIdColumn, &fields, &tags, name, flags);
 }
 
 int CDBFolderRootTable::GetTagInfo(DBTagList&, std::string& idColumn, const char*)
 {
-    idColumn = kIdColumn;
+    idColumn = kFolderRootIdColumn;
     return DB_STATUS_SUCCESS;
 }
 
 int CDBFolderRootTable::RestoreRecord(CDBTableBase* source, std::int64_t& lastId)
 {
-    return CopyCurrentRecordFrom(source, kIdColumn, lastId);
+    return CopyCurrentRecordFrom(source, kFolderRootIdColumn, lastId);
 }
 
 // ---- rows
 
 int CDBFolderRootTable::ReadRecord(CDBFolderRootRec& record)
 {
-    record.folderRootId = GetFieldInt64(FindColumn(kIdColumn));
+    record.folderRootId = GetFieldInt64(FindColumn(kFolderRootIdColumn));
     GetFieldString(FindColumn("NAME"), record.name);
     GetFieldString(FindColumn("DISC_ID"), record.discId);
     GetFieldString(FindColumn("ROOT_TYPE"), record.rootType);
@@ -100,12 +100,13 @@ int CDBFolderRootTable::FindRootByName(const std::string& name, std::int64_t& ro
     // Padded to the column, the literal compares the whole name, not a prefix of it.
     std::string literal;
     QuoteForExpression(name, literal);
-    const std::string query = "(NAME = PADR(" + literal + "," + std::to_string(kNameWidth) + ")) .AND. .NOT. DELETED()";
+    const std::string query =
+        "(NAME = PADR(" + literal + "," + std::to_string(kFolderRootNameWidth) + ")) .AND. .NOT. DELETED()";
     RelationQuery relation(*this);
     int found = 0;
     if (relation.SetQuery(query.c_str()) != DB_STATUS_SUCCESS || relation.First(found) != DB_STATUS_SUCCESS || !found)
         return DB_STATUS_NOT_FOUND;
-    rootId = GetFieldInt64(FindColumn(kIdColumn));
+    rootId = GetFieldInt64(FindColumn(kFolderRootIdColumn));
     return DB_STATUS_SUCCESS;
 }
 
@@ -132,7 +133,7 @@ int CDBFolderRootTable::AppendRoot(CDBFolderRootRec& record, bool readBack)
     status = WriteColumns(record);
     // The record's id, which the engine numbers over unless the table is a copy without
     // numbering or its numbering is off (KeepGivenRecordIds).
-    FIELD4* id = FindColumn(kIdColumn);
+    FIELD4* id = FindColumn(kFolderRootIdColumn);
     if (status == DB_STATUS_SUCCESS)
         status = SetFieldInt64(id, record.folderRootId);
     if (status == DB_STATUS_SUCCESS)
@@ -337,7 +338,7 @@ int CDBFolderRootTable::CopyRootsToFolder(const char* folder, const Int64IdList&
 
 namespace {
 
-std::string FieldText(xmlRecord* record, const char* name)
+std::string FolderRootFieldText(xmlRecord* record, const char* name)
 {
     for (std::int32_t i = 0; i < record->GetFieldCount(); ++i) {
         xmlField* field = record->GetField(i);
@@ -376,12 +377,12 @@ int CDBFolderRootTable::ImportTableFromXml(const char* path, xmlTable* table, in
     for (std::int32_t i = 0; status == DB_STATUS_SUCCESS && i < table->GetRecordCount(); ++i) {
         xmlRecord* element = table->GetRecord(i);
         CDBFolderRootRec record;
-        record.name = FieldText(element, "NAME");
-        record.discId = FieldText(element, "DISC_ID");
-        record.rootType = FieldText(element, "ROOT_TYPE");
-        record.systemPath = FieldText(element, "SYS_PATH");
-        record.catalogueRootPath = FieldText(element, "DB_RT_PATH");
-        const std::int64_t oldId = std::strtoll(FieldText(element, kIdColumn).c_str(), nullptr, 10);
+        record.name = FolderRootFieldText(element, "NAME");
+        record.discId = FolderRootFieldText(element, "DISC_ID");
+        record.rootType = FolderRootFieldText(element, "ROOT_TYPE");
+        record.systemPath = FolderRootFieldText(element, "SYS_PATH");
+        record.catalogueRootPath = FolderRootFieldText(element, "DB_RT_PATH");
+        const std::int64_t oldId = std::strtoll(FolderRootFieldText(element, kFolderRootIdColumn).c_str(), nullptr, 10);
         std::int64_t topFolderId = 0;
         if ((status = target.AddFolderRoot(&folders, &record, topFolderId)) != DB_STATUS_SUCCESS)
             break;
@@ -401,7 +402,7 @@ int CDBFolderRootTable::ShouldImport(CDBTableBase* source, int& yes)
     if (!sourceFolders)
         return DB_STATUS_TABLE_MISSING;
     std::int64_t topFolderId = 0;
-    const std::int64_t rootId = source->GetFieldInt64(source->FindColumn(kIdColumn));
+    const std::int64_t rootId = source->GetFieldInt64(source->FindColumn(kFolderRootIdColumn));
     yes = sourceFolders->FindRootFolder(rootId, topFolderId) == DB_STATUS_SUCCESS ? 1 : 0;
     return DB_STATUS_SUCCESS;
 }
@@ -409,20 +410,20 @@ int CDBFolderRootTable::ShouldImport(CDBTableBase* source, int& yes)
 int CDBFolderRootTable::FindExisting(CDBTableBase* source, int& found, std::int64_t& oldId, std::int64_t& newId)
 {
     found = 0;
-    oldId = source->GetFieldInt64(source->FindColumn(kIdColumn));
+    oldId = source->GetFieldInt64(source->FindColumn(kFolderRootIdColumn));
     std::string name, type, nameLiteral, typeLiteral;
     source->GetFieldString(source->FindColumn("NAME"), name);
     source->GetFieldString(source->FindColumn("ROOT_TYPE"), type);
     QuoteForExpression(name, nameLiteral);
     QuoteForExpression(type, typeLiteral);
-    const std::string query = "(NAME = PADR(" + nameLiteral + "," + std::to_string(kNameWidth) +
+    const std::string query = "(NAME = PADR(" + nameLiteral + "," + std::to_string(kFolderRootNameWidth) +
                               ")) .AND. (ROOT_TYPE = PADR(" + typeLiteral + ",255)) .AND. .NOT. DELETED()";
     RelationQuery relation(*this);
     int status = relation.SetQuery(query.c_str());
     if (status == DB_STATUS_SUCCESS)
         status = relation.First(found);
     if (status == DB_STATUS_SUCCESS && found)
-        newId = GetFieldInt64(FindColumn(kIdColumn));
+        newId = GetFieldInt64(FindColumn(kFolderRootIdColumn));
     return status;
 }
 
@@ -434,7 +435,7 @@ int CDBFolderRootTable::AppendNew(CDBTableBase* source, std::int64_t& newId, int
             newId = mergeRoot_->folderRootId;
         return status;
     }
-    return CopyCurrentRecordFrom(source, kIdColumn, newId);
+    return CopyCurrentRecordFrom(source, kFolderRootIdColumn, newId);
 }
 
 int CDBFolderRootTable::MergeWithRoot(CDBTableBase* source, int flags, CDBFolderRootRec* root,

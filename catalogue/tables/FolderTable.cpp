@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr const char* kTableName = "Folder";
-constexpr const char* kIdColumn = "FOLDER_ID";
+constexpr const char* kFolderTableName = "Folder";
+constexpr const char* kFolderIdColumn = "FOLDER_ID";
 constexpr const char* kTopName = "\\";
 using catalogue_tree::kDepthLimit;
 
@@ -67,12 +67,12 @@ bool IsAbove(const std::string& mount, const std::string& path)
 
 int CDBFolderTable::Create()
 {
-    return CreateTableAs(kTableName, 0);
+    return CreateTableAs(kFolderTableName, 0);
 }
 
 int CDBFolderTable::Open(int flag)
 {
-    return OpenTable(kTableName, flag);
+    return OpenTable(kFolderTableName, flag);
 }
 
 int CDBFolderTable::OpenTableAs(const char* name)
@@ -98,13 +98,13 @@ int CDBFolderTable::GetTagInfo(DBTagList& tags, std::string& idColumn, const cha
     tags.push_back({"PRID_TAG", "PRNT_ID", ".NOT. DELETED()", 0, 0});
     tags.push_back({"SHD_ND_TAG", "SHDEFN_ID", ".NOT. DELETED()", 0, 0});
     tags.push_back({"FR_PR_TAG", "STRZERO(FOLD_RT_ID, 10) + STRZERO(PRNT_ID, 10)", ".NOT. DELETED()", 0, 0});
-    idColumn = kIdColumn;
+    idColumn = kFolderIdColumn;
     return DB_STATUS_SUCCESS;
 }
 
 int CDBFolderTable::RestoreRecord(CDBTableBase* source, std::int64_t& lastId)
 {
-    return CopyCurrentRecordFrom(source, kIdColumn, lastId);
+    return CopyCurrentRecordFrom(source, kFolderIdColumn, lastId);
 }
 
 // ---- paths in both forms
@@ -147,7 +147,7 @@ int CDBFolderTable::SeekLive(std::int64_t folderId)
 int CDBFolderTable::ReadRecord(CDBFolderRec& record)
 {
     GetFieldString(FindColumn("NAME"), record.name);
-    record.folderId = GetFieldInt64(FindColumn(kIdColumn));
+    record.folderId = GetFieldInt64(FindColumn(kFolderIdColumn));
     record.folderRootId = GetFieldInt64(FindColumn("FOLD_RT_ID"));
     record.parentId = GetFieldInt64(FindColumn("PRNT_ID"));
     record.folderType = GetFieldInt(FindColumn("FOLDR_TYPE"));
@@ -194,7 +194,7 @@ int CDBFolderTable::FindRootFolder(std::int64_t rootId, std::int64_t& folderId)
         return ToStatus(rc);
     if (rc != r4success)
         return DB_STATUS_NOT_FOUND;
-    folderId = GetFieldInt64(FindColumn(kIdColumn));
+    folderId = GetFieldInt64(FindColumn(kFolderIdColumn));
     return DB_STATUS_SUCCESS;
 }
 
@@ -211,7 +211,7 @@ int CDBFolderTable::FindChildByName(std::int64_t parentId, const std::string& na
         std::string childName;
         GetFieldString(nameColumn, childName);
         if (childName == name) {
-            folderId = GetFieldInt64(FindColumn(kIdColumn));
+            folderId = GetFieldInt64(FindColumn(kFolderIdColumn));
             return DB_STATUS_SUCCESS;
         }
     }
@@ -269,7 +269,7 @@ int CDBFolderTable::WriteColumns(const CDBFolderRec& r, std::int64_t parentId, b
         status = SetFieldLong(FindColumn("ATTRS"), withShare ? r.attributes : 0);
     if (status == DB_STATUS_SUCCESS && withShare)
         status = SetFieldInt64(FindColumn("SHDEFN_ID"), r.shareDefinitionId);
-    FIELD4* id = FindColumn(kIdColumn);
+    FIELD4* id = FindColumn(kFolderIdColumn);
     if (status == DB_STATUS_SUCCESS)
         status = SetFieldInt64(id, r.folderId);
     FILETIME scanned = r.lastScan.ToFileTime();
@@ -296,7 +296,7 @@ int CDBFolderTable::AddFolderRecord(std::int64_t parentId, CDBFolderRec& record)
         status = ToStatus(d4append(data));
     if (status == DB_STATUS_SUCCESS) {
         record.parentId = parentId;
-        record.folderId = GetFieldInt64(FindColumn(kIdColumn));
+        record.folderId = GetFieldInt64(FindColumn(kFolderIdColumn));
         record.TS = GetTimeStamp();
     }
     return UnlockRecord(status);
@@ -352,7 +352,7 @@ int CDBFolderTable::AddRootFolder(std::int64_t rootId, std::int64_t& folderId)
     if ((status = WriteColumns(top, 0, true)) == DB_STATUS_SUCCESS)
         status = ToStatus(d4append(data));
     if (status == DB_STATUS_SUCCESS)
-        folderId = GetFieldInt64(FindColumn(kIdColumn));
+        folderId = GetFieldInt64(FindColumn(kFolderIdColumn));
     return UnlockRecord(status);
 }
 
@@ -626,7 +626,7 @@ int ChildIds(CDBFolderTable& table, std::int64_t parentId, std::vector<std::int6
 {
     DATA4* data = table.GetDataHandle();
     d4tagSelect(data, table.FindTag("PRID_TAG"));
-    FIELD4* id = table.FindColumn(kIdColumn);
+    FIELD4* id = table.FindColumn(kFolderIdColumn);
     int rc = table.SeekNumber(parentId);
     for (; rc == r4success; rc = table.SeekNextNumber(parentId))
         ids.push_back(table.GetFieldInt64(id));
@@ -656,7 +656,7 @@ int ChildLevel(CDBFolderTable& table, const std::vector<std::int64_t>& parents,
     recNos.erase(std::unique(recNos.begin(), recNos.end()), recNos.end());
     std::vector<std::int64_t> idOf;
     idOf.reserve(recNos.size());
-    FIELD4* id = table.FindColumn(kIdColumn);
+    FIELD4* id = table.FindColumn(kFolderIdColumn);
     rc = d4walkRecords(table.GetDataHandle(), recNos.data(), recNos.size(), [&] {
         idOf.push_back(table.GetFieldInt64(id));
         return static_cast<int>(r4success);

@@ -13,23 +13,23 @@
 
 namespace {
 
-constexpr const char* kTableName = "JoinCategoryAsset";
-constexpr const char* kIdColumn = "ID";
+constexpr const char* kCategoryAssetTableName = "JoinCategoryAsset";
+constexpr const char* kCategoryAssetIdColumn = "ID";
 
 // The Asset columns a category's asset list reads: file type, folder, name and sort order.
 constexpr std::uint32_t kCategoryAssetMask = 23;
-constexpr int kCopyFlags = DB_CREATE_ID_NOT_NUMBERED | DB_CREATE_TS_NOT_STAMPED;
+constexpr int kCategoryAssetCopyFlags = DB_CREATE_ID_NOT_NUMBERED | DB_CREATE_TS_NOT_STAMPED;
 
 } // namespace
 
 int CDBJoinCategoryAssetTable::Create()
 {
-    return CreateTableAs(kTableName, 0);
+    return CreateTableAs(kCategoryAssetTableName, 0);
 }
 
 int CDBJoinCategoryAssetTable::Open(int flag)
 {
-    return OpenTable(kTableName, flag);
+    return OpenTable(kCategoryAssetTableName, flag);
 }
 
 int CDBJoinCategoryAssetTable::GetTagInfo(DBTagList& tags, std::string& idColumn, const char*)
@@ -38,7 +38,7 @@ int CDBJoinCategoryAssetTable::GetTagInfo(DBTagList& tags, std::string& idColumn
     tags.push_back({"ASS_ID_TAG", "ASSET_ID", "", 0, 0});
     tags.push_back({"AID_ND_TAG", "ASSET_ID", ".NOT. DELETED()", 0, 0});
     tags.push_back({"CAJ_TAG", "STRZERO(CAT_ID, 10) + STRZERO(ASSET_ID, 10)", ".NOT. DELETED()", 0, 0});
-    idColumn = kIdColumn;
+    idColumn = kCategoryAssetIdColumn;
     return DB_STATUS_SUCCESS;
 }
 
@@ -48,12 +48,12 @@ int CDBJoinCategoryAssetTable::CreateTableAs(const char* name, int flags)
     DBTagList tags;
     std::string idColumn;
     GetTagInfo(tags, idColumn, nullptr);
-    return CreateTable(kIdColumn, &fields, &tags, name, flags);
+    return CreateTable(kCategoryAssetIdColumn, &fields, &tags, name, flags);
 }
 
 int CDBJoinCategoryAssetTable::RestoreRecord(CDBTableBase* source, std::int64_t& lastId)
 {
-    return CopyCurrentRecordFrom(source, kIdColumn, lastId);
+    return CopyCurrentRecordFrom(source, kCategoryAssetIdColumn, lastId);
 }
 
 void CDBJoinCategoryAssetTable::Notify()
@@ -139,7 +139,7 @@ int CDBJoinCategoryAssetTable::AddRecord(CDBJoinCategoryAssetRec& record, bool n
         status = ToStatus(d4append(data));
     if ((status = UnlockRecord(status)) != DB_STATUS_SUCCESS)
         return status;
-    record.joinId = GetFieldInt64(FindColumn(kIdColumn));
+    record.joinId = GetFieldInt64(FindColumn(kCategoryAssetIdColumn));
     if (notify)
         Notify();
     return DB_STATUS_SUCCESS;
@@ -282,7 +282,7 @@ int CDBJoinCategoryAssetTable::GetAssetLinks(std::int64_t assetId, JoinCategoryA
         return status;
     return relation.ForEach([&]() -> int {
         auto link = std::make_unique<CDBJoinCategoryAssetRec>();
-        link->joinId = GetFieldInt64(FindColumn(kIdColumn));
+        link->joinId = GetFieldInt64(FindColumn(kCategoryAssetIdColumn));
         link->assetId = GetFieldInt64(FindColumn("ASSET_ID"));
         link->categoryId = GetFieldInt64(FindColumn("CAT_ID"));
         link->sortOrder = GetFieldInt(FindColumn("SORT_ORDER"));
@@ -337,7 +337,7 @@ int CDBJoinCategoryAssetTable::GetCategoriesOfAsset(std::int64_t assetId, Int64I
 int CDBJoinCategoryAssetTable::FindExisting(CDBTableBase* source, int& found, std::int64_t& oldId, std::int64_t& newId)
 {
     found = 0;
-    oldId = source->GetFieldInt64(source->FindColumn(kIdColumn));
+    oldId = source->GetFieldInt64(source->FindColumn(kCategoryAssetIdColumn));
     const std::int64_t category =
         MergedId(GetConnection()->GetTable(DBTableKind::Category), source->GetFieldInt64(source->FindColumn("CAT_ID")));
     const std::int64_t asset =
@@ -351,7 +351,7 @@ int CDBJoinCategoryAssetTable::FindExisting(CDBTableBase* source, int& found, st
     for (; rc == r4success; rc = SeekNextNumber(asset)) {
         if (GetFieldInt64(categoryColumn) == category) {
             found = 1;
-            newId = GetFieldInt64(FindColumn(kIdColumn));
+            newId = GetFieldInt64(FindColumn(kCategoryAssetIdColumn));
             return DB_STATUS_SUCCESS;
         }
     }
@@ -377,7 +377,7 @@ int CDBJoinCategoryAssetTable::AppendNew(CDBTableBase* source, std::int64_t& new
         MergedId(GetConnection()->GetTable(DBTableKind::Category), source->GetFieldInt64(source->FindColumn("CAT_ID")));
     const std::int64_t asset =
         MergedId(GetConnection()->GetTable(DBTableKind::Asset), source->GetFieldInt64(source->FindColumn("ASSET_ID")));
-    int status = CopyCurrentRecordFrom(source, kIdColumn, newId);
+    int status = CopyCurrentRecordFrom(source, kCategoryAssetIdColumn, newId);
     if (status == DB_STATUS_SUCCESS)
         status = LockRecord(d4recNo(GetDataHandle()));
     if (status == DB_STATUS_SUCCESS)
@@ -407,7 +407,7 @@ int CDBJoinCategoryAssetTable::ExportAssetLinksToXml(xmlCatalog* catalog, const 
 int CDBJoinCategoryAssetTable::CopyTableForAssets(const char* folder, const Int64IdList& assetIds,
                                                   MaintenanceProgress* callback)
 {
-    return CopyRowsOfAssetsToFolder(*this, folder, assetIds, kCopyFlags, callback);
+    return CopyRowsOfAssetsToFolder(*this, folder, assetIds, kCategoryAssetCopyFlags, callback);
 }
 
 int CDBJoinCategoryAssetTable::CopyTableRenumbered(const char* folder, int, std::int64_t rootId, const char* name,
@@ -422,7 +422,7 @@ int CDBJoinCategoryAssetTable::CopyTableRenumbered(const char* folder, int, std:
     if (!IsOpen())
         return DB_STATUS_TABLE_MISSING;
     CDBJoinCategoryAssetTable copy(GetConnection());
-    int status = copy.CreateTableAs(nullptr, kCopyFlags);
+    int status = copy.CreateTableAs(nullptr, kCategoryAssetCopyFlags);
     if (status == DB_STATUS_SUCCESS) {
         RelationQuery relation(*this);
         status = relation.AddSlave(*moves, "ASSET_ID", "ASS_ID_TAG");

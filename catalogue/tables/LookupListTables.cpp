@@ -15,7 +15,7 @@ constexpr const char* kListTable = "LookupList";
 constexpr const char* kItemTable = "LookupListItem";
 constexpr const char* kListId = "LUL_ID";
 constexpr const char* kItemId = "LLITEM_ID";
-constexpr const char* kLiveIdTag = "ID_ND_TAG";
+constexpr const char* kLookupListLiveIdTag = "ID_ND_TAG";
 constexpr const char* kListTag = "LL_ID_TAG";
 constexpr std::size_t kTextWidth = 255;
 
@@ -41,7 +41,7 @@ std::string ListIs(std::int64_t listId)
     return std::string(kListId) + " = " + std::to_string(listId);
 }
 
-constexpr const char* kLive = ".NOT. DELETED()";
+constexpr const char* kLookupListLive = ".NOT. DELETED()";
 
 std::string Trimmed(const std::string& text)
 {
@@ -137,7 +137,7 @@ int CDBLookupListTable::GetRecordByID(std::int64_t listId, CDBLookupListRec& rec
 {
     if (!IsOpen())
         return DB_STATUS_TABLE_MISSING;
-    d4tagSelect(GetDataHandle(), FindTag(kLiveIdTag));
+    d4tagSelect(GetDataHandle(), FindTag(kLookupListLiveIdTag));
     int rc = SeekNumber(listId);
     if (rc < 0)
         return ToStatus(rc);
@@ -148,7 +148,8 @@ int CDBLookupListTable::FindByName(const char* name, CDBLookupListRec& record)
 {
     if (!name)
         return DB_STATUS_BAD_ARGUMENT;
-    return FirstMatch(*this, WholeValue("NAME", name) + " .AND. " + kLive, [&] { return ReadRecord(record); });
+    return FirstMatch(*this, WholeValue("NAME", name) + " .AND. " + kLookupListLive,
+                      [&] { return ReadRecord(record); });
 }
 
 int CDBLookupListTable::AssignColumns(const CDBLookupListRec& record)
@@ -202,7 +203,7 @@ int CDBLookupListTable::GetRecordList(LookupListRecCollection& lists)
     if (!IsOpen())
         return DB_STATUS_TABLE_MISSING;
     DATA4* data = GetDataHandle();
-    d4tagSelect(data, FindTag(kLiveIdTag));
+    d4tagSelect(data, FindTag(kLookupListLiveIdTag));
     int rc = d4top(data);
     for (; rc == r4success; rc = d4skip(data, 1)) {
         auto* record = new CDBLookupListRec;
@@ -288,7 +289,7 @@ int CDBLookupListTable::FindExisting(CDBTableBase* source, int& found, std::int6
     oldId = source->GetFieldInt64(source->FindColumn(kListId));
     std::string name;
     source->GetFieldString(source->FindColumn("NAME"), name);
-    int status = FirstMatch(*this, WholeValue("NAME", name) + " .AND. " + kLive, [&] {
+    int status = FirstMatch(*this, WholeValue("NAME", name) + " .AND. " + kLookupListLive, [&] {
         found = 1;
         newId = GetFieldInt64(FindColumn(kListId));
         return DB_STATUS_SUCCESS;
@@ -383,9 +384,9 @@ int CDBLookupListItemTable::GetRecordList(std::int64_t listId, LookupListItemRec
 {
     if (!IsOpen())
         return DB_STATUS_TABLE_MISSING;
-    d4tagSelect(GetDataHandle(), FindTag(kLiveIdTag));
+    d4tagSelect(GetDataHandle(), FindTag(kLookupListLiveIdTag));
     RelationQuery relation(*this);
-    int status = relation.SetQuery((ListIs(listId) + " .AND. " + kLive).c_str());
+    int status = relation.SetQuery((ListIs(listId) + " .AND. " + kLookupListLive).c_str());
     if (status == DB_STATUS_SUCCESS)
         status = relation.ForEach([&]() -> int {
             auto* record = new CDBLookupListItemRec;
@@ -413,7 +414,7 @@ int CDBLookupListItemTable::GetItemIDByKey(std::int64_t listId, const char* key,
 {
     if (!key)
         return DB_STATUS_BAD_ARGUMENT;
-    return FindOne(WholeValue("KEY", key) + " .AND. " + ListIs(listId) + " .AND. " + kLive, itemId);
+    return FindOne(WholeValue("KEY", key) + " .AND. " + ListIs(listId) + " .AND. " + kLookupListLive, itemId);
 }
 
 int CDBLookupListItemTable::FindByKey(std::int64_t listId, const char* key, int& found)
@@ -430,7 +431,7 @@ int CDBLookupListItemTable::FindByValueNoCase(std::int64_t listId, const char* v
 {
     if (!value)
         return DB_STATUS_BAD_ARGUMENT;
-    return FindOne(WholeValue("VALUE", value, true) + " .AND. " + ListIs(listId) + " .AND. " + kLive, itemId);
+    return FindOne(WholeValue("VALUE", value, true) + " .AND. " + ListIs(listId) + " .AND. " + kLookupListLive, itemId);
 }
 
 int CDBLookupListItemTable::FindByValueWalk(std::int64_t listId, const char* value, int& found, std::int64_t& itemId)
@@ -457,7 +458,7 @@ int CDBLookupListItemTable::FindByValueWalk(std::int64_t listId, const char* val
 int CDBLookupListItemTable::CheckListHasNoItems(std::int64_t listId)
 {
     std::int64_t itemId = 0;
-    int status = FindOne(ListIs(listId) + " .AND. " + kLive, itemId);
+    int status = FindOne(ListIs(listId) + " .AND. " + kLookupListLive, itemId);
     if (status == DB_STATUS_SUCCESS)
         return DB_STATUS_IN_USE;
     return status == DB_STATUS_NOT_FOUND ? DB_STATUS_SUCCESS : status;
@@ -608,7 +609,8 @@ int CDBLookupListItemTable::FindExisting(CDBTableBase* source, int& found, std::
     const std::int64_t listId = MergedListId(*this, source);
     std::string value;
     source->GetFieldString(source->FindColumn("VALUE"), value);
-    int status = FindOne("(" + WholeValue("VALUE", value) + ") .AND. (" + ListIs(listId) + ") .AND. " + kLive, newId);
+    int status =
+        FindOne("(" + WholeValue("VALUE", value) + ") .AND. (" + ListIs(listId) + ") .AND. " + kLookupListLive, newId);
     if (status == DB_STATUS_SUCCESS)
         found = 1;
     return status == DB_STATUS_NOT_FOUND ? DB_STATUS_SUCCESS : status;

@@ -14,15 +14,15 @@ namespace {
 
 constexpr const char* kValueTable = "LookupValueItem";
 constexpr const char* kValueId = "LV_ITEM_ID";
-constexpr const char* kFieldId = "FLD_SET_ID";
+constexpr const char* kLookupValueFieldId = "FLD_SET_ID";
 constexpr const char* kAssetId = "ASSET_ID";
-constexpr const char* kItemId = "LLITEM_ID";
+constexpr const char* kLookupValueItemId = "LLITEM_ID";
 constexpr const char* kPairKey = "FSF_LLI_CB";
 constexpr const char* kAssetFieldTag = "AFSFID_TAG";
-constexpr const char* kLive = ".NOT. DELETED()";
+constexpr const char* kLookupValueLive = ".NOT. DELETED()";
 constexpr std::int64_t kTenDigits = 10'000'000'000LL;
 // Copies keep the rows' ids and time stamps.
-constexpr int kCopyFlags = DB_CREATE_ID_NOT_NUMBERED | DB_CREATE_TS_NOT_STAMPED;
+constexpr int kLookupValueCopyFlags = DB_CREATE_ID_NOT_NUMBERED | DB_CREATE_TS_NOT_STAMPED;
 
 // The 20-character key of AFSFID_TAG; false for ids that ten digits cannot hold.
 bool AssetFieldKey(std::int64_t assetId, std::int64_t fieldId, std::string& key)
@@ -56,12 +56,12 @@ int CDBLookupValueItemTable::Open(int flag)
 
 int CDBLookupValueItemTable::GetTagInfo(DBTagList& tags, std::string& idColumn, const char*)
 {
-    tags.push_back({"FSF_ID_TAG", kFieldId, "", 0, 0});
+    tags.push_back({"FSF_ID_TAG", kLookupValueFieldId, "", 0, 0});
     tags.push_back({"ASS_ID_TAG", kAssetId, "", 0, 0});
-    tags.push_back({"LLI_ID_TAG", kItemId, "", 0, 0});
-    tags.push_back({kAssetFieldTag, "STRZERO(ASSET_ID,10)+STRZERO(FLD_SET_ID,10)", kLive, 0, 0});
-    tags.push_back({"AID_ND_TAG", kAssetId, kLive, 0, 0});
-    tags.push_back({"LLIT_ND_TG", kItemId, kLive, 0, 0});
+    tags.push_back({"LLI_ID_TAG", kLookupValueItemId, "", 0, 0});
+    tags.push_back({kAssetFieldTag, "STRZERO(ASSET_ID,10)+STRZERO(FLD_SET_ID,10)", kLookupValueLive, 0, 0});
+    tags.push_back({"AID_ND_TAG", kAssetId, kLookupValueLive, 0, 0});
+    tags.push_back({"LLIT_ND_TG", kLookupValueItemId, kLookupValueLive, 0, 0});
     tags.push_back({"FSF_LLI_TG", kPairKey, "", 0, 0});
     idColumn = kValueId;
     return DB_STATUS_SUCCESS;
@@ -69,9 +69,9 @@ int CDBLookupValueItemTable::GetTagInfo(DBTagList& tags, std::string& idColumn, 
 
 int CDBLookupValueItemTable::CreateTableAs(const char* name, int flags)
 {
-    DBFieldList fields{{kFieldId, r4double, 8, 0, 0},
+    DBFieldList fields{{kLookupValueFieldId, r4double, 8, 0, 0},
                        {kAssetId, r4double, 8, 0, 0},
-                       {kItemId, r4double, 8, 0, 0},
+                       {kLookupValueItemId, r4double, 8, 0, 0},
                        {kPairKey, r4str, 38, 0, 0}};
     DBTagList tags;
     std::string idColumn;
@@ -104,11 +104,11 @@ int CDBLookupValueItemTable::AddRecord(CDBLookupValueItemRec& record)
     if ((status = ToStatus(d4appendStart(data, 0))) != DB_STATUS_SUCCESS)
         return status;
     d4blank(data);
-    status = SetFieldInt64(FindColumn(kFieldId), record.fieldId);
+    status = SetFieldInt64(FindColumn(kLookupValueFieldId), record.fieldId);
     if (status == DB_STATUS_SUCCESS)
         status = SetFieldInt64(FindColumn(kAssetId), record.assetId);
     if (status == DB_STATUS_SUCCESS)
-        status = SetFieldInt64(FindColumn(kItemId), record.itemId);
+        status = SetFieldInt64(FindColumn(kLookupValueItemId), record.itemId);
     if (status == DB_STATUS_SUCCESS)
         status = SetFieldString(FindColumn(kPairKey), LookupValueKey(record.fieldId, record.itemId).c_str());
     if (status == DB_STATUS_SUCCESS)
@@ -151,8 +151,8 @@ int CDBLookupValueItemTable::RewriteItem(long recNo, std::int64_t itemId)
         status = LockRecord(recNo);
     if (status != DB_STATUS_SUCCESS)
         return status;
-    const std::int64_t fieldId = GetFieldInt64(FindColumn(kFieldId));
-    status = SetFieldInt64(FindColumn(kItemId), itemId);
+    const std::int64_t fieldId = GetFieldInt64(FindColumn(kLookupValueFieldId));
+    status = SetFieldInt64(FindColumn(kLookupValueItemId), itemId);
     if (status == DB_STATUS_SUCCESS)
         status = SetFieldString(FindColumn(kPairKey), LookupValueKey(fieldId, itemId).c_str());
     if (status == DB_STATUS_SUCCESS)
@@ -198,7 +198,7 @@ int CDBLookupValueItemTable::GetItemIDs(std::int64_t assetId, std::int64_t field
     int status = RowsOf(assetId, fieldId, rows);
     for (std::size_t i = 0; status == DB_STATUS_SUCCESS && i < rows.size(); ++i) {
         if ((status = ToStatus(d4go(GetDataHandle(), rows[i]))) == DB_STATUS_SUCCESS)
-            items.Add(GetFieldInt64(FindColumn(kItemId)));
+            items.Add(GetFieldInt64(FindColumn(kLookupValueItemId)));
     }
     return status;
 }
@@ -233,9 +233,9 @@ int CDBLookupValueItemTable::HasValue(std::int64_t assetId, std::int64_t fieldId
 int CDBLookupValueItemTable::HasItemValue(std::int64_t assetId, std::int64_t fieldId, std::int64_t itemId, int& has)
 {
     has = 0;
-    const std::string query = std::string(kAssetId) + " = " + std::to_string(assetId) + " .AND. " + kFieldId + " = " +
-                              std::to_string(fieldId) + " .AND. " + kItemId + " = " + std::to_string(itemId) +
-                              " .AND. " + kLive;
+    const std::string query = std::string(kAssetId) + " = " + std::to_string(assetId) + " .AND. " +
+                              kLookupValueFieldId + " = " + std::to_string(fieldId) + " .AND. " + kLookupValueItemId +
+                              " = " + std::to_string(itemId) + " .AND. " + kLookupValueLive;
     std::int64_t id = 0;
     return FindFirstId(*this, query, kValueId, has, id);
 }
@@ -243,8 +243,8 @@ int CDBLookupValueItemTable::HasItemValue(std::int64_t assetId, std::int64_t fie
 int CDBLookupValueItemTable::GetIDsByField(std::int64_t fieldId, CDBIDVector& ids)
 {
     RelationQuery relation(*this);
-    int status =
-        relation.SetQuery((std::string(kFieldId) + " = " + std::to_string(fieldId) + " .AND. " + kLive).c_str());
+    int status = relation.SetQuery(
+        (std::string(kLookupValueFieldId) + " = " + std::to_string(fieldId) + " .AND. " + kLookupValueLive).c_str());
     if (status != DB_STATUS_SUCCESS)
         return status;
     FIELD4* id = FindColumn(kValueId);
@@ -375,7 +375,7 @@ int CDBLookupValueItemTable::ExportAssetsToXml(xmlCatalog* document, const Int64
 int CDBLookupValueItemTable::CopyAssetsToFolder(const char* folder, const Int64IdList& assetIds,
                                                 MaintenanceProgress* callback)
 {
-    return CopyRowsOfAssetsToFolder(*this, folder, assetIds, kCopyFlags, callback);
+    return CopyRowsOfAssetsToFolder(*this, folder, assetIds, kLookupValueCopyFlags, callback);
 }
 
 int CDBLookupValueItemTable::CopyToFolderWithNewAssetIDs(const char* folder, int, const char* name,
@@ -389,13 +389,13 @@ int CDBLookupValueItemTable::CopyToFolderWithNewAssetIDs(const char* folder, int
     if (!IsOpen())
         return DB_STATUS_TABLE_MISSING;
     CDBLookupValueItemTable copy(GetConnection());
-    int status = copy.CreateTableAs(nullptr, kCopyFlags);
+    int status = copy.CreateTableAs(nullptr, kLookupValueCopyFlags);
     if (status == DB_STATUS_SUCCESS) {
         d4tagSelect(GetDataHandle(), FindTag("ID_ND_TAG"));
         RelationQuery relation(*this);
         status = relation.AddSlave(*moves, kAssetId, "ASS_ID_TAG");
         if (status == DB_STATUS_SUCCESS)
-            status = relation.SetQuery(kLive);
+            status = relation.SetQuery(kLookupValueLive);
         FIELD4* newAsset = moves->FindColumn("NWASSET_ID");
         if (status == DB_STATUS_SUCCESS)
             status = relation.ForEach([&] {
@@ -413,9 +413,9 @@ int CDBLookupValueItemTable::CopyToFolderWithNewAssetIDs(const char* folder, int
 
 int CDBLookupValueIndexTable::CreateTableAs(const char* name, int flags)
 {
-    DBFieldList fields{{kFieldId, r4double, 8, 0, 0}, {kItemId, r4double, 8, 0, 0}};
-    DBTagList tags{{"FSF_ID_TAG", kFieldId, "", 0, 0},
-                   {"LLI_ID_TAG", kItemId, "", 0, 0},
+    DBFieldList fields{{kLookupValueFieldId, r4double, 8, 0, 0}, {kLookupValueItemId, r4double, 8, 0, 0}};
+    DBTagList tags{{"FSF_ID_TAG", kLookupValueFieldId, "", 0, 0},
+                   {"LLI_ID_TAG", kLookupValueItemId, "", 0, 0},
                    {"FSFLLVITAG", "STRZERO(FLD_SET_ID,17)+STRZERO(LLITEM_ID,17)", "", 0, 0}};
     return CreateTable("ID", &fields, &tags, name, flags);
 }
@@ -446,9 +446,9 @@ int CDBLookupValueIndexTable::AddPair(std::int64_t fieldId, std::int64_t itemId)
     if ((status = ToStatus(d4appendStart(data, 0))) != DB_STATUS_SUCCESS)
         return status;
     d4blank(data);
-    status = SetFieldInt64(FindColumn(kFieldId), fieldId);
+    status = SetFieldInt64(FindColumn(kLookupValueFieldId), fieldId);
     if (status == DB_STATUS_SUCCESS)
-        status = SetFieldInt64(FindColumn(kItemId), itemId);
+        status = SetFieldInt64(FindColumn(kLookupValueItemId), itemId);
     if (status == DB_STATUS_SUCCESS)
         status = ToStatus(d4append(data));
     return UnlockRecord(status);
@@ -460,8 +460,8 @@ int CDBLookupValueIndexTable::GetPairKeys(std::vector<std::string>& keys)
         return DB_STATUS_TABLE_MISSING;
     DATA4* data = GetDataHandle();
     d4tagSelect(data, nullptr);
-    FIELD4* field = FindColumn(kFieldId);
-    FIELD4* item = FindColumn(kItemId);
+    FIELD4* field = FindColumn(kLookupValueFieldId);
+    FIELD4* item = FindColumn(kLookupValueItemId);
     int rc = d4top(data);
     for (; rc == r4success; rc = d4skip(data, 1)) {
         if (GetFieldInt64(item) > 0)
@@ -485,7 +485,7 @@ void CountLookupValueMatches(LookupValueIndexTableList& list)
 {
     for (std::int32_t i = 0; i < list.GetCount(); ++i) {
         CDBLookupValueIndexTable* table = list.GetAt(i);
-        if (table->IsOpen() && table->GetFieldInt64(table->FindColumn(kItemId)) > 0)
+        if (table->IsOpen() && table->GetFieldInt64(table->FindColumn(kLookupValueItemId)) > 0)
             ++table->matchCount;
     }
 }

@@ -9,20 +9,20 @@
 
 namespace {
 
-constexpr const char* kTableName = "ShareDefinition";
-constexpr const char* kIdColumn = "SHDEFN_ID";
+constexpr const char* kShareTableName = "ShareDefinition";
+constexpr const char* kShareIdColumn = "SHDEFN_ID";
 constexpr const char* kPassword = "PASSWORD";
 
 } // namespace
 
 int CDBShareDefinitionTable::Create()
 {
-    return CreateTableAs(kTableName, 0);
+    return CreateTableAs(kShareTableName, 0);
 }
 
 int CDBShareDefinitionTable::Open(int flag)
 {
-    return OpenTable(kTableName, flag);
+    return OpenTable(kShareTableName, flag);
 }
 
 int CDBShareDefinitionTable::CreateTableAs(const char* name, int flags)
@@ -31,18 +31,18 @@ int CDBShareDefinitionTable::CreateTableAs(const char* name, int flags)
                        {"SHARE_TYPE", r4int, 10, 0, 0}, {"EN_FRES_DL", r4int, 4, 0, 0},
                        {"IS_RECURSV", r4int, 4, 0, 0},  {"HTML_TITLE", r4str, 128, 0, 0}};
     DBTagList tags;
-    return CreateTable(kIdColumn, &fields, &tags, name, flags);
+    return CreateTable(kShareIdColumn, &fields, &tags, name, flags);
 }
 
 int CDBShareDefinitionTable::GetTagInfo(DBTagList&, std::string& idColumn, const char*)
 {
-    idColumn = kIdColumn;
+    idColumn = kShareIdColumn;
     return DB_STATUS_SUCCESS;
 }
 
 int CDBShareDefinitionTable::RestoreRecord(CDBTableBase* source, std::int64_t& lastId)
 {
-    return CopyCurrentRecordFrom(source, kIdColumn, lastId);
+    return CopyCurrentRecordFrom(source, kShareIdColumn, lastId);
 }
 
 int CDBShareDefinitionTable::ExportTableToXml(xmlCatalog* catalog, int progressNumber, ProgressQueue* queue)
@@ -70,7 +70,7 @@ int CDBShareDefinitionTable::MergeFromTable(CDBTableBase*, int, MaintenanceProgr
 
 int CDBShareDefinitionTable::ReadRecord(CDBShareDefinitionRec& record)
 {
-    record.shareDefinitionId = GetFieldInt64(FindColumn(kIdColumn));
+    record.shareDefinitionId = GetFieldInt64(FindColumn(kShareIdColumn));
     GetFieldString(FindColumn("NAME"), record.name);
     GetFieldString(FindColumn(kPassword), record.password);
     record.shareType = GetFieldInt(FindColumn("SHARE_TYPE"));
@@ -123,7 +123,7 @@ int CDBShareDefinitionTable::AddShareDefinition(CDBShareDefinitionRec& record)
     if ((status = WriteColumns(record, password)) == DB_STATUS_SUCCESS)
         status = ToStatus(d4append(data));
     if (status == DB_STATUS_SUCCESS) {
-        record.shareDefinitionId = GetFieldInt64(FindColumn(kIdColumn));
+        record.shareDefinitionId = GetFieldInt64(FindColumn(kShareIdColumn));
         record.password = password;
         record.TS = GetTimeStamp();
     }

@@ -10,13 +10,13 @@
 namespace {
 
 constexpr const char* kDeviceTable = "SyncDevice";
-constexpr const char* kJoinTable = "JoinSyncDeviceAsset";
+constexpr const char* kSyncJoinTable = "JoinSyncDeviceAsset";
 constexpr const char* kDeviceId = "SYNCDEV_ID";
-constexpr const char* kAssetId = "ASSET_ID";
-constexpr const char* kJoinId = "ID";
-constexpr const char* kLiveIdTag = "ID_ND_TAG";
+constexpr const char* kSyncAssetId = "ASSET_ID";
+constexpr const char* kSyncJoinId = "ID";
+constexpr const char* kSyncLiveIdTag = "ID_ND_TAG";
 constexpr const char* kDeviceTag = "SYD_ID_TAG";
-constexpr const char* kAssetTag = "ASS_ID_TAG";
+constexpr const char* kSyncAssetTag = "ASS_ID_TAG";
 constexpr const char* kPairTag = "SAJ_TAG";
 
 // A text cut to its column on a character boundary.
@@ -55,7 +55,7 @@ template <class Visit> int ForEachRowOf(CDBTableBase& table, const char* tagName
 // Seeks the live row of the id; DB_STATUS_NOT_FOUND when there is none.
 int SeekLive(CDBTableBase& table, std::int64_t id)
 {
-    d4tagSelect(table.GetDataHandle(), table.FindTag(kLiveIdTag));
+    d4tagSelect(table.GetDataHandle(), table.FindTag(kSyncLiveIdTag));
     int rc = table.SeekNumber(id);
     if (rc < 0)
         return table.ToStatus(rc);
@@ -73,7 +73,7 @@ int DeleteCurrent(CDBTableBase& table)
     return table.UnlockRecord(DB_STATUS_SUCCESS);
 }
 
-int CopyWithId(CDBTableBase& table, CDBTableBase* source, const char* idColumn, std::int64_t& lastId)
+int CopySyncRecordWithId(CDBTableBase& table, CDBTableBase* source, const char* idColumn, std::int64_t& lastId)
 {
     int status = table.CopyCurrentRecordFrom(source);
     if (status == DB_STATUS_SUCCESS)
@@ -107,7 +107,7 @@ int CDBSyncDeviceTable::MergeFromTable(CDBTableBase*, int, MaintenanceProgress* 
 
 int CDBSyncDeviceTable::RestoreRecord(CDBTableBase* source, std::int64_t& lastId)
 {
-    return CopyWithId(*this, source, kDeviceId, lastId);
+    return CopySyncRecordWithId(*this, source, kDeviceId, lastId);
 }
 
 int CDBSyncDeviceTable::GetTagInfo(DBTagList& tags, std::string& idColumn, const char*)
@@ -207,7 +207,7 @@ int CDBSyncDeviceTable::GetRecordList(SyncDeviceRecCollection& devices)
     if (!IsOpen())
         return DB_STATUS_TABLE_MISSING;
     DATA4* data = GetDataHandle();
-    d4tagSelect(data, FindTag(kLiveIdTag));
+    d4tagSelect(data, FindTag(kSyncLiveIdTag));
     int rc = d4top(data);
     for (; rc == r4success; rc = d4skip(data, 1)) {
         auto* device = new CDBSyncDeviceRec;
@@ -224,12 +224,12 @@ int CDBSyncDeviceTable::GetRecordList(SyncDeviceRecCollection& devices)
 
 int CDBJoinSyncDeviceAssetTable::Create()
 {
-    return CreateTableAs(kJoinTable, 0);
+    return CreateTableAs(kSyncJoinTable, 0);
 }
 
 int CDBJoinSyncDeviceAssetTable::Open(int flag)
 {
-    return OpenTable(kJoinTable, flag);
+    return OpenTable(kSyncJoinTable, flag);
 }
 
 int CDBJoinSyncDeviceAssetTable::ExportTableToXml(xmlCatalog*, int, ProgressQueue*)
@@ -244,27 +244,27 @@ int CDBJoinSyncDeviceAssetTable::MergeFromTable(CDBTableBase*, int, MaintenanceP
 
 int CDBJoinSyncDeviceAssetTable::RestoreRecord(CDBTableBase* source, std::int64_t& lastId)
 {
-    return CopyWithId(*this, source, kJoinId, lastId);
+    return CopySyncRecordWithId(*this, source, kSyncJoinId, lastId);
 }
 
 int CDBJoinSyncDeviceAssetTable::GetTagInfo(DBTagList& tags, std::string& idColumn, const char*)
 {
     tags.push_back({kDeviceTag, kDeviceId, "", 0, 0});
-    tags.push_back({kAssetTag, kAssetId, "", 0, 0});
+    tags.push_back({kSyncAssetTag, kSyncAssetId, "", 0, 0});
     tags.push_back({kPairTag, "STRZERO(SYNCDEV_ID,17)+STRZERO(ASSET_ID,17)", ".NOT. DELETED()", 0, 0});
-    idColumn = kJoinId;
+    idColumn = kSyncJoinId;
     return DB_STATUS_SUCCESS;
 }
 
 int CDBJoinSyncDeviceAssetTable::CreateTableAs(const char* name, int flags)
 {
-    DBFieldList fields{{kDeviceId, r4double, 8, 0, 0},    {kAssetId, r4double, 8, 0, 0},
-                       {"FOLDER_ID", r4double, 8, 0, 0},  {"IS_DELETED", r4int, 4, 0, 0},
-                       {"DEVFILEPTH", r4memo, 0, 0, 0},   {"DEVFILEDTE", r4dateTime, 8, 0, 0}};
+    DBFieldList fields{{kDeviceId, r4double, 8, 0, 0},   {kSyncAssetId, r4double, 8, 0, 0},
+                       {"FOLDER_ID", r4double, 8, 0, 0}, {"IS_DELETED", r4int, 4, 0, 0},
+                       {"DEVFILEPTH", r4memo, 0, 0, 0},  {"DEVFILEDTE", r4dateTime, 8, 0, 0}};
     DBTagList tags;
     std::string idColumn;
     GetTagInfo(tags, idColumn, name);
-    return CreateTable(kJoinId, &fields, &tags, name, flags);
+    return CreateTable(kSyncJoinId, &fields, &tags, name, flags);
 }
 
 std::string CDBJoinSyncDeviceAssetTable::PairKey(std::int64_t deviceId, std::int64_t assetId)
@@ -277,9 +277,9 @@ std::string CDBJoinSyncDeviceAssetTable::PairKey(std::int64_t deviceId, std::int
 
 int CDBJoinSyncDeviceAssetTable::ReadRecord(CDBJoinSyncDeviceAssetRec& record)
 {
-    record.id = GetFieldInt64(FindColumn(kJoinId));
+    record.id = GetFieldInt64(FindColumn(kSyncJoinId));
     record.deviceId = GetFieldInt64(FindColumn(kDeviceId));
-    record.assetId = GetFieldInt64(FindColumn(kAssetId));
+    record.assetId = GetFieldInt64(FindColumn(kSyncAssetId));
     record.isDeleted = static_cast<BYTE>(GetFieldInt(FindColumn("IS_DELETED")));
     GetMemoString(FindMemoColumn("DEVFILEPTH"), record.deviceFilePath);
     record.deviceFileDate = DBFileTime(StampOf(*this, "DEVFILEDTE"));
@@ -357,7 +357,7 @@ int CDBJoinSyncDeviceAssetTable::AddRecord(CDBJoinSyncDeviceAssetRec& record)
     d4blank(data);
     status = SetFieldInt64(FindColumn(kDeviceId), record.deviceId);
     if (status == DB_STATUS_SUCCESS)
-        status = SetFieldInt64(FindColumn(kAssetId), record.assetId);
+        status = SetFieldInt64(FindColumn(kSyncAssetId), record.assetId);
     if (status == DB_STATUS_SUCCESS)
         status = SetFieldInt(FindColumn("IS_DELETED"), static_cast<signed char>(record.isDeleted));
     if (status == DB_STATUS_SUCCESS)
@@ -368,7 +368,7 @@ int CDBJoinSyncDeviceAssetTable::AddRecord(CDBJoinSyncDeviceAssetRec& record)
     if (status == DB_STATUS_SUCCESS)
         status = ToStatus(d4append(data));
     if (status == DB_STATUS_SUCCESS)
-        record.id = GetFieldInt64(FindColumn(kJoinId));
+        record.id = GetFieldInt64(FindColumn(kSyncJoinId));
     return UnlockRecord(status);
 }
 
@@ -412,7 +412,7 @@ int CDBJoinSyncDeviceAssetTable::MarkDeletedForAsset(std::int64_t assetId)
         return DB_STATUS_TABLE_MISSING;
     bool any = false;
     DATA4* data = GetDataHandle();
-    return ForEachRowOf(*this, kAssetTag, assetId, any, [&]() -> int {
+    return ForEachRowOf(*this, kSyncAssetTag, assetId, any, [&]() -> int {
         if (d4deleted(data))
             return DB_STATUS_SUCCESS;
         // A row that another opener holds stays unmarked; the others are marked all the same.

@@ -6,7 +6,7 @@ using namespace xmlexchange;
 
 namespace {
 
-template <class T> T* ItemAt(const std::vector<std::unique_ptr<T>>& items, std::int32_t index)
+template <class T> T* DumpItemAt(const std::vector<std::unique_ptr<T>>& items, std::int32_t index)
 {
     return index >= 0 && static_cast<std::size_t>(index) < items.size() ? items[static_cast<std::size_t>(index)].get()
                                                                         : nullptr;
@@ -40,7 +40,7 @@ void xmlRecord::AddField(xmlField* field)
 
 xmlField* xmlRecord::GetField(std::int32_t index) const
 {
-    return ItemAt(fields_, index);
+    return DumpItemAt(fields_, index);
 }
 
 void xmlTable::SetName(const char* name)
@@ -56,7 +56,7 @@ void xmlTable::AddRecord(xmlRecord* record)
 
 xmlRecord* xmlTable::GetRecord(std::int32_t index) const
 {
-    return ItemAt(records_, index);
+    return DumpItemAt(records_, index);
 }
 
 void xmlCatalog::SetLocation(const char* location)
@@ -72,7 +72,7 @@ void xmlCatalog::AddTable(xmlTable* table)
 
 xmlTable* xmlCatalog::GetTable(std::int32_t index) const
 {
-    return ItemAt(tables_, index);
+    return DumpItemAt(tables_, index);
 }
 
 // ---- writing

@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr const char* kIdTag = "ID_TAG";
-constexpr const char* kIdLiveTag = "ID_ND_TAG";
+constexpr const char* kExchangeIdTag = "ID_TAG";
+constexpr const char* kExchangeIdLiveTag = "ID_ND_TAG";
 // Stored characters of a column of another type that go into the dump.
 constexpr unsigned kOtherColumnLimit = 256;
 
@@ -168,7 +168,7 @@ int CDBTableBase::ExportTableToXml(xmlCatalog* catalog, int progressNumber, Prog
     auto* table = new xmlTable;
     table->SetName(alias.c_str());
     DATA4* data = GetDataHandle();
-    d4tagSelect(data, FindTag(kIdLiveTag));
+    d4tagSelect(data, FindTag(kExchangeIdLiveTag));
     int status = DB_STATUS_SUCCESS;
     int rc = d4top(data);
     while (rc == r4success && status == DB_STATUS_SUCCESS) {
@@ -280,7 +280,7 @@ int CDBTableBase::MergeFromTable(CDBTableBase* source, int flags, MaintenancePro
     }
     idRemap_.clear();
     DATA4* from = source->GetDataHandle();
-    d4tagSelect(from, source->FindTag(kIdLiveTag));
+    d4tagSelect(from, source->FindTag(kExchangeIdLiveTag));
     int rc = d4top(from);
     while (rc == r4success) {
         int status = MergeRecord(source, flags);
@@ -397,7 +397,7 @@ DATA4* CDBTableBase::CreateRestoreTable(int blockSize, int compressed)
 int CDBTableBase::RestoreRecords(CDBTableBase* source, std::int64_t& lastId)
 {
     DATA4* from = source->GetDataHandle();
-    d4tagSelect(from, source->FindTag(kIdTag));
+    d4tagSelect(from, source->FindTag(kExchangeIdTag));
     int rc = d4top(from);
     while (rc == r4success) {
         if (!d4deleted(from)) {

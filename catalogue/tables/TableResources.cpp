@@ -2,7 +2,7 @@
 
 namespace {
 
-const StringResource kStrings[] = {
+const StringResource kTableStrings[] = {
     {IDS_PACKING_TABLE, " %s 表單打包中"},
     {IDS_PACKING_MEMOS, "打包 %s 表單的備忘錄"},
     {IDS_REINDEXING_TABLE, "重新索引 %s 表單"},
@@ -17,7 +17,7 @@ const StringResource kStrings[] = {
 
 HINSTANCE TablesInstance()
 {
-    static HINSTANCE instance = RegisterStringTable("Lumvex7", kStrings);
+    static HINSTANCE instance = RegisterStringTable("Lumvex7", kTableStrings);
     return instance;
 }
 

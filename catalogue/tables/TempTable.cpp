@@ -10,15 +10,15 @@
 
 namespace {
 
-constexpr const char* kIdColumn = "TEMPID";
-constexpr const char* kIdTag = "TEMPID_TAG";
+constexpr const char* kTempIdColumn = "TEMPID";
+constexpr const char* kTempIdTag = "TEMPID_TAG";
 
 } // namespace
 
 int CDBTempTable::CreateTableAs(const char* name, int flags)
 {
-    DBFieldList fields{{kIdColumn, r4double, 8, 0, 0}};
-    DBTagList tags{{kIdTag, kIdColumn, "", 0, 0}};
+    DBFieldList fields{{kTempIdColumn, r4double, 8, 0, 0}};
+    DBTagList tags{{kTempIdTag, kTempIdColumn, "", 0, 0}};
     return CreateTable("ID", &fields, &tags, name, flags);
 }
 
@@ -29,7 +29,7 @@ int CDBTempTable::SeekID(std::int64_t id, int& found, int positionRecord)
         return DB_STATUS_TABLE_MISSING;
     char key[32];
     const int length = std::snprintf(key, sizeof key, "%lld", static_cast<long long>(id));
-    TAG4* tag = FindTag(kIdTag);
+    TAG4* tag = FindTag(kTempIdTag);
     int rc;
     if (positionRecord) {
         DATA4* data = GetDataHandle();
@@ -61,7 +61,7 @@ int CDBTempTable::AppendID(std::int64_t id)
     int status = ToStatus(d4appendStart(data, 0));
     if (status != DB_STATUS_SUCCESS)
         return status;
-    if ((status = SetFieldInt64(FindColumn(kIdColumn), id)) != DB_STATUS_SUCCESS)
+    if ((status = SetFieldInt64(FindColumn(kTempIdColumn), id)) != DB_STATUS_SUCCESS)
         return status;
     return ToStatus(d4append(data));
 }

@@ -6,19 +6,19 @@
 
 namespace {
 
-constexpr const char* kTableName = "ThumbDefn";
-constexpr const char* kIdColumn = "THM_DEF_ID";
+constexpr const char* kThumbDefnTableName = "ThumbDefn";
+constexpr const char* kThumbDefnIdColumn = "THM_DEF_ID";
 
 } // namespace
 
 int CDBThumbDefnTable::Create()
 {
-    return CreateTableAs(kTableName, 0);
+    return CreateTableAs(kThumbDefnTableName, 0);
 }
 
 int CDBThumbDefnTable::Open(int flag)
 {
-    return OpenTable(kTableName, flag);
+    return OpenTable(kThumbDefnTableName, flag);
 }
 
 int CDBThumbDefnTable::CreateTableAs(const char* name, int flags)
@@ -28,18 +28,18 @@ int CDBThumbDefnTable::CreateTableAs(const char* name, int flags)
                        {"QUALITY", r4int, 10, 0, 0},
                        {"DIB_TYPE", r4int, 10, 0, 0}};
     DBTagList tags;
-    return CreateTable(kIdColumn, &fields, &tags, name, flags);
+    return CreateTable(kThumbDefnIdColumn, &fields, &tags, name, flags);
 }
 
 int CDBThumbDefnTable::GetTagInfo(DBTagList&, std::string& idColumn, const char*)
 {
-    idColumn = kIdColumn;
+    idColumn = kThumbDefnIdColumn;
     return DB_STATUS_SUCCESS;
 }
 
 int CDBThumbDefnTable::RestoreRecord(CDBTableBase* source, std::int64_t& lastId)
 {
-    return CopyCurrentRecordFrom(source, kIdColumn, lastId);
+    return CopyCurrentRecordFrom(source, kThumbDefnIdColumn, lastId);
 }
 
 int CDBThumbDefnTable::ExportTableToXml(xmlCatalog*, int, ProgressQueue*)
@@ -70,7 +70,7 @@ int CDBThumbDefnTable::AddDefaultRecords()
 
 int CDBThumbDefnTable::ReadRecord(CDBThumbDefnRec& record)
 {
-    record.definitionId = GetFieldInt64(FindColumn(kIdColumn));
+    record.definitionId = GetFieldInt64(FindColumn(kThumbDefnIdColumn));
     record.width = GetFieldInt(FindColumn("WIDTH"));
     record.height = GetFieldInt(FindColumn("HEIGHT"));
     record.quality = GetFieldInt(FindColumn("QUALITY"));
@@ -99,7 +99,7 @@ int CDBThumbDefnTable::AddRecord(CDBThumbDefnRec& record)
     }
     status = ToStatus(d4append(data));
     if (status == DB_STATUS_SUCCESS) {
-        record.definitionId = GetFieldInt64(FindColumn(kIdColumn));
+        record.definitionId = GetFieldInt64(FindColumn(kThumbDefnIdColumn));
         record.TS = GetTimeStamp();
     }
     return UnlockRecord(status);

@@ -11,9 +11,9 @@
 
 namespace {
 
-constexpr const char* kIdColumn = "THUMB_ID";
-constexpr const char* kAssetTag = "AID_ND_TAG";
-constexpr const char* kExtensions[] = {"dbf", "cdx", "fpt"};
+constexpr const char* kThumbIdColumn = "THUMB_ID";
+constexpr const char* kThumbAssetTag = "AID_ND_TAG";
+constexpr const char* kThumbTableExtensions[] = {"dbf", "cdx", "fpt"};
 
 // Held by AddRecord of every thumbnail table of the process, from the existence test to the
 // end of the append; taken before the engine's locks of the append, which are only tried a finite
@@ -74,8 +74,8 @@ int CDBThumbTable::CreateTableAs(const char* name, int flags)
 int CDBThumbTable::GetTagInfo(DBTagList& tags, std::string& idColumn, const char*)
 {
     tags.push_back({"ASS_ID_TAG", "ASSET_ID", "", 0, 0});
-    tags.push_back({kAssetTag, "ASSET_ID", ".NOT. DELETED()", 0, 0});
-    idColumn = kIdColumn;
+    tags.push_back({kThumbAssetTag, "ASSET_ID", ".NOT. DELETED()", 0, 0});
+    idColumn = kThumbIdColumn;
     return DB_STATUS_SUCCESS;
 }
 
@@ -106,14 +106,14 @@ int CDBThumbTable::CheckEmpty()
 
 int CDBThumbTable::RestoreRecord(CDBTableBase* source, std::int64_t& lastId)
 {
-    return CopyCurrentRecordFrom(source, kIdColumn, lastId);
+    return CopyCurrentRecordFrom(source, kThumbIdColumn, lastId);
 }
 
 // ---- rows
 
 int CDBThumbTable::ReadRecord(CDBThumbRec& record)
 {
-    record.thumbId = GetFieldInt64(FindColumn(kIdColumn));
+    record.thumbId = GetFieldInt64(FindColumn(kThumbIdColumn));
     record.assetId = GetFieldInt64(FindColumn("ASSET_ID"));
     record.thumbDefinitionId = definitionId_;
     record.width = GetFieldInt(FindColumn("WIDTH"));
@@ -134,7 +134,7 @@ int CDBThumbTable::SeekAsset(std::int64_t assetId)
 {
     if (!IsOpen())
         return DB_STATUS_TABLE_MISSING;
-    d4tagSelect(GetDataHandle(), FindTag(kAssetTag));
+    d4tagSelect(GetDataHandle(), FindTag(kThumbAssetTag));
     const int rc = SeekNumber(assetId);
     if (rc < 0)
         return ToStatus(rc);
@@ -166,7 +166,7 @@ int CDBThumbTable::DoesThumbnailExist(std::int64_t assetId, int& exists)
     exists = 0;
     if (!IsOpen())
         return DB_STATUS_TABLE_MISSING;
-    TAG4* tag = FindTag(kAssetTag);
+    TAG4* tag = FindTag(kThumbAssetTag);
     if (!tag)
         return DB_STATUS_TABLE_MISSING;
     // The selected tag stays as it is.
@@ -261,7 +261,7 @@ int CDBThumbTable::AddRecord(CDBThumbRec& record)
     if ((status = WriteImage(record, true)) == DB_STATUS_SUCCESS)
         status = ToStatus(d4append(data));
     if (status == DB_STATUS_SUCCESS) {
-        record.thumbId = GetFieldInt64(FindColumn(kIdColumn));
+        record.thumbId = GetFieldInt64(FindColumn(kThumbIdColumn));
         record.TS = GetTimeStamp();
     }
     return UnlockRecord(status);
@@ -346,7 +346,7 @@ std::int64_t RenumberedAsset(CDBTableBase* target, CDBTableBase* source)
 int CDBThumbTable::FindExisting(CDBTableBase* source, int& found, std::int64_t& oldId, std::int64_t& newId)
 {
     found = 0;
-    oldId = source->GetFieldInt64(source->FindColumn(kIdColumn));
+    oldId = source->GetFieldInt64(source->FindColumn(kThumbIdColumn));
     const std::string query =
         "(ASSET_ID = " + std::to_string(RenumberedAsset(this, source)) + ") .AND. .NOT. DELETED()";
     RelationQuery relation(*this);
@@ -354,7 +354,7 @@ int CDBThumbTable::FindExisting(CDBTableBase* source, int& found, std::int64_t& 
     if (status == DB_STATUS_SUCCESS)
         status = relation.First(found);
     if (status == DB_STATUS_SUCCESS && found)
-        newId = GetFieldInt64(FindColumn(kIdColumn));
+        newId = GetFieldInt64(FindColumn(kThumbIdColumn));
     return status;
 }
 
@@ -390,7 +390,7 @@ int CDBThumbTable::AppendNew(CDBTableBase* source, std::int64_t& newId, int)
     if (status == DB_STATUS_SUCCESS)
         status = WriteRecord();
     if (status == DB_STATUS_SUCCESS)
-        newId = GetFieldInt64(FindColumn(kIdColumn));
+        newId = GetFieldInt64(FindColumn(kThumbIdColumn));
     return UnlockRecord(status);
 }
 
@@ -501,7 +501,7 @@ int CDBThumbTable::SwapInPacked(const std::string& packedName, MaintenanceProgre
     // This table's files go aside, the new ones take their names; any failure puts them back.
     std::vector<std::string> aside, placed;
     long error = 0;
-    for (const char* ext : kExtensions) {
+    for (const char* ext : kThumbTableExtensions) {
         const std::string own = TablePath(ownName.c_str(), ext), old = TablePath(asideName.c_str(), ext);
         RemoveQuietly(old);
         if (Exists(own) && (error = MoveTableFile(own, old)) != 0)
@@ -509,7 +509,7 @@ int CDBThumbTable::SwapInPacked(const std::string& packedName, MaintenanceProgre
         if (Exists(old))
             aside.push_back(ext);
     }
-    for (const char* ext : kExtensions) {
+    for (const char* ext : kThumbTableExtensions) {
         const std::string packed = TablePath(packedName.c_str(), ext), own = TablePath(ownName.c_str(), ext);
         if (error != 0 || !Exists(packed))
             continue;
@@ -541,7 +541,7 @@ int CDBThumbTable::PackThumbnails(MaintenanceProgress* callback)
     if (!IsOpen())
         return DB_STATUS_TABLE_MISSING;
     const std::string packedName = "Temp" + GetAlias();
-    for (const char* ext : kExtensions)
+    for (const char* ext : kThumbTableExtensions)
         RemoveQuietly(TablePath(packedName.c_str(), ext));
     CDBThumbTable packed(GetConnection());
     int status = packed.CreateTableAs(packedName.c_str(), 0);
@@ -554,7 +554,7 @@ int CDBThumbTable::PackThumbnails(MaintenanceProgress* callback)
         status = closed;
     if (status == DB_STATUS_SUCCESS)
         status = SwapInPacked(packedName, callback);
-    for (const char* ext : kExtensions)
+    for (const char* ext : kThumbTableExtensions)
         RemoveQuietly(TablePath(packedName.c_str(), ext));
     if (callback)
         callback->Step(1);

@@ -17,12 +17,12 @@ namespace DataManager {
 
 namespace {
 
-CDBCommunicationLayer& Facade()
+CDBCommunicationLayer& RegistrationCatalogueLayer()
 {
     return CDBCommunicationLayer::Instance();
 }
 
-bool Succeeded(int status)
+bool RegistrationSucceeded(int status)
 {
     return status == kCatalogueCallSuccess;
 }
@@ -147,7 +147,7 @@ void JoinExtensionList(const std::string& list, std::string* text)
 bool CDBFSAccess::LoadAssetTypes(std::vector<CDBAssetTypeRec>* types)
 {
     ResultArray<CDBAssetTypeRec> found;
-    if (!Succeeded(Facade().GetAssetTypeList(db_.get(), &found)))
+    if (!RegistrationSucceeded(RegistrationCatalogueLayer().GetAssetTypeList(db_.get(), &found)))
         return false;
     types->assign(found.begin(), found.end());
     std::int64_t folder = 0;
@@ -172,7 +172,7 @@ std::int64_t CDBFSAccess::AddAssetType(const std::string& name, const std::strin
     CDBAssetTypeRec type;
     type.name = name;
     type.description = description;
-    return Succeeded(Facade().AddAssetType(db_.get(), &type)) ? type.assetTypeId : 0;
+    return RegistrationSucceeded(RegistrationCatalogueLayer().AddAssetType(db_.get(), &type)) ? type.assetTypeId : 0;
 }
 
 // ---- Provisional file types
@@ -181,7 +181,7 @@ int CDBFSAccess::ReviseFileType(const std::string& formatName, const std::string
 {
     if (!state->loaded) {
         ResultArray<CDBFileTypeRec> found;
-        if (!Succeeded(Facade().GetFileTypeList(db_.get(), "", &found)))
+        if (!RegistrationSucceeded(RegistrationCatalogueLayer().GetFileTypeList(db_.get(), "", &found)))
             return 0;
         state->types.assign(found.begin(), found.end());
         state->loaded = true;
@@ -201,7 +201,7 @@ int CDBFSAccess::ReviseFileType(const std::string& formatName, const std::string
         if (result == 0) {
             type.name = formatName;
             type.extensionList = extensionList;
-            Facade().EditFileType(db_.get(), &type);
+            RegistrationCatalogueLayer().EditFileType(db_.get(), &type);
             result = 2;
         } else {
             state->superseded.push_back(type.fileTypeId);
@@ -220,7 +220,7 @@ void CDBFSAccess::EnsureBaseFieldSets(const std::vector<std::int64_t>& fieldSetI
             if (Contains(present, id))
                 continue;
             std::int64_t joinId = 0;
-            Facade().AddFieldSetDefnToFileType(db_.get(), id, fileTypeId, &joinId);
+            RegistrationCatalogueLayer().AddFieldSetDefnToFileType(db_.get(), id, fileTypeId, &joinId);
         }
     }
 }
@@ -253,7 +253,7 @@ std::int64_t AddImageTypeItem(CLocalDatabase* db, std::int64_t listId, DWORD cod
     item.listId = listId;
     item.key = std::to_string(static_cast<std::int32_t>(code));
     item.value = name;
-    Facade().AddLookupListItem(db, &item);
+    RegistrationCatalogueLayer().AddLookupListItem(db, &item);
     return item.itemId;
 }
 
@@ -274,10 +274,10 @@ void CDBFSAccess::RegisterFormat(const PlugInFormat& format, const FormatKind& k
         fileTypeId = state->revised.front();
         for (std::int64_t group : kind.revisedGroups) {
             std::int64_t joinId = 0;
-            Facade().AddFieldSetDefnToFileType(db_.get(), group, fileTypeId, &joinId);
+            RegistrationCatalogueLayer().AddFieldSetDefnToFileType(db_.get(), group, fileTypeId, &joinId);
         }
     }
-    Facade().AddFileTypeToAssetType(db_.get(), fileTypeId, kind.assetType);
+    RegistrationCatalogueLayer().AddFileTypeToAssetType(db_.get(), fileTypeId, kind.assetType);
     if (!kind.imageTypes)
         return;
     const std::int64_t itemId = AddImageTypeItem(db_.get(), kind.imageTypeList, format.code, format.name);
@@ -330,7 +330,7 @@ void CDBFSAccess::RegisterFileTypes(const MetadataGroupInfo* groups, const Metad
         RegisterFormat(format, kind, &state, &updates);
     });
     if (updates.GetCount() > 0)
-        Facade().UpdateFileAndImageTypes(db_.get(), &updates);
+        RegistrationCatalogueLayer().UpdateFileAndImageTypes(db_.get(), &updates);
     const std::vector<PlugInFormats> archives = plugIns ? plugIns->GetArchiveManagers() : std::vector<PlugInFormats>{};
     for (const PlugInFormats& archiveManager : archives) {
         if (!archiveManager.enabled)
@@ -339,8 +339,8 @@ void CDBFSAccess::RegisterFileTypes(const MetadataGroupInfo* groups, const Metad
             RegisterFormat(format, archive, &state, &updates);
     }
     for (std::int64_t id : state.superseded) {
-        Facade().RemoveAllFieldSetDefnForFileType(db_.get(), id);
-        Facade().DeleteFileType(db_.get(), id);
+        RegistrationCatalogueLayer().RemoveAllFieldSetDefnForFileType(db_.get(), id);
+        RegistrationCatalogueLayer().DeleteFileType(db_.get(), id);
     }
     EnsureBaseFieldSets({groups[1].databaseId, groups[2].databaseId});
 }

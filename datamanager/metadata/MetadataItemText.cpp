@@ -81,14 +81,14 @@ std::optional<UINT> Range(std::uint32_t value, std::uint32_t first, std::uint32_
     return firstId + (value - first);
 }
 
-struct ValueString {
+struct ItemValueString {
     std::uint32_t value;
     UINT id;
 };
 
-template <std::size_t N> std::optional<UINT> Pick(std::uint32_t value, const ValueString (&table)[N])
+template <std::size_t N> std::optional<UINT> Pick(std::uint32_t value, const ItemValueString (&table)[N])
 {
-    for (const ValueString& row : table)
+    for (const ItemValueString& row : table)
         if (row.value == value)
             return row.id;
     return std::nullopt;
@@ -346,7 +346,8 @@ std::optional<std::string> MediaText(const MetadataItem& item, const TextPieces&
 std::optional<UINT> EnumeratedString(const MetadataItem& item)
 {
     if (const std::optional<std::uint32_t> v = FirstShort(item)) {
-        constexpr ValueString kLightSource[] = {{0, 35174}, {1, 35182}, {2, 35183}, {3, 35184}, {4, 35222}, {255, 35181}};
+        constexpr ItemValueString kLightSource[] = {{0, 35174}, {1, 35182}, {2, 35183},
+                                                    {3, 35184}, {4, 35222}, {255, 35181}};
         switch (item.tag) {
         case 274: return Range(*v, 1, 8, 35204);
         case 296:

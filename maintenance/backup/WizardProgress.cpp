@@ -138,7 +138,7 @@ HINSTANCE Register()
 }
 [[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { Register(); });
 
-std::string Text(UINT id)
+std::string ProgressText(UINT id)
 {
     const char* text = FindResourceString(BackupResources(), id);
     return text ? text : "";
@@ -379,7 +379,7 @@ int CBackupEraseDlg::NextPosition(int elapsedSeconds, int* expectedSeconds)
 
 BOOL CBackupEraseDlg::OnInitDialog()
 {
-    SetDlgItemText(this, IDC_ERASE_TEXT, Text(quick_ ? 11445 : 11448).c_str());
+    SetDlgItemText(this, IDC_ERASE_TEXT, ProgressText(quick_ ? 11445 : 11448).c_str());
     if (auto* bar = qobject_cast<QProgressBar*>(Item(IDC_ERASE_PROGRESS))) {
         bar->setRange(0, 100);
         bar->setValue(0);
@@ -479,16 +479,16 @@ BOOL CBackupLoadDiscOptions::OnInitDialog()
 {
     SetDlgItemText(this, IDC_DISC_MESSAGE, message_.c_str());
     if (QWidget* warning = Item(IDC_DISC_WARNING)) {
-        SetDlgItemText(this, IDC_DISC_WARNING, Text(11450).c_str());
+        SetDlgItemText(this, IDC_DISC_WARNING, ProgressText(11450).c_str());
         warning->setVisible(holdsBackup_);
     }
     auto* list = qobject_cast<QListWidget*>(Item(IDC_DISC_OPTIONS));
     if (list) {
         list->clear();
         for (UINT id : {11431u, 11433u, 11435u})
-            list->addItem(QString::fromStdString(Text(id)));
+            list->addItem(QString::fromStdString(ProgressText(id)));
         if (appendable_)
-            list->addItem(QString::fromStdString(Text(11437)));
+            list->addItem(QString::fromStdString(ProgressText(11437)));
         list->setCurrentRow(appendable_ ? 3 : 0);
     }
     ShowDescription();
@@ -506,7 +506,7 @@ void CBackupLoadDiscOptions::ShowDescription()
     constexpr UINT kDescriptions[] = {11430, 11432, 11434, 11436};
     const int selected = Selected();
     SetDlgItemText(this, IDC_DISC_OPTION_TEXT,
-                   selected >= 0 && selected < 4 ? Text(kDescriptions[selected]).c_str() : "");
+                   selected >= 0 && selected < 4 ? ProgressText(kDescriptions[selected]).c_str() : "");
 }
 
 void CBackupLoadDiscOptions::OnControlNotify(int id, WORD code)
@@ -531,6 +531,6 @@ CNameDiscReminderDlg::CNameDiscReminderDlg(const std::string& name, QWidget* own
 BOOL CNameDiscReminderDlg::OnInitDialog()
 {
     SetDlgItemText(this, IDC_DISC_NAME, name_.c_str());
-    SetDlgItemText(this, IDC_DISC_NAME_NOTE, Text(11409).c_str());
+    SetDlgItemText(this, IDC_DISC_NAME_NOTE, ProgressText(11409).c_str());
     return TRUE;
 }

@@ -57,7 +57,7 @@ bool IsFolder(const std::string& path)
     return !path.empty() && std::filesystem::is_directory(path, ec);
 }
 
-bool IsFile(const std::string& path)
+bool IsExistingFile(const std::string& path)
 {
     std::error_code ec;
     return !path.empty() && std::filesystem::is_regular_file(path, ec);
@@ -216,7 +216,7 @@ private:
         const std::string full = folder + state_.textFileName;
         if (full.size() >= kMaxExportFile)
             return Refuse(IDS_FILE_PATH_TOO_LONG);
-        if (IsFile(full) && Ask(this, IDS_EXPORT_FILE_EXISTS, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+        if (IsExistingFile(full) && Ask(this, IDS_EXPORT_FILE_EXISTS, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
             return false;
         return true;
     }
@@ -271,7 +271,7 @@ private:
     void Buttons()
     {
         const std::string source = source_->text().toStdString();
-        const bool ready = state_.textFormat ? IsFile(source) : IsFolder(source);
+        const bool ready = state_.textFormat ? IsExistingFile(source) : IsFolder(source);
         Sheet()->SetWizardButtons(ready ? PSWIZB_BACK | PSWIZB_NEXT : PSWIZB_BACK);
     }
     QRadioButton *compressed_, *text_;

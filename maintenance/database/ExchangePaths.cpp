@@ -17,7 +17,7 @@ std::string Upper(std::string text)
     return text;
 }
 
-bool Exists(const std::string& path)
+bool ExchangePathExists(const std::string& path)
 {
     std::error_code ec;
     return fs::exists(path, ec);
@@ -74,7 +74,7 @@ bool ValidateExportPath(const std::string& path, int* code)
     files::VolumeInfo volume;
     std::string probe = path;
     // The volume of the nearest folder that exists: the destination may not exist yet.
-    while (!probe.empty() && !Exists(probe)) {
+    while (!probe.empty() && !ExchangePathExists(probe)) {
         const std::size_t slash = probe.find_last_of('/', probe.size() > 1 ? probe.size() - 2 : 0);
         probe = slash == std::string::npos ? std::string() : probe.substr(0, slash + 1);
     }

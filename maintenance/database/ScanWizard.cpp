@@ -41,7 +41,7 @@ namespace {
 
 constexpr int kHelpTopic = 4500;
 
-QString Text(UINT id)
+QString ScanCaptionText(UINT id)
 {
     return QString::fromStdString(ScanWizardText(id));
 }
@@ -216,7 +216,7 @@ void CScanPage::OnHelp() { OpenProgramHelp(kHelpTopic); }
 CScanPage1::CScanPage1(ScanSettings& settings) : CScanPage(settings, 0, 0)
 {
     auto* layout = new QVBoxLayout(this);
-    title_ = new QLabel(Text(IDS_SCAN_WELCOME_TITLE), this);
+    title_ = new QLabel(ScanCaptionText(IDS_SCAN_WELCOME_TITLE), this);
     // The title's face falls back to the desktop's sans font where Verdana is missing.
     QFont font(QStringLiteral("Verdana"));
     font.setStyleHint(QFont::SansSerif);
@@ -278,8 +278,8 @@ CScanWiz2Tab1Dlg::CScanWiz2Tab1Dlg(ScanSettings& settings, QWidget* parent) : QW
     list_->setRootIsDecorated(false);
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->setAllColumnsShowFocus(true);
-    list_->setHeaderLabels({Text(IDS_SCAN_FOLDER_COLUMN), Text(IDS_SCAN_LOCATION_COLUMN),
-                            Text(IDS_SCAN_SUBFOLDERS_COLUMN)});
+    list_->setHeaderLabels({ScanCaptionText(IDS_SCAN_FOLDER_COLUMN), ScanCaptionText(IDS_SCAN_LOCATION_COLUMN),
+                            ScanCaptionText(IDS_SCAN_SUBFOLDERS_COLUMN)});
     list_->setColumnWidth(0, 100);
     list_->setColumnWidth(2, 70);
     layout->addWidget(list_, 0, 0, 4, 1);
@@ -323,7 +323,7 @@ bool CScanWiz2Tab1Dlg::AddFolderToList(ScanSettings::ScanFolder* folder)
     auto* item = new QTreeWidgetItem(list_);
     item->setText(0, QString::fromStdString(name));
     item->setText(1, QString::fromStdString(path));
-    item->setText(2, Text(folder->includeSubfolders ? IDS_SCAN_YES : IDS_SCAN_NO));
+    item->setText(2, ScanCaptionText(folder->includeSubfolders ? IDS_SCAN_YES : IDS_SCAN_NO));
     item->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(folder)));
     return true;
 }
@@ -333,7 +333,7 @@ void CScanWiz2Tab1Dlg::RefreshSubfolderTexts()
     for (int row = 0; row < list_->topLevelItemCount(); ++row) {
         QTreeWidgetItem* item = list_->topLevelItem(row);
         auto* folder = reinterpret_cast<ScanSettings::ScanFolder*>(item->data(0, Qt::UserRole).value<quintptr>());
-        item->setText(2, Text(folder->includeSubfolders ? IDS_SCAN_YES : IDS_SCAN_NO));
+        item->setText(2, ScanCaptionText(folder->includeSubfolders ? IDS_SCAN_YES : IDS_SCAN_NO));
     }
 }
 
@@ -457,7 +457,7 @@ CScanWizardAddFoldersDialog::CScanWizardAddFoldersDialog(ScanSettings& settings,
                                                          QWidget* parent, const DirEntryRefCountPtr& root)
     : DialogBase(parent), settings_(settings), list_(list)
 {
-    setWindowTitle(Text(IDS_SCAN_FOLDERS_TITLE));
+    setWindowTitle(ScanCaptionText(IDS_SCAN_FOLDERS_TITLE));
     auto* browser = dynamic_cast<IViewFilterBrowser*>(settings_.browser);
     CDataManagerContext* context = settings_.browser ? settings_.browser->GetDataContext() : nullptr;
     DirEntryRefCountPtr top = root;
@@ -637,8 +637,8 @@ CScanPage2::CScanPage2(ScanSettings& settings)
 {
     auto* layout = new QVBoxLayout(this);
     tabs_ = Identified(new QTabBar(this), IDC_SCAN_TABS);
-    tabs_->addTab(Text(IDS_SCAN_FOLDERS_TAB));
-    tabs_->addTab(Text(IDS_SCAN_OPTIONS_TAB));
+    tabs_->addTab(ScanCaptionText(IDS_SCAN_FOLDERS_TAB));
+    tabs_->addTab(ScanCaptionText(IDS_SCAN_OPTIONS_TAB));
     stack_ = new QStackedWidget(this);
     tab1_ = new CScanWiz2Tab1Dlg(settings_, stack_);
     tab2_ = new CScanWiz2Tab2Dlg(settings_, stack_);

@@ -7,7 +7,7 @@
 
 namespace {
 
-const StringResource kStrings[] = {
+const StringResource kScanWizardStrings[] = {
     {980, "資料夾"},
     {981, "位置"},
     {982, "子資料夾"},
@@ -71,7 +71,7 @@ QImage LoadScanWizardBitmap(UINT id)
 
 HINSTANCE ScanWizardModule()
 {
-    static HINSTANCE module = RegisterStringTable("LumvexScanWizard", kStrings);
+    static HINSTANCE module = RegisterStringTable("LumvexScanWizard", kScanWizardStrings);
     return module;
 }
 

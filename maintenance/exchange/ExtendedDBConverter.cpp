@@ -18,11 +18,11 @@ namespace {
 constexpr const char* kTopName = "Lumvex 5.x";
 constexpr const char* kOtherName = "其他";
 constexpr std::int32_t kOtherIcon = 345;
-constexpr const char* kConvertingText = "轉換 ExtendedDB 中";
+constexpr const char* kConvertingExtendedText = "轉換 ExtendedDB 中";
 constexpr std::size_t kGroupWidth = 9;
 constexpr std::size_t kMaxGroups = 25;
 
-std::string TrimRight(std::string text)
+std::string TrimFieldRight(std::string text)
 {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\0'))
         text.pop_back();
@@ -31,7 +31,7 @@ std::string TrimRight(std::string text)
 
 std::string TrimBoth(const std::string& text)
 {
-    std::string out = TrimRight(text);
+    std::string out = TrimFieldRight(text);
     out.erase(0, std::min(out.find_first_not_of(' '), out.size()));
     return out;
 }
@@ -136,7 +136,7 @@ bool ReadTable(CODE4& engine, const std::string& path, const std::vector<const c
             continue;
         std::vector<std::string> row;
         for (FIELD4* field : fields)
-            row.push_back(TrimRight(std::string(f4ptr(field), f4len(field))));
+            row.push_back(TrimFieldRight(std::string(f4ptr(field), f4len(field))));
         rows.push_back(std::move(row));
     }
     d4close(data);
@@ -266,7 +266,7 @@ int CExtendedDBConverter::Run()
         status = Open();
     if (status == DB_STATUS_SUCCESS) {
         if (queue_)
-            queue_->PostText(kConvertingText, 0, 50);
+            queue_->PostText(kConvertingExtendedText, 0, 50);
         status = ImportCategories();
         if (status == DB_STATUS_NOT_FOUND)
             status = DB_STATUS_SUCCESS;

@@ -24,7 +24,7 @@ constexpr std::int64_t kUnknownFileType = 2;
 constexpr std::size_t kNameWidth = 255;
 constexpr std::size_t kTextWidth = 255;
 constexpr std::size_t kKeywordWidth = 255;
-constexpr const char* kConvertingText = "轉換 Lumvex 資料庫中";
+constexpr const char* kConvertingImageDBText = "轉換 Lumvex 資料庫中";
 
 std::string Upper(std::string text)
 {
@@ -149,7 +149,7 @@ int CImageDBConverter::Run()
         for (std::int32_t kind : {CImageDB::kLocal, CImageDB::kRemote})
             if (const CImageDBNode* root = database_.GetNode(database_.GetTypeRoot(kind)))
                 CountSteps(root->firstChild);
-        queue_->PostText(kConvertingText, 0, 0);
+        queue_->PostText(kConvertingImageDBText, 0, 0);
     }
     visited_.clear();
     if (status == DB_STATUS_SUCCESS)

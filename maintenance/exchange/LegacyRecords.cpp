@@ -5,7 +5,7 @@
 namespace {
 
 // The widths of the catalogue's folder-root columns NAME, SYS_PATH and DB_RT_PATH, in bytes.
-constexpr std::size_t kNameWidth = 520;
+constexpr std::size_t kLegacyNameWidth = 520;
 constexpr std::size_t kSystemPathWidth = 520;
 constexpr std::size_t kRootPathWidth = 600;
 
@@ -17,7 +17,7 @@ std::string BeforeLastBackslash(const std::string& path)
 
 LegacyRootFields Cut(LegacyRootFields fields)
 {
-    fields.name = CutUtf8(fields.name, kNameWidth);
+    fields.name = CutUtf8(fields.name, kLegacyNameWidth);
     fields.systemPath = CutUtf8(fields.systemPath, kSystemPathWidth);
     fields.dbRootPath = CutUtf8(fields.dbRootPath, kRootPathWidth);
     return fields;

@@ -21,7 +21,7 @@ using namespace restore;
 
 namespace {
 
-std::string WithoutTrailingSlash(std::string path)
+std::string UnitPathWithoutSlash(std::string path)
 {
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
@@ -108,7 +108,7 @@ bool CRestoreWizard::ReadChosenIndex(const std::string& path)
         return false;
     // The set may have been moved: the unit is where its index was found.
     const std::string folder = files::ParentPath(path);
-    if (strcasecmp(WithoutTrailingSlash(folder).c_str(), WithoutTrailingSlash(unit.location).c_str()) != 0)
+    if (strcasecmp(UnitPathWithoutSlash(folder).c_str(), UnitPathWithoutSlash(unit.location).c_str()) != 0)
         unit.location = folder;
     browsed_ = std::move(unit);
     chosen_ = &browsed_;
@@ -161,7 +161,7 @@ UINT CRestoreWizard::CheckSelectedUnit()
 // The unit's set folder on one of the discs that are in: its location then names it there.
 bool CRestoreWizard::FindUnitOnDiscs(CDBBackupUnitRec& unit)
 {
-    const std::string setFolder(files::FileName(WithoutTrailingSlash(unit.location)));
+    const std::string setFolder(files::FileName(UnitPathWithoutSlash(unit.location)));
     const std::vector<std::string> mounts = discMounts_ ? discMounts_() : VisibleMounts();
     for (const std::string& mount : mounts) {
         const std::string candidate = files::Join(mount, setFolder);
@@ -192,7 +192,7 @@ bool CRestoreWizard::LocateUnit(CDBBackupUnitRec& unit)
 {
     if (!discRoot_.empty()) {
         const std::string candidate =
-            files::Join(discRoot_, std::string(files::FileName(WithoutTrailingSlash(unit.location))));
+            files::Join(discRoot_, std::string(files::FileName(UnitPathWithoutSlash(unit.location))));
         if (CheckBackupFolder(candidate, unit) == 0) {
             unit.location = candidate;
             return true;

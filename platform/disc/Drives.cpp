@@ -9,7 +9,52 @@
 
 #include <libburn/libburn.h>
 
-using namespace burn;
+// Declarations, not the whole namespace: a source beside this one may see libisofs' own
+// burn_source, which the namespace's would make ambiguous.
+using burn::burn_disc;
+using burn::burn_disc_add_session;
+using burn::burn_disc_create;
+using burn::burn_disc_free;
+using burn::burn_disc_free_multi_caps;
+using burn::burn_disc_get_multi_caps;
+using burn::burn_disc_track_lba_nwa;
+using burn::burn_disc_write;
+using burn::burn_drive_cancel;
+using burn::burn_drive_d_get_adr;
+using burn::burn_drive_get_min_write_speed;
+using burn::burn_drive_get_status;
+using burn::burn_drive_get_write_speed;
+using burn::BURN_DRIVE_IDLE;
+using burn::burn_drive_info;
+using burn::burn_drive_info_forget;
+using burn::burn_drive_info_free;
+using burn::burn_drive_re_assess;
+using burn::burn_drive_scan;
+using burn::burn_drive_set_speed;
+using burn::burn_drive_wrote_well;
+using burn::burn_fd_source_new;
+using burn::burn_multi_caps;
+using burn::burn_precheck_write;
+using burn::burn_session;
+using burn::burn_session_add_track;
+using burn::burn_session_create;
+using burn::burn_session_free;
+using burn::burn_source_free;
+using burn::BURN_SOURCE_OK;
+using burn::burn_track;
+using burn::burn_track_create;
+using burn::burn_track_define_data;
+using burn::burn_track_free;
+using burn::burn_track_set_source;
+using burn::BURN_WRITE_NONE;
+using burn::burn_write_opts;
+using burn::burn_write_opts_auto_write_type;
+using burn::burn_write_opts_free;
+using burn::burn_write_opts_new;
+using burn::burn_write_opts_set_multi;
+using burn::burn_write_opts_set_perform_opc;
+using burn::burn_write_opts_set_start_byte;
+using burn::burn_write_opts_set_underrun_proof;
 
 #include <fcntl.h>
 #include <poll.h>
@@ -276,7 +321,7 @@ bool DriveWriter::BeginTrack(const Track& track)
     write->start = track.start;
     write->expected = std::uint64_t(track.length) * kBlockBytes;
     // libburn closes the fd of its source when the source goes.
-    burn_source* source = burn_fd_source_new(pair[1], -1, off_t(write->expected));
+    burn::burn_source* source = burn_fd_source_new(pair[1], -1, off_t(write->expected));
     if (!source) {
         ::close(pair[1]);
         return false;

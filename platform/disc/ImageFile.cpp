@@ -11,8 +11,6 @@
 
 #include <libburn/libburn.h>
 
-using namespace burn;
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,7 +88,7 @@ public:
         std::shared_ptr<burnlib::Grab> grab = burnlib::Grab::Take("stdio:" + medium.name, false);
         if (!grab)
             return false;
-        const int role = burn_drive_get_drive_role(grab->drive());
+        const int role = burn::burn_drive_get_drive_role(grab->drive());
         if (role != 2 && role != 3 && role != 5)
             return false;
         grab_ = std::move(grab);

@@ -89,7 +89,7 @@ bool TimeToSweep(const std::string& folder)
     return true;
 }
 
-bool IsInside(const std::string& path, const std::string& folder)
+bool IsWithinFolder(const std::string& path, const std::string& folder)
 {
     if (folder == "/")
         return path.size() > 1 && path[0] == '/';
@@ -247,7 +247,7 @@ std::string RewriteTarget(const std::string& path, LinkRule rule)
         return path;
     if (rule == LinkRule::kWithinFolder) {
         const std::string folder = RealPath(ParentPath(path));
-        if (folder.empty() || !IsInside(real, folder))
+        if (folder.empty() || !IsWithinFolder(real, folder))
             return path;
     }
     return real;

@@ -11,8 +11,8 @@
 namespace modules {
 namespace {
 
-constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
-constexpr int kSignalCount = sizeof(kSignals) / sizeof(kSignals[0]);
+constexpr int kGuardedSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+constexpr int kGuardedSignalCount = sizeof(kGuardedSignals) / sizeof(kGuardedSignals[0]);
 constexpr std::size_t kAltStackSize = 256 * 1024;
 
 struct RecoveryPoint {
@@ -26,13 +26,13 @@ struct RecoveryPoint {
 
 thread_local RecoveryPoint* t_point = nullptr;
 
-struct sigaction g_previous[kSignalCount];
-std::once_flag g_installed;
+struct sigaction g_previousFaultActions[kGuardedSignalCount];
+std::once_flag g_guardInstalled;
 
 int SignalIndex(int signal)
 {
-    for (int i = 0; i < kSignalCount; ++i)
-        if (kSignals[i] == signal)
+    for (int i = 0; i < kGuardedSignalCount; ++i)
+        if (kGuardedSignals[i] == signal)
             return i;
     return -1;
 }
@@ -94,7 +94,7 @@ void PassOn(int signal, siginfo_t* info, void* context)
     int index = SignalIndex(signal);
     if (index < 0)
         return;
-    const struct sigaction& previous = g_previous[index];
+    const struct sigaction& previous = g_previousFaultActions[index];
     if ((previous.sa_flags & SA_SIGINFO) && previous.sa_sigaction) {
         previous.sa_sigaction(signal, info, context);
         return;
@@ -108,7 +108,7 @@ void PassOn(int signal, siginfo_t* info, void* context)
         raise(signal);
 }
 
-void OnFault(int signal, siginfo_t* info, void* context)
+void OnGuardedFault(int signal, siginfo_t* info, void* context)
 {
     RecoveryPoint* point = t_point;
     // Only a fault of this thread's own instructions (si_code > 0) returns to the recovery
@@ -129,12 +129,12 @@ void OnFault(int signal, siginfo_t* info, void* context)
 
 void InstallHandlers()
 {
-    for (int i = 0; i < kSignalCount; ++i) {
+    for (int i = 0; i < kGuardedSignalCount; ++i) {
         struct sigaction action {};
-        action.sa_sigaction = &OnFault;
+        action.sa_sigaction = &OnGuardedFault;
         action.sa_flags = SA_SIGINFO | SA_ONSTACK;
         sigemptyset(&action.sa_mask);
-        sigaction(kSignals[i], &action, &g_previous[i]);
+        sigaction(kGuardedSignals[i], &action, &g_previousFaultActions[i]);
     }
 }
 
@@ -142,7 +142,7 @@ void InstallHandlers()
 
 bool RunGuarded(void (*fn)(void*), void* context, FaultReport* report)
 {
-    std::call_once(g_installed, &InstallHandlers);
+    std::call_once(g_guardInstalled, &InstallHandlers);
     EnsureAltStack();
     RecoveryPoint point{};
     RecoveryPoint* const previous = t_point;

@@ -33,7 +33,7 @@ bool IsPlainArgument(std::string_view argument)
                                                            "0123456789/_.,:+@=-") == std::string_view::npos;
 }
 
-std::string_view Trim(std::string_view text)
+std::string_view TrimEntryText(std::string_view text)
 {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
         text.remove_prefix(1);
@@ -109,7 +109,7 @@ bool IsAutostartEntryOn(std::string_view name)
     bool inMainGroup = false, hasCommand = false, hidden = false;
     for (std::string_view rest(text); !rest.empty();) {
         std::size_t end = rest.find('\n');
-        std::string_view line = Trim(rest.substr(0, end));
+        std::string_view line = TrimEntryText(rest.substr(0, end));
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
         if (!line.empty() && line.front() == '[') {
             inMainGroup = line == "[Desktop Entry]";
@@ -118,8 +118,8 @@ bool IsAutostartEntryOn(std::string_view name)
         std::size_t equals = line.find('=');
         if (!inMainGroup || equals == std::string_view::npos)
             continue;
-        std::string_view key = Trim(line.substr(0, equals));
-        std::string_view value = Trim(line.substr(equals + 1));
+        std::string_view key = TrimEntryText(line.substr(0, equals));
+        std::string_view value = TrimEntryText(line.substr(equals + 1));
         if (key == "Exec")
             hasCommand = !value.empty();
         else if (key == "Hidden")

@@ -19,7 +19,7 @@ void WriteWord(std::uint8_t* p, WORD v)
     p[1] = static_cast<std::uint8_t>(v >> 8);
 }
 
-bool IsPlainName(std::string_view name)
+bool IsPlainItemName(std::string_view name)
 {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
            name.find('\0') == std::string_view::npos;
@@ -52,7 +52,7 @@ bool WalkChecked(const std::uint8_t* bytes, std::size_t size, Visit visit)
             if (index != 0 || length != 1 || !IsKnownRoot(data[0]))
                 return false;
         } else if (kind == kNameItemKind) {
-            if (index == 0 || !IsPlainName(std::string_view(reinterpret_cast<const char*>(data), length)))
+            if (index == 0 || !IsPlainItemName(std::string_view(reinterpret_cast<const char*>(data), length)))
                 return false;
         } else {
             return false;
@@ -220,7 +220,7 @@ std::vector<std::uint8_t> SerializeItemIdRecord(const ItemIdRecord& record)
             rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
             if (name.empty() && rest.empty() && slash != std::string_view::npos)
                 break;  // one final '/' of a folder path
-            if (!IsPlainName(name) || name.size() > 0xFFFF - 3)
+            if (!IsPlainItemName(name) || name.size() > 0xFFFF - 3)
                 return {};
             AppendItem(&out, kNameItemKind, name.data(), name.size());
         }
@@ -257,7 +257,7 @@ bool DeserializeItemIdRecord(const void* bytes, std::size_t size, ItemIdRecord* 
 LPITEMIDLIST AppendItemIdName(LPCITEMIDLIST folder, std::string_view name)
 {
     // An item holds its size in 16 bits.
-    if (!folder || !IsPlainName(name) || name.size() > 0xFFFF - 3)
+    if (!folder || !IsPlainItemName(name) || name.size() > 0xFFFF - 3)
         return nullptr;
     const std::size_t head = ItemIdListBytes(folder) - 2;
     const auto* first = reinterpret_cast<const std::uint8_t*>(folder);

@@ -41,7 +41,7 @@ std::string UserDir(const char* key, const char* fallback)
     return files::Join(home, fallback);
 }
 
-std::string_view Trim(std::string_view s)
+std::string_view TrimDirsText(std::string_view s)
 {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
         s.remove_prefix(1);
@@ -74,18 +74,18 @@ std::map<std::string, std::string> ParseUserDirs(std::string_view text, const st
     std::map<std::string, std::string> dirs;
     while (!text.empty()) {
         std::size_t end = text.find('\n');
-        std::string_view line = Trim(text.substr(0, end));
+        std::string_view line = TrimDirsText(text.substr(0, end));
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         if (line.empty() || line.front() == '#')
             continue;
         std::size_t equals = line.find('=');
         if (equals == std::string_view::npos)
             continue;
-        std::string_view key = Trim(line.substr(0, equals));
+        std::string_view key = TrimDirsText(line.substr(0, equals));
         if (key.size() <= 8 || key.substr(0, 4) != "XDG_" || key.substr(key.size() - 4) != "_DIR")
             continue;
         std::string value;
-        if (!Unquote(Trim(line.substr(equals + 1)), &value))
+        if (!Unquote(TrimDirsText(line.substr(equals + 1)), &value))
             continue;
         std::string path;
         if (value == "$HOME" || value.rfind("$HOME/", 0) == 0)

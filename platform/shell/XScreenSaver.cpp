@@ -20,7 +20,7 @@ bool EndsWithBackslash(const std::string& line)
     return !line.empty() && line.back() == '\\';
 }
 
-std::string Trim(const std::string& text)
+std::string TrimSaverEntry(const std::string& text)
 {
     std::size_t begin = 0, end = text.size();
     while (begin < end && std::isspace(static_cast<unsigned char>(text[begin])))
@@ -39,18 +39,18 @@ bool IsResource(const std::string& line, const char* name)
 // The program an entry runs: its command's first word.
 std::string EntryProgram(std::string entry)
 {
-    entry = Trim(entry);
+    entry = TrimSaverEntry(entry);
     if (!entry.empty() && entry[0] == '-')
-        entry = Trim(entry.substr(1));
+        entry = TrimSaverEntry(entry.substr(1));
     // A visual name ends in a colon before the command: "GL:".
     if (const std::size_t colon = entry.find(':'); colon != std::string::npos) {
         const std::string visual = entry.substr(0, colon);
         if (!visual.empty() && visual.find_first_of(" \t\"") == std::string::npos)
-            entry = Trim(entry.substr(colon + 1));
+            entry = TrimSaverEntry(entry.substr(colon + 1));
     }
     if (!entry.empty() && entry[0] == '"') {
         const std::size_t close = entry.find('"', 1);
-        entry = close == std::string::npos ? std::string() : Trim(entry.substr(close + 1));
+        entry = close == std::string::npos ? std::string() : TrimSaverEntry(entry.substr(close + 1));
     }
     return entry.substr(0, entry.find_first_of(" \t"));
 }
@@ -62,7 +62,7 @@ std::vector<std::string> SplitEntries(const std::string& value)
     std::size_t start = 0;
     for (;;) {
         const std::size_t end = value.find("\\n", start);
-        const std::string entry = Trim(value.substr(start, end == std::string::npos ? end : end - start));
+        const std::string entry = TrimSaverEntry(value.substr(start, end == std::string::npos ? end : end - start));
         if (!entry.empty())
             entries.push_back(entry);
         if (end == std::string::npos)

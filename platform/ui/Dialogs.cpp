@@ -33,7 +33,7 @@ namespace {
 
 const char kControlIdProperty[] = "lumvexControlId";
 
-QString Utf8(const char* text)
+QString DialogText(const char* text)
 {
     return QString::fromUtf8(text ? text : "");
 }
@@ -74,7 +74,7 @@ bool SetDlgItemText(QWidget* dialog, int id, const char* text)
     QWidget* item = GetDlgItem(dialog, id);
     if (!item)
         return false;
-    const QString t = Utf8(text);
+    const QString t = DialogText(text);
     if (auto* label = qobject_cast<QLabel*>(item))
         label->setText(t);
     else if (auto* edit = qobject_cast<QLineEdit*>(item))
@@ -428,7 +428,7 @@ PropertySheet::PropertySheet(const char* caption, QWidget* parent) : DialogBase(
 {
     idleRelay_ = std::make_unique<IdleRelay>(this);
     new HeightForWidthKeeper(this);
-    setWindowTitle(Utf8(caption));
+    setWindowTitle(DialogText(caption));
     auto* layout = new QVBoxLayout(this);
     header_ = MakeHeaderBand(this, &headerTitle_, &headerSubtitle_);
     header_->hide();
@@ -466,7 +466,7 @@ PropertySheet::PropertySheet(const char* caption, QWidget* parent) : DialogBase(
 
 QPushButton* PropertySheet::AddButton(int id, const char* text)
 {
-    auto* button = new QPushButton(Utf8(text), this);
+    auto* button = new QPushButton(DialogText(text), this);
     SetDlgCtrlID(button, id);
     button->setAutoDefault(false);
     buttons_.push_back(button);
@@ -510,7 +510,7 @@ void PropertySheet::AddPage(PropertyPage* page)
     pages_.push_back(page);
     shown_.push_back(false);
     stack_->addWidget(page);
-    tabs_->addTab(Utf8(page->Title().c_str()));
+    tabs_->addTab(DialogText(page->Title().c_str()));
 }
 
 bool PropertySheet::RemovePage(int index)
@@ -650,13 +650,13 @@ void PropertySheet::ShowHeaderOf(const PropertyPage* page)
         return;
     header_->setVisible(!page->IsExterior());
     watermark_->setVisible(page->IsExterior());
-    headerTitle_->setText(Utf8(page->HeaderTitle().c_str()));
-    headerSubtitle_->setText(Utf8(page->HeaderSubtitle().c_str()));
+    headerTitle_->setText(DialogText(page->HeaderTitle().c_str()));
+    headerSubtitle_->setText(DialogText(page->HeaderSubtitle().c_str()));
 }
 
 void PropertySheet::SetFinishText(const char* text)
 {
-    Button(ID_WIZFINISH)->setText(Utf8(text));
+    Button(ID_WIZFINISH)->setText(DialogText(text));
     Button(ID_WIZFINISH)->setVisible(true);
     Button(ID_WIZFINISH)->setEnabled(true);
     Button(ID_WIZBACK)->hide();
@@ -875,8 +875,8 @@ int AnswerOf(const QMessageBox& box, UINT type)
 std::unique_ptr<QMessageBox> CreateMessageBox(HWND owner, const char* text, const char* caption, UINT type)
 {
     auto box = std::make_unique<QMessageBox>(WidgetFromHandle(owner));
-    box->setWindowTitle(Utf8(caption ? caption : "Error"));
-    box->setText(Utf8(text));
+    box->setWindowTitle(DialogText(caption ? caption : "Error"));
+    box->setText(DialogText(text));
     box->setTextFormat(Qt::PlainText);
     box->setIcon(IconOf(type));
     const auto buttons = ButtonsOf(type);

@@ -87,7 +87,7 @@ FormatNames& Formats()
     return *names;
 }
 
-std::string Lower(const char* text)
+std::string LowerFormatName(const char* text)
 {
     std::string out = text ? text : "";
     for (char& c : out)
@@ -253,11 +253,11 @@ UINT RegisterClipboardFormat(const char* name)
         return 0;
     FormatNames& f = Formats();
     std::lock_guard<std::mutex> guard(f.lock);
-    auto it = f.byName.find(Lower(name));
+    auto it = f.byName.find(LowerFormatName(name));
     if (it != f.byName.end())
         return it->second;
     const UINT number = kFirstRegisteredFormat + static_cast<UINT>(f.byName.size());
-    f.byName[Lower(name)] = number;
+    f.byName[LowerFormatName(name)] = number;
     f.byNumber[number] = name;
     return number;
 }

@@ -30,7 +30,7 @@ const char kLayoutValue[] = "Layout";
 const char kPlacementValue[] = "Placement";
 constexpr int kLayoutVersion = 0;
 
-QString Utf8(const char* text)
+QString FrameText(const char* text)
 {
     return QString::fromUtf8(text ? text : "");
 }
@@ -152,7 +152,7 @@ QAction* CommandFrame::Action(UINT id)
         return action;
     auto* action = new QAction(this);
     if (const char* text = FindResourceString(instance_, id)) {
-        QString prompt = Utf8(text);
+        QString prompt = FrameText(text);
         int lineBreak = prompt.indexOf('\n');
         action->setStatusTip(lineBreak < 0 ? prompt : prompt.left(lineBreak));
         if (lineBreak >= 0) {
@@ -184,12 +184,12 @@ void CommandFrame::BuildMenu(QMenu* menu, const MenuTable& table, std::size_t& i
         if (item.flags & MF_SEPARATOR) {
             menu->addSeparator();
         } else if (item.flags & MF_POPUP) {
-            QMenu* sub = menu->addMenu(Utf8(item.text));
+            QMenu* sub = menu->addMenu(FrameText(item.text));
             connect(sub, &QMenu::aboutToShow, this, [this, sub] { UpdateMenu(sub); });
             BuildMenu(sub, table, index);
         } else {
             QAction* action = Action(item.id);
-            action->setText(Utf8(item.text));
+            action->setText(FrameText(item.text));
             action->setEnabled(!(item.flags & MF_GRAYED));
             if (item.flags & MF_CHECKED) {
                 action->setCheckable(true);
@@ -204,7 +204,7 @@ bool CommandFrame::LoadFrame(UINT resourceId)
 {
     bool found = false;
     if (const char* title = FindResourceString(instance_, resourceId)) {
-        const QString text = Utf8(title);
+        const QString text = FrameText(title);
         setWindowTitle(text.left(text.indexOf('\n')));
         found = true;
     }
@@ -225,7 +225,7 @@ bool CommandFrame::LoadMenu(UINT menuId)
         const MenuResource& item = table.items[index++];
         if (!(item.flags & MF_POPUP))
             continue;  // the bar holds only sub-menus
-        QMenu* menu = bar->addMenu(Utf8(item.text));
+        QMenu* menu = bar->addMenu(FrameText(item.text));
         connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenu(menu); });
         BuildMenu(menu, table, index);
     }
@@ -290,8 +290,8 @@ QToolBar* CommandFrame::AddToolBar(const char* name, UINT toolBarId, Qt::ToolBar
     ToolBarTable table = FindToolBar(instance_, toolBarId);
     if (table.count == 0)
         return nullptr;
-    auto* bar = new QToolBar(Utf8(name), this);
-    bar->setObjectName(Utf8(name));
+    auto* bar = new QToolBar(FrameText(name), this);
+    bar->setObjectName(FrameText(name));
     for (std::size_t i = 0; i < table.count; ++i) {
         const ToolBarResource& button = table.items[i];
         if (button.id == ID_SEPARATOR) {
@@ -316,7 +316,7 @@ void CommandFrame::SetIndicators(const UINT* ids, int count, int stretchIndex)
     for (int i = 0; i < count; ++i) {
         auto* label = new StatusPane(this);
         if (ids[i] != ID_SEPARATOR)
-            label->setText(Utf8(FindResourceString(instance_, ids[i])));
+            label->setText(FrameText(FindResourceString(instance_, ids[i])));
         if (stretchIndex >= 0) {
             statusBar()->addWidget(label, i == stretchIndex ? 1 : 0);
         } else if (ids[i] != ID_SEPARATOR) {
@@ -333,7 +333,7 @@ bool CommandFrame::SetPaneText(int index, const char* text)
     QLabel* label = PaneLabel(index);
     if (!label)
         return false;
-    label->setText(Utf8(text));
+    label->setText(FrameText(text));
     return true;
 }
 
@@ -359,7 +359,7 @@ void CommandFrame::SetPaneIcon(int index, const QIcon& icon)
 void CommandFrame::SetPaneTip(int index, const char* tip)
 {
     if (QLabel* label = PaneLabel(index))
-        label->setToolTip(Utf8(tip));
+        label->setToolTip(FrameText(tip));
 }
 
 void CommandFrame::EnablePaneProgress(int index, bool on, int total)
@@ -391,8 +391,8 @@ int CommandFrame::GetPaneProgress(int index) const
 
 QDockWidget* CommandFrame::AddPane(const char* name, const char* title, QWidget* content, Qt::DockWidgetArea area)
 {
-    auto* dock = new QDockWidget(Utf8(title), this);
-    dock->setObjectName(Utf8(name));
+    auto* dock = new QDockWidget(FrameText(title), this);
+    dock->setObjectName(FrameText(name));
     dock->setWidget(content);
     addDockWidget(area, dock);
     return dock;
@@ -401,7 +401,7 @@ QDockWidget* CommandFrame::AddPane(const char* name, const char* title, QWidget*
 QDockWidget* CommandFrame::FindPane(const char* name) const
 {
     for (QDockWidget* dock : findChildren<QDockWidget*>())
-        if (dock->objectName() == Utf8(name))
+        if (dock->objectName() == FrameText(name))
             return dock;
     return nullptr;
 }

@@ -40,7 +40,7 @@ std::string Trim(std::string_view v)
     return std::string(v);
 }
 
-bool Digits(const std::string& v, std::size_t at, std::size_t n, int& out)
+bool ParseDigits(const std::string& v, std::size_t at, std::size_t n, int& out)
 {
     out = 0;
     if (at + n > v.size())
@@ -57,15 +57,16 @@ bool Digits(const std::string& v, std::size_t at, std::size_t n, int& out)
 bool ParseDateTime(const std::string& v, bool withTime, double& out)
 {
     int y, m, d, hh = 0, mm = 0, ss = 0, ms = 0;
-    if (!Digits(v, 0, 4, y) || !Digits(v, 4, 2, m) || !Digits(v, 6, 2, d) || m < 1 || m > 12 || d < 1 || d > 31)
+    if (!ParseDigits(v, 0, 4, y) || !ParseDigits(v, 4, 2, m) || !ParseDigits(v, 6, 2, d) || m < 1 || m > 12 || d < 1 ||
+        d > 31)
         return false;
     if (withTime && v.size() > 8) {
-        if (v.size() < 16 || !Digits(v, 8, 2, hh) || v[10] != ':' || !Digits(v, 11, 2, mm) || v[13] != ':' ||
-            !Digits(v, 14, 2, ss) || hh > 23 || mm > 59 || ss > 59)
+        if (v.size() < 16 || !ParseDigits(v, 8, 2, hh) || v[10] != ':' || !ParseDigits(v, 11, 2, mm) || v[13] != ':' ||
+            !ParseDigits(v, 14, 2, ss) || hh > 23 || mm > 59 || ss > 59)
             return false;
         if (v.size() > 16) {
             std::size_t n = v.size() - 17;
-            if (v[16] != '.' || n < 1 || n > 3 || !Digits(v, 17, n, ms))
+            if (v[16] != '.' || n < 1 || n > 3 || !ParseDigits(v, 17, n, ms))
                 return false;
             for (std::size_t i = n; i < 3; ++i)
                 ms *= 10;

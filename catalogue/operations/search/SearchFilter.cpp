@@ -147,7 +147,10 @@ std::string DateTimeCall(const DateFields& f)
                   f.milliseconds);
 }
 
-bool IsZero(const FILETIME& time) { return !time.dwLowDateTime && !time.dwHighDateTime; }
+bool IsZeroFilterTime(const FILETIME& time)
+{
+    return !time.dwLowDateTime && !time.dwHighDateTime;
+}
 
 // The catalogue stores a missing date as the zero time, the first instant of 1601: a range with
 // an upper bound alone starts just after it, so that missing dates stay out.
@@ -204,12 +207,12 @@ FILETIME ToFileTime(const DBFileTime& time) { return time.ToFileTime(); }
 std::string BuildDateRangeExpression(const std::string& column, const FILETIME& lower, const FILETIME& upper)
 {
     const char* c = column.c_str();
-    if (!IsZero(lower) && !IsZero(upper))
+    if (!IsZeroFilterTime(lower) && !IsZeroFilterTime(upper))
         return Format("(%s >= %s .AND. %s <= %s)", c, DateTimeCall(FieldsOf(lower)).c_str(), c,
                       DateTimeCall(FieldsOf(upper)).c_str());
-    if (!IsZero(lower))
+    if (!IsZeroFilterTime(lower))
         return Format("%s >= %s", c, DateTimeCall(FieldsOf(lower)).c_str());
-    if (!IsZero(upper))
+    if (!IsZeroFilterTime(upper))
         return Format("(%s > %s .AND. %s <= %s)", c, DateTimeCall(MissingDate()).c_str(), c,
                       DateTimeCall(FieldsOf(upper)).c_str());
     return {};
@@ -577,8 +580,8 @@ int CDBSearch::RunDateRangesFromTag(const std::string& column, bool& done)
     std::vector<NumberRange> ranges;
     for (const CCalendarDateRange& range : dateRanges_) {
         NumberRange r;
-        r.lowLeftOut = IsZero(range.start);
-        r.bounded = !IsZero(range.end);
+        r.lowLeftOut = IsZeroFilterTime(range.start);
+        r.bounded = !IsZeroFilterTime(range.end);
         if (r.lowLeftOut && !r.bounded)
             continue;
         if (!EngineDateTime(data, r.lowLeftOut ? MissingDate() : FieldsOf(range.start), r.low) ||

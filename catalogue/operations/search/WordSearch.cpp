@@ -26,7 +26,7 @@ namespace {
 
 constexpr int kMaxTextFieldPasses = 18;
 
-std::string Quoted(const std::string& value)
+std::string QuotedWord(const std::string& value)
 {
     std::string literal;
     CDBTableBase::QuoteForExpression(value, literal);
@@ -101,7 +101,7 @@ std::string CDBSearch::WordQuery(const std::string& column) const
     for (std::size_t i = 0; i < words_.size(); ++i) {
         if (i)
             text += (flags_ & SEARCH_ALL_WORDS) ? " .AND. " : " .OR. ";
-        text += "UPPER(" + Quoted(words_[i]) + ") $ UPPER(" + column + ")";
+        text += "UPPER(" + QuotedWord(words_[i]) + ") $ UPPER(" + column + ")";
     }
     return text + " .AND. .NOT. DELETED()";
 }
@@ -112,7 +112,7 @@ std::string CDBSearch::WordCalculation(const std::string& alias, const char* col
     for (std::size_t i = 0; i < words_.size(); ++i) {
         if (i)
             text += (flags_ & SEARCH_ALL_WORDS) ? " .AND. " : " .OR. ";
-        text += "UPPER(" + Quoted(words_[i]) + ") $ UPPER(" + alias + "->" + column + ")";
+        text += "UPPER(" + QuotedWord(words_[i]) + ") $ UPPER(" + alias + "->" + column + ")";
     }
     return text;
 }

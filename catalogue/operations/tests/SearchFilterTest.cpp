@@ -36,7 +36,7 @@ CDBQueryPhraseRec Phrase(const char* field, int code, const std::string& values,
     return phrase;
 }
 
-CDBFieldSetFieldRec Field(const char* column, int type, int size = 0)
+CDBFieldSetFieldRec ColumnField(const char* column, int type, int size = 0)
 {
     CDBFieldSetFieldRec field;
     field.columnName = column;
@@ -66,10 +66,10 @@ TEST(SearchFilterTest, EachPhraseBecomesItsTextOrIsRefused)
     const auto D = &CDBSearch::BuildDateExpression;
     const auto S = &CDBSearch::BuildStringExpression;
     const auto M = &CDBSearch::BuildMemoExpression;
-    const CDBFieldSetFieldRec folder = Field("FOLDER_ID", 1);
-    const CDBFieldSetFieldRec name = Field("NAME", 5, 260);
-    const CDBFieldSetFieldRec memo = Field("K", 6);
-    const CDBFieldSetFieldRec date = Field("D", 4);
+    const CDBFieldSetFieldRec folder = ColumnField("FOLDER_ID", 1);
+    const CDBFieldSetFieldRec name = ColumnField("NAME", 5, 260);
+    const CDBFieldSetFieldRec memo = ColumnField("K", 6);
+    const CDBFieldSetFieldRec date = ColumnField("D", 4);
     const std::string mark(1, '\x04');
     const std::vector<BuilderCase> cases = {
         {"two folders", N, folder, Phrase("FolderID", 1, "5" + kSep + "9"), "", DB_STATUS_SUCCESS,
@@ -79,17 +79,17 @@ TEST(SearchFilterTest, EachPhraseBecomesItsTextOrIsRefused)
         {"between", N, folder, Phrase("FolderID", 7, "1" + kSep + "3"), "", DB_STATUS_SUCCESS,
          "((FOLDER_ID >= 1) .AND. (FOLDER_ID <= 3))"},
         {"canonical numbers", N, folder, Phrase("FolderID", 6, " 007 "), "", DB_STATUS_SUCCESS, "(FOLDER_ID >= 7)"},
-        {"fractions", N, Field("F", 2), Phrase("F", 3, "1.50"), "", DB_STATUS_SUCCESS, "(F < 1.5)"},
+        {"fractions", N, ColumnField("F", 2), Phrase("F", 3, "1.50"), "", DB_STATUS_SUCCESS, "(F < 1.5)"},
         {"less with two values", N, folder, Phrase("FolderID", 3, "1" + kSep + "2"), "", DB_STATUS_BAD_CRITERION, ""},
         {"between with one value", N, folder, Phrase("FolderID", 7, "1"), "", DB_STATUS_BAD_CRITERION, ""},
         {"numeric contains", N, folder, Phrase("FolderID", 10, "1"), "", DB_STATUS_BAD_CRITERION, ""},
         {"text as a number", N, folder, Phrase("FolderID", 1, "1) .OR. (.T."), "", DB_STATUS_BAD_CRITERION, ""},
         {"hexadecimal", N, folder, Phrase("FolderID", 1, "0x10"), "", DB_STATUS_BAD_CRITERION, ""},
         {"no number", N, folder, Phrase("FolderID", 1, ""), "", DB_STATUS_BAD_CRITERION, ""},
-        {"boolean true", B, Field("B", 3), Phrase("B", 1, ""), "", DB_STATUS_SUCCESS, "(B = 1)"},
-        {"boolean of a side table", B, Field("B", 3), Phrase("B", 2, ""), "Side->", DB_STATUS_SUCCESS,
+        {"boolean true", B, ColumnField("B", 3), Phrase("B", 1, ""), "", DB_STATUS_SUCCESS, "(B = 1)"},
+        {"boolean of a side table", B, ColumnField("B", 3), Phrase("B", 2, ""), "Side->", DB_STATUS_SUCCESS,
          "(Side->B = -1)"},
-        {"boolean less", B, Field("B", 3), Phrase("B", 3, ""), "", DB_STATUS_BAD_CRITERION, ""},
+        {"boolean less", B, ColumnField("B", 3), Phrase("B", 3, ""), "", DB_STATUS_BAD_CRITERION, ""},
         {"date range", D, date, Phrase("D", 7, "", Time(2004, 3, 1), Time(2004, 3, 31, 23, 59, 59, 999)), "",
          DB_STATUS_SUCCESS, "(D >= DATETIME( 2004, 3, 1, 0, 0, 0, 0) .AND. D <= DATETIME( 2004, 3, 31, 23, 59, 59, 999))"},
         {"date from", D, date, Phrase("D", 6, "", Time(2004, 1, 1)), "", DB_STATUS_SUCCESS,
