@@ -9,8 +9,6 @@
 #include <sstream>
 #include <strings.h>
 
-using namespace files;
-
 namespace {
 
 constexpr char kTempSwitch[] = "/[TEMP]";
@@ -35,14 +33,14 @@ bool ReadWholeFile(const std::string& path, std::string* text)
 // suite writes its lists. A sender that names any other file keeps it.
 bool IsOurListFile(const std::string& path, const std::string& listFolder)
 {
-    if (listFolder.empty() || std::string(FileName(path)).find(".tmp") == std::string::npos)
+    if (listFolder.empty() || std::string(files::FileName(path)).find(".tmp") == std::string::npos)
         return false;
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::canonical(listFolder, error);
     if (error)
         return false;
-    const std::filesystem::path parent = std::filesystem::canonical(ParentPath(path), error);
-    return !error && parent == folder && IsOwnPlainFile(path);
+    const std::filesystem::path parent = std::filesystem::canonical(files::ParentPath(path), error);
+    return !error && parent == folder && files::IsOwnPlainFile(path);
 }
 
 int OpenListFile(const std::string& name, const std::string& folder, ICommandLineHost& host)
@@ -89,10 +87,10 @@ void WarnCannotOpen(const std::string& text, ICommandLineHost& host)
 std::string FullPathAgainst(const std::string& path, const std::string& folder)
 {
     if (!path.empty() && path[0] == '/')
-        return AbsolutePath(path);
+        return files::AbsolutePath(path);
     if (folder.empty())
-        return AbsolutePath(path);
-    return AbsolutePath(Join(folder, path));
+        return files::AbsolutePath(path);
+    return files::AbsolutePath(files::Join(folder, path));
 }
 
 std::vector<std::string> SplitCommandWords(const std::string& text)
@@ -152,7 +150,7 @@ int ProcessCommandLine(const std::string& text, const std::string& folder, IComm
     }
     // A whole line that names something needs no quotes around its spaces.
     const std::string whole = FullPathAgainst(text, folder);
-    if (Exists(whole)) {
+    if (files::Exists(whole)) {
         host.OpenPath(whole, 0);
         return 1;
     }

@@ -38,47 +38,58 @@ enum : UINT {
     IDS_LIGHTNESS = 26797,
 };
 
-const StringResource kStrings[] = {
-    {IDS_RGB_NAME, "RGB"},          {IDS_HSL_NAME, "HSL"},           {IDS_CAST_NAME, "色偏"},
-    {IDS_AUTO_NAME, "自動調整顏色"}, {IDS_PRESET_GREEN, "綠"},         {IDS_PRESET_SATURATION, "飽和度"},
-    {IDS_PRESET_MUCH, "多"},        {IDS_PRESET_LITTLE, "不多"},       {IDS_PRESET_LESS_COLOUR, "減少顏色"},
-    {IDS_PRESET_COLOUR_SHIFT, "色彩轉換"}, {IDS_PRESET_REMOVE_GREEN, "移除綠色"}, {IDS_RED, "紅"},
-    {IDS_GREEN, "綠"},              {IDS_BLUE, "藍"},                {IDS_HUE, "色度"},
-    {IDS_SATURATION, "濃度"},       {IDS_LIGHTNESS, "亮度"},
+const StringResource kColorStrings[] = {
+    {IDS_RGB_NAME, "RGB"},
+    {IDS_HSL_NAME, "HSL"},
+    {IDS_CAST_NAME, "色偏"},
+    {IDS_AUTO_NAME, "自動調整顏色"},
+    {IDS_PRESET_GREEN, "綠"},
+    {IDS_PRESET_SATURATION, "飽和度"},
+    {IDS_PRESET_MUCH, "多"},
+    {IDS_PRESET_LITTLE, "不多"},
+    {IDS_PRESET_LESS_COLOUR, "減少顏色"},
+    {IDS_PRESET_COLOUR_SHIFT, "色彩轉換"},
+    {IDS_PRESET_REMOVE_GREEN, "移除綠色"},
+    {IDS_RED, "紅"},
+    {IDS_GREEN, "綠"},
+    {IDS_BLUE, "藍"},
+    {IDS_HUE, "色度"},
+    {IDS_SATURATION, "濃度"},
+    {IDS_LIGHTNESS, "亮度"},
 };
 
-constexpr DWORD kChild = DWORD{WS_VISIBLE} | DWORD{WS_TABSTOP};
+constexpr DWORD kColorChild = DWORD{WS_VISIBLE} | DWORD{WS_TABSTOP};
 const DialogItemResource kRgbItems[] = {
-    {"CFancySlider", "", 26308, 5, 36, 186, 30, kChild},
-    {"CFancySlider", "", 26309, 5, 70, 186, 30, kChild},
-    {"CFancySlider", "", 26310, 5, 104, 186, 30, kChild},
+    {"CFancySlider", "", 26308, 5, 36, 186, 30, kColorChild},
+    {"CFancySlider", "", 26309, 5, 70, 186, 30, kColorChild},
+    {"CFancySlider", "", 26310, 5, 104, 186, 30, kColorChild},
     {"Static", "", IDC_COLOR_BEFORE, 7, 142, 182, 10, WS_VISIBLE},
     {"Static", "", IDC_COLOR_AFTER, 7, 156, 182, 10, WS_VISIBLE},
 };
 const DialogItemResource kHslItems[] = {
-    {"CFancySlider", "", 26352, 5, 36, 186, 30, kChild},
-    {"CFancySlider", "", 26354, 5, 70, 186, 30, kChild},
-    {"CFancySlider", "", 26356, 5, 104, 186, 30, kChild},
+    {"CFancySlider", "", 26352, 5, 36, 186, 30, kColorChild},
+    {"CFancySlider", "", 26354, 5, 70, 186, 30, kColorChild},
+    {"CFancySlider", "", 26356, 5, 104, 186, 30, kColorChild},
     {"Static", "", IDC_COLOR_BEFORE, 7, 142, 182, 10, WS_VISIBLE},
     {"Static", "", IDC_COLOR_AFTER, 7, 156, 182, 10, WS_VISIBLE},
 };
 const DialogItemResource kCastItems[] = {
-    {"CFancySlider", "", IDC_COLOR_STRENGTH, 5, 36, 186, 30, kChild},
-    {"Button", "", IDC_COLOR_CAST_SWATCH, 7, 72, 40, 20, kChild},
+    {"CFancySlider", "", IDC_COLOR_STRENGTH, 5, 36, 186, 30, kColorChild},
+    {"Button", "", IDC_COLOR_CAST_SWATCH, 7, 72, 40, 20, kColorChild},
 };
 const DialogItemResource kAutoItems[] = {
-    {"CFancySlider", "", IDC_COLOR_STRENGTH, 5, 36, 186, 30, kChild},
+    {"CFancySlider", "", IDC_COLOR_STRENGTH, 5, 36, 186, 30, kColorChild},
 };
 const DialogResource kRgb = {"", 0, 0, 196, 170, DS_SETFONT, "MS Shell Dlg", 8, kRgbItems, std::size(kRgbItems)};
 const DialogResource kHsl = {"", 0, 0, 196, 170, DS_SETFONT, "MS Shell Dlg", 8, kHslItems, std::size(kHslItems)};
 const DialogResource kCast = {"", 0, 0, 196, 100, DS_SETFONT, "MS Shell Dlg", 8, kCastItems, std::size(kCastItems)};
 const DialogResource kAuto = {"", 0, 0, 196, 80, DS_SETFONT, "MS Shell Dlg", 8, kAutoItems, std::size(kAutoItems)};
 
-HINSTANCE Module()
+HINSTANCE ColorModule()
 {
     static HINSTANCE module = [] {
         RegisterFancySliderClass();
-        HINSTANCE m = RegisterStringTable("LumvexEditingColor", kStrings);
+        HINSTANCE m = RegisterStringTable("LumvexEditingColor", kColorStrings);
         RegisterDialog(m, IDD_COLOR_RGB, kRgb);
         RegisterDialog(m, IDD_COLOR_HSL, kHsl);
         RegisterDialog(m, IDD_COLOR_CAST, kCast);
@@ -87,22 +98,22 @@ HINSTANCE Module()
     }();
     return module;
 }
-[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { Module(); });
+[[maybe_unused]] const bool kColorTemplatesListed = ListDialogTemplates([] { ColorModule(); });
 
-std::string Text(UINT id)
+std::string ColorText(UINT id)
 {
-    const char* text = FindResourceString(Module(), id);
+    const char* text = FindResourceString(ColorModule(), id);
     return text ? text : "";
 }
 
 int CopyName(char* buffer, UINT id)
 {
-    return CTabFilterPage::CopyFilterName(buffer, Text(id));
+    return CTabFilterPage::CopyFilterName(buffer, ColorText(id));
 }
 
 void AddDocument(IDefaultConfigListSet* list, UINT name, const std::string& text)
 {
-    list->AddPreset(Text(name).c_str(), static_cast<int>(text.size() + 1), text.c_str());
+    list->AddPreset(ColorText(name).c_str(), static_cast<int>(text.size() + 1), text.c_str());
 }
 
 // A parameter that is missing reads as 0.
@@ -113,7 +124,7 @@ int Read(CommandDocument& document, const char* id)
     return value;
 }
 
-void Parse(CommandDocument& document, FilterSettings* settings)
+void ParseColorSettings(CommandDocument& document, FilterSettings* settings)
 {
     if (settings)
         document.ReadSettings(*settings);
@@ -185,7 +196,7 @@ CColorStripPage::~CColorStripPage()
 
 BOOL CColorStripPage::CreatePage(QWidget* parent)
 {
-    return CreateFromTemplate(Module(), parent);
+    return CreateFromTemplate(ColorModule(), parent);
 }
 
 BOOL CColorStripPage::OnInitDialog()
@@ -194,7 +205,7 @@ BOOL CColorStripPage::OnInitDialog()
     for (std::size_t i = 0; i < sliderSetups_.size(); ++i) {
         const SliderSetup& s = sliderSetups_[i];
         sliders_[i].SubclassDlgItem(s.id, this);
-        sliders_[i].Configure(SliderEditSettings{Text(s.caption), float(-s.range), float(s.range), 0, 0});
+        sliders_[i].Configure(SliderEditSettings{ColorText(s.caption), float(-s.range), float(s.range), 0, 0});
         sliders_[i].CreateChildren();
     }
     AskForPreview();
@@ -261,7 +272,7 @@ void CColorStripPage::WriteSettingsDocument(std::string* out)
 void CColorStripPage::LoadSettings(FilterSettings* settings)
 {
     CommandDocument document;
-    Parse(document, settings);
+    ParseColorSettings(document, settings);
     for (std::size_t i = 0; i < sliderSetups_.size(); ++i)
         sliders_[i].SetPos(Read(document, sliderSetups_[i].parameter));
     AskForPreview();
@@ -368,7 +379,7 @@ CColorStrengthPage::CColorStrengthPage(UINT templateId, UINT captionId, const ch
 
 BOOL CColorStrengthPage::CreatePage(QWidget* parent)
 {
-    return CreateFromTemplate(Module(), parent);
+    return CreateFromTemplate(ColorModule(), parent);
 }
 
 BOOL CColorStrengthPage::OnInitDialog()
@@ -463,7 +474,7 @@ void CColorCastDlg::SetPicked(COLORREF colour)
 void CColorCastDlg::LoadSettings(FilterSettings* settings)
 {
     CommandDocument document;
-    Parse(document, settings);
+    ParseColorSettings(document, settings);
     StrengthSlider().SetPos(Read(document, "Strength"));
     SetPicked(static_cast<COLORREF>(Read(document, "Color")) & 0xFFFFFF);
     AskForPreview();
@@ -530,7 +541,7 @@ void CColorAutoDlg::WriteSettingsDocument(std::string* out)
 void CColorAutoDlg::LoadSettings(FilterSettings* settings)
 {
     CommandDocument document;
-    Parse(document, settings);
+    ParseColorSettings(document, settings);
     StrengthSlider().SetPos(Read(document, "Strength"));
     AskForPreview();
 }

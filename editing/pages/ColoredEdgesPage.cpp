@@ -20,43 +20,44 @@ enum : UINT {
     IDS_INTENSITY = 26831,
 };
 
-const StringResource kStrings[] = {
+const StringResource kColoredEdgesStrings[] = {
     {IDS_PRESET_DARK_GREY, "暗灰色輪廓"},
     {IDS_COLORED_EDGES, "突顯邊緣"},
     {IDS_INTENSITY, "強度"},
 };
 
-constexpr DWORD kChild = DWORD{WS_VISIBLE} | DWORD{WS_TABSTOP};
+constexpr DWORD kColoredEdgesChild = DWORD{WS_VISIBLE} | DWORD{WS_TABSTOP};
 constexpr DWORD kGroupBox = DWORD{WS_VISIBLE} | BS_GROUPBOX;
 
-const DialogItemResource kItems[] = {
-    {"CFancySlider", "", IDC_EDGES_INTENSITY, 5, 36, 186, 30, kChild},
+const DialogItemResource kColoredEdgesItems[] = {
+    {"CFancySlider", "", IDC_EDGES_INTENSITY, 5, 36, 186, 30, kColoredEdgesChild},
     {"Static", "邊緣顏色(&C):", -1, 7, 72, 60, 10, WS_VISIBLE},
-    {"ColorPicker", "", IDC_EDGES_COLOUR, 70, 70, 30, 12, kChild},
+    {"ColorPicker", "", IDC_EDGES_COLOUR, 70, 70, 30, 12, kColoredEdgesChild},
     {"Button", "邊緣偵測(&E)", -1, 5, 88, 186, 28, kGroupBox},
-    {"ComboBox", "", IDC_EDGES_EDGE_LIST, 12, 99, 170, 14, kChild | CBS_DROPDOWNLIST},
+    {"ComboBox", "", IDC_EDGES_EDGE_LIST, 12, 99, 170, 14, kColoredEdgesChild | CBS_DROPDOWNLIST},
     {"Button", "模糊", -1, 5, 120, 186, 42, kGroupBox},
-    {"Button", "使用模糊濾鏡(&B)", IDC_EDGES_USE_BLUR, 12, 131, 120, 10, kChild | BS_AUTOCHECKBOX},
-    {"ComboBox", "", IDC_EDGES_BLUR_LIST, 12, 144, 170, 14, kChild | CBS_DROPDOWNLIST},
+    {"Button", "使用模糊濾鏡(&B)", IDC_EDGES_USE_BLUR, 12, 131, 120, 10, kColoredEdgesChild | BS_AUTOCHECKBOX},
+    {"ComboBox", "", IDC_EDGES_BLUR_LIST, 12, 144, 170, 14, kColoredEdgesChild | CBS_DROPDOWNLIST},
 };
-const DialogResource kTemplate = {"", 0, 0, 196, 168, DS_SETFONT, "MS Shell Dlg", 8, kItems, std::size(kItems)};
+const DialogResource kTemplate = {
+    "", 0, 0, 196, 168, DS_SETFONT, "MS Shell Dlg", 8, kColoredEdgesItems, std::size(kColoredEdgesItems)};
 
-HINSTANCE Module()
+HINSTANCE ColoredEdgesModule()
 {
     static HINSTANCE module = [] {
         RegisterFancySliderClass();
         RegisterColorPickerClasses();
-        HINSTANCE m = RegisterStringTable("LumvexEditingColoredEdges", kStrings);
+        HINSTANCE m = RegisterStringTable("LumvexEditingColoredEdges", kColoredEdgesStrings);
         RegisterDialog(m, IDD_COLORED_EDGES, kTemplate);
         return m;
     }();
     return module;
 }
-[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { Module(); });
+[[maybe_unused]] const bool kColoredEdgesTemplatesListed = ListDialogTemplates([] { ColoredEdgesModule(); });
 
-std::string Text(UINT id)
+std::string ColoredEdgesText(UINT id)
 {
-    const char* text = FindResourceString(Module(), id);
+    const char* text = FindResourceString(ColoredEdgesModule(), id);
     return text ? text : "";
 }
 
@@ -100,14 +101,14 @@ CColoredEdgesDlg::CColoredEdgesDlg() : CTabFilterPage(IDD_COLORED_EDGES)
 
 BOOL CColoredEdgesDlg::CreatePage(QWidget* parent)
 {
-    return CreateFromTemplate(Module(), parent);
+    return CreateFromTemplate(ColoredEdgesModule(), parent);
 }
 
 BOOL CColoredEdgesDlg::OnInitDialog()
 {
     CTabFilterPage::OnInitDialog();
     intensity_.SubclassDlgItem(IDC_EDGES_INTENSITY, this);
-    intensity_.Configure(SliderEditSettings{Text(IDS_INTENSITY), 1, 100, 20, 0});
+    intensity_.Configure(SliderEditSettings{ColoredEdgesText(IDS_INTENSITY), 1, 100, 20, 0});
     intensity_.CreateChildren();
     useBlur_ = 1;
     CheckDlgButton(this, IDC_EDGES_USE_BLUR, BST_CHECKED);
@@ -163,13 +164,13 @@ BOOL CColoredEdgesDlg::GetPageInfo(FilterInfo* info, IFilterCB* host)
     SetHost(host);
     info->Flags = 7;
     info->PreviewFlags = 3;
-    CopyFilterName(info->Name, Text(IDS_COLORED_EDGES));
+    CopyFilterName(info->Name, ColoredEdgesText(IDS_COLORED_EDGES));
     return TRUE;
 }
 
 int CColoredEdgesDlg::GetFilterName(char* buffer, int)
 {
-    return CopyFilterName(buffer, Text(IDS_COLORED_EDGES));
+    return CopyFilterName(buffer, ColoredEdgesText(IDS_COLORED_EDGES));
 }
 
 void CColoredEdgesDlg::TakeSelectedKernels()
@@ -231,5 +232,5 @@ void CColoredEdgesDlg::LoadSettings(FilterSettings* settings)
 
 void CColoredEdgesDlg::AddDefaultPresets(IDefaultConfigListSet* list)
 {
-    AddPresetDocument(list, Text(IDS_PRESET_DARK_GREY), Document(20, 0, 1, 0, 8));
+    AddPresetDocument(list, ColoredEdgesText(IDS_PRESET_DARK_GREY), Document(20, 0, 1, 0, 8));
 }

@@ -22,13 +22,13 @@ enum : UINT {
     IDS_PRESET_DEFAULT = 26765,
 };
 
-const StringResource kStrings[] = {
+const StringResource kConvolutionStrings[] = {
     {IDS_USER_FILTER, "使用者自訂濾鏡參數"},
     {IDS_PRESET_DEFAULT, "預設"},
 };
 
 constexpr int kGrid = kConvolutionMaxSize;
-constexpr DWORD kChild = DWORD{WS_VISIBLE} | DWORD{WS_TABSTOP};
+constexpr DWORD kConvolutionChild = DWORD{WS_VISIBLE} | DWORD{WS_TABSTOP};
 constexpr char kDefaultKernel[] = "Sobel North 3x3,3,-1,-2,-1,0,0,0,1,2,1,1,0";
 
 int CellId(int row, int column)
@@ -45,17 +45,17 @@ const std::vector<DialogItemResource>& Items()
         for (int r = 0; r < kGrid; ++r)
             for (int c = 0; c < kGrid; ++c)
                 list.push_back({"Edit", "0", CellId(r, c), short(14 + 25 * c), short(48 + 14 * r), 22, 12,
-                                kChild | DWORD{WS_BORDER}});
+                                kConvolutionChild | DWORD{WS_BORDER}});
         const DialogItemResource rest[] = {
             {"Static", "係數(&F):", -1, 14, 150, 36, 10, WS_VISIBLE},
-            {"Edit", "1", IDC_CONVOLUTION_DIVISOR, 52, 148, 30, 12, kChild | DWORD{WS_BORDER}},
+            {"Edit", "1", IDC_CONVOLUTION_DIVISOR, 52, 148, 30, 12, kConvolutionChild | DWORD{WS_BORDER}},
             {"Static", "偏移度(&B):", -1, 92, 150, 40, 10, WS_VISIBLE},
-            {"Edit", "0", IDC_CONVOLUTION_BIAS, 134, 148, 30, 12, kChild | DWORD{WS_BORDER}},
+            {"Edit", "0", IDC_CONVOLUTION_BIAS, 134, 148, 30, 12, kConvolutionChild | DWORD{WS_BORDER}},
             {"Static", "這是一個", -1, 14, 174, 36, 10, WS_VISIBLE},
             {"Static", "", IDC_CONVOLUTION_SIZE, 52, 174, 30, 10, DWORD{WS_VISIBLE} | SS_CENTER},
             {"Static", "矩陣", -1, 84, 174, 20, 10, WS_VISIBLE},
-            {"Button", "清除矩陣數值(&L)", IDC_CONVOLUTION_CLEAR, 110, 172, 80, 14, kChild},
-            {"ComboBox", "", IDC_CONVOLUTION_BUILT_IN, 7, 192, 150, 14, kChild | CBS_DROPDOWNLIST},
+            {"Button", "清除矩陣數值(&L)", IDC_CONVOLUTION_CLEAR, 110, 172, 80, 14, kConvolutionChild},
+            {"ComboBox", "", IDC_CONVOLUTION_BUILT_IN, 7, 192, 150, 14, kConvolutionChild | CBS_DROPDOWNLIST},
         };
         list.insert(list.end(), std::begin(rest), std::end(rest));
         return list;
@@ -63,10 +63,10 @@ const std::vector<DialogItemResource>& Items()
     return items;
 }
 
-HINSTANCE Module()
+HINSTANCE ConvolutionModule()
 {
     static HINSTANCE module = [] {
-        HINSTANCE m = RegisterStringTable("LumvexEditingConvolution", kStrings);
+        HINSTANCE m = RegisterStringTable("LumvexEditingConvolution", kConvolutionStrings);
         static const DialogResource dialog = {
             "", 0, 0, 196, 212, DS_SETFONT, "MS Shell Dlg", 8, Items().data(), Items().size()};
         RegisterDialog(m, IDD_USER_CONVOLUTION, dialog);
@@ -74,11 +74,11 @@ HINSTANCE Module()
     }();
     return module;
 }
-[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { Module(); });
+[[maybe_unused]] const bool kConvolutionTemplatesListed = ListDialogTemplates([] { ConvolutionModule(); });
 
-std::string Text(UINT id)
+std::string ConvolutionText(UINT id)
 {
-    const char* text = FindResourceString(Module(), id);
+    const char* text = FindResourceString(ConvolutionModule(), id);
     return text ? text : "";
 }
 
@@ -92,7 +92,7 @@ std::string FilterDocument(const char* kernelText)
     return text;
 }
 
-int Number(QWidget* page, int id)
+int ConvolutionNumber(QWidget* page, int id)
 {
     return std::atoi(GetDlgItemText(page, id).c_str());
 }
@@ -111,7 +111,7 @@ CUserDefinedConvolutionDlg::CUserDefinedConvolutionDlg() : CTabFilterPage(IDD_US
 
 BOOL CUserDefinedConvolutionDlg::CreatePage(QWidget* parent)
 {
-    return CreateFromTemplate(Module(), parent);
+    return CreateFromTemplate(ConvolutionModule(), parent);
 }
 
 BOOL CUserDefinedConvolutionDlg::OnInitDialog()
@@ -140,9 +140,9 @@ void CUserDefinedConvolutionDlg::OnControlNotify(int id, WORD code)
     if (code != EN_CHANGE)
         return;
     if (id == IDC_CONVOLUTION_DIVISOR) {
-        current_.scale = Number(this, id);
+        current_.scale = ConvolutionNumber(this, id);
     } else if (id == IDC_CONVOLUTION_BIAS) {
-        current_.offset = Number(this, id);
+        current_.offset = ConvolutionNumber(this, id);
     } else if (id >= CellId(0, 0) && id <= CellId(kGrid - 1, kGrid - 1)) {
         if (updating_)
             return;
@@ -182,7 +182,7 @@ void CUserDefinedConvolutionDlg::ReadGrid()
     const int centre = kGrid / 2;
     for (int r = 0; r < kGrid; ++r)
         for (int c = 0; c < kGrid; ++c) {
-            cells[r][c] = Number(this, CellId(r, c));
+            cells[r][c] = ConvolutionNumber(this, CellId(r, c));
             if (cells[r][c] != 0)
                 reach = std::max({reach, std::abs(r - centre), std::abs(c - centre)});
         }
@@ -193,8 +193,8 @@ void CUserDefinedConvolutionDlg::ReadGrid()
         for (int c = 0; c < size; ++c)
             current_.kernel[r * size + c] = cells[first + r][first + c];
     current_.size = size;
-    current_.scale = Number(this, IDC_CONVOLUTION_DIVISOR);
-    current_.offset = Number(this, IDC_CONVOLUTION_BIAS);
+    current_.scale = ConvolutionNumber(this, IDC_CONVOLUTION_DIVISOR);
+    current_.offset = ConvolutionNumber(this, IDC_CONVOLUTION_BIAS);
     const std::string label = std::to_string(size) + "x" + std::to_string(size);
     SetDlgItemText(this, IDC_CONVOLUTION_SIZE, label.c_str());
 }
@@ -237,13 +237,13 @@ BOOL CUserDefinedConvolutionDlg::GetPageInfo(FilterInfo* info, IFilterCB* host)
     SetHost(host);
     info->Flags = 7;
     info->PreviewFlags = 7;
-    CopyFilterName(info->Name, Text(IDS_USER_FILTER));
+    CopyFilterName(info->Name, ConvolutionText(IDS_USER_FILTER));
     return TRUE;
 }
 
 int CUserDefinedConvolutionDlg::GetFilterName(char* buffer, int)
 {
-    return CopyFilterName(buffer, Text(IDS_USER_FILTER));
+    return CopyFilterName(buffer, ConvolutionText(IDS_USER_FILTER));
 }
 
 BOOL CUserDefinedConvolutionDlg::RenderFilter(Dib* source, Dib** result, const RECT*, int, int, ProgressFn progress,
@@ -274,7 +274,7 @@ void CUserDefinedConvolutionDlg::WriteSettingsDocument(std::string* out)
     // A kernel typed into an empty grid has no name; the text form's first field must hold
     // one, or the stored kernel would not read back.
     if (kernel.name[0] == 0)
-        std::strncpy(kernel.name, Text(IDS_USER_FILTER).c_str(), kConvolutionNameSize - 1);
+        std::strncpy(kernel.name, ConvolutionText(IDS_USER_FILTER).c_str(), kConvolutionNameSize - 1);
     char text[kConvolutionTextSize] = {};
     FormatConvolutionPreset(text, sizeof text, kernel);
     *out = FilterDocument(text);
@@ -306,7 +306,7 @@ void CUserDefinedConvolutionDlg::LoadSettings(FilterSettings* settings)
 
 void CUserDefinedConvolutionDlg::AddDefaultPresets(IDefaultConfigListSet* list)
 {
-    AddPresetDocument(list, Text(IDS_PRESET_DEFAULT), FilterDocument(kDefaultKernel));
+    AddPresetDocument(list, ConvolutionText(IDS_PRESET_DEFAULT), FilterDocument(kDefaultKernel));
 }
 
 CUserDefinedDlg::CUserDefinedDlg(int pixelFormat) : CTabFilterSheet("UserDefined")

@@ -26,45 +26,46 @@ enum : UINT {
     IDS_OUTPUT = 26815,
 };
 
-const StringResource kStrings[] = {
+const StringResource kCurvesStrings[] = {
     {IDS_CURVES_RGB, "RGB"},  {IDS_COLOUR_CONVERSION, "色彩轉換"}, {IDS_CHANNEL_RED, "紅"}, {IDS_CHANNEL_GREEN, "綠"},
     {IDS_CHANNEL_BLUE, "藍"}, {IDS_CURVES_NAME, "曲線"},           {IDS_OUTPUT, "輸出"},
 };
 
-constexpr DWORD kChild = DWORD{WS_VISIBLE} | DWORD{WS_TABSTOP};
+constexpr DWORD kCurvesChild = DWORD{WS_VISIBLE} | DWORD{WS_TABSTOP};
 // The curve group is placed in pixels by the page (LayOut): the stored points are pixels of a
 // curve control of the standard size.
-const DialogItemResource kItems[] = {
+const DialogItemResource kCurvesItems[] = {
     {"Static", "頻道:", 0xFFFF, 7, 38, 28, 9, WS_VISIBLE},
-    {"ComboBox", "", IDC_CURVES_CHANNEL, 36, 36, 60, 14, kChild | CBS_DROPDOWNLIST},
-    {"Button", "顯示統計圖", IDC_CURVES_HISTOGRAM, 104, 37, 88, 12, kChild | BS_AUTOCHECKBOX},
-    {"CurveControl", "", IDC_CURVES_CURVE, 24, 54, 110, 110, kChild},
+    {"ComboBox", "", IDC_CURVES_CHANNEL, 36, 36, 60, 14, kCurvesChild | CBS_DROPDOWNLIST},
+    {"Button", "顯示統計圖", IDC_CURVES_HISTOGRAM, 104, 37, 88, 12, kCurvesChild | BS_AUTOCHECKBOX},
+    {"CurveControl", "", IDC_CURVES_CURVE, 24, 54, 110, 110, kCurvesChild},
     {"CGradientWindow", "", IDC_CURVES_OUTPUT_RAMP, 18, 54, 4, 110, WS_VISIBLE},
     {"CGradientWindow", "", IDC_CURVES_INPUT_RAMP, 24, 166, 110, 4, WS_VISIBLE},
-    {"Button", "重設", IDC_CURVES_RESET, 140, 180, 45, 14, kChild},
-    {"Button", "", IDC_EXPOSURE_WARNING, 7, 200, 16, 14, kChild | BS_AUTOCHECKBOX},
+    {"Button", "重設", IDC_CURVES_RESET, 140, 180, 45, 14, kCurvesChild},
+    {"Button", "", IDC_EXPOSURE_WARNING, 7, 200, 16, 14, kCurvesChild | BS_AUTOCHECKBOX},
     {"Static", "曝光警告", IDC_EXPOSURE_WARNING_LABEL, 26, 203, 80, 9, WS_VISIBLE},
 };
-const DialogResource kTemplate = {"", 0, 0, 196, 250, DS_SETFONT, "MS Shell Dlg", 8, kItems, std::size(kItems)};
+const DialogResource kCurvesTemplate = {
+    "", 0, 0, 196, 250, DS_SETFONT, "MS Shell Dlg", 8, kCurvesItems, std::size(kCurvesItems)};
 
 // The list's entries in order, as channel indexes.
 constexpr int kListChannels[] = {3, 0, 2, 1};
 
-HINSTANCE Module()
+HINSTANCE CurvesModule()
 {
     static HINSTANCE module = [] {
-        HINSTANCE m = RegisterStringTable("LumvexEditingCurves", kStrings);
-        RegisterDialog(m, IDD_CURVES, kTemplate);
+        HINSTANCE m = RegisterStringTable("LumvexEditingCurves", kCurvesStrings);
+        RegisterDialog(m, IDD_CURVES, kCurvesTemplate);
         RegisterIconGroup(m, IDI_EXPOSURE_WARNING, {ExposureWarningIcon()});
         return m;
     }();
     return module;
 }
-[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { Module(); });
+[[maybe_unused]] const bool kCurvesTemplatesListed = ListDialogTemplates([] { CurvesModule(); });
 
-std::string Text(UINT id)
+std::string CurvesText(UINT id)
 {
-    const char* text = FindResourceString(Module(), id);
+    const char* text = FindResourceString(CurvesModule(), id);
     return text ? text : "";
 }
 
@@ -101,7 +102,7 @@ CCurvesDlg::~CCurvesDlg()
 
 BOOL CCurvesDlg::CreatePage(QWidget* parent)
 {
-    return CreateFromTemplate(Module(), parent);
+    return CreateFromTemplate(CurvesModule(), parent);
 }
 
 BOOL CCurvesDlg::GetPageInfo(FilterInfo* info, IFilterCB* host)
@@ -109,13 +110,13 @@ BOOL CCurvesDlg::GetPageInfo(FilterInfo* info, IFilterCB* host)
     SetHost(host);
     info->Flags = 71;
     info->PreviewFlags = 69;
-    CopyFilterName(info->Name, Text(IDS_CURVES_NAME));
+    CopyFilterName(info->Name, CurvesText(IDS_CURVES_NAME));
     return TRUE;
 }
 
 int CCurvesDlg::GetFilterName(char* buffer, int)
 {
-    return CopyFilterName(buffer, Text(IDS_CURVES_NAME));
+    return CopyFilterName(buffer, CurvesText(IDS_CURVES_NAME));
 }
 
 BOOL CCurvesDlg::SupportsPixelFormat(int code)
@@ -174,7 +175,7 @@ void CCurvesDlg::AddDefaultPresets(IDefaultConfigListSet* list)
     for (CurvesSettings::Points& points : preset.points)
         points = {{30, 10}, {60, 80}};
     const std::string text = preset.Document(0);
-    list->AddPreset(Text(IDS_COLOUR_CONVERSION).c_str(), static_cast<int>(text.size() + 1), text.c_str());
+    list->AddPreset(CurvesText(IDS_COLOUR_CONVERSION).c_str(), static_cast<int>(text.size() + 1), text.c_str());
 }
 
 void CCurvesDlg::OnPageActivated()
@@ -209,7 +210,7 @@ BOOL CCurvesDlg::OnInitDialog()
 {
     CTabFilterPage::OnInitDialog();
     if (auto* box = qobject_cast<QAbstractButton*>(Item(IDC_EXPOSURE_WARNING)))
-        box->setIcon(QIcon(QPixmap::fromImage(LoadIconImage(Module(), IDI_EXPOSURE_WARNING, 16, 16))));
+        box->setIcon(QIcon(QPixmap::fromImage(LoadIconImage(CurvesModule(), IDI_EXPOSURE_WARNING, 16, 16))));
     curve_ = dynamic_cast<CurveControl*>(Item(IDC_CURVES_CURVE));
     for (int id : {IDC_CURVES_INPUT_RAMP, IDC_CURVES_OUTPUT_RAMP}) {
         auto* ramp = new CGradientWindow;
@@ -219,7 +220,7 @@ BOOL CCurvesDlg::OnInitDialog()
     LayOut();
     if (auto* list = qobject_cast<QComboBox*>(Item(IDC_CURVES_CHANNEL))) {
         for (UINT id : {IDS_CURVES_RGB, IDS_CHANNEL_RED, IDS_CHANNEL_GREEN, IDS_CHANNEL_BLUE})
-            list->addItem(QString::fromStdString(Text(id)));
+            list->addItem(QString::fromStdString(CurvesText(id)));
         list->setCurrentIndex(0);
     }
     values_.currentChannel = CurvesSettings::kMaster;
@@ -283,7 +284,7 @@ void CCurvesDlg::paintEvent(QPaintEvent* event)
     painter.setFont(font());
     painter.translate(19, height() / 2);
     painter.rotate(90); // read downwards
-    painter.drawText(0, 0, QString::fromStdString(Text(IDS_OUTPUT)));
+    painter.drawText(0, 0, QString::fromStdString(CurvesText(IDS_OUTPUT)));
 }
 
 // ---- Curves ------------------------------------------------------------------------------------------

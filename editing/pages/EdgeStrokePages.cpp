@@ -31,7 +31,7 @@ enum : UINT {
     IDS_PRESET_BLACK_FUR = 26767,
 };
 
-const StringResource kStrings[] = {
+const StringResource kEdgeStrokeStrings[] = {
     {IDS_PRESET_GRAINY, "顆粒狀"},
     {IDS_PRESET_OVEREXPOSURE, "過度曝光"},
     {IDS_PRESET_BLACK_IN_WHITE, "白中帶黑"},
@@ -45,65 +45,65 @@ const StringResource kStrings[] = {
     {IDS_PRESET_BLACK_FUR, "黑毛髮"},
 };
 
-constexpr DWORD kChild = DWORD{WS_VISIBLE} | DWORD{WS_TABSTOP};
-constexpr DWORD kGroupBox = DWORD{WS_VISIBLE} | BS_GROUPBOX;
-constexpr DWORD kCheck = kChild | BS_AUTOCHECKBOX;
+constexpr DWORD kEdgeStrokeChild = DWORD{WS_VISIBLE} | DWORD{WS_TABSTOP};
+constexpr DWORD kEdgeStrokeGroupBox = DWORD{WS_VISIBLE} | BS_GROUPBOX;
+constexpr DWORD kCheck = kEdgeStrokeChild | BS_AUTOCHECKBOX;
 
 const DialogItemResource kWindItems[] = {
-    {"CFancySlider", "", 26473, 5, 36, 186, 30, kChild},
-    {"CFancySlider", "", 26472, 5, 68, 186, 30, kChild},
-    {"CFancySlider", "", 26471, 5, 100, 186, 30, kChild},
-    {"Button", "邊緣偵測(&E)", -1, 5, 132, 186, 28, kGroupBox},
-    {"ComboBox", "", 26474, 12, 143, 170, 14, kChild | CBS_DROPDOWNLIST},
-    {"Button", "風的顏色(&C)", -1, 5, 162, 90, 28, kGroupBox},
-    {"ColorPicker", "", 26505, 12, 174, 30, 12, kChild},
+    {"CFancySlider", "", 26473, 5, 36, 186, 30, kEdgeStrokeChild},
+    {"CFancySlider", "", 26472, 5, 68, 186, 30, kEdgeStrokeChild},
+    {"CFancySlider", "", 26471, 5, 100, 186, 30, kEdgeStrokeChild},
+    {"Button", "邊緣偵測(&E)", -1, 5, 132, 186, 28, kEdgeStrokeGroupBox},
+    {"ComboBox", "", 26474, 12, 143, 170, 14, kEdgeStrokeChild | CBS_DROPDOWNLIST},
+    {"Button", "風的顏色(&C)", -1, 5, 162, 90, 28, kEdgeStrokeGroupBox},
+    {"ColorPicker", "", 26505, 12, 174, 30, 12, kEdgeStrokeChild},
     {"Button", "圖像", 26506, 48, 175, 40, 10, kCheck},
-    {"Button", "背景顏色(&B):", -1, 101, 162, 90, 28, kGroupBox},
-    {"ColorPicker", "", 26302, 108, 174, 30, 12, kChild},
+    {"Button", "背景顏色(&B):", -1, 101, 162, 90, 28, kEdgeStrokeGroupBox},
+    {"ColorPicker", "", 26302, 108, 174, 30, 12, kEdgeStrokeChild},
     {"Button", "圖像", 26300, 144, 175, 40, 10, kCheck},
-    {"Button", "風向(&A)", -1, 5, 192, 186, 36, kGroupBox},
+    {"Button", "風向(&A)", -1, 5, 192, 186, 36, kEdgeStrokeGroupBox},
     {"Static", "", 26480, 12, 202, 150, 22, 0},
-    {"Button", "隨機參數(&R)", 26476, 5, 232, 60, 14, kChild},
-    {"Edit", "", 26478, 70, 232, 30, 14, kChild | DWORD{ES_NUMBER} | DWORD{WS_BORDER}},
+    {"Button", "隨機參數(&R)", 26476, 5, 232, 60, 14, kEdgeStrokeChild},
+    {"Edit", "", 26478, 70, 232, 30, 14, kEdgeStrokeChild | DWORD{ES_NUMBER} | DWORD{WS_BORDER}},
 };
 const DialogItemResource kFurryItems[] = {
-    {"CFancySlider", "", 26475, 5, 36, 186, 30, kChild},
-    {"CFancySlider", "", 26489, 5, 68, 186, 30, kChild},
-    {"CFancySlider", "", 26477, 5, 100, 186, 30, kChild},
-    {"CFancySlider", "", 26479, 5, 132, 186, 30, kChild},
-    {"Button", "邊緣偵測(&E)", -1, 5, 164, 186, 28, kGroupBox},
-    {"ComboBox", "", 26482, 12, 175, 170, 14, kChild | CBS_DROPDOWNLIST},
-    {"Button", "絨毛顏色", -1, 5, 194, 90, 28, kGroupBox},
-    {"ColorPicker", "", 26484, 12, 206, 30, 12, kChild},
+    {"CFancySlider", "", 26475, 5, 36, 186, 30, kEdgeStrokeChild},
+    {"CFancySlider", "", 26489, 5, 68, 186, 30, kEdgeStrokeChild},
+    {"CFancySlider", "", 26477, 5, 100, 186, 30, kEdgeStrokeChild},
+    {"CFancySlider", "", 26479, 5, 132, 186, 30, kEdgeStrokeChild},
+    {"Button", "邊緣偵測(&E)", -1, 5, 164, 186, 28, kEdgeStrokeGroupBox},
+    {"ComboBox", "", 26482, 12, 175, 170, 14, kEdgeStrokeChild | CBS_DROPDOWNLIST},
+    {"Button", "絨毛顏色", -1, 5, 194, 90, 28, kEdgeStrokeGroupBox},
+    {"ColorPicker", "", 26484, 12, 206, 30, 12, kEdgeStrokeChild},
     {"Button", "圖像", 26487, 48, 207, 40, 10, kCheck},
-    {"Button", "背景顏色(&B):", -1, 101, 194, 90, 28, kGroupBox},
-    {"ColorPicker", "", 26483, 108, 206, 30, 12, kChild},
+    {"Button", "背景顏色(&B):", -1, 101, 194, 90, 28, kEdgeStrokeGroupBox},
+    {"ColorPicker", "", 26483, 108, 206, 30, 12, kEdgeStrokeChild},
     {"Button", "圖像", 26488, 144, 207, 40, 10, kCheck},
     {"Static", "毛髮方向", -1, 7, 232, 40, 10, WS_VISIBLE},
     {"Static", "", 26490, 50, 226, 140, 22, 0},
-    {"Button", "隨機參數(&R)", 26485, 5, 252, 60, 14, kChild},
-    {"Edit", "", 26486, 70, 252, 30, 14, kChild | DWORD{ES_NUMBER} | DWORD{WS_BORDER}},
+    {"Button", "隨機參數(&R)", 26485, 5, 252, 60, 14, kEdgeStrokeChild},
+    {"Edit", "", 26486, 70, 252, 30, 14, kEdgeStrokeChild | DWORD{ES_NUMBER} | DWORD{WS_BORDER}},
 };
 const DialogResource kWind = {"", 0, 0, 196, 252, DS_SETFONT, "MS Shell Dlg", 8, kWindItems, std::size(kWindItems)};
 const DialogResource kFurry = {"", 0, 0, 196, 272, DS_SETFONT, "MS Shell Dlg", 8, kFurryItems, std::size(kFurryItems)};
 
-HINSTANCE Module()
+HINSTANCE EdgeStrokeModule()
 {
     static HINSTANCE module = [] {
         RegisterFancySliderClass();
         RegisterColorPickerClasses();
-        HINSTANCE m = RegisterStringTable("LumvexEditingEdgeStrokes", kStrings);
+        HINSTANCE m = RegisterStringTable("LumvexEditingEdgeStrokes", kEdgeStrokeStrings);
         RegisterDialog(m, IDD_WIND, kWind);
         RegisterDialog(m, IDD_FURRY_EDGES, kFurry);
         return m;
     }();
     return module;
 }
-[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { Module(); });
+[[maybe_unused]] const bool kEdgeStrokeTemplatesListed = ListDialogTemplates([] { EdgeStrokeModule(); });
 
-std::string Text(UINT id)
+std::string EdgeStrokeText(UINT id)
 {
-    const char* text = FindResourceString(Module(), id);
+    const char* text = FindResourceString(EdgeStrokeModule(), id);
     return text ? text : "";
 }
 
@@ -208,7 +208,7 @@ CEdgeStrokePage::CEdgeStrokePage(Setup setup)
 
 BOOL CEdgeStrokePage::CreatePage(QWidget* parent)
 {
-    return CreateFromTemplate(Module(), parent);
+    return CreateFromTemplate(EdgeStrokeModule(), parent);
 }
 
 BOOL CEdgeStrokePage::OnInitDialog()
@@ -226,7 +226,7 @@ BOOL CEdgeStrokePage::OnInitDialog()
         if (list_)
             list_->addItem(QString::fromUtf8(edgeKernels_[i].name));
     }
-    angle_.Init("", Module(), 0);
+    angle_.Init("", EdgeStrokeModule(), 0);
     angle_.ReplacePlaceholder(Item(setup_.angleId));
     GetConvolutionPreset(&edgeKernel_, setup_.startKernel);
     SelectKernelByName();
@@ -345,7 +345,7 @@ BOOL CEdgeStrokePage::GetPageInfo(FilterInfo* info, IFilterCB* host)
 
 int CEdgeStrokePage::GetFilterName(char* buffer, int)
 {
-    return CopyFilterName(buffer, Text(setup_.nameId));
+    return CopyFilterName(buffer, EdgeStrokeText(setup_.nameId));
 }
 
 std::map<std::string, int> CEdgeStrokePage::Values()
@@ -388,7 +388,7 @@ void CEdgeStrokePage::WriteSettingsDocument(std::string* out)
 void CEdgeStrokePage::AddDefaultPresets(IDefaultConfigListSet* list)
 {
     for (const Preset& preset : setup_.presets)
-        AddPresetDocument(list, Text(preset.name), Document(preset.values));
+        AddPresetDocument(list, EdgeStrokeText(preset.name), Document(preset.values));
 }
 
 void CEdgeStrokePage::LoadSettings(FilterSettings* settings)

@@ -18,20 +18,21 @@ enum : UINT {
     IDS_EFFECTS = 26624,
 };
 
-const StringResource kStrings[] = {
+const StringResource kEffectsBrowserStrings[] = {
     {IDS_ALL_EFFECTS, "全部效果"},
     {IDS_EFFECTS, "效果"},
 };
 
-constexpr DWORD kChild = DWORD{WS_VISIBLE} | DWORD{WS_TABSTOP};
+constexpr DWORD kEffectsBrowserChild = DWORD{WS_VISIBLE} | DWORD{WS_TABSTOP};
 
-const DialogItemResource kItems[] = {
+const DialogItemResource kEffectsBrowserItems[] = {
     {"Static", "選擇一個類別:", -1, 7, 7, 150, 10, WS_VISIBLE},
-    {"ComboBox", "", IDC_EFFECTS_CATEGORY, 7, 19, 150, 14, kChild | CBS_DROPDOWNLIST},
+    {"ComboBox", "", IDC_EFFECTS_CATEGORY, 7, 19, 150, 14, kEffectsBrowserChild | CBS_DROPDOWNLIST},
     {"Static", "雙按一種效果來執行它:", -1, 7, 38, 150, 10, WS_VISIBLE},
-    {"EffectsIconList", "", IDC_EFFECTS_LIST, 7, 50, 150, 170, kChild},
+    {"EffectsIconList", "", IDC_EFFECTS_LIST, 7, 50, 150, 170, kEffectsBrowserChild},
 };
-const DialogResource kTemplate = {"", 0, 0, 164, 226, DS_SETFONT, "MS Shell Dlg", 8, kItems, std::size(kItems)};
+const DialogResource kEffectsBrowserTemplate = {
+    "", 0, 0, 164, 226, DS_SETFONT, "MS Shell Dlg", 8, kEffectsBrowserItems, std::size(kEffectsBrowserItems)};
 
 constexpr int kIconSize = 32;
 
@@ -56,21 +57,21 @@ QWidget* MakeIconList(QWidget* parent, const DialogItemResource&)
     return list;
 }
 
-HINSTANCE Module()
+HINSTANCE EffectsBrowserModule()
 {
     static HINSTANCE module = [] {
         RegisterWindowClass("EffectsIconList", MakeIconList);
-        HINSTANCE m = RegisterStringTable("LumvexEditingEffectsBrowser", kStrings);
-        RegisterDialog(m, IDD_EFFECTS_BROWSER, kTemplate);
+        HINSTANCE m = RegisterStringTable("LumvexEditingEffectsBrowser", kEffectsBrowserStrings);
+        RegisterDialog(m, IDD_EFFECTS_BROWSER, kEffectsBrowserTemplate);
         return m;
     }();
     return module;
 }
-[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { Module(); });
+[[maybe_unused]] const bool kEffectsBrowserTemplatesListed = ListDialogTemplates([] { EffectsBrowserModule(); });
 
-std::string Text(UINT id)
+std::string EffectsBrowserText(UINT id)
 {
-    const char* text = FindResourceString(Module(), id);
+    const char* text = FindResourceString(EffectsBrowserModule(), id);
     return text ? text : "";
 }
 
@@ -85,7 +86,7 @@ CEffectsBrowserDlg::CEffectsBrowserDlg() : CTabFilterPage(IDD_EFFECTS_BROWSER) {
 
 BOOL CEffectsBrowserDlg::CreatePage(QWidget* parent)
 {
-    return CreateFromTemplate(Module(), parent);
+    return CreateFromTemplate(EffectsBrowserModule(), parent);
 }
 
 BOOL CEffectsBrowserDlg::GetPageInfo(FilterInfo* info, IFilterCB* host)
@@ -93,13 +94,13 @@ BOOL CEffectsBrowserDlg::GetPageInfo(FilterInfo* info, IFilterCB* host)
     SetHost(host);
     info->Flags = 4;
     info->PreviewFlags = 1;
-    CopyFilterName(info->Name, Text(IDS_EFFECTS));
+    CopyFilterName(info->Name, EffectsBrowserText(IDS_EFFECTS));
     return TRUE;
 }
 
 int CEffectsBrowserDlg::GetFilterName(char* buffer, int purpose)
 {
-    return CopyFilterName(buffer, purpose == 0 ? Text(IDS_EFFECTS) : effectName_);
+    return CopyFilterName(buffer, purpose == 0 ? EffectsBrowserText(IDS_EFFECTS) : effectName_);
 }
 
 FilterCatalogue* CEffectsBrowserDlg::Catalogue() const
@@ -115,7 +116,7 @@ bool CEffectsBrowserDlg::PhotoEditor() const
 BOOL CEffectsBrowserDlg::OnInitDialog()
 {
     CTabFilterPage::OnInitDialog();
-    allEffects_ = Text(IDS_ALL_EFFECTS);
+    allEffects_ = EffectsBrowserText(IDS_ALL_EFFECTS);
     combo_ = qobject_cast<QComboBox*>(Item(IDC_EFFECTS_CATEGORY));
     list_ = qobject_cast<QListWidget*>(Item(IDC_EFFECTS_LIST));
     if (list_)

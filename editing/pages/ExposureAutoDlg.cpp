@@ -14,41 +14,43 @@
 namespace {
 
 enum : UINT {
-    IDS_AUTO_NAME = 26633,
+    IDS_AUTO_EXPOSURE_NAME = 26633,
     IDS_MORE_CONTRAST = 26674,
     IDS_AUTO_PRESETS = 26741,
     IDS_STRENGTH = 26746,
 };
 
-const StringResource kStrings[] = {
-    {IDS_AUTO_NAME, "自動曝光"},
+const StringResource kAutoExposureStrings[] = {
+    {IDS_AUTO_EXPOSURE_NAME, "自動曝光"},
     {IDS_MORE_CONTRAST, "增加對比度"},
     {IDS_AUTO_PRESETS, "自動曝光 2"},
     {IDS_STRENGTH, "強弱度"},
 };
 
-constexpr DWORD kChild = DWORD{WS_VISIBLE} | DWORD{WS_TABSTOP};
-const DialogItemResource kItems[] = {
-    {"CFancySlider", "", IDC_AUTO_STRENGTH_SLIDER, 5, 36, 186, 30, kChild},
+constexpr DWORD kAutoExposureChild = DWORD{WS_VISIBLE} | DWORD{WS_TABSTOP};
+const DialogItemResource kAutoExposureItems[] = {
+    {"CFancySlider", "", IDC_AUTO_STRENGTH_SLIDER, 5, 36, 186, 30, kAutoExposureChild},
     {"Static", "少", 0xFFFF, 8, 67, 20, 9, WS_VISIBLE},
     {"Static", "多", 0xFFFF, 170, 67, 20, 9, WS_VISIBLE},
-    {"Button", "自動調整對比度和顏色", IDC_AUTO_PER_CHANNEL, 7, 82, 180, 12, kChild | BS_AUTORADIOBUTTON},
-    {"Button", "自動調整對比度", IDC_AUTO_COMMON, 7, 98, 180, 12, kChild | BS_AUTORADIOBUTTON},
-    {"Button", "", IDC_EXPOSURE_WARNING, 7, 140, 16, 14, kChild | BS_AUTOCHECKBOX},
+    {"Button", "自動調整對比度和顏色", IDC_AUTO_PER_CHANNEL, 7, 82, 180, 12, kAutoExposureChild | BS_AUTORADIOBUTTON},
+    {"Button", "自動調整對比度", IDC_AUTO_COMMON, 7, 98, 180, 12, kAutoExposureChild | BS_AUTORADIOBUTTON},
+    {"Button", "", IDC_EXPOSURE_WARNING, 7, 140, 16, 14, kAutoExposureChild | BS_AUTOCHECKBOX},
     {"Static", "曝光警告", IDC_EXPOSURE_WARNING_LABEL, 26, 143, 80, 9, WS_VISIBLE},
 };
-const DialogResource kTemplate = {"", 0, 0, 196, 160, DS_SETFONT, "MS Shell Dlg", 8, kItems, std::size(kItems)};
+const DialogResource kAutoExposureTemplate = {
+    "", 0, 0, 196, 160, DS_SETFONT, "MS Shell Dlg", 8, kAutoExposureItems, std::size(kAutoExposureItems)};
 
-HINSTANCE Module()
+HINSTANCE AutoExposureModule()
 {
-    static HINSTANCE module = RegisterExposurePage("LumvexEditingExposureAuto", kStrings, IDD_EXPOSURE_AUTO, kTemplate);
+    static HINSTANCE module = RegisterExposurePage("LumvexEditingExposureAuto", kAutoExposureStrings, IDD_EXPOSURE_AUTO,
+                                                   kAutoExposureTemplate);
     return module;
 }
-[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { Module(); });
+[[maybe_unused]] const bool kAutoExposureTemplatesListed = ListDialogTemplates([] { AutoExposureModule(); });
 
 } // namespace
 
-CExposureAutoDlg::CExposureAutoDlg() : CExposureWarningPage(IDD_EXPOSURE_AUTO, Module)
+CExposureAutoDlg::CExposureAutoDlg() : CExposureWarningPage(IDD_EXPOSURE_AUTO, AutoExposureModule)
 {
     Commands().On(IDC_AUTO_PER_CHANNEL, [this] {
         SetMode(true);
@@ -73,7 +75,7 @@ BOOL CExposureAutoDlg::GetPageInfo(FilterInfo* info, IFilterCB* host)
     SetHost(host);
     info->Flags = 7;
     info->PreviewFlags = 71;
-    CopyName(info->Name, IDS_AUTO_NAME);
+    CopyName(info->Name, IDS_AUTO_EXPOSURE_NAME);
     return TRUE;
 }
 
@@ -112,7 +114,7 @@ BOOL CExposureAutoDlg::RenderFilter(Dib* source, Dib** result, const RECT*, int,
 
 int CExposureAutoDlg::GetFilterName(char* buffer, int)
 {
-    return CopyName(buffer, IDS_AUTO_NAME);
+    return CopyName(buffer, IDS_AUTO_EXPOSURE_NAME);
 }
 
 int CExposureAutoDlg::GetPresetKey(char* buffer)

@@ -19,28 +19,29 @@ namespace {
 enum : UINT {
     IDS_BRIGHTNESS_NAME = 26632,
     IDS_BRIGHTEN_SHADOWS = 26671,
-    IDS_MORE_CONTRAST = 26674,
+    IDS_BRIGHTNESS_MORE_CONTRAST = 26674,
     IDS_BRIGHTNESS = 26737,
     IDS_BRIGHTNESS_PRESETS = 26753,
     IDS_CONTRAST = 26799,
     IDS_GAMMA = 26800,
 };
 
-const StringResource kStrings[] = {
-    {IDS_BRIGHTNESS_NAME, "亮度"},     {IDS_BRIGHTEN_SHADOWS, "加亮陰影"}, {IDS_MORE_CONTRAST, "增加對比度"},
-    {IDS_BRIGHTNESS, "亮度"},          {IDS_BRIGHTNESS_PRESETS, "亮度 2"}, {IDS_CONTRAST, "對比度"},
+const StringResource kBrightnessStrings[] = {
+    {IDS_BRIGHTNESS_NAME, "亮度"}, {IDS_BRIGHTEN_SHADOWS, "加亮陰影"}, {IDS_BRIGHTNESS_MORE_CONTRAST, "增加對比度"},
+    {IDS_BRIGHTNESS, "亮度"},      {IDS_BRIGHTNESS_PRESETS, "亮度 2"}, {IDS_CONTRAST, "對比度"},
     {IDS_GAMMA, "伽瑪"},
 };
 
-constexpr DWORD kChild = DWORD{WS_VISIBLE} | DWORD{WS_TABSTOP};
-const DialogItemResource kItems[] = {
-    {"CFancySlider", "", IDC_BRIGHTNESS_SLIDER, 5, 36, 186, 30, kChild},
-    {"CFancySlider", "", IDC_CONTRAST_SLIDER, 5, 70, 186, 30, kChild},
-    {"CFancySlider", "", IDC_GAMMA_SLIDER, 5, 104, 186, 30, kChild},
-    {"Button", "", IDC_EXPOSURE_WARNING, 7, 140, 16, 14, kChild | BS_AUTOCHECKBOX},
+constexpr DWORD kBrightnessChild = DWORD{WS_VISIBLE} | DWORD{WS_TABSTOP};
+const DialogItemResource kBrightnessItems[] = {
+    {"CFancySlider", "", IDC_BRIGHTNESS_SLIDER, 5, 36, 186, 30, kBrightnessChild},
+    {"CFancySlider", "", IDC_CONTRAST_SLIDER, 5, 70, 186, 30, kBrightnessChild},
+    {"CFancySlider", "", IDC_GAMMA_SLIDER, 5, 104, 186, 30, kBrightnessChild},
+    {"Button", "", IDC_EXPOSURE_WARNING, 7, 140, 16, 14, kBrightnessChild | BS_AUTOCHECKBOX},
     {"Static", "曝光警告", IDC_EXPOSURE_WARNING_LABEL, 26, 143, 80, 9, WS_VISIBLE},
 };
-const DialogResource kTemplate = {"", 0, 0, 196, 160, DS_SETFONT, "MS Shell Dlg", 8, kItems, std::size(kItems)};
+const DialogResource kBrightnessTemplate = {
+    "", 0, 0, 196, 160, DS_SETFONT, "MS Shell Dlg", 8, kBrightnessItems, std::size(kBrightnessItems)};
 
 struct DefaultPreset {
     UINT name;
@@ -48,7 +49,7 @@ struct DefaultPreset {
 };
 constexpr DefaultPreset kDefaultPresets[] = {
     {IDS_BRIGHTEN_SHADOWS, 0, 0, 71, 0},
-    {IDS_MORE_CONTRAST, 0, 80, 50, 0},
+    {IDS_BRIGHTNESS_MORE_CONTRAST, 0, 80, 50, 0},
 };
 
 } // namespace
@@ -81,13 +82,13 @@ HINSTANCE RegisterExposurePage(const char* moduleName, const StringResource* str
 
 namespace {
 
-HINSTANCE Module()
+HINSTANCE BrightnessModule()
 {
     static HINSTANCE module =
-        RegisterExposurePage("LumvexEditingExposure", kStrings, IDD_EXPOSURE_BRIGHTNESS, kTemplate);
+        RegisterExposurePage("LumvexEditingExposure", kBrightnessStrings, IDD_EXPOSURE_BRIGHTNESS, kBrightnessTemplate);
     return module;
 }
-[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { Module(); });
+[[maybe_unused]] const bool kBrightnessTemplatesListed = ListDialogTemplates([] { BrightnessModule(); });
 
 } // namespace
 
@@ -196,7 +197,7 @@ int CExposureWarningPage::CopyName(char* buffer, UINT id) const
 
 // ---- The page ------------------------------------------------------------------------------------
 
-CExposureBrightnessDlg::CExposureBrightnessDlg() : CExposureWarningPage(IDD_EXPOSURE_BRIGHTNESS, Module) {}
+CExposureBrightnessDlg::CExposureBrightnessDlg() : CExposureWarningPage(IDD_EXPOSURE_BRIGHTNESS, BrightnessModule) {}
 
 void CExposureBrightnessDlg::SetUpControls()
 {

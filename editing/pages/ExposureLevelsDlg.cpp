@@ -27,7 +27,7 @@ namespace {
 
 enum : UINT {
     IDS_LEVELS_NAME = 26631,
-    IDS_BRIGHTEN_SHADOWS = 26671,
+    IDS_LEVELS_BRIGHTEN_SHADOWS = 26671,
     IDS_DARKEN = 26672,
     IDS_MIDTONES_ONLY = 26673,
     IDS_LEVELS_PRESETS = 26751,
@@ -36,14 +36,14 @@ enum : UINT {
     IDS_PICK_BLACK_TIP = 26281,
     IDS_PICK_MID_TIP = 26282,
     IDS_CHANNEL_LUMINANCE = 26696,
-    IDS_CHANNEL_RED = 26697,
-    IDS_CHANNEL_GREEN = 26698,
-    IDS_CHANNEL_BLUE = 26699,
+    IDS_LEVELS_CHANNEL_RED = 26697,
+    IDS_LEVELS_CHANNEL_GREEN = 26698,
+    IDS_LEVELS_CHANNEL_BLUE = 26699,
 };
 
-const StringResource kStrings[] = {
+const StringResource kLevelsStrings[] = {
     {IDS_LEVELS_NAME, "色階調整"},
-    {IDS_BRIGHTEN_SHADOWS, "加亮陰影"},
+    {IDS_LEVELS_BRIGHTEN_SHADOWS, "加亮陰影"},
     {IDS_DARKEN, "變暗"},
     {IDS_MIDTONES_ONLY, "僅中間色度"},
     {IDS_LEVELS_PRESETS, "色階調整 2"},
@@ -52,48 +52,49 @@ const StringResource kStrings[] = {
     {IDS_PICK_BLACK_TIP, "黑點"},
     {IDS_PICK_MID_TIP, "中間點"},
     {IDS_CHANNEL_LUMINANCE, "亮度"},
-    {IDS_CHANNEL_RED, "紅"},
-    {IDS_CHANNEL_GREEN, "綠"},
-    {IDS_CHANNEL_BLUE, "藍"},
+    {IDS_LEVELS_CHANNEL_RED, "紅"},
+    {IDS_LEVELS_CHANNEL_GREEN, "綠"},
+    {IDS_LEVELS_CHANNEL_BLUE, "藍"},
 };
 
-constexpr DWORD kChild = DWORD{WS_VISIBLE} | DWORD{WS_TABSTOP};
+constexpr DWORD kLevelsChild = DWORD{WS_VISIBLE} | DWORD{WS_TABSTOP};
 constexpr DWORD kOwnerDraw = 0xB; // BS_OWNERDRAW
-const DialogItemResource kItems[] = {
+const DialogItemResource kLevelsItems[] = {
     {"Static", "通道:", 0xFFFF, 7, 38, 30, 9, WS_VISIBLE},
-    {"ComboBox", "", IDC_LEVELS_CHANNEL, 40, 36, 70, 14, kChild | CBS_DROPDOWNLIST},
+    {"ComboBox", "", IDC_LEVELS_CHANNEL, 40, 36, 70, 14, kLevelsChild | CBS_DROPDOWNLIST},
     {"Button", "", IDC_LEVELS_HISTOGRAM, 7, 53, 182, 58, DWORD{WS_VISIBLE} | kOwnerDraw},
     {"Static", "", IDC_LEVELS_MARKERS, 4, 112, 188, 8, WS_VISIBLE},
     {"Static", "陰影區", 0xFFFF, 7, 124, 50, 9, WS_VISIBLE},
-    {"Edit", "", IDC_LEVELS_BLACK, 7, 134, 30, 12, kChild | ES_NUMBER | WS_BORDER},
+    {"Edit", "", IDC_LEVELS_BLACK, 7, 134, 30, 12, kLevelsChild | ES_NUMBER | WS_BORDER},
     {"msctls_updown32", "", IDC_LEVELS_BLACK_SPIN, 37, 134, 10, 12, WS_VISIBLE},
     {"Static", "中間色區", 0xFFFF, 72, 124, 50, 9, WS_VISIBLE},
-    {"Edit", "", IDC_LEVELS_GAMMA, 72, 134, 30, 12, kChild | WS_BORDER},
+    {"Edit", "", IDC_LEVELS_GAMMA, 72, 134, 30, 12, kLevelsChild | WS_BORDER},
     {"msctls_updown32", "", IDC_LEVELS_GAMMA_SPIN, 102, 134, 10, 12, WS_VISIBLE},
     {"Static", "高光區", 0xFFFF, 142, 124, 50, 9, WS_VISIBLE},
-    {"Edit", "", IDC_LEVELS_WHITE, 142, 134, 30, 12, kChild | ES_NUMBER | WS_BORDER},
+    {"Edit", "", IDC_LEVELS_WHITE, 142, 134, 30, 12, kLevelsChild | ES_NUMBER | WS_BORDER},
     {"msctls_updown32", "", IDC_LEVELS_WHITE_SPIN, 172, 134, 10, 12, WS_VISIBLE},
     {"Static", "被裁色度%", 0xFFFF, 7, 150, 60, 9, WS_VISIBLE},
-    {"Edit", "", IDC_LEVELS_BLACK_SHARE, 7, 160, 30, 12, kChild | WS_BORDER},
+    {"Edit", "", IDC_LEVELS_BLACK_SHARE, 7, 160, 30, 12, kLevelsChild | WS_BORDER},
     {"msctls_updown32", "", IDC_LEVELS_BLACK_SHARE_SPIN, 37, 160, 10, 12, WS_VISIBLE},
-    {"Edit", "", IDC_LEVELS_WHITE_SHARE, 142, 160, 30, 12, kChild | WS_BORDER},
+    {"Edit", "", IDC_LEVELS_WHITE_SHARE, 142, 160, 30, 12, kLevelsChild | WS_BORDER},
     {"msctls_updown32", "", IDC_LEVELS_WHITE_SHARE_SPIN, 172, 160, 10, 12, WS_VISIBLE},
-    {"Button", "", IDC_LEVELS_PICK_BLACK, 7, 178, 20, 20, kChild},
-    {"Button", "", IDC_LEVELS_PICK_MID, 30, 178, 20, 20, kChild},
-    {"Button", "", IDC_LEVELS_PICK_WHITE, 53, 178, 20, 20, kChild},
-    {"Button", "自動...", IDC_LEVELS_AUTO, 90, 181, 45, 14, kChild},
-    {"Button", "重設", IDC_LEVELS_RESET, 142, 181, 45, 14, kChild},
-    {"Button", "", IDC_EXPOSURE_WARNING, 7, 206, 16, 14, kChild | BS_AUTOCHECKBOX},
+    {"Button", "", IDC_LEVELS_PICK_BLACK, 7, 178, 20, 20, kLevelsChild},
+    {"Button", "", IDC_LEVELS_PICK_MID, 30, 178, 20, 20, kLevelsChild},
+    {"Button", "", IDC_LEVELS_PICK_WHITE, 53, 178, 20, 20, kLevelsChild},
+    {"Button", "自動...", IDC_LEVELS_AUTO, 90, 181, 45, 14, kLevelsChild},
+    {"Button", "重設", IDC_LEVELS_RESET, 142, 181, 45, 14, kLevelsChild},
+    {"Button", "", IDC_EXPOSURE_WARNING, 7, 206, 16, 14, kLevelsChild | BS_AUTOCHECKBOX},
     {"Static", "曝光警告", IDC_EXPOSURE_WARNING_LABEL, 26, 209, 80, 9, WS_VISIBLE},
 };
-const DialogResource kTemplate = {"", 0, 0, 196, 226, DS_SETFONT, "MS Shell Dlg", 8, kItems, std::size(kItems)};
+const DialogResource kLevelsTemplate = {
+    "", 0, 0, 196, 226, DS_SETFONT, "MS Shell Dlg", 8, kLevelsItems, std::size(kLevelsItems)};
 
 const DialogItemResource kToleranceItems[] = {
     {"Static", "輸入黑白色階調整度% ", 0xFFFF, 7, 9, 100, 9, WS_VISIBLE},
-    {"Edit", "", IDC_TOLERANCE_EDIT, 108, 7, 30, 12, kChild | WS_BORDER},
+    {"Edit", "", IDC_TOLERANCE_EDIT, 108, 7, 30, 12, kLevelsChild | WS_BORDER},
     {"msctls_updown32", "", IDC_TOLERANCE_SPIN, 138, 7, 10, 12, WS_VISIBLE},
-    {"Button", "確定", IDOK, 40, 28, 45, 14, kChild | BS_DEFPUSHBUTTON},
-    {"Button", "取消", IDCANCEL, 92, 28, 45, 14, kChild},
+    {"Button", "確定", IDOK, 40, 28, 45, 14, kLevelsChild | BS_DEFPUSHBUTTON},
+    {"Button", "取消", IDCANCEL, 92, 28, 45, 14, kLevelsChild},
 };
 const DialogResource kToleranceTemplate = {
     "誤差設定", 0, 0, 160, 48, DS_SETFONT, "MS Shell Dlg", 8, kToleranceItems, std::size(kToleranceItems)};
@@ -106,26 +107,26 @@ const MenuResource kAutoMenu[] = {
     {0, ID_LEVELS_TOLERANCE, "誤差(&T)..."},
 };
 
-struct DefaultPreset {
+struct DefaultLevelsPreset {
     UINT name;
     int black;
     double gamma;
     int white;
 };
-constexpr DefaultPreset kDefaultPresets[] = {
-    {IDS_BRIGHTEN_SHADOWS, 0, 2.7, 255},
+constexpr DefaultLevelsPreset kDefaultLevelsPresets[] = {
+    {IDS_LEVELS_BRIGHTEN_SHADOWS, 0, 2.7, 255},
     {IDS_DARKEN, 0, 0.44, 255},
     {IDS_MIDTONES_ONLY, 94, 1.0, 156},
 };
 
 // The channel list's entries in order, as channel indexes.
-constexpr int kListChannels[] = {3, 0, 2, 1};
+constexpr int kLevelsListChannels[] = {3, 0, 2, 1};
 
-HINSTANCE Module()
+HINSTANCE LevelsModule()
 {
     static HINSTANCE module = [] {
-        HINSTANCE m = RegisterStringTable("LumvexEditingExposureLevels", kStrings);
-        RegisterDialog(m, IDD_EXPOSURE_LEVELS, kTemplate);
+        HINSTANCE m = RegisterStringTable("LumvexEditingExposureLevels", kLevelsStrings);
+        RegisterDialog(m, IDD_EXPOSURE_LEVELS, kLevelsTemplate);
         RegisterDialog(m, IDD_LEVELS_TOLERANCE, kToleranceTemplate);
         RegisterMenu(m, IDM_LEVELS_AUTO, kAutoMenu);
         RegisterIconGroup(m, IDI_EXPOSURE_WARNING, {ExposureWarningIcon()});
@@ -133,11 +134,11 @@ HINSTANCE Module()
     }();
     return module;
 }
-[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { Module(); });
+[[maybe_unused]] const bool kLevelsTemplatesListed = ListDialogTemplates([] { LevelsModule(); });
 
-std::string Text(UINT id)
+std::string LevelsText(UINT id)
 {
-    const char* text = FindResourceString(Module(), id);
+    const char* text = FindResourceString(LevelsModule(), id);
     return text ? text : "";
 }
 
@@ -197,7 +198,7 @@ void MakeNumEdit(DialogBase* dialog, int id, int flags)
 CExposureLevelsToleranceDlg::CExposureLevelsToleranceDlg(double value, int limit, QWidget* parent)
     : DialogBase(parent), value_(value), limit_(limit)
 {
-    LoadTemplate(Module(), IDD_LEVELS_TOLERANCE);
+    LoadTemplate(LevelsModule(), IDD_LEVELS_TOLERANCE);
     setWindowTitle(QString::fromUtf8(kToleranceTemplate.caption));
 }
 
@@ -265,7 +266,7 @@ CExposureLevelsDlg::CExposureLevelsDlg() : CTabFilterPage(IDD_EXPOSURE_LEVELS)
 
 BOOL CExposureLevelsDlg::CreatePage(QWidget* parent)
 {
-    return CreateFromTemplate(Module(), parent);
+    return CreateFromTemplate(LevelsModule(), parent);
 }
 
 BOOL CExposureLevelsDlg::GetPageInfo(FilterInfo* info, IFilterCB* host)
@@ -273,18 +274,18 @@ BOOL CExposureLevelsDlg::GetPageInfo(FilterInfo* info, IFilterCB* host)
     SetHost(host);
     info->Flags = 71;
     info->PreviewFlags = 71;
-    CopyFilterName(info->Name, Text(IDS_LEVELS_NAME));
+    CopyFilterName(info->Name, LevelsText(IDS_LEVELS_NAME));
     return TRUE;
 }
 
 int CExposureLevelsDlg::GetFilterName(char* buffer, int)
 {
-    return CopyFilterName(buffer, Text(IDS_LEVELS_NAME));
+    return CopyFilterName(buffer, LevelsText(IDS_LEVELS_NAME));
 }
 
 int CExposureLevelsDlg::GetPresetKey(char* buffer)
 {
-    return CopyFilterName(buffer, Text(IDS_LEVELS_PRESETS));
+    return CopyFilterName(buffer, LevelsText(IDS_LEVELS_PRESETS));
 }
 
 BOOL CExposureLevelsDlg::SupportsPixelFormat(int code)
@@ -329,13 +330,13 @@ void CExposureLevelsDlg::LoadSettings(FilterSettings* settings)
 
 void CExposureLevelsDlg::AddDefaultPresets(IDefaultConfigListSet* list)
 {
-    for (const DefaultPreset& preset : kDefaultPresets) {
+    for (const DefaultLevelsPreset& preset : kDefaultLevelsPresets) {
         ExposureLevelsSettings values;
         values.black[3] = preset.black;
         values.gamma[3] = preset.gamma;
         values.white[3] = preset.white;
         const std::string text = values.Document(0);
-        list->AddPreset(Text(preset.name).c_str(), static_cast<int>(text.size() + 1), text.c_str());
+        list->AddPreset(LevelsText(preset.name).c_str(), static_cast<int>(text.size() + 1), text.c_str());
     }
 }
 
@@ -380,8 +381,9 @@ BOOL CExposureLevelsDlg::OnInitDialog()
     BuildControls();
     auto* list = qobject_cast<QComboBox*>(Item(IDC_LEVELS_CHANNEL));
     if (list) {
-        for (UINT id : {IDS_CHANNEL_LUMINANCE, IDS_CHANNEL_RED, IDS_CHANNEL_GREEN, IDS_CHANNEL_BLUE})
-            list->addItem(QString::fromStdString(Text(id)));
+        for (UINT id :
+             {IDS_CHANNEL_LUMINANCE, IDS_LEVELS_CHANNEL_RED, IDS_LEVELS_CHANNEL_GREEN, IDS_LEVELS_CHANNEL_BLUE})
+            list->addItem(QString::fromStdString(LevelsText(id)));
         list->setCurrentIndex(0);
     }
     SetChannel(ExposureLevelsSettings::kLuminance);
@@ -399,8 +401,8 @@ BOOL CExposureLevelsDlg::OnInitDialog()
 void CExposureLevelsDlg::BuildControls()
 {
     if (auto* box = qobject_cast<QAbstractButton*>(Item(IDC_EXPOSURE_WARNING))) {
-        box->setIcon(QIcon(QPixmap::fromImage(LoadIconImage(Module(), IDI_EXPOSURE_WARNING, 16, 16))));
-        box->setToolTip(QString::fromStdString(Text(IDS_WARNING_TIP)));
+        box->setIcon(QIcon(QPixmap::fromImage(LoadIconImage(LevelsModule(), IDI_EXPOSURE_WARNING, 16, 16))));
+        box->setToolTip(QString::fromStdString(LevelsText(IDS_WARNING_TIP)));
     }
     MakeSpin(this, IDC_LEVELS_BLACK_SPIN, 0, 255, IDC_LEVELS_BLACK);
     MakeSpin(this, IDC_LEVELS_WHITE_SPIN, 0, 255, IDC_LEVELS_WHITE);
@@ -433,7 +435,7 @@ void CExposureLevelsDlg::BuildControls()
         if (auto* button = qobject_cast<QPushButton*>(Item(d.id))) {
             button->setIcon(QIcon(QPixmap::fromImage(DropperIcon(d.icon))));
             button->setIconSize(QSize(24, 24));
-            button->setToolTip(QString::fromStdString(Text(d.tip)));
+            button->setToolTip(QString::fromStdString(LevelsText(d.tip)));
         }
 }
 
@@ -450,8 +452,8 @@ void CExposureLevelsDlg::SelectListEntry(int channel)
     auto* list = qobject_cast<QComboBox*>(Item(IDC_LEVELS_CHANNEL));
     if (!list)
         return;
-    const auto at = std::find(std::begin(kListChannels), std::end(kListChannels), channel);
-    list->setCurrentIndex(static_cast<int>(at - std::begin(kListChannels)));
+    const auto at = std::find(std::begin(kLevelsListChannels), std::end(kLevelsListChannels), channel);
+    list->setCurrentIndex(static_cast<int>(at - std::begin(kLevelsListChannels)));
 }
 
 void CExposureLevelsDlg::RefreshDisplay()
@@ -520,7 +522,7 @@ void CExposureLevelsDlg::OnControlNotify(int id, WORD code)
     if (code == CBN_SELCHANGE && id == IDC_LEVELS_CHANNEL) {
         auto* list = qobject_cast<QComboBox*>(Item(IDC_LEVELS_CHANNEL));
         const int index = list ? list->currentIndex() : 0;
-        SetChannel(index >= 0 && index < 4 ? kListChannels[index] : ExposureLevelsSettings::kLuminance);
+        SetChannel(index >= 0 && index < 4 ? kLevelsListChannels[index] : ExposureLevelsSettings::kLuminance);
         RefreshDisplay();
         RefreshFields();
         return;
@@ -792,7 +794,7 @@ void CExposureLevelsDlg::OnReset()
 void CExposureLevelsDlg::PopUpAutoMenu()
 {
     QMenu menu(this);
-    const MenuTable table = FindMenu(Module(), IDM_LEVELS_AUTO);
+    const MenuTable table = FindMenu(LevelsModule(), IDM_LEVELS_AUTO);
     for (std::size_t i = 0; i < table.count; ++i) {
         const MenuResource& item = table.items[i];
         if (item.flags & MF_SEPARATOR)

@@ -25,17 +25,17 @@ enum : UINT {
     IDS_PRESET_BLACK_WHITE = 26678,
     IDS_PRESET_RED_IN_WHITE = 26679,
     IDS_PROXIMITY = 26801,
-    IDS_INTENSITY = 26831,
+    IDS_NOISE_INTENSITY = 26831,
 };
 
-const StringResource kStrings[] = {
+const StringResource kNoiseStrings[] = {
     {IDS_ADD_NOISE, "添加雜點"},   {IDS_REMOVE_NOISE, "去除雜點"},   {IDS_CLEAR_CENTRE_NOISE, "清除中央雜點"},
     {IDS_DESPECKLE, "去雜點"},     {IDS_PRESET_BLACK_WHITE, "黑白"}, {IDS_PRESET_RED_IN_WHITE, "白色區域中的紅顏色"},
-    {IDS_PROXIMITY, "色彩相近度"}, {IDS_INTENSITY, "強度"},
+    {IDS_PROXIMITY, "色彩相近度"}, {IDS_NOISE_INTENSITY, "強度"},
 };
 
-constexpr DWORD kChild = DWORD{WS_VISIBLE} | DWORD{WS_TABSTOP};
-constexpr DWORD kRadio = kChild | BS_AUTORADIOBUTTON;
+constexpr DWORD kNoiseChild = DWORD{WS_VISIBLE} | DWORD{WS_TABSTOP};
+constexpr DWORD kRadio = kNoiseChild | BS_AUTORADIOBUTTON;
 
 const DialogItemResource kRemoveItems[] = {
     // The group box comes first so that the four radio buttons form one group.
@@ -46,47 +46,47 @@ const DialogItemResource kRemoveItems[] = {
     {"Button", "\"X\"形 - 保持對角線", IDC_NOISE_X, 12, 96, 170, 10, kRadio},
 };
 const DialogItemResource kAddItems[] = {
-    {"CFancySlider", "", IDC_NOISE_INTENSITY, 5, 36, 186, 30, kChild},
-    {"CFancySlider", "", IDC_NOISE_PROXIMITY, 5, 70, 186, 30, kChild},
+    {"CFancySlider", "", IDC_NOISE_INTENSITY, 5, 36, 186, 30, kNoiseChild},
+    {"CFancySlider", "", IDC_NOISE_PROXIMITY, 5, 70, 186, 30, kNoiseChild},
     {"Button", "雜點顏色", -1, 5, 104, 186, 54, DWORD{WS_VISIBLE} | BS_GROUPBOX},
     {"Button", "隨機放映", IDC_NOISE_RANDOM_COLOUR, 12, 116, 80, 10, kRadio | DWORD{WS_GROUP}},
     {"Button", "單色", IDC_NOISE_MONOCHROME, 12, 129, 80, 10, kRadio},
     {"Button", "可調整", IDC_NOISE_ADJUST_COLOUR, 12, 142, 60, 10, kRadio},
-    {"ColorPicker", "", IDC_NOISE_COLOUR_PICKER, 80, 140, 30, 13, kChild},
+    {"ColorPicker", "", IDC_NOISE_COLOUR_PICKER, 80, 140, 30, 13, kNoiseChild},
     {"Button", "雜點替換", -1, 5, 162, 186, 28, DWORD{WS_VISIBLE} | BS_GROUPBOX},
-    {"Button", "設定顏色", IDC_NOISE_ADJUST_AREA, 12, 174, 60, 10, kChild | BS_AUTOCHECKBOX | DWORD{WS_GROUP}},
-    {"ColorPicker", "", IDC_NOISE_AREA_PICKER, 80, 172, 30, 13, kChild},
-    {"Button", "隨機參數", IDC_NOISE_NEW_SEED, 5, 196, 60, 14, kChild},
-    {"Edit", "", IDC_NOISE_SEED, 70, 196, 30, 14, kChild | DWORD{ES_NUMBER} | DWORD{WS_BORDER}},
+    {"Button", "設定顏色", IDC_NOISE_ADJUST_AREA, 12, 174, 60, 10, kNoiseChild | BS_AUTOCHECKBOX | DWORD{WS_GROUP}},
+    {"ColorPicker", "", IDC_NOISE_AREA_PICKER, 80, 172, 30, 13, kNoiseChild},
+    {"Button", "隨機參數", IDC_NOISE_NEW_SEED, 5, 196, 60, 14, kNoiseChild},
+    {"Edit", "", IDC_NOISE_SEED, 70, 196, 30, 14, kNoiseChild | DWORD{ES_NUMBER} | DWORD{WS_BORDER}},
 };
 
 const DialogResource kRemove = {
     "", 0, 0, 196, 120, DS_SETFONT, "MS Shell Dlg", 8, kRemoveItems, std::size(kRemoveItems)};
 const DialogResource kAdd = {"", 0, 0, 196, 216, DS_SETFONT, "MS Shell Dlg", 8, kAddItems, std::size(kAddItems)};
 
-HINSTANCE Module()
+HINSTANCE NoiseModule()
 {
     static HINSTANCE module = [] {
         RegisterFancySliderClass();
         RegisterColorPickerClasses();
-        HINSTANCE m = RegisterStringTable("LumvexEditingNoise", kStrings);
+        HINSTANCE m = RegisterStringTable("LumvexEditingNoise", kNoiseStrings);
         RegisterDialog(m, IDD_NOISE_REMOVE, kRemove);
         RegisterDialog(m, IDD_NOISE_ADD, kAdd);
         return m;
     }();
     return module;
 }
-[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { Module(); });
+[[maybe_unused]] const bool kNoiseTemplatesListed = ListDialogTemplates([] { NoiseModule(); });
 
-std::string Text(UINT id)
+std::string NoiseText(UINT id)
 {
-    const char* text = FindResourceString(Module(), id);
+    const char* text = FindResourceString(NoiseModule(), id);
     return text ? text : "";
 }
 
-int CopyName(char* buffer, UINT id)
+int CopyNoiseName(char* buffer, UINT id)
 {
-    return CTabFilterPage::CopyFilterName(buffer, Text(id));
+    return CTabFilterPage::CopyFilterName(buffer, NoiseText(id));
 }
 
 std::string Written(CommandDocument& document)
@@ -108,7 +108,7 @@ CNoiseRemoveDlg::CNoiseRemoveDlg() : CTabFilterPage(IDD_NOISE_REMOVE)
 
 BOOL CNoiseRemoveDlg::CreatePage(QWidget* parent)
 {
-    return CreateFromTemplate(Module(), parent);
+    return CreateFromTemplate(NoiseModule(), parent);
 }
 
 BOOL CNoiseRemoveDlg::OnInitDialog()
@@ -124,15 +124,15 @@ BOOL CNoiseRemoveDlg::GetPageInfo(FilterInfo* info, IFilterCB* host)
     SetHost(host);
     info->Flags = 7;
     info->PreviewFlags = 3;
-    CopyName(info->Name, IDS_DESPECKLE);
+    CopyNoiseName(info->Name, IDS_DESPECKLE);
     return TRUE;
 }
 
 int CNoiseRemoveDlg::GetFilterName(char* buffer, int purpose)
 {
     if (purpose == 0)
-        return CopyName(buffer, IDS_DESPECKLE);
-    return CopyName(buffer, ButtonChecked(this, IDC_NOISE_DESPECKLE) ? IDS_REMOVE_NOISE : IDS_CLEAR_CENTRE_NOISE);
+        return CopyNoiseName(buffer, IDS_DESPECKLE);
+    return CopyNoiseName(buffer, ButtonChecked(this, IDC_NOISE_DESPECKLE) ? IDS_REMOVE_NOISE : IDS_CLEAR_CENTRE_NOISE);
 }
 
 int CNoiseRemoveDlg::Method()
@@ -185,7 +185,7 @@ void CNoiseRemoveDlg::AddDefaultPresets(IDefaultConfigListSet* list)
     CommandDocument document;
     document.CreateCommandDocument("NoiseRemove");
     document.SetIntParameter("Type", 0);
-    AddPresetDocument(list, Text(IDS_REMOVE_NOISE), Written(document));
+    AddPresetDocument(list, NoiseText(IDS_REMOVE_NOISE), Written(document));
 }
 
 // ---- Add noise ----------------------------------------------------------------------------------------
@@ -231,17 +231,17 @@ CNoiseAddDlg::CNoiseAddDlg() : CTabFilterPage(IDD_NOISE_ADD)
 
 BOOL CNoiseAddDlg::CreatePage(QWidget* parent)
 {
-    return CreateFromTemplate(Module(), parent);
+    return CreateFromTemplate(NoiseModule(), parent);
 }
 
 BOOL CNoiseAddDlg::OnInitDialog()
 {
     CTabFilterPage::OnInitDialog();
     intensity_.SubclassDlgItem(IDC_NOISE_INTENSITY, this);
-    intensity_.Configure(SliderEditSettings{Text(IDS_INTENSITY), 1, 1000, 100, 0});
+    intensity_.Configure(SliderEditSettings{NoiseText(IDS_NOISE_INTENSITY), 1, 1000, 100, 0});
     intensity_.CreateChildren();
     proximity_.SubclassDlgItem(IDC_NOISE_PROXIMITY, this);
-    proximity_.Configure(SliderEditSettings{Text(IDS_PROXIMITY), 1, 255, 200, 0});
+    proximity_.Configure(SliderEditSettings{NoiseText(IDS_PROXIMITY), 1, 255, 200, 0});
     proximity_.CreateChildren();
     CheckButton(this, IDC_NOISE_MONOCHROME, true);
     CheckButton(this, IDC_NOISE_ADJUST_AREA, false);
@@ -324,13 +324,13 @@ BOOL CNoiseAddDlg::GetPageInfo(FilterInfo* info, IFilterCB* host)
     SetHost(host);
     info->Flags = 7;
     info->PreviewFlags = 3;
-    CopyName(info->Name, IDS_ADD_NOISE);
+    CopyNoiseName(info->Name, IDS_ADD_NOISE);
     return TRUE;
 }
 
 int CNoiseAddDlg::GetFilterName(char* buffer, int)
 {
-    return CopyName(buffer, IDS_ADD_NOISE);
+    return CopyNoiseName(buffer, IDS_ADD_NOISE);
 }
 
 BOOL CNoiseAddDlg::RenderFilter(Dib* source, Dib** result, const RECT*, int, int, ProgressFn progress,
@@ -379,8 +379,8 @@ void CNoiseAddDlg::LoadSettings(FilterSettings* settings)
 
 void CNoiseAddDlg::AddDefaultPresets(IDefaultConfigListSet* list)
 {
-    AddPresetDocument(list, Text(IDS_PRESET_BLACK_WHITE), NoiseDocument({200, 200, 0, 0, 1, 0, 0, 1}));
-    AddPresetDocument(list, Text(IDS_PRESET_RED_IN_WHITE),
+    AddPresetDocument(list, NoiseText(IDS_PRESET_BLACK_WHITE), NoiseDocument({200, 200, 0, 0, 1, 0, 0, 1}));
+    AddPresetDocument(list, NoiseText(IDS_PRESET_RED_IN_WHITE),
                       NoiseDocument({700, 100, 1, 1, 0, RGB(255, 0, 0), RGB(255, 255, 255), 1}));
 }
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-const StringResource kStrings[] = {
+const StringResource kPageStrings[] = {
     {IDS_CONFIRM_DELETE_PRESET, "確實要刪除 '%s'嗎?"},
     {IDS_CONFIRM_DELETE_CAPTION, "確認刪除"},
     {IDS_REPLACE_PRESET, "此預設值的名稱已經存在，需要替換嗎?"},
@@ -24,19 +24,19 @@ const StringResource kStrings[] = {
     {IDS_SAVE_PRESET_TIP, "儲存預設值"},
 };
 
-constexpr DWORD kChild = DWORD{WS_VISIBLE} | DWORD{WS_TABSTOP};
+constexpr DWORD kPageChild = DWORD{WS_VISIBLE} | DWORD{WS_TABSTOP};
 constexpr DWORD kSortedList = 0x100; // CBS_SORT
 
 const DialogItemResource kSheetItems[] = {
-    {"SysTabControl32", "", IDC_SHEET_TABS, 0, 0, 200, 250, kChild},
+    {"SysTabControl32", "", IDC_SHEET_TABS, 0, 0, 200, 250, kPageChild},
 };
 const DialogResource kSheet = {"", 0, 0, 200, 250, DS_SETFONT, "MS Shell Dlg", 8, kSheetItems, std::size(kSheetItems)};
 
 const DialogItemResource kStripItems[] = {
     {"Button", "預設值", IDC_PRESET_GROUP, 3, 0, 190, 30, DWORD{WS_VISIBLE} | BS_GROUPBOX},
-    {"ComboBox", "", IDC_PRESET_LIST, 9, 11, 86, 14, kChild | CBS_DROPDOWNLIST | kSortedList},
-    {"Button", "儲存(&S)", IDC_PRESET_SAVE, 98, 10, 45, 14, kChild},
-    {"Button", "刪除(&D)", IDC_PRESET_DELETE, 145, 10, 45, 14, kChild},
+    {"ComboBox", "", IDC_PRESET_LIST, 9, 11, 86, 14, kPageChild | CBS_DROPDOWNLIST | kSortedList},
+    {"Button", "儲存(&S)", IDC_PRESET_SAVE, 98, 10, 45, 14, kPageChild},
+    {"Button", "刪除(&D)", IDC_PRESET_DELETE, 145, 10, 45, 14, kPageChild},
 };
 const DialogResource kStrip = {"", 0, 0, 196, 32, DS_SETFONT, "MS Shell Dlg", 8, kStripItems, std::size(kStripItems)};
 
@@ -72,14 +72,14 @@ QImage DeleteIcon()
 HINSTANCE Register()
 {
     HINSTANCE module = PresetDialogsInstance();
-    RegisterStringTable("LumvexEditing", kStrings);
+    RegisterStringTable("LumvexEditing", kPageStrings);
     RegisterDialog(module, IDD_FILTER_SHEET, kSheet);
     RegisterDialog(module, IDD_PRESET_STRIP, kStrip);
     RegisterIconGroup(module, IDI_PRESET_SAVE, {SaveIcon()});
     RegisterIconGroup(module, IDI_PRESET_DELETE, {DeleteIcon()});
     return module;
 }
-[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { Register(); });
+[[maybe_unused]] const bool kPageTemplatesListed = ListDialogTemplates([] { Register(); });
 
 } // namespace
 

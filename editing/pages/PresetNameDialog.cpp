@@ -12,20 +12,20 @@
 
 namespace {
 
-constexpr DWORD kChild = DWORD{WS_VISIBLE} | DWORD{WS_TABSTOP};
+constexpr DWORD kPresetNameChild = DWORD{WS_VISIBLE} | DWORD{WS_TABSTOP};
 
 const DialogItemResource kNameItems[] = {
     {"Static", "請為預設值輸入名稱:", -1, 7, 7, 248, 9, WS_VISIBLE},
-    {"Edit", "", IDC_PRESET_NAME, 7, 19, 248, 14, kChild | WS_BORDER},
-    {"Button", "確定", IDOK, 151, 40, 50, 14, kChild | BS_DEFPUSHBUTTON},
-    {"Button", "取消", IDCANCEL, 205, 40, 50, 14, kChild},
+    {"Edit", "", IDC_PRESET_NAME, 7, 19, 248, 14, kPresetNameChild | WS_BORDER},
+    {"Button", "確定", IDOK, 151, 40, 50, 14, kPresetNameChild | BS_DEFPUSHBUTTON},
+    {"Button", "取消", IDCANCEL, 205, 40, 50, 14, kPresetNameChild},
 };
 const DialogResource kName = {"新增預設值",         0, 0, 262, 61, DS_SETFONT, "MS Shell Dlg", 8, kNameItems,
                               std::size(kNameItems)};
 
 const DialogItemResource kCreditsItems[] = {
     {"Static", "", IDC_CREDITS_AREA, 15, 16, 185, 59, WS_VISIBLE},
-    {"Button", "確定", IDOK, 84, 76, 50, 13, kChild | BS_DEFPUSHBUTTON},
+    {"Button", "確定", IDOK, 84, 76, 50, 13, kPresetNameChild | BS_DEFPUSHBUTTON},
 };
 const DialogResource kCredits = {
     "鳴謝", 0, 0, 217, 90, DS_SETFONT, "MS Shell Dlg", 8, kCreditsItems, std::size(kCreditsItems)};
@@ -94,7 +94,7 @@ HINSTANCE PresetDialogsInstance()
     }();
     return instance;
 }
-[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { PresetDialogsInstance(); });
+[[maybe_unused]] const bool kPresetNameTemplatesListed = ListDialogTemplates([] { PresetDialogsInstance(); });
 
 // ---- The name dialog -----------------------------------------------------------------------
 

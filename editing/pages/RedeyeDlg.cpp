@@ -31,41 +31,42 @@ enum : int {
 constexpr char kSettingsKey[] = "Software\\Qor Systems\\Fenwork\\Version 1.0";
 constexpr char kOutlineValue[] = "Redeye-ShowOutline";
 
-const StringResource kStrings[] = {
+const StringResource kRedeyeStrings[] = {
     {IDS_REDEYE_NAME, "紅眼"},
     {IDS_AMOUNT, "數值"},
 };
 
-constexpr DWORD kChild = DWORD{WS_VISIBLE} | DWORD{WS_TABSTOP};
-const DialogItemResource kItems[] = {
+constexpr DWORD kRedeyeChild = DWORD{WS_VISIBLE} | DWORD{WS_TABSTOP};
+const DialogItemResource kRedeyeItems[] = {
     {"Static",
      "若要去除紅眼， 可按下滑鼠並拖選紅眼區域, "
      "然後改變\"數值\"滑桿直到消除紅眼，再按一下套用，如此這般重復修改每個紅眼。",
      -1, 7, 4, 182, 40, WS_VISIBLE},
-    {"CFancySlider", "", IDC_REDEYE_AMOUNT, 5, 46, 186, 30, kChild},
+    {"CFancySlider", "", IDC_REDEYE_AMOUNT, 5, 46, 186, 30, kRedeyeChild},
     {"Static", "眼睛顏色:", -1, 7, 84, 50, 8, WS_VISIBLE},
-    {"ComboBox", "", IDC_REDEYE_COLOR, 60, 82, 80, 80, kChild | CBS_DROPDOWNLIST},
-    {"Button", "顯示輪廓(&S)", IDC_REDEYE_OUTLINE, 7, 100, 100, 10, kChild | BS_AUTOCHECKBOX},
+    {"ComboBox", "", IDC_REDEYE_COLOR, 60, 82, 80, 80, kRedeyeChild | CBS_DROPDOWNLIST},
+    {"Button", "顯示輪廓(&S)", IDC_REDEYE_OUTLINE, 7, 100, 100, 10, kRedeyeChild | BS_AUTOCHECKBOX},
 };
-const DialogResource kPage = {"", 0, 0, 196, 116, DS_SETFONT, "MS Shell Dlg", 8, kItems, std::size(kItems)};
+const DialogResource kRedeyePage = {
+    "", 0, 0, 196, 116, DS_SETFONT, "MS Shell Dlg", 8, kRedeyeItems, std::size(kRedeyeItems)};
 
 const char* const kEyeColors[] = {"藍色", "褐色", "綠色", "灰色", "自訂..."};
 
-HINSTANCE Module()
+HINSTANCE RedeyeModule()
 {
     static HINSTANCE module = [] {
         RegisterFancySliderClass();
-        HINSTANCE m = RegisterStringTable("LumvexEditingRedeye", kStrings);
-        RegisterDialog(m, IDD_REDEYE_PAGE, kPage);
+        HINSTANCE m = RegisterStringTable("LumvexEditingRedeye", kRedeyeStrings);
+        RegisterDialog(m, IDD_REDEYE_PAGE, kRedeyePage);
         return m;
     }();
     return module;
 }
-[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { Module(); });
+[[maybe_unused]] const bool kRedeyeTemplatesListed = ListDialogTemplates([] { RedeyeModule(); });
 
-std::string Text(UINT id)
+std::string RedeyeText(UINT id)
 {
-    const char* text = FindResourceString(Module(), id);
+    const char* text = FindResourceString(RedeyeModule(), id);
     return text ? text : "";
 }
 
@@ -85,7 +86,7 @@ CRedeyeDlg::~CRedeyeDlg()
 
 BOOL CRedeyeDlg::CreatePage(QWidget* parent)
 {
-    return CreateFromTemplate(Module(), parent);
+    return CreateFromTemplate(RedeyeModule(), parent);
 }
 
 BOOL CRedeyeDlg::GetPageInfo(FilterInfo* info, IFilterCB* host)
@@ -93,13 +94,13 @@ BOOL CRedeyeDlg::GetPageInfo(FilterInfo* info, IFilterCB* host)
     SetHost(host);
     info->Flags = 196;
     info->PreviewFlags = 21;
-    CopyFilterName(info->Name, Text(IDS_REDEYE_NAME));
+    CopyFilterName(info->Name, RedeyeText(IDS_REDEYE_NAME));
     return TRUE;
 }
 
 int CRedeyeDlg::GetFilterName(char* buffer, int)
 {
-    return CopyFilterName(buffer, Text(IDS_REDEYE_NAME));
+    return CopyFilterName(buffer, RedeyeText(IDS_REDEYE_NAME));
 }
 
 CRedeyeTool* CRedeyeDlg::Tool()
@@ -116,7 +117,7 @@ BOOL CRedeyeDlg::OnInitDialog()
         colours->addItem(QString::fromUtf8(name));
     colours->setCurrentIndex(0);
     amount_.SubclassDlgItem(IDC_REDEYE_AMOUNT, this);
-    amount_.Configure(SliderEditSettings{Text(IDS_AMOUNT), 0, 255, 128, 0});
+    amount_.Configure(SliderEditSettings{RedeyeText(IDS_AMOUNT), 0, 255, 128, 0});
     amount_.CreateChildren();
     if (IFilterCB* host = GetHost())
         host->SelectTool(kRedeyeToolId);

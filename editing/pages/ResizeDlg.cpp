@@ -44,7 +44,7 @@ int FieldOfEdit(int id)
     return found == std::end(kEdits) ? -1 : static_cast<int>(found - std::begin(kEdits));
 }
 
-double Number(const std::string& text)
+double ResizeNumber(const std::string& text)
 {
     return std::strtod(text.c_str(), nullptr);
 }
@@ -282,17 +282,17 @@ void CResizeDlg::Scales(double* sx, double* sy)
 {
     switch (mode_) {
     case kModePixels:
-        *sx = Number(texts_[kPixelWidth]) / width_;
-        *sy = Number(texts_[kPixelHeight]) / height_;
+        *sx = ResizeNumber(texts_[kPixelWidth]) / width_;
+        *sy = ResizeNumber(texts_[kPixelHeight]) / height_;
         break;
     case kModePercent:
-        *sx = Number(texts_[kPercentWidth]) * 0.01;
-        *sy = Number(texts_[kPercentHeight]) * 0.01;
+        *sx = ResizeNumber(texts_[kPercentWidth]) * 0.01;
+        *sy = ResizeNumber(texts_[kPercentHeight]) * 0.01;
         break;
     default: {
         const double dots = Resolution() * UnitFactor();
-        *sx = Number(texts_[kPrintWidth]) * dots / width_;
-        *sy = Number(texts_[kPrintHeight]) * dots / height_;
+        *sx = ResizeNumber(texts_[kPrintWidth]) * dots / width_;
+        *sy = ResizeNumber(texts_[kPrintHeight]) * dots / height_;
     }
     }
 }
@@ -345,9 +345,10 @@ void CResizeDlg::RecomputeForAspectRatio()
 {
     if (ratio_ == 0)
         ratio_ = static_cast<double>(height_) / width_;
-    Write(kPixelHeight, Whole(Truncated(Number(texts_[kPixelWidth]) * ratio_)));
-    Write(kPercentHeight, Whole(Truncated(Number(texts_[kPercentWidth]) * width_ * ratio_ * 0.01 / height_ * 100)));
-    Write(kPrintHeight, Hundredths(Number(texts_[kPrintWidth]) * ratio_));
+    Write(kPixelHeight, Whole(Truncated(ResizeNumber(texts_[kPixelWidth]) * ratio_)));
+    Write(kPercentHeight,
+          Whole(Truncated(ResizeNumber(texts_[kPercentWidth]) * width_ * ratio_ * 0.01 / height_ * 100)));
+    Write(kPrintHeight, Hundredths(ResizeNumber(texts_[kPrintWidth]) * ratio_));
 }
 
 void CResizeDlg::OnFieldChanged(int field)
@@ -368,7 +369,7 @@ void CResizeDlg::OnFieldChanged(int field)
 void CResizeDlg::FollowPartner(int field)
 {
     const double q = ratio_ > 0 ? ratio_ : static_cast<double>(height_) / width_;
-    const double v = Number(texts_[static_cast<std::size_t>(field)]);
+    const double v = ResizeNumber(texts_[static_cast<std::size_t>(field)]);
     const double w = width_, h = height_;
     switch (field) {
     case kPixelWidth:
@@ -474,7 +475,7 @@ void CResizeDlg::TypeResolution()
 
 void CResizeDlg::ClampPrintField(int field)
 {
-    const double v = Number(GetDlgItemText(this, kEdits[field]));
+    const double v = ResizeNumber(GetDlgItemText(this, kEdits[field]));
     if (v > kPrintHighest)
         SetFieldText(field, Hundredths(kPrintHighest));
     else if (v < kPrintLowest)
@@ -483,7 +484,7 @@ void CResizeDlg::ClampPrintField(int field)
 
 void CResizeDlg::StepPrintField(int field, int delta)
 {
-    const double v = Number(GetDlgItemText(this, kEdits[field])) + delta * 0.01;
+    const double v = ResizeNumber(GetDlgItemText(this, kEdits[field])) + delta * 0.01;
     if (v >= kPrintLowest && v <= kPrintHighest)
         SetFieldText(field, Hundredths(v));
 }
@@ -641,7 +642,7 @@ void CResizeDlg::WriteSettingsDocument(std::string* out)
                            "EditPercentHeight", "EditActualWidth", "EditActualHeight"};
     for (int field = 0; field < 6; ++field) {
         const int value =
-            field / 2 == mode_ ? pagesupport::ClampedInt(Number(texts_[static_cast<std::size_t>(field)])) : 0;
+            field / 2 == mode_ ? pagesupport::ClampedInt(ResizeNumber(texts_[static_cast<std::size_t>(field)])) : 0;
         document.SetIntParameter(names[field], value);
     }
     document.Write(*out);
@@ -656,7 +657,7 @@ void CResizeDlg::LoadMode(CommandDocument& document, int mode)
     for (int side = 0; side < 2; ++side) {
         const int field = 2 * mode + side;
         // A missing value keeps what the field shows.
-        int value = pagesupport::ClampedInt(Number(texts_[static_cast<std::size_t>(field)]));
+        int value = pagesupport::ClampedInt(ResizeNumber(texts_[static_cast<std::size_t>(field)]));
         document.GetIntParameter(kNames[mode][side], &value);
         SetFieldText(field, Whole(value));
         texts_[static_cast<std::size_t>(field)] = Whole(value);

@@ -59,69 +59,73 @@ constexpr const char* kRadioTexts[] = {"0", "90", "180", "270", nullptr};
 // Below this remainder of a quarter turn an angle is a quarter turn.
 constexpr double kQuarterSlack = 0.01;
 
-const StringResource kStrings[] = {
-    {IDS_ROTATE, "旋轉"},         {IDS_FLIP, "翻轉"},       {IDS_ROTATE_PRESET_KEY, "旋轉 2"},
-    {IDS_PRESET_90, "90 度"},     {IDS_PRESET_UPSIDE_DOWN, "顛倒"}, {IDS_PRESET_45, "45 度"},
+const StringResource kRotateStrings[] = {
+    {IDS_ROTATE, "旋轉"},
+    {IDS_FLIP, "翻轉"},
+    {IDS_ROTATE_PRESET_KEY, "旋轉 2"},
+    {IDS_PRESET_90, "90 度"},
+    {IDS_PRESET_UPSIDE_DOWN, "顛倒"},
+    {IDS_PRESET_45, "45 度"},
     {IDS_PRESET_MIRROR, "鏡像"},
 };
 
-constexpr DWORD kChild = DWORD{WS_VISIBLE} | DWORD{WS_TABSTOP};
-constexpr DWORD kRadio = kChild | BS_RADIOBUTTON;
+constexpr DWORD kRotateChild = DWORD{WS_VISIBLE} | DWORD{WS_TABSTOP};
+constexpr DWORD kRotateRadio = kRotateChild | BS_RADIOBUTTON;
 const DialogItemResource kRotateItems[] = {
-    {"Button", "不旋轉", IDC_NO_TURN, 7, 36, 80, 10, kRadio | DWORD{WS_GROUP}},
-    {"Button", "左轉 90 度", IDC_TURN_LEFT, 7, 50, 80, 10, kRadio},
-    {"Button", "180 度", IDC_UPSIDE_DOWN, 7, 64, 80, 10, kRadio},
-    {"Button", "右轉 90 度", IDC_TURN_RIGHT, 7, 78, 80, 10, kRadio},
-    {"Button", "自訂角度", IDC_CUSTOM, 7, 92, 80, 10, kRadio},
+    {"Button", "不旋轉", IDC_NO_TURN, 7, 36, 80, 10, kRotateRadio | DWORD{WS_GROUP}},
+    {"Button", "左轉 90 度", IDC_TURN_LEFT, 7, 50, 80, 10, kRotateRadio},
+    {"Button", "180 度", IDC_UPSIDE_DOWN, 7, 64, 80, 10, kRotateRadio},
+    {"Button", "右轉 90 度", IDC_TURN_RIGHT, 7, 78, 80, 10, kRotateRadio},
+    {"Button", "自訂角度", IDC_CUSTOM, 7, 92, 80, 10, kRotateRadio},
     {"Static", "角度", -1, 110, 36, 40, 8, WS_VISIBLE},
-    {"AngleControl", "", IDC_DIAL, 110, 46, 40, 40, kChild},
-    {"Edit", "", IDC_ANGLE_BOX, 90, 91, 40, 13, kChild | DWORD{WS_BORDER}},
-    {"msctls_updown32", "", IDC_ANGLE_SPIN, 130, 91, 10, 13, kChild},
+    {"AngleControl", "", IDC_DIAL, 110, 46, 40, 40, kRotateChild},
+    {"Edit", "", IDC_ANGLE_BOX, 90, 91, 40, 13, kRotateChild | DWORD{WS_BORDER}},
+    {"msctls_updown32", "", IDC_ANGLE_SPIN, 130, 91, 10, 13, kRotateChild},
     {"Static", "背景顏色", IDC_BACKGROUND_LABEL, 7, 112, 60, 8, WS_VISIBLE},
-    {"ColorPicker", "", IDC_BACKGROUND, 70, 110, 30, 13, kChild},
+    {"ColorPicker", "", IDC_BACKGROUND, 70, 110, 30, 13, kRotateChild},
     {"Static", "在圖像上畫一條線，以之為準將圖像取直或取平。", -1, 7, 130, 140, 20, WS_VISIBLE},
-    {"Button", "|", IDC_STRAIGHTEN_VERTICAL, 150, 130, 18, 18, kChild | BS_AUTOCHECKBOX},
-    {"Button", "-", IDC_STRAIGHTEN_HORIZONTAL, 170, 130, 18, 18, kChild | BS_AUTOCHECKBOX},
+    {"Button", "|", IDC_STRAIGHTEN_VERTICAL, 150, 130, 18, 18, kRotateChild | BS_AUTOCHECKBOX},
+    {"Button", "-", IDC_STRAIGHTEN_HORIZONTAL, 170, 130, 18, 18, kRotateChild | BS_AUTOCHECKBOX},
 };
 const DialogItemResource kFlipItems[] = {
-    {"Button", "垂直翻轉", IDC_FLIP_VERTICAL, 7, 36, 100, 10, kChild | BS_AUTOCHECKBOX},
-    {"Button", "水平翻轉", IDC_FLIP_HORIZONTAL, 7, 50, 100, 10, kChild | BS_AUTOCHECKBOX},
+    {"Button", "垂直翻轉", IDC_FLIP_VERTICAL, 7, 36, 100, 10, kRotateChild | BS_AUTOCHECKBOX},
+    {"Button", "水平翻轉", IDC_FLIP_HORIZONTAL, 7, 50, 100, 10, kRotateChild | BS_AUTOCHECKBOX},
 };
 const DialogResource kRotate = {
     "", 0, 0, 196, 156, DS_SETFONT, "MS Shell Dlg", 8, kRotateItems, std::size(kRotateItems)};
 const DialogResource kFlip = {"", 0, 0, 196, 70, DS_SETFONT, "MS Shell Dlg", 8, kFlipItems, std::size(kFlipItems)};
 
-HINSTANCE Module()
+HINSTANCE RotateModule()
 {
     static HINSTANCE module = [] {
         RegisterAngleControlClass();
         RegisterColorPickerClasses();
-        HINSTANCE m = RegisterStringTable("LumvexEditingRotate", kStrings);
+        HINSTANCE m = RegisterStringTable("LumvexEditingRotate", kRotateStrings);
         RegisterDialog(m, IDD_ROTATE_PAGE, kRotate);
         RegisterDialog(m, IDD_FLIP_PAGE, kFlip);
         return m;
     }();
     return module;
 }
-[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { Module(); });
+[[maybe_unused]] const bool kRotateTemplatesListed = ListDialogTemplates([] { RotateModule(); });
 
-std::string Text(UINT id)
+std::string RotateText(UINT id)
 {
-    const char* text = FindResourceString(Module(), id);
+    const char* text = FindResourceString(RotateModule(), id);
     return text ? text : "";
 }
 
-std::string Written(CommandDocument& document)
+std::string WrittenRotation(CommandDocument& document)
 {
     std::string text;
     document.Write(text);
     return text;
 }
 
-struct FreeDib {
+struct FreeRotatedDib {
     void operator()(Dib* dib) const { DeleteDib(dib); }
 };
-using Held = std::unique_ptr<Dib, FreeDib>;
+using HeldRotation = std::unique_ptr<Dib, FreeRotatedDib>;
 
 bool IsQuarterTurn(double angle)
 {
@@ -133,10 +137,10 @@ Dib* TurnFreely(const Dib* source, double turn, COLORREF background, ProgressFn 
     const PixelFormat format = source->GetPixelFormat();
     if (format == PF_RGB24 || format == PF_RGB48 || format == PF_GREY16)
         return RotateDibByAngle(source, turn, true, background, progress, context);
-    Held colour(ConvertDibToFormat(const_cast<Dib*>(source), PF_RGB24, progress, context, nullptr, 0));
+    HeldRotation colour(ConvertDibToFormat(const_cast<Dib*>(source), PF_RGB24, progress, context, nullptr, 0));
     if (!colour || colour.get() == source)
         return nullptr;
-    Held turned(RotateDibByAngle(colour.get(), turn, true, background, progress, context));
+    HeldRotation turned(RotateDibByAngle(colour.get(), turn, true, background, progress, context));
     if (!turned)
         return nullptr;
     const int colours = static_cast<int>(GetDibColorCount(source->header));
@@ -189,7 +193,7 @@ CRotateAngleDlg::CRotateAngleDlg() : CTabFilterPage(IDD_ROTATE_PAGE)
 
 BOOL CRotateAngleDlg::CreatePage(QWidget* parent)
 {
-    return CreateFromTemplate(Module(), parent);
+    return CreateFromTemplate(RotateModule(), parent);
 }
 
 BOOL CRotateAngleDlg::GetPageInfo(FilterInfo* info, IFilterCB* host)
@@ -197,18 +201,18 @@ BOOL CRotateAngleDlg::GetPageInfo(FilterInfo* info, IFilterCB* host)
     SetHost(host);
     info->Flags = 71;
     info->PreviewFlags = 37;
-    CopyFilterName(info->Name, Text(IDS_ROTATE));
+    CopyFilterName(info->Name, RotateText(IDS_ROTATE));
     return TRUE;
 }
 
 int CRotateAngleDlg::GetFilterName(char* buffer, int)
 {
-    return CopyFilterName(buffer, Text(IDS_ROTATE));
+    return CopyFilterName(buffer, RotateText(IDS_ROTATE));
 }
 
 int CRotateAngleDlg::GetPresetKey(char* buffer)
 {
-    return CopyFilterName(buffer, Text(IDS_ROTATE_PRESET_KEY));
+    return CopyFilterName(buffer, RotateText(IDS_ROTATE_PRESET_KEY));
 }
 
 CRotateAngleTool* CRotateAngleDlg::Tool()
@@ -508,7 +512,7 @@ void CRotateAngleDlg::AddDefaultPresets(IDefaultConfigListSet* list)
         document.SetFloatParameter("Angle", p.angle);
         document.SetIntParameter("Color", 0);
         document.SetStringParameter("CustomAngle", p.text);
-        AddPresetDocument(list, Text(p.name), Written(document));
+        AddPresetDocument(list, RotateText(p.name), WrittenRotation(document));
     }
 }
 
@@ -522,7 +526,7 @@ CFlipDlg::CFlipDlg() : CTabFilterPage(IDD_FLIP_PAGE)
 
 BOOL CFlipDlg::CreatePage(QWidget* parent)
 {
-    return CreateFromTemplate(Module(), parent);
+    return CreateFromTemplate(RotateModule(), parent);
 }
 
 BOOL CFlipDlg::GetPageInfo(FilterInfo* info, IFilterCB* host)
@@ -530,13 +534,13 @@ BOOL CFlipDlg::GetPageInfo(FilterInfo* info, IFilterCB* host)
     SetHost(host);
     info->Flags = 71;
     info->PreviewFlags = 37;
-    CopyFilterName(info->Name, Text(IDS_FLIP));
+    CopyFilterName(info->Name, RotateText(IDS_FLIP));
     return TRUE;
 }
 
 int CFlipDlg::GetFilterName(char* buffer, int)
 {
-    return CopyFilterName(buffer, Text(IDS_FLIP));
+    return CopyFilterName(buffer, RotateText(IDS_FLIP));
 }
 
 BOOL CFlipDlg::OnInitDialog()
@@ -581,7 +585,7 @@ void CFlipDlg::AddDefaultPresets(IDefaultConfigListSet* list)
     document.CreateCommandDocument("Flip");
     document.SetIntParameter("Vertical", 0);
     document.SetIntParameter("Horizontal", 1);
-    AddPresetDocument(list, Text(IDS_PRESET_MIRROR), Written(document));
+    AddPresetDocument(list, RotateText(IDS_PRESET_MIRROR), WrittenRotation(document));
 }
 
 void CFlipDlg::ResetSettings()

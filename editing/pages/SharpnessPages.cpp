@@ -36,7 +36,7 @@ enum : UINT {
     IDS_PRESET_SPIN = 26693,
     IDS_PRESET_ZOOM_IN = 26694,
     IDS_PRESET_FROST = 26695,
-    IDS_AMOUNT = 26723,
+    IDS_SHARPNESS_AMOUNT = 26723,
     IDS_RADIUS = 26724,
     IDS_THRESHOLD = 26725,
     IDS_HORIZONTAL_POSITION = 26735,
@@ -45,7 +45,7 @@ enum : UINT {
     IDS_ANGLE = 26782,
 };
 
-const StringResource kStrings[] = {
+const StringResource kSharpnessStrings[] = {
     {IDS_BLUR_GAUSSIAN, "高斯模糊"},
     {IDS_SHARPNESS, "清晰"},
     {IDS_UNSHARP_MASK, "清晰遮罩"},
@@ -64,7 +64,7 @@ const StringResource kStrings[] = {
     {IDS_PRESET_SPIN, "旋轉"},
     {IDS_PRESET_ZOOM_IN, "放大"},
     {IDS_PRESET_FROST, "霜化"},
-    {IDS_AMOUNT, "數值"},
+    {IDS_SHARPNESS_AMOUNT, "數值"},
     {IDS_RADIUS, "半徑"},
     {IDS_THRESHOLD, "閾值"},
     {IDS_HORIZONTAL_POSITION, "水平位置"},
@@ -73,29 +73,29 @@ const StringResource kStrings[] = {
     {IDS_ANGLE, "角度"},
 };
 
-constexpr DWORD kChild = DWORD{WS_VISIBLE} | DWORD{WS_TABSTOP};
-constexpr DWORD kRadio = kChild | BS_AUTORADIOBUTTON;
+constexpr DWORD kSharpnessChild = DWORD{WS_VISIBLE} | DWORD{WS_TABSTOP};
+constexpr DWORD kSharpnessRadio = kSharpnessChild | BS_AUTORADIOBUTTON;
 
 const DialogItemResource kSimpleItems[] = {
-    {"CFancySlider", "", IDC_SHARPNESS_STRENGTH, 5, 44, 186, 30, kChild},
+    {"CFancySlider", "", IDC_SHARPNESS_STRENGTH, 5, 44, 186, 30, kSharpnessChild},
     {"Static", "模糊", -1, 7, 76, 40, 10, WS_VISIBLE},
     {"Static", "清晰", -1, 151, 76, 40, 10, DWORD{WS_VISIBLE} | SS_RIGHT},
 };
 const DialogItemResource kUnsharpItems[] = {
-    {"CFancySlider", "", IDC_UNSHARP_AMOUNT, 5, 36, 186, 30, kChild},
-    {"CFancySlider", "", IDC_UNSHARP_RADIUS, 5, 70, 186, 30, kChild},
-    {"CFancySlider", "", IDC_UNSHARP_THRESHOLD, 5, 104, 186, 30, kChild},
+    {"CFancySlider", "", IDC_UNSHARP_AMOUNT, 5, 36, 186, 30, kSharpnessChild},
+    {"CFancySlider", "", IDC_UNSHARP_RADIUS, 5, 70, 186, 30, kSharpnessChild},
+    {"CFancySlider", "", IDC_UNSHARP_THRESHOLD, 5, 104, 186, 30, kSharpnessChild},
 };
 const DialogItemResource kBlurItems[] = {
-    {"ComboBox", "", IDC_BLUR_TYPE, 7, 38, 100, 14, kChild | CBS_DROPDOWNLIST},
-    {"CFancySlider", "", IDC_SHARPNESS_STRENGTH, 5, 56, 186, 30, kChild},
+    {"ComboBox", "", IDC_BLUR_TYPE, 7, 38, 100, 14, kSharpnessChild | CBS_DROPDOWNLIST},
+    {"CFancySlider", "", IDC_SHARPNESS_STRENGTH, 5, 56, 186, 30, kSharpnessChild},
     {"Static", "", IDC_BLUR_ANGLE, 7, 90, 150, 30, 0},
-    {"CFancySlider", "", IDC_BLUR_HORIZONTAL, 5, 90, 186, 30, kChild},
-    {"CFancySlider", "", IDC_BLUR_VERTICAL, 5, 124, 186, 30, kChild},
-    {"Button", "順時針", IDC_BLUR_CLOCKWISE, 7, 158, 60, 10, kRadio | DWORD{WS_GROUP}},
-    {"Button", "反時針", IDC_BLUR_COUNTER_CLOCKWISE, 77, 158, 60, 10, kRadio},
-    {"Button", "放大", IDC_BLUR_ZOOM_IN, 7, 158, 60, 10, kRadio | DWORD{WS_GROUP}},
-    {"Button", "縮小", IDC_BLUR_ZOOM_OUT, 77, 158, 60, 10, kRadio},
+    {"CFancySlider", "", IDC_BLUR_HORIZONTAL, 5, 90, 186, 30, kSharpnessChild},
+    {"CFancySlider", "", IDC_BLUR_VERTICAL, 5, 124, 186, 30, kSharpnessChild},
+    {"Button", "順時針", IDC_BLUR_CLOCKWISE, 7, 158, 60, 10, kSharpnessRadio | DWORD{WS_GROUP}},
+    {"Button", "反時針", IDC_BLUR_COUNTER_CLOCKWISE, 77, 158, 60, 10, kSharpnessRadio},
+    {"Button", "放大", IDC_BLUR_ZOOM_IN, 7, 158, 60, 10, kSharpnessRadio | DWORD{WS_GROUP}},
+    {"Button", "縮小", IDC_BLUR_ZOOM_OUT, 77, 158, 60, 10, kSharpnessRadio},
     {"Static", "在圖像上按一下某處將之設定為中心點。", IDC_BLUR_HINT, 7, 172, 184, 18, WS_VISIBLE},
 };
 
@@ -105,11 +105,11 @@ const DialogResource kUnsharp = {
     "", 0, 0, 196, 140, DS_SETFONT, "MS Shell Dlg", 8, kUnsharpItems, std::size(kUnsharpItems)};
 const DialogResource kBlur = {"", 0, 0, 196, 196, DS_SETFONT, "MS Shell Dlg", 8, kBlurItems, std::size(kBlurItems)};
 
-HINSTANCE Module()
+HINSTANCE SharpnessModule()
 {
     static HINSTANCE module = [] {
         RegisterFancySliderClass();
-        HINSTANCE m = RegisterStringTable("LumvexEditingSharpness", kStrings);
+        HINSTANCE m = RegisterStringTable("LumvexEditingSharpness", kSharpnessStrings);
         RegisterDialog(m, IDD_SHARPNESS_SIMPLE, kSimple);
         RegisterDialog(m, IDD_SHARPNESS_UNSHARP, kUnsharp);
         RegisterDialog(m, IDD_SHARPNESS_BLUR, kBlur);
@@ -117,24 +117,24 @@ HINSTANCE Module()
     }();
     return module;
 }
-[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { Module(); });
+[[maybe_unused]] const bool kSharpnessTemplatesListed = ListDialogTemplates([] { SharpnessModule(); });
 
-std::string Text(UINT id)
+std::string SharpnessText(UINT id)
 {
-    const char* text = FindResourceString(Module(), id);
+    const char* text = FindResourceString(SharpnessModule(), id);
     return text ? text : "";
 }
 
-int CopyName(char* buffer, UINT id)
+int CopySharpnessName(char* buffer, UINT id)
 {
-    return CTabFilterPage::CopyFilterName(buffer, Text(id));
+    return CTabFilterPage::CopyFilterName(buffer, SharpnessText(id));
 }
 
 void FillInfo(FilterInfo* info, int flags, int previewFlags, UINT name)
 {
     info->Flags = flags;
     info->PreviewFlags = previewFlags;
-    CopyName(info->Name, name);
+    CopySharpnessName(info->Name, name);
 }
 
 void MakeSlider(SliderEditCtrl& slider, QWidget* page, int id, const std::string& caption, int minimum, int maximum,
@@ -145,7 +145,7 @@ void MakeSlider(SliderEditCtrl& slider, QWidget* page, int id, const std::string
     slider.CreateChildren();
 }
 
-std::string Written(CommandDocument& document)
+std::string WrittenSharpness(CommandDocument& document)
 {
     std::string text;
     document.Write(text);
@@ -190,7 +190,7 @@ CSharpnessSimpleDlg::CSharpnessSimpleDlg() : CTabFilterPage(IDD_SHARPNESS_SIMPLE
 
 BOOL CSharpnessSimpleDlg::CreatePage(QWidget* parent)
 {
-    return CreateFromTemplate(Module(), parent);
+    return CreateFromTemplate(SharpnessModule(), parent);
 }
 
 BOOL CSharpnessSimpleDlg::OnInitDialog()
@@ -220,8 +220,8 @@ BOOL CSharpnessSimpleDlg::GetPageInfo(FilterInfo* info, IFilterCB* host)
 int CSharpnessSimpleDlg::GetFilterName(char* buffer, int purpose)
 {
     if (purpose == 0)
-        return CopyName(buffer, IDS_SHARPNESS);
-    return CopyName(buffer, Strength() >= 0 ? IDS_SHARPEN : IDS_BLUR);
+        return CopySharpnessName(buffer, IDS_SHARPNESS);
+    return CopySharpnessName(buffer, Strength() >= 0 ? IDS_SHARPEN : IDS_BLUR);
 }
 
 BOOL CSharpnessSimpleDlg::RenderFilter(Dib* source, Dib** result, const RECT*, int scaleNumerator, int scaleDenominator,
@@ -241,7 +241,7 @@ void CSharpnessSimpleDlg::WriteSettingsDocument(std::string* out)
     CommandDocument document;
     document.CreateCommandDocument("SharpSimple");
     document.SetIntParameter("Strength", Strength());
-    *out = Written(document);
+    *out = WrittenSharpness(document);
 }
 
 void CSharpnessSimpleDlg::LoadSettings(FilterSettings* settings)
@@ -258,7 +258,7 @@ void CSharpnessSimpleDlg::AddDefaultPresets(IDefaultConfigListSet* list)
         CommandDocument document;
         document.CreateCommandDocument("SharpSimple");
         document.SetIntParameter("Strength", strength);
-        AddPresetDocument(list, Text(name), Written(document));
+        AddPresetDocument(list, SharpnessText(name), WrittenSharpness(document));
     }
 }
 
@@ -279,7 +279,7 @@ struct UnsharpSlider {
     int minimum, maximum, initial;
 };
 constexpr UnsharpSlider kUnsharpSliders[3] = {
-    {IDC_UNSHARP_AMOUNT, IDS_AMOUNT, "Amount", 1, 300, 100},
+    {IDC_UNSHARP_AMOUNT, IDS_SHARPNESS_AMOUNT, "Amount", 1, 300, 100},
     {IDC_UNSHARP_RADIUS, IDS_RADIUS, "Radius", 1, 30, 5},
     {IDC_UNSHARP_THRESHOLD, IDS_THRESHOLD, "Threshold", 1, 250, 10},
 };
@@ -291,7 +291,7 @@ std::string UnsharpDocument(int amount, int radius, int threshold)
     const int values[3] = {amount, radius, threshold};
     for (int i = 0; i < 3; ++i)
         document.SetIntParameter(kUnsharpSliders[i].parameter, values[i]);
-    return Written(document);
+    return WrittenSharpness(document);
 }
 
 } // namespace
@@ -300,7 +300,7 @@ CSharpnessUnsharpMaskDlg::CSharpnessUnsharpMaskDlg() : CTabFilterPage(IDD_SHARPN
 
 BOOL CSharpnessUnsharpMaskDlg::CreatePage(QWidget* parent)
 {
-    return CreateFromTemplate(Module(), parent);
+    return CreateFromTemplate(SharpnessModule(), parent);
 }
 
 BOOL CSharpnessUnsharpMaskDlg::OnInitDialog()
@@ -308,7 +308,7 @@ BOOL CSharpnessUnsharpMaskDlg::OnInitDialog()
     CTabFilterPage::OnInitDialog();
     for (int i = 0; i < 3; ++i) {
         const UnsharpSlider& s = kUnsharpSliders[i];
-        MakeSlider(Slider(i), this, s.id, Text(s.caption), s.minimum, s.maximum, s.initial);
+        MakeSlider(Slider(i), this, s.id, SharpnessText(s.caption), s.minimum, s.maximum, s.initial);
     }
     AskForPreview(GetHost());
     return TRUE;
@@ -332,7 +332,7 @@ BOOL CSharpnessUnsharpMaskDlg::GetPageInfo(FilterInfo* info, IFilterCB* host)
 
 int CSharpnessUnsharpMaskDlg::GetFilterName(char* buffer, int)
 {
-    return CopyName(buffer, IDS_UNSHARP_MASK);
+    return CopySharpnessName(buffer, IDS_UNSHARP_MASK);
 }
 
 BOOL CSharpnessUnsharpMaskDlg::RenderFilter(Dib* source, Dib** result, const RECT* area, int scaleNumerator,
@@ -367,8 +367,8 @@ void CSharpnessUnsharpMaskDlg::LoadSettings(FilterSettings* settings)
 
 void CSharpnessUnsharpMaskDlg::AddDefaultPresets(IDefaultConfigListSet* list)
 {
-    AddPresetDocument(list, Text(IDS_PRESET_EXTREME), UnsharpDocument(275, 20, 1));
-    AddPresetDocument(list, Text(IDS_PRESET_ENHANCE), UnsharpDocument(120, 3, 20));
+    AddPresetDocument(list, SharpnessText(IDS_PRESET_EXTREME), UnsharpDocument(275, 20, 1));
+    AddPresetDocument(list, SharpnessText(IDS_PRESET_ENHANCE), UnsharpDocument(120, 3, 20));
 }
 
 // ---- Blur -------------------------------------------------------------------------------------------
@@ -383,19 +383,19 @@ CSharpnessBlurDlg::CSharpnessBlurDlg() : CTabFilterPage(IDD_SHARPNESS_BLUR)
 
 BOOL CSharpnessBlurDlg::CreatePage(QWidget* parent)
 {
-    return CreateFromTemplate(Module(), parent);
+    return CreateFromTemplate(SharpnessModule(), parent);
 }
 
 BOOL CSharpnessBlurDlg::OnInitDialog()
 {
     CTabFilterPage::OnInitDialog();
-    MakeSlider(strength_, this, IDC_SHARPNESS_STRENGTH, Text(IDS_AMOUNT), 1, 50, 10);
-    MakeSlider(horizontal_, this, IDC_BLUR_HORIZONTAL, Text(IDS_HORIZONTAL_POSITION), 0, 1000, 500);
-    MakeSlider(vertical_, this, IDC_BLUR_VERTICAL, Text(IDS_VERTICAL_POSITION), 0, 1000, 500);
+    MakeSlider(strength_, this, IDC_SHARPNESS_STRENGTH, SharpnessText(IDS_SHARPNESS_AMOUNT), 1, 50, 10);
+    MakeSlider(horizontal_, this, IDC_BLUR_HORIZONTAL, SharpnessText(IDS_HORIZONTAL_POSITION), 0, 1000, 500);
+    MakeSlider(vertical_, this, IDC_BLUR_VERTICAL, SharpnessText(IDS_VERTICAL_POSITION), 0, 1000, 500);
     clockwise_ = 1;
     zoomIn_ = 1;
     SetFlagRadios();
-    angle_.Init(Text(IDS_ANGLE));
+    angle_.Init(SharpnessText(IDS_ANGLE));
     angle_.ReplacePlaceholder(Item(IDC_BLUR_ANGLE));
     angle_.SetAngle(0, TRUE, TRUE);
     types_ = qobject_cast<QComboBox*>(Item(IDC_BLUR_TYPE));
@@ -525,14 +525,14 @@ BOOL CSharpnessBlurDlg::GetPageInfo(FilterInfo* info, IFilterCB* host)
 int CSharpnessBlurDlg::GetFilterName(char* buffer, int purpose)
 {
     if (purpose == 0)
-        return CopyName(buffer, IDS_BLUR);
+        return CopySharpnessName(buffer, IDS_BLUR);
     const int type = Type();
-    return ValidType(type) ? CopyName(buffer, kBlurTable[type].name) : 0;
+    return ValidType(type) ? CopySharpnessName(buffer, kBlurTable[type].name) : 0;
 }
 
 int CSharpnessBlurDlg::GetPresetKey(char* buffer)
 {
-    return CopyName(buffer, IDS_BLUR_PRESET_KEY);
+    return CopySharpnessName(buffer, IDS_BLUR_PRESET_KEY);
 }
 
 Dib* CSharpnessBlurDlg::RenderType(int type, const Dib* source, int numerator, int denominator, ProgressFn progress,
@@ -576,7 +576,7 @@ std::string CSharpnessBlurDlg::Document(int strength, int horizontal, int vertic
     document.SetIntParameter("Angle", angle);
     document.SetIntParameter("SpinCW", spinCW);
     document.SetIntParameter("ZoomIn", zoomIn);
-    return Written(document);
+    return WrittenSharpness(document);
 }
 
 void CSharpnessBlurDlg::WriteSettingsDocument(std::string* out)
@@ -616,7 +616,7 @@ void CSharpnessBlurDlg::AddDefaultPresets(IDefaultConfigListSet* list)
         {IDS_PRESET_FROST, 200, 0, 0, kScatter, 0, 0, 0},
     };
     for (const Preset& p : kPresets)
-        AddPresetDocument(list, Text(p.name),
+        AddPresetDocument(list, SharpnessText(p.name),
                           Document(p.strength, p.horizontal, p.vertical, p.type, p.angle, p.spinCW, p.zoomIn));
 }
 

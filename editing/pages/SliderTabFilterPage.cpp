@@ -20,7 +20,7 @@
 namespace {
 
 constexpr DWORD kHidden = DWORD{WS_TABSTOP};
-const DialogItemResource kItems[] = {
+const DialogItemResource kSliderTabItems[] = {
     {"CFancySlider", "", 26457, 5, 36, 186, 30, kHidden},
     {"CFancySlider", "", 26458, 5, 70, 186, 30, kHidden},
     {"CFancySlider", "", 26459, 5, 104, 186, 30, kHidden},
@@ -35,22 +35,23 @@ const DialogItemResource kItems[] = {
     {"Static", "", IDC_SLIDER_ANGLE, 5, 326, 120, 40, 0},
     {"Static", "", IDC_SLIDER_GROUP, 5, 368, 120, 30, 0},
 };
-const DialogResource kTemplate = {"", 0, 0, 196, 400, DS_SETFONT, "MS Shell Dlg", 8, kItems, std::size(kItems)};
+const DialogResource kSliderTabTemplate = {
+    "", 0, 0, 196, 400, DS_SETFONT, "MS Shell Dlg", 8, kSliderTabItems, std::size(kSliderTabItems)};
 constexpr int kSliderIds[CSliderTabFilterPage::kMaxSliders] = {26457, 26458, 26459, 26460, 26462, 26463};
 
-HINSTANCE Module()
+HINSTANCE SliderTabModule()
 {
     static HINSTANCE module = [] {
         RegisterFancySliderClass();
         RegisterColorPickerClasses();
         static const StringResource kNone[] = {{1, ""}};
         HINSTANCE m = RegisterStringTable("LumvexEditingSliderPage", kNone);
-        RegisterDialog(m, IDD_SLIDER_PAGE, kTemplate);
+        RegisterDialog(m, IDD_SLIDER_PAGE, kSliderTabTemplate);
         return m;
     }();
     return module;
 }
-[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { Module(); });
+[[maybe_unused]] const bool kSliderTabTemplatesListed = ListDialogTemplates([] { SliderTabModule(); });
 
 // 999 / 32767: a draw of the C generator spread over the seed box's 0 .. 999.
 constexpr double kSeedScale = 0.030487990966521196;
@@ -156,7 +157,7 @@ void CSliderTabFilterPage::EnableCenterPointTool(int xSlider, int ySlider)
 
 BOOL CSliderTabFilterPage::CreatePage(QWidget* parent)
 {
-    return CreateFromTemplate(Module(), parent);
+    return CreateFromTemplate(SliderTabModule(), parent);
 }
 
 BOOL CSliderTabFilterPage::OnInitDialog()

@@ -12,7 +12,7 @@
 
 namespace {
 
-const StringResource kStrings[] = {
+const StringResource kPanelStrings[] = {
     {26603, "預覽"},
     {26610, "調整圖像的對比度、亮度、和色階。"},
     {26611, "從您的圖像去除紅眼效果。"},
@@ -87,10 +87,10 @@ QImage DrawIcon(const IconLook& look, int size)
     return image;
 }
 
-HINSTANCE Register()
+HINSTANCE RegisterPanelResources()
 {
     FilterCatalogueInstance(); // the category names are the catalogue's
-    HINSTANCE instance = RegisterStringTable("LumvexEditing", kStrings);
+    HINSTANCE instance = RegisterStringTable("LumvexEditing", kPanelStrings);
     for (const IconLook& look : kIcons)
         RegisterIconGroup(instance, look.id, {DrawIcon(look, 16), DrawIcon(look, 32)});
     return instance;
@@ -100,7 +100,7 @@ HINSTANCE Register()
 
 HINSTANCE EditPanelInstance()
 {
-    static HINSTANCE instance = Register();
+    static HINSTANCE instance = RegisterPanelResources();
     return instance;
 }
 

@@ -48,7 +48,7 @@ RECT ClippedTo(const RECT& r, int width, int height)
                 std::clamp<LONG>(r.right, 0, width), std::clamp<LONG>(r.bottom, 0, height)};
 }
 
-QColor ToQColor(COLORREF c)
+QColor MaskQColor(COLORREF c)
 {
     return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
 }
@@ -206,7 +206,7 @@ BOOL SelectionMask::ApplyPolygon()
     QImage surface = BeginDraw();
     if (surface.isNull())
         return FALSE;
-    const QColor white = ToQColor(colourB_), black = ToQColor(colourA_);
+    const QColor white = MaskQColor(colourB_), black = MaskQColor(colourA_);
     if (mode_ == kReplace)
         FillMask(surface, black);
     if (mode_ == kReplace || mode_ == kAdd)
@@ -226,15 +226,15 @@ BOOL SelectionMask::ApplyShape(int left, int top, int right, int bottom, int mod
         return FALSE;
     RECT bounds = bounds_;
     if (mode == kAdd) {
-        PaintShape(surface, shapeRect, shape, ToQColor(colourB_));
+        PaintShape(surface, shapeRect, shape, MaskQColor(colourB_));
         // The shape's right and bottom edges lie outside it, so they bound it as they are.
         bounds = RECT{std::min(bounds.left, shapeRect.left), std::min(bounds.top, shapeRect.top),
                       std::max(bounds.right, shapeRect.right), std::max(bounds.bottom, shapeRect.bottom)};
     } else if (mode == kSubtract) {
-        PaintShape(surface, shapeRect, shape, ToQColor(colourA_));
+        PaintShape(surface, shapeRect, shape, MaskQColor(colourA_));
     } else if (mode == kReplace) {
-        FillMask(surface, ToQColor(colourA_));
-        PaintShape(surface, shapeRect, shape, ToQColor(colourB_));
+        FillMask(surface, MaskQColor(colourA_));
+        PaintShape(surface, shapeRect, shape, MaskQColor(colourB_));
         // Only the picture's part of the shape is traced; the bounds start there.
         bounds = shape == kEllipse ? ClippedTo(shapeRect, width_, height_) : shapeRect;
     }
@@ -481,7 +481,7 @@ void SelectionMask::DrawDash(QPainter& painter, const QRect& clip, int x, int y,
         while (end < length && colourOf(end) == a)
             ++end;
         const QRect piece = vertical ? QRect(x, y + i, 1, end - i) : QRect(x + i, y, end - i, 1);
-        painter.fillRect(piece, ToQColor(a ? colourA_ : colourB_));
+        painter.fillRect(piece, MaskQColor(a ? colourA_ : colourB_));
         i = end;
     }
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-QFont DefaultGuiFont()
+QFont DefaultLinkFont()
 {
     LOGFONT font{};
     GetDefaultGuiFont(&font);
@@ -101,7 +101,7 @@ void CHyperlinkBtn::Setup(HINSTANCE module, UINT iconGroup, const std::string& t
     if (icon_)
         DeleteObject(icon_);
     icon_ = LoadIconBitmap32(module, iconGroup, iconSize, iconSize);
-    QFont font = DefaultGuiFont();
+    QFont font = DefaultLinkFont();
     if (bold_) {
         font.setBold(true);
         font.setUnderline(underline != FALSE);

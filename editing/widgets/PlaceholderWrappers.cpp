@@ -20,7 +20,7 @@ namespace {
 
 constexpr DWORD kChild = WS_VISIBLE;
 
-QFont DefaultGuiFont()
+QFont DefaultWrapperFont()
 {
     LOGFONT font{};
     GetDefaultGuiFont(&font);
@@ -29,14 +29,14 @@ QFont DefaultGuiFont()
 
 int TextWidth(const std::string& text)
 {
-    return QFontMetrics(DefaultGuiFont()).horizontalAdvance(QString::fromStdString(text));
+    return QFontMetrics(DefaultWrapperFont()).horizontalAdvance(QString::fromStdString(text));
 }
 
 // A child made as the system would make it, in the default GUI font.
 QWidget* Make(QWidget* parent, const char* className, int id, DWORD style, const QRect& rect, const char* text = "")
 {
     QWidget* control = CreateDialogControl(parent, {className, text, id, 0, 0, 0, 0, style}, rect);
-    control->setFont(DefaultGuiFont());
+    control->setFont(DefaultWrapperFont());
     return control;
 }
 
@@ -148,7 +148,7 @@ void CAngleCtrlWrapper::ReplacePlaceholder(QWidget* placeholder, QWidget* insert
 void CAngleCtrlWrapper::Create(QWidget* parent, const QRect& rect, QWidget* insertAfter)
 {
     RegisterAngleControlClass();
-    const QFontMetrics metrics(DefaultGuiFont());
+    const QFontMetrics metrics(DefaultWrapperFont());
     const QSize text(metrics.horizontalAdvance(QString::fromStdString(labelText_)), metrics.height());
     const int left = rect.left(), top = rect.top(), right = rect.right() + 1, bottom = rect.bottom() + 1;
     const int dialLeft = left + text.width() + 10;
@@ -246,7 +246,7 @@ void CButtonGroupWrapper::Create(QWidget* parent, const QRect& rect)
     const int width = std::max({TextWidth(title_), TextWidth(firstText_), TextWidth(secondText_)}) + 30;
     // As wide and as high as their texts in the font they show, which a larger text size grows;
     // the group box then grows to hold them.
-    const int height = std::max(14, QFontMetrics(DefaultGuiFont()).height());
+    const int height = std::max(14, QFontMetrics(DefaultWrapperFont()).height());
     if (hasTitle_)
         group_ = Make(parent, "button", 0, kChild | DWORD(BS_GROUPBOX) | (style_ ? DWORD(WS_GROUP) : 0),
                       QRect(rect.topLeft(), QSize(200, std::max(rect.height(), rowTop - rect.top() + 22 + height + 4))),

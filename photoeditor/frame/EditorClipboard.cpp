@@ -39,26 +39,26 @@ enum : UINT {
     IDS_PE_CUT = 783,
 };
 
-std::string Text(UINT id)
+std::string ClipboardText(UINT id)
 {
     return LoadTextWithTitle(EditorFrameResources(), id, 1024);
 }
 
-bool IsEmpty(const RECT& r)
+bool IsEmptyClipRect(const RECT& r)
 {
     return r.right <= r.left || r.bottom <= r.top;
 }
 
-struct DibDeleter {
+struct ClipboardDibDeleter {
     void operator()(Dib* dib) const { DeleteDib(dib); }
 };
-using DibPtr = std::unique_ptr<Dib, DibDeleter>;
+using ClipboardDibPtr = std::unique_ptr<Dib, ClipboardDibDeleter>;
 
 // The copied pixels: the source through the mask onto black (or colour 0).
 Dib* MaskedCopy(const Dib& source, const Dib& mask)
 {
-    DibPtr blank(NewDib(source.GetWidth(), source.GetHeight(), source.header->biBitCount,
-                        GetDibColorCount(source.header), source.GetColorTable()));
+    ClipboardDibPtr blank(NewDib(source.GetWidth(), source.GetHeight(), source.header->biBitCount,
+                                 GetDibColorCount(source.header), source.GetColorTable()));
     if (!blank)
         return nullptr;
     CompositeParams params;
@@ -97,7 +97,7 @@ std::vector<BYTE> PackDib(const Dib& picture)
 Dib* MaskFromClipboardBlock(const std::vector<BYTE>& block, LONG width, LONG height)
 {
     // Every size the block declares is checked against the block before a row is read.
-    DibPtr mask(DibFromPackedBlock(block.data(), block.size()));
+    ClipboardDibPtr mask(DibFromPackedBlock(block.data(), block.size()));
     if (!mask || mask->header->biBitCount != 8 || mask->GetWidth() != width || mask->GetHeight() != height)
         return nullptr;
     return mask.release();
@@ -124,16 +124,16 @@ bool CQORPhotoEditorFrame::CopyToClipboard()
     ClipboardWriter writer;
     bool made = true;
     if (floating_ && floatingPicture_ && floatingMask_) {
-        DibPtr copy(MaskedCopy(*floatingPicture_, *floatingMask_));
+        ClipboardDibPtr copy(MaskedCopy(*floatingPicture_, *floatingMask_));
         made = copy != nullptr;
         if (copy) {
             writer.Set(SelectionMaskClipboardFormat(), PackDib(*floatingMask_));
             writer.Set(CF_DIB, PackDib(*copy));
         }
-    } else if (selection && selection->GetMask() && !IsEmpty(bounds)) {
-        DibPtr mask(CropDib(selection->GetMask(), bounds, nullptr, nullptr));
-        DibPtr source(CropDib(picture_.get(), bounds, nullptr, nullptr));
-        DibPtr copy(mask && source ? MaskedCopy(*source, *mask) : nullptr);
+    } else if (selection && selection->GetMask() && !IsEmptyClipRect(bounds)) {
+        ClipboardDibPtr mask(CropDib(selection->GetMask(), bounds, nullptr, nullptr));
+        ClipboardDibPtr source(CropDib(picture_.get(), bounds, nullptr, nullptr));
+        ClipboardDibPtr copy(mask && source ? MaskedCopy(*source, *mask) : nullptr);
         made = copy != nullptr;
         if (copy) {
             writer.Set(SelectionMaskClipboardFormat(), PackDib(*mask));
@@ -144,21 +144,21 @@ bool CQORPhotoEditorFrame::CopyToClipboard()
     }
     if (made && writer.Commit())
         return true;
-    SetPaneText(0, Text(IDS_PE_COPY_FAILED).c_str());
+    SetPaneText(0, ClipboardText(IDS_PE_COPY_FAILED).c_str());
     return false;
 }
 
 bool CQORPhotoEditorFrame::FillSelection(UINT descriptionId)
 {
     const SelectionMask* selection = Selection();
-    if (!picture_ || floating_ || !selection || !selection->GetMask() || IsEmpty(selection->GetBounds()))
+    if (!picture_ || floating_ || !selection || !selection->GetMask() || IsEmptyClipRect(selection->GetBounds()))
         return false;
     Dib* filled = CopyPicture(picture_.get());
     if (!filled)
         return false;
     PaintColourThroughMask(filled, selection->GetMask(), 0, 0, ToolBackgroundColor());
     const RECT bounds = selection->GetBounds();
-    return RecordPictureChange(filled, &bounds, Text(descriptionId), true) == 1;
+    return RecordPictureChange(filled, &bounds, ClipboardText(descriptionId), true) == 1;
 }
 
 void CQORPhotoEditorFrame::OnSelectionMoveStarted(POINT viewPoint, bool copy)
@@ -169,7 +169,7 @@ void CQORPhotoEditorFrame::OnSelectionMoveStarted(POINT viewPoint, bool copy)
     const POINT at = view->ViewToImage(viewPoint.x, viewPoint.y);
     if (!floating_) {
         const SelectionMask* selection = Selection();
-        if (!selection || !selection->GetMask() || IsEmpty(selection->GetBounds()))
+        if (!selection || !selection->GetMask() || IsEmptyClipRect(selection->GetBounds()))
             return;
         if (toolKind_ != kToolMover || selection->Contains(at.x, at.y)) {
             std::unique_ptr<SelectionMask> vacated;
@@ -183,7 +183,7 @@ void CQORPhotoEditorFrame::OnSelectionMoveStarted(POINT viewPoint, bool copy)
                 if (Dib* filled = CopyPicture(picture_.get())) {
                     PaintColourThroughMask(filled, vacated->GetMask(), 0, 0, ToolBackgroundColor());
                     const RECT bounds = vacated->GetBounds();
-                    RecordPictureChange(filled, &bounds, Text(IDS_PE_CUT_FLOATING), true);
+                    RecordPictureChange(filled, &bounds, ClipboardText(IDS_PE_CUT_FLOATING), true);
                     RenderFloatingSelection();
                 }
             }
@@ -211,7 +211,7 @@ void CQORPhotoEditorFrame::OnSelectionMoveEnded()
     view->ResetMoveOffset();
     if (!floating_ || (offset.x == 0 && offset.y == 0))
         return;
-    RecordFloatingMove(floatingPos_.x + offset.x, floatingPos_.y + offset.y, Text(IDS_PE_MOVE_SELECTION));
+    RecordFloatingMove(floatingPos_.x + offset.x, floatingPos_.y + offset.y, ClipboardText(IDS_PE_MOVE_SELECTION));
 }
 
 void CQORPhotoEditorFrame::CutSelection()
@@ -236,7 +236,7 @@ void CQORPhotoEditorFrame::SelectAll()
         return;
     all->ApplyShape(0, 0, picture_->GetWidth(), picture_->GetHeight(), SelectionMask::kReplace,
                     SelectionMask::kRectangle);
-    RecordSelectionChange(std::move(all), Text(IDS_PE_SELECT_ALL));
+    RecordSelectionChange(std::move(all), ClipboardText(IDS_PE_SELECT_ALL));
     SelectTool(kToolMover);
 }
 
@@ -282,7 +282,7 @@ bool CQORPhotoEditorFrame::SelectionKey(int key)
 
 void CQORPhotoEditorFrame::PasteAsNewSelection()
 {
-    DibPtr pasted(PasteDibFromClipboard());
+    ClipboardDibPtr pasted(PasteDibFromClipboard());
     if (!pasted)
         return;
     if (!picture_) {
@@ -306,7 +306,7 @@ void CQORPhotoEditorFrame::PasteAsNewSelection()
             pasted.reset(converted);
     }
     const LONG width = pasted->GetWidth(), height = pasted->GetHeight();
-    DibPtr mask;
+    ClipboardDibPtr mask;
     std::vector<BYTE> block;
     const UINT format = SelectionMaskClipboardFormat();
     if (IsClipboardFormatAvailable(format) && GetClipboardData(format, block))
@@ -318,7 +318,7 @@ void CQORPhotoEditorFrame::PasteAsNewSelection()
             return;
     }
     const POINT at{0, 0};
-    RecordFloatingSelection(pasted.release(), mask.release(), Text(IDS_PE_PASTE), &at);
+    RecordFloatingSelection(pasted.release(), mask.release(), ClipboardText(IDS_PE_PASTE), &at);
     ChainLastUndo();
     SelectTool(kToolMover);
     RenderFloatingSelection();
@@ -327,7 +327,7 @@ void CQORPhotoEditorFrame::PasteAsNewSelection()
 
 void CQORPhotoEditorFrame::PasteAsNewImage()
 {
-    DibPtr pasted(PasteDibFromClipboard());
+    ClipboardDibPtr pasted(PasteDibFromClipboard());
     if (!pasted)
         return;
     SaveSettings(options_, tools_, ProcessToolSettings());

@@ -15,7 +15,7 @@
 
 namespace {
 
-std::string Text(UINT id)
+std::string ColorAcquireText(UINT id)
 {
     return LoadTextWithTitle(EditorFrameResources(), id, 1024);
 }
@@ -81,7 +81,7 @@ void CQORPhotoEditorFrame::TwainImport()
         twain_.SelectSource(1);
     else {
         photoeditor::TwainDialogsInstance(); // the message's text is registered with the dialog
-        MessageBox(Handle(), Text(photoeditor::IDS_PE_TWAIN_LOAD_FAILED).c_str(), kPhotoEditorProductName,
+        MessageBox(Handle(), ColorAcquireText(photoeditor::IDS_PE_TWAIN_LOAD_FAILED).c_str(), kPhotoEditorProductName,
                    MB_OK | MB_ICONEXCLAMATION);
     }
 }

@@ -61,7 +61,7 @@ OpenPicturesRunner& OpenRunner()
 // ClosePicture's answer for a save chosen that failed, told apart from a plain Yes.
 constexpr int IDYES_FAILED = -IDYES;
 
-std::string Text(UINT id)
+std::string FilesText(UINT id)
 {
     return LoadTextWithTitle(EditorFrameResources(), id, 1024);
 }
@@ -245,12 +245,12 @@ std::vector<std::string> CQORPhotoEditorFrame::OwnTemporaryFolders() const
 
 void CQORPhotoEditorFrame::ShowWarning(UINT textId)
 {
-    MessageBox(Handle(), Text(textId).c_str(), kPhotoEditorProductName, MB_OK | MB_ICONEXCLAMATION);
+    MessageBox(Handle(), FilesText(textId).c_str(), kPhotoEditorProductName, MB_OK | MB_ICONEXCLAMATION);
 }
 
 int CQORPhotoEditorFrame::AskSave(UINT textId)
 {
-    return MessageBox(Handle(), Text(textId).c_str(), kPhotoEditorProductName, MB_YESNOCANCEL | MB_ICONQUESTION);
+    return MessageBox(Handle(), FilesText(textId).c_str(), kPhotoEditorProductName, MB_YESNOCANCEL | MB_ICONQUESTION);
 }
 
 void CQORPhotoEditorFrame::ShowPageBar(bool show)
@@ -387,8 +387,8 @@ int CQORPhotoEditorFrame::OpenPicture(const std::string& path, int fromTemporary
 void CQORPhotoEditorFrame::WarnUnlessSilenced(UINT textId, const char* valueName)
 {
     // The value is non-zero while the warning is wanted, as the Options dialog shows it.
-    CNoShowMessageBox box(this, Text(textId), Text(IDS_PE_PROGRAM_TITLE), "WarningMessage", valueName, nullptr,
-                          IDI_ASTERISK);
+    CNoShowMessageBox box(this, FilesText(textId), FilesText(IDS_PE_PROGRAM_TITLE), "WarningMessage", valueName,
+                          nullptr, IDI_ASTERISK);
     box.ShowIfEnabled();
 }
 
@@ -467,8 +467,8 @@ int CQORPhotoEditorFrame::ReplacePicture(const std::string& path, int fromTempor
     WaitForWorker();
     if (!displayPath_.empty() && path == displayPath_) {
         // Reloading a changed picture throws its changes away: ask as Revert does.
-        if (IsAnyPageChanged() && MessageBox(Handle(), Text(IDS_PE_REVERT_QUESTION).c_str(), kPhotoEditorProductName,
-                                             MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+        if (IsAnyPageChanged() && MessageBox(Handle(), FilesText(IDS_PE_REVERT_QUESTION).c_str(),
+                                             kPhotoEditorProductName, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
             return 0;
         return OpenPicture(path, fromTemporary);
     }
@@ -565,7 +565,7 @@ void CQORPhotoEditorFrame::RevertCommand()
     WaitForWorker();
     if (!picture_ || path_.empty())
         return;
-    if (MessageBox(Handle(), Text(IDS_PE_REVERT_QUESTION).c_str(), kPhotoEditorProductName,
+    if (MessageBox(Handle(), FilesText(IDS_PE_REVERT_QUESTION).c_str(), kPhotoEditorProductName,
                    MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return;
     if (!OpenPicture(path_, 0))

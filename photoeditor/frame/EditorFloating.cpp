@@ -18,12 +18,12 @@ namespace {
 
 constexpr int kMoverTool = 14;
 
-std::string Text(UINT id)
+std::string FloatingText(UINT id)
 {
     return LoadTextWithTitle(EditorFrameResources(), id, 1024);
 }
 
-Dib* CopyOf(const Dib* dib)
+Dib* CopyFloatingDib(const Dib* dib)
 {
     if (!dib)
         return nullptr;
@@ -100,7 +100,7 @@ void CQORPhotoEditorFrame::RenderFloatingSelection()
     if (IsZero(lastFloatingRect_))
         lastFloatingRect_ = piece;
     if (!composite_) {
-        composite_.reset(CopyOf(picture_.get()));
+        composite_.reset(CopyFloatingDib(picture_.get()));
         if (!composite_)
             return;
         if (viewTabs_)
@@ -211,7 +211,7 @@ void CQORPhotoEditorFrame::FloatSelection(bool chain)
         ChainLastUndo();
     const POINT at{rect.left, rect.top};
     floatingPos_ = at;
-    RecordFloatingSelection(piece.release(), mask.release(), Text(IDS_PE_FLOAT_SELECTION), &at);
+    RecordFloatingSelection(piece.release(), mask.release(), FloatingText(IDS_PE_FLOAT_SELECTION), &at);
     ChainLastUndo();
     SetToolKind(kMoverTool);
 }
@@ -221,7 +221,7 @@ void CQORPhotoEditorFrame::AnchorFloatingSelection()
     if (!floating_ || !floatingPicture_ || !floatingMask_ || !picture_)
         return;
     RenderFloatingSelection();
-    PictureHolder merged(CopyOf(composite_.get()));
+    PictureHolder merged(CopyFloatingDib(composite_.get()));
     if (!merged)
         return;
     const RECT rect{floatingPos_.x, floatingPos_.y, floatingPos_.x + floatingPicture_->GetWidth(),
@@ -236,7 +236,7 @@ void CQORPhotoEditorFrame::AnchorFloatingSelection()
     RecordFloatingSelection(nullptr, nullptr, "", nullptr);
     RecordSelectionChange(std::move(selection), "");
     ChainLastUndo();
-    if (RecordPictureChange(merged.release(), &rect, Text(IDS_PE_ANCHOR_SELECTION), true))
+    if (RecordPictureChange(merged.release(), &rect, FloatingText(IDS_PE_ANCHOR_SELECTION), true))
         ChainLastUndo();
     SetToolKind(kMoverTool);
 }
@@ -249,8 +249,8 @@ int CQORPhotoEditorFrame::DropSelection(bool commit)
     int recorded = 0;
     if (floating_) {
         if (commit) {
-            RecordFloatingSelection(nullptr, nullptr, Text(IDS_PE_CLEAR_SELECTION), nullptr);
-            RecordSelectionChange(nullptr, Text(IDS_PE_CLEAR_SELECTION));
+            RecordFloatingSelection(nullptr, nullptr, FloatingText(IDS_PE_CLEAR_SELECTION), nullptr);
+            RecordSelectionChange(nullptr, FloatingText(IDS_PE_CLEAR_SELECTION));
             ChainLastUndo();
             recorded = 1;
         } else {
@@ -265,7 +265,7 @@ int CQORPhotoEditorFrame::DropSelection(bool commit)
         const bool empty = bounds.left >= bounds.right || bounds.top >= bounds.bottom;
         if (empty && selection->GetWidth() == picture_->GetWidth() && selection->GetHeight() == picture_->GetHeight())
             return 0;
-        RecordSelectionChange(nullptr, Text(IDS_PE_CLEAR_SELECTION));
+        RecordSelectionChange(nullptr, FloatingText(IDS_PE_CLEAR_SELECTION));
         recorded = 1;
     } else {
         InstallSelection(nullptr);
@@ -287,5 +287,5 @@ void CQORPhotoEditorFrame::InvertSelection()
     auto inverted = std::make_unique<SelectionMask>();
     if (!inverted->Init(selection->GetWidth(), selection->GetHeight()) || !inverted->LoadMask(bits.data(), RECT{}))
         return;
-    RecordSelectionChange(std::move(inverted), Text(IDS_PE_INVERT_SELECTION));
+    RecordSelectionChange(std::move(inverted), FloatingText(IDS_PE_INVERT_SELECTION));
 }

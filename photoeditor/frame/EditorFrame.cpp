@@ -57,7 +57,7 @@ OptionsDialogRunner& OptionsRunner()
     return runner;
 }
 
-std::string Text(UINT id)
+std::string EditorFrameText(UINT id)
 {
     return LoadTextWithTitle(EditorFrameResources(), id, 1024);
 }
@@ -247,7 +247,7 @@ void CQORPhotoEditorFrame::ApplyToolBarLook(CLumvexToolBar* bar, int size, int t
 bool CQORPhotoEditorFrame::CreateBars()
 {
     auto makeBar = [this](const char* name, UINT id, UINT caption, Qt::ToolBarAreas areas) {
-        auto* bar = new CLumvexToolBar(QString::fromStdString(Text(caption)), this);
+        auto* bar = new CLumvexToolBar(QString::fromStdString(EditorFrameText(caption)), this);
         bar->setObjectName(name);
         bar->gradientFlag = 0; // the visual style shades the bar
         bar->setAllowedAreas(areas);
@@ -271,12 +271,13 @@ bool CQORPhotoEditorFrame::CreateBars()
     if (!mainToolBar_ || !drawToolBar_ || !pageToolBar_)
         return false;
     if (pageToolBar_)
-        pageToolBar_->setWindowTitle(QString::fromStdString(Text(ID_PE_VIEW_PAGE_TOOLBAR)).section('\n', 1, 1));
+        pageToolBar_->setWindowTitle(
+            QString::fromStdString(EditorFrameText(ID_PE_VIEW_PAGE_TOOLBAR)).section('\n', 1, 1));
     insertToolBarBreak(drawToolBar_); // the drawing tools get a row of their own
     CreateHistoryMenus();
     mainToolBar_->addSeparator();
     QAction* customize = Action(ID_PE_CUSTOMIZE_TOOLBARS);
-    customize->setText(QString::fromStdString(Text(IDS_PE_CUSTOMIZE)));
+    customize->setText(QString::fromStdString(EditorFrameText(IDS_PE_CUSTOMIZE)));
     customize->setIconText(customize->text());
     mainToolBar_->addAction(customize);
     ApplyToolBarLook(mainToolBar_, options_.MainToolBarSize, options_.MainToolBarText);
@@ -289,7 +290,7 @@ bool CQORPhotoEditorFrame::CreateBars()
 
     // The task panel keeps its place until its contents arrive.
     surveyBar_ = new CSurveyBar(this);
-    navigator_ = AddPane("Navigator", Text(IDS_PE_NAVIGATOR).c_str(), surveyBar_, Qt::LeftDockWidgetArea);
+    navigator_ = AddPane("Navigator", EditorFrameText(IDS_PE_NAVIGATOR).c_str(), surveyBar_, Qt::LeftDockWidgetArea);
     navigator_->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     navigator_->hide();
     connect(navigator_, &QDockWidget::visibilityChanged, this, [this](bool shown) {
@@ -301,14 +302,15 @@ bool CQORPhotoEditorFrame::CreateBars()
     // The panel grows to the editing page it shows; the pane gives it that room, or scrolls it.
     auto* taskScroller = new CPanelScrollArea;
     taskScroller->setWidget(taskPanelWidget_);
-    taskPanel_ = AddPane("TaskPanel", Text(IDS_PE_COMMON_TASKS).c_str(), taskScroller, Qt::LeftDockWidgetArea);
+    taskPanel_ =
+        AddPane("TaskPanel", EditorFrameText(IDS_PE_COMMON_TASKS).c_str(), taskScroller, Qt::LeftDockWidgetArea);
     taskPanel_->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     taskPanelWidget_->ShowStartupFace(true);
     taskPanel_->hide();
 
     imageBrowser_ = new CAddFileBar(list_.PlugIns(), this, AddFileVariant::PhotoEditor);
     imageBrowser_->setObjectName("ImageBrowser");
-    imageBrowser_->setWindowTitle(QString::fromStdString(Text(IDS_PE_IMAGE_BROWSER)));
+    imageBrowser_->setWindowTitle(QString::fromStdString(EditorFrameText(IDS_PE_IMAGE_BROWSER)));
     imageBrowser_->SetOwner(this);
     imageBrowser_->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea | Qt::BottomDockWidgetArea);
     addDockWidget(Qt::BottomDockWidgetArea, imageBrowser_);
@@ -441,7 +443,7 @@ void CQORPhotoEditorFrame::ApplyOptions(int page)
         history_.Clear();
     if (foldersChanged) {
         catalogue.SetAutoScanOption(options_.AutoScanPSFolder);
-        SetPaneText(0, Text(IDS_PE_SCANNING_FILTERS).c_str());
+        SetPaneText(0, EditorFrameText(IDS_PE_SCANNING_FILTERS).c_str());
         EnablePaneProgress(kProgressPane, true, 10000);
         catalogue.Rescan(
             [this](int done, int total) { SetPaneProgress(kProgressPane, ProgressPosition(done, total)); });
@@ -585,7 +587,7 @@ void CQORPhotoEditorFrame::UpdatePagePane(CmdUI& ui) const
         return;
     }
     char text[64];
-    std::snprintf(text, sizeof text, Text(IDS_PE_PAGE_NUMBER).c_str(), currentPage_ + 1);
+    std::snprintf(text, sizeof text, EditorFrameText(IDS_PE_PAGE_NUMBER).c_str(), currentPage_ + 1);
     ui.SetText((std::string(text) + "/" + std::to_string(PageCount())).c_str());
     ui.Enable(true);
 }
@@ -596,7 +598,7 @@ void CQORPhotoEditorFrame::UpdateSelectionPane(CmdUI& ui) const
     if (CLayerView* view = GetImageView())
         selection = SelectionRect(*view);
     const bool any = picture_ && selection.right > selection.left && selection.bottom > selection.top;
-    ui.SetText(any ? Text(IDS_PE_SELECTION_ANCHORED).c_str() : "");
+    ui.SetText(any ? EditorFrameText(IDS_PE_SELECTION_ANCHORED).c_str() : "");
     ui.Enable(any);
 }
 
@@ -833,7 +835,7 @@ void CQORPhotoEditorFrame::PreparePopupMenu(QMenu* menu)
         IPhotoshopFilterCatalogue& catalogue = PhotoshopFilterCatalogue();
         if (!catalogue.HasScanned()) {
             catalogue.SetAutoScanOption(options_.AutoScanPSFolder);
-            SetPaneText(0, Text(IDS_PE_SCANNING_FILTERS).c_str());
+            SetPaneText(0, EditorFrameText(IDS_PE_SCANNING_FILTERS).c_str());
             EnablePaneProgress(kProgressPane, true, 10000);
             catalogue.Rescan(
                 [this](int done, int total) { SetPaneProgress(kProgressPane, ProgressPosition(done, total)); });
@@ -841,8 +843,8 @@ void CQORPhotoEditorFrame::PreparePopupMenu(QMenu* menu)
             EnablePaneProgress(kProgressPane, false);
         }
         filterEntries_ = BuildFilterMenu(
-            *menu, placeholder, catalogue.Modules(), [this](UINT id) { return Action(id); }, Text(IDS_PE_NO_FILTERS),
-            Text(IDS_PE_FILTER_CANNOT_RUN));
+            *menu, placeholder, catalogue.Modules(), [this](UINT id) { return Action(id); },
+            EditorFrameText(IDS_PE_NO_FILTERS), EditorFrameText(IDS_PE_FILTER_CANNOT_RUN));
         return;
     }
     if (!BuildRecentFileMenu(menu))

@@ -39,7 +39,7 @@ const StringResource kOnlineStrings[] = {
     {IDS_PE_LIBRARY_UPDATE_OFFER, "A newer version of QOR Veltora is available. Download and install it?"},
 };
 
-std::string Text(UINT id)
+std::string OnlineText(UINT id)
 {
     static const bool registered = [] {
         RegisterStringTable("QORPhotoEditor3", kOnlineStrings);
@@ -82,8 +82,8 @@ public:
             return Connect(*this, window, status, display, show, address, flags);
         };
         connection.ask = [window](UINT question) {
-            return MessageBox(window, Text(question).c_str(), kPhotoEditorProductName, MB_YESNO | MB_ICONQUESTION) ==
-                   IDYES;
+            return MessageBox(window, OnlineText(question).c_str(), kPhotoEditorProductName,
+                              MB_YESNO | MB_ICONQUESTION) == IDYES;
         };
         connection.openLibraryUpdatePage = [this, window] { UpdateVeltora(window); };
         SetLastStatus(kHomeStatus);
@@ -128,7 +128,7 @@ CVeltoraBase* EditorVeltora()
     return client.get();
 }
 
-OnlineServicesRunner& Runner()
+OnlineServicesRunner& OnlineRunner()
 {
     static OnlineServicesRunner runner;
     return runner;
@@ -168,13 +168,13 @@ int RunOnlineHome(const OnlineHomeConnection& connection, std::string& url)
 
 void SetOnlineServicesRunner(OnlineServicesRunner runner)
 {
-    Runner() = std::move(runner);
+    OnlineRunner() = std::move(runner);
 }
 
 void CQORPhotoEditorFrame::ShowOnlinePage(int kind, int display)
 {
-    if (Runner()) {
-        Runner()(kind, display);
+    if (OnlineRunner()) {
+        OnlineRunner()(kind, display);
         return;
     }
     CVeltoraBase* client = EditorVeltora();

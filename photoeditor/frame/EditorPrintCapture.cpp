@@ -33,7 +33,7 @@ const StringResource kPrintStrings[] = {
 CaptureDialogHook captureHook;
 PrintRequestHook requestHook;
 
-std::string Text(UINT id)
+std::string PrintCaptureText(UINT id)
 {
     static const bool registered = [] {
         RegisterStringTable("QORPhotoEditor3", kPrintStrings);
@@ -111,7 +111,7 @@ public:
     {
         dialog_.Create(PhotoEditorInstance(), owner, 0, 0, false);
         dialog_.SetTitle(kPhotoEditorProductName);
-        dialog_.SetMessage(Text(IDS_PE_PREPARING_PRINT).c_str());
+        dialog_.SetMessage(PrintCaptureText(IDS_PE_PREPARING_PRINT).c_str());
         // A stopped decode would read as a damaged file; the preparation runs to its end.
         dialog_.ShowCancelButton(false);
         shown_ = dialog_.Dialog() != nullptr;

@@ -5,11 +5,12 @@
 
 namespace {
 
-const StringResource kStrings[] = {
+const StringResource kEditorResourceStrings[] = {
     {IDS_PE_NAVIGATOR, "Navigator"},
     {IDS_PE_PREVIEW_BAR, "Preview"},
     {IDS_PE_CUT_FLOATING, "Cut Floating Selection"},
-    {IDS_PE_BATCH_CONVERT_QUESTION, "The current filter does not support the colour depth of this picture. Convert it to 24 bits and go on?"},
+    {IDS_PE_BATCH_CONVERT_QUESTION,
+     "The current filter does not support the colour depth of this picture. Convert it to 24 bits and go on?"},
     {IDS_PE_BATCH_CONVERT_CAPTION, "Unsupported colour depth"},
     {IDS_PE_BATCH_NOT_APPLIED_CAPTION, "Filter not applied"},
     {IDS_PE_BATCH_NOT_APPLIED, "The current filter settings cannot be applied to this picture."},
@@ -403,7 +404,7 @@ HINSTANCE EditorFrameResources()
 {
     static HINSTANCE instance = [] {
         HINSTANCE module = PhotoEditorInstance();
-        RegisterStringTable("QORPhotoEditor3", kStrings);
+        RegisterStringTable("QORPhotoEditor3", kEditorResourceStrings);
         RegisterMenu(module, IDR_PE_FRAME, kMenu);
         RegisterAccelerators(module, IDR_PE_FRAME, kKeys);
         RegisterMenu(module, IDR_PE_CONTEXT_MENU, kContextMenu);

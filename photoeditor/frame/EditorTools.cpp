@@ -80,7 +80,7 @@ constexpr DepthCommand kDepthCommands[] = {
     {1007, PF_PALETTE8}, {1046, PF_RGB555}, {1095, PF_RGB24}, {1178, PF_GREY16},   {1179, PF_RGB48},
 };
 
-std::string Text(UINT id)
+std::string EditorToolText(UINT id)
 {
     return LoadTextWithTitle(EditorFrameResources(), id, 1024);
 }
@@ -495,12 +495,12 @@ void CQORPhotoEditorFrame::SetToolBusyCursor(bool on)
 
 std::string CQORPhotoEditorFrame::ToolText(UINT id) const
 {
-    return Text(id);
+    return EditorToolText(id);
 }
 
 void CQORPhotoEditorFrame::ShowToolMessage(UINT id)
 {
-    MessageBox(Handle(), Text(id).c_str(), kPhotoEditorProductName, MB_OK | MB_ICONINFORMATION);
+    MessageBox(Handle(), EditorToolText(id).c_str(), kPhotoEditorProductName, MB_OK | MB_ICONINFORMATION);
 }
 
 void CQORPhotoEditorFrame::SetToolStatus(const std::string& text, bool highlighted)
@@ -520,7 +520,7 @@ int CQORPhotoEditorFrame::ConvertColorDepth(int pixelFormat)
     if (converted && converted != picture_.get()) {
         if (converted->GetPixelFormat() & 128 || converted->GetPixelFormat() & 64)
             ExpandColorTable(*converted);
-        recorded = RecordPictureChange(converted, nullptr, Text(IDS_PE_COLOUR_DEPTH), true);
+        recorded = RecordPictureChange(converted, nullptr, EditorToolText(IDS_PE_COLOUR_DEPTH), true);
     }
     UpdateToolUI();
     SetToolBusyCursor(false);
@@ -547,7 +547,7 @@ int CQORPhotoEditorFrame::ResizeCanvas(int width, int height, COLORREF colour, i
     Dib* result = PasteDibIntoCopy(blank.get(), picture_.get(), at.x, at.y);
     if (!result)
         return 0;
-    const int recorded = RecordPictureChange(result, nullptr, Text(IDS_PE_CANVAS_SIZE), true);
+    const int recorded = RecordPictureChange(result, nullptr, EditorToolText(IDS_PE_CANVAS_SIZE), true);
     DropSelection(true);
     UpdateToolUI();
     return recorded;

@@ -22,7 +22,7 @@
 
 namespace {
 
-std::string Text(UINT id)
+std::string UndoText(UINT id)
 {
     return LoadTextWithTitle(EditorFrameResources(), id, 1024);
 }
@@ -32,7 +32,7 @@ bool IsSelectionTool(int kind)
 {
     return kind == 2 || kind == 3 || kind == 13 || kind == 14;
 }
-constexpr int kMoverTool = 14;
+constexpr int kUndoMoverTool = 14;
 
 Dib* CopyDib(const Dib* dib)
 {
@@ -197,7 +197,7 @@ UndoEntry CQORPhotoEditorFrame::RestoreEntry(UndoInfo& entry)
         entry.image = nullptr;
         PictureHolder mask(entry.selection && entry.selection->GetMask() ? CopyDib(entry.selection->GetMask())
                                                                          : nullptr);
-        SetToolKind(kMoverTool);
+        SetToolKind(kUndoMoverTool);
         if (piece && mask) {
             floatingPicture_ = std::move(piece);
             floatingMask_ = std::move(mask);
@@ -245,7 +245,7 @@ UndoEntry CQORPhotoEditorFrame::RestoreEntry(UndoInfo& entry)
         }
     } else if (entry.kind == UndoInfo::kSelection) {
         if (!IsSelectionTool(ToolKind()))
-            SetToolKind(kMoverTool);
+            SetToolKind(kUndoMoverTool);
         inverse->selection = TakeSelection().release();
         InstallSelection(std::unique_ptr<SelectionMask>(entry.selection));
         entry.selection = nullptr;
@@ -390,7 +390,7 @@ void CQORPhotoEditorFrame::ApplyImmediateEffect(UINT command)
     }
     const int group = effect->group;
     const int kind = effect->kind;
-    const std::string description = Text(effect->description);
+    const std::string description = UndoText(effect->description);
     RunProgressJob(
         [job, group, kind](const Progress& progress) {
             job->result.reset(RunImmediateEffect(group, kind, job->source.get(), ReportEffectProgress,
@@ -437,7 +437,7 @@ void CQORPhotoEditorFrame::FinishFloatingEdit(Dib* picture, const Dib* mask, con
     // Only the piece changes; it stays where it is and the mover stays the tool.
     const POINT at = floatingPos_;
     RecordFloatingSelection(edited.release(), maskCopy.release(), description, &at);
-    SetToolKind(kMoverTool);
+    SetToolKind(kUndoMoverTool);
 }
 
 void CQORPhotoEditorFrame::CreateHistoryMenus()
@@ -488,11 +488,11 @@ int CQORPhotoEditorFrame::RecordPaletteChange(const std::vector<RGBQUAD>& colour
             QuantizeDib(full.get(), 2, picture_->header->biBitCount, static_cast<int>(count), 0, 0, colours.data());
         if (!remapped)
             return 0;
-        return RecordPictureChange(remapped, nullptr, Text(IDS_PE_CHANGE_PALETTE), true);
+        return RecordPictureChange(remapped, nullptr, UndoText(IDS_PE_CHANGE_PALETTE), true);
     }
     auto entry = std::make_unique<UndoInfo>();
     entry->kind = UndoInfo::kPalette;
-    entry->description = Text(IDS_PE_CHANGE_PALETTE);
+    entry->description = UndoText(IDS_PE_CHANGE_PALETTE);
     entry->pageModified = CurrentPageModified() ? 1 : 0;
     entry->image = PaletteCarrier(*picture_);
     if (!entry->image)

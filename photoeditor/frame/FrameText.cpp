@@ -46,7 +46,7 @@ std::string FormatInts(const std::string& format, std::initializer_list<int> val
     return out;
 }
 
-std::string Text(UINT id)
+std::string FrameTitleText(UINT id)
 {
     return LoadTextWithTitle(EditorFrameResources(), id, 1024);
 }
@@ -69,13 +69,13 @@ std::string EditorTitle(const TitleState& state)
 {
     std::string title;
     if (state.hasPicture) {
-        title =
-            state.path.empty() ? Text(IDS_PE_UNTITLED) + std::to_string(state.untitledNumber) : FileTitle(state.path);
+        title = state.path.empty() ? FrameTitleText(IDS_PE_UNTITLED) + std::to_string(state.untitledNumber)
+                                   : FileTitle(state.path);
         if (state.modified)
             title += '*';
         title += " [" + std::to_string(state.zoomNumerator) + ':' + std::to_string(state.zoomDenominator) + "] : ";
     }
-    return title + Text(IDS_PE_PROGRAM_TITLE) + " v" + kPhotoEditorVersionText;
+    return title + FrameTitleText(IDS_PE_PROGRAM_TITLE) + " v" + kPhotoEditorVersionText;
 }
 
 std::string EscapeMnemonics(const std::string& text)
@@ -94,7 +94,8 @@ std::string WindowMenuItemText(int index, bool hasPicture, const std::string& pa
 {
     std::string text = index < 10 ? "&" + std::to_string((index + 1) % 10) + " " : std::string();
     if (path.empty())
-        text += hasPicture ? Text(IDS_PE_UNTITLED) + std::to_string(untitledNumber) : Text(IDS_PE_PROGRAM_TITLE);
+        text += hasPicture ? FrameTitleText(IDS_PE_UNTITLED) + std::to_string(untitledNumber)
+                           : FrameTitleText(IDS_PE_PROGRAM_TITLE);
     else
         text += EscapeMnemonics(CompactPathForMenu(path, 50, true));
     return text;
@@ -110,7 +111,7 @@ std::string PointerInfoText(int x, int y, int width, int height, int selectionWi
     if (selectionWidth > 0 && selectionHeight > 0)
         text += " : (" + std::to_string(selectionWidth) + "," + std::to_string(selectionHeight) + ")";
     if (eyedropper)
-        text += " - " + FormatInts(Text(IDS_PE_PIXEL_COLOUR),
+        text += " - " + FormatInts(FrameTitleText(IDS_PE_PIXEL_COLOUR),
                                    {static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
                                     static_cast<int>((colour >> 16) & 0xFF)});
     return text;
@@ -118,7 +119,7 @@ std::string PointerInfoText(int x, int y, int width, int height, int selectionWi
 
 std::string PictureSizeText(int width, int height, int bitCount)
 {
-    return FormatInts(Text(IDS_PE_PICTURE_SIZE), {width, height, bitCount == 64 ? 48 : bitCount});
+    return FormatInts(FrameTitleText(IDS_PE_PICTURE_SIZE), {width, height, bitCount == 64 ? 48 : bitCount});
 }
 
 int ProgressPosition(long long done, long long total)

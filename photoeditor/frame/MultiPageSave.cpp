@@ -17,7 +17,7 @@
 
 namespace {
 
-std::string Text(UINT id)
+std::string MultiPageText(UINT id)
 {
     return LoadTextWithTitle(EditorFrameResources(), id, 1024);
 }
@@ -88,7 +88,7 @@ bool RunMultiPageSaveDialog(QWidget* owner, PlugInManager& manager, MultiPageSav
 
     SaveFileDialog dialog(
         manager, [&request] { return request.format; }, owner,
-        QString::fromStdString(request.title ? request.title : Text(IDS_PE_SAVE_IMAGE_AS)), QString());
+        QString::fromStdString(request.title ? request.title : MultiPageText(IDS_PE_SAVE_IMAGE_AS)), QString());
     dialog.setObjectName("MultiPageSaveDialog");
     dialog.setNameFilters(names);
     if (selected >= 0 && selected < names.size())
@@ -96,11 +96,11 @@ bool RunMultiPageSaveDialog(QWidget* owner, PlugInManager& manager, MultiPageSav
     if (!request.initialFolder.empty())
         dialog.setDirectory(QString::fromStdString(request.initialFolder));
 
-    auto* box = new QGroupBox(QString::fromStdString(Text(IDS_PE_MULTIPAGE_OPTIONS)), &dialog);
+    auto* box = new QGroupBox(QString::fromStdString(MultiPageText(IDS_PE_MULTIPAGE_OPTIONS)), &dialog);
     auto* group = new QButtonGroup(box);
     auto* boxLayout = new QVBoxLayout(box);
     for (UINT id : {IDS_PE_SAVE_MULTIPAGE, IDS_PE_SAVE_EVERY_PAGE, IDS_PE_SAVE_CURRENT_PAGE}) {
-        auto* radio = new QRadioButton(QString::fromStdString(Text(id)), box);
+        auto* radio = new QRadioButton(QString::fromStdString(MultiPageText(id)), box);
         radio->setObjectName(QString("Choice%1").arg(id));
         group->addButton(radio, static_cast<int>(id - IDS_PE_SAVE_MULTIPAGE));
         boxLayout->addWidget(radio);

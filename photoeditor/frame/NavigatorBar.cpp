@@ -28,7 +28,7 @@ double LevelPercent(int index)
     return 100.0 * level.numerator / level.denominator;
 }
 
-std::string Text(UINT id)
+std::string NavigatorText(UINT id)
 {
     return LoadTextWithTitle(EditorFrameResources(), id, 1024);
 }
@@ -69,19 +69,19 @@ CSurveyWindowControls::CSurveyWindowControls(QWidget* parent) : QWidget(parent)
     slider_ = new QSlider(Qt::Horizontal, this);
     slider_->setObjectName("ZoomSlider");
     slider_->setRange(0, kZoomLevels - 1);
-    slider_->setToolTip(QString::fromStdString(Text(IDS_PE_TIP_ZOOM_SLIDER)));
+    slider_->setToolTip(QString::fromStdString(NavigatorText(IDS_PE_TIP_ZOOM_SLIDER)));
     text_ = new QLabel(this);
     text_->setObjectName("ZoomPercent");
     fit_ = new QToolButton(this);
     fit_->setObjectName("FitButton");
     fit_->setIcon(style()->standardIcon(QStyle::SP_TitleBarMaxButton));
-    fit_->setText(QString::fromStdString(Text(IDS_PE_FIT)));
-    fit_->setToolTip(QString::fromStdString(Text(IDS_PE_TIP_FIT)));
+    fit_->setText(QString::fromStdString(NavigatorText(IDS_PE_FIT)));
+    fit_->setToolTip(QString::fromStdString(NavigatorText(IDS_PE_TIP_FIT)));
     actual_ = new QToolButton(this);
     actual_->setObjectName("ActualSizeButton");
     actual_->setIcon(style()->standardIcon(QStyle::SP_TitleBarNormalButton));
-    actual_->setText(QString::fromStdString(Text(IDS_PE_ACTUAL_SIZE_TEXT)));
-    actual_->setToolTip(QString::fromStdString(Text(IDS_PE_TIP_ACTUAL_SIZE)));
+    actual_->setText(QString::fromStdString(NavigatorText(IDS_PE_ACTUAL_SIZE_TEXT)));
+    actual_->setToolTip(QString::fromStdString(NavigatorText(IDS_PE_TIP_ACTUAL_SIZE)));
     setFixedHeight(kHeight);
     slider_->setValue(kActualSizeZoom);
     WriteText();

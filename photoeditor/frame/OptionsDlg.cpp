@@ -31,13 +31,13 @@
 
 namespace {
 
-constexpr DWORD kChild = DWORD{WS_VISIBLE} | DWORD{WS_TABSTOP};
-constexpr DWORD kCheck = kChild | DWORD{BS_AUTOCHECKBOX};
-constexpr DWORD kRadio = kChild | DWORD{BS_AUTORADIOBUTTON};
+constexpr DWORD kOptionsChild = DWORD{WS_VISIBLE} | DWORD{WS_TABSTOP};
+constexpr DWORD kCheck = kOptionsChild | DWORD{BS_AUTOCHECKBOX};
+constexpr DWORD kRadio = kOptionsChild | DWORD{BS_AUTORADIOBUTTON};
 constexpr DWORD kFirstRadio = kRadio | DWORD{WS_GROUP};
 constexpr DWORD kGroupBox = DWORD{WS_VISIBLE} | DWORD{BS_GROUPBOX};
 
-const StringResource kStrings[] = {
+const StringResource kOptionsStrings[] = {
     {IDS_PE_PLUGIN_FOLDER, "Plug-in folder"},
     {IDS_PE_FOLDER_LISTED, "You have already added this folder."},
     {IDS_PE_SELECT_PLUGIN_FOLDER, "Select plug-in folder"},
@@ -57,33 +57,33 @@ const DialogItemResource kInterfaceItems[] = {
     {"Button", "Drawing tool bar: large icons", IDC_PE_OPT_DRAW_LARGE, 14, 97, 200, 10, kCheck},
     {"Button", "Drawing tool bar: show text", IDC_PE_OPT_DRAW_TEXT, 14, 109, 200, 10, kCheck},
     {"Static", "Window background colour:", -1, 7, 134, 110, 9, WS_VISIBLE},
-    {"Button", "", IDC_PE_OPT_WINDOW_COLOUR, 120, 131, 40, 14, kChild},
-    {"Button", "Customize...", IDC_PE_OPT_CUSTOMIZE, 180, 131, 70, 14, kChild},
+    {"Button", "", IDC_PE_OPT_WINDOW_COLOUR, 120, 131, 40, 14, kOptionsChild},
+    {"Button", "Customize...", IDC_PE_OPT_CUSTOMIZE, 180, 131, 70, 14, kOptionsChild},
 };
 
 const DialogItemResource kPluginsItems[] = {
     {"Button", "Scan the plug-in folders at start-up", IDC_PE_OPT_SCAN_AT_START, 7, 7, 250, 10, kCheck},
-    {"SysListView32", "", IDC_PE_OPT_FOLDERS, 7, 22, 250, 90, kChild | WS_BORDER},
-    {"Button", "Add path...", IDC_PE_OPT_ADD_PATH, 7, 117, 60, 14, kChild},
-    {"Button", "Remove path", IDC_PE_OPT_REMOVE_PATH, 72, 117, 60, 14, kChild},
-    {"Button", "Plug-in settings...", IDC_PE_OPT_PLUGIN_SETTINGS, 7, 137, 80, 14, kChild},
-    {"Button", "Other plug-ins...", IDC_PE_OPT_OTHER_PLUGINS, 92, 137, 80, 14, kChild},
+    {"SysListView32", "", IDC_PE_OPT_FOLDERS, 7, 22, 250, 90, kOptionsChild | WS_BORDER},
+    {"Button", "Add path...", IDC_PE_OPT_ADD_PATH, 7, 117, 60, 14, kOptionsChild},
+    {"Button", "Remove path", IDC_PE_OPT_REMOVE_PATH, 72, 117, 60, 14, kOptionsChild},
+    {"Button", "Plug-in settings...", IDC_PE_OPT_PLUGIN_SETTINGS, 7, 137, 80, 14, kOptionsChild},
+    {"Button", "Other plug-ins...", IDC_PE_OPT_OTHER_PLUGINS, 92, 137, 80, 14, kOptionsChild},
 };
 
 const DialogItemResource kUndoItems[] = {
     {"Button", "Enable undo", IDC_PE_OPT_UNDO_ACTIVE, 7, 7, 200, 10, kCheck},
     {"Button", "Compress the undo buffer", IDC_PE_OPT_UNDO_COMPRESS, 7, 22, 200, 10, kCheck},
     {"Static", "Undo buffer size (MB):", -1, 7, 40, 90, 9, WS_VISIBLE},
-    {"Edit", "", IDC_PE_OPT_UNDO_SIZE, 100, 38, 50, 12, kChild | WS_BORDER | ES_NUMBER},
+    {"Edit", "", IDC_PE_OPT_UNDO_SIZE, 100, 38, 50, 12, kOptionsChild | WS_BORDER | ES_NUMBER},
 };
 
 const DialogItemResource kFileAssocItems[] = {
     {"Static", "Open these file types with the photo editor:", -1, 7, 7, 250, 9, WS_VISIBLE},
-    {"SysListView32", "", 2128, 7, 20, 250, 100, kChild | WS_BORDER},
-    {"Button", "Select all", 2050, 7, 125, 60, 14, kChild},
-    {"Button", "Remove all", 2046, 72, 125, 60, 14, kChild},
-    {"Button", "Other:", 2068, 7, 145, 40, 14, kChild},
-    {"Edit", "", 2097, 52, 146, 120, 12, kChild | WS_BORDER},
+    {"SysListView32", "", 2128, 7, 20, 250, 100, kOptionsChild | WS_BORDER},
+    {"Button", "Select all", 2050, 7, 125, 60, 14, kOptionsChild},
+    {"Button", "Remove all", 2046, 72, 125, 60, 14, kOptionsChild},
+    {"Button", "Other:", 2068, 7, 145, 40, 14, kOptionsChild},
+    {"Edit", "", 2097, 52, 146, 120, 12, kOptionsChild | WS_BORDER},
 };
 
 const DialogItemResource kMiscItems[] = {
@@ -91,7 +91,7 @@ const DialogItemResource kMiscItems[] = {
     {"Button", "Fit automatically", IDC_PE_OPT_FIT, 14, 18, 200, 10, kFirstRadio},
     {"Button", "Display at actual size (1:1)", IDC_PE_OPT_ACTUAL_SIZE, 14, 30, 200, 10, kRadio},
     {"Button", "Enable gamma correction", IDC_PE_OPT_GAMMA, 7, 52, 150, 10, kCheck},
-    {"Edit", "", IDC_PE_OPT_GAMMA_TEXT, 160, 51, 40, 12, kChild | WS_BORDER},
+    {"Edit", "", IDC_PE_OPT_GAMMA_TEXT, 160, 51, 40, 12, kOptionsChild | WS_BORDER},
     {"Static", "", IDC_PE_OPT_GAMMA_SPIN, 202, 51, 30, 12, WS_VISIBLE},
     {"Button", "Use the gamma of Lumvex", IDC_PE_OPT_LUMVEX_GAMMA, 17, 65, 200, 10, kCheck},
     {"Button", "Save in", -1, 7, 80, 250, 38, kGroupBox},
@@ -99,7 +99,7 @@ const DialogItemResource kMiscItems[] = {
     {"Button", "The folder saved to last", IDC_PE_OPT_LAST_FOLDER, 14, 103, 200, 10, kRadio},
     {"Button", "Warn when opening a read-only picture", IDC_PE_OPT_WARN_READ_ONLY, 7, 124, 250, 10, kCheck},
     {"Button", "Warn when the selection would be lost", IDC_PE_OPT_WARN_SELECTION, 7, 136, 250, 10, kCheck},
-    {"Button", "Colour management...", IDC_PE_OPT_COLOUR_MANAGEMENT, 7, 152, 90, 14, kChild},
+    {"Button", "Colour management...", IDC_PE_OPT_COLOUR_MANAGEMENT, 7, 152, 90, 14, kOptionsChild},
 };
 
 const DialogResource kPages[] = {
@@ -116,16 +116,16 @@ HINSTANCE OptionsResources()
 {
     static HINSTANCE instance = [] {
         HINSTANCE module = EditorFrameResources();
-        RegisterStringTable("QORPhotoEditor3", kStrings);
+        RegisterStringTable("QORPhotoEditor3", kOptionsStrings);
         for (std::size_t i = 0; i < std::size(kPages); ++i)
             RegisterDialog(module, kPageIds[i], kPages[i]);
         return module;
     }();
     return instance;
 }
-[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { OptionsResources(); });
+[[maybe_unused]] const bool kOptionsTemplatesListed = ListDialogTemplates([] { OptionsResources(); });
 
-std::string Text(UINT id)
+std::string OptionsText(UINT id)
 {
     const char* text = FindResourceString(OptionsResources(), id);
     return text ? text : "";
@@ -157,7 +157,7 @@ std::string FormatGamma(double value)
 }
 
 // A kilobyte figure of /proc/meminfo; -1 when absent.
-long long MemInfoKilobytes(const std::string& text, const char* name)
+long long MemInfoFieldKilobytes(const std::string& text, const char* name)
 {
     const std::string key = std::string("\n") + name + ":";
     const std::size_t at = ("\n" + text).find(key);
@@ -171,7 +171,7 @@ bool PickFolder(QWidget* owner, std::string& folder)
     if (const PluginFolderPicker& picker = FolderPicker())
         return picker(owner, folder);
     char path[MAX_PATH] = {};
-    if (!BrowseForFolderPath(WindowHandle(owner), path, Text(IDS_PE_SELECT_PLUGIN_FOLDER).c_str(), false))
+    if (!BrowseForFolderPath(WindowHandle(owner), path, OptionsText(IDS_PE_SELECT_PLUGIN_FOLDER).c_str(), false))
         return false;
     folder = path;
     return true;
@@ -212,8 +212,8 @@ std::uint64_t AvailableUndoMemory()
         return probe();
     std::ifstream in("/proc/meminfo");
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const long long available = MemInfoKilobytes(text, "MemAvailable");
-    const long long swap = MemInfoKilobytes(text, "SwapFree");
+    const long long available = MemInfoFieldKilobytes(text, "MemAvailable");
+    const long long swap = MemInfoFieldKilobytes(text, "SwapFree");
     if (available >= 0)
         return (static_cast<std::uint64_t>(available) + static_cast<std::uint64_t>(std::max(0LL, swap))) * 1024;
     struct sysinfo info {};
@@ -362,7 +362,7 @@ BOOL CPluginsPage::OnSetActive()
     list_->setRootIsDecorated(false);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setColumnCount(1);
-    list_->setHeaderLabels({QString::fromStdString(Text(IDS_PE_PLUGIN_FOLDER))});
+    list_->setHeaderLabels({QString::fromStdString(OptionsText(IDS_PE_PLUGIN_FOLDER))});
     list_->setColumnWidth(0, 250);
     const int count = folders_ ? folders_->GetFolderCount() : 0;
     for (int i = 0; i < count; ++i) {
@@ -382,8 +382,8 @@ void CPluginsPage::AddPath()
         for (int i = 0; i < list_->topLevelItemCount() && !listed; ++i)
             listed = SameFolder(list_->topLevelItem(i)->text(0).toStdString(), folder);
         if (listed)
-            MessageBox(WindowHandle(this), Text(IDS_PE_FOLDER_LISTED).c_str(), Text(IDS_PE_OPTIONS).c_str(),
-                       MB_OK | MB_ICONINFORMATION);
+            MessageBox(WindowHandle(this), OptionsText(IDS_PE_FOLDER_LISTED).c_str(),
+                       OptionsText(IDS_PE_OPTIONS).c_str(), MB_OK | MB_ICONINFORMATION);
         else
             new QTreeWidgetItem(list_, QStringList{QString::fromStdString(folder)});
     }
@@ -409,7 +409,7 @@ bool CPluginsPage::OnCommand(UINT id)
         return true;
     case IDC_PE_OPT_OTHER_PLUGINS: {
         WaitCursor wait;
-        shell::ShellOpen(Text(IDS_PE_OTHER_PLUGINS_ADDRESS));
+        shell::ShellOpen(OptionsText(IDS_PE_OTHER_PLUGINS_ADDRESS));
         return true;
     }
     default:
@@ -504,7 +504,7 @@ BOOL CUndoPage::OnKillActive()
     rewriting_ = false;
     // The size asked for, not the stored one, must fit in the memory there is.
     if (options_.UndoActive && requested >= AvailableUndoMemory()) {
-        MessageBox(WindowHandle(this), Text(IDS_PE_UNDO_TOO_LARGE).c_str(), Text(IDS_PE_OPTIONS).c_str(),
+        MessageBox(WindowHandle(this), OptionsText(IDS_PE_UNDO_TOO_LARGE).c_str(), OptionsText(IDS_PE_OPTIONS).c_str(),
                    MB_OK | MB_ICONWARNING);
         return FALSE;
     }
@@ -681,7 +681,7 @@ void CMiscPage::OnHelp()
 
 COptionsDlg::COptionsDlg(QWidget* parent, filters::AdobePlugInManager* folders, ProgramOptions& options,
                          bool customizeAllowed, PlugInManager* plugIns)
-    : PropertySheet(Text(IDS_PE_OPTIONS).c_str(), parent)
+    : PropertySheet(OptionsText(IDS_PE_OPTIONS).c_str(), parent)
 {
     AddPage(new CInterfacePage(options, customizeAllowed));
     AddPage(new CPluginsPage(options, folders, foldersChanged_, plugIns));

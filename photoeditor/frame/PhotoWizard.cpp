@@ -40,7 +40,7 @@ enum : UINT {
 constexpr int kReadyTimerMs = 50;
 
 // The descriptions are rich-text fragments framed by a header and a closing string.
-const StringResource kStrings[] = {
+const StringResource kWizardStrings[] = {
     {529, "<b>Save the pictures</b><br>Press Save to save every tagged picture with the corrections."},
     {IDS_PE_WIZ_BACK, "< Back"},
     {IDS_PE_WIZ_NEXT, "Next >"},
@@ -70,14 +70,14 @@ const StringResource kStrings[] = {
     {852, "Auto Exposure"},
 };
 
-constexpr DWORD kChild = DWORD{WS_VISIBLE} | DWORD{WS_TABSTOP};
+constexpr DWORD kWizardChild = DWORD{WS_VISIBLE} | DWORD{WS_TABSTOP};
 
 const DialogItemResource kWelcomeItems[] = {
     {"Static", "", IDC_PE_WIZ_WELCOME_PICTURE, 7, 7, 60, 120, WS_VISIBLE},
-    {"RichEdit20A", "", IDC_PE_WIZ_WELCOME_TEXT, 72, 7, 200, 100, kChild | ES_MULTILINE | ES_READONLY},
+    {"RichEdit20A", "", IDC_PE_WIZ_WELCOME_TEXT, 72, 7, 200, 100, kWizardChild | ES_MULTILINE | ES_READONLY},
     {"Button", "Multiple pictures", IDC_PE_WIZ_BATCH, 72, 112, 64, 14, DWORD{WS_TABSTOP}},
-    {"Button", "Enter", IDC_PE_WIZ_SINGLE, 140, 112, 64, 14, kChild | BS_DEFPUSHBUTTON},
-    {"Button", "Cancel", IDCANCEL, 208, 112, 64, 14, kChild},
+    {"Button", "Enter", IDC_PE_WIZ_SINGLE, 140, 112, 64, 14, kWizardChild | BS_DEFPUSHBUTTON},
+    {"Button", "Cancel", IDCANCEL, 208, 112, 64, 14, kWizardChild},
 };
 const DialogResource kWelcome = {
     "Welcome to the Photo Correction Wizard", 0, 0, 280, 134, 0, nullptr, 0, kWelcomeItems, std::size(kWelcomeItems)};
@@ -86,15 +86,15 @@ HINSTANCE WizardResources()
 {
     static HINSTANCE instance = [] {
         HINSTANCE module = EditorFrameResources();
-        RegisterStringTable("QORPhotoEditor3", kStrings);
+        RegisterStringTable("QORPhotoEditor3", kWizardStrings);
         RegisterDialog(module, IDD_PE_PHOTO_WIZARD_WELCOME, kWelcome);
         return module;
     }();
     return instance;
 }
-[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { WizardResources(); });
+[[maybe_unused]] const bool kWizardTemplatesListed = ListDialogTemplates([] { WizardResources(); });
 
-std::string Text(UINT id)
+std::string WizardText(UINT id)
 {
     const char* text = FindResourceString(WizardResources(), id);
     return text ? text : "";
@@ -102,7 +102,7 @@ std::string Text(UINT id)
 
 QString Framed(UINT id)
 {
-    return QString::fromStdString(Text(IDS_PE_WIZ_TEXT_START) + Text(id) + Text(IDS_PE_WIZ_TEXT_END));
+    return QString::fromStdString(WizardText(IDS_PE_WIZ_TEXT_START) + WizardText(id) + WizardText(IDS_PE_WIZ_TEXT_END));
 }
 
 } // namespace
@@ -159,7 +159,7 @@ BOOL CPreFotoWizDlg::OnInitDialog()
     if (auto* text = qobject_cast<QTextEdit*>(Item(IDC_PE_WIZ_WELCOME_TEXT)))
         text->setHtml(Framed(batchOffered_ ? IDS_PE_WIZ_WELCOME_BATCH : IDS_PE_WIZ_WELCOME));
     if (batchOffered_) {
-        SetDlgItemText(this, IDC_PE_WIZ_SINGLE, Text(IDS_PE_WIZ_SINGLE).c_str());
+        SetDlgItemText(this, IDC_PE_WIZ_SINGLE, WizardText(IDS_PE_WIZ_SINGLE).c_str());
         if (QWidget* batch = Item(IDC_PE_WIZ_BATCH))
             batch->show();
     }
@@ -210,7 +210,7 @@ QPushButton* CFotoWizDlg::Button(int id) const
 
 bool CFotoWizDlg::Create()
 {
-    setWindowTitle(QString::fromStdString(Text(IDS_PE_WIZ_CAPTION)));
+    setWindowTitle(QString::fromStdString(WizardText(IDS_PE_WIZ_CAPTION)));
     auto* layout = new QVBoxLayout(this);
     title_ = new CGradientBar(this);
     SetDlgCtrlID(title_, IDC_PE_WIZ_TITLE);
@@ -228,9 +228,9 @@ bool CFotoWizDlg::Create()
         buttons->addWidget(button);
         return button;
     };
-    back_ = make(IDC_PE_WIZ_BACK, Text(IDS_PE_WIZ_BACK), &CFotoWizDlg::OnBack);
-    next_ = make(IDC_PE_WIZ_NEXT, Text(IDS_PE_WIZ_NEXT), &CFotoWizDlg::OnNext);
-    skip_ = make(IDC_PE_WIZ_SKIP, Text(IDS_PE_WIZ_SKIP), &CFotoWizDlg::OnSkip);
+    back_ = make(IDC_PE_WIZ_BACK, WizardText(IDS_PE_WIZ_BACK), &CFotoWizDlg::OnBack);
+    next_ = make(IDC_PE_WIZ_NEXT, WizardText(IDS_PE_WIZ_NEXT), &CFotoWizDlg::OnNext);
+    skip_ = make(IDC_PE_WIZ_SKIP, WizardText(IDS_PE_WIZ_SKIP), &CFotoWizDlg::OnSkip);
     cancel_ = make(IDCANCEL, "Cancel", &CFotoWizDlg::OnCancel);
     layout->addLayout(buttons);
     readyTimer_ = new QTimer(this);
@@ -264,20 +264,20 @@ void CFotoWizDlg::ShowStep()
     back_->setEnabled(step_ > 0);
     const bool last = step_ == StepCount() - 1;
     if (last) {
-        next_->setText(QString::fromStdString(Text(IDS_PE_WIZ_SAVE_AS)));
+        next_->setText(QString::fromStdString(WizardText(IDS_PE_WIZ_SAVE_AS)));
         next_->show();
         next_->setEnabled(true);
-        skip_->setText(QString::fromStdString(Text(IDS_PE_WIZ_FINISH)));
+        skip_->setText(QString::fromStdString(WizardText(IDS_PE_WIZ_FINISH)));
         readyTimer_->stop();
     } else {
-        next_->setText(QString::fromStdString(Text(IDS_PE_WIZ_NEXT)));
+        next_->setText(QString::fromStdString(WizardText(IDS_PE_WIZ_NEXT)));
         next_->setEnabled(false);
         readyTimer_->start();
-        skip_->setText(QString::fromStdString(Text(IDS_PE_WIZ_SKIP)));
+        skip_->setText(QString::fromStdString(WizardText(IDS_PE_WIZ_SKIP)));
     }
     char number[64];
-    std::snprintf(number, sizeof number, Text(IDS_PE_WIZ_STEP_OF).c_str(), step_ + 1, StepCount());
-    title_->SetText(QString::fromStdString(number + Text(step.title)));
+    std::snprintf(number, sizeof number, WizardText(IDS_PE_WIZ_STEP_OF).c_str(), step_ + 1, StepCount());
+    title_->SetText(QString::fromStdString(number + WizardText(step.title)));
     title_->SetCommandPicture(step.command);
     // Without an icon of the command's own, the picture its menu item and button show.
     if (!title_->HasPicture())

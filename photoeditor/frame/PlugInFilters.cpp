@@ -49,12 +49,12 @@ std::vector<PhotoshopFilterModule> PhotoshopFilterHost::Modules() const
 
 namespace {
 
-std::string Text(UINT id)
+std::string PlugInText(UINT id)
 {
     return LoadTextWithTitle(EditorFrameResources(), id, 1024);
 }
 
-bool IsEmptyRect(const RECT& r)
+bool IsEmptyFilterRect(const RECT& r)
 {
     return r.left >= r.right || r.top >= r.bottom;
 }
@@ -176,7 +176,7 @@ void CQORPhotoEditorFrame::RunPhotoshopFilter(int module, int index)
         plugIn->Unload();
         return;
     }
-    if (selection && selection->GetMask() && !IsEmptyRect(bounds)) {
+    if (selection && selection->GetMask() && !IsEmptyFilterRect(bounds)) {
         job->rectangle = bounds;
         job->mask.reset(new Dib);
         if (!job->mask->Assign(*selection->GetMask())) {
@@ -185,7 +185,7 @@ void CQORPhotoEditorFrame::RunPhotoshopFilter(int module, int index)
         }
     }
     char status[512];
-    std::snprintf(status, sizeof status, Text(IDS_PE_APPLYING_FILTER).c_str(), job->name.c_str());
+    std::snprintf(status, sizeof status, PlugInText(IDS_PE_APPLYING_FILTER).c_str(), job->name.c_str());
     SetPaneText(0, status);
     modules::CallJournal* journal = &list_.PlugIns().GetJournal();
     QPointer<QWidget> owner(this);

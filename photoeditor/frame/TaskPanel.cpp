@@ -17,7 +17,7 @@
 
 namespace {
 
-const StringResource kStrings[] = {
+const StringResource kTaskPanelStrings[] = {
     {IDS_PE_EDIT_TASKS, "Edit Tasks"}, {IDS_PE_EDIT_TOOLS, "Edit Tools"},        {IDS_PE_COMMON_TASKS, "Common Tasks"},
     {IDS_PE_FILE_TASKS, "File Tasks"}, {IDS_PE_STARTUP_TASKS, "Start-up Tasks"},
 };
@@ -26,12 +26,12 @@ HINSTANCE PanelResources()
 {
     static HINSTANCE instance = [] {
         EditorFrameResources();
-        return RegisterStringTable("QORPhotoEditor3", kStrings);
+        return RegisterStringTable("QORPhotoEditor3", kTaskPanelStrings);
     }();
     return instance;
 }
 
-std::string Text(UINT id)
+std::string TaskPanelText(UINT id)
 {
     const char* text = FindResourceString(PanelResources(), id);
     return text ? text : "";
@@ -60,7 +60,7 @@ const TaskEntry kEntries[] = {
     {"Help", "Help", "Help", TaskTarget::Command, 1045, -1},
 };
 
-std::string Lower(std::string text)
+std::string LowerElementId(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -78,9 +78,9 @@ std::string Span(const TaskEntry& entry, bool startup, bool hovered)
 
 TaskTarget TaskTargetOf(const std::string& elementId, bool startupPage)
 {
-    const std::string id = Lower(elementId);
+    const std::string id = LowerElementId(elementId);
     for (const TaskEntry& entry : kEntries) {
-        if (Lower(entry.id) != id)
+        if (LowerElementId(entry.id) != id)
             continue;
         if (startupPage && !entry.startupText)
             return {};
@@ -226,7 +226,7 @@ CTaskPanel::CTaskPanel(QWidget* parent) : QWidget(parent)
 bool CTaskPanel::Create(QWidget* frame, std::function<QAction*(UINT)> actionOf)
 {
     frame_ = frame;
-    setWindowTitle(QString::fromStdString(Text(IDS_PE_COMMON_TASKS)));
+    setWindowTitle(QString::fromStdString(TaskPanelText(IDS_PE_COMMON_TASKS)));
     auto* stack = new QStackedLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
 
@@ -235,7 +235,7 @@ bool CTaskPanel::Create(QWidget* frame, std::function<QAction*(UINT)> actionOf)
     faceLayout->setContentsMargins(0, 0, 0, 0);
     const UINT captions[] = {IDS_PE_EDIT_TASKS, IDS_PE_EDIT_TOOLS, IDS_PE_FILE_TASKS};
     for (int i = 0; i < 3; ++i) {
-        groups_[i] = new CTaskGroup(Text(captions[i]), editingFace_);
+        groups_[i] = new CTaskGroup(TaskPanelText(captions[i]), editingFace_);
         faceLayout->addWidget(groups_[i]);
     }
     faceLayout->addStretch(1);
@@ -268,7 +268,7 @@ bool CTaskPanel::Create(QWidget* frame, std::function<QAction*(UINT)> actionOf)
     fileTasks_ = new CTaskPage(false, editingFace_);
     fileTasks_->onTask = [this](const TaskTarget& target) { RunTask(target); };
     groups_[2]->SetWindow(fileTasks_);
-    toolOptionsCaption_ = Text(IDS_PE_TOOL_OPTIONS_CAPTION);
+    toolOptionsCaption_ = TaskPanelText(IDS_PE_TOOL_OPTIONS_CAPTION);
     for (CTaskGroup* group : groups_)
         group->Open(true);
     stack->addWidget(editingFace_);
@@ -276,7 +276,7 @@ bool CTaskPanel::Create(QWidget* frame, std::function<QAction*(UINT)> actionOf)
     startupFace_ = new QWidget(this);
     auto* startupLayout = new QVBoxLayout(startupFace_);
     startupLayout->setContentsMargins(0, 0, 0, 0);
-    startupGroup_ = new CTaskGroup(Text(IDS_PE_STARTUP_TASKS), startupFace_);
+    startupGroup_ = new CTaskGroup(TaskPanelText(IDS_PE_STARTUP_TASKS), startupFace_);
     startupTasks_ = new CTaskPage(true, startupGroup_);
     startupTasks_->onTask = [this](const TaskTarget& target) { RunTask(target); };
     startupGroup_->SetWindow(startupTasks_);
@@ -299,7 +299,7 @@ void CTaskPanel::ShowStartupFace(bool startup)
 
 void CTaskPanel::SetToolOptionsCaption(const std::string& toolName)
 {
-    std::string caption = Text(IDS_PE_TOOL_OPTIONS_CAPTION);
+    std::string caption = TaskPanelText(IDS_PE_TOOL_OPTIONS_CAPTION);
     if (toolName != " ")
         caption += " - " + toolName;
     toolOptionsCaption_ = caption;
@@ -313,7 +313,7 @@ void CTaskPanel::ShowToolOptions(bool show)
     if (!group)
         return;
     if (!show) {
-        group->SetCaption(Text(IDS_PE_FILE_TASKS));
+        group->SetCaption(TaskPanelText(IDS_PE_FILE_TASKS));
         group->SetWindow(fileTasks_);
         group->Open(true);
         toolOptionsShown_ = false;

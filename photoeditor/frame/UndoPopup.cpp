@@ -10,7 +10,7 @@
 
 namespace {
 
-QString Text(UINT id)
+QString UndoPopupText(UINT id)
 {
     return QString::fromStdString(LoadTextWithTitle(EditorFrameResources(), id, 1024));
 }
@@ -63,9 +63,9 @@ void CUndoPopup::ChooseUpTo(int row)
         list_->item(i)->setSelected(i <= row);
     const int steps = row + 1;
     caption_->setText(QStringLiteral("%1 %2 %3")
-                          .arg(Text(mode_ == kUndo ? IDS_PE_UNDO_STEPS : IDS_PE_REDO_STEPS))
+                          .arg(UndoPopupText(mode_ == kUndo ? IDS_PE_UNDO_STEPS : IDS_PE_REDO_STEPS))
                           .arg(steps)
-                          .arg(Text(steps == 1 ? IDS_PE_ONE_STEP : IDS_PE_STEPS)));
+                          .arg(UndoPopupText(steps == 1 ? IDS_PE_ONE_STEP : IDS_PE_STEPS)));
 }
 
 QString CUndoPopup::Caption() const

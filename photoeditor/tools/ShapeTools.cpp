@@ -14,10 +14,10 @@
 
 namespace {
 
-struct DibDeleter {
+struct ShapeDibDeleter {
     void operator()(Dib* dib) const { DeleteDib(dib); }
 };
-using DibPtr = std::unique_ptr<Dib, DibDeleter>;
+using ShapeDibPtr = std::unique_ptr<Dib, ShapeDibDeleter>;
 
 RECT Box(QPoint a, QPoint b)
 {
@@ -136,7 +136,7 @@ void CShapeTool::ToggleRubber(const QPainterPath& path, const ShapeStyle& style)
     const RECT area = PathArea(path, style.width, GetImageSize());
     if (area.right <= area.left || area.bottom <= area.top)
         return;
-    DibPtr mask(NewMaskDib(area.right - area.left, area.bottom - area.top, 0));
+    ShapeDibPtr mask(NewMaskDib(area.right - area.left, area.bottom - area.top, 0));
     if (!mask)
         return;
     PaintPath(mask.get(), QPoint(area.left, area.top), path, style, true, false);
@@ -161,15 +161,15 @@ void CShapeTool::Finish(const QPainterPath& path, const ShapeStyle& style, COLOR
     if (area.right > area.left && area.bottom > area.top) {
         const QPoint origin(area.left, area.top);
         const int width = area.right - area.left, height = area.bottom - area.top;
-        DibPtr outline(NewMaskDib(width, height, 0));
-        DibPtr inside(NewMaskDib(width, height, 0));
+        ShapeDibPtr outline(NewMaskDib(width, height, 0));
+        ShapeDibPtr inside(NewMaskDib(width, height, 0));
         if (outline && inside) {
             PaintPath(outline.get(), origin, path, style, true, false);
             if (style.filled)
                 PaintPath(inside.get(), origin, path, style, false, true);
             if (GetImageFormat() == PF_RGB24) {
                 // The patch holds the brush inside and the pen on the outline; the mask both.
-                DibPtr patch(NewDib(width, height, 24));
+                ShapeDibPtr patch(NewDib(width, height, 24));
                 if (patch) {
                     FillDib24(patch.get(), brush);
                     PaintColourThroughMask(patch.get(), outline.get(), 0, 0, pen);

@@ -22,22 +22,22 @@ enum : UINT {
     kTextSourceNotSet = 776,
 };
 
-struct DibDeleter {
+struct SoftDibDeleter {
     void operator()(Dib* dib) const { DeleteDib(dib); }
 };
-using DibPtr = std::unique_ptr<Dib, DibDeleter>;
+using SoftDibPtr = std::unique_ptr<Dib, SoftDibDeleter>;
 
 RECT Box(int x0, int y0, int x1, int y1)
 {
     return RECT{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
 }
 
-RECT Grown(RECT r, int by)
+RECT GrownSoftRect(RECT r, int by)
 {
     return RECT{r.left - by, r.top - by, r.right + by, r.bottom + by};
 }
 
-void Include(RECT& r, int x, int y)
+void IncludeInStroke(RECT& r, int x, int y)
 {
     r = RECT{std::min<LONG>(r.left, x), std::min<LONG>(r.top, y), std::max<LONG>(r.right, x),
              std::max<LONG>(r.bottom, y)};
@@ -99,13 +99,13 @@ void CAirBrushTool::SoftSegment(int x0, int y0, int x1, int y1)
     const int width = settings.AirbrushWidth, feather = settings.AirbrushFreq;
     const int hw = static_cast<int>(width * 0.5 + 0.5), hf = static_cast<int>(feather * 0.5 + 0.5);
     const RECT box = Box(x0, y0, x1, y1);
-    const RECT patch = Grown(box, hw + hf);
+    const RECT patch = GrownSoftRect(box, hw + hf);
     // Cut only at the right and bottom edges, so the mask keeps its place at the patch's corner.
     const int visibleWidth = std::min<int>(patch.right, size.x()) - patch.left;
     const int visibleHeight = std::min<int>(patch.bottom, size.y()) - patch.top;
     if (visibleWidth <= 0 || visibleHeight <= 0 || patch.right < 0 || patch.bottom < 0)
         return;
-    DibPtr block(NewDib(visibleWidth, visibleHeight, 24));
+    SoftDibPtr block(NewDib(visibleWidth, visibleHeight, 24));
     if (!block)
         return;
     FillDib24(block.get(), colour_);
@@ -114,7 +114,7 @@ void CAirBrushTool::SoftSegment(int x0, int y0, int x1, int y1)
     if (!cached) {
         DeleteDib(cachedMask_);
         cachedMask_ = nullptr;
-        DibPtr sharp(NewMaskDib(visibleWidth, visibleHeight, 0));
+        SoftDibPtr sharp(NewMaskDib(visibleWidth, visibleHeight, 0));
         if (!sharp)
             return;
         const int shift = hw + hf;
@@ -131,7 +131,7 @@ void CAirBrushTool::SoftSegment(int x0, int y0, int x1, int y1)
     params.mode = settings.BlendMode;
     params.opacity = settings.Opacity;
     CompositeDibs(WorkingCopy(), nullptr, block.get(), cachedMask_, params, 0, 0);
-    InvalidateImageRect(Grown(box, width + feather), false);
+    InvalidateImageRect(GrownSoftRect(box, width + feather), false);
 }
 
 void CAirBrushTool::Spray(int x, int y)
@@ -139,7 +139,7 @@ void CAirBrushTool::Spray(int x, int y)
     const ToolSettings& settings = GetSettings();
     CrtRandom random(TickCount());
     const int r = settings.AirbrushWidth / 2, d = r + 1;
-    DibPtr dot(NewMaskDib(1, 1, 255));
+    SoftDibPtr dot(NewMaskDib(1, 1, 255));
     if (!dot)
         return;
     for (int i = 0; i < settings.AirbrushWidth + settings.AirbrushFreq; ++i) {
@@ -148,7 +148,7 @@ void CAirBrushTool::Spray(int x, int y)
         PaintColourThroughMask(WorkingCopy(), dot.get(), x + static_cast<int>(distance * std::cos(angle)),
                                y + static_cast<int>(distance * std::sin(angle)), colour_);
     }
-    InvalidateImageRect(Grown(RECT{x - d, y - d, x + d, y + d}, r + 2), false);
+    InvalidateImageRect(GrownSoftRect(RECT{x - d, y - d, x + d, y + d}, r + 2), false);
 }
 
 void CAirBrushTool::OnMouseMove(int x, int y, UINT)
@@ -158,7 +158,7 @@ void CAirBrushTool::OnMouseMove(int x, int y, UINT)
     SoftSegment(previousX_, previousY_, x, y);
     previousX_ = x;
     previousY_ = y;
-    Include(stroke_, x, y);
+    IncludeInStroke(stroke_, x, y);
 }
 
 void CAirBrushTool::OnTimer(int x, int y)
@@ -166,7 +166,7 @@ void CAirBrushTool::OnTimer(int x, int y)
     if (!drawing_ || blended_)
         return;
     Spray(x, y);
-    Include(stroke_, x, y);
+    IncludeInStroke(stroke_, x, y);
 }
 
 void CAirBrushTool::OnButtonUp(int x, int y, UINT)
@@ -190,7 +190,7 @@ void CAirBrushTool::Finish()
     cachedFeather_ = -1;
     const ToolSettings& settings = GetSettings();
     if (result)
-        CommitEdit(result, Grown(stroke_, settings.AirbrushWidth + settings.AirbrushFreq), kTextAirbrush);
+        CommitEdit(result, GrownSoftRect(stroke_, settings.AirbrushWidth + settings.AirbrushFreq), kTextAirbrush);
 }
 
 // ---- Clone ---------------------------------------------------------------------------------------
@@ -243,15 +243,15 @@ void CCloneTool::CloneSegment(int x0, int y0, int x1, int y1, bool continuing)
     const int w = settings.LineWidth, f = settings.FeatherRadius, h = (w + 1) / 2;
     const RECT box = Box(x0, y0, x1, y1);
     const POINT offset = Offset();
-    RECT source = Grown(box, f / 2);
-    source = Grown(
+    RECT source = GrownSoftRect(box, f / 2);
+    source = GrownSoftRect(
         RECT{source.left + offset.x, source.top + offset.y, source.right + offset.x, source.bottom + offset.y}, h);
     const QPoint size = GetImageSize();
     // A segment whose source leaves the picture is skipped.
     if (source.left < 0 || source.top < 0 || source.right > size.x() - 1 || source.bottom > size.y() - 1)
         return;
-    DibPtr patch(CropDib(WorkingCopy(), source, nullptr, nullptr));
-    DibPtr sharp(patch ? NewMaskDib(patch->GetWidth(), patch->GetHeight(), 0) : nullptr);
+    SoftDibPtr patch(CropDib(WorkingCopy(), source, nullptr, nullptr));
+    SoftDibPtr sharp(patch ? NewMaskDib(patch->GetWidth(), patch->GetHeight(), 0) : nullptr);
     if (!sharp)
         return;
     const int shift = f / 2 + h;
@@ -260,7 +260,7 @@ void CCloneTool::CloneSegment(int x0, int y0, int x1, int y1, bool continuing)
     // The joint was painted by the segment before.
     if (continuing)
         DrawMaskLine(sharp.get(), sx0, sy0, sx0, sy0, w, 0);
-    DibPtr mask(f > 0 ? GaussianBlurDib(sharp.get(), f, nullptr, nullptr) : sharp.release());
+    SoftDibPtr mask(f > 0 ? GaussianBlurDib(sharp.get(), f, nullptr, nullptr) : sharp.release());
     if (!mask)
         return;
     CompositeParams params;
@@ -269,7 +269,7 @@ void CCloneTool::CloneSegment(int x0, int y0, int x1, int y1, bool continuing)
     params.mode = settings.BlendMode;
     params.opacity = settings.Opacity;
     CompositeDibs(WorkingCopy(), nullptr, patch.get(), mask.get(), params, 0, 0);
-    InvalidateImageRect(Grown(box, f + w), false);
+    InvalidateImageRect(GrownSoftRect(box, f + w), false);
 }
 
 void CCloneTool::DrawCrosshair(int x, int y)
@@ -277,7 +277,7 @@ void CCloneTool::DrawCrosshair(int x, int y)
     Dib* working = WorkingCopy();
     if (!working)
         return;
-    DibPtr mark(NewMaskDib(21, 21, 0));
+    SoftDibPtr mark(NewMaskDib(21, 21, 0));
     if (!mark)
         return;
     for (int i = 0; i < 21; ++i) {
@@ -301,7 +301,7 @@ void CCloneTool::DrawCrosshair(int x, int y)
                     row[3 * px + k] = static_cast<BYTE>(~row[3 * px + k]);
         }
     }
-    InvalidateImageRect(Grown(RECT{x, y, x, y}, 15), false);
+    InvalidateImageRect(GrownSoftRect(RECT{x, y, x, y}, 15), false);
 }
 
 void CCloneTool::OnMouseMove(int x, int y, UINT)
@@ -316,7 +316,7 @@ void CCloneTool::OnMouseMove(int x, int y, UINT)
     crosshairHidden_ = false;
     previousX_ = x;
     previousY_ = y;
-    Include(stroke_, x, y);
+    IncludeInStroke(stroke_, x, y);
 }
 
 void CCloneTool::OnButtonUp(int x, int y, UINT)
@@ -328,10 +328,10 @@ void CCloneTool::OnButtonUp(int x, int y, UINT)
         DrawCrosshair(previousX_ + Offset().x, previousY_ + Offset().y);
     crosshairHidden_ = true;
     CloneSegment(previousX_, previousY_, x, y, true);
-    Include(stroke_, x, y);
+    IncludeInStroke(stroke_, x, y);
     Dib* result = TakeWorkingCopy();
     EndWorkingCopy();
     const ToolSettings& settings = GetSettings();
     if (result)
-        CommitEdit(result, Grown(stroke_, settings.FeatherRadius + settings.LineWidth), kTextClone);
+        CommitEdit(result, GrownSoftRect(stroke_, settings.FeatherRadius + settings.LineWidth), kTextClone);
 }

@@ -23,17 +23,17 @@ enum : UINT {
 // The composite modes only burn and dodge use.
 enum : int { kBlendDodge = 3, kBlendBurn = 4 };
 
-struct DibDeleter {
+struct StrokeDibDeleter {
     void operator()(Dib* dib) const { DeleteDib(dib); }
 };
-using DibPtr = std::unique_ptr<Dib, DibDeleter>;
+using StrokeDibPtr = std::unique_ptr<Dib, StrokeDibDeleter>;
 
 RECT PointRect(int x, int y)
 {
     return RECT{x, y, x, y};
 }
 
-void Include(RECT& rect, int x, int y)
+void IncludeStrokePoint(RECT& rect, int x, int y)
 {
     rect.left = std::min<LONG>(rect.left, x);
     rect.top = std::min<LONG>(rect.top, y);
@@ -41,7 +41,7 @@ void Include(RECT& rect, int x, int y)
     rect.bottom = std::max<LONG>(rect.bottom, y);
 }
 
-RECT Grown(RECT rect, int by)
+RECT GrownStrokeRect(RECT rect, int by)
 {
     return RECT{rect.left - by, rect.top - by, rect.right + by, rect.bottom + by};
 }
@@ -272,8 +272,8 @@ bool CStrokeTool::DrawSegment(int x0, int y0, int x1, int y1, bool continuing)
     const Patch p = SegmentPatch(x0, y0, x1, y1, w);
     const int sx0 = x0 - p.left, sy0 = y0 - p.top, sx1 = x1 - p.left, sy1 = y1 - p.top;
     // Only the pixels under the mask are blended, and all of them take the paint colour.
-    DibPtr patch(NewDib(p.width, p.height, 24));
-    DibPtr mask(NewMaskDib(p.width, p.height, 0));
+    StrokeDibPtr patch(NewDib(p.width, p.height, 24));
+    StrokeDibPtr mask(NewMaskDib(p.width, p.height, 0));
     if (!patch || !mask)
         return false;
     FillDib24(patch.get(), colour_);
@@ -291,7 +291,7 @@ bool CStrokeTool::DrawSegment(int x0, int y0, int x1, int y1, bool continuing)
     if (!additive)
         DrawMaskLine(coverage_, x0, y0, x1, y1, w, 0);
     const RECT changed{std::min(x0, x1) - 3, std::min(y0, y1) - 3, std::max(x0, x1) - 3, std::max(y0, y1) - 3};
-    InvalidateImageRect(Grown(changed, w + 5), false);
+    InvalidateImageRect(GrownStrokeRect(changed, w + 5), false);
     return true;
 }
 
@@ -301,13 +301,13 @@ void CStrokeTool::DrawPlainSegment(int x0, int y0, int x1, int y1)
     if (x0 == x1 && y0 == y1)
         return;
     const Patch p = SegmentPatch(x0, y0, x1, y1, w);
-    DibPtr mask(NewMaskDib(p.width, p.height, 0));
+    StrokeDibPtr mask(NewMaskDib(p.width, p.height, 0));
     if (!mask)
         return;
     DrawMaskLine(mask.get(), x0 - p.left, y0 - p.top, x1 - p.left, y1 - p.top, w, 255);
     PaintColourThroughMask(WorkingCopy(), mask.get(), p.left, p.top, colour_);
     RECT changed{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
-    InvalidateImageRect(Grown(changed, w + 1), false);
+    InvalidateImageRect(GrownStrokeRect(changed, w + 1), false);
 }
 
 void CStrokeTool::OnMouseMove(int x, int y, UINT)
@@ -324,7 +324,7 @@ void CStrokeTool::OnMouseMove(int x, int y, UINT)
     }
     previousX_ = x;
     previousY_ = y;
-    Include(stroke_, x, y);
+    IncludeStrokePoint(stroke_, x, y);
 }
 
 void CStrokeTool::OnButtonUp(int x, int y, UINT)
@@ -340,15 +340,15 @@ void CStrokeTool::OnButtonUp(int x, int y, UINT)
     } else {
         DrawPlainSegment(previousX_, previousY_, x, y);
         // A click without movement leaves one pixel.
-        DibPtr dot(NewMaskDib(1, 1, 255));
+        StrokeDibPtr dot(NewMaskDib(1, 1, 255));
         if (dot)
             PaintColourThroughMask(WorkingCopy(), dot.get(), previousX_, previousY_, colour_);
     }
-    Include(stroke_, x, y);
+    IncludeStrokePoint(stroke_, x, y);
     Dib* result = TakeWorkingCopy();
     Abandon();
     if (result)
-        CommitEdit(result, Grown(stroke_, GetSettings().LineWidth / 2 + 10), descriptionId_);
+        CommitEdit(result, GrownStrokeRect(stroke_, GetSettings().LineWidth / 2 + 10), descriptionId_);
 }
 
 CPencilTool::CPencilTool(IToolHost& host) : CStrokeTool(host, kBlendNormal, kTextPencil) {}
@@ -412,7 +412,7 @@ bool CBlurSharpenTool::FilterSegment(int x, int y)
     const int left = std::min(previousX_, x) - r, top = std::min(previousY_, y) - r;
     const int right = std::max(previousX_, x) + r, bottom = std::max(previousY_, y) + r;
     const int width = right - left + 2, height = bottom - top + 2;
-    DibPtr mask(NewMaskDib(width, height, 0));
+    StrokeDibPtr mask(NewMaskDib(width, height, 0));
     if (!mask)
         return false;
     DrawMaskLine(mask.get(), previousX_ - left, previousY_ - top, x - left, y - top, n, 255);
@@ -424,11 +424,11 @@ bool CBlurSharpenTool::FilterSegment(int x, int y)
     }
     // Near the border the patch reaches past the picture: there it repeats the edge pixels, so
     // that the filter sees defined values.
-    DibPtr patch(CopyRectClamped(WorkingCopy(), left, top, width, height));
+    StrokeDibPtr patch(CopyRectClamped(WorkingCopy(), left, top, width, height));
     if (!patch)
         return false;
-    DibPtr filtered(mode_ == kSharpen ? SharpenDib(patch.get(), settings.BSStrength, nullptr, nullptr)
-                                      : SoftenDib(patch.get(), settings.BSStrength, nullptr, nullptr));
+    StrokeDibPtr filtered(mode_ == kSharpen ? SharpenDib(patch.get(), settings.BSStrength, nullptr, nullptr)
+                                            : SoftenDib(patch.get(), settings.BSStrength, nullptr, nullptr));
     if (!filtered)
         return false;
     CompositeParams params;
@@ -438,8 +438,8 @@ bool CBlurSharpenTool::FilterSegment(int x, int y)
     DrawMaskLine(coverage_, previousX_, previousY_, x, y, n, 0);
     previousX_ = x;
     previousY_ = y;
-    Include(stroke_, x, y);
-    InvalidateImageRect(Grown(RECT{left, top, right, bottom}, 2), false);
+    IncludeStrokePoint(stroke_, x, y);
+    InvalidateImageRect(GrownStrokeRect(RECT{left, top, right, bottom}, 2), false);
     return true;
 }
 
@@ -457,5 +457,6 @@ void CBlurSharpenTool::OnButtonUp(int, int, UINT)
     Dib* result = TakeWorkingCopy();
     Abandon();
     if (result)
-        CommitEdit(result, Grown(stroke_, 2 * GetSettings().BSNibWidth), mode_ == kSharpen ? kTextSharpen : kTextBlur);
+        CommitEdit(result, GrownStrokeRect(stroke_, 2 * GetSettings().BSNibWidth),
+                   mode_ == kSharpen ? kTextSharpen : kTextBlur);
 }
