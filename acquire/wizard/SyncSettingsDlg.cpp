@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kSyncSettingsHelpTopic = 14540;
 
-QString Text(const char* utf8)
+QString SyncSettingsText(const char* utf8)
 {
     return QString::fromUtf8(utf8);
 }
@@ -50,12 +50,12 @@ using Choice = std::pair<int, const char*>;
 std::vector<QRadioButton*> AddGroup(QWidget* owner, QBoxLayout* layout, const char* title,
                                     std::initializer_list<Choice> choices, QPushButton* settings)
 {
-    auto* box = new QGroupBox(Text(title));
+    auto* box = new QGroupBox(SyncSettingsText(title));
     auto* inner = new QVBoxLayout(box);
     auto* group = new QButtonGroup(owner);
     std::vector<QRadioButton*> radios;
     for (const auto& [id, text] : choices) {
-        radios.push_back(WithSyncSettingsCtrlId(new QRadioButton(Text(text)), id));
+        radios.push_back(WithSyncSettingsCtrlId(new QRadioButton(SyncSettingsText(text)), id));
         group->addButton(radios.back());
         inner->addWidget(radios.back());
     }
@@ -75,8 +75,10 @@ std::vector<QRadioButton*> AddGroup(QWidget* owner, QBoxLayout* layout, const ch
 
 SyncSettingsControls::SyncSettingsControls(QWidget* owner, QBoxLayout* layout) : owner_(owner)
 {
-    namingSettings_ = WithSyncSettingsCtrlId(new QPushButton(Text("設定值(&T)...")), IDC_SYNC_NAMING_SETTINGS);
-    storageSettings_ = WithSyncSettingsCtrlId(new QPushButton(Text("設定值(&I)...")), IDC_SYNC_STORAGE_SETTINGS);
+    namingSettings_ =
+        WithSyncSettingsCtrlId(new QPushButton(SyncSettingsText("設定值(&T)...")), IDC_SYNC_NAMING_SETTINGS);
+    storageSettings_ =
+        WithSyncSettingsCtrlId(new QPushButton(SyncSettingsText("設定值(&I)...")), IDC_SYNC_STORAGE_SETTINGS);
     files_ = AddGroup(
         owner, layout, "檔案",
         {{IDC_SYNC_FILES_NEW, "自動選擇並複製新的檔案(&A)"}, {IDC_SYNC_FILES_ASK, "總是詢問要複製哪些檔案(&W)"}},
@@ -179,11 +181,11 @@ CACQUIRE_SYNC_SETTINGSDIAG::CACQUIRE_SYNC_SETTINGSDIAG(SyncDeviceSettings* setti
     : DialogBase(parent ? parent : (browser ? WidgetFromHandle(browser->GetFrameWndFromIBrowser()) : nullptr)),
       controls_(this, NewLayout(this))
 {
-    setWindowTitle(Text("編輯裝置之同步化專案"));
+    setWindowTitle(SyncSettingsText("編輯裝置之同步化專案"));
     controls_.SetRecord(settings, browser);
     auto* buttons = new QDialogButtonBox;
     // Kept for the layout of the dialog; it has nothing to offer.
-    auto* more = WithSyncSettingsCtrlId(new QPushButton(Text("更多選項(&M)")), IDC_SYNC_MORE_OPTIONS);
+    auto* more = WithSyncSettingsCtrlId(new QPushButton(SyncSettingsText("更多選項(&M)")), IDC_SYNC_MORE_OPTIONS);
     more->setEnabled(false);
     more->setVisible(false);
     auto* ok = WithSyncSettingsCtrlId(buttons->addButton(QDialogButtonBox::Ok), IDC_SYNC_SETTINGS_OK);
