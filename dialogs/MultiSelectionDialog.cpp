@@ -19,7 +19,7 @@ constexpr DWORD kMultiSelectionVisible = WS_VISIBLE;
 constexpr DWORD kMultiSelectionTab = DWORD{WS_VISIBLE} | WS_TABSTOP;
 constexpr int kAvailable = 3806, kChosen = 3807, kAssign = 3808, kRemove = 3738;
 
-const DialogItemResource kMultiSelectionItems[] = {
+const DialogItemResource kChoiceItems[] = {
     {"Static", "可用的選擇(&A):", -1, 7, 7, 120, 10, kMultiSelectionVisible},
     {"SysListView32", "", kAvailable, 7, 19, 120, 140, kMultiSelectionTab | WS_BORDER},
     {"Button", "指派(&S)->", kAssign, 133, 60, 56, 14, kMultiSelectionTab | WS_DISABLED},
@@ -29,16 +29,8 @@ const DialogItemResource kMultiSelectionItems[] = {
     {"Button", "確定", IDOK, 210, 166, 50, 14, kMultiSelectionTab | WS_GROUP | BS_DEFPUSHBUTTON},
     {"Button", "取消", IDCANCEL, 265, 166, 50, 14, kMultiSelectionTab},
 };
-const DialogResource kMultiSelectionDialog = {"多值選擇對話方塊",
-                                              0,
-                                              0,
-                                              322,
-                                              187,
-                                              DS_SETFONT,
-                                              "MS Shell Dlg",
-                                              8,
-                                              kMultiSelectionItems,
-                                              std::size(kMultiSelectionItems)};
+const DialogResource kChoiceDialog = {
+    "多值選擇對話方塊", 0, 0, 322, 187, DS_SETFONT, "MS Shell Dlg", 8, kChoiceItems, std::size(kChoiceItems)};
 
 std::string DisplayName(const CDBLookupListItemRec& item)
 {
@@ -54,7 +46,7 @@ void Append(QTreeWidget* list, const QString& text, std::int32_t id)
 // Registering again only replaces the same table.
 void RegisterMultiSelectionTemplate()
 {
-    RegisterDialog(DialogsModule(), IDD_MULTI_SELECTION, kMultiSelectionDialog);
+    RegisterDialog(DialogsModule(), IDD_MULTI_SELECTION, kChoiceDialog);
 }
 [[maybe_unused]] const bool kMultiSelectionTemplatesListed = ListDialogTemplates(&RegisterMultiSelectionTemplate);
 

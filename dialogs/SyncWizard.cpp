@@ -34,17 +34,10 @@ const StringResource kSyncWizardStrings[] = {
     {IDS_SYNC_DELETE_QUESTION, "您確實想要刪除 \"%s\" 同步化專案嗎?"},
     {IDS_SYNC_FINISH_TITLE, "同步化專案名稱"},
     {IDS_SYNC_FINISH_SUBTITLE, "為此同步化專案命名，並選擇要立即執行或是排程執行。"},
-    {IDS_SCHEDULER_NOT_RUNNING,
-     "視窗工作排程之服務目前不在執行中。若要對同步化作業執行排程，此服務必須處於執行中。您現在想要啟動它嗎？"},
-    {IDS_SCHEDULER_START_FAILED_NT,
-     "Lumvex 無法啟動工作排程服務。由於此服務不在執行中，同步化將不能執行排程作業。您可以透過控制台 | 系統管理工具 | "
-     "服務 來設定此服務。"},
-    {IDS_SCHEDULER_START_FAILED_9X,
-     "Lumvex 無法啟動工作排程服務。由於此服務不在執行中，同步化將不能執行排程作業。您可以透過 我的電腦 | 排定的工作 "
-     "來設定此服務。"},
-    {IDS_SCHEDULER_START_FAILED_ME,
-     "Lumvex 無法啟動工作排程服務。由於此服務不在執行中，同步化將不能執行排程作業。您可以透過 控制台 | 排定的工作 "
-     "來設定此服務。"},
+    {IDS_SCHEDULER_NOT_RUNNING, "視窗工作排程之服務目前不在執行中。若要對同步化作業執行排程，此服務必須處於執行中。您現在想要啟動它嗎？"},
+    {IDS_SCHEDULER_START_FAILED_NT, "Lumvex 無法啟動工作排程服務。由於此服務不在執行中，同步化將不能執行排程作業。您可以透過控制台 | 系統管理工具 | 服務 來設定此服務。"},
+    {IDS_SCHEDULER_START_FAILED_9X, "Lumvex 無法啟動工作排程服務。由於此服務不在執行中，同步化將不能執行排程作業。您可以透過 我的電腦 | 排定的工作 來設定此服務。"},
+    {IDS_SCHEDULER_START_FAILED_ME, "Lumvex 無法啟動工作排程服務。由於此服務不在執行中，同步化將不能執行排程作業。您可以透過 控制台 | 排定的工作 來設定此服務。"},
     {IDS_SYNC_NAME_IN_USE, "此同步化專案的名稱已在使用中。"},
     {IDS_SYNC_NAME_NOT_USABLE, "同步化專案的名稱不可以句點開頭，且長度不可超過 200 個位元組。請選擇一個不同的名稱。"},
     {IDS_SYNC_WIZARD, "同步化"},
@@ -59,37 +52,31 @@ const StringResource kSyncWizardStrings[] = {
 
 const DialogItemResource kWelcomeItems[] = {
     {"Static", "歡迎使用同步化精靈", IDC_SYNC_WELCOME_TITLE, 115, 8, 200, 24, kSyncWizardVisible},
-    {"Static", "此精靈會協助您建立同步化專案：將本機資料夾中的檔案複製到網路磁碟機、另一部電腦或外接磁碟上的資料夾。",
-     -1, 115, 40, 200, 60, kSyncWizardVisible},
+    {"Static", "此精靈會協助您建立同步化專案：將本機資料夾中的檔案複製到網路磁碟機、另一部電腦或外接磁碟上的資料夾。", -1,
+     115, 40, 200, 60, kSyncWizardVisible},
     {"Static", "若要繼續，請按 [下一步]。", -1, 115, 170, 200, 10, kSyncWizardVisible},
 };
 
 // The settings controls at the settings page's places; the dialog adds its buttons below.
-#define LUMVEX_SYNC_SETTINGS_ITEMS                                                                                     \
-    {"Static", "來源資料夾(&S):", -1, 7, 7, 200, 9, kSyncWizardVisible},                                               \
-        {"Edit", "", IDC_SYNC_SOURCE, 7, 18, 240, 13, kSyncWizardTab | WS_BORDER},                                     \
-        {"Button", "...", IDC_SYNC_BROWSE_SOURCE, 252, 17, 20, 14, kSyncWizardTab},                                    \
-        {"Static", "目的資料夾(&D):", -1, 7, 36, 200, 9, kSyncWizardVisible},                                          \
-        {"Edit", "", IDC_SYNC_DESTINATION, 7, 47, 240, 13, kSyncWizardTab | WS_BORDER},                                \
-        {"Button", "...", IDC_SYNC_BROWSE_DESTINATION, 252, 46, 20, 14, kSyncWizardTab},                               \
-        {"Button", "發生錯誤時停止(&E)", IDC_SYNC_STOP_ON_ERRORS, 7, 66, 130, 10, kSyncWizardTab | BS_AUTOCHECKBOX},   \
-        {"Button", "排程同步化完成時通知我(&N)",    IDC_SYNC_SHOW_COMPLETION, 142, 66, 130,                            \
-         10,       kSyncWizardTab | BS_AUTOCHECKBOX},                                                                  \
+#define LUMVEX_SYNC_SETTINGS_ITEMS                                                                           \
+    {"Static", "來源資料夾(&S):", -1, 7, 7, 200, 9, kSyncWizardVisible},                                            \
+        {"Edit", "", IDC_SYNC_SOURCE, 7, 18, 240, 13, kSyncWizardTab | WS_BORDER},                                   \
+        {"Button", "...", IDC_SYNC_BROWSE_SOURCE, 252, 17, 20, 14, kSyncWizardTab},                                  \
+        {"Static", "目的資料夾(&D):", -1, 7, 36, 200, 9, kSyncWizardVisible},                                       \
+        {"Edit", "", IDC_SYNC_DESTINATION, 7, 47, 240, 13, kSyncWizardTab | WS_BORDER},                              \
+        {"Button", "...", IDC_SYNC_BROWSE_DESTINATION, 252, 46, 20, 14, kSyncWizardTab},                             \
+        {"Button", "發生錯誤時停止(&E)", IDC_SYNC_STOP_ON_ERRORS, 7, 66, 130, 10, kSyncWizardTab | BS_AUTOCHECKBOX}, \
+        {"Button", "排程同步化完成時通知我(&N)", IDC_SYNC_SHOW_COMPLETION, 142, 66, 130, 10,               \
+         kSyncWizardTab | BS_AUTOCHECKBOX},                                                                            \
         {"Button", "自動取代較舊的檔案(&A)", IDC_SYNC_AUTO_REPLACE, 7, 80, 130, 10, kSyncWizardTab | BS_AUTOCHECKBOX}, \
-        {"Button", "記錄詳細資料(&L)", IDC_SYNC_LOG_DETAILS, 142, 80, 90, 10, kSyncWizardTab | BS_AUTOCHECKBOX},       \
-        {"Button", "記錄檔(&F)...", IDC_SYNC_LOG_FILE, 232, 78, 40, 14, kSyncWizardTab},                               \
-        {"Button", "目的檔案較新時", -1, 7, 96, 265, 48, kSyncWizardVisible | BS_GROUPBOX},                            \
-        {"Button",                                                                                                     \
-         "詢問我(&K)",                                                                                                 \
-         IDC_SYNC_CONFLICT_ASK,                                                                                        \
-         14,                                                                                                           \
-         108,                                                                                                          \
-         250,                                                                                                          \
-         10,                                                                                                           \
+        {"Button", "記錄詳細資料(&L)", IDC_SYNC_LOG_DETAILS, 142, 80, 90, 10, kSyncWizardTab | BS_AUTOCHECKBOX},     \
+        {"Button", "記錄檔(&F)...", IDC_SYNC_LOG_FILE, 232, 78, 40, 14, kSyncWizardTab},                             \
+        {"Button", "目的檔案較新時", -1, 7, 96, 265, 48, kSyncWizardVisible | BS_GROUPBOX},                          \
+        {"Button", "詢問我(&K)", IDC_SYNC_CONFLICT_ASK, 14, 108, 250, 10,                                  \
          kSyncWizardTab | WS_GROUP | BS_AUTORADIOBUTTON},                                                              \
-        {"Button", "一律取代(&R)", IDC_SYNC_CONFLICT_REPLACE, 14, 119, 250, 10, kSyncWizardTab | BS_AUTORADIOBUTTON},  \
-    {                                                                                                                  \
-        "Button", "略過此檔案(&I)", IDC_SYNC_CONFLICT_SKIP, 14, 130, 250, 10, kSyncWizardTab | BS_AUTORADIOBUTTON      \
+        {"Button", "一律取代(&R)", IDC_SYNC_CONFLICT_REPLACE, 14, 119, 250, 10, kSyncWizardTab | BS_AUTORADIOBUTTON}, \
+    {                                                                                                        \
+        "Button", "略過此檔案(&I)", IDC_SYNC_CONFLICT_SKIP, 14, 130, 250, 10, kSyncWizardTab | BS_AUTORADIOBUTTON     \
     }
 
 const DialogItemResource kSettingsItems[] = {LUMVEX_SYNC_SETTINGS_ITEMS};

@@ -24,8 +24,7 @@
 namespace {
 
 const StringResource kExcludedFolderStrings[] = {
-    {IDS_EXCLUDE_CONFIRM,
-     "您已經選擇了將某些資料夾排除於資料庫之外。這些資料夾中的物件之任何資料庫資訊都將丟失。您想要這樣處理嗎?"},
+    {IDS_EXCLUDE_CONFIRM, "您已經選擇了將某些資料夾排除於資料庫之外。這些資料夾中的物件之任何資料庫資訊都將丟失。您想要這樣處理嗎?"},
     {IDS_EXCLUDE_NOT_A_FOLDER, "您選擇了一個無效的路徑"},
     {IDS_EXCLUDE_ALREADY_EXCLUDED, "您選擇的資料夾已被排除於資料庫之外。"},
     {IDS_EXCLUDE_ALREADY_INCLUDED, "您選擇的資料夾已被包括的資料庫之內。"},
