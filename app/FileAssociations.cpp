@@ -16,7 +16,7 @@ namespace {
 
 const char* const kPictureTypes[] = {"image/jpeg", "image/png", "image/gif", "image/bmp", "image/tiff", "image/webp"};
 
-std::string Trimmed(const std::string& text)
+std::string TrimmedAssociation(const std::string& text)
 {
     std::size_t first = text.find_first_not_of(" \t\r");
     if (first == std::string::npos)
@@ -44,7 +44,7 @@ std::vector<std::string> AssociationTypes(const std::string& associationFile)
             std::size_t end = text.find('\n', start);
             if (end == std::string::npos)
                 end = text.size();
-            std::string line = Trimmed(text.substr(start, end - start));
+            std::string line = TrimmedAssociation(text.substr(start, end - start));
             if (!line.empty() && line[0] != '#')
                 types.push_back(line);
             start = end + 1;

@@ -52,7 +52,7 @@ CAmbryxFolderServices& AmbryxFolderServices()
 
 CLumvexApp* g_app = nullptr;
 
-const StringResource kStrings[] = {
+const StringResource kAppStrings[] = {
     {IDR_BROWSERFRAME, "Lumvex"},
     {IDR_VIEWERFRAME, "Lumvex"},
     {IDS_MAILBOX_BUSY, "型錄作業進行中，Lumvex 目前無法開啟其他視窗。"},
@@ -88,7 +88,7 @@ std::string g_associationFile = kAssociationFileName;
 
 HINSTANCE AppInstance()
 {
-    static HINSTANCE instance = RegisterStringTable("Lumvex7", kStrings);
+    static HINSTANCE instance = RegisterStringTable("Lumvex7", kAppStrings);
     return instance;
 }
 

@@ -31,7 +31,7 @@ namespace {
 enum : UINT {
     kEffectsPlaceholder = 2539,
     kEditorsPlaceholder = 2215,
-    kCategoryPlaceholder = 2529,
+    kCategoryMenuPlaceholder = 2529,
     ID_VIEWER_PRINT = 2259,
     ID_VIEWER_WALLPAPER_CENTRE = 2265,
     ID_VIEWER_WALLPAPER_TILE = 2266,
@@ -140,7 +140,7 @@ void Viewer::ConnectFilledMenus()
     };
     connectPlaceholder(kEffectsPlaceholder, &Viewer::FillEffectsMenu);
     connectPlaceholder(kEditorsPlaceholder, &Viewer::FillEditorsMenu);
-    connectPlaceholder(kCategoryPlaceholder, &Viewer::FillCategoryMenu);
+    connectPlaceholder(kCategoryMenuPlaceholder, &Viewer::FillCategoryMenu);
     if (mainToolBar_) {
         mainToolBar_->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(mainToolBar_, &QToolBar::customContextMenuRequested, this,

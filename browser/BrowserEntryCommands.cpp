@@ -23,12 +23,12 @@
 
 namespace {
 
-class WaitCursorScope {
+class EntryWaitCursorScope {
 public:
-    WaitCursorScope() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursorScope() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursorScope(const WaitCursorScope&) = delete;
-    WaitCursorScope& operator=(const WaitCursorScope&) = delete;
+    EntryWaitCursorScope() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~EntryWaitCursorScope() { QGuiApplication::restoreOverrideCursor(); }
+    EntryWaitCursorScope(const EntryWaitCursorScope&) = delete;
+    EntryWaitCursorScope& operator=(const EntryWaitCursorScope&) = delete;
 };
 
 } // namespace
@@ -253,7 +253,7 @@ void CBrowser::OnRemoveAllCategories()
 
 void CBrowser::OnRebuildThumbnails()
 {
-    WaitCursorScope wait;
+    EntryWaitCursorScope wait;
     IBrowserJobs* jobs = GetJobs();
     if (jobs && jobs->HasRunningJob()) {
         if (browseManager_)
@@ -281,7 +281,7 @@ void CBrowser::OnRebuildThumbnails()
 // path of a shortcut's target differs from the shortcut's own too, and is the user's picture.
 void CBrowser::OnWallpaper(UINT id)
 {
-    WaitCursorScope wait;
+    EntryWaitCursorScope wait;
     if (id == ID_WALLPAPER_RESTORE) {
         Tools().SetWallpaper(this, nullptr, 0, 1.0);
         return;

@@ -42,7 +42,7 @@ bool IsFlaggedFormat(CDirEntry& entry)
     return entry.HasDecoderFlag4() || entry.HasDecoderFlag8();
 }
 
-std::string TransferPath(CDirEntry& entry)
+std::string ProgramTransferPath(CDirEntry& entry)
 {
     std::string path;
     entry.GetDisplayName(path, 2);
@@ -133,7 +133,7 @@ LONG CBrowser::LaunchEditor(const CDirRefTable& entries, PhotoEditor& editor)
 {
     std::vector<std::string> paths;
     for (std::int32_t i = 0; i < entries.GetCount(); ++i)
-        paths.push_back(TransferPath(*entries[i].Get()));
+        paths.push_back(ProgramTransferPath(*entries[i].Get()));
     EditorLaunch launch = BuildEditorLaunch(editor, paths);
     if (launch.argv.empty())
         return ERROR_INVALID_PARAMETER;
@@ -187,7 +187,7 @@ void CBrowser::OnShellVerb(const char* verb)
     GetEntries(kSourceFocused, entries, 1);
     if (entries.GetCount() == 0 || !entries[0]->IsFile())
         return;
-    const std::string path = TransferPath(*entries[0].Get());
+    const std::string path = ProgramTransferPath(*entries[0].Get());
     LONG result = ERROR_SUCCESS;
     {
         WaitCursor wait;

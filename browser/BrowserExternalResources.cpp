@@ -8,7 +8,7 @@
 
 namespace {
 
-const StringResource kStrings[] = {
+const StringResource kExternalStrings[] = {
     {597, "無法旋轉唯讀的圖像。請先將圖像設為可寫入。"},
     {599, "https://www.lumvex.com/support"},
     {600, "刪除音訊"},
@@ -19,33 +19,33 @@ const StringResource kStrings[] = {
     {IDS_STOP_SHARING_SERVER, "停止共用伺服器(&S)"},
 };
 
-constexpr BYTE V = FVIRTKEY;
-constexpr BYTE C = FCONTROL;
-constexpr BYTE A = FALT;
-constexpr BYTE S = FSHIFT;
+constexpr BYTE kExternalVirt = FVIRTKEY;
+constexpr BYTE kExternalCtrl = FCONTROL;
+constexpr BYTE kExternalAlt = FALT;
+constexpr BYTE kExternalShift = FSHIFT;
 
-const AcceleratorResource kKeys[] = {
-    {V | C | S, 'O', ID_OPEN_WITH_PROGRAM},
-    {V | C | S, 'E', ID_EDIT_WITH_PROGRAM},
-    {V, 0xC0, 2171}, // the grave accent: play or stop the audio annotation
-    {V | C, '0', 2114},
-    {V | C, '1', 2115},
-    {V | C, '2', 2116},
-    {V | C, '3', 2117},
-    {V | C, '4', 2118},
-    {V | C, '5', 2119},
-    {V | C, 0x60, 2114},
-    {V | C, 0x61, 2115},
-    {V | C, 0x62, 2116},
-    {V | C, 0x63, 2117},
-    {V | C, 0x64, 2118},
-    {V | C, 0x65, 2119},
-    {V | C, 'F', 2043},
-    {V | C, 'J', 2044},
-    {V | C, 'R', 2045},
-    {V | C, 'L', 2046},
-    {V | C, 'T', 2047},
-    {V | A, 'P', 2434},
+const AcceleratorResource kExternalKeys[] = {
+    {kExternalVirt | kExternalCtrl | kExternalShift, 'O', ID_OPEN_WITH_PROGRAM},
+    {kExternalVirt | kExternalCtrl | kExternalShift, 'E', ID_EDIT_WITH_PROGRAM},
+    {kExternalVirt, 0xC0, 2171}, // the grave accent: play or stop the audio annotation
+    {kExternalVirt | kExternalCtrl, '0', 2114},
+    {kExternalVirt | kExternalCtrl, '1', 2115},
+    {kExternalVirt | kExternalCtrl, '2', 2116},
+    {kExternalVirt | kExternalCtrl, '3', 2117},
+    {kExternalVirt | kExternalCtrl, '4', 2118},
+    {kExternalVirt | kExternalCtrl, '5', 2119},
+    {kExternalVirt | kExternalCtrl, 0x60, 2114},
+    {kExternalVirt | kExternalCtrl, 0x61, 2115},
+    {kExternalVirt | kExternalCtrl, 0x62, 2116},
+    {kExternalVirt | kExternalCtrl, 0x63, 2117},
+    {kExternalVirt | kExternalCtrl, 0x64, 2118},
+    {kExternalVirt | kExternalCtrl, 0x65, 2119},
+    {kExternalVirt | kExternalCtrl, 'F', 2043},
+    {kExternalVirt | kExternalCtrl, 'J', 2044},
+    {kExternalVirt | kExternalCtrl, 'R', 2045},
+    {kExternalVirt | kExternalCtrl, 'L', 2046},
+    {kExternalVirt | kExternalCtrl, 'T', 2047},
+    {kExternalVirt | kExternalAlt, 'P', 2434},
 };
 
 } // namespace
@@ -54,8 +54,8 @@ void RegisterExternalResources()
 {
     static const bool registered = [] {
         const HINSTANCE module = BrowserResources();
-        RegisterStringTable("Lumvex7", kStrings);
-        RegisterAccelerators(module, IDR_BROWSER_EXTERNAL_KEYS, kKeys);
+        RegisterStringTable("Lumvex7", kExternalStrings);
+        RegisterAccelerators(module, IDR_BROWSER_EXTERNAL_KEYS, kExternalKeys);
         return true;
     }();
     (void)registered;

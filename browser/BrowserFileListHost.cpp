@@ -25,7 +25,7 @@ const ToolBarResource kViewPaneToolBar[] = {
     {2153, "go-next"},
 };
 
-const StringResource kStrings[] = {
+const StringResource kFileListStrings[] = {
     {CBrowserFileListController::kToolBarTitle, "檔案清單工具列"},
 };
 
@@ -35,7 +35,7 @@ void RegisterFileListAreaResources()
 {
     static const bool registered = [] {
         const HINSTANCE module = BrowserResources();
-        RegisterStringTable("Lumvex7", kStrings);
+        RegisterStringTable("Lumvex7", kFileListStrings);
         RegisterToolBar(module, CBrowserFileListController::kToolBarResource, kFileListToolBar);
         RegisterToolBar(module, CViewPane2::kToolBarResource, kViewPaneToolBar);
         return true;

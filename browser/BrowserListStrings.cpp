@@ -5,7 +5,7 @@
 
 namespace {
 
-const StringResource kStrings[] = {
+const StringResource kListStrings[] = {
     {IDS_BROWSER_ERROR_CAPTION, "錯誤"},
     {IDS_BROWSER_SLIDE_SHOW_FAILED, "建立投影片失敗"},
     {IDS_BROWSER_NOT_AVAILABLE, "N/A"},
@@ -27,7 +27,7 @@ const char* BrowserListString(UINT id)
 {
     static const HINSTANCE module = [] {
         BrowserResources();
-        return RegisterStringTable("Lumvex7", kStrings);
+        return RegisterStringTable("Lumvex7", kListStrings);
     }();
     const char* text = FindResourceString(module, id);
     return text ? text : "";

@@ -8,7 +8,7 @@
 
 namespace {
 
-const StringResource kStrings[] = {
+const StringResource kBrowserStrings[] = {
     {IDS_BROWSER_RESTART_FOR_CONVERSION, "Lumvex 將要重新啟動以完成資料庫轉換作業。"},
     {IDS_BROWSER_SLIDE_SHOW, "投影片"},
     {IDS_BROWSER_MEDIA_PACKAGE_MISSING, "QOR Media Support Package 未被安裝"},
@@ -525,7 +525,7 @@ HINSTANCE BrowserResources()
 {
     static HINSTANCE instance = [] {
         ViewFilterModule(); // the view filter's strings extend the same table
-        HINSTANCE module = RegisterStringTable("Lumvex7", kStrings);
+        HINSTANCE module = RegisterStringTable("Lumvex7", kBrowserStrings);
         RegisterMenu(module, IDR_BROWSER, kMenu);
         RegisterMenu(module, IDR_BROWSER_BARS_MENU, kBarsMenu);
         RegisterMenu(module, IDR_BROWSER_LIST_MENU, kListMenu);

@@ -45,10 +45,10 @@ enum : UINT {
     ID_PRINT_LAYOUT = 2858,
 };
 
-constexpr char kHelpFile[] = "Lumvex7.chm";
+constexpr char kToolsHelpFile[] = "Lumvex7.chm";
 constexpr char kUnfloatedPane[] = "wsftpQORPX.zpm";
 
-bool AnyExcluded(const CDirRefTable& entries)
+bool AnyToolEntryExcluded(const CDirRefTable& entries)
 {
     for (std::int32_t i = 0; i < entries.GetCount(); ++i)
         if (entries[i]->IsExcluded())
@@ -188,7 +188,7 @@ void CBrowser::OnHelpCommand(UINT id)
         topic = 13;
     else if (id == ID_HELP)
         topic = HelpContextOfPane(GetFocusedPaneKind(), viewFilter_ && viewFilter_->IsSelectiveBrowsing());
-    Tools().ShowHelp(kHelpFile, topic);
+    Tools().ShowHelp(kToolsHelpFile, topic);
 }
 
 // ---- Excluded folders ----
@@ -225,7 +225,7 @@ void CBrowser::OnExcludeSelectedFolders()
         CDirRefTable selected;
         GetEntries(kSourceFileList, selected, 1);
         const CSelectionProperties* s = list_->GetSelectionProperties();
-        if (selected.GetCount() == 0 || AnyExcluded(selected) || (s && s->someCannotBeCatalogued))
+        if (selected.GetCount() == 0 || AnyToolEntryExcluded(selected) || (s && s->someCannotBeCatalogued))
             break;
         ExcludeFolders(frame_, 1, selected, 1);
         break;
@@ -327,7 +327,7 @@ void CBrowser::OnUpdateToolsCommand(CmdUI& ui)
     const auto noneExcluded = [this] {
         CDirRefTable entries;
         GetEntries(kSourceFocused, entries, 1);
-        return !AnyExcluded(entries);
+        return !AnyToolEntryExcluded(entries);
     };
     bool on = false;
     switch (ui.Id()) {

@@ -74,12 +74,12 @@ UINT CommandOfStyle(int style)
 // "PreviewMode" of the preview-size commands, from fit to one eighth.
 constexpr int kPreviewModes[] = {4, 0, 1, 2, 3};
 
-class WaitCursor {
+class ViewModeWaitCursor {
 public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
+    ViewModeWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~ViewModeWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    ViewModeWaitCursor(const ViewModeWaitCursor&) = delete;
+    ViewModeWaitCursor& operator=(const ViewModeWaitCursor&) = delete;
 };
 
 } // namespace
@@ -324,7 +324,7 @@ void CBrowser::SetViewModeWaiting(int customOrder)
     if (browseManager_)
         browseManager_->CancelAllJobs();
     RememberSelection();
-    const WaitCursor wait;
+    const ViewModeWaitCursor wait;
     viewFilter_->SortEntries(customOrder != 0, true, 1);
 }
 
@@ -356,7 +356,7 @@ void CBrowser::OnAutoFitColumns()
 {
     if (!list_)
         return;
-    const WaitCursor wait;
+    const ViewModeWaitCursor wait;
     list_->AutoFitColumns();
 }
 

@@ -42,7 +42,7 @@ constexpr int kMaxText = 260;
 
 constexpr DWORD kTab = DWORD{WS_VISIBLE} | WS_TABSTOP;
 
-const StringResource kStrings[] = {
+const StringResource kPhotoEditorStrings[] = {
     {IDS_EDITOR_NAME_COLUMN, "編輯器名稱"},
     {IDS_EDITOR_LISTED, "被選的相片編輯器已經存在於清單中"},
     {IDS_EDITOR_MULTIPLE_COLUMN, "支援多個影像"},
@@ -78,7 +78,7 @@ const DialogResource kDetails = {"相片編輯器", 0, 0, 253, 71, DS_SETFONT, "
 HINSTANCE Module()
 {
     static HINSTANCE module = [] {
-        HINSTANCE instance = RegisterStringTable("Lumvex7", kStrings);
+        HINSTANCE instance = RegisterStringTable("Lumvex7", kPhotoEditorStrings);
         RegisterDialog(instance, IDD_CONFIG_EDITORS, kConfig);
         RegisterDialog(instance, IDD_EDITOR_DETAILS, kDetails);
         return instance;

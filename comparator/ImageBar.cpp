@@ -15,7 +15,7 @@
 
 namespace {
 
-int TruncInt(double v)
+int TruncBarInt(double v)
 {
     return static_cast<int>(std::trunc(v));
 }
@@ -35,8 +35,8 @@ std::array<BarPlacement, 4> ComputeBarLayout(int n, int width, int height, bool 
     const int W = width;
     const int H = height;
     const auto column = [&](int i, int x, int c) {
-        out[i].view = QRect(x, 0, c, TruncInt((H - b) * p));
-        out[i].histogram = QRect(x, TruncInt((H - b) * p), c, TruncInt((H - b) * q));
+        out[i].view = QRect(x, 0, c, TruncBarInt((H - b) * p));
+        out[i].histogram = QRect(x, TruncBarInt((H - b) * p), c, TruncBarInt((H - b) * q));
         out[i].strip = QRect(x, H - b, c, b);
     };
     switch (n) {
@@ -57,11 +57,11 @@ std::array<BarPlacement, 4> ComputeBarLayout(int n, int width, int height, bool 
         const int h = H / 2;
         for (int i = 0; i < 2; ++i) {
             const int x = i == 0 ? 0 : W / 2;
-            out[i].view = QRect(x, 0, c, TruncInt((h - b) * p));
-            out[i].histogram = QRect(x, TruncInt((h - b) * p), c, TruncInt((h - b) * q));
+            out[i].view = QRect(x, 0, c, TruncBarInt((h - b) * p));
+            out[i].histogram = QRect(x, TruncBarInt((h - b) * p), c, TruncBarInt((h - b) * q));
             out[i].strip = QRect(x, h - b, c, b);
-            out[i + 2].view = QRect(x, h, c, TruncInt((h - b) * p));
-            out[i + 2].histogram = QRect(x, TruncInt(H * (1 + p) * 0.5 - p * b), c, TruncInt((h - b) * q));
+            out[i + 2].view = QRect(x, h, c, TruncBarInt((h - b) * p));
+            out[i + 2].histogram = QRect(x, TruncBarInt(H * (1 + p) * 0.5 - p * b), c, TruncBarInt((h - b) * q));
             out[i + 2].strip = QRect(x, H - b, c, b);
         }
         break;
@@ -80,8 +80,10 @@ int StripHeightFor(int n, int widestText, int barWidth, int lineHeight)
     switch (n) {
     case 1:
     case 2:
-    case 4: return TruncInt(lines * lineHeight);
-    case 3: return TruncInt(lines * lineHeight + lineHeight);
+    case 4:
+        return TruncBarInt(lines * lineHeight);
+    case 3:
+        return TruncBarInt(lines * lineHeight + lineHeight);
     default: return barWidth;
     }
 }
@@ -114,8 +116,8 @@ bool CImageBar::CreateBar(CImageComparator* comparator)
     viewWindows_[0].setFocus();
     const int W = width();
     const int H = height();
-    strips_[0].setGeometry(0, TruncInt(0.75 * H), W, TruncInt(0.25 * H));
-    viewWindows_[0].setGeometry(0, 0, W, TruncInt(0.75 * H));
+    strips_[0].setGeometry(0, TruncBarInt(0.75 * H), W, TruncBarInt(0.25 * H));
+    viewWindows_[0].setGeometry(0, 0, W, TruncBarInt(0.75 * H));
     return true;
 }
 
@@ -439,13 +441,13 @@ void CImageBar::ZoomOut(bool zoomLock)
 bool CImageBar::CanZoomIn() const
 {
     const int active = GetActiveView();
-    return active >= 0 && TruncInt(views_[active]->GetZoom() * 100 + 0.5) < 10000;
+    return active >= 0 && TruncBarInt(views_[active]->GetZoom() * 100 + 0.5) < 10000;
 }
 
 bool CImageBar::CanZoomOut() const
 {
     const int active = GetActiveView();
-    return active >= 0 && TruncInt(views_[active]->GetZoom() * 100 + 0.5) > 1;
+    return active >= 0 && TruncBarInt(views_[active]->GetZoom() * 100 + 0.5) > 1;
 }
 
 void CImageBar::ApplyExposure()

@@ -36,7 +36,7 @@ namespace {
 constexpr char kDockingSection[] = "Comparator";
 constexpr char kPlacementValue[] = "ImageCompareWndPos";
 
-std::string FolderOf(const std::string& path)
+std::string ComparedFolderOf(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos || slash == 0)
@@ -207,7 +207,7 @@ void CImageComparator::LoadEntries()
     viewCount_ = n;
     bar_.SetViewCount(n);
     if (n > 0)
-        lastFolder_ = FolderOf(entries_.GetAtOrNull(0)->GetPath());
+        lastFolder_ = ComparedFolderOf(entries_.GetAtOrNull(0)->GetPath());
     for (int i = 0; i < n; ++i) {
         Image* image = GetEntryImage(i);
         if (!image)

@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr DWORD kChild = DWORD{WS_VISIBLE} | DWORD{WS_TABSTOP};
-constexpr DWORD kCheck = kChild | BS_AUTOCHECKBOX;
+constexpr DWORD kPropertyChild = DWORD{WS_VISIBLE} | DWORD{WS_TABSTOP};
+constexpr DWORD kCheck = kPropertyChild | BS_AUTOCHECKBOX;
 
 const DialogItemResource kPageItems[] = {
     {"Button", "一般資訊", -1, 7, 7, 230, 48, DWORD{WS_VISIBLE} | BS_GROUPBOX},
@@ -23,22 +23,22 @@ const DialogItemResource kPageItems[] = {
     {"Button", "影像類型(&T)", IDC_PROP_IMAGE_TYPE, 14, 35, 70, 10, kCheck},
     {"Button", "日期(&D)", IDC_PROP_DATE, 90, 35, 70, 10, kCheck},
     {"Button", "其他資料", -1, 7, 60, 230, 100, DWORD{WS_VISIBLE} | BS_GROUPBOX},
-    {"Button", "選取中繼資料(&M)...", IDC_PROP_SELECT_METADATA, 14, 72, 80, 14, kChild | BS_PUSHBUTTON},
-    {"Button", "清除(&C)", IDC_PROP_CLEAR, 100, 72, 50, 14, kChild | BS_PUSHBUTTON},
-    {"Edit", "", IDC_PROP_TEMPLATE, 14, 90, 216, 48, kChild | ES_MULTILINE},
+    {"Button", "選取中繼資料(&M)...", IDC_PROP_SELECT_METADATA, 14, 72, 80, 14, kPropertyChild | BS_PUSHBUTTON},
+    {"Button", "清除(&C)", IDC_PROP_CLEAR, 100, 72, 50, 14, kPropertyChild | BS_PUSHBUTTON},
+    {"Edit", "", IDC_PROP_TEMPLATE, 14, 90, 216, 48, kPropertyChild | ES_MULTILINE},
     {"Button", "顯示中繼資料時包含欄位名稱(&F)", IDC_PROP_FIELD_NAMES, 14, 143, 200, 10, kCheck},
 };
 const DialogResource kPage = {"", 0, 0, 244, 166, DS_SETFONT, "MS Shell Dlg", 8, kPageItems, std::size(kPageItems)};
 
 const DialogItemResource kMainItems[] = {
-    {"SysTabControl32", "", IDC_PROPS_TABS, 7, 7, 252, 14, kChild},
-    {"Button", "確定", IDOK, 155, 200, 50, 14, kChild | BS_DEFPUSHBUTTON},
-    {"Button", "取消", IDCANCEL, 209, 200, 50, 14, kChild | BS_PUSHBUTTON},
+    {"SysTabControl32", "", IDC_PROPS_TABS, 7, 7, 252, 14, kPropertyChild},
+    {"Button", "確定", IDOK, 155, 200, 50, 14, kPropertyChild | BS_DEFPUSHBUTTON},
+    {"Button", "取消", IDCANCEL, 209, 200, 50, 14, kPropertyChild | BS_PUSHBUTTON},
 };
 const DialogResource kMain = {"比較內容設定", 0, 0, 266, 221, DS_SETFONT, "MS Shell Dlg", 8, kMainItems,
                               std::size(kMainItems)};
 
-HINSTANCE DialogModule()
+HINSTANCE PropertyDialogModule()
 {
     static const HINSTANCE module = [] {
         HINSTANCE instance = ComparatorInstance();
@@ -48,11 +48,11 @@ HINSTANCE DialogModule()
     }();
     return module;
 }
-[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { DialogModule(); });
+[[maybe_unused]] const bool kPropertyTemplatesListed = ListDialogTemplates([] { PropertyDialogModule(); });
 
 void Build(DialogBase* dialog, UINT id)
 {
-    if (std::optional<DialogTemplate> dialogTemplate = FindDialogTemplate(DialogModule(), id)) {
+    if (std::optional<DialogTemplate> dialogTemplate = FindDialogTemplate(PropertyDialogModule(), id)) {
         PutGuiFont(*dialogTemplate, DoubleByteSystem(), UserInterfaceFont());
         BuildDialogControls(dialog, *dialogTemplate);
     }

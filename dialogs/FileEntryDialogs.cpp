@@ -15,28 +15,28 @@
 
 namespace {
 
-constexpr DWORD kVisible = WS_VISIBLE;
-constexpr DWORD kTab = DWORD{WS_VISIBLE} | WS_TABSTOP;
+constexpr DWORD kFileEntryVisible = WS_VISIBLE;
+constexpr DWORD kFileEntryTab = DWORD{WS_VISIBLE} | WS_TABSTOP;
 
 const DialogItemResource kPasswordItems[] = {
-    {"Static", "", 3823, 7, 7, 200, 20, kVisible},
-    {"Edit", "", 3822, 7, 30, 200, 14, kTab | WS_BORDER | ES_PASSWORD},
-    {"Button", "確定", IDOK, 102, 52, 50, 14, kTab | WS_GROUP | BS_DEFPUSHBUTTON | WS_DISABLED},
-    {"Button", "取消", IDCANCEL, 157, 52, 50, 14, kTab},
+    {"Static", "", 3823, 7, 7, 200, 20, kFileEntryVisible},
+    {"Edit", "", 3822, 7, 30, 200, 14, kFileEntryTab | WS_BORDER | ES_PASSWORD},
+    {"Button", "確定", IDOK, 102, 52, 50, 14, kFileEntryTab | WS_GROUP | BS_DEFPUSHBUTTON | WS_DISABLED},
+    {"Button", "取消", IDCANCEL, 157, 52, 50, 14, kFileEntryTab},
 };
 const DialogResource kPassword = {"輸入密碼", 0, 0, 214, 73, DS_SETFONT, "MS Shell Dlg", 8, kPasswordItems,
                                   std::size(kPasswordItems)};
 
 const DialogItemResource kBasketItems[] = {
-    {"Button", "永久刪除選取的檔案(&D)", 10085, 7, 7, 220, 10, kTab | WS_GROUP | BS_AUTORADIOBUTTON},
-    {"Button", "從影像籃中移除選取的檔案(&R)", 10086, 7, 21, 220, 10, kTab | BS_AUTORADIOBUTTON},
-    {"Button", "確定", IDOK, 122, 40, 50, 14, kTab | WS_GROUP | BS_DEFPUSHBUTTON},
-    {"Button", "取消", IDCANCEL, 177, 40, 50, 14, kTab},
+    {"Button", "永久刪除選取的檔案(&D)", 10085, 7, 7, 220, 10, kFileEntryTab | WS_GROUP | BS_AUTORADIOBUTTON},
+    {"Button", "從影像籃中移除選取的檔案(&R)", 10086, 7, 21, 220, 10, kFileEntryTab | BS_AUTORADIOBUTTON},
+    {"Button", "確定", IDOK, 122, 40, 50, 14, kFileEntryTab | WS_GROUP | BS_DEFPUSHBUTTON},
+    {"Button", "取消", IDCANCEL, 177, 40, 50, 14, kFileEntryTab},
 };
 const DialogResource kBasket = {"刪除", 0, 0, 234, 61, DS_SETFONT, "MS Shell Dlg", 8, kBasketItems,
                                 std::size(kBasketItems)};
 
-void RegisterTemplates()
+void RegisterFileEntryTemplates()
 {
     static const bool registered = [] {
         RegisterDialog(DialogsModule(), IDD_ARC_PASSWORD, kPassword);
@@ -45,7 +45,7 @@ void RegisterTemplates()
     }();
     (void)registered;
 }
-[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { RegisterTemplates(); });
+[[maybe_unused]] const bool kFileEntryTemplatesListed = ListDialogTemplates([] { RegisterFileEntryTemplates(); });
 
 QWidget* FirstFrame()
 {
@@ -61,7 +61,7 @@ QWidget* FirstFrame()
 
 CArcPasswordDlg::CArcPasswordDlg(QWidget* parent) : DialogBase(parent)
 {
-    RegisterTemplates();
+    RegisterFileEntryTemplates();
     LoadTemplate(DialogsModule(), IDD_ARC_PASSWORD);
 }
 
@@ -168,7 +168,7 @@ DWORD CCheckBoxFileDialog::GetFlags() const
 
 CImageBasketDeleteDialog::CImageBasketDeleteDialog(QWidget* parent) : DialogBase(parent)
 {
-    RegisterTemplates();
+    RegisterFileEntryTemplates();
     LoadTemplate(DialogsModule(), IDD_IMAGE_BASKET_DELETE);
 }
 

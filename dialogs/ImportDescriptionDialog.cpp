@@ -19,18 +19,19 @@
 
 namespace {
 
-constexpr DWORD kVisible = WS_VISIBLE;
+constexpr DWORD kImportDescriptionVisible = WS_VISIBLE;
 constexpr int kBar = 3412, kResult = 3413;
 // Deeper trees are not walked: a loop of bind mounts must not run forever.
 constexpr int kDepthCap = 64;
 
-const DialogItemResource kItems[] = {
-    {"msctls_progress32", "", kBar, 7, 7, 200, 12, kVisible},
-    {"Static", "已匯入 %d 個檔案說明。", kResult, 7, 25, 200, 10, kVisible},
+const DialogItemResource kImportDescriptionItems[] = {
+    {"msctls_progress32", "", kBar, 7, 7, 200, 12, kImportDescriptionVisible},
+    {"Static", "已匯入 %d 個檔案說明。", kResult, 7, 25, 200, 10, kImportDescriptionVisible},
     {"Button", "取消", IDCANCEL, 157, 40, 50, 14, DWORD{WS_VISIBLE} | WS_TABSTOP | BS_DEFPUSHBUTTON},
 };
-const DialogResource kDialog = {"匯入 Descript.ion 檔案", 0, 0, 214, 61, DS_SETFONT, "MS Shell Dlg", 8, kItems,
-                                std::size(kItems)};
+const DialogResource kImportDescriptionDialog = {
+    "匯入 Descript.ion 檔案",          0, 0, 214, 61, DS_SETFONT, "MS Shell Dlg", 8, kImportDescriptionItems,
+    std::size(kImportDescriptionItems)};
 
 const char kFoldersDone[] = "已處理 %d 個資料夾。"; // string 1493
 const char kClose[] = "關閉";                       // string 1353
@@ -94,17 +95,17 @@ std::string Formatted(const char* format, int value)
 }
 
 // Registering again only replaces the same table.
-void RegisterTemplate()
+void RegisterImportDescriptionTemplate()
 {
-    RegisterDialog(DialogsModule(), IDD_IMPORT_DESCRIPTION, kDialog);
+    RegisterDialog(DialogsModule(), IDD_IMPORT_DESCRIPTION, kImportDescriptionDialog);
 }
-[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates(&RegisterTemplate);
+[[maybe_unused]] const bool kImportDescriptionTemplatesListed = ListDialogTemplates(&RegisterImportDescriptionTemplate);
 
 } // namespace
 
 CImportDescriptionDlg::CImportDescriptionDlg(CDataManagerContext* context) : DialogBase(nullptr), context_(context)
 {
-    RegisterTemplate();
+    RegisterImportDescriptionTemplate();
     LoadTemplate(DialogsModule(), IDD_IMPORT_DESCRIPTION);
     ConnectButtons();
 }
@@ -218,7 +219,7 @@ int CImportDescriptionDlg::ImportDescriptionsForFolder(QWidget* owner, const std
             Finish();
             return written;
         }
-        SetDlgItemText(this, kResult, Formatted(kItems[1].text, written).c_str());
+        SetDlgItemText(this, kResult, Formatted(kImportDescriptionItems[1].text, written).c_str());
         if (QWidget* text = Item(kResult))
             text->show();
     }

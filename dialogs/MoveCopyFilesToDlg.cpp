@@ -31,8 +31,8 @@
 
 namespace {
 
-constexpr DWORD kVisible = WS_VISIBLE;
-constexpr DWORD kTab = DWORD{WS_VISIBLE} | WS_TABSTOP;
+constexpr DWORD kMoveCopyVisible = WS_VISIBLE;
+constexpr DWORD kMoveCopyTab = DWORD{WS_VISIBLE} | WS_TABSTOP;
 constexpr int kTabs = 3064, kRemoveHistory = 3063, kDestination = 3062, kNewFolder = 3134, kCollide = 3065,
               kFolders = 100, kHistory = 101;
 constexpr int kFolderTab = 0, kHistoryTab = 1;
@@ -40,20 +40,21 @@ constexpr char kHistoryValue[] = "HistMCFDestFolder";
 constexpr std::int32_t kEntriesModifiedNotice = 16;
 constexpr int kHelpTopic = 550;
 
-const DialogItemResource kItems[] = {
-    {"SysTabControl32", "", kTabs, 7, 7, 246, 14, kTab},
-    {"SysListView32", "", kHistory, 7, 22, 246, 110, kTab | WS_BORDER},
-    {"Button", "x", kRemoveHistory, 237, 136, 16, 14, kTab},
-    {"Static", "目的地(&D):", -1, 7, 138, 60, 10, kVisible},
-    {"ComboBoxEx32", "", kDestination, 7, 150, 246, 80, kTab | CBS_DROPDOWN},
-    {"Button", "建立資料夾", kNewFolder, 7, 168, 70, 14, kTab},
-    {"Static", "重複的檔案名稱(&N):", -1, 85, 170, 80, 10, kVisible},
-    {"ComboBox", "", kCollide, 168, 168, 85, 60, kTab | CBS_DROPDOWNLIST},
-    {"Button", "確定", IDOK, 93, 190, 50, 14, kTab | WS_GROUP | BS_DEFPUSHBUTTON},
-    {"Button", "取消", IDCANCEL, 148, 190, 50, 14, kTab},
-    {"Button", "說明", IDHELP, 203, 190, 50, 14, kTab},
+const DialogItemResource kMoveCopyItems[] = {
+    {"SysTabControl32", "", kTabs, 7, 7, 246, 14, kMoveCopyTab},
+    {"SysListView32", "", kHistory, 7, 22, 246, 110, kMoveCopyTab | WS_BORDER},
+    {"Button", "x", kRemoveHistory, 237, 136, 16, 14, kMoveCopyTab},
+    {"Static", "目的地(&D):", -1, 7, 138, 60, 10, kMoveCopyVisible},
+    {"ComboBoxEx32", "", kDestination, 7, 150, 246, 80, kMoveCopyTab | CBS_DROPDOWN},
+    {"Button", "建立資料夾", kNewFolder, 7, 168, 70, 14, kMoveCopyTab},
+    {"Static", "重複的檔案名稱(&N):", -1, 85, 170, 80, 10, kMoveCopyVisible},
+    {"ComboBox", "", kCollide, 168, 168, 85, 60, kMoveCopyTab | CBS_DROPDOWNLIST},
+    {"Button", "確定", IDOK, 93, 190, 50, 14, kMoveCopyTab | WS_GROUP | BS_DEFPUSHBUTTON},
+    {"Button", "取消", IDCANCEL, 148, 190, 50, 14, kMoveCopyTab},
+    {"Button", "說明", IDHELP, 203, 190, 50, 14, kMoveCopyTab},
 };
-const DialogResource kDialog = {"", 0, 0, 260, 211, DS_SETFONT, "MS Shell Dlg", 8, kItems, std::size(kItems)};
+const DialogResource kMoveCopyDialog = {
+    "", 0, 0, 260, 211, DS_SETFONT, "MS Shell Dlg", 8, kMoveCopyItems, std::size(kMoveCopyItems)};
 
 const char* const kCollideChoices[] = {"詢問", "更名", "取代", "略過"};
 const char kCopyCaption[] = "複製檔案";                                          // 970
@@ -132,11 +133,11 @@ std::string Trimmed(const std::string& text)
 }
 
 // Registering again only replaces the same table.
-void RegisterTemplate()
+void RegisterMoveCopyTemplate()
 {
-    RegisterDialog(DialogsModule(), IDD_MOVE_COPY_FILES_TO, kDialog);
+    RegisterDialog(DialogsModule(), IDD_MOVE_COPY_FILES_TO, kMoveCopyDialog);
 }
-[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates(&RegisterTemplate);
+[[maybe_unused]] const bool kMoveCopyTemplatesListed = ListDialogTemplates(&RegisterMoveCopyTemplate);
 
 } // namespace
 
@@ -171,7 +172,7 @@ CMoveCopyFilesToDlg::CMoveCopyFilesToDlg(QWidget* parent, FileOperationRequest* 
                                          COptions* options, const MoveCopyFolderTreeMaker& makeTree, IBrowser* owner)
     : DialogBase(parent), request_(request), owner_(owner), context_(context), options_(options)
 {
-    RegisterTemplate();
+    RegisterMoveCopyTemplate();
     LoadTemplate(DialogsModule(), IDD_MOVE_COPY_FILES_TO);
     Commands().On(kNewFolder, [this] { CreateNewFolder(); });
     Commands().On(kRemoveHistory, [this] { RemoveSelectedHistory(); });

@@ -15,22 +15,22 @@
 
 namespace {
 
-constexpr DWORD kVisible = WS_VISIBLE;
-constexpr DWORD kTab = DWORD{WS_VISIBLE} | WS_TABSTOP;
+constexpr DWORD kMultiSelectionVisible = WS_VISIBLE;
+constexpr DWORD kMultiSelectionTab = DWORD{WS_VISIBLE} | WS_TABSTOP;
 constexpr int kAvailable = 3806, kChosen = 3807, kAssign = 3808, kRemove = 3738;
 
-const DialogItemResource kItems[] = {
-    {"Static", "可用的選擇(&A):", -1, 7, 7, 120, 10, kVisible},
-    {"SysListView32", "", kAvailable, 7, 19, 120, 140, kTab | WS_BORDER},
-    {"Button", "指派(&S)->", kAssign, 133, 60, 56, 14, kTab | WS_DISABLED},
-    {"Button", "移除(&R)<-", kRemove, 133, 80, 56, 14, kTab | WS_DISABLED},
-    {"Static", "現有選擇(&E):", -1, 195, 7, 120, 10, kVisible},
-    {"SysListView32", "", kChosen, 195, 19, 120, 140, kTab | WS_BORDER},
-    {"Button", "確定", IDOK, 210, 166, 50, 14, kTab | WS_GROUP | BS_DEFPUSHBUTTON},
-    {"Button", "取消", IDCANCEL, 265, 166, 50, 14, kTab},
+const DialogItemResource kChoiceItems[] = {
+    {"Static", "可用的選擇(&A):", -1, 7, 7, 120, 10, kMultiSelectionVisible},
+    {"SysListView32", "", kAvailable, 7, 19, 120, 140, kMultiSelectionTab | WS_BORDER},
+    {"Button", "指派(&S)->", kAssign, 133, 60, 56, 14, kMultiSelectionTab | WS_DISABLED},
+    {"Button", "移除(&R)<-", kRemove, 133, 80, 56, 14, kMultiSelectionTab | WS_DISABLED},
+    {"Static", "現有選擇(&E):", -1, 195, 7, 120, 10, kMultiSelectionVisible},
+    {"SysListView32", "", kChosen, 195, 19, 120, 140, kMultiSelectionTab | WS_BORDER},
+    {"Button", "確定", IDOK, 210, 166, 50, 14, kMultiSelectionTab | WS_GROUP | BS_DEFPUSHBUTTON},
+    {"Button", "取消", IDCANCEL, 265, 166, 50, 14, kMultiSelectionTab},
 };
-const DialogResource kDialog = {"多值選擇對話方塊", 0, 0, 322, 187, DS_SETFONT, "MS Shell Dlg", 8, kItems,
-                                std::size(kItems)};
+const DialogResource kChoiceDialog = {
+    "多值選擇對話方塊", 0, 0, 322, 187, DS_SETFONT, "MS Shell Dlg", 8, kChoiceItems, std::size(kChoiceItems)};
 
 std::string DisplayName(const CDBLookupListItemRec& item)
 {
@@ -44,11 +44,11 @@ void Append(QTreeWidget* list, const QString& text, std::int32_t id)
 }
 
 // Registering again only replaces the same table.
-void RegisterTemplate()
+void RegisterMultiSelectionTemplate()
 {
-    RegisterDialog(DialogsModule(), IDD_MULTI_SELECTION, kDialog);
+    RegisterDialog(DialogsModule(), IDD_MULTI_SELECTION, kChoiceDialog);
 }
-[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates(&RegisterTemplate);
+[[maybe_unused]] const bool kMultiSelectionTemplatesListed = ListDialogTemplates(&RegisterMultiSelectionTemplate);
 
 } // namespace
 
@@ -69,7 +69,7 @@ CMultiSelectionDlg::CMultiSelectionDlg(ItemReader reader, DWORD listLow, DWORD l
     : DialogBase(parent), reader_(std::move(reader)),
       listId_(static_cast<std::int64_t>((std::uint64_t{listHigh} << 32) | listLow)), ids_(ids)
 {
-    RegisterTemplate();
+    RegisterMultiSelectionTemplate();
     LoadTemplate(DialogsModule(), IDD_MULTI_SELECTION);
     Build();
 }

@@ -63,7 +63,7 @@ enum : UINT {
     IDS_SOURCE_NEWER = 1155,
 };
 
-const StringResource kStrings[] = {
+const StringResource kReplaceConfirmStrings[] = {
     {IDS_CANNOT_RENAME, "不能對物件進行更名。"},
     {IDS_NAME_HAS_BAD_CHARACTERS, "檔名不能包含下列字元:\n\\ / : * ? \" < > |"},
     {IDS_NAME_EXISTS, "指定的檔名已經存在。"},
@@ -123,7 +123,8 @@ QImage ViewButtonGlyph(UINT id)
 HINSTANCE ReplaceModule()
 {
     static HINSTANCE module = [] {
-        HINSTANCE instance = RegisterStringTable("LumvexReplace", kStrings, std::size(kStrings));
+        HINSTANCE instance =
+            RegisterStringTable("LumvexReplace", kReplaceConfirmStrings, std::size(kReplaceConfirmStrings));
         const std::pair<UINT, const char*> icons[] = {{IDI_REPLACE_VIEW_OPTIONS, "view-more"},
                                                       {IDI_REPLACE_ZOOM_IN, "zoom-in"},
                                                       {IDI_REPLACE_ZOOM_OUT, "zoom-out"},
@@ -141,7 +142,7 @@ std::string Text(UINT id)
     return text ? text : "";
 }
 
-constexpr char kCaption[] = "確認檔案替代";
+constexpr char kReplaceConfirmCaption[] = "確認檔案替代";
 // Both forms: the controls 220 lacks are simply never found.
 constexpr ControlHelpTopic kHelpTopics[] = {
     {IDC_REPLACE_EXISTING_FOLDER, IDH_REPLACE_EXISTING_FILE},
@@ -202,7 +203,7 @@ std::string FactsLine(const FileFacts& facts)
     return line.toStdString();
 }
 
-std::string FolderPart(const std::string& path)
+std::string ReplacedFolderPart(const std::string& path)
 {
     const std::size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
@@ -372,7 +373,7 @@ CReplaceConfirmDlg::CReplaceConfirmDlg(QWidget* parent, DataManager::ReplaceConf
     incomingImage_ = OpenPicture(sourcePath_);
     if (existingImage_ || incomingImage_)
         form_ = IDD_REPLACE_CONFIRM_PICTURES;
-    setWindowTitle(QString::fromUtf8(kCaption));
+    setWindowTitle(QString::fromUtf8(kReplaceConfirmCaption));
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     layout->addLayout(grid);
@@ -455,9 +456,9 @@ bool CReplaceConfirmDlg::eventFilter(QObject* watched, QEvent* event)
 BOOL CReplaceConfirmDlg::OnInitDialog()
 {
     DialogBase::OnInitDialog();
-    SetDlgItemText(this, IDC_REPLACE_EXISTING_FOLDER, FolderPart(existingPath_).c_str());
+    SetDlgItemText(this, IDC_REPLACE_EXISTING_FOLDER, ReplacedFolderPart(existingPath_).c_str());
     SetDlgItemText(this, IDC_REPLACE_EXISTING_NAME, NamePart(existingPath_).c_str());
-    SetDlgItemText(this, IDC_REPLACE_INCOMING_FOLDER, FolderPart(sourcePath_).c_str());
+    SetDlgItemText(this, IDC_REPLACE_INCOMING_FOLDER, ReplacedFolderPart(sourcePath_).c_str());
     SetDlgItemText(this, IDC_REPLACE_INCOMING_NAME, NamePart(sourcePath_).c_str());
     newName_->setText(QString::fromStdString(NamePart(existingPath_)));
     FillComparison();
@@ -625,7 +626,7 @@ void CReplaceConfirmDlg::Delete(bool incoming)
     ::CDataManagerContext* context = request_.context;
     const std::string path = incoming ? sourcePath_ : existingPath_;
     DirEntryRefCountPtr entry = incoming ? source_ : (context ? context->GetEntry(path) : DirEntryRefCountPtr());
-    DirEntryRefCountPtr parent = context ? context->GetEntry(FolderPart(path)) : DirEntryRefCountPtr();
+    DirEntryRefCountPtr parent = context ? context->GetEntry(ReplacedFolderPart(path)) : DirEntryRefCountPtr();
     RefCountPtr<CVirtualFolder> folder;
     if (parent)
         parent->OpenAsFolder(folder);

@@ -15,25 +15,25 @@
 
 namespace {
 
-constexpr DWORD kVisible = WS_VISIBLE;
-constexpr DWORD kTab = DWORD{WS_VISIBLE} | WS_TABSTOP;
+constexpr DWORD kTimeRangeVisible = WS_VISIBLE;
+constexpr DWORD kTimeRangeTab = DWORD{WS_VISIBLE} | WS_TABSTOP;
 
 constexpr int kToday = 3610, kLastWeek = 3812, kLastMonth = 3813, kLastYear = 3815, kSpecify = 3811;
 constexpr int kAfterPicker = 3809, kBeforePicker = 3810;
 constexpr int kRadios[] = {kToday, kLastWeek, kLastMonth, kLastYear, kSpecify};
 
 const DialogItemResource kTimeRangeItems[] = {
-    {"Button", "今天(&T)", kToday, 7, 7, 120, 10, kTab | WS_GROUP | BS_AUTORADIOBUTTON},
-    {"Button", "上週(&W)", kLastWeek, 7, 20, 120, 10, kTab | BS_AUTORADIOBUTTON},
-    {"Button", "上個月(&M)", kLastMonth, 7, 33, 120, 10, kTab | BS_AUTORADIOBUTTON},
-    {"Button", "去年(&Y)", kLastYear, 7, 46, 120, 10, kTab | BS_AUTORADIOBUTTON},
-    {"Button", "讓我指定(&L)", kSpecify, 7, 59, 120, 10, kTab | BS_AUTORADIOBUTTON},
-    {"Static", "在此之後:", -1, 19, 75, 50, 10, kVisible},
-    {"SysDateTimePick32", "", kAfterPicker, 70, 73, 140, 14, kTab},
-    {"Static", "在此之前:", -1, 19, 93, 50, 10, kVisible},
-    {"SysDateTimePick32", "", kBeforePicker, 70, 91, 140, 14, kTab},
-    {"Button", "確定", IDOK, 105, 114, 50, 14, kTab | WS_GROUP | BS_DEFPUSHBUTTON},
-    {"Button", "取消", IDCANCEL, 160, 114, 50, 14, kTab},
+    {"Button", "今天(&T)", kToday, 7, 7, 120, 10, kTimeRangeTab | WS_GROUP | BS_AUTORADIOBUTTON},
+    {"Button", "上週(&W)", kLastWeek, 7, 20, 120, 10, kTimeRangeTab | BS_AUTORADIOBUTTON},
+    {"Button", "上個月(&M)", kLastMonth, 7, 33, 120, 10, kTimeRangeTab | BS_AUTORADIOBUTTON},
+    {"Button", "去年(&Y)", kLastYear, 7, 46, 120, 10, kTimeRangeTab | BS_AUTORADIOBUTTON},
+    {"Button", "讓我指定(&L)", kSpecify, 7, 59, 120, 10, kTimeRangeTab | BS_AUTORADIOBUTTON},
+    {"Static", "在此之後:", -1, 19, 75, 50, 10, kTimeRangeVisible},
+    {"SysDateTimePick32", "", kAfterPicker, 70, 73, 140, 14, kTimeRangeTab},
+    {"Static", "在此之前:", -1, 19, 93, 50, 10, kTimeRangeVisible},
+    {"SysDateTimePick32", "", kBeforePicker, 70, 91, 140, 14, kTimeRangeTab},
+    {"Button", "確定", IDOK, 105, 114, 50, 14, kTimeRangeTab | WS_GROUP | BS_DEFPUSHBUTTON},
+    {"Button", "取消", IDCANCEL, 160, 114, 50, 14, kTimeRangeTab},
 };
 const DialogResource kTimeRange = {"選擇時間範圍", 0, 0, 217, 135, DS_SETFONT, "MS Shell Dlg", 8,
                                    kTimeRangeItems, std::size(kTimeRangeItems)};
@@ -92,11 +92,11 @@ int DaysInMonth(int year, int month)
 }
 
 // Registering again only replaces the same table.
-void RegisterTemplate()
+void RegisterTimeRangeTemplate()
 {
     RegisterDialog(DialogsModule(), IDD_SELECT_TIME_RANGE, kTimeRange);
 }
-[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates(&RegisterTemplate);
+[[maybe_unused]] const bool kTimeRangeTemplatesListed = ListDialogTemplates(&RegisterTimeRangeTemplate);
 
 } // namespace
 
@@ -199,7 +199,7 @@ void CCheckedDateTimeEdit::SetFormat(const std::string& pattern)
 CSelectTimeRangeDlg::CSelectTimeRangeDlg(int* kind, RangeDate* after, RangeDate* before, QWidget* parent)
     : DialogBase(parent), kind_(kind), after_(after), before_(before), clock_(LocalNow)
 {
-    RegisterTemplate();
+    RegisterTimeRangeTemplate();
     LoadTemplate(DialogsModule(), IDD_SELECT_TIME_RANGE);
     for (int id : {kAfterPicker, kBeforePicker}) {
         auto* picker = new CCheckedDateTimeEdit(this);

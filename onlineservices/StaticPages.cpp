@@ -38,7 +38,7 @@ std::string PlainName(const std::string& name)
 }
 
 // Text pages are written as the server's platform reads them, with CR LF line ends.
-std::string WithCrLf(const std::string& text)
+std::string PageWithCrLf(const std::string& text)
 {
     std::string out;
     out.reserve(text.size());
@@ -91,7 +91,7 @@ UINT PageBytes(const veltora::StaticPageFile& file, std::string* bytes)
         return IDS_VT_STATIC_READ;
     const std::string text = file.contents->text.value_or("");
     if (!file.contents->encode) {
-        *bytes = WithCrLf(text);
+        *bytes = PageWithCrLf(text);
         return 0;
     }
     return veltora::DecodeBase64(text, bytes) ? 0u : UINT(IDS_VT_STATIC_BASE64);

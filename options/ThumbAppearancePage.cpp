@@ -18,7 +18,7 @@
 namespace {
 
 constexpr int kSlider = 3468;
-constexpr int kFrame = 3472;
+constexpr int kThumbFrameId = 3472;
 constexpr int kLabel = 3477;
 constexpr int kCustom = 3475, kPortrait = 3476, kLandscape = 3474;
 constexpr float kPortraitAspect = 1.25f;
@@ -114,7 +114,7 @@ void COptionsThumbnailAppearance::PrepareControls()
         slider->setRange(50, 150);
         connect(slider, &QSlider::valueChanged, this, [this](int position) { OnSlider(position); });
     }
-    if (QWidget* frame = Item(kFrame)) {
+    if (QWidget* frame = Item(kThumbFrameId)) {
         frame->hide();
         auto* canvas = new QWidget(this);
         canvas->setObjectName(QString::fromLatin1(kCanvasName));

@@ -26,7 +26,7 @@ const ControlHelpTopic kViewerWndHelp[] = {{3176, 851}, {3178, 851}, {3177, 852}
                                            {3183, 854}, {3184, 854}, {3185, 854}, {3186, 855}, {3180, 856},
                                            {3393, 857}, {3181, 858}};
 
-void FillList(QComboBox* combo, const char* const* items, std::size_t count)
+void FillViewerList(QComboBox* combo, const char* const* items, std::size_t count)
 {
     if (!combo)
         return;
@@ -147,8 +147,8 @@ COptionsNewViewerWndDlg::COptionsNewViewerWndDlg(QWidget* parent, COptions* opti
 
 void COptionsNewViewerWndDlg::PrepareControls()
 {
-    FillList(qobject_cast<QComboBox*>(Item(3180)), kZoomModes, std::size(kZoomModes));
-    FillList(qobject_cast<QComboBox*>(Item(3181)), kResizeModes, std::size(kResizeModes));
+    FillViewerList(qobject_cast<QComboBox*>(Item(3180)), kZoomModes, std::size(kZoomModes));
+    FillViewerList(qobject_cast<QComboBox*>(Item(3181)), kResizeModes, std::size(kResizeModes));
     auto* button = new CColorBtn;
     button->SubclassDlgItem(3184, this);
     // Pressing the colour button chooses the custom colour, whatever colour is then picked.

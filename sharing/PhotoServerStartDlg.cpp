@@ -5,10 +5,10 @@
 
 namespace {
 
-constexpr UINT_PTR kTickTimer = 1;
+constexpr UINT_PTR kStartTickTimer = 1;
 constexpr UINT kSecond = 1000;
 
-UINT& DefaultTick()
+UINT& DefaultStartTick()
 {
     static UINT milliseconds = kSecond;
     return milliseconds;
@@ -18,14 +18,14 @@ UINT& DefaultTick()
 
 CPhotoServerStartDlg::CPhotoServerStartDlg(PhotoServerStartMode mode, const PhotoServerSettings& settings,
                                            QWidget* parent)
-    : DialogBase(parent), mode_(mode), settings_(settings), tickMilliseconds_(DefaultTick())
+    : DialogBase(parent), mode_(mode), settings_(settings), tickMilliseconds_(DefaultStartTick())
 {
     LoadTemplate(SharingInstance(), IDD_SHARE_START);
 }
 
 void CPhotoServerStartDlg::SetDefaultTickMilliseconds(UINT milliseconds)
 {
-    DefaultTick() = milliseconds ? milliseconds : kSecond;
+    DefaultStartTick() = milliseconds ? milliseconds : kSecond;
 }
 
 void CPhotoServerStartDlg::ShowText(int id)
@@ -68,7 +68,7 @@ BOOL CPhotoServerStartDlg::OnInitDialog()
         EndDialog(IDOK);
         return TRUE;
     }
-    SetTimer(WindowHandle(this), kTickTimer, tickMilliseconds_);
+    SetTimer(WindowHandle(this), kStartTickTimer, tickMilliseconds_);
     return TRUE;
 }
 
@@ -86,7 +86,7 @@ void CPhotoServerStartDlg::OnCancel()
 
 LRESULT CPhotoServerStartDlg::WindowProc(Message& message)
 {
-    if (message.message == WM_TIMER && message.wParam == kTickTimer) {
+    if (message.message == WM_TIMER && message.wParam == kStartTickTimer) {
         OnTick();
         return 0;
     }
@@ -102,13 +102,13 @@ void CPhotoServerStartDlg::OnTick()
             awaited_ = kShareRunning;
             return;
         }
-        KillTimer(WindowHandle(this), kTickTimer);
+        KillTimer(WindowHandle(this), kStartTickTimer);
         EndDialog(IDOK);
         return;
     }
     if (--countdown_ <= 0) {
         countdown_ = 0;
-        KillTimer(WindowHandle(this), kTickTimer);
+        KillTimer(WindowHandle(this), kStartTickTimer);
         EndDialog(IDCANCEL);
     }
 }

@@ -43,7 +43,7 @@ int PresetOf(DWORD width, DWORD height)
     return -1;
 }
 
-QComboBox* Combo(QWidget* page, int id)
+QComboBox* AppearanceCombo(QWidget* page, int id)
 {
     return qobject_cast<QComboBox*>(GetDlgItem(page, id));
 }
@@ -222,7 +222,8 @@ void COptionsPhotoServerWebPage_Homepage::Collect(PhotoServerHtmlSettings& recor
     record.headerUseText = v_.headerUseText;
     record.headerText = v_.headerText;
     if (created_) {
-        const int index = Combo(this, IDC_WEB_HOME_SHARE) ? Combo(this, IDC_WEB_HOME_SHARE)->currentIndex() : -1;
+        const int index =
+            AppearanceCombo(this, IDC_WEB_HOME_SHARE) ? AppearanceCombo(this, IDC_WEB_HOME_SHARE)->currentIndex() : -1;
         record.homePageShareId =
             index >= 0 && index < static_cast<int>(shares_.size()) ? shares_[index].shareDefinitionId : 0;
     } else {
@@ -240,7 +241,7 @@ void COptionsPhotoServerWebPage_Homepage::Initialise()
     VariablesToControls();
     CollectionClass<CDBShareDefinitionRec> shares;
     ShareModel model(sheet_.Context());
-    QComboBox* list = Combo(this, IDC_WEB_HOME_SHARE);
+    QComboBox* list = AppearanceCombo(this, IDC_WEB_HOME_SHARE);
     if (list && model.GetShareList(&shares)) {
         for (std::int32_t i = 0; i < shares.GetCount(); ++i) {
             CDBShareDefinitionRec record = *shares.GetAt(i);
@@ -358,13 +359,13 @@ void COptionsPhotoServerWebPage_Pages::Collect(PhotoServerHtmlSettings& record)
 
 void COptionsPhotoServerWebPage_Pages::Initialise()
 {
-    FillPresets(Combo(this, IDC_WEB_SIZE_PRESET));
-    if (QComboBox* widths = Combo(this, IDC_WEB_SIZE_WIDTH_COMBO)) {
+    FillPresets(AppearanceCombo(this, IDC_WEB_SIZE_PRESET));
+    if (QComboBox* widths = AppearanceCombo(this, IDC_WEB_SIZE_WIDTH_COMBO)) {
         widths->clear();
         widths->addItems({"800", "1024"});
         widths->setCurrentIndex(0);
     }
-    Combo(this, IDC_WEB_SIZE_PRESET)->setCurrentIndex(0);
+    AppearanceCombo(this, IDC_WEB_SIZE_PRESET)->setCurrentIndex(0);
     Spin(this, IDC_WEB_PAGE_WIDTH_SPIN, IDC_WEB_PAGE_WIDTH, 600, 1600);
     Spin(this, IDC_WEB_PAGE_HEIGHT_SPIN, IDC_WEB_PAGE_HEIGHT, 400, 6000);
     EnableDlgItem(this, IDC_WEB_SIZE_PRESET, true);
@@ -385,7 +386,7 @@ void COptionsPhotoServerWebPage_Pages::Refresh()
 {
     VariablesToControls();
     if (v_.autoHeight) {
-        QComboBox* widths = Combo(this, IDC_WEB_SIZE_WIDTH_COMBO);
+        QComboBox* widths = AppearanceCombo(this, IDC_WEB_SIZE_WIDTH_COMBO);
         const int found = widths ? widths->findText(QString::number(v_.pageWidth)) : -1;
         if (found >= 0)
             widths->setCurrentIndex(found);
@@ -395,7 +396,7 @@ void COptionsPhotoServerWebPage_Pages::Refresh()
     } else {
         const int preset = PresetOf(v_.pageWidth, v_.pageHeight);
         if (preset >= 0)
-            Combo(this, IDC_WEB_SIZE_PRESET)->setCurrentIndex(preset);
+            AppearanceCombo(this, IDC_WEB_SIZE_PRESET)->setCurrentIndex(preset);
         ChooseMode(preset >= 0 ? 0 : 2);
     }
     if (v_.pageBackgroundType == 1) {
@@ -470,14 +471,14 @@ bool COptionsPhotoServerWebPage_Pages::ApplySize()
     v_.captionBackgroundColor = ColourOf(this, IDC_WEB_CAPTION_BACK_COLOUR);
     v_.captionTextColor = ColourOf(this, IDC_WEB_CAPTION_TEXT_COLOUR);
     if (mode_ == 0) {
-        const int preset = Combo(this, IDC_WEB_SIZE_PRESET)->currentIndex();
+        const int preset = AppearanceCombo(this, IDC_WEB_SIZE_PRESET)->currentIndex();
         if (preset >= 0 && preset < static_cast<int>(std::size(kSizePresets))) {
             v_.pageWidth = kSizePresets[preset].width;
             v_.pageHeight = kSizePresets[preset].height;
             imageWidthValue_ = kSizePresets[preset].width;
         }
     } else if (mode_ == 1) {
-        v_.pageWidth = static_cast<DWORD>(Combo(this, IDC_WEB_SIZE_WIDTH_COMBO)->currentText().toUInt());
+        v_.pageWidth = static_cast<DWORD>(AppearanceCombo(this, IDC_WEB_SIZE_WIDTH_COMBO)->currentText().toUInt());
     }
     VariablesToControls();
     return true;
@@ -497,7 +498,7 @@ bool COptionsPhotoServerWebPage_Pages::Validate()
         return true;
     ApplySize();
     if (mode_ == 1) {
-        const DWORD width = static_cast<DWORD>(Combo(this, IDC_WEB_SIZE_WIDTH_COMBO)->currentText().toUInt());
+        const DWORD width = static_cast<DWORD>(AppearanceCombo(this, IDC_WEB_SIZE_WIDTH_COMBO)->currentText().toUInt());
         if (width < 600 || width > 1600) {
             RangeMessage(this, IDC_WEB_SIZE_WIDTH_COMBO, "width", 600, 1600);
             return false;
@@ -544,7 +545,7 @@ void COptionsPhotoServerWebPage_Images::Initialise()
 {
     Spin(this, IDC_WEB_IMAGE_WIDTH_SPIN, IDC_WEB_IMAGE_WIDTH, 200, 1600);
     Spin(this, IDC_WEB_IMAGE_HEIGHT_SPIN, IDC_WEB_IMAGE_HEIGHT, 200, 1200);
-    FillPresets(Combo(this, IDC_WEB_IMAGE_PRESET));
+    FillPresets(AppearanceCombo(this, IDC_WEB_IMAGE_PRESET));
     Refresh();
     created_ = true;
     UpdateSizeText();
@@ -554,7 +555,7 @@ void COptionsPhotoServerWebPage_Images::Refresh()
 {
     VariablesToControls();
     const int preset = PresetOf(v_.imageMaxWidth, v_.imageMaxHeight);
-    Combo(this, IDC_WEB_IMAGE_PRESET)->setCurrentIndex(preset >= 0 ? preset : 0);
+    AppearanceCombo(this, IDC_WEB_IMAGE_PRESET)->setCurrentIndex(preset >= 0 ? preset : 0);
     ChooseMode(preset >= 0);
 }
 
@@ -586,7 +587,7 @@ void COptionsPhotoServerWebPage_Images::VariablesToControls()
 void COptionsPhotoServerWebPage_Images::ApplySize()
 {
     ControlsToVariables();
-    const int preset = Combo(this, IDC_WEB_IMAGE_PRESET)->currentIndex();
+    const int preset = AppearanceCombo(this, IDC_WEB_IMAGE_PRESET)->currentIndex();
     if (preset_ && preset >= 0 && preset < static_cast<int>(std::size(kSizePresets))) {
         v_.imageMaxWidth = kSizePresets[preset].width;
         v_.imageMaxHeight = kSizePresets[preset].height;

@@ -8,7 +8,7 @@
 
 namespace {
 
-const StringResource kStrings[] = {
+const StringResource kSlideShowStrings[] = {
     {500, "穀倉門"},   {501, "百葉窗"}, {502, "淡入淡出"}, {503, "嵌入"},     {504, "光圈"},
     {505, "像素化"},   {506, "順時針擦去"}, {507, "滑入"}, {508, "螺旋"},     {509, "伸展"},
     {510, "輪狀"},     {512, "鋸齒"},
@@ -80,7 +80,7 @@ QImage DrawnIcon(UINT command)
 
 HINSTANCE SlideShowInstance()
 {
-    static HINSTANCE instance = RegisterStringTable("Lumvex7", kStrings);
+    static HINSTANCE instance = RegisterStringTable("Lumvex7", kSlideShowStrings);
     return instance;
 }
 

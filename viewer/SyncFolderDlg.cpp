@@ -19,9 +19,9 @@
 namespace {
 
 constexpr int kHistoryBytes = 1024;
-constexpr int kDialogHelpTopic = 11400;
+constexpr int kSyncFolderHelpTopic = 11400;
 
-const DialogItemResource kItems[] = {
+const DialogItemResource kSyncFolderItems[] = {
     {"Button", "資料夾(&F)", -1, 7, 7, 236, 34, DWORD{WS_VISIBLE} | BS_GROUPBOX},
     {"ComboBox", "", IDC_SYNC_FOLDER, 14, 20, 160, 80, DWORD{WS_VISIBLE} | WS_TABSTOP | WS_GROUP | CBS_DROPDOWN},
     {"Button", "瀏覽(&B)...", IDC_SYNC_BROWSE, 180, 19, 56, 14, DWORD{WS_VISIBLE} | WS_TABSTOP | BS_PUSHBUTTON},
@@ -35,19 +35,19 @@ const DialogItemResource kItems[] = {
     {"Button", "取消", IDCANCEL, 138, 104, 50, 14, DWORD{WS_VISIBLE} | WS_TABSTOP | BS_PUSHBUTTON},
     {"Button", "說明(&H)", IDHELP, 193, 104, 50, 14, DWORD{WS_VISIBLE} | WS_TABSTOP | BS_PUSHBUTTON},
 };
-const DialogResource kDialog = {"和資料夾同步", 0, 0, 250, 125, DS_SETFONT, "MS Shell Dlg", 8, kItems,
-                                std::size(kItems)};
+const DialogResource kSyncFolderDialog = {
+    "和資料夾同步", 0, 0, 250, 125, DS_SETFONT, "MS Shell Dlg", 8, kSyncFolderItems, std::size(kSyncFolderItems)};
 
 HINSTANCE SyncResources()
 {
     static HINSTANCE module = [] {
         HINSTANCE instance = ViewerResourceModule();
-        RegisterDialog(instance, IDD_SYNC_FOLDER, kDialog);
+        RegisterDialog(instance, IDD_SYNC_FOLDER, kSyncFolderDialog);
         return instance;
     }();
     return module;
 }
-[[maybe_unused]] const bool kTemplatesListed = ListDialogTemplates([] { SyncResources(); });
+[[maybe_unused]] const bool kSyncFolderTemplatesListed = ListDialogTemplates([] { SyncResources(); });
 
 struct SwitchBox {
     int id;
@@ -114,7 +114,7 @@ bool CSyncFolderDlg::OnCommand(UINT id)
         return true;
     }
     if (id == IDHELP) {
-        OpenProgramHelp(kDialogHelpTopic);
+        OpenProgramHelp(kSyncFolderHelpTopic);
         return true;
     }
     return DialogBase::OnCommand(id);

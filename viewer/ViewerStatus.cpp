@@ -17,7 +17,7 @@ using namespace viewer_detail;
 namespace {
 
 // A decode the user stopped (going on to another picture) ends with the family's "cancelled".
-constexpr int kLoadCancelled = -11;
+constexpr int kStatusLoadCancelled = -11;
 constexpr int kErrorTextSize = 81;
 
 // The format code's letters, as the decoders spell them ("JPEG", "PNG"), in small letters.
@@ -69,7 +69,7 @@ bool ViewerPictures::CurrentPictureFailed() const
     if (!currentImage_ || DecodeHeldByView(currentImage_))
         return false;
     const int result = currentImage_->GetLastResult();
-    return result < 0 && result != kLoadCancelled && !currentImage_->HasRenderer() &&
+    return result < 0 && result != kStatusLoadCancelled && !currentImage_->HasRenderer() &&
            !currentImage_->GetPageBitmap(-1) && !currentImage_->GetPageDib(-1);
 }
 

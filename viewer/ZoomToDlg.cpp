@@ -34,18 +34,18 @@ constexpr ModeButton kModeButtons[] = {
     {IDC_ZOOM_SPECIFY, kZoomToPercent},
 };
 
-constexpr ControlHelpTopic kHelpTopics[] = {
+constexpr ControlHelpTopic kZoomToHelpTopics[] = {
     {IDC_ZOOM_FIT_IMAGE, 11301}, {IDC_ZOOM_FIT_WIDTH, 11302}, {IDC_ZOOM_FIT_HEIGHT, 11303},
     {IDC_ZOOM_SPECIFY, 11304},   {IDC_ZOOM_LOCK, 11305},
 };
-constexpr int kDialogHelpTopic = 11300;
+constexpr int kZoomToHelpTopic = 11300;
 
 const StringResource kStrings[] = {
     {IDS_ZOOM_OUT_OF_RANGE, "請輸入有效的縮放比例 (%d%% 到 %d%%)。"},
     {621, "頁面 %d"},
 };
 
-const DialogItemResource kItems[] = {
+const DialogItemResource kZoomToItems[] = {
     {"Button", "縮放比例", -1, 7, 7, 184, 78, DWORD{WS_VISIBLE} | BS_GROUPBOX},
     {"Button", "適應圖像(&I)", IDC_ZOOM_FIT_IMAGE, 14, 20, 120, 10,
      DWORD{WS_VISIBLE} | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON},
@@ -61,8 +61,8 @@ const DialogItemResource kItems[] = {
     {"Button", "取消", IDCANCEL, 86, 114, 50, 14, DWORD{WS_VISIBLE} | WS_TABSTOP | BS_PUSHBUTTON},
     {"Button", "說明(&H)", IDC_ZOOM_HELP, 141, 114, 50, 14, DWORD{WS_VISIBLE} | WS_TABSTOP | BS_PUSHBUTTON},
 };
-const DialogResource kDialog = {"設定縮放比例", 0, 0, 198, 135, DS_SETFONT, "MS Shell Dlg", 8, kItems,
-                                std::size(kItems)};
+const DialogResource kZoomToDialog = {
+    "設定縮放比例", 0, 0, 198, 135, DS_SETFONT, "MS Shell Dlg", 8, kZoomToItems, std::size(kZoomToItems)};
 
 } // namespace
 
@@ -105,7 +105,7 @@ HINSTANCE ViewerResourceModule()
     // The viewer's resources belong to the program's module.
     static HINSTANCE module = [] {
         HINSTANCE instance = RegisterStringTable("Lumvex7", kStrings);
-        RegisterDialog(instance, IDD_ZOOM_TO, kDialog);
+        RegisterDialog(instance, IDD_ZOOM_TO, kZoomToDialog);
         return instance;
     }();
     return module;
@@ -125,7 +125,7 @@ CZoomToDlg::CZoomToDlg(QWidget* parent) : DialogBase(parent)
             combo->lineEdit()->installEventFilter(this);
         }
     }
-    ControlHelp(this, kHelpTopics);
+    ControlHelp(this, kZoomToHelpTopics);
 }
 
 void CZoomToDlg::SetZoomFactor(double factor)
@@ -196,7 +196,7 @@ bool CZoomToDlg::OnCommand(UINT id)
         return true;
     }
     if (id == IDC_ZOOM_HELP) {
-        OpenProgramHelp(kDialogHelpTopic);
+        OpenProgramHelp(kZoomToHelpTopic);
         return true;
     }
     return DialogBase::OnCommand(id);
@@ -207,7 +207,7 @@ bool CZoomToDlg::OnCommand(UINT id)
 void CZoomToDlg::contextMenuEvent(QContextMenuEvent* event)
 {
     const QWidget* control = childAt(event->pos());
-    if (const int topic = control ? FindControlHelpTopic(control, kHelpTopics) : 0)
+    if (const int topic = control ? FindControlHelpTopic(control, kZoomToHelpTopics) : 0)
         OpenProgramHelp(topic);
     event->accept();
 }

@@ -6,7 +6,7 @@
 
 namespace {
 
-const StringResource kStrings[] = {
+const StringResource kWriterStrings[] = {
     {644, "將剪貼簿影像另存為"},
     {1535, "Qor Systems 數碼影像"},
     {3408, "無法建立輸出檔案。"},
@@ -25,7 +25,7 @@ const StringResource kStrings[] = {
 
 HINSTANCE WriterStringModule()
 {
-    static HINSTANCE module = RegisterStringTable("writing", kStrings);
+    static HINSTANCE module = RegisterStringTable("writing", kWriterStrings);
     return module;
 }
 

@@ -30,18 +30,18 @@ namespace {
 constexpr int kHelpTopic = 14520;
 constexpr const char* kFoldersValue = "AcquireWithinFolder";
 
-template <typename T> T* WithId(T* widget, int id)
+template <typename T> T* WithNameDlgCtrlId(T* widget, int id)
 {
     SetDlgCtrlID(widget, id);
     return widget;
 }
 
-QString Text(const char* utf8)
+QString NameDlgText(const char* utf8)
 {
     return QString::fromUtf8(utf8);
 }
 
-void OpenAcquireKey(COptions* options, RegKey& key)
+void OpenNameDlgOptionsKey(COptions* options, RegKey& key)
 {
     if (!options)
         return;
@@ -55,26 +55,26 @@ void OpenAcquireKey(COptions* options, RegKey& key)
 CAcquireNameDlg::CAcquireNameDlg(COptions* options, CDataManagerContext* context, QWidget* parent)
     : DialogBase(parent), options_(options), context_(context)
 {
-    setWindowTitle(Text("目的地和命名選項"));
+    setWindowTitle(NameDlgText("目的地和命名選項"));
     auto* outer = new QVBoxLayout(this);
     auto* layout = new QGridLayout;
     outer->addLayout(layout);
-    keep_ = WithId(new QRadioButton(Text("保留原始檔名(&K)")), IDC_NAME_KEEP);
-    rename_ = WithId(new QRadioButton(Text("更名檔案(&R):")), IDC_NAME_RENAME);
+    keep_ = WithNameDlgCtrlId(new QRadioButton(NameDlgText("保留原始檔名(&K)")), IDC_NAME_KEEP);
+    rename_ = WithNameDlgCtrlId(new QRadioButton(NameDlgText("更名檔案(&R):")), IDC_NAME_RENAME);
     auto* group = new QButtonGroup(this);
     group->addButton(keep_);
     group->addButton(rename_);
-    template_ = WithId(new QLineEdit, IDC_NAME_TEMPLATE);
-    auto* edit = WithId(new QPushButton(Text("編輯(&E)...")), IDC_NAME_EDIT);
-    sample_ = WithId(new QLabel, IDC_NAME_SAMPLE);
-    folders_ = WithId(new QComboBox, IDC_NAME_FOLDER);
-    auto* browse = WithId(new QPushButton(Text("瀏覽(&O)...")), IDC_NAME_BROWSE);
-    subFolder_ = WithId(new QComboBox, IDC_NAME_SUBFOLDER);
+    template_ = WithNameDlgCtrlId(new QLineEdit, IDC_NAME_TEMPLATE);
+    auto* edit = WithNameDlgCtrlId(new QPushButton(NameDlgText("編輯(&E)...")), IDC_NAME_EDIT);
+    sample_ = WithNameDlgCtrlId(new QLabel, IDC_NAME_SAMPLE);
+    folders_ = WithNameDlgCtrlId(new QComboBox, IDC_NAME_FOLDER);
+    auto* browse = WithNameDlgCtrlId(new QPushButton(NameDlgText("瀏覽(&O)...")), IDC_NAME_BROWSE);
+    subFolder_ = WithNameDlgCtrlId(new QComboBox, IDC_NAME_SUBFOLDER);
     subFolder_->addItem(QString::fromStdString(AcquireString(IDS_SUBFOLDER_TODAY)));
     subFolder_->addItem(QString::fromStdString(AcquireString(IDS_SUBFOLDER_ROOT)));
-    rotate_ = WithId(new QCheckBox(Text("自動旋轉圖像(&A)")), IDC_NAME_ROTATE);
+    rotate_ = WithNameDlgCtrlId(new QCheckBox(NameDlgText("自動旋轉圖像(&A)")), IDC_NAME_ROTATE);
     // Carried with the settings; nothing acts on it, so the user never sees it.
-    keywords_ = WithId(new QCheckBox(Text("提示添加關鍵字給圖像(&P)")), IDC_NAME_KEYWORDS);
+    keywords_ = WithNameDlgCtrlId(new QCheckBox(NameDlgText("提示添加關鍵字給圖像(&P)")), IDC_NAME_KEYWORDS);
     keywords_->setVisible(false);
     keywords_->setEnabled(false);
     layout->addWidget(keep_, 0, 0, 1, 3);
@@ -82,10 +82,10 @@ CAcquireNameDlg::CAcquireNameDlg(COptions* options, CDataManagerContext* context
     layout->addWidget(template_, 1, 1);
     layout->addWidget(edit, 1, 2);
     layout->addWidget(sample_, 2, 1, 1, 2);
-    layout->addWidget(new QLabel(Text("目的地資料夾:")), 3, 0);
+    layout->addWidget(new QLabel(NameDlgText("目的地資料夾:")), 3, 0);
     layout->addWidget(folders_, 3, 1);
     layout->addWidget(browse, 3, 2);
-    layout->addWidget(new QLabel(Text("子資料夾:")), 4, 0);
+    layout->addWidget(new QLabel(NameDlgText("子資料夾:")), 4, 0);
     layout->addWidget(subFolder_, 4, 1);
     layout->addWidget(rotate_, 5, 0, 1, 3);
     layout->addWidget(keywords_, 6, 0, 1, 3);
@@ -126,7 +126,7 @@ BOOL CAcquireNameDlg::OnInitDialog()
     UpdateSample();
 
     RegKey key;
-    OpenAcquireKey(options_, key);
+    OpenNameDlgOptionsKey(options_, key);
     DWORD size = 0;
     std::unique_ptr<BYTE[]> bytes(key.ReadValueAlloc(kFoldersValue, &size));
     folderPaths_.clear();
@@ -192,7 +192,7 @@ void CAcquireNameDlg::OnOK()
 void CAcquireNameDlg::SaveFolders()
 {
     RegKey key;
-    OpenAcquireKey(options_, key);
+    OpenNameDlgOptionsKey(options_, key);
     std::vector<std::string> ordered;
     const int selected = folders_->currentIndex();
     if (selected >= 0 && static_cast<std::size_t>(selected) < folderPaths_.size())

@@ -22,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Join(const std::string& folder, const std::string& name)
+std::string JoinSyncPath(const std::string& folder, const std::string& name)
 {
     if (name.empty())
         return folder;
@@ -68,7 +68,7 @@ std::string CAcquireWizard::SyncDestination() const
     // The naming page, when it was asked for, chose the folder and its sub-folder itself.
     if (syncSettings_.namingChoice == 0 && name_ && !name_->Destination().empty())
         return name_->Destination();
-    return Join(syncSettings_.destination, syncSettings_.subfolder);
+    return JoinSyncPath(syncSettings_.destination, syncSettings_.subfolder);
 }
 
 bool CAcquireWizard::PrepareSyncTransfer()

@@ -32,7 +32,7 @@ std::string ReadText(RegKey& key, const char* name)
     return text ? std::string(text.get()) : std::string();
 }
 
-std::string Join(const std::string& folder, const std::string& name)
+std::string JoinPhonePath(const std::string& folder, const std::string& name)
 {
     if (folder.empty() || folder.back() == '/')
         return folder + name;
@@ -175,7 +175,7 @@ bool MobilePhoneWizardState::MakeTargetFolder()
     if (!settings_.createSubfolder)
         return true;
     const QDateTime now = QDateTime::currentDateTime();
-    const std::string dated = Join(settings_.destinationFolder, now.toString("yyyyMMdd_HHmmss").toStdString());
+    const std::string dated = JoinPhonePath(settings_.destinationFolder, now.toString("yyyyMMdd_HHmmss").toStdString());
     if (!MakeFolders(dated, nullptr))
         return false;
     target_ = dated;
@@ -264,8 +264,8 @@ int MobilePhoneWizardState::CopyFile(int index)
         return -1;
     const std::size_t slash = relative.rfind('/');
     if (slash != std::string::npos)
-        MakeFolders(Join(target_, relative.substr(0, slash)), nullptr);
-    std::string destination = Join(target_, relative);
+        MakeFolders(JoinPhonePath(target_, relative.substr(0, slash)), nullptr);
+    std::string destination = JoinPhonePath(target_, relative);
     std::vector<char> unique(MAX_PATH + 1);
     // The unique name is made as an empty file, so that nothing else takes it before the copy.
     bool madeUnique = false;

@@ -10,7 +10,7 @@ namespace {
 constexpr char kDatabase[] = "MobilePhoneDatabase";
 constexpr char kScan1[] = "MobilePhoneLastScan1";
 constexpr char kScan2[] = "MobilePhoneLastScan2";
-constexpr char kFolder[] = "MobilePhoneFolder";
+constexpr char kPhoneFolderValue[] = "MobilePhoneFolder";
 constexpr char kTime[] = "MobilePhoneLastModifiedTime";
 constexpr char kSize[] = "MobilePhoneFileSize";
 constexpr char kIsFile[] = "MobilePhoneIsFile";
@@ -95,9 +95,9 @@ bool MobilePhoneStore::Open(HKEY root, const std::string& keyPath, const std::st
         CloseKeys();
         return false;
     }
-    if (previous_ && strcasecmp(ReadText(previous_, kFolder).c_str(), sourceFolder.c_str()) == 0)
+    if (previous_ && strcasecmp(ReadText(previous_, kPhoneFolderValue).c_str(), sourceFolder.c_str()) == 0)
         ReadScan(previous_, {}, 0);
-    WriteText(current_, kFolder, sourceFolder);
+    WriteText(current_, kPhoneFolderValue, sourceFolder);
     source_ = sourceFolder;
     return true;
 }

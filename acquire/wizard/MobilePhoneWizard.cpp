@@ -22,13 +22,13 @@
 
 namespace {
 
-constexpr int kWelcomeTitle = 3714;
-constexpr int kFinishTitle = 3715;
-constexpr int kWizardHelpTopic = 13300;
+constexpr int kPhoneWelcomeTitle = 3714;
+constexpr int kPhoneFinishTitle = 3715;
+constexpr int kPhoneWizardHelpTopic = 13300;
 // The listing waits for the page to be drawn first, as the page's one-shot timers did.
 constexpr int kListDelayMs = 100;
 
-QString Text(const char* utf8)
+QString PhoneText(const char* utf8)
 {
     return QString::fromUtf8(utf8);
 }
@@ -38,15 +38,15 @@ QString Str(UINT id)
     return QString::fromStdString(AcquireString(id));
 }
 
-template <typename T> T* WithId(T* widget, int id)
+template <typename T> T* WithPhoneCtrlId(T* widget, int id)
 {
     SetDlgCtrlID(widget, id);
     return widget;
 }
 
-QLabel* TitleLabel(const char* text, int id)
+QLabel* PhoneTitleLabel(const char* text, int id)
 {
-    auto* label = WithId(new QLabel(Text(text)), id);
+    auto* label = WithPhoneCtrlId(new QLabel(PhoneText(text)), id);
     QFont font(QStringLiteral("Verdana"));
     font.setPointSize(12);
     font.setBold(true);
@@ -95,31 +95,31 @@ CMobilePhoneWelcomePage::CMobilePhoneWelcomePage(MobilePhoneWizardState* state)
 {
     SetExterior(true);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(TitleLabel("歡迎使用行動電話匯入精靈", kWelcomeTitle));
-    auto* intro = new QLabel(Text("此精靈可協助您將行動電話資料夾中的圖像複製到硬碟中的資料夾。"));
+    layout->addWidget(PhoneTitleLabel("歡迎使用行動電話匯入精靈", kPhoneWelcomeTitle));
+    auto* intro = new QLabel(PhoneText("此精靈可協助您將行動電話資料夾中的圖像複製到硬碟中的資料夾。"));
     intro->setWordWrap(true);
     layout->addWidget(intro);
 
-    auto* phoneGroup = new QGroupBox(Text("行動電話資料夾"));
+    auto* phoneGroup = new QGroupBox(PhoneText("行動電話資料夾"));
     auto* phoneGrid = new QGridLayout(phoneGroup);
-    phone_ = WithId(new QLabel, IDC_PHONE_FOLDER);
-    auto* browsePhone = WithId(new QPushButton(Text("瀏覽(&R)...")), IDC_PHONE_BROWSE);
-    phoneGrid->addWidget(new QLabel(Text("查看位置:")), 0, 0);
+    phone_ = WithPhoneCtrlId(new QLabel, IDC_PHONE_FOLDER);
+    auto* browsePhone = WithPhoneCtrlId(new QPushButton(PhoneText("瀏覽(&R)...")), IDC_PHONE_BROWSE);
+    phoneGrid->addWidget(new QLabel(PhoneText("查看位置:")), 0, 0);
     phoneGrid->addWidget(phone_, 0, 1);
     phoneGrid->addWidget(browsePhone, 0, 2);
     layout->addWidget(phoneGroup);
 
-    auto* destGroup = new QGroupBox(Text("目的地資料夾"));
+    auto* destGroup = new QGroupBox(PhoneText("目的地資料夾"));
     auto* destGrid = new QGridLayout(destGroup);
-    destination_ = WithId(new QLabel, IDC_PHONE_DEST);
-    auto* browseDest = WithId(new QPushButton(Text("瀏覽(&W)...")), IDC_PHONE_DEST_BROWSE);
-    subfolder_ = WithId(new QCheckBox(Text("使用日期和時間建立新的子資料夾(&P)")), IDC_PHONE_SUBFOLDER);
-    destGrid->addWidget(new QLabel(Text("位置:")), 0, 0);
+    destination_ = WithPhoneCtrlId(new QLabel, IDC_PHONE_DEST);
+    auto* browseDest = WithPhoneCtrlId(new QPushButton(PhoneText("瀏覽(&W)...")), IDC_PHONE_DEST_BROWSE);
+    subfolder_ = WithPhoneCtrlId(new QCheckBox(PhoneText("使用日期和時間建立新的子資料夾(&P)")), IDC_PHONE_SUBFOLDER);
+    destGrid->addWidget(new QLabel(PhoneText("位置:")), 0, 0);
     destGrid->addWidget(destination_, 0, 1);
     destGrid->addWidget(browseDest, 0, 2);
     destGrid->addWidget(subfolder_, 1, 0, 1, 3);
     layout->addWidget(destGroup);
-    remove_ = WithId(new QCheckBox(Text("將圖像放到硬碟之後從裝置中刪除之(&D)")), IDC_PHONE_REMOVE);
+    remove_ = WithPhoneCtrlId(new QCheckBox(PhoneText("將圖像放到硬碟之後從裝置中刪除之(&D)")), IDC_PHONE_REMOVE);
     layout->addWidget(remove_);
     layout->addStretch(1);
 
@@ -200,7 +200,7 @@ LRESULT CMobilePhoneWelcomePage::OnWizardNext()
 
 void CMobilePhoneWelcomePage::OnHelp()
 {
-    OpenProgramHelp(kWizardHelpTopic);
+    OpenProgramHelp(kPhoneWizardHelpTopic);
 }
 
 // ---- Copy
@@ -210,13 +210,13 @@ CMobilePhoneCopyPhotosPage::CMobilePhoneCopyPhotosPage(MobilePhoneWizardState* s
 {
     SetHeader(AcquireString(IDS_PHONE_COPY_TITLE).c_str(), AcquireString(IDS_PHONE_COPY_SUBTITLE).c_str());
     auto* layout = new QGridLayout(this);
-    place_ = WithId(new QGroupBox, IDC_PHONE_LIST_PLACE);
+    place_ = WithPhoneCtrlId(new QGroupBox, IDC_PHONE_LIST_PLACE);
     place_->setMinimumSize(320, 200);
-    progress_ = WithId(new QProgressBar, IDC_PHONE_PROGRESS);
-    stop_ = WithId(new QPushButton(Str(IDS_PHONE_STOP)), IDC_PHONE_STOP);
+    progress_ = WithPhoneCtrlId(new QProgressBar, IDC_PHONE_PROGRESS);
+    stop_ = WithPhoneCtrlId(new QPushButton(Str(IDS_PHONE_STOP)), IDC_PHONE_STOP);
     stop_->setEnabled(false);
     layout->addWidget(place_, 0, 0, 1, 3);
-    layout->addWidget(new QLabel(Text("下載中:")), 1, 0);
+    layout->addWidget(new QLabel(PhoneText("下載中:")), 1, 0);
     layout->addWidget(progress_, 1, 1);
     layout->addWidget(stop_, 1, 2);
     QObject::connect(stop_, &QPushButton::clicked, this, [this] { OnStopResume(); });
@@ -331,7 +331,7 @@ bool CMobilePhoneCopyPhotosPage::QueryCancel()
 
 void CMobilePhoneCopyPhotosPage::OnHelp()
 {
-    OpenProgramHelp(kWizardHelpTopic);
+    OpenProgramHelp(kPhoneWizardHelpTopic);
 }
 
 // ---- Finish
@@ -340,17 +340,17 @@ CMobilePhoneFinishPage::CMobilePhoneFinishPage(MobilePhoneWizardState* state) : 
 {
     SetExterior(true);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(TitleLabel("行動電話精靈完成中", kFinishTitle));
-    auto* text = new QLabel(Text("您的圖像已從行動電話資料夾複製到硬碟中。"));
+    layout->addWidget(PhoneTitleLabel("行動電話精靈完成中", kPhoneFinishTitle));
+    auto* text = new QLabel(PhoneText("您的圖像已從行動電話資料夾複製到硬碟中。"));
     text->setWordWrap(true);
     layout->addWidget(text);
-    count_ = WithId(new QLabel, IDC_PHONE_COUNT);
+    count_ = WithPhoneCtrlId(new QLabel, IDC_PHONE_COUNT);
     layout->addWidget(count_);
-    failed_ = WithId(new QLabel, IDC_PHONE_FAILED);
+    failed_ = WithPhoneCtrlId(new QLabel, IDC_PHONE_FAILED);
     failed_->setWordWrap(true);
     layout->addWidget(failed_);
     layout->addStretch(1);
-    browse_ = WithId(new QCheckBox(Text("瀏覽新進的圖像(&B)")), IDC_PHONE_BROWSE_IMAGES);
+    browse_ = WithPhoneCtrlId(new QCheckBox(PhoneText("瀏覽新進的圖像(&B)")), IDC_PHONE_BROWSE_IMAGES);
     browse_->setChecked(state_->Settings().browseToFolder != 0);
     layout->addWidget(browse_);
 }
@@ -376,7 +376,7 @@ BOOL CMobilePhoneFinishPage::OnWizardFinish()
 
 void CMobilePhoneFinishPage::OnHelp()
 {
-    OpenProgramHelp(kWizardHelpTopic);
+    OpenProgramHelp(kPhoneWizardHelpTopic);
 }
 
 // ---- Sheet

@@ -19,14 +19,14 @@
 
 namespace {
 
-constexpr int kHelpTopic = 14510;
+constexpr int kSyncDeleteHelpTopic = 14510;
 
-QString Text(const char* utf8)
+QString DeleteText(const char* utf8)
 {
     return QString::fromUtf8(utf8);
 }
 
-template <typename T> T* WithId(T* widget, int id)
+template <typename T> T* WithDeleteCtrlId(T* widget, int id)
 {
     SetDlgCtrlID(widget, id);
     return widget;
@@ -34,7 +34,7 @@ template <typename T> T* WithId(T* widget, int id)
 
 QLineEdit* NumberEdit(int id)
 {
-    auto* edit = WithId(new QLineEdit, id);
+    auto* edit = WithDeleteCtrlId(new QLineEdit, id);
     edit->setValidator(new QIntValidator(0, INT_MAX, edit));
     return edit;
 }
@@ -58,30 +58,30 @@ void Check(const std::vector<QRadioButton*>& group, int value)
 CAcquireSyncDeleteSettings::CAcquireSyncDeleteSettings(SyncDeviceSettings* settings, QWidget* parent)
     : DialogBase(parent), settings_(settings)
 {
-    setWindowTitle(Text("裝置儲存選項"));
+    setWindowTitle(DeleteText("裝置儲存選項"));
     auto* layout = new QVBoxLayout(this);
     const std::pair<int, const char*> options[] = {{IDC_SYNC_KEEP, "不要刪除檔案(&N)"},
                                                    {IDC_SYNC_CHOOSE, "讓我選擇要刪除的檔案(&L)"},
                                                    {IDC_SYNC_DELETE_ALL, "複製之後刪除全部檔案(&A)"},
                                                    {IDC_SYNC_AUTOMATIC, "自動刪除檔案(&U)"}};
     for (const auto& [id, text] : options) {
-        options_.push_back(WithId(new QRadioButton(Text(text)), id));
+        options_.push_back(WithDeleteCtrlId(new QRadioButton(DeleteText(text)), id));
         layout->addWidget(options_.back());
         QObject::connect(options_.back(), &QRadioButton::clicked, this, [this] { UpdateAutomaticControls(); });
     }
     auto* grid = new QGridLayout;
     grid->setContentsMargins(24, 0, 0, 0);
-    rules_ = {WithId(new QRadioButton(Text("釋出")), IDC_SYNC_RULE_PERCENT),
-              WithId(new QRadioButton(Text("為")), IDC_SYNC_RULE_ROOM),
-              WithId(new QRadioButton(Text("刪除早於")), IDC_SYNC_RULE_AGE)};
+    rules_ = {WithDeleteCtrlId(new QRadioButton(DeleteText("釋出")), IDC_SYNC_RULE_PERCENT),
+              WithDeleteCtrlId(new QRadioButton(DeleteText("為")), IDC_SYNC_RULE_ROOM),
+              WithDeleteCtrlId(new QRadioButton(DeleteText("刪除早於")), IDC_SYNC_RULE_AGE)};
     percent_ = NumberEdit(IDC_SYNC_PERCENT);
     pictures_ = NumberEdit(IDC_SYNC_PICTURES);
     age_ = NumberEdit(IDC_SYNC_AGE);
-    unit_ = WithId(new QComboBox, IDC_SYNC_AGE_UNIT);
+    unit_ = WithDeleteCtrlId(new QComboBox, IDC_SYNC_AGE_UNIT);
     for (const char* unit : {"天前", "週前", "個月前", "年前"})
-        unit_->addItem(Text(unit));
-    auto* percentText = WithId(new QLabel(Text("% 的自由空間")), IDC_SYNC_PERCENT_TEXT);
-    auto* picturesText = WithId(new QLabel(Text("張新圖片釋出空間")), IDC_SYNC_PICTURES_TEXT);
+        unit_->addItem(DeleteText(unit));
+    auto* percentText = WithDeleteCtrlId(new QLabel(DeleteText("% 的自由空間")), IDC_SYNC_PERCENT_TEXT);
+    auto* picturesText = WithDeleteCtrlId(new QLabel(DeleteText("張新圖片釋出空間")), IDC_SYNC_PICTURES_TEXT);
     grid->addWidget(rules_[0], 0, 0);
     grid->addWidget(percent_, 0, 1);
     grid->addWidget(percentText, 0, 2);
@@ -105,7 +105,7 @@ CAcquireSyncDeleteSettings::CAcquireSyncDeleteSettings(SyncDeviceSettings* setti
     SetDlgCtrlID(buttons->button(QDialogButtonBox::Cancel), IDCANCEL);
     SetDlgCtrlID(buttons->button(QDialogButtonBox::Help), IDC_SYNC_HELP);
     QObject::connect(buttons->button(QDialogButtonBox::Help), &QPushButton::clicked, this,
-                     [] { OpenProgramHelp(kHelpTopic); });
+                     [] { OpenProgramHelp(kSyncDeleteHelpTopic); });
     layout->addWidget(buttons);
 }
 

@@ -21,7 +21,7 @@ constexpr int kDeviceName = 3441;
 constexpr int kWelcomeSyncHelp = 14500;
 constexpr int kSettingsHelp = 14540;
 
-template <typename T> T* WithId(T* widget, int id)
+template <typename T> T* WithSyncPageCtrlId(T* widget, int id)
 {
     SetDlgCtrlID(widget, id);
     return widget;
@@ -34,7 +34,7 @@ template <typename T> T* WithId(T* widget, int id)
 CAcquireWelcomeSync::CAcquireWelcomeSync() : CAcquirePage(IDD_ACQUIRE_WELCOME_SYNC, 0, 0)
 {
     auto* layout = new QVBoxLayout(this);
-    auto* title = WithId(new QLabel(QString::fromUtf8("歡迎使用裝置同步化精靈")), kWelcomeSyncTitle);
+    auto* title = WithSyncPageCtrlId(new QLabel(QString::fromUtf8("歡迎使用裝置同步化精靈")), kWelcomeSyncTitle);
     QFont font(QStringLiteral("Verdana"));
     font.setPointSize(12);
     font.setBold(true);
@@ -43,7 +43,7 @@ CAcquireWelcomeSync::CAcquireWelcomeSync() : CAcquirePage(IDD_ACQUIRE_WELCOME_SY
     layout->addWidget(title);
     layout->addStretch(1);
     layout->addWidget(new QLabel(QString::fromUtf8("裝置名稱(&N):")));
-    name_ = WithId(new QLineEdit, kDeviceName);
+    name_ = WithSyncPageCtrlId(new QLineEdit, kDeviceName);
     layout->addWidget(name_);
 }
 

@@ -17,20 +17,20 @@
 
 namespace {
 
-constexpr int kHelpTopic = 14540;
+constexpr int kSyncSettingsHelpTopic = 14540;
 
-QString Text(const char* utf8)
+QString SyncSettingsText(const char* utf8)
 {
     return QString::fromUtf8(utf8);
 }
 
-template <typename T> T* WithId(T* widget, int id)
+template <typename T> T* WithSyncSettingsCtrlId(T* widget, int id)
 {
     SetDlgCtrlID(widget, id);
     return widget;
 }
 
-int Checked(const std::vector<QRadioButton*>& group)
+int CheckedChoice(const std::vector<QRadioButton*>& group)
 {
     for (std::size_t i = 0; i < group.size(); ++i)
         if (group[i]->isChecked())
@@ -38,7 +38,7 @@ int Checked(const std::vector<QRadioButton*>& group)
     return 0;
 }
 
-void Check(const std::vector<QRadioButton*>& group, int value)
+void CheckChoice(const std::vector<QRadioButton*>& group, int value)
 {
     group[value >= 0 && static_cast<std::size_t>(value) < group.size() ? static_cast<std::size_t>(value) : 0]
         ->setChecked(true);
@@ -50,12 +50,12 @@ using Choice = std::pair<int, const char*>;
 std::vector<QRadioButton*> AddGroup(QWidget* owner, QBoxLayout* layout, const char* title,
                                     std::initializer_list<Choice> choices, QPushButton* settings)
 {
-    auto* box = new QGroupBox(Text(title));
+    auto* box = new QGroupBox(SyncSettingsText(title));
     auto* inner = new QVBoxLayout(box);
     auto* group = new QButtonGroup(owner);
     std::vector<QRadioButton*> radios;
     for (const auto& [id, text] : choices) {
-        radios.push_back(WithId(new QRadioButton(Text(text)), id));
+        radios.push_back(WithSyncSettingsCtrlId(new QRadioButton(SyncSettingsText(text)), id));
         group->addButton(radios.back());
         inner->addWidget(radios.back());
     }
@@ -75,8 +75,10 @@ std::vector<QRadioButton*> AddGroup(QWidget* owner, QBoxLayout* layout, const ch
 
 SyncSettingsControls::SyncSettingsControls(QWidget* owner, QBoxLayout* layout) : owner_(owner)
 {
-    namingSettings_ = WithId(new QPushButton(Text("設定值(&T)...")), IDC_SYNC_NAMING_SETTINGS);
-    storageSettings_ = WithId(new QPushButton(Text("設定值(&I)...")), IDC_SYNC_STORAGE_SETTINGS);
+    namingSettings_ =
+        WithSyncSettingsCtrlId(new QPushButton(SyncSettingsText("設定值(&T)...")), IDC_SYNC_NAMING_SETTINGS);
+    storageSettings_ =
+        WithSyncSettingsCtrlId(new QPushButton(SyncSettingsText("設定值(&I)...")), IDC_SYNC_STORAGE_SETTINGS);
     files_ = AddGroup(
         owner, layout, "檔案",
         {{IDC_SYNC_FILES_NEW, "自動選擇並複製新的檔案(&A)"}, {IDC_SYNC_FILES_ASK, "總是詢問要複製哪些檔案(&W)"}},
@@ -107,9 +109,9 @@ void SyncSettingsControls::SetRecord(SyncDeviceSettings* settings, IBrowser* bro
 void SyncSettingsControls::Load()
 {
     if (settings_) {
-        Check(files_, settings_->fileChoice);
-        Check(naming_, settings_->namingChoice);
-        Check(storage_, settings_->storageChoice);
+        CheckChoice(files_, settings_->fileChoice);
+        CheckChoice(naming_, settings_->namingChoice);
+        CheckChoice(storage_, settings_->storageChoice);
     }
     UpdateButtons();
 }
@@ -119,8 +121,8 @@ void SyncSettingsControls::Store()
     if (!settings_)
         return;
     settings_->fileChoice = files_[0]->isChecked() ? 0 : 1;
-    settings_->namingChoice = Checked(naming_);
-    settings_->storageChoice = Checked(storage_);
+    settings_->namingChoice = CheckedChoice(naming_);
+    settings_->storageChoice = CheckedChoice(storage_);
 }
 
 void SyncSettingsControls::UpdateButtons()
@@ -179,18 +181,18 @@ CACQUIRE_SYNC_SETTINGSDIAG::CACQUIRE_SYNC_SETTINGSDIAG(SyncDeviceSettings* setti
     : DialogBase(parent ? parent : (browser ? WidgetFromHandle(browser->GetFrameWndFromIBrowser()) : nullptr)),
       controls_(this, NewLayout(this))
 {
-    setWindowTitle(Text("編輯裝置之同步化專案"));
+    setWindowTitle(SyncSettingsText("編輯裝置之同步化專案"));
     controls_.SetRecord(settings, browser);
     auto* buttons = new QDialogButtonBox;
     // Kept for the layout of the dialog; it has nothing to offer.
-    auto* more = WithId(new QPushButton(Text("更多選項(&M)")), IDC_SYNC_MORE_OPTIONS);
+    auto* more = WithSyncSettingsCtrlId(new QPushButton(SyncSettingsText("更多選項(&M)")), IDC_SYNC_MORE_OPTIONS);
     more->setEnabled(false);
     more->setVisible(false);
-    auto* ok = WithId(buttons->addButton(QDialogButtonBox::Ok), IDC_SYNC_SETTINGS_OK);
-    WithId(buttons->addButton(QDialogButtonBox::Cancel), IDC_SYNC_SETTINGS_CANCEL);
-    auto* help = WithId(buttons->addButton(QDialogButtonBox::Help), IDC_SYNC_HELP);
+    auto* ok = WithSyncSettingsCtrlId(buttons->addButton(QDialogButtonBox::Ok), IDC_SYNC_SETTINGS_OK);
+    WithSyncSettingsCtrlId(buttons->addButton(QDialogButtonBox::Cancel), IDC_SYNC_SETTINGS_CANCEL);
+    auto* help = WithSyncSettingsCtrlId(buttons->addButton(QDialogButtonBox::Help), IDC_SYNC_HELP);
     ok->setDefault(true);
-    QObject::connect(help, &QPushButton::clicked, this, [] { OpenProgramHelp(kHelpTopic); });
+    QObject::connect(help, &QPushButton::clicked, this, [] { OpenProgramHelp(kSyncSettingsHelpTopic); });
     auto* row = new QHBoxLayout;
     row->addWidget(more);
     row->addWidget(buttons, 1);

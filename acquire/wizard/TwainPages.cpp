@@ -44,25 +44,26 @@ constexpr int kSingleFile = 3561;
 constexpr int kMultiPageFile = 3678;
 constexpr int kFormatList = 3437;
 constexpr int kFormatOptions = 3679;
-constexpr int kTemplate = 3099;
-constexpr int kEditTemplate = 3135;
+constexpr int kTwainTemplate = 3099;
+constexpr int kTwainEditTemplate = 3135;
 constexpr int kResetTemplate = 3004;
 constexpr int kCounter = 3694;
-constexpr int kSubFolder = 3402;
-constexpr int kFolder = 3403;
-constexpr int kBrowse = 3093;
-constexpr int kListPlace = 3577;
+constexpr int kTwainSubFolder = 3402;
+constexpr int kTwainFolder = 3403;
+constexpr int kTwainBrowse = 3093;
+constexpr int kTwainListPlace = 3577;
 
 constexpr char kEncodePrefix[] = "TwainEncodeParams";
-const acquire::DestinationValueNames kDestinationValues = {"TwainNewFolder", "TwainNewFolderMode", "TwainWithinFolder"};
+const acquire::DestinationValueNames kTwainDestinationValues = {"TwainNewFolder", "TwainNewFolderMode",
+                                                                "TwainWithinFolder"};
 
-template <typename T> T* WithId(T* widget, int id)
+template <typename T> T* WithTwainCtrlId(T* widget, int id)
 {
     SetDlgCtrlID(widget, id);
     return widget;
 }
 
-PlugInManager* PlugIns()
+PlugInManager* TwainPlugIns()
 {
     return GetFolderModelPlugIns().GetManager();
 }
@@ -81,7 +82,7 @@ std::string FieldText(const char* field, std::size_t size)
     return std::string(field, strnlen(field, size));
 }
 
-std::string ReadText(RegKey& key, const char* name)
+std::string ReadTwainText(RegKey& key, const char* name)
 {
     std::unique_ptr<char[]> text(key.ReadString(name));
     return text ? std::string(text.get()) : std::string();
@@ -101,9 +102,9 @@ void CTwainWizardOptions::Load(const std::string& keyPath)
     multiPage = key.ReadDword("TwainWizardMultiPage", 0);
     formatSingle = key.ReadDword("TwainWizardOutputFormatS", kTwainFormatJpeg);
     formatMulti = key.ReadDword("TwainWizardOutputFormatM", kTwainFormatTiff);
-    scannerName = ReadText(key, "TwainWizardScannerName");
+    scannerName = ReadTwainText(key, "TwainWizardScannerName");
     sequence = key.ReadDword("TwainWizardSequence", 1);
-    nameTemplate = ReadText(key, "TwainWizardFilename");
+    nameTemplate = ReadTwainText(key, "TwainWizardFilename");
 }
 
 void CTwainWizardOptions::Save(const std::string& keyPath) const
@@ -276,12 +277,13 @@ CTwainModePage::CTwainModePage(CTwainWizardOptions* options, std::string keyPath
       keyPath_(std::move(keyPath))
 {
     auto* layout = new QGridLayout(this);
-    multiScan_ = WithId(new QCheckBox(QString::fromUtf8("掃描多個文件")), kMultiScan);
-    single_ = WithId(new QRadioButton(QString::fromUtf8("為每一個被掃描的文件分別建立一個圖檔。")), kSingleFile);
-    multiPage_ = WithId(new QRadioButton(QString::fromUtf8("建立一個包含有全部被掃描的文件之單一的多頁面圖檔。")),
-                        kMultiPageFile);
-    formats_ = WithId(new QComboBox, kFormatList);
-    settings_ = WithId(new QPushButton(QString::fromUtf8("設定值...")), kFormatOptions);
+    multiScan_ = WithTwainCtrlId(new QCheckBox(QString::fromUtf8("掃描多個文件")), kMultiScan);
+    single_ =
+        WithTwainCtrlId(new QRadioButton(QString::fromUtf8("為每一個被掃描的文件分別建立一個圖檔。")), kSingleFile);
+    multiPage_ = WithTwainCtrlId(
+        new QRadioButton(QString::fromUtf8("建立一個包含有全部被掃描的文件之單一的多頁面圖檔。")), kMultiPageFile);
+    formats_ = WithTwainCtrlId(new QComboBox, kFormatList);
+    settings_ = WithTwainCtrlId(new QPushButton(QString::fromUtf8("設定值...")), kFormatOptions);
     layout->addWidget(multiScan_, 0, 0, 1, 2);
     layout->addWidget(single_, 1, 0, 1, 2);
     layout->addWidget(multiPage_, 2, 0, 1, 2);
@@ -304,7 +306,7 @@ void CTwainModePage::ReadFormats()
     read_ = true;
     multiScan_->setChecked(options_->multiScan != 0);
     (options_->multiPage ? multiPage_ : single_)->setChecked(true);
-    PlugInManager* manager = PlugIns();
+    PlugInManager* manager = TwainPlugIns();
     if (!manager)
         return;
     Table<IE_PlugIn> encoders;
@@ -363,7 +365,7 @@ void CTwainModePage::OnSelect()
 
 void CTwainModePage::OnOptions()
 {
-    PlugInManager* manager = PlugIns();
+    PlugInManager* manager = TwainPlugIns();
     if (!manager || formats_->currentIndex() < 0)
         return;
     const DWORD code = formats_->currentData().toUInt();
@@ -403,15 +405,15 @@ CTwainFilenamePage::CTwainFilenamePage(CTwainWizardOptions* options, std::string
       keyPath_(std::move(keyPath)), context_(context)
 {
     auto* layout = new QGridLayout(this);
-    template_ = WithId(new QLineEdit, kTemplate);
-    auto* edit = WithId(new QPushButton(QString::fromUtf8("編輯(&E)...")), kEditTemplate);
-    auto* reset = WithId(new QPushButton(QString::fromUtf8("重設")), kResetTemplate);
-    counter_ = WithId(new QSpinBox, kCounter);
+    template_ = WithTwainCtrlId(new QLineEdit, kTwainTemplate);
+    auto* edit = WithTwainCtrlId(new QPushButton(QString::fromUtf8("編輯(&E)...")), kTwainEditTemplate);
+    auto* reset = WithTwainCtrlId(new QPushButton(QString::fromUtf8("重設")), kResetTemplate);
+    counter_ = WithTwainCtrlId(new QSpinBox, kCounter);
     counter_->setRange(0, 999);
-    subFolder_ = WithId(new QComboBox, kSubFolder);
+    subFolder_ = WithTwainCtrlId(new QComboBox, kTwainSubFolder);
     subFolder_->setEditable(true);
-    folders_ = WithId(new QComboBox, kFolder);
-    auto* browse = WithId(new QPushButton(QString::fromUtf8("瀏覽(&O)...")), kBrowse);
+    folders_ = WithTwainCtrlId(new QComboBox, kTwainFolder);
+    auto* browse = WithTwainCtrlId(new QPushButton(QString::fromUtf8("瀏覽(&O)...")), kTwainBrowse);
     layout->addWidget(template_, 0, 0);
     layout->addWidget(edit, 0, 1);
     layout->addWidget(reset, 0, 2);
@@ -440,7 +442,7 @@ void CTwainFilenamePage::Initialise()
     counter_->setValue(static_cast<int>(std::min<DWORD>(options_->sequence, 999)));
     RegKey key;
     key.Open(HKEY_CURRENT_USER, keyPath_.c_str());
-    acquire::LoadDestinationLists(key, kDestinationValues, subFolder_, folderPaths_);
+    acquire::LoadDestinationLists(key, kTwainDestinationValues, subFolder_, folderPaths_);
     ShowFolders(0);
 }
 
@@ -515,7 +517,7 @@ void CTwainFilenamePage::SaveLists()
 {
     RegKey key;
     key.Open(HKEY_CURRENT_USER, keyPath_.c_str());
-    acquire::SaveDestinationLists(key, kDestinationValues, subFolder_, folders_, folderPaths_);
+    acquire::SaveDestinationLists(key, kTwainDestinationValues, subFolder_, folders_, folderPaths_);
 }
 
 // ---- CTwainOrganizePage
@@ -525,12 +527,12 @@ CTwainOrganizePage::CTwainOrganizePage(CTwainWizardOptions* options, std::string
       keyPath_(std::move(keyPath)), browser_(browser)
 {
     auto* layout = new QGridLayout(this);
-    place_ = WithId(new QGroupBox, kListPlace);
+    place_ = WithTwainCtrlId(new QGroupBox, kTwainListPlace);
     place_->setMinimumSize(320, 200);
-    up_ = WithId(new QPushButton(QStringLiteral("<<")), ID_MOVE_UP);
-    down_ = WithId(new QPushButton(QStringLiteral(">>")), ID_MOVE_DOWN);
-    auto* scan = WithId(new QPushButton(QString::fromUtf8("掃描")), ID_SCAN);
-    delete_ = WithId(new QPushButton(QString::fromUtf8("刪除")), ID_DELETE);
+    up_ = WithTwainCtrlId(new QPushButton(QStringLiteral("<<")), ID_MOVE_UP);
+    down_ = WithTwainCtrlId(new QPushButton(QStringLiteral(">>")), ID_MOVE_DOWN);
+    auto* scan = WithTwainCtrlId(new QPushButton(QString::fromUtf8("掃描")), ID_SCAN);
+    delete_ = WithTwainCtrlId(new QPushButton(QString::fromUtf8("刪除")), ID_DELETE);
     layout->addWidget(place_, 0, 0, 1, 4);
     layout->addWidget(up_, 1, 0);
     layout->addWidget(down_, 1, 1);
@@ -582,7 +584,7 @@ BOOL CTwainOrganizePage::OnSetActive()
         return TRUE;
     const DWORD format = multiRun ? options_->formatMulti : options_->formatSingle;
     session_->SetEncoderFormat(format);
-    PlugInManager* manager = PlugIns();
+    PlugInManager* manager = TwainPlugIns();
     session_->SetEncodeParams(manager ? LoadTwainEncodeParams(*manager, keyPath_, format) : nullptr);
     if (multiRun) {
         session_->SetDestinationFolder(MakeTemporaryFolder());
@@ -685,7 +687,7 @@ bool CTwainOrganizePage::WriteMultiPageFile()
 {
     CDirRefTable pages;
     list_->CopyEntries(&pages);
-    PlugInManager* manager = PlugIns();
+    PlugInManager* manager = TwainPlugIns();
     CAcquireWizard* wizard = Wizard();
     CDataManagerContext* context = wizard ? wizard->DataContext() : nullptr;
     std::string extension, output;

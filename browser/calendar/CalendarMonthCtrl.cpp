@@ -25,7 +25,7 @@ CalendarDateTime NextMonth(const CalendarDateTime& d)
                          : CalendarDateTime(d.year, d.month + 1, 1, 0, 0, 0);
 }
 
-bool InRect(const RECT& r, int x, int y)
+bool InMonthRect(const RECT& r, int x, int y)
 {
     return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
 }
@@ -129,7 +129,7 @@ CalendarDateTime CCalendarMonthCtrl::HitTest(int x, int y, int* kind, RECT* cell
     if (!done) {
         const int s = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
         const RECT strip{4 * s + 24, height() - s - 3, width() - 2 * s - 12, height()};
-        hit = InRect(strip, x, y) ? kHitInert : kHitNothing;
+        hit = InMonthRect(strip, x, y) ? kHitInert : kHitNothing;
         date = CalendarDateTime();
     }
     if (kind)
@@ -142,7 +142,7 @@ CalendarDateTime CCalendarMonthCtrl::HitSheet(const RECT& sheet, int year, int m
                                               RECT* cell, bool* done)
 {
     const RECT inner{sheet.left + 1, sheet.top + 1, sheet.right - 1, sheet.bottom - 1};
-    if (!InRect(inner, x, y))
+    if (!InMonthRect(inner, x, y))
         return CalendarDateTime();
     const SheetGeometry g = Geometry(sheet);
     const int right = std::min(g.x1, static_cast<int>(inner.right) - 5);
@@ -150,7 +150,7 @@ CalendarDateTime CCalendarMonthCtrl::HitSheet(const RECT& sheet, int year, int m
     const bool inYears = YearInExtent(year);
     *kind = kHitNothing;
     const RECT title{g.x0, g.y0, right, g.y0 + g.f};
-    if (InRect(title, x, y)) {
+    if (InMonthRect(title, x, y)) {
         *done = true;
         if (!inYears)
             return CalendarDateTime();
@@ -160,7 +160,7 @@ CalendarDateTime CCalendarMonthCtrl::HitSheet(const RECT& sheet, int year, int m
         return CalendarDateTime(year, month, 1, 0, 0, 0);
     }
     const RECT weekdays{g.x0, g.y0 + g.f, right, g.y0 + 2 * g.f};
-    if (InRect(weekdays, x, y) && g.e > 0) {
+    if (InMonthRect(weekdays, x, y) && g.e > 0) {
         *done = true;
         int day = d0 + (x - g.x0) / g.e;
         if (day <= 0)
@@ -172,7 +172,7 @@ CalendarDateTime CCalendarMonthCtrl::HitSheet(const RECT& sheet, int year, int m
     }
     for (int r = 0; r < 6 && g.e > 0; ++r) {
         const RECT week{g.x0, g.y0 + (2 + r) * g.f, inner.right - 5, g.y0 + (3 + r) * g.f};
-        if (!InRect(week, x, y))
+        if (!InMonthRect(week, x, y))
             continue;
         *done = true;
         const int column = (x - g.x0) / g.e;

@@ -11,7 +11,7 @@
 
 namespace {
 
-bool InRect(const RECT& r, int x, int y)
+bool InYearRect(const RECT& r, int x, int y)
 {
     return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
 }
@@ -90,7 +90,7 @@ CalendarDateTime CCalendarYearCtrl::HitTest(int x, int y, int* kind, RECT* cell)
     if (!done) {
         const int s = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
         const RECT strip{4 * s + 24, height() - s - 3, width() - 2 * s - 12, height()};
-        hit = InRect(strip, x, y) ? kHitInert : kHitNothing;
+        hit = InYearRect(strip, x, y) ? kHitInert : kHitNothing;
         date = CalendarDateTime();
     }
     if (kind)
@@ -102,14 +102,14 @@ CalendarDateTime CCalendarYearCtrl::HitSheet(const RECT& sheet, int year, int x,
                                              bool* done)
 {
     const RECT in{sheet.left + 1, sheet.top + 1, sheet.right - 1, sheet.bottom - 1};
-    if (!InRect(in, x, y))
+    if (!InYearRect(in, x, y))
         return CalendarDateTime();
     const int c = (in.bottom - in.top) / 8;
     const int d = (in.right - in.left) / 4;
     const int right = in.right - 5;
     *kind = kHitNothing;
     const RECT title{in.left, in.top, std::min<int>(in.left + 4 * d, right), in.top + 2 * c};
-    if (InRect(title, x, y)) {
+    if (InYearRect(title, x, y)) {
         *done = true;
         if (!YearInExtent(year))
             return CalendarDateTime();
@@ -120,7 +120,7 @@ CalendarDateTime CCalendarYearCtrl::HitSheet(const RECT& sheet, int year, int x,
     }
     for (int k = 2; k <= 6 && d > 0; k += 2) {
         const RECT band{in.left, in.top + k * c, right, in.top + (k + 2) * c};
-        if (!InRect(band, x, y))
+        if (!InYearRect(band, x, y))
             continue;
         *done = true;
         const int column = (x - in.left) / d;

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kWidth = 220;
+constexpr int kBasicPaneWidth = 220;
 
 QPushButton* Button(QWidget* parent, int id, const char* text, QRect rect)
 {
@@ -59,36 +59,36 @@ CSearchBasicDlg::~CSearchBasicDlg()
 void CSearchBasicDlg::BuildControls()
 {
     constexpr int kButton = 22, kAdd = 60;
-    resize(kWidth, 236);
+    resize(kBasicPaneWidth, 236);
     categoryLabel_ = new QLabel(QString::fromUtf8("在以下任意(%d)類別目錄中:"), this);
     SetDlgCtrlID(categoryLabel_, IDC_SEARCH_CATEGORY_LABEL);
-    categoryLabel_->setGeometry(6, 4, kWidth - 12, 16);
+    categoryLabel_->setGeometry(6, 4, kBasicPaneWidth - 12, 16);
     categoryList_ = new QListWidget(this);
     SetDlgCtrlID(categoryList_, IDC_SEARCH_CATEGORY_LIST);
-    categoryList_->setGeometry(6, 22, kWidth - 12, 70);
+    categoryList_->setGeometry(6, 22, kBasicPaneWidth - 12, 70);
     categoryList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     categoryList_->setIconSize(QSize(16, 16));
-    Button(this, IDC_SEARCH_CATEGORY_REMOVE, "移除(&M)", QRect(kWidth - 2 * kAdd - 12 - kButton, 96, kAdd, 22))
+    Button(this, IDC_SEARCH_CATEGORY_REMOVE, "移除(&M)", QRect(kBasicPaneWidth - 2 * kAdd - 12 - kButton, 96, kAdd, 22))
         ->setEnabled(false);
-    Button(this, IDC_SEARCH_CATEGORY_ADD, "新增(&A)", QRect(kWidth - kAdd - 10 - kButton, 96, kAdd, 22));
+    Button(this, IDC_SEARCH_CATEGORY_ADD, "新增(&A)", QRect(kBasicPaneWidth - kAdd - 10 - kButton, 96, kAdd, 22));
     categoryOptions_ = new CChoiceWindowBtn(this);
     SetDlgCtrlID(categoryOptions_, IDC_SEARCH_CATEGORY_OPTIONS);
-    categoryOptions_->setGeometry(kWidth - 6 - kButton, 96, kButton, 22);
+    categoryOptions_->setGeometry(kBasicPaneWidth - 6 - kButton, 96, kButton, 22);
 
     folderLabel_ = new QLabel(QString::fromUtf8("在以下任意(%d)資料夾中:"), this);
     SetDlgCtrlID(folderLabel_, IDC_SEARCH_FOLDER_LABEL);
-    folderLabel_->setGeometry(6, 124, kWidth - 12, 16);
+    folderLabel_->setGeometry(6, 124, kBasicPaneWidth - 12, 16);
     folderList_ = new QListWidget(this);
     SetDlgCtrlID(folderList_, IDC_SEARCH_FOLDER_LIST);
-    folderList_->setGeometry(6, 142, kWidth - 12, 64);
+    folderList_->setGeometry(6, 142, kBasicPaneWidth - 12, 64);
     folderList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     folderList_->setIconSize(QSize(16, 16));
-    Button(this, IDC_SEARCH_FOLDER_REMOVE, "移除(&E)", QRect(kWidth - 2 * kAdd - 12 - kButton, 210, kAdd, 22))
+    Button(this, IDC_SEARCH_FOLDER_REMOVE, "移除(&E)", QRect(kBasicPaneWidth - 2 * kAdd - 12 - kButton, 210, kAdd, 22))
         ->setEnabled(false);
-    Button(this, IDC_SEARCH_FOLDER_ADD, "新增(&D)", QRect(kWidth - kAdd - 10 - kButton, 210, kAdd, 22));
+    Button(this, IDC_SEARCH_FOLDER_ADD, "新增(&D)", QRect(kBasicPaneWidth - kAdd - 10 - kButton, 210, kAdd, 22));
     folderOptions_ = new CChoiceWindowBtn(this);
     SetDlgCtrlID(folderOptions_, IDC_SEARCH_FOLDER_OPTIONS);
-    folderOptions_->setGeometry(kWidth - 6 - kButton, 210, kButton, 22);
+    folderOptions_->setGeometry(kBasicPaneWidth - 6 - kButton, 210, kButton, 22);
 
     QObject::connect(categoryList_, &QListWidget::itemSelectionChanged, this, [this] {
         EnableDlgItem(this, IDC_SEARCH_CATEGORY_REMOVE, !categoryList_->selectedItems().isEmpty());

@@ -23,7 +23,7 @@
 
 namespace {
 
-const StringResource kStrings[] = {
+const StringResource kExcludedFolderStrings[] = {
     {IDS_EXCLUDE_CONFIRM, "您已經選擇了將某些資料夾排除於資料庫之外。這些資料夾中的物件之任何資料庫資訊都將丟失。您想要這樣處理嗎?"},
     {IDS_EXCLUDE_NOT_A_FOLDER, "您選擇了一個無效的路徑"},
     {IDS_EXCLUDE_ALREADY_EXCLUDED, "您選擇的資料夾已被排除於資料庫之外。"},
@@ -35,7 +35,7 @@ const StringResource kStrings[] = {
 
 HINSTANCE ExclusionModule()
 {
-    static HINSTANCE module = RegisterStringTable("Lumvex7", kStrings, std::size(kStrings));
+    static HINSTANCE module = RegisterStringTable("Lumvex7", kExcludedFolderStrings, std::size(kExcludedFolderStrings));
     return module;
 }
 

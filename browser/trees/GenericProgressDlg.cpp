@@ -44,8 +44,8 @@ CGenericProgressDlg::~CGenericProgressDlg()
 }
 
 namespace {
-constexpr UINT_PTR kStepTimer = 1;
-constexpr UINT kStepMilliseconds = 30;
+constexpr UINT_PTR kGenericStepTimer = 1;
+constexpr UINT kGenericStepMilliseconds = 30;
 } // namespace
 
 BOOL CGenericProgressDlg::OnInitDialog()
@@ -53,7 +53,7 @@ BOOL CGenericProgressDlg::OnInitDialog()
     const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
     snake_->SetBackgroundColor(GetSysColor(COLOR_BTNFACE));
     snake_->SetColors(LightenColor(highlight, 0.5), highlight);
-    timer_ = SetTimer(WindowHandle(this), kStepTimer, kStepMilliseconds);
+    timer_ = SetTimer(WindowHandle(this), kGenericStepTimer, kGenericStepMilliseconds);
     // Without a worker the bar moves until someone posts the end message.
     if (!job_ || !worker_)
         return TRUE;
@@ -78,7 +78,7 @@ void CGenericProgressDlg::OnCancel()
 
 LRESULT CGenericProgressDlg::WindowProc(Message& message)
 {
-    if (message.message == WM_TIMER && message.wParam == kStepTimer) {
+    if (message.message == WM_TIMER && message.wParam == kGenericStepTimer) {
         snake_->Step();
         return 0;
     }

@@ -4,7 +4,7 @@
 
 namespace {
 
-const StringResource kStrings[] = {
+const StringResource kTreeStrings[] = {
     {IDS_CONFIRM_MOVE_CAPTION, "確認移動資料夾"},
     {IDS_CONFIRM_MOVE, "確定要移動這個資料夾嗎？"},
     {IDS_CHOOSE_FOLDER_CAPTION, "選擇資料夾"},
@@ -40,7 +40,7 @@ const StringResource kStrings[] = {
 
 const char* TreeString(UINT id)
 {
-    static HINSTANCE instance = RegisterStringTable("LumvexTrees", kStrings);
+    static HINSTANCE instance = RegisterStringTable("LumvexTrees", kTreeStrings);
     const char* text = FindResourceString(instance, id);
     return text ? text : "";
 }

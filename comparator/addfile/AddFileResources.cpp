@@ -8,7 +8,7 @@
 
 namespace {
 
-const StringResource kStrings[] = {
+const StringResource kAddFileStrings[] = {
     {IDS_ADDFILE_COMPARE_LIST, "比較清單"},
     {IDS_ADDFILE_COL_NAME, "檔案名稱"},
     {IDS_ADDFILE_MULTIPAGE_SAVE,
@@ -132,7 +132,7 @@ QImage DrawTagBox(bool ticked, bool modified)
 HINSTANCE AddFileInstance()
 {
     static const HINSTANCE instance = [] {
-        HINSTANCE m = RegisterStringTable("AddFile", kStrings);
+        HINSTANCE m = RegisterStringTable("AddFile", kAddFileStrings);
         RegisterIconGroup(m, IDI_ADDFILE_TAG_OFF, {DrawTagBox(false, false)});
         RegisterIconGroup(m, IDI_ADDFILE_TAG_ON, {DrawTagBox(true, false)}, "emblem-default");
         RegisterIconGroup(m, IDI_ADDFILE_TAG_MODIFIED, {DrawTagBox(true, true)}, "emblem-important");
