@@ -49,12 +49,6 @@ QString Text(const char* utf8)
     return QString::fromUtf8(utf8);
 }
 
-template <typename T> T* WithId(T* widget, int id)
-{
-    SetDlgCtrlID(widget, id);
-    return widget;
-}
-
 // The exterior pages' title: bold Verdana of 12 points.
 QLabel* TitleLabel(const char* text, int id)
 {

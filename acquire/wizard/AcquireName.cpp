@@ -44,12 +44,6 @@ constexpr std::uint64_t kSpareBytes = 50000;
 const acquire::DestinationValueNames kDestinationValues = {"AcquireNewFolder", "AcquireNewFolderMode",
                                                            "AcquireWithinFolder"};
 
-template <typename T> T* WithNameCtrlId(T* widget, int id)
-{
-    SetDlgCtrlID(widget, id);
-    return widget;
-}
-
 // The key below which the acquire options keep their values.
 void OpenAcquireKey(COptions* options, RegKey& key)
 {
@@ -67,20 +61,20 @@ CAcquireName::CAcquireName(COptions* options, CDataManagerContext* context)
       context_(context)
 {
     auto* layout = new QGridLayout(this);
-    keep_ = WithNameCtrlId(new QRadioButton(QString::fromUtf8("保留原始檔名(&K)")), kKeepNames);
-    rename_ = WithNameCtrlId(new QRadioButton(QString::fromUtf8("更名檔案(&R):")), kRenameFiles);
+    keep_ = WithId(new QRadioButton(QString::fromUtf8("保留原始檔名(&K)")), kKeepNames);
+    rename_ = WithId(new QRadioButton(QString::fromUtf8("更名檔案(&R):")), kRenameFiles);
     auto* group = new QButtonGroup(this);
     group->addButton(keep_);
     group->addButton(rename_);
-    template_ = WithNameCtrlId(new QLineEdit, kTemplate);
-    auto* edit = WithNameCtrlId(new QPushButton(QString::fromUtf8("編輯(&E)...")), kEditTemplate);
-    sampleText_ = WithNameCtrlId(new QLabel, kSample);
-    folders_ = WithNameCtrlId(new QComboBox, kFolder);
-    auto* browse = WithNameCtrlId(new QPushButton(QString::fromUtf8("瀏覽(&O)...")), kBrowse);
-    subFolder_ = WithNameCtrlId(new QComboBox, kSubFolder);
+    template_ = WithId(new QLineEdit, kTemplate);
+    auto* edit = WithId(new QPushButton(QString::fromUtf8("編輯(&E)...")), kEditTemplate);
+    sampleText_ = WithId(new QLabel, kSample);
+    folders_ = WithId(new QComboBox, kFolder);
+    auto* browse = WithId(new QPushButton(QString::fromUtf8("瀏覽(&O)...")), kBrowse);
+    subFolder_ = WithId(new QComboBox, kSubFolder);
     subFolder_->setEditable(true);
-    rotate_ = WithNameCtrlId(new QCheckBox(QString::fromUtf8("自動旋轉圖像(&A)")), kRotate);
-    delete_ = WithNameCtrlId(new QCheckBox(QString::fromUtf8("將圖像放到硬碟之後從裝置中刪除之(&D)")), kDelete);
+    rotate_ = WithId(new QCheckBox(QString::fromUtf8("自動旋轉圖像(&A)")), kRotate);
+    delete_ = WithId(new QCheckBox(QString::fromUtf8("將圖像放到硬碟之後從裝置中刪除之(&D)")), kDelete);
     layout->addWidget(keep_, 0, 0, 1, 3);
     layout->addWidget(rename_, 1, 0);
     layout->addWidget(template_, 1, 1);

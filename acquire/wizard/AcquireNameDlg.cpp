@@ -30,12 +30,6 @@ namespace {
 constexpr int kHelpTopic = 14520;
 constexpr const char* kFoldersValue = "AcquireWithinFolder";
 
-template <typename T> T* WithNameDlgCtrlId(T* widget, int id)
-{
-    SetDlgCtrlID(widget, id);
-    return widget;
-}
-
 QString NameDlgText(const char* utf8)
 {
     return QString::fromUtf8(utf8);
@@ -59,22 +53,22 @@ CAcquireNameDlg::CAcquireNameDlg(COptions* options, CDataManagerContext* context
     auto* outer = new QVBoxLayout(this);
     auto* layout = new QGridLayout;
     outer->addLayout(layout);
-    keep_ = WithNameDlgCtrlId(new QRadioButton(NameDlgText("保留原始檔名(&K)")), IDC_NAME_KEEP);
-    rename_ = WithNameDlgCtrlId(new QRadioButton(NameDlgText("更名檔案(&R):")), IDC_NAME_RENAME);
+    keep_ = WithId(new QRadioButton(NameDlgText("保留原始檔名(&K)")), IDC_NAME_KEEP);
+    rename_ = WithId(new QRadioButton(NameDlgText("更名檔案(&R):")), IDC_NAME_RENAME);
     auto* group = new QButtonGroup(this);
     group->addButton(keep_);
     group->addButton(rename_);
-    template_ = WithNameDlgCtrlId(new QLineEdit, IDC_NAME_TEMPLATE);
-    auto* edit = WithNameDlgCtrlId(new QPushButton(NameDlgText("編輯(&E)...")), IDC_NAME_EDIT);
-    sample_ = WithNameDlgCtrlId(new QLabel, IDC_NAME_SAMPLE);
-    folders_ = WithNameDlgCtrlId(new QComboBox, IDC_NAME_FOLDER);
-    auto* browse = WithNameDlgCtrlId(new QPushButton(NameDlgText("瀏覽(&O)...")), IDC_NAME_BROWSE);
-    subFolder_ = WithNameDlgCtrlId(new QComboBox, IDC_NAME_SUBFOLDER);
+    template_ = WithId(new QLineEdit, IDC_NAME_TEMPLATE);
+    auto* edit = WithId(new QPushButton(NameDlgText("編輯(&E)...")), IDC_NAME_EDIT);
+    sample_ = WithId(new QLabel, IDC_NAME_SAMPLE);
+    folders_ = WithId(new QComboBox, IDC_NAME_FOLDER);
+    auto* browse = WithId(new QPushButton(NameDlgText("瀏覽(&O)...")), IDC_NAME_BROWSE);
+    subFolder_ = WithId(new QComboBox, IDC_NAME_SUBFOLDER);
     subFolder_->addItem(QString::fromStdString(AcquireString(IDS_SUBFOLDER_TODAY)));
     subFolder_->addItem(QString::fromStdString(AcquireString(IDS_SUBFOLDER_ROOT)));
-    rotate_ = WithNameDlgCtrlId(new QCheckBox(NameDlgText("自動旋轉圖像(&A)")), IDC_NAME_ROTATE);
+    rotate_ = WithId(new QCheckBox(NameDlgText("自動旋轉圖像(&A)")), IDC_NAME_ROTATE);
     // Carried with the settings; nothing acts on it, so the user never sees it.
-    keywords_ = WithNameDlgCtrlId(new QCheckBox(NameDlgText("提示添加關鍵字給圖像(&P)")), IDC_NAME_KEYWORDS);
+    keywords_ = WithId(new QCheckBox(NameDlgText("提示添加關鍵字給圖像(&P)")), IDC_NAME_KEYWORDS);
     keywords_->setVisible(false);
     keywords_->setEnabled(false);
     layout->addWidget(keep_, 0, 0, 1, 3);

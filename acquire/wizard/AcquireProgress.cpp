@@ -53,12 +53,6 @@ struct TransferResult {
     std::vector<int> copied;
 };
 
-template <typename T> T* WithProgressCtrlId(T* widget, int id)
-{
-    SetDlgCtrlID(widget, id);
-    return widget;
-}
-
 // A name the device gave is used only when it is a plain name.
 bool IsPlainName(const std::string& name)
 {
@@ -103,14 +97,14 @@ CAcquireProgress::CAcquireProgress(COptions* options, CDataManagerContext* conte
       context_(context)
 {
     auto* layout = new QVBoxLayout(this);
-    scanning_ = WithProgressCtrlId(new QLabel(QString::fromUtf8("正在掃描裝置...")), kScanningText);
-    preview_ = WithProgressCtrlId(new QLabel, kPreviewBox);
+    scanning_ = WithId(new QLabel(QString::fromUtf8("正在掃描裝置...")), kScanningText);
+    preview_ = WithId(new QLabel, kPreviewBox);
     preview_->setFrameShape(QFrame::Box);
     preview_->setAlignment(Qt::AlignCenter);
     preview_->setFixedSize(kPreviewSize, kPreviewSize);
-    folder_ = WithProgressCtrlId(new QLabel, kFolderText);
-    file_ = WithProgressCtrlId(new QLabel, kFileText);
-    bar_ = WithProgressCtrlId(new QProgressBar, kProgressBar);
+    folder_ = WithId(new QLabel, kFolderText);
+    file_ = WithId(new QLabel, kFileText);
+    bar_ = WithId(new QProgressBar, kProgressBar);
     bar_->setRange(0, kBarRange);
     bar_->setValue(0);
     bar_->setTextVisible(false);
@@ -119,7 +113,7 @@ CAcquireProgress::CAcquireProgress(COptions* options, CDataManagerContext* conte
     layout->addWidget(folder_);
     layout->addWidget(file_);
     layout->addWidget(bar_);
-    layout->addWidget(WithProgressCtrlId(new QLabel(QString::fromUtf8("若要停止複製， 按一下取消。")), kStopText));
+    layout->addWidget(WithId(new QLabel(QString::fromUtf8("若要停止複製， 按一下取消。")), kStopText));
     layout->addStretch(1);
 }
 

@@ -38,15 +38,9 @@ QString Str(UINT id)
     return QString::fromStdString(AcquireString(id));
 }
 
-template <typename T> T* WithPhoneCtrlId(T* widget, int id)
-{
-    SetDlgCtrlID(widget, id);
-    return widget;
-}
-
 QLabel* PhoneTitleLabel(const char* text, int id)
 {
-    auto* label = WithPhoneCtrlId(new QLabel(PhoneText(text)), id);
+    auto* label = WithId(new QLabel(PhoneText(text)), id);
     QFont font(QStringLiteral("Verdana"));
     font.setPointSize(12);
     font.setBold(true);
@@ -102,8 +96,8 @@ CMobilePhoneWelcomePage::CMobilePhoneWelcomePage(MobilePhoneWizardState* state)
 
     auto* phoneGroup = new QGroupBox(PhoneText("行動電話資料夾"));
     auto* phoneGrid = new QGridLayout(phoneGroup);
-    phone_ = WithPhoneCtrlId(new QLabel, IDC_PHONE_FOLDER);
-    auto* browsePhone = WithPhoneCtrlId(new QPushButton(PhoneText("瀏覽(&R)...")), IDC_PHONE_BROWSE);
+    phone_ = WithId(new QLabel, IDC_PHONE_FOLDER);
+    auto* browsePhone = WithId(new QPushButton(PhoneText("瀏覽(&R)...")), IDC_PHONE_BROWSE);
     phoneGrid->addWidget(new QLabel(PhoneText("查看位置:")), 0, 0);
     phoneGrid->addWidget(phone_, 0, 1);
     phoneGrid->addWidget(browsePhone, 0, 2);
@@ -111,15 +105,15 @@ CMobilePhoneWelcomePage::CMobilePhoneWelcomePage(MobilePhoneWizardState* state)
 
     auto* destGroup = new QGroupBox(PhoneText("目的地資料夾"));
     auto* destGrid = new QGridLayout(destGroup);
-    destination_ = WithPhoneCtrlId(new QLabel, IDC_PHONE_DEST);
-    auto* browseDest = WithPhoneCtrlId(new QPushButton(PhoneText("瀏覽(&W)...")), IDC_PHONE_DEST_BROWSE);
-    subfolder_ = WithPhoneCtrlId(new QCheckBox(PhoneText("使用日期和時間建立新的子資料夾(&P)")), IDC_PHONE_SUBFOLDER);
+    destination_ = WithId(new QLabel, IDC_PHONE_DEST);
+    auto* browseDest = WithId(new QPushButton(PhoneText("瀏覽(&W)...")), IDC_PHONE_DEST_BROWSE);
+    subfolder_ = WithId(new QCheckBox(PhoneText("使用日期和時間建立新的子資料夾(&P)")), IDC_PHONE_SUBFOLDER);
     destGrid->addWidget(new QLabel(PhoneText("位置:")), 0, 0);
     destGrid->addWidget(destination_, 0, 1);
     destGrid->addWidget(browseDest, 0, 2);
     destGrid->addWidget(subfolder_, 1, 0, 1, 3);
     layout->addWidget(destGroup);
-    remove_ = WithPhoneCtrlId(new QCheckBox(PhoneText("將圖像放到硬碟之後從裝置中刪除之(&D)")), IDC_PHONE_REMOVE);
+    remove_ = WithId(new QCheckBox(PhoneText("將圖像放到硬碟之後從裝置中刪除之(&D)")), IDC_PHONE_REMOVE);
     layout->addWidget(remove_);
     layout->addStretch(1);
 
@@ -210,10 +204,10 @@ CMobilePhoneCopyPhotosPage::CMobilePhoneCopyPhotosPage(MobilePhoneWizardState* s
 {
     SetHeader(AcquireString(IDS_PHONE_COPY_TITLE).c_str(), AcquireString(IDS_PHONE_COPY_SUBTITLE).c_str());
     auto* layout = new QGridLayout(this);
-    place_ = WithPhoneCtrlId(new QGroupBox, IDC_PHONE_LIST_PLACE);
+    place_ = WithId(new QGroupBox, IDC_PHONE_LIST_PLACE);
     place_->setMinimumSize(320, 200);
-    progress_ = WithPhoneCtrlId(new QProgressBar, IDC_PHONE_PROGRESS);
-    stop_ = WithPhoneCtrlId(new QPushButton(Str(IDS_PHONE_STOP)), IDC_PHONE_STOP);
+    progress_ = WithId(new QProgressBar, IDC_PHONE_PROGRESS);
+    stop_ = WithId(new QPushButton(Str(IDS_PHONE_STOP)), IDC_PHONE_STOP);
     stop_->setEnabled(false);
     layout->addWidget(place_, 0, 0, 1, 3);
     layout->addWidget(new QLabel(PhoneText("下載中:")), 1, 0);
@@ -344,13 +338,13 @@ CMobilePhoneFinishPage::CMobilePhoneFinishPage(MobilePhoneWizardState* state) : 
     auto* text = new QLabel(PhoneText("您的圖像已從行動電話資料夾複製到硬碟中。"));
     text->setWordWrap(true);
     layout->addWidget(text);
-    count_ = WithPhoneCtrlId(new QLabel, IDC_PHONE_COUNT);
+    count_ = WithId(new QLabel, IDC_PHONE_COUNT);
     layout->addWidget(count_);
-    failed_ = WithPhoneCtrlId(new QLabel, IDC_PHONE_FAILED);
+    failed_ = WithId(new QLabel, IDC_PHONE_FAILED);
     failed_->setWordWrap(true);
     layout->addWidget(failed_);
     layout->addStretch(1);
-    browse_ = WithPhoneCtrlId(new QCheckBox(PhoneText("瀏覽新進的圖像(&B)")), IDC_PHONE_BROWSE_IMAGES);
+    browse_ = WithId(new QCheckBox(PhoneText("瀏覽新進的圖像(&B)")), IDC_PHONE_BROWSE_IMAGES);
     browse_->setChecked(state_->Settings().browseToFolder != 0);
     layout->addWidget(browse_);
 }

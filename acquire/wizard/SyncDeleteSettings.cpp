@@ -26,15 +26,9 @@ QString DeleteText(const char* utf8)
     return QString::fromUtf8(utf8);
 }
 
-template <typename T> T* WithDeleteCtrlId(T* widget, int id)
-{
-    SetDlgCtrlID(widget, id);
-    return widget;
-}
-
 QLineEdit* NumberEdit(int id)
 {
-    auto* edit = WithDeleteCtrlId(new QLineEdit, id);
+    auto* edit = WithId(new QLineEdit, id);
     edit->setValidator(new QIntValidator(0, INT_MAX, edit));
     return edit;
 }
@@ -65,23 +59,23 @@ CAcquireSyncDeleteSettings::CAcquireSyncDeleteSettings(SyncDeviceSettings* setti
                                                    {IDC_SYNC_DELETE_ALL, "複製之後刪除全部檔案(&A)"},
                                                    {IDC_SYNC_AUTOMATIC, "自動刪除檔案(&U)"}};
     for (const auto& [id, text] : options) {
-        options_.push_back(WithDeleteCtrlId(new QRadioButton(DeleteText(text)), id));
+        options_.push_back(WithId(new QRadioButton(DeleteText(text)), id));
         layout->addWidget(options_.back());
         QObject::connect(options_.back(), &QRadioButton::clicked, this, [this] { UpdateAutomaticControls(); });
     }
     auto* grid = new QGridLayout;
     grid->setContentsMargins(24, 0, 0, 0);
-    rules_ = {WithDeleteCtrlId(new QRadioButton(DeleteText("釋出")), IDC_SYNC_RULE_PERCENT),
-              WithDeleteCtrlId(new QRadioButton(DeleteText("為")), IDC_SYNC_RULE_ROOM),
-              WithDeleteCtrlId(new QRadioButton(DeleteText("刪除早於")), IDC_SYNC_RULE_AGE)};
+    rules_ = {WithId(new QRadioButton(DeleteText("釋出")), IDC_SYNC_RULE_PERCENT),
+              WithId(new QRadioButton(DeleteText("為")), IDC_SYNC_RULE_ROOM),
+              WithId(new QRadioButton(DeleteText("刪除早於")), IDC_SYNC_RULE_AGE)};
     percent_ = NumberEdit(IDC_SYNC_PERCENT);
     pictures_ = NumberEdit(IDC_SYNC_PICTURES);
     age_ = NumberEdit(IDC_SYNC_AGE);
-    unit_ = WithDeleteCtrlId(new QComboBox, IDC_SYNC_AGE_UNIT);
+    unit_ = WithId(new QComboBox, IDC_SYNC_AGE_UNIT);
     for (const char* unit : {"天前", "週前", "個月前", "年前"})
         unit_->addItem(DeleteText(unit));
-    auto* percentText = WithDeleteCtrlId(new QLabel(DeleteText("% 的自由空間")), IDC_SYNC_PERCENT_TEXT);
-    auto* picturesText = WithDeleteCtrlId(new QLabel(DeleteText("張新圖片釋出空間")), IDC_SYNC_PICTURES_TEXT);
+    auto* percentText = WithId(new QLabel(DeleteText("% 的自由空間")), IDC_SYNC_PERCENT_TEXT);
+    auto* picturesText = WithId(new QLabel(DeleteText("張新圖片釋出空間")), IDC_SYNC_PICTURES_TEXT);
     grid->addWidget(rules_[0], 0, 0);
     grid->addWidget(percent_, 0, 1);
     grid->addWidget(percentText, 0, 2);

@@ -21,12 +21,6 @@ constexpr int kDeviceName = 3441;
 constexpr int kWelcomeSyncHelp = 14500;
 constexpr int kSettingsHelp = 14540;
 
-template <typename T> T* WithSyncPageCtrlId(T* widget, int id)
-{
-    SetDlgCtrlID(widget, id);
-    return widget;
-}
-
 } // namespace
 
 // ---- CAcquireWelcomeSync
@@ -34,7 +28,7 @@ template <typename T> T* WithSyncPageCtrlId(T* widget, int id)
 CAcquireWelcomeSync::CAcquireWelcomeSync() : CAcquirePage(IDD_ACQUIRE_WELCOME_SYNC, 0, 0)
 {
     auto* layout = new QVBoxLayout(this);
-    auto* title = WithSyncPageCtrlId(new QLabel(QString::fromUtf8("歡迎使用裝置同步化精靈")), kWelcomeSyncTitle);
+    auto* title = WithId(new QLabel(QString::fromUtf8("歡迎使用裝置同步化精靈")), kWelcomeSyncTitle);
     QFont font(QStringLiteral("Verdana"));
     font.setPointSize(12);
     font.setBold(true);
@@ -43,7 +37,7 @@ CAcquireWelcomeSync::CAcquireWelcomeSync() : CAcquirePage(IDD_ACQUIRE_WELCOME_SY
     layout->addWidget(title);
     layout->addStretch(1);
     layout->addWidget(new QLabel(QString::fromUtf8("裝置名稱(&N):")));
-    name_ = WithSyncPageCtrlId(new QLineEdit, kDeviceName);
+    name_ = WithId(new QLineEdit, kDeviceName);
     layout->addWidget(name_);
 }
 

@@ -24,12 +24,6 @@ QString SyncSettingsText(const char* utf8)
     return QString::fromUtf8(utf8);
 }
 
-template <typename T> T* WithSyncSettingsCtrlId(T* widget, int id)
-{
-    SetDlgCtrlID(widget, id);
-    return widget;
-}
-
 int CheckedChoice(const std::vector<QRadioButton*>& group)
 {
     for (std::size_t i = 0; i < group.size(); ++i)
@@ -55,7 +49,7 @@ std::vector<QRadioButton*> AddGroup(QWidget* owner, QBoxLayout* layout, const ch
     auto* group = new QButtonGroup(owner);
     std::vector<QRadioButton*> radios;
     for (const auto& [id, text] : choices) {
-        radios.push_back(WithSyncSettingsCtrlId(new QRadioButton(SyncSettingsText(text)), id));
+        radios.push_back(WithId(new QRadioButton(SyncSettingsText(text)), id));
         group->addButton(radios.back());
         inner->addWidget(radios.back());
     }
@@ -76,9 +70,9 @@ std::vector<QRadioButton*> AddGroup(QWidget* owner, QBoxLayout* layout, const ch
 SyncSettingsControls::SyncSettingsControls(QWidget* owner, QBoxLayout* layout) : owner_(owner)
 {
     namingSettings_ =
-        WithSyncSettingsCtrlId(new QPushButton(SyncSettingsText("設定值(&T)...")), IDC_SYNC_NAMING_SETTINGS);
+        WithId(new QPushButton(SyncSettingsText("設定值(&T)...")), IDC_SYNC_NAMING_SETTINGS);
     storageSettings_ =
-        WithSyncSettingsCtrlId(new QPushButton(SyncSettingsText("設定值(&I)...")), IDC_SYNC_STORAGE_SETTINGS);
+        WithId(new QPushButton(SyncSettingsText("設定值(&I)...")), IDC_SYNC_STORAGE_SETTINGS);
     files_ = AddGroup(
         owner, layout, "檔案",
         {{IDC_SYNC_FILES_NEW, "自動選擇並複製新的檔案(&A)"}, {IDC_SYNC_FILES_ASK, "總是詢問要複製哪些檔案(&W)"}},
@@ -185,12 +179,12 @@ CACQUIRE_SYNC_SETTINGSDIAG::CACQUIRE_SYNC_SETTINGSDIAG(SyncDeviceSettings* setti
     controls_.SetRecord(settings, browser);
     auto* buttons = new QDialogButtonBox;
     // Kept for the layout of the dialog; it has nothing to offer.
-    auto* more = WithSyncSettingsCtrlId(new QPushButton(SyncSettingsText("更多選項(&M)")), IDC_SYNC_MORE_OPTIONS);
+    auto* more = WithId(new QPushButton(SyncSettingsText("更多選項(&M)")), IDC_SYNC_MORE_OPTIONS);
     more->setEnabled(false);
     more->setVisible(false);
-    auto* ok = WithSyncSettingsCtrlId(buttons->addButton(QDialogButtonBox::Ok), IDC_SYNC_SETTINGS_OK);
-    WithSyncSettingsCtrlId(buttons->addButton(QDialogButtonBox::Cancel), IDC_SYNC_SETTINGS_CANCEL);
-    auto* help = WithSyncSettingsCtrlId(buttons->addButton(QDialogButtonBox::Help), IDC_SYNC_HELP);
+    auto* ok = WithId(buttons->addButton(QDialogButtonBox::Ok), IDC_SYNC_SETTINGS_OK);
+    WithId(buttons->addButton(QDialogButtonBox::Cancel), IDC_SYNC_SETTINGS_CANCEL);
+    auto* help = WithId(buttons->addButton(QDialogButtonBox::Help), IDC_SYNC_HELP);
     ok->setDefault(true);
     QObject::connect(help, &QPushButton::clicked, this, [] { OpenProgramHelp(kSyncSettingsHelpTopic); });
     auto* row = new QHBoxLayout;

@@ -57,12 +57,6 @@ constexpr char kEncodePrefix[] = "TwainEncodeParams";
 const acquire::DestinationValueNames kTwainDestinationValues = {"TwainNewFolder", "TwainNewFolderMode",
                                                                 "TwainWithinFolder"};
 
-template <typename T> T* WithTwainCtrlId(T* widget, int id)
-{
-    SetDlgCtrlID(widget, id);
-    return widget;
-}
-
 PlugInManager* TwainPlugIns()
 {
     return GetFolderModelPlugIns().GetManager();
@@ -277,13 +271,13 @@ CTwainModePage::CTwainModePage(CTwainWizardOptions* options, std::string keyPath
       keyPath_(std::move(keyPath))
 {
     auto* layout = new QGridLayout(this);
-    multiScan_ = WithTwainCtrlId(new QCheckBox(QString::fromUtf8("掃描多個文件")), kMultiScan);
+    multiScan_ = WithId(new QCheckBox(QString::fromUtf8("掃描多個文件")), kMultiScan);
     single_ =
-        WithTwainCtrlId(new QRadioButton(QString::fromUtf8("為每一個被掃描的文件分別建立一個圖檔。")), kSingleFile);
-    multiPage_ = WithTwainCtrlId(
+        WithId(new QRadioButton(QString::fromUtf8("為每一個被掃描的文件分別建立一個圖檔。")), kSingleFile);
+    multiPage_ = WithId(
         new QRadioButton(QString::fromUtf8("建立一個包含有全部被掃描的文件之單一的多頁面圖檔。")), kMultiPageFile);
-    formats_ = WithTwainCtrlId(new QComboBox, kFormatList);
-    settings_ = WithTwainCtrlId(new QPushButton(QString::fromUtf8("設定值...")), kFormatOptions);
+    formats_ = WithId(new QComboBox, kFormatList);
+    settings_ = WithId(new QPushButton(QString::fromUtf8("設定值...")), kFormatOptions);
     layout->addWidget(multiScan_, 0, 0, 1, 2);
     layout->addWidget(single_, 1, 0, 1, 2);
     layout->addWidget(multiPage_, 2, 0, 1, 2);
@@ -405,15 +399,15 @@ CTwainFilenamePage::CTwainFilenamePage(CTwainWizardOptions* options, std::string
       keyPath_(std::move(keyPath)), context_(context)
 {
     auto* layout = new QGridLayout(this);
-    template_ = WithTwainCtrlId(new QLineEdit, kTwainTemplate);
-    auto* edit = WithTwainCtrlId(new QPushButton(QString::fromUtf8("編輯(&E)...")), kTwainEditTemplate);
-    auto* reset = WithTwainCtrlId(new QPushButton(QString::fromUtf8("重設")), kResetTemplate);
-    counter_ = WithTwainCtrlId(new QSpinBox, kCounter);
+    template_ = WithId(new QLineEdit, kTwainTemplate);
+    auto* edit = WithId(new QPushButton(QString::fromUtf8("編輯(&E)...")), kTwainEditTemplate);
+    auto* reset = WithId(new QPushButton(QString::fromUtf8("重設")), kResetTemplate);
+    counter_ = WithId(new QSpinBox, kCounter);
     counter_->setRange(0, 999);
-    subFolder_ = WithTwainCtrlId(new QComboBox, kTwainSubFolder);
+    subFolder_ = WithId(new QComboBox, kTwainSubFolder);
     subFolder_->setEditable(true);
-    folders_ = WithTwainCtrlId(new QComboBox, kTwainFolder);
-    auto* browse = WithTwainCtrlId(new QPushButton(QString::fromUtf8("瀏覽(&O)...")), kTwainBrowse);
+    folders_ = WithId(new QComboBox, kTwainFolder);
+    auto* browse = WithId(new QPushButton(QString::fromUtf8("瀏覽(&O)...")), kTwainBrowse);
     layout->addWidget(template_, 0, 0);
     layout->addWidget(edit, 0, 1);
     layout->addWidget(reset, 0, 2);
@@ -527,12 +521,12 @@ CTwainOrganizePage::CTwainOrganizePage(CTwainWizardOptions* options, std::string
       keyPath_(std::move(keyPath)), browser_(browser)
 {
     auto* layout = new QGridLayout(this);
-    place_ = WithTwainCtrlId(new QGroupBox, kTwainListPlace);
+    place_ = WithId(new QGroupBox, kTwainListPlace);
     place_->setMinimumSize(320, 200);
-    up_ = WithTwainCtrlId(new QPushButton(QStringLiteral("<<")), ID_MOVE_UP);
-    down_ = WithTwainCtrlId(new QPushButton(QStringLiteral(">>")), ID_MOVE_DOWN);
-    auto* scan = WithTwainCtrlId(new QPushButton(QString::fromUtf8("掃描")), ID_SCAN);
-    delete_ = WithTwainCtrlId(new QPushButton(QString::fromUtf8("刪除")), ID_DELETE);
+    up_ = WithId(new QPushButton(QStringLiteral("<<")), ID_MOVE_UP);
+    down_ = WithId(new QPushButton(QStringLiteral(">>")), ID_MOVE_DOWN);
+    auto* scan = WithId(new QPushButton(QString::fromUtf8("掃描")), ID_SCAN);
+    delete_ = WithId(new QPushButton(QString::fromUtf8("刪除")), ID_DELETE);
     layout->addWidget(place_, 0, 0, 1, 4);
     layout->addWidget(up_, 1, 0);
     layout->addWidget(down_, 1, 1);

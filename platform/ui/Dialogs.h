@@ -68,6 +68,12 @@ enum : UINT { BST_UNCHECKED = 0, BST_CHECKED = 1, BST_INDETERMINATE = 2 };
 
 void SetDlgCtrlID(QWidget* control, int id);
 int GetDlgCtrlID(const QWidget* control);  // 0 when it has none
+// The control, given the id: a page made in code names each control as it places it.
+template <typename T> T* WithId(T* control, int id)
+{
+    SetDlgCtrlID(control, id);
+    return control;
+}
 // The first descendant of dialog with the id, null when none.
 QWidget* GetDlgItem(QWidget* dialog, int id);
 
