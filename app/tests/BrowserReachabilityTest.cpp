@@ -452,7 +452,11 @@ TEST_F(BrowserReachability, TheFolderCommandsActOnASelectedFolder)
         EXPECT_NE(effect, "disabled");
         if (id != 2139)
             continue;
-        EXPECT_NE(browser->windowTitle().toStdString().find("sub"), std::string::npos) << effect;
+        // The list changes as soon as the browser goes into the folder; the title follows once the
+        // folder's listing is complete.
+        EXPECT_TRUE(uitest::RunUntil(
+            [&] { return browser->windowTitle().toStdString().find("sub") != std::string::npos; }, 10000))
+            << effect << "; the title: " << browser->windowTitle().toStdString();
         // With a picture selected there is nothing to browse into: the item is greyed.
         browser->NavigateToPath(folder.path().c_str());
         ASSERT_TRUE(uitest::RunUntil([&] { return list->GetItemCount() == 3; }, 10000));
