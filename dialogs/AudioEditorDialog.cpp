@@ -5,6 +5,7 @@
 #include "model/DirEntry.h"
 #include "platform/files/Paths.h"
 #include "platform/resources/Resources.h"
+#include "platform/ui/DialogTables.h"
 #include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 #include "platform/ui/ImageResources.h"
@@ -110,34 +111,31 @@ const StringResource kAudioEditorStrings[] = {
     {1298, "不能插入錄音。"},
 };
 
-constexpr DWORD kAudioEditorVisible = WS_VISIBLE;
-constexpr DWORD kAudioEditorTab = DWORD{WS_VISIBLE} | WS_TABSTOP;
-
 const DialogItemResource kAudioEditorItems[] = {
-    {"ComboBox", "", IDC_DEVICES, 7, 7, 180, 14, kAudioEditorTab | CBS_DROPDOWNLIST},
-    {"ComboBox", "", IDC_FORMATS, 192, 7, 120, 14, kAudioEditorTab | CBS_DROPDOWNLIST},
-    {"Static", "", IDC_FILE_LABEL, 7, 24, 305, 10, kAudioEditorVisible},
-    {"msctls_trackbar32", "", IDC_POSITION, 7, 38, 250, 14, kAudioEditorTab},
-    {"Static", "", IDC_POSITION_TEXT, 258, 40, 58, 10, kAudioEditorVisible},
-    {"msctls_trackbar32", "", IDC_START_MARKER, 7, 54, 250, 12, kAudioEditorTab},
-    {"msctls_trackbar32", "", IDC_END_MARKER, 7, 68, 250, 12, kAudioEditorTab},
-    {"Button", "使用標記(&U)", IDC_USE_MARKERS, 260, 56, 52, 10, kAudioEditorTab | BS_AUTOCHECKBOX},
-    {"msctls_progress32", "", IDC_ACTIVITY, 7, 84, 305, 6, kAudioEditorVisible},
-    {"Button", "取代(&R)", IDC_REPLACE, 7, 96, 58, 10, kAudioEditorTab | WS_GROUP | BS_AUTORADIOBUTTON},
-    {"Button", "覆寫(&O)", IDC_OVERWRITE, 68, 96, 58, 10, kAudioEditorTab | BS_AUTORADIOBUTTON},
-    {"Button", "混合(&M)", IDC_MIX, 129, 96, 58, 10, kAudioEditorTab | BS_AUTORADIOBUTTON},
-    {"Button", "插入(&I)", IDC_INSERT, 190, 96, 58, 10, kAudioEditorTab | BS_AUTORADIOBUTTON},
-    {"Button", "附加(&A)", IDC_APPEND, 251, 96, 58, 10, kAudioEditorTab | BS_AUTORADIOBUTTON},
-    {"Button", "播放(&P)", IDC_PLAY, 7, 112, 48, 14, kAudioEditorTab | WS_GROUP},
-    {"Button", "停止(&S)", IDC_STOP, 58, 112, 48, 14, kAudioEditorTab},
-    {"Button", "錄音(&E)", IDC_RECORD, 109, 112, 48, 14, kAudioEditorTab},
-    {"Button", "保留標記部分(&K)", IDC_KEEP_MARKED, 160, 112, 74, 14, kAudioEditorTab},
-    {"Button", "移除標記部分(&D)", IDC_REMOVE_MARKED, 238, 112, 74, 14, kAudioEditorTab},
-    {"Button", "瀏覽(&B)...", IDC_BROWSE, 7, 132, 48, 14, kAudioEditorTab},
-    {"Button", "另存新檔(&V)...", IDC_SAVE_AS, 58, 132, 64, 14, kAudioEditorTab},
-    {"Button", "確定", IDOK, 152, 132, 50, 14, kAudioEditorTab | BS_DEFPUSHBUTTON},
-    {"Button", "取消", IDCANCEL, 207, 132, 50, 14, kAudioEditorTab},
-    {"Button", "說明(&H)", IDC_HELP_BUTTON, 262, 132, 50, 14, kAudioEditorTab},
+    {"ComboBox", "", IDC_DEVICES, 7, 7, 180, 14, dialogstyles::kTab | CBS_DROPDOWNLIST},
+    {"ComboBox", "", IDC_FORMATS, 192, 7, 120, 14, dialogstyles::kTab | CBS_DROPDOWNLIST},
+    {"Static", "", IDC_FILE_LABEL, 7, 24, 305, 10, dialogstyles::kVisible},
+    {"msctls_trackbar32", "", IDC_POSITION, 7, 38, 250, 14, dialogstyles::kTab},
+    {"Static", "", IDC_POSITION_TEXT, 258, 40, 58, 10, dialogstyles::kVisible},
+    {"msctls_trackbar32", "", IDC_START_MARKER, 7, 54, 250, 12, dialogstyles::kTab},
+    {"msctls_trackbar32", "", IDC_END_MARKER, 7, 68, 250, 12, dialogstyles::kTab},
+    {"Button", "使用標記(&U)", IDC_USE_MARKERS, 260, 56, 52, 10, dialogstyles::kTab | BS_AUTOCHECKBOX},
+    {"msctls_progress32", "", IDC_ACTIVITY, 7, 84, 305, 6, dialogstyles::kVisible},
+    {"Button", "取代(&R)", IDC_REPLACE, 7, 96, 58, 10, dialogstyles::kTab | WS_GROUP | BS_AUTORADIOBUTTON},
+    {"Button", "覆寫(&O)", IDC_OVERWRITE, 68, 96, 58, 10, dialogstyles::kTab | BS_AUTORADIOBUTTON},
+    {"Button", "混合(&M)", IDC_MIX, 129, 96, 58, 10, dialogstyles::kTab | BS_AUTORADIOBUTTON},
+    {"Button", "插入(&I)", IDC_INSERT, 190, 96, 58, 10, dialogstyles::kTab | BS_AUTORADIOBUTTON},
+    {"Button", "附加(&A)", IDC_APPEND, 251, 96, 58, 10, dialogstyles::kTab | BS_AUTORADIOBUTTON},
+    {"Button", "播放(&P)", IDC_PLAY, 7, 112, 48, 14, dialogstyles::kTab | WS_GROUP},
+    {"Button", "停止(&S)", IDC_STOP, 58, 112, 48, 14, dialogstyles::kTab},
+    {"Button", "錄音(&E)", IDC_RECORD, 109, 112, 48, 14, dialogstyles::kTab},
+    {"Button", "保留標記部分(&K)", IDC_KEEP_MARKED, 160, 112, 74, 14, dialogstyles::kTab},
+    {"Button", "移除標記部分(&D)", IDC_REMOVE_MARKED, 238, 112, 74, 14, dialogstyles::kTab},
+    {"Button", "瀏覽(&B)...", IDC_BROWSE, 7, 132, 48, 14, dialogstyles::kTab},
+    {"Button", "另存新檔(&V)...", IDC_SAVE_AS, 58, 132, 64, 14, dialogstyles::kTab},
+    {"Button", "確定", IDOK, 152, 132, 50, 14, dialogstyles::kTab | BS_DEFPUSHBUTTON},
+    {"Button", "取消", IDCANCEL, 207, 132, 50, 14, dialogstyles::kTab},
+    {"Button", "說明(&H)", IDC_HELP_BUTTON, 262, 132, 50, 14, dialogstyles::kTab},
 };
 const DialogResource kAudioEditorDialog = {
     "編輯音訊", 0, 0, 319, 153, DS_SETFONT, "MS Shell Dlg", 8, kAudioEditorItems, std::size(kAudioEditorItems)};

@@ -4,6 +4,7 @@
 #include "core/OptionsBrowser.h"
 #include "core/ProgramHelp.h"
 #include "platform/resources/Resources.h"
+#include "platform/ui/DialogTables.h"
 #include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 
@@ -14,29 +15,26 @@
 
 namespace {
 
-constexpr DWORD kCaptionFilterVisible = WS_VISIBLE;
-constexpr DWORD kCaptionFilterTab = DWORD{WS_VISIBLE} | WS_TABSTOP;
-
 const DialogItemResource kCaptionItems[] = {
-    {"Static", "", 3417, 7, 7, 226, 10, kCaptionFilterVisible},
-    {"Edit", "", 3315, 7, 20, 226, 60, kCaptionFilterTab | WS_BORDER | ES_MULTILINE},
-    {"Button", "套用至所有選取的檔案(&A)", 3440, 7, 86, 226, 10, kCaptionFilterTab | BS_AUTOCHECKBOX},
-    {"Button", "確定", IDOK, 128, 102, 50, 14, kCaptionFilterTab | WS_GROUP | BS_DEFPUSHBUTTON},
-    {"Button", "取消", IDCANCEL, 183, 102, 50, 14, kCaptionFilterTab},
+    {"Static", "", 3417, 7, 7, 226, 10, dialogstyles::kVisible},
+    {"Edit", "", 3315, 7, 20, 226, 60, dialogstyles::kTab | WS_BORDER | ES_MULTILINE},
+    {"Button", "套用至所有選取的檔案(&A)", 3440, 7, 86, 226, 10, dialogstyles::kTab | BS_AUTOCHECKBOX},
+    {"Button", "確定", IDOK, 128, 102, 50, 14, dialogstyles::kTab | WS_GROUP | BS_DEFPUSHBUTTON},
+    {"Button", "取消", IDCANCEL, 183, 102, 50, 14, dialogstyles::kTab},
 };
 const DialogResource kCaption = {
     "設定標題", 0, 0, 240, 123, DS_SETFONT, "MS Shell Dlg", 8, kCaptionItems, std::size(kCaptionItems)};
 
 const DialogItemResource kFilterItems[] = {
-    {"Button", "顯示所有檔案(&A)", 3120, 7, 7, 200, 10, kCaptionFilterTab | WS_GROUP | BS_AUTORADIOBUTTON},
-    {"Button", "只顯示下列檔案(&O):", 3121, 7, 20, 200, 10, kCaptionFilterTab | BS_AUTORADIOBUTTON},
-    {"Button", "圖像(&P)", 3095, 19, 33, 180, 10, kCaptionFilterTab | WS_GROUP | BS_AUTOCHECKBOX},
-    {"Button", "媒體檔案(&M)", 3122, 19, 46, 180, 10, kCaptionFilterTab | BS_AUTOCHECKBOX},
-    {"Button", "封存檔(&R)", 3124, 19, 59, 180, 10, kCaptionFilterTab | BS_AUTOCHECKBOX},
-    {"Button", "資料夾(&F)", 3123, 19, 72, 180, 10, kCaptionFilterTab | BS_AUTOCHECKBOX},
-    {"Button", "顯示隱藏的檔案與資料夾(&H)", 3125, 7, 90, 200, 10, kCaptionFilterTab | BS_AUTOCHECKBOX},
-    {"Button", "確定", IDOK, 102, 108, 50, 14, kCaptionFilterTab | WS_GROUP | BS_DEFPUSHBUTTON},
-    {"Button", "取消", IDCANCEL, 157, 108, 50, 14, kCaptionFilterTab},
+    {"Button", "顯示所有檔案(&A)", 3120, 7, 7, 200, 10, dialogstyles::kTab | WS_GROUP | BS_AUTORADIOBUTTON},
+    {"Button", "只顯示下列檔案(&O):", 3121, 7, 20, 200, 10, dialogstyles::kTab | BS_AUTORADIOBUTTON},
+    {"Button", "圖像(&P)", 3095, 19, 33, 180, 10, dialogstyles::kTab | WS_GROUP | BS_AUTOCHECKBOX},
+    {"Button", "媒體檔案(&M)", 3122, 19, 46, 180, 10, dialogstyles::kTab | BS_AUTOCHECKBOX},
+    {"Button", "封存檔(&R)", 3124, 19, 59, 180, 10, dialogstyles::kTab | BS_AUTOCHECKBOX},
+    {"Button", "資料夾(&F)", 3123, 19, 72, 180, 10, dialogstyles::kTab | BS_AUTOCHECKBOX},
+    {"Button", "顯示隱藏的檔案與資料夾(&H)", 3125, 7, 90, 200, 10, dialogstyles::kTab | BS_AUTOCHECKBOX},
+    {"Button", "確定", IDOK, 102, 108, 50, 14, dialogstyles::kTab | WS_GROUP | BS_DEFPUSHBUTTON},
+    {"Button", "取消", IDCANCEL, 157, 108, 50, 14, dialogstyles::kTab},
 };
 const DialogResource kFilters = {
     "篩選", 0, 0, 214, 129, DS_SETFONT, "MS Shell Dlg", 8, kFilterItems, std::size(kFilterItems)};

@@ -1,6 +1,7 @@
 #include "dialogs/FileEntryDialogs.h"
 
 #include "dialogs/CaptionFilterDialogs.h"
+#include "platform/ui/DialogTables.h"
 #include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 
@@ -15,23 +16,20 @@
 
 namespace {
 
-constexpr DWORD kFileEntryVisible = WS_VISIBLE;
-constexpr DWORD kFileEntryTab = DWORD{WS_VISIBLE} | WS_TABSTOP;
-
 const DialogItemResource kPasswordItems[] = {
-    {"Static", "", 3823, 7, 7, 200, 20, kFileEntryVisible},
-    {"Edit", "", 3822, 7, 30, 200, 14, kFileEntryTab | WS_BORDER | ES_PASSWORD},
-    {"Button", "確定", IDOK, 102, 52, 50, 14, kFileEntryTab | WS_GROUP | BS_DEFPUSHBUTTON | WS_DISABLED},
-    {"Button", "取消", IDCANCEL, 157, 52, 50, 14, kFileEntryTab},
+    {"Static", "", 3823, 7, 7, 200, 20, dialogstyles::kVisible},
+    {"Edit", "", 3822, 7, 30, 200, 14, dialogstyles::kTab | WS_BORDER | ES_PASSWORD},
+    {"Button", "確定", IDOK, 102, 52, 50, 14, dialogstyles::kTab | WS_GROUP | BS_DEFPUSHBUTTON | WS_DISABLED},
+    {"Button", "取消", IDCANCEL, 157, 52, 50, 14, dialogstyles::kTab},
 };
 const DialogResource kPassword = {"輸入密碼", 0, 0, 214, 73, DS_SETFONT, "MS Shell Dlg", 8, kPasswordItems,
                                   std::size(kPasswordItems)};
 
 const DialogItemResource kBasketItems[] = {
-    {"Button", "永久刪除選取的檔案(&D)", 10085, 7, 7, 220, 10, kFileEntryTab | WS_GROUP | BS_AUTORADIOBUTTON},
-    {"Button", "從影像籃中移除選取的檔案(&R)", 10086, 7, 21, 220, 10, kFileEntryTab | BS_AUTORADIOBUTTON},
-    {"Button", "確定", IDOK, 122, 40, 50, 14, kFileEntryTab | WS_GROUP | BS_DEFPUSHBUTTON},
-    {"Button", "取消", IDCANCEL, 177, 40, 50, 14, kFileEntryTab},
+    {"Button", "永久刪除選取的檔案(&D)", 10085, 7, 7, 220, 10, dialogstyles::kTab | WS_GROUP | BS_AUTORADIOBUTTON},
+    {"Button", "從影像籃中移除選取的檔案(&R)", 10086, 7, 21, 220, 10, dialogstyles::kTab | BS_AUTORADIOBUTTON},
+    {"Button", "確定", IDOK, 122, 40, 50, 14, dialogstyles::kTab | WS_GROUP | BS_DEFPUSHBUTTON},
+    {"Button", "取消", IDCANCEL, 177, 40, 50, 14, dialogstyles::kTab},
 };
 const DialogResource kBasket = {"刪除", 0, 0, 234, 61, DS_SETFONT, "MS Shell Dlg", 8, kBasketItems,
                                 std::size(kBasketItems)};

@@ -5,6 +5,7 @@
 #include "dialogs/CaptionFilterDialogs.h"
 #include "model/DataManagerContext.h"
 #include "model/DirEntry.h"
+#include "platform/ui/DialogTables.h"
 #include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 
@@ -19,14 +20,13 @@
 
 namespace {
 
-constexpr DWORD kImportDescriptionVisible = WS_VISIBLE;
 constexpr int kBar = 3412, kResult = 3413;
 // Deeper trees are not walked: a loop of bind mounts must not run forever.
 constexpr int kDepthCap = 64;
 
 const DialogItemResource kImportDescriptionItems[] = {
-    {"msctls_progress32", "", kBar, 7, 7, 200, 12, kImportDescriptionVisible},
-    {"Static", "已匯入 %d 個檔案說明。", kResult, 7, 25, 200, 10, kImportDescriptionVisible},
+    {"msctls_progress32", "", kBar, 7, 7, 200, 12, dialogstyles::kVisible},
+    {"Static", "已匯入 %d 個檔案說明。", kResult, 7, 25, 200, 10, dialogstyles::kVisible},
     {"Button", "取消", IDCANCEL, 157, 40, 50, 14, DWORD{WS_VISIBLE} | WS_TABSTOP | BS_DEFPUSHBUTTON},
 };
 const DialogResource kImportDescriptionDialog = {

@@ -13,6 +13,7 @@
 #include "model/FileOperation.h"
 #include "model/VirtualFolder.h"
 #include "platform/shell/Shell.h"
+#include "platform/ui/DialogTables.h"
 #include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 
@@ -31,8 +32,6 @@
 
 namespace {
 
-constexpr DWORD kMoveCopyVisible = WS_VISIBLE;
-constexpr DWORD kMoveCopyTab = DWORD{WS_VISIBLE} | WS_TABSTOP;
 constexpr int kTabs = 3064, kRemoveHistory = 3063, kDestination = 3062, kNewFolder = 3134, kCollide = 3065,
               kFolders = 100, kHistory = 101;
 constexpr int kFolderTab = 0, kHistoryTab = 1;
@@ -41,17 +40,17 @@ constexpr std::int32_t kEntriesModifiedNotice = 16;
 constexpr int kHelpTopic = 550;
 
 const DialogItemResource kMoveCopyItems[] = {
-    {"SysTabControl32", "", kTabs, 7, 7, 246, 14, kMoveCopyTab},
-    {"SysListView32", "", kHistory, 7, 22, 246, 110, kMoveCopyTab | WS_BORDER},
-    {"Button", "x", kRemoveHistory, 237, 136, 16, 14, kMoveCopyTab},
-    {"Static", "目的地(&D):", -1, 7, 138, 60, 10, kMoveCopyVisible},
-    {"ComboBoxEx32", "", kDestination, 7, 150, 246, 80, kMoveCopyTab | CBS_DROPDOWN},
-    {"Button", "建立資料夾", kNewFolder, 7, 168, 70, 14, kMoveCopyTab},
-    {"Static", "重複的檔案名稱(&N):", -1, 85, 170, 80, 10, kMoveCopyVisible},
-    {"ComboBox", "", kCollide, 168, 168, 85, 60, kMoveCopyTab | CBS_DROPDOWNLIST},
-    {"Button", "確定", IDOK, 93, 190, 50, 14, kMoveCopyTab | WS_GROUP | BS_DEFPUSHBUTTON},
-    {"Button", "取消", IDCANCEL, 148, 190, 50, 14, kMoveCopyTab},
-    {"Button", "說明", IDHELP, 203, 190, 50, 14, kMoveCopyTab},
+    {"SysTabControl32", "", kTabs, 7, 7, 246, 14, dialogstyles::kTab},
+    {"SysListView32", "", kHistory, 7, 22, 246, 110, dialogstyles::kTab | WS_BORDER},
+    {"Button", "x", kRemoveHistory, 237, 136, 16, 14, dialogstyles::kTab},
+    {"Static", "目的地(&D):", -1, 7, 138, 60, 10, dialogstyles::kVisible},
+    {"ComboBoxEx32", "", kDestination, 7, 150, 246, 80, dialogstyles::kTab | CBS_DROPDOWN},
+    {"Button", "建立資料夾", kNewFolder, 7, 168, 70, 14, dialogstyles::kTab},
+    {"Static", "重複的檔案名稱(&N):", -1, 85, 170, 80, 10, dialogstyles::kVisible},
+    {"ComboBox", "", kCollide, 168, 168, 85, 60, dialogstyles::kTab | CBS_DROPDOWNLIST},
+    {"Button", "確定", IDOK, 93, 190, 50, 14, dialogstyles::kTab | WS_GROUP | BS_DEFPUSHBUTTON},
+    {"Button", "取消", IDCANCEL, 148, 190, 50, 14, dialogstyles::kTab},
+    {"Button", "說明", IDHELP, 203, 190, 50, 14, dialogstyles::kTab},
 };
 const DialogResource kMoveCopyDialog = {
     "", 0, 0, 260, 211, DS_SETFONT, "MS Shell Dlg", 8, kMoveCopyItems, std::size(kMoveCopyItems)};

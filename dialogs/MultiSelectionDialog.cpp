@@ -4,6 +4,7 @@
 #include "datamanager/DBFSAccess.h"
 #include "datamanager/DataManagerContext.h"
 #include "dialogs/CaptionFilterDialogs.h"
+#include "platform/ui/DialogTables.h"
 #include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 
@@ -15,19 +16,17 @@
 
 namespace {
 
-constexpr DWORD kMultiSelectionVisible = WS_VISIBLE;
-constexpr DWORD kMultiSelectionTab = DWORD{WS_VISIBLE} | WS_TABSTOP;
 constexpr int kAvailable = 3806, kChosen = 3807, kAssign = 3808, kRemove = 3738;
 
 const DialogItemResource kChoiceItems[] = {
-    {"Static", "可用的選擇(&A):", -1, 7, 7, 120, 10, kMultiSelectionVisible},
-    {"SysListView32", "", kAvailable, 7, 19, 120, 140, kMultiSelectionTab | WS_BORDER},
-    {"Button", "指派(&S)->", kAssign, 133, 60, 56, 14, kMultiSelectionTab | WS_DISABLED},
-    {"Button", "移除(&R)<-", kRemove, 133, 80, 56, 14, kMultiSelectionTab | WS_DISABLED},
-    {"Static", "現有選擇(&E):", -1, 195, 7, 120, 10, kMultiSelectionVisible},
-    {"SysListView32", "", kChosen, 195, 19, 120, 140, kMultiSelectionTab | WS_BORDER},
-    {"Button", "確定", IDOK, 210, 166, 50, 14, kMultiSelectionTab | WS_GROUP | BS_DEFPUSHBUTTON},
-    {"Button", "取消", IDCANCEL, 265, 166, 50, 14, kMultiSelectionTab},
+    {"Static", "可用的選擇(&A):", -1, 7, 7, 120, 10, dialogstyles::kVisible},
+    {"SysListView32", "", kAvailable, 7, 19, 120, 140, dialogstyles::kTab | WS_BORDER},
+    {"Button", "指派(&S)->", kAssign, 133, 60, 56, 14, dialogstyles::kTab | WS_DISABLED},
+    {"Button", "移除(&R)<-", kRemove, 133, 80, 56, 14, dialogstyles::kTab | WS_DISABLED},
+    {"Static", "現有選擇(&E):", -1, 195, 7, 120, 10, dialogstyles::kVisible},
+    {"SysListView32", "", kChosen, 195, 19, 120, 140, dialogstyles::kTab | WS_BORDER},
+    {"Button", "確定", IDOK, 210, 166, 50, 14, dialogstyles::kTab | WS_GROUP | BS_DEFPUSHBUTTON},
+    {"Button", "取消", IDCANCEL, 265, 166, 50, 14, dialogstyles::kTab},
 };
 const DialogResource kChoiceDialog = {
     "多值選擇對話方塊", 0, 0, 322, 187, DS_SETFONT, "MS Shell Dlg", 8, kChoiceItems, std::size(kChoiceItems)};

@@ -8,6 +8,7 @@
 #include "dialogs/SyncTasks.h"
 #include "platform/resources/Resources.h"
 #include "platform/shell/Shell.h"
+#include "platform/ui/DialogTables.h"
 #include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 
@@ -26,8 +27,6 @@
 
 namespace {
 
-constexpr DWORD kSyncWizardVisible = WS_VISIBLE;
-constexpr DWORD kSyncWizardTab = DWORD{WS_VISIBLE} | WS_TABSTOP;
 constexpr std::size_t kPathLimit = SyncSetSettings::kPathSize - 1;
 
 const StringResource kSyncWizardStrings[] = {
@@ -51,74 +50,94 @@ const StringResource kSyncWizardStrings[] = {
 };
 
 const DialogItemResource kWelcomeItems[] = {
-    {"Static", "歡迎使用同步化精靈", IDC_SYNC_WELCOME_TITLE, 115, 8, 200, 24, kSyncWizardVisible},
-    {"Static", "此精靈會協助您建立同步化專案：將本機資料夾中的檔案複製到網路磁碟機、另一部電腦或外接磁碟上的資料夾。", -1,
-     115, 40, 200, 60, kSyncWizardVisible},
-    {"Static", "若要繼續，請按 [下一步]。", -1, 115, 170, 200, 10, kSyncWizardVisible},
+    {"Static", "歡迎使用同步化精靈", IDC_SYNC_WELCOME_TITLE, 115, 8, 200, 24, dialogstyles::kVisible},
+    {"Static", "此精靈會協助您建立同步化專案：將本機資料夾中的檔案複製到網路磁碟機、另一部電腦或外接磁碟上的資料夾。",
+     -1, 115, 40, 200, 60, dialogstyles::kVisible},
+    {"Static", "若要繼續，請按 [下一步]。", -1, 115, 170, 200, 10, dialogstyles::kVisible},
 };
 
 // The settings controls at the settings page's places; the dialog adds its buttons below.
-#define LUMVEX_SYNC_SETTINGS_ITEMS                                                                           \
-    {"Static", "來源資料夾(&S):", -1, 7, 7, 200, 9, kSyncWizardVisible},                                            \
-        {"Edit", "", IDC_SYNC_SOURCE, 7, 18, 240, 13, kSyncWizardTab | WS_BORDER},                                   \
-        {"Button", "...", IDC_SYNC_BROWSE_SOURCE, 252, 17, 20, 14, kSyncWizardTab},                                  \
-        {"Static", "目的資料夾(&D):", -1, 7, 36, 200, 9, kSyncWizardVisible},                                       \
-        {"Edit", "", IDC_SYNC_DESTINATION, 7, 47, 240, 13, kSyncWizardTab | WS_BORDER},                              \
-        {"Button", "...", IDC_SYNC_BROWSE_DESTINATION, 252, 46, 20, 14, kSyncWizardTab},                             \
-        {"Button", "發生錯誤時停止(&E)", IDC_SYNC_STOP_ON_ERRORS, 7, 66, 130, 10, kSyncWizardTab | BS_AUTOCHECKBOX}, \
-        {"Button", "排程同步化完成時通知我(&N)", IDC_SYNC_SHOW_COMPLETION, 142, 66, 130, 10,               \
-         kSyncWizardTab | BS_AUTOCHECKBOX},                                                                            \
-        {"Button", "自動取代較舊的檔案(&A)", IDC_SYNC_AUTO_REPLACE, 7, 80, 130, 10, kSyncWizardTab | BS_AUTOCHECKBOX}, \
-        {"Button", "記錄詳細資料(&L)", IDC_SYNC_LOG_DETAILS, 142, 80, 90, 10, kSyncWizardTab | BS_AUTOCHECKBOX},     \
-        {"Button", "記錄檔(&F)...", IDC_SYNC_LOG_FILE, 232, 78, 40, 14, kSyncWizardTab},                             \
-        {"Button", "目的檔案較新時", -1, 7, 96, 265, 48, kSyncWizardVisible | BS_GROUPBOX},                          \
-        {"Button", "詢問我(&K)", IDC_SYNC_CONFLICT_ASK, 14, 108, 250, 10,                                  \
-         kSyncWizardTab | WS_GROUP | BS_AUTORADIOBUTTON},                                                              \
-        {"Button", "一律取代(&R)", IDC_SYNC_CONFLICT_REPLACE, 14, 119, 250, 10, kSyncWizardTab | BS_AUTORADIOBUTTON}, \
-    {                                                                                                        \
-        "Button", "略過此檔案(&I)", IDC_SYNC_CONFLICT_SKIP, 14, 130, 250, 10, kSyncWizardTab | BS_AUTORADIOBUTTON     \
+#define LUMVEX_SYNC_SETTINGS_ITEMS                                                                                       \
+    {"Static", "來源資料夾(&S):", -1, 7, 7, 200, 9, dialogstyles::kVisible},                                             \
+        {"Edit", "", IDC_SYNC_SOURCE, 7, 18, 240, 13, dialogstyles::kTab | WS_BORDER},                                   \
+        {"Button", "...", IDC_SYNC_BROWSE_SOURCE, 252, 17, 20, 14, dialogstyles::kTab},                                  \
+        {"Static", "目的資料夾(&D):", -1, 7, 36, 200, 9, dialogstyles::kVisible},                                        \
+        {"Edit", "", IDC_SYNC_DESTINATION, 7, 47, 240, 13, dialogstyles::kTab | WS_BORDER},                              \
+        {"Button", "...", IDC_SYNC_BROWSE_DESTINATION, 252, 46, 20, 14, dialogstyles::kTab},                             \
+        {"Button", "發生錯誤時停止(&E)", IDC_SYNC_STOP_ON_ERRORS, 7, 66, 130, 10, dialogstyles::kTab | BS_AUTOCHECKBOX}, \
+        {"Button", "排程同步化完成時通知我(&N)",        IDC_SYNC_SHOW_COMPLETION, 142, 66, 130,                          \
+         10,       dialogstyles::kTab | BS_AUTOCHECKBOX},                                                                \
+        {"Button",                                                                                                       \
+         "自動取代較舊的檔案(&A)",                                                                                       \
+         IDC_SYNC_AUTO_REPLACE,                                                                                          \
+         7,                                                                                                              \
+         80,                                                                                                             \
+         130,                                                                                                            \
+         10,                                                                                                             \
+         dialogstyles::kTab | BS_AUTOCHECKBOX},                                                                          \
+        {"Button", "記錄詳細資料(&L)", IDC_SYNC_LOG_DETAILS, 142, 80, 90, 10, dialogstyles::kTab | BS_AUTOCHECKBOX},     \
+        {"Button", "記錄檔(&F)...", IDC_SYNC_LOG_FILE, 232, 78, 40, 14, dialogstyles::kTab},                             \
+        {"Button", "目的檔案較新時", -1, 7, 96, 265, 48, dialogstyles::kVisible | BS_GROUPBOX},                          \
+        {"Button",                                                                                                       \
+         "詢問我(&K)",                                                                                                   \
+         IDC_SYNC_CONFLICT_ASK,                                                                                          \
+         14,                                                                                                             \
+         108,                                                                                                            \
+         250,                                                                                                            \
+         10,                                                                                                             \
+         dialogstyles::kTab | WS_GROUP | BS_AUTORADIOBUTTON},                                                            \
+        {"Button",                                                                                                       \
+         "一律取代(&R)",                                                                                                 \
+         IDC_SYNC_CONFLICT_REPLACE,                                                                                      \
+         14,                                                                                                             \
+         119,                                                                                                            \
+         250,                                                                                                            \
+         10,                                                                                                             \
+         dialogstyles::kTab | BS_AUTORADIOBUTTON},                                                                       \
+    {                                                                                                                    \
+        "Button", "略過此檔案(&I)", IDC_SYNC_CONFLICT_SKIP, 14, 130, 250, 10, dialogstyles::kTab | BS_AUTORADIOBUTTON    \
     }
 
 const DialogItemResource kSettingsItems[] = {LUMVEX_SYNC_SETTINGS_ITEMS};
 const DialogItemResource kSettingsDialogItems[] = {
     LUMVEX_SYNC_SETTINGS_ITEMS,
-    {"Button", "確定", IDC_SYNC_SET_OK, 112, 152, 50, 14, kSyncWizardTab | WS_GROUP | BS_DEFPUSHBUTTON},
-    {"Button", "取消", IDC_SYNC_SET_CANCEL, 167, 152, 50, 14, kSyncWizardTab},
-    {"Button", "說明", IDC_SYNC_SET_HELP, 222, 152, 50, 14, kSyncWizardTab},
+    {"Button", "確定", IDC_SYNC_SET_OK, 112, 152, 50, 14, dialogstyles::kTab | WS_GROUP | BS_DEFPUSHBUTTON},
+    {"Button", "取消", IDC_SYNC_SET_CANCEL, 167, 152, 50, 14, dialogstyles::kTab},
+    {"Button", "說明", IDC_SYNC_SET_HELP, 222, 152, 50, 14, dialogstyles::kTab},
 };
 #undef LUMVEX_SYNC_SETTINGS_ITEMS
 
 const DialogItemResource kFinishItems[] = {
-    {"Static", "同步化專案名稱(&N):", -1, 7, 7, 260, 9, kSyncWizardVisible},
-    {"Edit", "", IDC_SYNC_NAME, 7, 18, 265, 13, kSyncWizardTab | WS_BORDER},
-    {"Button", "立即執行同步化(&R)", IDC_SYNC_RUN_NOW, 7, 42, 265, 10, kSyncWizardTab | BS_AUTOCHECKBOX},
-    {"Button", "排程此同步化專案(&S)", IDC_SYNC_SCHEDULE, 7, 56, 265, 10, kSyncWizardTab | BS_AUTOCHECKBOX},
+    {"Static", "同步化專案名稱(&N):", -1, 7, 7, 260, 9, dialogstyles::kVisible},
+    {"Edit", "", IDC_SYNC_NAME, 7, 18, 265, 13, dialogstyles::kTab | WS_BORDER},
+    {"Button", "立即執行同步化(&R)", IDC_SYNC_RUN_NOW, 7, 42, 265, 10, dialogstyles::kTab | BS_AUTOCHECKBOX},
+    {"Button", "排程此同步化專案(&S)", IDC_SYNC_SCHEDULE, 7, 56, 265, 10, dialogstyles::kTab | BS_AUTOCHECKBOX},
 };
 
 const DialogItemResource kRenameItems[] = {
-    {"Static", "新名稱(&N):", -1, 7, 7, 200, 9, kSyncWizardVisible},
-    {"Edit", "", IDC_SYNC_RENAME_NAME, 7, 18, 206, 13, kSyncWizardTab | WS_BORDER},
-    {"Button", "確定", IDOK, 108, 38, 50, 14, kSyncWizardTab | WS_GROUP | BS_DEFPUSHBUTTON},
-    {"Button", "取消", IDCANCEL, 163, 38, 50, 14, kSyncWizardTab},
+    {"Static", "新名稱(&N):", -1, 7, 7, 200, 9, dialogstyles::kVisible},
+    {"Edit", "", IDC_SYNC_RENAME_NAME, 7, 18, 206, 13, dialogstyles::kTab | WS_BORDER},
+    {"Button", "確定", IDOK, 108, 38, 50, 14, dialogstyles::kTab | WS_GROUP | BS_DEFPUSHBUTTON},
+    {"Button", "取消", IDCANCEL, 163, 38, 50, 14, dialogstyles::kTab},
 };
 
 const DialogItemResource kListItems[] = {
-    {"SysListView32", "", IDC_SYNC_LIST, 7, 7, 200, 120, kSyncWizardTab | WS_BORDER},
-    {"Button", "編輯(&E)...", IDC_SYNC_EDIT, 214, 7, 60, 14, kSyncWizardTab},
-    {"Button", "重新命名(&R)...", IDC_SYNC_RENAME, 214, 25, 60, 14, kSyncWizardTab},
-    {"Button", "刪除(&D)", IDC_SYNC_DELETE, 214, 43, 60, 14, kSyncWizardTab},
-    {"Button", "排程(&S)...", IDC_SYNC_SCHEDULE_OR_RESET, 214, 61, 60, 14, kSyncWizardTab},
-    {"Button", "說明(&H)", IDC_SYNC_LIST_HELP, 214, 95, 60, 14, kSyncWizardTab},
-    {"Button", "關閉", IDCANCEL, 214, 113, 60, 14, kSyncWizardTab},
+    {"SysListView32", "", IDC_SYNC_LIST, 7, 7, 200, 120, dialogstyles::kTab | WS_BORDER},
+    {"Button", "編輯(&E)...", IDC_SYNC_EDIT, 214, 7, 60, 14, dialogstyles::kTab},
+    {"Button", "重新命名(&R)...", IDC_SYNC_RENAME, 214, 25, 60, 14, dialogstyles::kTab},
+    {"Button", "刪除(&D)", IDC_SYNC_DELETE, 214, 43, 60, 14, dialogstyles::kTab},
+    {"Button", "排程(&S)...", IDC_SYNC_SCHEDULE_OR_RESET, 214, 61, 60, 14, dialogstyles::kTab},
+    {"Button", "說明(&H)", IDC_SYNC_LIST_HELP, 214, 95, 60, 14, dialogstyles::kTab},
+    {"Button", "關閉", IDCANCEL, 214, 113, 60, 14, dialogstyles::kTab},
 };
 const DialogItemResource kDeviceListItems[] = {
-    {"SysListView32", "", IDC_SYNC_LIST, 7, 7, 200, 120, kSyncWizardTab | WS_BORDER},
-    {"Button", "編輯(&E)...", IDC_SYNC_EDIT, 214, 7, 60, 14, kSyncWizardTab},
-    {"Button", "重新命名(&R)...", IDC_SYNC_RENAME, 214, 25, 60, 14, kSyncWizardTab},
-    {"Button", "刪除(&D)", IDC_SYNC_DELETE, 214, 43, 60, 14, kSyncWizardTab},
-    {"Button", "重設(&T)", IDC_SYNC_SCHEDULE_OR_RESET, 214, 61, 60, 14, kSyncWizardTab},
-    {"Button", "說明(&H)", IDC_SYNC_LIST_HELP, 214, 95, 60, 14, kSyncWizardTab},
-    {"Button", "關閉", IDCANCEL, 214, 113, 60, 14, kSyncWizardTab},
+    {"SysListView32", "", IDC_SYNC_LIST, 7, 7, 200, 120, dialogstyles::kTab | WS_BORDER},
+    {"Button", "編輯(&E)...", IDC_SYNC_EDIT, 214, 7, 60, 14, dialogstyles::kTab},
+    {"Button", "重新命名(&R)...", IDC_SYNC_RENAME, 214, 25, 60, 14, dialogstyles::kTab},
+    {"Button", "刪除(&D)", IDC_SYNC_DELETE, 214, 43, 60, 14, dialogstyles::kTab},
+    {"Button", "重設(&T)", IDC_SYNC_SCHEDULE_OR_RESET, 214, 61, 60, 14, dialogstyles::kTab},
+    {"Button", "說明(&H)", IDC_SYNC_LIST_HELP, 214, 95, 60, 14, dialogstyles::kTab},
+    {"Button", "關閉", IDCANCEL, 214, 113, 60, 14, dialogstyles::kTab},
 };
 
 const DialogResource kWelcome = {"", 0, 0, 317, 193, DS_SETFONT, "MS Shell Dlg", 8, kWelcomeItems, std::size(kWelcomeItems)};

@@ -3,6 +3,7 @@
 #include "core/Formatting.h"
 #include "dialogs/CaptionFilterDialogs.h"
 #include "platform/base/Time.h"
+#include "platform/ui/DialogTables.h"
 #include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 
@@ -15,25 +16,22 @@
 
 namespace {
 
-constexpr DWORD kTimeRangeVisible = WS_VISIBLE;
-constexpr DWORD kTimeRangeTab = DWORD{WS_VISIBLE} | WS_TABSTOP;
-
 constexpr int kToday = 3610, kLastWeek = 3812, kLastMonth = 3813, kLastYear = 3815, kSpecify = 3811;
 constexpr int kAfterPicker = 3809, kBeforePicker = 3810;
 constexpr int kRadios[] = {kToday, kLastWeek, kLastMonth, kLastYear, kSpecify};
 
 const DialogItemResource kTimeRangeItems[] = {
-    {"Button", "今天(&T)", kToday, 7, 7, 120, 10, kTimeRangeTab | WS_GROUP | BS_AUTORADIOBUTTON},
-    {"Button", "上週(&W)", kLastWeek, 7, 20, 120, 10, kTimeRangeTab | BS_AUTORADIOBUTTON},
-    {"Button", "上個月(&M)", kLastMonth, 7, 33, 120, 10, kTimeRangeTab | BS_AUTORADIOBUTTON},
-    {"Button", "去年(&Y)", kLastYear, 7, 46, 120, 10, kTimeRangeTab | BS_AUTORADIOBUTTON},
-    {"Button", "讓我指定(&L)", kSpecify, 7, 59, 120, 10, kTimeRangeTab | BS_AUTORADIOBUTTON},
-    {"Static", "在此之後:", -1, 19, 75, 50, 10, kTimeRangeVisible},
-    {"SysDateTimePick32", "", kAfterPicker, 70, 73, 140, 14, kTimeRangeTab},
-    {"Static", "在此之前:", -1, 19, 93, 50, 10, kTimeRangeVisible},
-    {"SysDateTimePick32", "", kBeforePicker, 70, 91, 140, 14, kTimeRangeTab},
-    {"Button", "確定", IDOK, 105, 114, 50, 14, kTimeRangeTab | WS_GROUP | BS_DEFPUSHBUTTON},
-    {"Button", "取消", IDCANCEL, 160, 114, 50, 14, kTimeRangeTab},
+    {"Button", "今天(&T)", kToday, 7, 7, 120, 10, dialogstyles::kTab | WS_GROUP | BS_AUTORADIOBUTTON},
+    {"Button", "上週(&W)", kLastWeek, 7, 20, 120, 10, dialogstyles::kTab | BS_AUTORADIOBUTTON},
+    {"Button", "上個月(&M)", kLastMonth, 7, 33, 120, 10, dialogstyles::kTab | BS_AUTORADIOBUTTON},
+    {"Button", "去年(&Y)", kLastYear, 7, 46, 120, 10, dialogstyles::kTab | BS_AUTORADIOBUTTON},
+    {"Button", "讓我指定(&L)", kSpecify, 7, 59, 120, 10, dialogstyles::kTab | BS_AUTORADIOBUTTON},
+    {"Static", "在此之後:", -1, 19, 75, 50, 10, dialogstyles::kVisible},
+    {"SysDateTimePick32", "", kAfterPicker, 70, 73, 140, 14, dialogstyles::kTab},
+    {"Static", "在此之前:", -1, 19, 93, 50, 10, dialogstyles::kVisible},
+    {"SysDateTimePick32", "", kBeforePicker, 70, 91, 140, 14, dialogstyles::kTab},
+    {"Button", "確定", IDOK, 105, 114, 50, 14, dialogstyles::kTab | WS_GROUP | BS_DEFPUSHBUTTON},
+    {"Button", "取消", IDCANCEL, 160, 114, 50, 14, dialogstyles::kTab},
 };
 const DialogResource kTimeRange = {"選擇時間範圍", 0, 0, 217, 135, DS_SETFONT, "MS Shell Dlg", 8,
                                    kTimeRangeItems, std::size(kTimeRangeItems)};

@@ -9,6 +9,7 @@
 #include "datamanager/DataManagerContext.h"
 #include "datamanager/metadata/MetadataUtility.h"
 #include "model/VirtualFolder.h"
+#include "platform/ui/DialogTables.h"
 #include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 #include "plugins/host/Image.h"
@@ -33,18 +34,16 @@ const StringResource kQuivoStrings[] = {
     {IDS_SAVER_NEEDS_TWO, "螢幕保護程式至少需要兩張相片。"},
 };
 
-constexpr DWORD kQuivoTabStop = DWORD{WS_VISIBLE} | WS_TABSTOP;
-
 const DialogItemResource kItems[] = {
     {"Static", "", CQuivoDlg::kPlaceholder, 7, 7, 250, 150, DWORD{WS_VISIBLE} | 7},
-    {"Button", "新增(&A)...", CQuivoDlg::kAdd, 264, 7, 60, 14, kQuivoTabStop | BS_PUSHBUTTON},
-    {"Button", "移除(&R)", CQuivoDlg::kRemove, 264, 25, 60, 14, kQuivoTabStop | BS_PUSHBUTTON},
-    {"Button", "設定(&S)...", CQuivoDlg::kSettings, 264, 43, 60, 14, kQuivoTabStop | BS_PUSHBUTTON},
+    {"Button", "新增(&A)...", CQuivoDlg::kAdd, 264, 7, 60, 14, dialogstyles::kTab | BS_PUSHBUTTON},
+    {"Button", "移除(&R)", CQuivoDlg::kRemove, 264, 25, 60, 14, dialogstyles::kTab | BS_PUSHBUTTON},
+    {"Button", "設定(&S)...", CQuivoDlg::kSettings, 264, 43, 60, 14, dialogstyles::kTab | BS_PUSHBUTTON},
     {"Button", "設定為螢幕保護程式(&C)", CQuivoDlg::kUseAsScreenSaver, 7, 164, 200, 10,
-     kQuivoTabStop | BS_AUTOCHECKBOX},
-    {"Button", "確定", IDOK, 156, 182, 50, 14, kQuivoTabStop | WS_GROUP | BS_DEFPUSHBUTTON},
-    {"Button", "取消", IDCANCEL, 210, 182, 50, 14, kQuivoTabStop | BS_PUSHBUTTON},
-    {"Button", "說明(&H)", CQuivoDlg::kHelpButton, 264, 182, 60, 14, kQuivoTabStop | BS_PUSHBUTTON},
+     dialogstyles::kTab | BS_AUTOCHECKBOX},
+    {"Button", "確定", IDOK, 156, 182, 50, 14, dialogstyles::kTab | WS_GROUP | BS_DEFPUSHBUTTON},
+    {"Button", "取消", IDCANCEL, 210, 182, 50, 14, dialogstyles::kTab | BS_PUSHBUTTON},
+    {"Button", "說明(&H)", CQuivoDlg::kHelpButton, 264, 182, 60, 14, dialogstyles::kTab | BS_PUSHBUTTON},
 };
 const DialogResource kDialog = {"螢幕保護程式相片", 0, 0, 331, 203, DS_SETFONT, "MS Shell Dlg", 8, kItems,
                                 std::size(kItems)};

@@ -6,6 +6,7 @@
 #include "maintenance/backup/BackupWizard.h"
 #include "maintenance/backup/WizardProgress.h"
 #include "platform/shell/Shell.h"
+#include "platform/ui/DialogTables.h"
 #include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 
@@ -19,9 +20,8 @@ using namespace restore;
 namespace {
 
 constexpr DWORD kVisible = WS_VISIBLE;
-constexpr DWORD kPageTab = DWORD{WS_VISIBLE} | WS_TABSTOP;
-constexpr DWORD kRadio = kPageTab | BS_AUTORADIOBUTTON;
-constexpr DWORD kList = kPageTab | CBS_DROPDOWNLIST;
+constexpr DWORD kRadio = dialogstyles::kTab | BS_AUTORADIOBUTTON;
+constexpr DWORD kList = dialogstyles::kTab | CBS_DROPDOWNLIST;
 constexpr int kHelpTopic = 4400;
 constexpr UINT kStartRunMessage = WM_USER + 1;
 
@@ -50,7 +50,7 @@ const DialogItemResource kOptionItems[] = {
     {"ComboBox", "", IDC_SET_NAMES, 20, 20, 130, 60, kList},
     {"ComboBox", "", IDC_SET_DATES, 155, 20, 130, 60, kList},
     {"Button", "瀏覽至備份的位置(&B)", IDC_BROWSE_MODE, 7, 38, 200, 10, kRadio},
-    {"Button", "尋找備份檔(&F)...", IDC_FIND_INDEX, 20, 51, 80, 14, kPageTab},
+    {"Button", "尋找備份檔(&F)...", IDC_FIND_INDEX, 20, 51, 80, 14, dialogstyles::kTab},
     {"Static", "名稱:", 11025, 20, 72, 60, 9, 0},
     {"Static", "", 6348, 85, 72, 200, 9, 0},
     {"Static", "日期:", 11026, 20, 83, 60, 9, 0},

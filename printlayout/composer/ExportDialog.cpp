@@ -1,5 +1,6 @@
 #include "printlayout/composer/ExportDialog.h"
 
+#include "platform/ui/DialogTables.h"
 #include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 #include "printlayout/composer/ComposerResources.h"
@@ -26,13 +27,12 @@ enum : int {
 };
 
 constexpr std::size_t kMaxPath = 260;
-constexpr DWORD kExportLabel = WS_VISIBLE;
-constexpr DWORD kExportChild = kExportLabel | WS_TABSTOP;
+constexpr DWORD kExportChild = dialogstyles::kVisible | WS_TABSTOP;
 
 const DialogItemResource kExportItems[] = {
     {"CDirTreeCtrl", "", IDC_EXPORT_TREE, 7, 7, 180, 110, kExportChild | WS_BORDER},
     {"Button", "包含子資料夾", IDC_EXPORT_SUBFOLDERS, 7, 121, 120, 10, kExportChild | BS_AUTOCHECKBOX},
-    {"Static", "", IDC_EXPORT_TARGET, 7, 137, 180, 10, kExportLabel},
+    {"Static", "", IDC_EXPORT_TARGET, 7, 137, 180, 10, dialogstyles::kVisible},
     {"Button", "瀏覽...", IDC_EXPORT_BROWSE, 137, 150, 50, 14, kExportChild | BS_PUSHBUTTON},
     {"Button", "確定", IDOK, 30, 170, 50, 14, kExportChild | BS_DEFPUSHBUTTON},
     {"Button", "取消", IDCANCEL, 87, 170, 50, 14, kExportChild | BS_PUSHBUTTON},

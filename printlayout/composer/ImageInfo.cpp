@@ -1,6 +1,7 @@
 #include "printlayout/composer/ImageInfo.h"
 
 #include "core/Formatting.h"
+#include "platform/ui/DialogTables.h"
 #include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 #include "plugins/host/Image.h"
@@ -57,27 +58,25 @@ enum : int {
     IDC_INFO_PROFILE_LABEL = 1076,
 };
 
-constexpr DWORD kInfoLabel = WS_VISIBLE;
-
 const DialogItemResource kInfoItems[] = {
-    {"Static", "", IDC_INFO_PREVIEW, 7, 7, 100, 100, kInfoLabel | WS_BORDER},
-    {"Static", "檔案:", -1, 115, 9, 45, 10, kInfoLabel},
-    {"Edit", "", IDC_INFO_PATH, 160, 7, 140, 13, kInfoLabel | WS_BORDER | ES_READONLY},
-    {"Static", "格式:", -1, 115, 25, 45, 10, kInfoLabel},
-    {"Static", "", IDC_INFO_FORMAT, 160, 25, 140, 10, kInfoLabel},
-    {"Static", "寬度:", -1, 115, 39, 45, 10, kInfoLabel},
-    {"Static", "", IDC_INFO_WIDTH, 160, 39, 140, 10, kInfoLabel},
-    {"Static", "高度:", -1, 115, 53, 45, 10, kInfoLabel},
-    {"Static", "", IDC_INFO_HEIGHT, 160, 53, 140, 10, kInfoLabel},
-    {"Static", "色彩:", -1, 115, 67, 45, 10, kInfoLabel},
-    {"Static", "", IDC_INFO_COLOURS, 160, 67, 140, 10, kInfoLabel},
-    {"Static", "頁數:", -1, 115, 81, 45, 10, kInfoLabel},
-    {"Static", "", IDC_INFO_PAGES, 160, 81, 140, 10, kInfoLabel},
-    {"Static", "未壓縮大小:", -1, 115, 95, 45, 10, kInfoLabel},
-    {"Static", "", IDC_INFO_SIZE, 160, 95, 140, 10, kInfoLabel},
-    {"Static", "色彩描述檔:", IDC_INFO_PROFILE_LABEL, 115, 109, 45, 10, kInfoLabel},
-    {"Static", "", IDC_INFO_PROFILE, 160, 109, 140, 10, kInfoLabel},
-    {"Button", "確定", IDOK, 125, 127, 50, 14, kInfoLabel | WS_TABSTOP | BS_DEFPUSHBUTTON},
+    {"Static", "", IDC_INFO_PREVIEW, 7, 7, 100, 100, dialogstyles::kVisible | WS_BORDER},
+    {"Static", "檔案:", -1, 115, 9, 45, 10, dialogstyles::kVisible},
+    {"Edit", "", IDC_INFO_PATH, 160, 7, 140, 13, dialogstyles::kVisible | WS_BORDER | ES_READONLY},
+    {"Static", "格式:", -1, 115, 25, 45, 10, dialogstyles::kVisible},
+    {"Static", "", IDC_INFO_FORMAT, 160, 25, 140, 10, dialogstyles::kVisible},
+    {"Static", "寬度:", -1, 115, 39, 45, 10, dialogstyles::kVisible},
+    {"Static", "", IDC_INFO_WIDTH, 160, 39, 140, 10, dialogstyles::kVisible},
+    {"Static", "高度:", -1, 115, 53, 45, 10, dialogstyles::kVisible},
+    {"Static", "", IDC_INFO_HEIGHT, 160, 53, 140, 10, dialogstyles::kVisible},
+    {"Static", "色彩:", -1, 115, 67, 45, 10, dialogstyles::kVisible},
+    {"Static", "", IDC_INFO_COLOURS, 160, 67, 140, 10, dialogstyles::kVisible},
+    {"Static", "頁數:", -1, 115, 81, 45, 10, dialogstyles::kVisible},
+    {"Static", "", IDC_INFO_PAGES, 160, 81, 140, 10, dialogstyles::kVisible},
+    {"Static", "未壓縮大小:", -1, 115, 95, 45, 10, dialogstyles::kVisible},
+    {"Static", "", IDC_INFO_SIZE, 160, 95, 140, 10, dialogstyles::kVisible},
+    {"Static", "色彩描述檔:", IDC_INFO_PROFILE_LABEL, 115, 109, 45, 10, dialogstyles::kVisible},
+    {"Static", "", IDC_INFO_PROFILE, 160, 109, 140, 10, dialogstyles::kVisible},
+    {"Button", "確定", IDOK, 125, 127, 50, 14, dialogstyles::kVisible | WS_TABSTOP | BS_DEFPUSHBUTTON},
 };
 
 void RegisterInfoDialog()

@@ -1,5 +1,6 @@
 #include "printlayout/composer/NewPageDialog.h"
 
+#include "platform/ui/DialogTables.h"
 #include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 #include "printlayout/composer/ComposerResources.h"
@@ -16,12 +17,11 @@ namespace {
 
 enum : int { IDC_NEW_PAGE_LABEL = 1142, IDC_NEW_PAGE_STYLES = 1005 };
 
-constexpr DWORD kNewPageLabel = WS_VISIBLE;
-constexpr DWORD kNewPageChild = kNewPageLabel | WS_TABSTOP;
+constexpr DWORD kNewPageChild = dialogstyles::kVisible | WS_TABSTOP;
 constexpr int kNameBytes = 1024;
 
 const DialogItemResource kNewPageItems[] = {
-    {"Static", "頁面樣式(&S):", IDC_NEW_PAGE_LABEL, 7, 9, 50, 10, kNewPageLabel},
+    {"Static", "頁面樣式(&S):", IDC_NEW_PAGE_LABEL, 7, 9, 50, 10, dialogstyles::kVisible},
     {"ComboBox", "", IDC_NEW_PAGE_STYLES, 60, 7, 160, 100, kNewPageChild | CBS_DROPDOWNLIST},
 };
 

@@ -1,5 +1,6 @@
 #include "printlayout/composer/SavePageDialog.h"
 
+#include "platform/ui/DialogTables.h"
 #include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 #include "printlayout/composer/ComposerResources.h"
@@ -19,14 +20,13 @@ namespace {
 enum : int { IDC_SAVE_TREE = 1094, IDC_SAVE_NAME = 1095, IDC_SAVE_NEW_FOLDER = 1096 };
 
 constexpr int kNameRoom = 253;
-constexpr DWORD kSaveLabel = WS_VISIBLE;
-constexpr DWORD kSaveChild = kSaveLabel | WS_TABSTOP;
+constexpr DWORD kSaveChild = dialogstyles::kVisible | WS_TABSTOP;
 
 const DialogItemResource kSaveItems[] = {
-    {"Button", "頁面", -1, 7, 7, 221, 36, kSaveLabel | BS_GROUPBOX},
-    {"Static", "名稱(&A):", -1, 15, 23, 40, 10, kSaveLabel},
+    {"Button", "頁面", -1, 7, 7, 221, 36, dialogstyles::kVisible | BS_GROUPBOX},
+    {"Static", "名稱(&A):", -1, 15, 23, 40, 10, dialogstyles::kVisible},
     {"Edit", "", IDC_SAVE_NAME, 58, 21, 162, 13, kSaveChild | WS_BORDER},
-    {"Button", "資料夾(&F)", -1, 7, 48, 221, 156, kSaveLabel | BS_GROUPBOX},
+    {"Button", "資料夾(&F)", -1, 7, 48, 221, 156, dialogstyles::kVisible | BS_GROUPBOX},
     {"CDirTreeCtrl", "", IDC_SAVE_TREE, 15, 60, 205, 118, kSaveChild | WS_BORDER},
     {"Button", "新增資料夾(&N)", IDC_SAVE_NEW_FOLDER, 15, 184, 70, 14, kSaveChild | BS_PUSHBUTTON},
     {"Button", "確定", IDOK, 121, 213, 50, 14, kSaveChild | BS_DEFPUSHBUTTON},

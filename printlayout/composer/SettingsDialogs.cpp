@@ -1,5 +1,6 @@
 #include "printlayout/composer/SettingsDialogs.h"
 
+#include "platform/ui/DialogTables.h"
 #include "platform/ui/DialogTemplateList.h"
 #include "platform/ui/DialogTemplates.h"
 #include "printlayout/composer/ComposerResources.h"
@@ -36,43 +37,42 @@ enum : int {
     IDC_RIGHT_SPIN = 1141,
 };
 
-constexpr DWORD kSettingsLabel = WS_VISIBLE;
-constexpr DWORD kSettingsChild = kSettingsLabel | WS_TABSTOP;
+constexpr DWORD kSettingsChild = dialogstyles::kVisible | WS_TABSTOP;
 
 const DialogItemResource kGridItems[] = {
     {"Button", "格線可視(&V)", IDC_GRID_VISIBLE, 7, 7, 90, 10, kSettingsChild | BS_AUTOCHECKBOX},
     {"Button", "與格線對齊(&S)", IDC_GRID_SNAP, 7, 21, 90, 10, kSettingsChild | BS_AUTOCHECKBOX},
-    {"Static", "寬度:", -1, 7, 39, 40, 10, kSettingsLabel},
+    {"Static", "寬度:", -1, 7, 39, 40, 10, dialogstyles::kVisible},
     {"Edit", "", IDC_GRID_WIDTH, 50, 37, 60, 13, kSettingsChild | WS_BORDER},
     {"CFloatSpin", "", IDC_GRID_WIDTH_SPIN, 112, 37, 12, 13, kSettingsChild},
-    {"Static", "高度:", -1, 7, 57, 40, 10, kSettingsLabel},
+    {"Static", "高度:", -1, 7, 57, 40, 10, dialogstyles::kVisible},
     {"Edit", "", IDC_GRID_HEIGHT, 50, 55, 60, 13, kSettingsChild | WS_BORDER},
     {"CFloatSpin", "", IDC_GRID_HEIGHT_SPIN, 112, 55, 12, 13, kSettingsChild},
-    {"Static", "單位:", -1, 7, 75, 40, 10, kSettingsLabel},
+    {"Static", "單位:", -1, 7, 75, 40, 10, dialogstyles::kVisible},
     {"ComboBox", "", IDC_GRID_UNIT, 50, 73, 60, 13, kSettingsChild | CBS_DROPDOWNLIST},
-    {"Static", "顏色:", -1, 7, 93, 40, 10, kSettingsLabel},
+    {"Static", "顏色:", -1, 7, 93, 40, 10, dialogstyles::kVisible},
     {"Button", "", IDC_GRID_COLOUR, 50, 91, 30, 14, kSettingsChild | BS_PUSHBUTTON},
     {"Button", "確定", IDOK, 30, 115, 50, 14, kSettingsChild | BS_DEFPUSHBUTTON},
     {"Button", "取消", IDCANCEL, 87, 115, 50, 14, kSettingsChild | BS_PUSHBUTTON},
 };
 
 const DialogItemResource kMarginItems[] = {
-    {"Static", "左:", -1, 7, 9, 30, 10, kSettingsLabel},
+    {"Static", "左:", -1, 7, 9, 30, 10, dialogstyles::kVisible},
     {"Edit", "", IDC_LEFT, 40, 7, 50, 13, kSettingsChild | WS_BORDER},
     {"CFloatSpin", "", IDC_LEFT_SPIN, 92, 7, 12, 13, kSettingsChild},
-    {"Static", "", IDC_LEFT_UNIT, 108, 9, 50, 10, kSettingsLabel},
-    {"Static", "右:", -1, 7, 27, 30, 10, kSettingsLabel},
+    {"Static", "", IDC_LEFT_UNIT, 108, 9, 50, 10, dialogstyles::kVisible},
+    {"Static", "右:", -1, 7, 27, 30, 10, dialogstyles::kVisible},
     {"Edit", "", IDC_RIGHT, 40, 25, 50, 13, kSettingsChild | WS_BORDER},
     {"CFloatSpin", "", IDC_RIGHT_SPIN, 92, 25, 12, 13, kSettingsChild},
-    {"Static", "", IDC_RIGHT_UNIT, 108, 27, 50, 10, kSettingsLabel},
-    {"Static", "上:", -1, 7, 45, 30, 10, kSettingsLabel},
+    {"Static", "", IDC_RIGHT_UNIT, 108, 27, 50, 10, dialogstyles::kVisible},
+    {"Static", "上:", -1, 7, 45, 30, 10, dialogstyles::kVisible},
     {"Edit", "", IDC_TOP, 40, 43, 50, 13, kSettingsChild | WS_BORDER},
     {"CFloatSpin", "", IDC_TOP_SPIN, 92, 43, 12, 13, kSettingsChild},
-    {"Static", "", IDC_TOP_UNIT, 108, 45, 50, 10, kSettingsLabel},
-    {"Static", "下:", -1, 7, 63, 30, 10, kSettingsLabel},
+    {"Static", "", IDC_TOP_UNIT, 108, 45, 50, 10, dialogstyles::kVisible},
+    {"Static", "下:", -1, 7, 63, 30, 10, dialogstyles::kVisible},
     {"Edit", "", IDC_BOTTOM, 40, 61, 50, 13, kSettingsChild | WS_BORDER},
     {"CFloatSpin", "", IDC_BOTTOM_SPIN, 92, 61, 12, 13, kSettingsChild},
-    {"Static", "", IDC_BOTTOM_UNIT, 108, 63, 50, 10, kSettingsLabel},
+    {"Static", "", IDC_BOTTOM_UNIT, 108, 63, 50, 10, dialogstyles::kVisible},
     {"Button", "確定", IDOK, 30, 85, 50, 14, kSettingsChild | BS_DEFPUSHBUTTON},
     {"Button", "取消", IDCANCEL, 87, 85, 50, 14, kSettingsChild | BS_PUSHBUTTON},
 };
