@@ -1,5 +1,6 @@
 // LumvexShareMonitor: the photo-sharing server's icon in the notification area (ShareMonitor).
 
+#include "platform/ui/Application.h"
 #include "sharing/server/ShareMonitor.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@ int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     application.setQuitOnLastWindowClosed(false);
+    LoadToolkitTranslation();
     ShareMonitor monitor;
     // A monitor that runs already keeps the icon: a second one ends at once.
     if (!monitor.Start())

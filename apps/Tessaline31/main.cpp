@@ -12,7 +12,9 @@
 
 int main(int argc, char** argv)
 {
-    Application framework(argc, argv);
+    // The host's own texts are Spanish (its string table) and English (its fixed warnings);
+    // Qt's buttons follow the string table.
+    Application framework(argc, argv, "es");
     Application::setApplicationName("Tessaline");
     std::vector<std::string> args(argv + 1, argv + argc);
     tessaline::HostEnvironment environment;

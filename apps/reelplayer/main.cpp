@@ -8,6 +8,7 @@
 #include "creators/album/player/ReelWindow.h"
 #include "platform/capture/XCapture.h"
 #include "platform/resources/Resources.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
@@ -79,6 +80,7 @@ int Tell(UINT textId)
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    LoadToolkitTranslation();
     QuitOnSignals(application);
     PackageFile package;
     if (!package.Open(OwnPath().c_str(), 0))

@@ -7,6 +7,8 @@
 
 #include <QAbstractEventDispatcher>
 #include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QMouseEvent>
 #include <QThread>
 
@@ -20,9 +22,28 @@ IdleClient::~IdleClient()
         app->RemoveIdleClient(this);
 }
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv)
+bool LoadToolkitTranslation(const char* language)
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application || !language)
+        return false;
+    const QString name = QStringLiteral("qtbase_") + QString::fromLatin1(language);
+    if (application->findChild<QTranslator*>(name, Qt::FindDirectChildrenOnly))
+        return true;
+    auto* translator = new QTranslator(application);
+    translator->setObjectName(name);
+    if (!translator->load(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    return true;
+}
+
+Application::Application(int& argc, char** argv, const char* language) : QApplication(argc, argv)
 {
     setQuitOnLastWindowClosed(false);
+    LoadToolkitTranslation(language);
     UseShippedIconTheme();
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
                      [this] { RunIdle(); });

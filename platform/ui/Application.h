@@ -30,9 +30,18 @@ public:
     virtual BOOL OnIdle(LONG count) = 0;
 };
 
+// The language of the suite's resources: Qt's own texts (standard buttons, file and folder
+// choosers) are shown in it rather than in the desktop's, so that no window mixes two languages.
+inline constexpr char kResourceLanguage[] = "zh_TW";
+
+// Loads Qt's translation for the language ("zh_TW", "es", ...) into the running application,
+// once; answers false when Qt ships none for it (its English texts then stay).
+bool LoadToolkitTranslation(const char* language = kResourceLanguage);
+
 class Application : public QApplication, public CommandTarget {
 public:
-    Application(int& argc, char** argv);
+    // language: that of the program's own resources (see LoadToolkitTranslation).
+    Application(int& argc, char** argv, const char* language = kResourceLanguage);
     ~Application() override;
 
     static Application* Instance();

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QGlyphRun>
@@ -18,6 +19,7 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -152,6 +154,39 @@ TEST_F(Dialogs, MessageBoxTypesGiveButtonsIconsAndAnswers)
                 box->button(QMessageBox::No)->click();
     });
     EXPECT_EQ(MessageBox(nullptr, FindResourceString(Module(), 3003), nullptr, MB_YESNO), IDNO);
+}
+
+// True when text holds a Chinese character: Qt's own texts came in the program's language.
+bool HoldsChinese(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
+}
+
+// The standard buttons and a file chooser's labels are Qt's texts, not the string table's: they
+// come in the language of the program's resources whatever the desktop's is.
+TEST_F(Dialogs, QtsOwnTextsComeInTheProgramsLanguage)
+{
+    for (UINT type : {MB_OK, MB_OKCANCEL, MB_YESNO, MB_YESNOCANCEL, MB_RETRYCANCEL, MB_ABORTRETRYIGNORE}) {
+        auto box = CreateMessageBox(nullptr, "text", "caption", type);
+        for (QAbstractButton* button : box->buttons())
+            EXPECT_TRUE(HoldsChinese(button->text())) << type << " " << button->text().toStdString();
+    }
+    // The customise-bars dialog's Close and Help are a button box's standard buttons.
+    QDialogButtonBox closeAndHelp(QDialogButtonBox::Close | QDialogButtonBox::Help);
+    for (QAbstractButton* button : closeAndHelp.buttons())
+        EXPECT_TRUE(HoldsChinese(button->text())) << button->text().toStdString();
+    QFileDialog chooser;
+    chooser.setOption(QFileDialog::DontUseNativeDialog);
+    chooser.setFileMode(QFileDialog::Directory);
+    int labels = 0;
+    for (QLabel* label : chooser.findChildren<QLabel*>()) {
+        if (label->text().isEmpty())
+            continue;
+        ++labels;
+        EXPECT_TRUE(HoldsChinese(label->text())) << label->text().toStdString();
+    }
+    EXPECT_GT(labels, 1);
+    EXPECT_TRUE(HoldsChinese(chooser.windowTitle())) << chooser.windowTitle().toStdString();
 }
 
 class SampleDialog : public DialogBase {
