@@ -95,7 +95,8 @@ BOOL ShowSystemErrorMessage(HWND owner, const char* caption)
     std::string text;
     if (!SystemErrorText(GetLastError(), text))
         return FALSE;
-    MessageBox(owner, text.c_str(), caption, MB_OK | MB_ICONINFORMATION);
+    // Only failures are shown here: a warning, never an information box.
+    MessageBox(owner, text.c_str(), caption, MB_OK | MB_ICONWARNING);
     return TRUE;
 }
 
@@ -103,7 +104,7 @@ BOOL ShowFileOperationError(HINSTANCE instance, HWND owner, UINT captionId)
 {
     const std::string caption = LoadCut(instance, captionId, kTextCharacters);
     if (GetLastError() == static_cast<DWORD>(ERROR_INVALID_NAME)) {
-        MessageBoxResText(instance, owner, kInvalidNameString, caption.c_str(), MB_OK | MB_ICONINFORMATION);
+        MessageBoxResText(instance, owner, kInvalidNameString, caption.c_str(), MB_OK | MB_ICONWARNING);
         return TRUE;
     }
     return ShowSystemErrorMessage(owner, caption.c_str());

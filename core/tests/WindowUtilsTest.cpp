@@ -99,9 +99,9 @@ TEST_F(WindowUtils, MessageBoxesTakeTheirTextsFromTheStringTable)
     EXPECT_FALSE(ShowFileOperationError(module, nullptr, 11));
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].text, strings[2].text);
-    EXPECT_EQ(shown[0].icon, QMessageBox::Information);
-    EXPECT_EQ(shown[1].text, "Access is denied.");
-    EXPECT_EQ(shown[1].icon, QMessageBox::Information);
+    EXPECT_EQ(shown[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(shown[1].text, "存取被拒。");
+    EXPECT_EQ(shown[1].icon, QMessageBox::Warning);
     EXPECT_EQ(Characters(QString::fromStdString(shown[1].caption)), 100);
 }
 
@@ -110,7 +110,8 @@ TEST_F(WindowUtils, SystemErrorTexts)
     SetLastError(ERROR_FILE_NOT_FOUND);
     EXPECT_TRUE(ShowSystemErrorMessage(nullptr, "Lumvex"));
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, "The system cannot find the file specified.");
+    EXPECT_EQ(shown[0].text, "系統找不到指定的檔案。");
+    EXPECT_EQ(shown[0].icon, QMessageBox::Warning);
     EXPECT_TRUE(DebugPrintLastError("opening %s", "a.jpg"));
     SetLastError(0xDEAD);
     EXPECT_FALSE(ShowSystemErrorMessage(nullptr, "Lumvex"));

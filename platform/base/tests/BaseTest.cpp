@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <string>
@@ -137,16 +139,25 @@ TEST(DayOfWeek, KnownDates)
     EXPECT_EQ(DayOfWeek(1601, 1, 1), 1);
 }
 
-TEST(SystemErrorText, EveryNamedErrorHasAText)
+// Every named error has a text, in the program's language like the boxes that show it.
+TEST(SystemErrorText, EveryNamedErrorHasAChineseText)
 {
-    const LONG codes[] = {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_TOO_MANY_OPEN_FILES, ERROR_ACCESS_DENIED,
-                          ERROR_NOT_SAME_DEVICE, ERROR_DISK_FULL, ERROR_INVALID_NAME, ERROR_DIR_NOT_EMPTY,
-                          ERROR_BAD_PATHNAME, ERROR_ALREADY_EXISTS, ERROR_FILENAME_EXCED_RANGE, ERROR_DIRECTORY,
-                          ERROR_CANTWRITE, ERROR_KEY_DELETED, ERROR_CANCELLED};
+    const LONG codes[] = {ERROR_SUCCESS, ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_TOO_MANY_OPEN_FILES,
+                          ERROR_ACCESS_DENIED, ERROR_INVALID_HANDLE, ERROR_NOT_ENOUGH_MEMORY, ERROR_OUTOFMEMORY,
+                          ERROR_NOT_SAME_DEVICE, ERROR_NO_MORE_FILES, ERROR_WRITE_FAULT, ERROR_READ_FAULT,
+                          ERROR_GEN_FAILURE, ERROR_SHARING_VIOLATION, ERROR_NOT_SUPPORTED, ERROR_FILE_EXISTS,
+                          ERROR_INVALID_PARAMETER, ERROR_DISK_FULL, ERROR_INSUFFICIENT_BUFFER, ERROR_INVALID_NAME,
+                          ERROR_DIR_NOT_EMPTY, ERROR_BAD_PATHNAME, ERROR_ALREADY_EXISTS, ERROR_FILE_TOO_LARGE,
+                          ERROR_FILENAME_EXCED_RANGE, ERROR_MORE_DATA, ERROR_NO_MORE_ITEMS, ERROR_DIRECTORY,
+                          ERROR_BADDB, ERROR_BADKEY, ERROR_CANTOPEN, ERROR_CANTREAD, ERROR_CANTWRITE,
+                          ERROR_KEY_DELETED, ERROR_CANCELLED, ERROR_TIMEOUT};
     for (LONG code : codes) {
         std::string text;
         EXPECT_TRUE(SystemErrorText(static_cast<DWORD>(code), text)) << code;
         EXPECT_FALSE(text.empty()) << code;
+        // UTF-8 Chinese lies in three-byte sequences; a Latin letter means an untranslated text.
+        EXPECT_TRUE(std::none_of(text.begin(), text.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
+            << code << " " << text;
     }
 }
 
