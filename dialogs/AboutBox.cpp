@@ -34,7 +34,7 @@ const DialogItemResource kBoxItems[] = {
     {"Static", "", kPicture, 0, 0, 260, 60, kVisible | 3},
     {"Static", "", kIcon, 7, 66, 20, 20, kVisible | 3},
     {"Static", "", kName, 34, 66, 219, 10, kVisible},
-    {"Static", "Version %s", kVersion, 34, 78, 219, 10, kVisible},
+    {"Static", "版本 %s", kVersion, 34, 78, 219, 10, kVisible},
     {"Static", "", kNotice, 34, 90, 219, 10, kVisible},
     {"Edit", "", kText, 7, 104, 246, 60, kVisible | WS_BORDER | ES_MULTILINE | ES_READONLY},
     {"HyperLinkWndClass", "授權合約", kAgreement, 7, 170, 120, 10, kVisible | HLS_NOTIFY},
@@ -47,7 +47,7 @@ const DialogResource kCredits = {"", 0, 0, 320, 220, DS_SETFONT, "MS Shell Dlg",
 
 const char kNoticeFormat[] = "Copyright (C) %d Qor Systems, Inc. 保留所有權利。"; // string 6500
 const char kThanks[] = "鳴謝";                                                     // string 6505
-const char kBuildWord[] = "Build";                                                 // string 6507
+const char kBuildWord[] = "組建";                                                  // string 6507
 
 int g_openBoxes = 0;
 

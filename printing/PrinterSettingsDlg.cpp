@@ -7,6 +7,7 @@
 #include "platform/locale/Locale.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/DialogTemplates.h"
+#include "platform/ui/LanguageCheck.h"
 #include "printing/PrintDlg.h"
 #include "printing/PrintResources.h"
 #include "printing/PrinterPropertiesDlg.h"
@@ -172,6 +173,9 @@ bool CPrinterSettingsDlg::Create()
         }
     }
     ConnectButtons();
+    // The printer's make and model and its paper's name are the print system's own words.
+    for (int id : {IDC_PRINTER_TYPE, IDC_PRINTER_PAPER})
+        Item(id)->setProperty(kShowsOutsideText, true);
     if (owner_->InMemory())
         for (int id : {IDC_PRINT_USE_GAMMA, IDC_PRINT_GAMMA_LABEL, IDC_PRINT_GAMMA, IDC_PRINT_GAMMA_SPIN, IDC_PRINT_EXIF})
             Item(id)->hide();

@@ -102,7 +102,7 @@ TEST_F(AboutBox, ShowsPictureNameVersionAndNoticeAndHidesTheEmptyParts)
     EXPECT_EQ(OpenAboutBoxes(), 1);
     EXPECT_TRUE(box->windowTitle().endsWith(" Lumvex"));
     EXPECT_EQ(GetDlgItemText(box.get(), 6602), "Lumvex");
-    EXPECT_TRUE(QRegularExpression("^Version \\d+\\.\\d+ \\(Build \\d+\\)$")
+    EXPECT_TRUE(QRegularExpression(QString::fromUtf8("^版本 \\d+\\.\\d+ \\(組建 \\d+\\)$"))
                     .match(QString::fromStdString(GetDlgItemText(box.get(), 6603)))
                     .hasMatch())
         << GetDlgItemText(box.get(), 6603);

@@ -1,5 +1,5 @@
 #pragma once
-// A category sheet for tests: test pages named "Page 0", "Page 1", ... each supporting the
+// A category sheet for tests: test pages named "頁面 0", "頁面 1", ... each supporting the
 // pixel formats given, held as members and added when they support the picture's format, as
 // category sheets do.
 
@@ -15,7 +15,7 @@ public:
     TestSheet(const char* name, int pixelFormat, const std::vector<std::vector<int>>& formats) : CTabFilterSheet(name)
     {
         for (std::size_t i = 0; i < formats.size(); ++i) {
-            pages.push_back(std::make_unique<TestPage>("Page " + std::to_string(i), formats[i]));
+            pages.push_back(std::make_unique<TestPage>("頁面 " + std::to_string(i), formats[i]));
             if (pages.back()->SupportsPixelFormat(pixelFormat))
                 AddPage(pages.back().get());
         }

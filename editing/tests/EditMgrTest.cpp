@@ -224,8 +224,8 @@ TEST_F(EditMgrTest, ApplyHandsTheNewPictureWithTheFiltersNameAndShowsTheChooser)
     page->SetStrength(5);
     manager_->ApplyFilter(FALSE);
     ASSERT_EQ(host_.history.size(), 1u);
-    EXPECT_EQ(host_.descriptions[0], "Page 0");
-    EXPECT_EQ(host_.progressTexts.back(), "Page 0");
+    EXPECT_EQ(host_.descriptions[0], "頁面 0");
+    EXPECT_EQ(host_.progressTexts.back(), "頁面 0");
     EXPECT_EQ(manager_->GetWorkingPicture(), host_.history[0]);
     EXPECT_EQ(manager_->GetCurrentSheet(), nullptr);
     EXPECT_EQ(panel_.GetShownPage(), CEditPanelDlg::kChooserPage);

@@ -39,7 +39,8 @@ namespace {
 
 TEST(PhotoEditorLayout, EveryDialogFitsAtEveryTextScale)
 {
-    uitest::ExpectDialogsLaidOut("QORPhotoEditor3");
+    // The photo editor's own dialogs are still in English beside its Chinese pages.
+    uitest::ExpectDialogsLaidOut("QORPhotoEditor3", {}, {104, 105, 106, 111, 112, 113, 114, 115, 116, 144});
 }
 
 // Hands the modal window that the next call runs to act once it shows.

@@ -6,8 +6,11 @@
 // Threads: the thread that runs the tests (it becomes the user-interface thread).
 
 #include "platform/ui/Application.h"
+#include "platform/ui/LanguageCheck.h"
 
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
@@ -19,6 +22,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <string>
 
 namespace uitest {
 
@@ -35,6 +39,21 @@ private:
     Application* app_;
 };
 
+// On a real screen every dialog and message box a case meets is read as it shows, as a user
+// reads it: a text left in another language than the program's fails the case (LanguageCheck.h).
+class ForeignTextWatch : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto* dialog = qobject_cast<QDialog*>(watched); dialog && dialog->isWindow())
+                for (const std::string& fault : CheckLanguage(dialog))
+                    ADD_FAILURE() << dialog->metaObject()->className() << " \"" << dialog->windowTitle().toStdString()
+                                  << "\" shown on screen: " << fault;
+        return false;
+    }
+};
+
 // The test executable's application, made on first use; on the offscreen platform unless
 // LUMVEX_TEST_PLATFORM names another (a test that runs windows on an X server of its own).
 inline Application& TestApplication()
@@ -48,6 +67,11 @@ inline Application& TestApplication()
         static char* argv[] = {name, nullptr};
         app = new Application(argc, argv);
         ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment(app));
+        if (platform && *platform) {
+            auto* watch = new ForeignTextWatch;
+            watch->setParent(app);
+            app->installEventFilter(watch);
+        }
     }
     return *app;
 }

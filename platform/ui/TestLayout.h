@@ -11,6 +11,7 @@
 
 #include "platform/ui/DialogTemplates.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/LanguageCheck.h"
 #include "platform/ui/LayoutCheck.h"
 #include "platform/ui/TestHarness.h"
 
@@ -31,6 +32,7 @@
 #include <initializer_list>
 #include <iostream>
 #include <memory>
+#include <set>
 #include <string>
 #include <typeinfo>
 #include <utility>
@@ -48,10 +50,31 @@ inline void KeepLinked(std::initializer_list<const std::type_info*> classes)
         g_keptLinked = type;
 }
 
+// Every template the module has registered speaks the program's language (LanguageCheck.h),
+// but those of the list, which may only shrink.
+inline void ExpectDialogsInProgramLanguage(HINSTANCE module, const std::vector<UINT>& knownForeign = {})
+{
+    const std::set<UINT> known(knownForeign.begin(), knownForeign.end());
+    for (const RegisteredDialog& dialog : RegisteredDialogs()) {
+        if (dialog.instance != module)
+            continue;
+        const std::vector<std::string> faults = CheckDialogTemplateLanguage(module, dialog.id);
+        if (known.count(dialog.id)) {
+            EXPECT_FALSE(faults.empty()) << ModuleInstanceName(module) << " dialog " << dialog.id
+                                         << " is in the program's language now: take it off the list";
+            continue;
+        }
+        for (const std::string& fault : faults)
+            ADD_FAILURE() << ModuleInstanceName(module) << " dialog " << dialog.id << ": " << fault;
+    }
+}
+
 // Fails for every fault outside the list and for every listed template that is well now; logs
 // how many templates of the module were checked (those its dialogs register, and those listed
-// with ListDialogTemplates by the objects linked).
-inline void ExpectDialogsLaidOut(HINSTANCE module, const std::vector<UINT>& knownFaulty = {})
+// with ListDialogTemplates by the objects linked). Then checks their language, against the list
+// of templates still known to speak another.
+inline void ExpectDialogsLaidOut(HINSTANCE module, const std::vector<UINT>& knownFaulty = {},
+                                 const std::vector<UINT>& knownForeign = {})
 {
     TestApplication();
     const LayoutReport report = CheckRegisteredDialogs(kCheckedTextScales, module);
@@ -60,12 +83,14 @@ inline void ExpectDialogsLaidOut(HINSTANCE module, const std::vector<UINT>& know
         << ModuleInstanceName(module) << " has no templates registered";
     for (const std::string& line : UnexpectedLayout(report, module, knownFaulty))
         ADD_FAILURE() << line;
+    ExpectDialogsInProgramLanguage(module, knownForeign);
 }
 
 // The same for a module named as its string tables name it ("Lumvex7", "LumvexBackup", ...).
-inline void ExpectDialogsLaidOut(const char* moduleName, const std::vector<UINT>& knownFaulty = {})
+inline void ExpectDialogsLaidOut(const char* moduleName, const std::vector<UINT>& knownFaulty = {},
+                                 const std::vector<UINT>& knownForeign = {})
 {
-    ExpectDialogsLaidOut(RegisterStringTable(moduleName, nullptr, 0), knownFaulty);
+    ExpectDialogsLaidOut(RegisterStringTable(moduleName, nullptr, 0), knownFaulty, knownForeign);
 }
 
 // Builds a window whose controls are made in code (a dialog, a property or wizard page, a

@@ -27,7 +27,7 @@ const DialogItemResource kAboutItems[] = {
     {"Edit", "", IDC_ABOUT_WORD, 7, 50, 0, 0, kChild | WS_BORDER},
     {"Static", "", IDC_ABOUT_ICON, 11, 10, 20, 20, kLabel},
     {"Static", "Lumvex TemplateComposer", -1, 40, 10, 134, 8, kLabel},
-    {"Static", "Version 3.1", -1, 40, 22, 134, 8, kLabel},
+    {"Static", "版本 3.1", -1, 40, 22, 134, 8, kLabel},
     {"Static", "Lumvex", -1, 40, 34, 134, 8, kLabel},
     {"Static", "", IDC_ABOUT_STATUS, 40, 46, 134, 8, 0},
     {"Button", "確定", IDOK, 178, 7, 50, 14, kChild | BS_DEFPUSHBUTTON},

@@ -75,8 +75,8 @@ TEST_F(PagesOnScreenRun, DISABLED_TwoTabSheet)
     EXPECT_EQ(first.Presets().List()->currentText(), "Soft");
     EXPECT_LT(first.Presets().List()->height(), 2 * first.Presets().List()->sizeHint().height())
         << "the list is one line high, its drop-down apart";
-    EXPECT_EQ(sheet.Tabs()->tabText(0), "Page 0");
-    EXPECT_EQ(sheet.Tabs()->tabText(1), "Page 1");
+    EXPECT_EQ(sheet.Tabs()->tabText(0), "頁面 0");
+    EXPECT_EQ(sheet.Tabs()->tabText(1), "頁面 1");
 
     // The screen with the first page, then a click on the second tab.
     const QImage before = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
@@ -90,7 +90,7 @@ TEST_F(PagesOnScreenRun, DISABLED_TwoTabSheet)
         {"xdotool", "mousemove", "--sync", std::to_string(second.x()), std::to_string(second.y()), "click", "1"});
     ASSERT_EQ(click.status, 0) << click.output;
     ASSERT_TRUE(uitest::RunUntil([&] { return sheet.GetCurrentPage() == sheet.pages[1].get(); }, 5000));
-    EXPECT_EQ(presettest::StoredNames("Page 0"), "Soft|Strong");
+    EXPECT_EQ(presettest::StoredNames("頁面 0"), "Soft|Strong");
     EXPECT_TRUE(sheet.pages[1]->Presets().isVisible());
 }
 

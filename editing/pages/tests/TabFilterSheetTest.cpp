@@ -135,7 +135,7 @@ TEST_F(FilterSheet, WithoutASupportingPageThereAreNoTabsAndEveryOperationIsANoOp
     EXPECT_EQ(result, nullptr);
     EXPECT_EQ(sheet.GetHelpId(), 0);
     EXPECT_FALSE(sheet.IsModified());
-    EXPECT_FALSE(sheet.LoadPresets("Page 0"));
+    EXPECT_FALSE(sheet.LoadPresets("頁面 0"));
     EXPECT_FALSE(sheet.SavePresets());
     EXPECT_FALSE(sheet.LoadDefaultPresets());
     EXPECT_FALSE(sheet.PageSupportsPixelFormat(40));
@@ -178,7 +178,7 @@ TEST_F(FilterSheet, TheStoredTabIsSelectedOnlyWhenTheSheetHasIt)
         TestSheet& sheet = Open({{40}, {40}, {40}}, 40, c.sheet);
         EXPECT_EQ(sheet.Tabs()->currentIndex(), c.selected);
         EXPECT_EQ(sheet.GetCurrentPage(), sheet.pages[static_cast<std::size_t>(c.selected)].get());
-        EXPECT_EQ(sheet.Tabs()->tabText(1), "Page 1");
+        EXPECT_EQ(sheet.Tabs()->tabText(1), "頁面 1");
     }
 }
 
@@ -203,14 +203,14 @@ TEST_F(FilterSheet, BuildingShowsEachPageAndKeepsOnlyTheLastPagesTool)
     for (auto& page : sheet.pages)
         EXPECT_GE(page->activations, 1);
     ASSERT_FALSE(host_.infos.empty());
-    EXPECT_STREQ(host_.infos.back().Name, "Page 0");
+    EXPECT_STREQ(host_.infos.back().Name, "頁面 0");
     EXPECT_EQ(host_.infos.back().Flags, 0x41);
 }
 
 TEST_F(FilterSheet, LeavingATabStoresItsPresetsBeforeTheNextPageIsShown)
 {
     TestSheet& sheet = Open({{40}, {40}});
-    EXPECT_EQ(presettest::StoredNames("Page 0"), "no key");
+    EXPECT_EQ(presettest::StoredNames("頁面 0"), "no key");
     ASSERT_EQ(sheet.GetCurrentPage()->Presets().GetCount(), 2) << "first use shows the built-ins";
     CEditViewTool tool;
     tool.Attach(sheet.pages[0].get());
@@ -220,8 +220,8 @@ TEST_F(FilterSheet, LeavingATabStoresItsPresetsBeforeTheNextPageIsShown)
     sheet.Tabs()->setCurrentIndex(1); // as a click on the tab does
     EXPECT_EQ(host_.calls, (Calls{"SavePresets", "SavePreviewBarState", "RemoveTool", "SetFilterInfo",
                                   "RestorePreviewBarState", "RequestPreview(0)"}));
-    EXPECT_EQ(presettest::StoredNames("Page 0"), "Soft|Strong") << "the page left keeps its presets";
-    EXPECT_EQ(presettest::StoredNames("Page 1"), "no key");
+    EXPECT_EQ(presettest::StoredNames("頁面 0"), "Soft|Strong") << "the page left keeps its presets";
+    EXPECT_EQ(presettest::StoredNames("頁面 1"), "no key");
     EXPECT_EQ(sheet.GetCurrentPage(), sheet.pages[1].get());
     EXPECT_EQ(StoredLastTab("Exposure"), 1u);
 }
@@ -231,9 +231,9 @@ TEST_F(FilterSheet, TheTitleWindowNamesTheShownPage)
     QWidget title;
     host_.titleWindow = &title;
     TestSheet& sheet = Open({{40}, {40}});
-    EXPECT_EQ(title.windowTitle().toStdString(), "編輯台 : Page 0");
+    EXPECT_EQ(title.windowTitle().toStdString(), "編輯台 : 頁面 0");
     sheet.SelectPage(1);
-    EXPECT_EQ(title.windowTitle().toStdString(), "編輯台 : Page 1");
+    EXPECT_EQ(title.windowTitle().toStdString(), "編輯台 : 頁面 1");
     EXPECT_EQ(sheet.GetCurrentPage(), sheet.pages[1].get());
 }
 
@@ -266,9 +266,9 @@ TEST_F(FilterSheet, TheSelectedPageAnswersForTheSheet)
 
     char name[CTabFilterPage::kFilterNameSize] = {};
     sheet.GetFilterName(name, 1);
-    EXPECT_STREQ(name, "Page 1");
+    EXPECT_STREQ(name, "頁面 1");
     sheet.GetPresetKey(name);
-    EXPECT_STREQ(name, "Page 1");
+    EXPECT_STREQ(name, "頁面 1");
     EXPECT_EQ(sheet.GetHelpId(), 77);
     EXPECT_TRUE(sheet.PageSupportsPixelFormat(48));
     sheet.ResetSettings();
@@ -296,7 +296,7 @@ TEST_F(FilterSheet, TheSelectedPageAnswersForTheSheet)
 
     // A page without presets has no strip to answer.
     second.hasPresets = false;
-    EXPECT_FALSE(sheet.LoadPresets("Page 1"));
+    EXPECT_FALSE(sheet.LoadPresets("頁面 1"));
     EXPECT_FALSE(sheet.SavePresets());
     EXPECT_FALSE(sheet.LoadDefaultPresets());
 }
@@ -320,7 +320,7 @@ TEST_F(FilterSheet, KeepOnlyCurrentPageLeavesTheSelectedPageAlone)
     EXPECT_EQ(sheet.GetPageCount(), 1);
     EXPECT_EQ(sheet.Tabs()->count(), 1);
     EXPECT_EQ(sheet.GetCurrentPage(), sheet.pages[2].get());
-    EXPECT_EQ(sheet.Tabs()->tabText(0), "Page 2");
+    EXPECT_EQ(sheet.Tabs()->tabText(0), "頁面 2");
 }
 
 TEST_F(FilterSheet, EnterAndEscLeaveTheSheetOpen)

@@ -208,7 +208,7 @@ TEST_F(FilterPanel, TheSheetSitsInItsAreaAndTheTitleNamesIt)
     QWidget pane;
     manager_.titleWindow = &pane;
     dialog_->RefreshTitle();
-    EXPECT_EQ(pane.windowTitle().toStdString(), "編輯台 : Page 0");
+    EXPECT_EQ(pane.windowTitle().toStdString(), "編輯台 : 頁面 0");
 }
 
 TEST_F(FilterPanel, AShorterPanelScrollsInStepsOfFourPixels)
