@@ -98,7 +98,8 @@ void PaletteFile::ReadRiff(const std::string& bytes)
     colorCount = std::min(declared, kMaxColors);
     colors.assign(static_cast<std::size_t>(colorCount), RGBQUAD{0, 0, 0, 0});
     const std::size_t present = std::min<std::size_t>(colorCount, (bytes.size() - 24) / 4);
-    std::memcpy(colors.data(), bytes.data() + 24, present * 4);
+    if (present > 0)  // an empty palette has no storage to copy into
+        std::memcpy(colors.data(), bytes.data() + 24, present * 4);
 }
 
 int PaletteFile::Save(const std::string& path, const RGBQUAD* source, int count, int fileFormat)

@@ -102,6 +102,16 @@ TEST(PaletteFile, RiffRoundTripAndShortFiles)
     EXPECT_TRUE(Same(reader.colors[2], RGBQUAD{0, 0, 0, 0}));
     EXPECT_TRUE(Same(reader.colors[15], RGBQUAD{0, 0, 0, 0}));
 
+    // A palette of no colours, whole or with its colours cut off, reads as an empty palette.
+    for (const std::string& empty :
+         {bytes.substr(0, 22) + std::string(2, '\0'), bytes.substr(0, 22) + std::string(2, '\0') + bytes.substr(24)}) {
+        WriteFile(path, empty);
+        PaletteFile fresh;
+        ASSERT_EQ(fresh.Load(path), 0);
+        EXPECT_EQ(fresh.colorCount, 0);
+        EXPECT_TRUE(fresh.colors.empty());
+    }
+
     WriteFile(path, std::string("RIFF\0\0\0\0PAL plth", 16));
     ASSERT_EQ(reader.Load(path), 0);
     EXPECT_EQ(reader.format, PaletteFile::kRiffPlth);
