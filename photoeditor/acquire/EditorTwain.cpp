@@ -24,17 +24,17 @@ constexpr DWORD kChild = DWORD{WS_VISIBLE} | DWORD{WS_TABSTOP};
 constexpr std::uint64_t kMaxSide = 65535;
 
 const StringResource kStrings[] = {
-    {IDS_PE_TWAIN_LOAD_FAILED, "An error occurred while loading the TWAIN manager."},
+    {IDS_PE_TWAIN_LOAD_FAILED, "載入 TWAIN 管理員時發生錯誤。"},
 };
 
 const DialogItemResource kImportItems[] = {
-    {"Button", "TWAIN sources", -1, 7, 7, 180, 110, DWORD{WS_VISIBLE} | DWORD{BS_GROUPBOX}},
+    {"Button", "TWAIN 來源", -1, 7, 7, 180, 110, DWORD{WS_VISIBLE} | DWORD{BS_GROUPBOX}},
     {"ListBox", "", IDC_PE_TWAIN_SOURCES, 14, 19, 166, 90, kChild | WS_BORDER},
-    {"Button", "Acquire Now", IDC_PE_TWAIN_ACQUIRE, 194, 7, 60, 14, kChild},
-    {"Button", "OK", IDOK, 194, 85, 60, 14, kChild | BS_DEFPUSHBUTTON},
-    {"Button", "Cancel", IDCANCEL, 194, 103, 60, 14, kChild},
+    {"Button", "立即擷取", IDC_PE_TWAIN_ACQUIRE, 194, 7, 60, 14, kChild},
+    {"Button", "確定", IDOK, 194, 85, 60, 14, kChild | BS_DEFPUSHBUTTON},
+    {"Button", "取消", IDCANCEL, 194, 103, 60, 14, kChild},
 };
-const DialogResource kImport = {"TWAIN Import", 0, 0, 261, 124, DS_SETFONT, "MS Shell Dlg", 8, kImportItems,
+const DialogResource kImport = {"TWAIN 匯入", 0, 0, 261, 124, DS_SETFONT, "MS Shell Dlg", 8, kImportItems,
                                 std::size(kImportItems)};
 
 } // namespace

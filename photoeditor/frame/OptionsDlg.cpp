@@ -38,76 +38,76 @@ constexpr DWORD kFirstRadio = kRadio | DWORD{WS_GROUP};
 constexpr DWORD kGroupBox = DWORD{WS_VISIBLE} | DWORD{BS_GROUPBOX};
 
 const StringResource kOptionsStrings[] = {
-    {IDS_PE_PLUGIN_FOLDER, "Plug-in folder"},
-    {IDS_PE_FOLDER_LISTED, "You have already added this folder."},
-    {IDS_PE_SELECT_PLUGIN_FOLDER, "Select plug-in folder"},
-    {IDS_PE_OPTIONS, "Options"},
+    {IDS_PE_PLUGIN_FOLDER, "外掛程式資料夾"},
+    {IDS_PE_FOLDER_LISTED, "您已經新增過這個資料夾。"},
+    {IDS_PE_SELECT_PLUGIN_FOLDER, "選取外掛程式資料夾"},
+    {IDS_PE_OPTIONS, "選項"},
     {IDS_PE_OTHER_PLUGINS_ADDRESS, "https://www.qorsystems.com/photoeditor/plugins"},
-    {IDS_PE_UNDO_TOO_LARGE, "There is not enough memory for an undo buffer this large. Please choose a smaller size."},
+    {IDS_PE_UNDO_TOO_LARGE, "記憶體不足，無法使用這麼大的復原緩衝區。請選擇較小的大小。"},
 };
 
 const DialogItemResource kInterfaceItems[] = {
-    {"Button", "Window", -1, 7, 7, 250, 50, kGroupBox},
-    {"Button", "Save the window size", IDC_PE_OPT_SAVE_SIZE, 14, 18, 200, 10, kFirstRadio},
-    {"Button", "Save the window size and position", IDC_PE_OPT_SAVE_PLACEMENT, 14, 30, 200, 10, kRadio},
-    {"Button", "Save neither", IDC_PE_OPT_SAVE_NOTHING, 14, 42, 200, 10, kRadio},
-    {"Button", "Tool bars", -1, 7, 62, 250, 62, kGroupBox},
-    {"Button", "Main tool bar: large icons", IDC_PE_OPT_MAIN_LARGE, 14, 73, 200, 10, kCheck},
-    {"Button", "Main tool bar: show text", IDC_PE_OPT_MAIN_TEXT, 14, 85, 200, 10, kCheck},
-    {"Button", "Drawing tool bar: large icons", IDC_PE_OPT_DRAW_LARGE, 14, 97, 200, 10, kCheck},
-    {"Button", "Drawing tool bar: show text", IDC_PE_OPT_DRAW_TEXT, 14, 109, 200, 10, kCheck},
-    {"Static", "Window background colour:", -1, 7, 134, 110, 9, WS_VISIBLE},
+    {"Button", "視窗", -1, 7, 7, 250, 50, kGroupBox},
+    {"Button", "儲存視窗大小", IDC_PE_OPT_SAVE_SIZE, 14, 18, 200, 10, kFirstRadio},
+    {"Button", "儲存視窗大小和位置", IDC_PE_OPT_SAVE_PLACEMENT, 14, 30, 200, 10, kRadio},
+    {"Button", "都不儲存", IDC_PE_OPT_SAVE_NOTHING, 14, 42, 200, 10, kRadio},
+    {"Button", "工具列", -1, 7, 62, 250, 62, kGroupBox},
+    {"Button", "主要工具列: 大圖示", IDC_PE_OPT_MAIN_LARGE, 14, 73, 200, 10, kCheck},
+    {"Button", "主要工具列: 顯示文字", IDC_PE_OPT_MAIN_TEXT, 14, 85, 200, 10, kCheck},
+    {"Button", "繪圖工具列: 大圖示", IDC_PE_OPT_DRAW_LARGE, 14, 97, 200, 10, kCheck},
+    {"Button", "繪圖工具列: 顯示文字", IDC_PE_OPT_DRAW_TEXT, 14, 109, 200, 10, kCheck},
+    {"Static", "視窗背景色彩:", -1, 7, 134, 110, 9, WS_VISIBLE},
     {"Button", "", IDC_PE_OPT_WINDOW_COLOUR, 120, 131, 40, 14, kOptionsChild},
-    {"Button", "Customize...", IDC_PE_OPT_CUSTOMIZE, 180, 131, 70, 14, kOptionsChild},
+    {"Button", "自訂...", IDC_PE_OPT_CUSTOMIZE, 180, 131, 70, 14, kOptionsChild},
 };
 
 const DialogItemResource kPluginsItems[] = {
-    {"Button", "Scan the plug-in folders at start-up", IDC_PE_OPT_SCAN_AT_START, 7, 7, 250, 10, kCheck},
+    {"Button", "啟動時掃描外掛程式資料夾", IDC_PE_OPT_SCAN_AT_START, 7, 7, 250, 10, kCheck},
     {"SysListView32", "", IDC_PE_OPT_FOLDERS, 7, 22, 250, 90, kOptionsChild | WS_BORDER},
-    {"Button", "Add path...", IDC_PE_OPT_ADD_PATH, 7, 117, 60, 14, kOptionsChild},
-    {"Button", "Remove path", IDC_PE_OPT_REMOVE_PATH, 72, 117, 60, 14, kOptionsChild},
-    {"Button", "Plug-in settings...", IDC_PE_OPT_PLUGIN_SETTINGS, 7, 137, 80, 14, kOptionsChild},
-    {"Button", "Other plug-ins...", IDC_PE_OPT_OTHER_PLUGINS, 92, 137, 80, 14, kOptionsChild},
+    {"Button", "新增路徑...", IDC_PE_OPT_ADD_PATH, 7, 117, 60, 14, kOptionsChild},
+    {"Button", "移除路徑", IDC_PE_OPT_REMOVE_PATH, 72, 117, 60, 14, kOptionsChild},
+    {"Button", "外掛程式設定...", IDC_PE_OPT_PLUGIN_SETTINGS, 7, 137, 80, 14, kOptionsChild},
+    {"Button", "其他外掛程式...", IDC_PE_OPT_OTHER_PLUGINS, 92, 137, 80, 14, kOptionsChild},
 };
 
 const DialogItemResource kUndoItems[] = {
-    {"Button", "Enable undo", IDC_PE_OPT_UNDO_ACTIVE, 7, 7, 200, 10, kCheck},
-    {"Button", "Compress the undo buffer", IDC_PE_OPT_UNDO_COMPRESS, 7, 22, 200, 10, kCheck},
-    {"Static", "Undo buffer size (MB):", -1, 7, 40, 90, 9, WS_VISIBLE},
+    {"Button", "啟用復原", IDC_PE_OPT_UNDO_ACTIVE, 7, 7, 200, 10, kCheck},
+    {"Button", "壓縮復原緩衝區", IDC_PE_OPT_UNDO_COMPRESS, 7, 22, 200, 10, kCheck},
+    {"Static", "復原緩衝區大小 (MB):", -1, 7, 40, 90, 9, WS_VISIBLE},
     {"Edit", "", IDC_PE_OPT_UNDO_SIZE, 100, 38, 50, 12, kOptionsChild | WS_BORDER | ES_NUMBER},
 };
 
 const DialogItemResource kFileAssocItems[] = {
-    {"Static", "Open these file types with the photo editor:", -1, 7, 7, 250, 9, WS_VISIBLE},
+    {"Static", "以相片編輯器開啟這些檔案類型:", -1, 7, 7, 250, 9, WS_VISIBLE},
     {"SysListView32", "", 2128, 7, 20, 250, 100, kOptionsChild | WS_BORDER},
-    {"Button", "Select all", 2050, 7, 125, 60, 14, kOptionsChild},
-    {"Button", "Remove all", 2046, 72, 125, 60, 14, kOptionsChild},
-    {"Button", "Other:", 2068, 7, 145, 40, 14, kOptionsChild},
+    {"Button", "全選", 2050, 7, 125, 60, 14, kOptionsChild},
+    {"Button", "全部移除", 2046, 72, 125, 60, 14, kOptionsChild},
+    {"Button", "其他:", 2068, 7, 145, 40, 14, kOptionsChild},
     {"Edit", "", 2097, 52, 146, 120, 12, kOptionsChild | WS_BORDER},
 };
 
 const DialogItemResource kMiscItems[] = {
-    {"Button", "New pictures", -1, 7, 7, 250, 38, kGroupBox},
-    {"Button", "Fit automatically", IDC_PE_OPT_FIT, 14, 18, 200, 10, kFirstRadio},
-    {"Button", "Display at actual size (1:1)", IDC_PE_OPT_ACTUAL_SIZE, 14, 30, 200, 10, kRadio},
-    {"Button", "Enable gamma correction", IDC_PE_OPT_GAMMA, 7, 52, 150, 10, kCheck},
+    {"Button", "新圖片", -1, 7, 7, 250, 38, kGroupBox},
+    {"Button", "自動調整大小", IDC_PE_OPT_FIT, 14, 18, 200, 10, kFirstRadio},
+    {"Button", "以實際大小顯示 (1:1)", IDC_PE_OPT_ACTUAL_SIZE, 14, 30, 200, 10, kRadio},
+    {"Button", "啟用 Gamma 校正", IDC_PE_OPT_GAMMA, 7, 52, 150, 10, kCheck},
     {"Edit", "", IDC_PE_OPT_GAMMA_TEXT, 160, 51, 40, 12, kOptionsChild | WS_BORDER},
     {"Static", "", IDC_PE_OPT_GAMMA_SPIN, 202, 51, 30, 12, WS_VISIBLE},
-    {"Button", "Use the gamma of Lumvex", IDC_PE_OPT_LUMVEX_GAMMA, 17, 65, 200, 10, kCheck},
-    {"Button", "Save in", -1, 7, 80, 250, 38, kGroupBox},
-    {"Button", "The source picture's folder", IDC_PE_OPT_SOURCE_FOLDER, 14, 91, 200, 10, kFirstRadio},
-    {"Button", "The folder saved to last", IDC_PE_OPT_LAST_FOLDER, 14, 103, 200, 10, kRadio},
-    {"Button", "Warn when opening a read-only picture", IDC_PE_OPT_WARN_READ_ONLY, 7, 124, 250, 10, kCheck},
-    {"Button", "Warn when the selection would be lost", IDC_PE_OPT_WARN_SELECTION, 7, 136, 250, 10, kCheck},
-    {"Button", "Colour management...", IDC_PE_OPT_COLOUR_MANAGEMENT, 7, 152, 90, 14, kOptionsChild},
+    {"Button", "使用 Lumvex 的 Gamma 值", IDC_PE_OPT_LUMVEX_GAMMA, 17, 65, 200, 10, kCheck},
+    {"Button", "儲存位置", -1, 7, 80, 250, 38, kGroupBox},
+    {"Button", "來源圖片的資料夾", IDC_PE_OPT_SOURCE_FOLDER, 14, 91, 200, 10, kFirstRadio},
+    {"Button", "上次儲存的資料夾", IDC_PE_OPT_LAST_FOLDER, 14, 103, 200, 10, kRadio},
+    {"Button", "開啟唯讀圖片時發出警告", IDC_PE_OPT_WARN_READ_ONLY, 7, 124, 250, 10, kCheck},
+    {"Button", "選取範圍將遺失時發出警告", IDC_PE_OPT_WARN_SELECTION, 7, 136, 250, 10, kCheck},
+    {"Button", "色彩管理...", IDC_PE_OPT_COLOUR_MANAGEMENT, 7, 152, 90, 14, kOptionsChild},
 };
 
 const DialogResource kPages[] = {
-    {"Program interface", 0, 0, 265, 170, 0, nullptr, 0, kInterfaceItems, std::size(kInterfaceItems)},
-    {"Plug-ins", 0, 0, 265, 170, 0, nullptr, 0, kPluginsItems, std::size(kPluginsItems)},
-    {"Undo/Redo", 0, 0, 265, 170, 0, nullptr, 0, kUndoItems, std::size(kUndoItems)},
-    {"File associations", 0, 0, 265, 170, 0, nullptr, 0, kFileAssocItems, std::size(kFileAssocItems)},
-    {"Miscellaneous", 0, 0, 265, 170, 0, nullptr, 0, kMiscItems, std::size(kMiscItems)},
+    {"程式介面", 0, 0, 265, 170, 0, nullptr, 0, kInterfaceItems, std::size(kInterfaceItems)},
+    {"外掛程式", 0, 0, 265, 170, 0, nullptr, 0, kPluginsItems, std::size(kPluginsItems)},
+    {"復原/重做", 0, 0, 265, 170, 0, nullptr, 0, kUndoItems, std::size(kUndoItems)},
+    {"檔案關聯", 0, 0, 265, 170, 0, nullptr, 0, kFileAssocItems, std::size(kFileAssocItems)},
+    {"其他", 0, 0, 265, 170, 0, nullptr, 0, kMiscItems, std::size(kMiscItems)},
 };
 const UINT kPageIds[] = {IDD_PE_INTERFACE_PAGE, IDD_PE_PLUGINS_PAGE, IDD_PE_UNDO_PAGE, IDD_PE_FILE_ASSOC_PAGE,
                          IDD_PE_MISC_PAGE};

@@ -39,8 +39,8 @@ namespace {
 
 TEST(PhotoEditorLayout, EveryDialogFitsAtEveryTextScale)
 {
-    // The photo editor's own dialogs are still in English beside its Chinese pages.
-    uitest::ExpectDialogsLaidOut("QORPhotoEditor3", {}, {104, 105, 106, 111, 112, 113, 114, 115, 116, 144});
+    // The photo correction wizard's welcome is still in English beside the editor's Chinese pages.
+    uitest::ExpectDialogsLaidOut("QORPhotoEditor3", {}, {144});
 }
 
 // Hands the modal window that the next call runs to act once it shows.

@@ -233,7 +233,7 @@ TEST_F(PluginFoldersTest, AddedFolderIsAppendedAndADuplicateRefusedWithoutRegard
     EXPECT_EQ(changed, 1);
     EXPECT_EQ(Listed(), (std::vector<std::string>{"/opt/filters", "/home/me/Filters", "/srv/more"}));
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find("already added"), std::string::npos);
+    EXPECT_NE(messages[0].find("已經新增過"), std::string::npos);
 }
 
 TEST_F(PluginFoldersTest, CancelledPickStillAsksForARescan)

@@ -8,8 +8,7 @@ namespace {
 
 TEST(EditorAcquireLayout, EveryDialogFitsAtEveryTextScale)
 {
-    // The photo editor's own dialogs are still in English beside its Chinese pages.
-    uitest::ExpectDialogsLaidOut("QORPhotoEditor3", {}, {106});
+    uitest::ExpectDialogsLaidOut("QORPhotoEditor3");
 }
 
 } // namespace

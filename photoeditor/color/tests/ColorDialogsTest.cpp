@@ -118,9 +118,9 @@ TEST(ColorSettingsDialog, ListsProfilesAndAnswersTheChosenFiles)
 
     const std::string details = dialog.BuildProfileDetails();
     EXPECT_EQ(details.rfind("Windows Color Directory:\r\n", 0), 0u);
-    EXPECT_NE(details.find("File:\t\t" + adobe + "\r\n"), std::string::npos);
-    EXPECT_NE(details.find("Color space:\tRGB\r\n"), std::string::npos);
-    EXPECT_NE(details.find("Type:\t\tDisplay device\r\n"), std::string::npos);
+    EXPECT_NE(details.find("檔案:\t\t" + adobe + "\r\n"), std::string::npos);
+    EXPECT_NE(details.find("色彩空間:\tRGB\r\n"), std::string::npos);
+    EXPECT_NE(details.find("類型:\t\t顯示裝置\r\n"), std::string::npos);
 }
 
 TEST(ColorSettingsDialog, WithoutProfilesTheListsStayEmpty)

@@ -8,8 +8,7 @@ namespace {
 
 TEST(EditorColorLayout, EveryDialogFitsAtEveryTextScale)
 {
-    // The photo editor's own dialogs are still in English beside its Chinese pages.
-    uitest::ExpectDialogsLaidOut("QORPhotoEditor3", {}, {104, 105, 116});
+    uitest::ExpectDialogsLaidOut("QORPhotoEditor3");
 }
 
 } // namespace
