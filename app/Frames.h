@@ -466,6 +466,7 @@ private:
     enum { kExitStays, kExitCloses };
     int ExitSteps();
     void PrepareFinalClose();
+    void ReleaseOnClose(const QCloseEvent& event);
     void InitMenuCommands();
     void InitOptionsCommands();
     void InitPictureCommands();

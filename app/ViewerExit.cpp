@@ -176,6 +176,7 @@ void Viewer::closeEvent(QCloseEvent* event)
 {
     if (closingForGood_) {
         CLumvexFrame::closeEvent(event);
+        ReleaseOnClose(*event);
         return;
     }
     event->ignore();
@@ -190,4 +191,13 @@ void Viewer::closeEvent(QCloseEvent* event)
     PrepareFinalClose();
     event->accept();
     CLumvexFrame::closeEvent(event);
+    ReleaseOnClose(*event);
+}
+
+// The window is deleted later, but a browser's own viewer is closed by the browser just before
+// the browser's context goes: the panes' entries of that context are released now.
+void Viewer::ReleaseOnClose(const QCloseEvent& event)
+{
+    if (event.isAccepted())
+        CloseOnce();
 }

@@ -442,6 +442,14 @@ RECT LoadWindowPlacement(RegKey& key, const RECT& workArea, std::int32_t* maximi
         rect = RECT{0, 0, 768, 600};
     rect.right = static_cast<LONG>(rect.left + std::min(width(rect), std::max<std::int64_t>(width(workArea), 0)));
     rect.bottom = static_cast<LONG>(rect.top + std::min(height(rect), std::max<std::int64_t>(height(workArea), 0)));
+    // A rectangle that fits the work area is moved into it: one that reached past its edge (a
+    // smaller screen, a panel) showed its buttons off the screen.
+    const std::int64_t dx = std::max<std::int64_t>(std::int64_t{workArea.left} - rect.left,
+                                                   std::min<std::int64_t>(std::int64_t{workArea.right} - rect.right, 0));
+    const std::int64_t dy = std::max<std::int64_t>(std::int64_t{workArea.top} - rect.top,
+                                                   std::min<std::int64_t>(std::int64_t{workArea.bottom} - rect.bottom, 0));
+    rect = RECT{static_cast<LONG>(rect.left + dx), static_cast<LONG>(rect.top + dy), static_cast<LONG>(rect.right + dx),
+                static_cast<LONG>(rect.bottom + dy)};
     if (maximized)
         *maximized = static_cast<std::int32_t>(key.ReadDword("bIsMaximized", static_cast<DWORD>(*maximized)));
     return rect;

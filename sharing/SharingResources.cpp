@@ -437,7 +437,8 @@ const DialogResource kWebPages = {"網頁", 0, 0, 242, 186, DS_SETFONT, "MS Shel
 
 const DialogItemResource kWebImagesItems[] = {
     {"Static", "最大圖像大小:", -1, 7, 7, 200, 10, WS_VISIBLE},
-    {"Button", "預設(&P)", IDC_WEB_IMAGE_PRESET_MODE, 14, 21, 70, 10, kWebRadio | WS_GROUP},
+    // P is the sheet's Preview button.
+    {"Button", "預設(&D)", IDC_WEB_IMAGE_PRESET_MODE, 14, 21, 70, 10, kWebRadio | WS_GROUP},
     {"ComboBox", "", IDC_WEB_IMAGE_PRESET, 90, 19, 80, 80, DWORD{WS_VISIBLE} | WS_TABSTOP | CBS_DROPDOWNLIST},
     {"Button", "自訂(&C)", IDC_WEB_IMAGE_CUSTOM_MODE, 14, 39, 70, 10, kWebRadio},
     {"Static", "寬度:", IDC_WEB_IMAGE_WIDTH_LABEL, 24, 55, 40, 10, WS_VISIBLE},

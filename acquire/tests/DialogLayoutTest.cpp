@@ -15,6 +15,7 @@ namespace {
 TEST(AcquireDialogLayout, TheCaptureDialogsKeepTheirControlsWholeAtEveryTextSize)
 {
     uitest::CodeBuiltLayoutCheck check("acquire");
+    check.AlsoAccessKeys();
     check.Expect("capture settings", [] { return std::make_unique<CCaptureSettingsDlg>(nullptr); });
     check.Expect("custom capture size", [] { return std::make_unique<CCaptureSizeDlg>(nullptr, 1920, 1080); });
     EXPECT_EQ(check.Checked(), 2);

@@ -344,7 +344,7 @@ CMobilePhoneFinishPage::CMobilePhoneFinishPage(MobilePhoneWizardState* state) : 
     failed_->setWordWrap(true);
     layout->addWidget(failed_);
     layout->addStretch(1);
-    browse_ = WithId(new QCheckBox(PhoneText("瀏覽新進的圖像(&B)")), IDC_PHONE_BROWSE_IMAGES);
+    browse_ = WithId(new QCheckBox(PhoneText("瀏覽新進的圖像(&R)")), IDC_PHONE_BROWSE_IMAGES);
     browse_->setChecked(state_->Settings().browseToFolder != 0);
     layout->addWidget(browse_);
 }

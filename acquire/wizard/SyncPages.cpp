@@ -36,8 +36,11 @@ CAcquireWelcomeSync::CAcquireWelcomeSync() : CAcquirePage(IDD_ACQUIRE_WELCOME_SY
     title->setWordWrap(true);
     layout->addWidget(title);
     layout->addStretch(1);
-    layout->addWidget(new QLabel(QString::fromUtf8("裝置名稱(&N):")));
+    // N is the wizard's Next.
+    auto* nameLabel = new QLabel(QString::fromUtf8("裝置名稱(&D):"));
+    layout->addWidget(nameLabel);
     name_ = WithId(new QLineEdit, kDeviceName);
+    nameLabel->setBuddy(name_);
     layout->addWidget(name_);
 }
 

@@ -517,30 +517,6 @@ std::string Lines(const std::vector<std::string>& lines)
     return text;
 }
 
-// Letters two items of one menu still share (the View menu and the file list's menus hold texts
-// fixed elsewhere), listed so that none is added.
-const char* const kKnownClashes =
-    "編輯(&E) › 複製圖片(&I)\tCtrl+Shift+C, 反向選取(&I)\tCtrl+Shift+I: &I\n"
-    "檢視(&V) › 影像籃(&B)\tAlt+5, 倒序(&B)\t數字鍵 -: &B\n"
-    "檢視(&V) › 行事曆(&C)\tAlt+4, 自訂排序(&C): &C\n"
-    "檢視(&V) › 詳細資料(&D)\tF12, 刪除自訂排序(&D): &D\n"
-    "檢視(&V) › 資料夾(&F)\tAlt+1, 電影膠片(&F)\tF7, 順序(&F)\t數字鍵 +, 實際大小(&F): &F\n"
-    "檢視(&V) › 內容(&I)\tAlt+Enter, 圖示(&I)\tF10: &I\n"
-    "檢視(&V) › 重設配置(&L), 清單(&L)\tF11: &L\n"
-    "檢視(&V) › 搜尋(&S)\tAlt+3, 排序方式(&S): &S\n"
-    "檢視(&V) › 縮圖(&T)\tF8, 工具列(&T): &T\n"
-    "檢視(&V) › 縮圖(&U) + 詳細資料\tF6, 全螢幕(&U)\tCtrl+Shift+F: &U\n"
-    "menu 410 0 › 刪除(&D), 傳送(&D): &D\n"
-    "menu 410 0 › 設定等級(&R), 內容(&R): &R\n"
-    "menu 410 0 › 工具(&T), 剪下(&T): &T\n"
-    "menu 410 0 › 檢視(&V), 移至資料夾(&V)...: &V\n"
-    "menu 410 1 › 搜尋(&H), 分享(&H): &H\n"
-    "menu 410 2 › 排序方式(&S), 新增捷徑(&S): &S\n"
-    "menu 411 0 › 刪除(&D), 傳送(&D): &D\n"
-    "menu 411 0 › 設定等級(&R), 內容(&R): &R\n"
-    "menu 411 0 › 檢視(&V), 移至資料夾(&V)...: &V\n"
-    "menu 411 1 › 瀏覽(&B), 從選圖櫃移除(&B): &B\n";
-
 // A letter two items of one menu share opens neither from the keyboard (Alt+C was the Create
 // menu's and the copy-to-folder key's at once; O in Tools opened the editors, not the options),
 // and a key two commands claim runs neither.
@@ -563,7 +539,7 @@ TEST_F(BrowserReachability, EveryMenuHasOneItemPerLetterAndEveryKeyOneCommand)
             clashes.insert(clashes.end(), more.begin(), more.end());
         }
     }
-    EXPECT_EQ(Lines(clashes), kKnownClashes) << "a letter shared in a menu that was not before";
+    EXPECT_EQ(Lines(clashes), "");
     EXPECT_EQ(Lines(reach::ShortcutClashes(*browser)), "");
     // The Create menu opens from the keyboard, and Alt+C still copies to a folder.
     bool createHasLetter = false;

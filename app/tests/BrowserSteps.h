@@ -3,11 +3,13 @@
 // file list and its address bar show, a path typed into the address bar, a picture clicked, a
 // keyword given by Ctrl+K, a pane shown from the View menu, a folder clicked in the Folders
 // tree, the catalogue wizard run on a folder from the Database menu, the quick search of the
-// whole catalogue, and the calendar's year. Each step waits for what the windows show first.
+// whole catalogue, the calendar's year, and a picture seen in the browser's own viewer with its
+// properties. Each step waits for what the windows show first.
 
 #include "BrowserListSupport.h"
 #include "OnScreenSteps.h"
 
+#include "app/Frames.h"
 #include "browser/Browser.h"
 #include "browser/BrowserPanes.h"
 #include "browser/PropertyBar.h"
@@ -128,7 +130,7 @@ public:
             });
     }
     // A click on the list's item of that name, with the keys held ("ctrl"), on the screen.
-    bool ClickPicture(const std::string& name, const char* held = nullptr)
+    bool ClickPicture(const std::string& name, const char* held = nullptr, int clicks = 1)
     {
         FileListControl* list = HostedList(*browser_);
         CDirRefTable entries;
@@ -144,7 +146,7 @@ public:
                 arguments.insert(arguments.end(), {"keydown", held});
             for (std::string& argument : MouseTo(at))
                 arguments.push_back(std::move(argument));
-            arguments.insert(arguments.end(), {"click", "1"});
+            arguments.insert(arguments.end(), {"click", "--repeat", std::to_string(clicks), "1"});
             if (held)
                 arguments.insert(arguments.end(), {"keyup", held});
             return testsupport::RunToolAnswer(arguments).status == 0;
@@ -155,6 +157,32 @@ public:
     {
         QWidget* viewport = HostedList(*browser_)->CurrentView()->viewport();
         return ClickOn(viewport, QPoint(viewport->width() - 20, viewport->height() - 20));
+    }
+    // A double-click on the picture shows it in the browser's own viewer, Alt+Enter the viewer's
+    // properties pane; a click on the picture and Enter bring the browser back.
+    void ViewWithProperties(Steps& steps, const std::string& picture)
+    {
+        auto viewer = [this] { return dynamic_cast<Viewer*>(browser_->GetOwnViewer()); };
+        auto imageWindow = [viewer] {
+            Viewer* shown = viewer();
+            return shown && shown->GetPictures() ? shown->GetPictures()->GetImageWindow() : nullptr;
+        };
+        steps
+            .Then(
+                "the " + picture + " double-clicked", [] { return true; },
+                [this, picture] { return ClickPicture(picture, nullptr, 2); })
+            .Then(
+                "the viewer on the " + picture,
+                [viewer, imageWindow] {
+                    return viewer() && viewer()->isVisible() && Shown(imageWindow()) &&
+                           !viewer()->GetPictures()->GetImageView()->IsLoading();
+                },
+                [viewer] { return PressKeys(viewer(), "alt+Return"); })
+            .Then(
+                "the viewer's properties",
+                [viewer] { return viewer()->GetPropertyBar() && Shown(viewer()->GetPropertyBar()); },
+                [imageWindow] { return ClickOn(imageWindow()) && Keys("Return"); })
+            .Then("the browser back", [this, viewer] { return browser_->isVisible() && viewer()->isHidden(); });
     }
     // The picture clicked in the list, then the keyword typed into the properties pane that
     // Ctrl+K opens, until the catalogue has it.

@@ -5,8 +5,10 @@
 // Tools menu, saves the picture with an effect as a PNG and is quit from its File menu; a picture
 // gets a keyword (Ctrl+K); the folder is catalogued by the wizard; a quick search finds a picture
 // by its name and one by the keyword; the calendar shows their month; a click in the Folders
-// tree leaves the search for the folder; the browser is quit from its File menu and the program
-// ends. Skipped where Xvfb or xdotool is missing.
+// tree leaves the search for the folder; a picture is seen in the viewer with its properties
+// and the browser comes back; the browser is quit from its File menu and the program ends. The
+// machine's settings file was made by another user (a program run as root left it holding its
+// plug-in cache, read-only for this user). Skipped where Xvfb or xdotool is missing.
 
 #include "AppTestSupport.h"
 #include "BrowserSteps.h"
@@ -101,6 +103,17 @@ protected:
             image.fill(picture.colour);
             ASSERT_TRUE(image.save(QString::fromStdString(holiday + "/" + picture.name), "JPEG"));
         }
+        // The machine's settings file made by another user, read-only for this one.
+        const char* machine = std::getenv("LUMVEX_MACHINE_SETTINGS");
+        ASSERT_TRUE(machine);
+        machineFile = machine;
+        {
+            RegKey cache;
+            cache.Open(HKEY_LOCAL_MACHINE, "SOFTWARE\\Qor Systems\\Lumvex\\70\\PlugIns\\InfoCache");
+            cache.WriteString("IDP", "root's");
+        }
+        RegCloseStores();
+        ASSERT_EQ(chmod(machine, 0444), 0);
         // The photo editor installed beside the program, as its installation registers it.
         RegKey editor;
         editor.Open(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\QORPhotoEditor3.exe");
@@ -131,6 +144,8 @@ protected:
         prctl(PR_SET_CHILD_SUBREAPER, 0);
         setenv("ASAN_OPTIONS", savedAsan.c_str(), 1);
         AppFixture::TearDown();
+        if (!machineFile.empty())
+            chmod(machineFile.c_str(), 0644);
     }
 
     static std::vector<std::string> AllPictures() { return {"cliffs.jpg", "dunes.jpg", "harbour.jpg"}; }
@@ -243,7 +258,7 @@ protected:
         }
     }
 
-    std::string holiday, made, editorWindow, savedAsan;
+    std::string holiday, made, editorWindow, savedAsan, machineFile;
     CBrowser* browser = nullptr;
     std::unique_ptr<apptest::BrowserSteps> on;
 };
@@ -391,6 +406,9 @@ TEST_F(FirstDayOnScreenRun, DISABLED_TheWholeDay)
     // The search left for the folder by a click in the Folders tree.
     on->ClickFolderInTree(steps, holiday, "after the search");
     steps.Then("the folder after the search", [this] { return on->ShowsFolder(holiday, AllPictures()); });
+
+    // The harbour in the viewer with its properties, and back.
+    on->ViewWithProperties(steps, "harbour.jpg");
 
     // The browser quit from its File menu; the program ends with its last window.
     const HWND tray = app->GetTrayWnd().Handle();

@@ -1,9 +1,12 @@
 // The viewer's menus and its way out on a real X server: a right click on the picture shows
-// the picture menu (grabbed to a file), Enter on a stand-alone viewer shows a browser, and Esc
-// in a stand-alone viewer ends the program with exit code 0. Skipped with a message where Xvfb
-// or xdotool is missing.
+// the picture menu (grabbed to a file), Enter on a stand-alone viewer shows a browser, Esc in a
+// stand-alone viewer ends the program with exit code 0, and the program quit from the browser's
+// File menu after its own viewer showed a picture's properties ends cleanly (the viewer's
+// properties pane once released its entries after the browser's context had gone). Skipped with
+// a message where Xvfb or xdotool is missing.
 
 #include "AppTestSupport.h"
+#include "BrowserSteps.h"
 
 #include "core/RegKey.h"
 #include "testsupport/OnScreenCase.h"
@@ -73,6 +76,37 @@ TEST_F(ViewerExitOnScreenRun, DISABLED_MenuAndEnter)
     EXPECT_TRUE(uitest::RunUntil([&] { return browser->isVisible(); }, 10000));
     EXPECT_TRUE(uitest::RunUntil([&] { return viewer->isHidden(); }, 10000)) << "the viewer made way";
     EXPECT_EQ(viewer->GetOwnerBrowser(), browser);
+}
+
+TEST(ViewerExitOnScreen, TheProgramQuitAfterTheViewerShowedPropertiesEndsCleanly)
+{
+    testsupport::RunOnScreenCase({.filter = "ViewerExitOnScreenRun.DISABLED_QuitAfterTheViewersProperties",
+                                  .width = 1280,
+                                  .height = 900,
+                                  .tools = {"xdotool"},
+                                  .screenshot = testsupport::Screenshot::None});
+}
+
+TEST_F(ViewerExitOnScreenRun, DISABLED_QuitAfterTheViewersProperties)
+{
+    ASSERT_TRUE(std::getenv("LUMVEX_SCREENSHOT")) << "run by ViewerExitOnScreen";
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    testsupport::TempDir pictures("lumvex-viewer-quit-pictures");
+    for (const char* name : {"a.ppm", "b.ppm"})
+        WritePicture(pictures.file(name));
+    StartWithCatalogue();
+    CBrowser* browser = OpenBrowserOn(pictures.path(), 1200, 850, {});
+    ASSERT_NE(browser, nullptr);
+    apptest::BrowserSteps on(browser);
+    apptest::Steps steps;
+    steps.Then("the folder listed", [&] { return on.Shows({"a.ppm", "b.ppm"}); });
+    on.ViewWithProperties(steps, "a.ppm");
+    const HWND tray = app->GetTrayWnd().Handle();
+    steps.PickMenu(browser->menuBar(), {QStringLiteral("檔案"), QStringLiteral("結束")});
+    steps.Then("the program's end", [tray] { return !IsWindow(tray); });
+    ASSERT_TRUE(steps.Run());
+    // The frames' posted deletes run before the case ends.
+    uitest::RunPending();
 }
 
 TEST(ViewerExitOnScreen, EscInAStandAloneViewerEndsTheProgram)

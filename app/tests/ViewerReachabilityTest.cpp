@@ -278,7 +278,7 @@ TEST_F(ViewerReachability, TheEditorsItemEditsTheEditorsTheMenuOffers)
     ASSERT_NE(viewer, nullptr);
     reach::CommandPlaces places;
     AddViewerPlaces(places, *viewer);
-    ASSERT_TRUE(places.ReachedAt(2184, "menu 工具(T) › 在編輯器中開啟(O)")) << places.PlacesOf(2184).front().where;
+    ASSERT_TRUE(places.ReachedAt(2184, "menu 工具(T) › 在編輯器中開啟(E)")) << places.PlacesOf(2184).front().where;
     const std::function<int(QWidget*, PhotoEditor*)> previous = CConfigPhotoEditors::DetailsDialog();
     CConfigPhotoEditors::DetailsDialog() = [](QWidget*, PhotoEditor* editor) {
         editor->path = "/bin/true";
@@ -316,18 +316,6 @@ std::string Lines(const std::vector<std::string>& lines)
     return text;
 }
 
-// Letters two items of one menu still share (the menus hold texts fixed elsewhere, which the
-// menu table's own test keeps exactly), listed so that none is added.
-const char* const kKnownClashes =
-    "檔案(&F) › 複製到(&C)...\tAlt+C, 關閉(&C)\tCtrl+F4: &C\n"
-    "圖像(&I) › 首幅圖像(&I)\tHome, 圖檔音訊(&I): &I\n"
-    "圖像(&I) › 末幅圖像(&L)\tEnd, 末頁(&L)\tShift+End: &L\n"
-    "圖像(&I) › 上一幅圖像(&P)\tPageUp, 上一頁(&P)\tShift+PageUp: &P\n"
-    "縮放(&Z) › 縮放至(&Z)...\tZ, 縮放工具(&Z)\tShift+F3: &Z\n"
-    "調整(&A) › 調整大小(&R)...\tCtrl+R, 右轉(&R)\tCtrl+Alt+Right: &R\n"
-    "工具(&T) › 在編輯器中開啟(&O)\tCtrl+E, 選項(&O)...\tAlt+O: &O\n"
-    "說明(&H) › 內容(&C), 檢查更新(&C): &C\n";
-
 // A letter two items of one menu share opens neither from the keyboard, and a key two
 // commands claim runs neither.
 TEST_F(ViewerReachability, EveryMenuHasOneItemPerLetterAndEveryKeyOneCommand)
@@ -348,7 +336,7 @@ TEST_F(ViewerReachability, EveryMenuHasOneItemPerLetterAndEveryKeyOneCommand)
             clashes.insert(clashes.end(), more.begin(), more.end());
         }
     }
-    EXPECT_EQ(Lines(clashes), kKnownClashes) << "a letter shared in a menu that was not before";
+    EXPECT_EQ(Lines(clashes), "");
     EXPECT_EQ(Lines(reach::ShortcutClashes(*viewer)), "");
 }
 

@@ -56,7 +56,7 @@ TEST(ViewerResources, EveryMenuHoldsItsEntriesExactly)
         UINT menu;
         Fingerprint print;
     } menus[] = {
-        {IDR_VIEWERFRAME, {172, 0x264205d66f790d6bull}},
+        {IDR_VIEWERFRAME, {172, 0x598d3a5d19f47587ull}},
         {IDR_VIEWER_PICTURE_MENU, {16, 0x1d7224d5750d80c4ull}},
         {IDR_VIEWER_SELECTION_MENU, {9, 0x69dd2436e320a7b6ull}},
         {IDR_VIEWER_EFFECTS_SHORT, {7, 0x93e81aca5ea54526ull}},

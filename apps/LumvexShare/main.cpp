@@ -11,6 +11,7 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -35,11 +36,15 @@ constexpr unsigned char kBackgroundGif[] = {
 };
 
 // The default header and background pictures of the pages, under the names the option page's
-// defaults give them in the server's "images" folder.
+// defaults give them in the server's "images" folder; pictures there already are kept.
 bool WriteDefaultImages(const QString& folder)
 {
     if (!QDir().mkpath(folder))
         return false;
+    const QString headerFile = folder + "/photo-server-header.jpg";
+    const QString gifFile = folder + "/photo-server-homepage-bg.gif";
+    if (QFileInfo::exists(headerFile) && QFileInfo::exists(gifFile))
+        return true;
     QImage header(800, 100, QImage::Format_RGB32);
     QPainter painter(&header);
     QLinearGradient gradient(0, 0, 800, 0);
@@ -47,18 +52,43 @@ bool WriteDefaultImages(const QString& folder)
     gradient.setColorAt(1, QColor(0x70, 0x90, 0xC0));
     painter.fillRect(header.rect(), gradient);
     painter.end();
-    if (!header.save(folder + "/photo-server-header.jpg", "JPEG", 90))
+    if (!QFileInfo::exists(headerFile) && !header.save(headerFile, "JPEG", 90))
         return false;
-    FILE* gif = std::fopen((folder + "/photo-server-homepage-bg.gif").toLocal8Bit().constData(), "wb");
+    if (QFileInfo::exists(gifFile))
+        return true;
+    FILE* gif = std::fopen(gifFile.toLocal8Bit().constData(), "wb");
     if (!gif)
         return false;
     const bool written = std::fwrite(kBackgroundGif, sizeof kBackgroundGif, 1, gif) == 1;
     return std::fclose(gif) == 0 && written;
 }
 
-// The locations go into the settings: the programs where they are, the server's own data in the
-// user's data folder (the programs' folder is not the user's to write), and the main program's
-// catalogue when none is chosen yet.
+// The server's own data lives in the user's data folder: the programs' folder is not the user's
+// to write.
+std::string OwnDataFolder()
+{
+    return shell::GetSpecialFolder(shell::SpecialFolder::LocalAppData) + "/lumvex/Lumvex Share";
+}
+
+// A server set up without "--register" (from the options, or by the sharing wizard) still
+// finds its own pictures where the option page's defaults name them.
+void EnsureOwnPictures()
+{
+    PhotoServerPaths paths;
+    LoadPhotoServerPaths(paths);
+    if (paths.serverPath.empty()) {
+        paths.serverPath = OwnDataFolder();
+        if (!SavePhotoServerPaths(paths))
+            std::fprintf(stderr, "LumvexShare: the server's folder cannot be written into the settings store\n");
+    }
+    const QString images = QString::fromStdString(paths.serverPath) + "/images";
+    if (!WriteDefaultImages(images))
+        std::fprintf(stderr, "LumvexShare: the default pictures cannot be written in %s\n",
+                     images.toLocal8Bit().constData());
+}
+
+// The locations go into the settings: the programs where they are, the server's own data, and
+// the main program's catalogue when none is chosen yet.
 int Register()
 {
     const QString programFolder = QCoreApplication::applicationDirPath();
@@ -66,7 +96,7 @@ int Register()
     LoadPhotoServerPaths(paths);
     paths.servicePath = QCoreApplication::applicationFilePath().toStdString();
     paths.monitorPath = (programFolder + "/LumvexShareMonitor").toStdString();
-    paths.serverPath = shell::GetSpecialFolder(shell::SpecialFolder::LocalAppData) + "/lumvex/Lumvex Share";
+    paths.serverPath = OwnDataFolder();
     if (paths.dbPath.empty())
         paths.dbPath = StoredCataloguePath();
     const QString images = QString::fromStdString(paths.serverPath) + "/images";
@@ -103,6 +133,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "LumvexShare: the server runs as a user, never as root\n");
         return 1;
     }
+    EnsureOwnPictures();
     ShareProgram program;
     std::atomic<bool> ended{false};
     std::thread signals([&] {

@@ -11,7 +11,8 @@ int main(int argc, char** argv)
     application.setQuitOnLastWindowClosed(false);
     LoadToolkitTranslation();
     ShareMonitor monitor;
-    // A monitor that runs already keeps the icon: a second one ends at once.
+    // A monitor that runs already keeps the icon: a second one ends at once, and so does one
+    // that has nowhere to show its icon.
     if (!monitor.Start())
         return 1;
     return application.exec();

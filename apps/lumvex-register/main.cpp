@@ -4,7 +4,8 @@
 // program belongs to: where the print-layout product keeps its templates and its paper types,
 // and the App Paths of the programs the suite finds through them (the main program, the photo
 // editor, the synchronisation program). They go into the machine hive, which is the user's
-// stand-in where the system has none (platform/settings). The install step runs it, and
+// stand-in where the system has none and this program cannot make it, and which the stand-in
+// completes where another user made it (platform/settings). The install step runs it, and
 // scripts/run for the build tree.
 //
 // A value is written when it is missing or still holds what an earlier registration wrote (so
@@ -117,6 +118,8 @@ int main()
         std::fprintf(stderr, "lumvex-register: the program's own folder is unknown\n");
         return 1;
     }
+    // Where no program has made the machine's file yet, the install step makes it.
+    RegAllowMachineHiveCreation(true);
     bool complete = true;
     for (const Setting& setting : SuiteSettings(programs, data))
         complete = Register(setting) && complete;

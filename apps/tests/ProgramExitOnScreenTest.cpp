@@ -129,6 +129,15 @@ TEST_F(ProgramExitOnScreen, EveryProgramEndsWhenItsUserQuits)
     }
 }
 
+// The sharing server's monitor shows only an icon in the notification area: on a desktop without
+// one (this X server has none) it could be neither seen nor ended, and ends at once by itself.
+TEST_F(ProgramExitOnScreen, TheShareMonitorEndsWhereNoNotificationAreaShowsItsIcon)
+{
+    RunningProgram monitor(server_->Display(), LUMVEXSHAREMONITOR_PROGRAM, {});
+    ASSERT_TRUE(monitor.Started());
+    EXPECT_TRUE(monitor.Ended(kEndSeconds)) << monitor.Output();
+}
+
 // The sharing server has no window: SIGTERM ends it. It publishes a catalogue of its own on a free
 // port of the loopback address. It refuses to run as root, so the case needs a user's rights.
 TEST(ProgramExit, SharingServerEndsOnSigterm)

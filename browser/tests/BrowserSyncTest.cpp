@@ -221,8 +221,8 @@ TEST_F(BrowserSync, TheListMenusPlaceholdersAreTheOnesTheFrameCompletes)
     EXPECT_EQ(subs["排序方式(&S)"].back(), 2183u) << "the sort menu";
     QMenu pictures;
     subs = popup(IDR_BROWSER_BASKET_MENU, 0, pictures);
-    ASSERT_EQ(subs.count("傳送(&D)"), 1u);
-    EXPECT_TRUE(subs["傳送(&D)"].empty()) << "the placeholder hidden, the missing plug-ins' items gone";
+    ASSERT_EQ(subs.count("傳送(&N)"), 1u);
+    EXPECT_TRUE(subs["傳送(&N)"].empty()) << "the placeholder hidden, the missing plug-ins' items gone";
 }
 
 } // namespace

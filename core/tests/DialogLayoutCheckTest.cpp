@@ -22,6 +22,7 @@ TEST(CoreLayout, EveryDialogFitsAtEveryTextScale)
 TEST(CoreLayout, TheProgressDialogFitsAtEveryTextScale)
 {
     uitest::CodeBuiltLayoutCheck check("core");
+    check.AlsoAccessKeys();
     for (bool secondLine : {false, true})
         check.ExpectOpened(secondLine ? "progress with a detail line" : "progress",
                            [secondLine](const std::function<void(QWidget*)>& look) {

@@ -156,7 +156,8 @@ TEST_F(RegKeyTest, ReadFallbackAndWriteMatrix)
         {"write without a machine hive", kMissing, kMissing, MachineHive::Absent, WriteDword, ERROR_SUCCESS, D(5),
          kMissing},
         {"delete from both", D(1), D(2), MachineHive::Writable, DeleteValue, ERROR_SUCCESS, kMissing, kMissing},
-        {"delete on a read-only machine", D(1), D(2), MachineHive::ReadOnly, DeleteValue, ERROR_CANTWRITE,
+        // The machine's own file keeps its values (its stand-in takes only what it lacks).
+        {"delete on a read-only machine", D(1), D(2), MachineHive::ReadOnly, DeleteValue, ERROR_ACCESS_DENIED,
          kMissing, D(2)},
     };
     for (const auto& c : cases) {
@@ -200,7 +201,9 @@ TEST_F(RegKeyTest, ReadFallbackAndWriteMatrix)
     }
 }
 
-TEST_F(RegKeyTest, OpenOnAKeyThatCannotBeWrittenReadsAndAnswersCantWrite)
+// A machine file this user cannot write (another user made it) keeps its values; what it lacks
+// is written beside it, in the user's stand-in, and read back.
+TEST_F(RegKeyTest, OpenOnAMachineKeyThatCannotBeWrittenKeepsItsValuesAndTakesNewOnes)
 {
     MachineHive machine;
     Put(HKEY_LOCAL_MACHINE, D(7));
@@ -209,16 +212,26 @@ TEST_F(RegKeyTest, OpenOnAKeyThatCannotBeWrittenReadsAndAnswersCantWrite)
     RegKey key;
     key.Open(HKEY_LOCAL_MACHINE, kPath);
     EXPECT_EQ(key.ReadDword("Value", 0), 7u);
-    EXPECT_EQ(key.WriteDword("Value", 8), ERROR_CANTWRITE);
-    EXPECT_EQ(key.WriteString("Text", "x"), ERROR_CANTWRITE);
-    EXPECT_EQ(key.DeleteValue("Value"), ERROR_CANTWRITE);
+    EXPECT_EQ(key.WriteDword("Value", 8), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(key.DeleteValue("Value"), ERROR_ACCESS_DENIED);
     EXPECT_EQ(key.ReadDword("Value", 0), 7u);
+    EXPECT_EQ(key.WriteString("Text", "x"), ERROR_SUCCESS);
 
-    // A sub-key below it has nothing to write through either.
     RegKey sub;
     sub.OpenSubKey(key, "Columns");
-    EXPECT_EQ(sub.WriteDword("Width", 1), ERROR_CANTWRITE);
-    EXPECT_EQ(sub.ReadDword("Width", 3), 3u);
+    EXPECT_EQ(sub.WriteDword("Width", 1), ERROR_SUCCESS);
+    EXPECT_EQ(sub.ReadDword("Width", 3), 1u);
+}
+
+// A machine hive that cannot be had at all gives the key nothing to write through.
+TEST_F(RegKeyTest, OpenOnAKeyThatCannotBeWrittenAnswersCantWrite)
+{
+    MachineHive machine;
+    machine.Become(MachineHive::Absent);
+    RegKey key;
+    key.Open(HKEY_LOCAL_MACHINE, kPath);
+    EXPECT_EQ(key.WriteDword("Value", 8), ERROR_CANTWRITE);
+    EXPECT_EQ(key.ReadDword("Value", 3), 3u);
 }
 
 TEST_F(RegKeyTest, ObjectsWithoutKeysTakeEveryCall)

@@ -29,6 +29,7 @@
 
 #include <QUrl>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -193,6 +194,25 @@ protected:
         EXPECT_FALSE(running.Ended(0)) << running.Output();
     }
 
+    // The applications menu offers only programs that open a window: the print-layout host
+    // without the print-layout program ended at once, with no window and no word.
+    static void CheckMenuEntries(const std::string& prefix)
+    {
+        std::set<std::string> started;
+        for (const auto& entry : fs::directory_iterator(prefix + "/share/applications")) {
+            std::ifstream file(entry.path());
+            std::string line;
+            while (std::getline(file, line))
+                if (line.rfind("Exec=", 0) == 0) {
+                    std::string program = line.substr(5);
+                    program = program.substr(0, program.find(' '));
+                    program.erase(std::remove(program.begin(), program.end(), '"'), program.end());
+                    started.insert(fs::path(program).filename().string());
+                }
+        }
+        EXPECT_EQ(started, (std::set<std::string>{"Lumvex7", "QORPhotoEditor3", "TemplateComposer"}));
+    }
+
     int starts_ = 0;
 };
 
@@ -210,6 +230,7 @@ TEST_F(FirstStart, FromAnInstalledPrefix)
     EXPECT_EQ(installed.output.find("were not all written"), std::string::npos) << installed.output;
     const Suite suite{prefix.path() + "/bin", prefix.path() + "/lib/lumvex", prefix.path() + "/share/lumvex"};
     ASSERT_NO_FATAL_FAILURE(CheckRegisteredData(suite));
+    CheckMenuEntries(prefix.path());
     CheckProgramsStart(suite);
 }
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace install_step_test {
@@ -68,6 +69,23 @@ TEST(InstallStep, TheMachineValuesNameTheSuitesFoldersAndKeepTheUsersOwn)
     EXPECT_NE(again.output.find("TemplateDir"), std::string::npos) << "the kept value is named: " << again.output;
     EXPECT_EQ(MachineText(kTessalineKey, "TemplateDir"), "/home/me/templates");
     EXPECT_EQ(MachineText(kTessalineKey, "PageDir"), data + "/Pages/");
+}
+
+// A program once run as root made the machine's file with its plug-in cache alone, read-only
+// for this user: the step still succeeds, and the values it gave are found beside the file's own.
+TEST(InstallStep, AMachineFileAnotherUserMadeLeavesTheValuesToTheStandIn)
+{
+    const char* machine = std::getenv("LUMVEX_MACHINE_SETTINGS");
+    ASSERT_TRUE(machine);
+    WriteText("SOFTWARE\\Qor Systems\\Lumvex\\70\\PlugIns\\InfoCache", "IDP", "cached");
+    RegCloseStores();
+    ASSERT_EQ(chmod(machine, 0444), 0);
+    const testsupport::ToolAnswer answer = Register();
+    EXPECT_EQ(answer.status, 0) << answer.output;
+    RegCloseStores();
+    EXPECT_EQ(MachineText(kTessalineKey, "TemplateDir"), modules::DataFolderOf(LUMVEX_BUILD_PROGRAMS) + "/Templates");
+    EXPECT_EQ(MachineText("SOFTWARE\\Qor Systems\\Lumvex\\70\\PlugIns\\InfoCache", "IDP"), "cached");
+    chmod(machine, 0644);
 }
 
 // A machine store that cannot take the values: the step says so and fails, so that the install

@@ -39,6 +39,7 @@ protected:
 TEST_F(OnlineServicesLayout, EveryWindowMadeInCodeFitsAtEveryTextScale)
 {
     uitest::CodeBuiltLayoutCheck check("onlineservices");
+    check.AlsoAccessKeys();
     check.Expect("connect question", [] { return std::make_unique<veltora::CConnectDlg>(); });
     check.Expect("update reminder", [] { return std::make_unique<veltora::CUpdateReminderDlg>(); });
     check.Expect("viewer", [this] {

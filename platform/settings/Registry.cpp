@@ -12,12 +12,19 @@ using settings::Hive;
 using settings::Statement;
 using Session = settings::Hive::Session;
 
-// A handle never changes after it is made, so several threads may use it at once.
+// Which file a machine handle's id is of: the machine hive as a whole, or one of the two files
+// that serve it while the machine's file cannot be written (see "Behind the stand-in" below).
+enum class Layer { kWhole, kMachineFile, kStandIn };
+
+// A handle never changes after it is made, so several threads may use it at once. A machine
+// handle also keeps its path from the root, by which it is found in the other file.
 struct RegistryKey {
     bool machine;
     sqlite3_int64 id;
     REGSAM access;
     bool predefined;
+    Layer layer = Layer::kWhole;
+    std::string path;
 };
 
 namespace {
@@ -41,15 +48,27 @@ constexpr const char* kDeleteTreeKeys =
 constexpr const char* kUpsertValue = "INSERT INTO vals(key, name, type, data) VALUES(?1, ?2, ?3, ?4) "
                                      "ON CONFLICT(key, name) DO UPDATE SET type = excluded.type, data = excluded.data";
 
-RegistryKey g_userRoot{false, kRootId, KEY_ALL_ACCESS, true};
-RegistryKey g_machineRoot{true, kRootId, KEY_ALL_ACCESS, true};
+RegistryKey g_userRoot{false, kRootId, KEY_ALL_ACCESS, true, Layer::kWhole, {}};
+RegistryKey g_machineRoot{true, kRootId, KEY_ALL_ACCESS, true, Layer::kWhole, {}};
+RegistryKey g_machineFileRoot{true, kRootId, KEY_ALL_ACCESS, true, Layer::kMachineFile, {}};
+RegistryKey g_standInRoot{true, kRootId, KEY_ALL_ACCESS, true, Layer::kStandIn, {}};
 
 Hive& HiveOf(HKEY key)
 {
-    return key->machine ? settings::MachineHive() : settings::UserHive();
+    if (!key->machine)
+        return settings::UserHive();
+    return key->layer == Layer::kStandIn ? settings::MachineStandInHive() : settings::MachineHive();
 }
 
 using Path = std::vector<std::string>;
+
+std::string JoinPath(const std::string& base, const Path& parts)
+{
+    std::string path = base;
+    for (const std::string& part : parts)
+        path += (path.empty() ? "" : "\\") + part;
+    return path;
+}
 
 // Splits "a\b\c"; empty levels other than a leading one are skipped.
 LONG SplitPath(const char* subKey, Path& parts)
@@ -234,9 +253,10 @@ LONG CopyName(const char* text, DWORD length, char* name, DWORD* nameSize)
     return ERROR_SUCCESS;
 }
 
-HKEY NewHandle(HKEY parent, sqlite3_int64 id, REGSAM access)
+HKEY NewHandle(HKEY parent, sqlite3_int64 id, REGSAM access, const Path& parts)
 {
-    return new (std::nothrow) RegistryKey{parent->machine, id, access, false};
+    return new (std::nothrow) RegistryKey{parent->machine, id, access, false, parent->layer,
+                                          parent->machine ? JoinPath(parent->path, parts) : std::string()};
 }
 
 // The end of a lookup that found no row: the key may be gone, else the answer is `missing`.
@@ -244,6 +264,274 @@ LONG Missing(Session& session, sqlite3_int64 id, LONG missing)
 {
     LONG rc = CheckKey(session, id);
     return rc == ERROR_SUCCESS ? missing : rc;
+}
+
+// ---- Behind the stand-in
+//
+// A machine hive whose file this process cannot write (another user made it: the install step
+// run by the administrator, or a program run once as root) is read with the user's stand-in
+// behind it: a key or value the file lacks is the stand-in's, and changes the file cannot take
+// go to the stand-in. A value the file holds stays as the file has it. Handles are then found
+// by their path in each file.
+
+bool Layered(HKEY key)
+{
+    return key->machine && key->layer == Layer::kWhole && settings::MachineHiveBehindStandIn();
+}
+
+constexpr HKEY kLayers[] = {&g_machineFileRoot, &g_standInRoot};
+
+// The key of the path in the file, or null (*rc says why).
+HKEY OpenIn(HKEY layer, const std::string& path, REGSAM access, LONG* rc)
+{
+    HKEY key = nullptr;
+    *rc = RegOpenKeyEx(layer, path.empty() ? nullptr : path.c_str(), access, &key);
+    return *rc == ERROR_SUCCESS ? key : nullptr;
+}
+
+bool IsIn(HKEY layer, const std::string& path)
+{
+    LONG rc;
+    HKEY key = OpenIn(layer, path, KEY_READ, &rc);
+    if (!key)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+bool IsInEither(const std::string& path)
+{
+    return IsIn(&g_machineFileRoot, path) || IsIn(&g_standInRoot, path);
+}
+
+bool FileHasValue(const std::string& path, const char* name)
+{
+    LONG rc;
+    HKEY key = OpenIn(&g_machineFileRoot, path, KEY_QUERY_VALUE, &rc);
+    if (!key)
+        return false;
+    DWORD size = 0;
+    rc = RegQueryValueEx(key, name, nullptr, nullptr, &size);
+    RegCloseKey(key);
+    return rc == ERROR_SUCCESS;
+}
+
+// The path made in the stand-in, with that access.
+LONG MakeInStandIn(const std::string& path, REGSAM access, HKEY* key)
+{
+    return RegCreateKeyEx(&g_standInRoot, path.empty() ? nullptr : path.c_str(), access, key, nullptr);
+}
+
+HKEY NewLayeredHandle(const std::string& path, REGSAM access)
+{
+    return new (std::nothrow) RegistryKey{true, 0, access, false, Layer::kWhole, path};
+}
+
+LONG LayeredOpen(HKEY parent, const Path& parts, REGSAM access, HKEY* result)
+{
+    const std::string path = JoinPath(parent->path, parts);
+    if (!IsInEither(path))
+        return ERROR_FILE_NOT_FOUND;
+    if (access & kWriteAccess) {
+        HKEY made = nullptr;
+        if (LONG rc = MakeInStandIn(path, KEY_WRITE, &made); rc != ERROR_SUCCESS)
+            return rc;
+        RegCloseKey(made);
+    }
+    *result = NewLayeredHandle(path, access);
+    return *result ? ERROR_SUCCESS : ERROR_NOT_ENOUGH_MEMORY;
+}
+
+LONG LayeredCreate(HKEY parent, const Path& parts, REGSAM access, HKEY* result, DWORD* disposition)
+{
+    const std::string path = JoinPath(parent->path, parts);
+    const bool found = IsInEither(path);
+    if (!found && !(parent->access & KEY_CREATE_SUB_KEY))
+        return ERROR_ACCESS_DENIED;
+    if (!found || (access & kWriteAccess)) {
+        HKEY made = nullptr;
+        if (LONG rc = MakeInStandIn(path, KEY_WRITE, &made); rc != ERROR_SUCCESS)
+            return rc;
+        RegCloseKey(made);
+    }
+    *result = NewLayeredHandle(path, access);
+    if (!*result)
+        return ERROR_NOT_ENOUGH_MEMORY;
+    if (disposition)
+        *disposition = found ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
+    return ERROR_SUCCESS;
+}
+
+// The file's value first, then the stand-in's.
+LONG LayeredQuery(HKEY key, const char* name, DWORD* type, BYTE* data, DWORD* size)
+{
+    bool keyFound = false;
+    for (HKEY layer : kLayers) {
+        LONG rc;
+        HKEY in = OpenIn(layer, key->path, KEY_QUERY_VALUE, &rc);
+        if (!in)
+            continue;
+        keyFound = true;
+        rc = RegQueryValueEx(in, name, type, data, size);
+        RegCloseKey(in);
+        if (rc != ERROR_FILE_NOT_FOUND)
+            return rc;
+    }
+    return keyFound ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
+}
+
+LONG LayeredSet(HKEY key, const char* name, DWORD type, const BYTE* data, DWORD size)
+{
+    if (FileHasValue(key->path, name))
+        return ERROR_ACCESS_DENIED;
+    if (!IsInEither(key->path))
+        return ERROR_KEY_DELETED;
+    HKEY in = nullptr;
+    LONG rc = MakeInStandIn(key->path, KEY_SET_VALUE, &in);
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    rc = RegSetValueEx(in, name, type, data, size);
+    RegCloseKey(in);
+    return rc;
+}
+
+LONG LayeredDeleteValue(HKEY key, const char* name)
+{
+    if (FileHasValue(key->path, name))
+        return ERROR_ACCESS_DENIED;
+    LONG rc;
+    HKEY in = OpenIn(&g_standInRoot, key->path, KEY_SET_VALUE, &rc);
+    if (!in)
+        return IsIn(&g_machineFileRoot, key->path) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
+    rc = RegDeleteValue(in, name);
+    RegCloseKey(in);
+    return rc;
+}
+
+// A change of a whole key: the stand-in's alone, for a key the file does not hold.
+template <class Change> LONG LayeredKeyChange(const std::string& path, Change change)
+{
+    if (IsIn(&g_machineFileRoot, path))
+        return ERROR_ACCESS_DENIED;
+    return change(path.empty() ? nullptr : path.c_str());
+}
+
+// ASCII case folded, as the hives' names compare.
+bool NameLess(const std::string& a, const std::string& b)
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+        return fold(static_cast<unsigned char>(x)) < fold(static_cast<unsigned char>(y));
+    });
+}
+
+// The names of the key's sub-keys (or values) in both files, each once, in the hives' order.
+LONG LayeredNames(HKEY key, bool values, std::vector<std::string>* names)
+{
+    bool keyFound = false;
+    for (HKEY layer : kLayers) {
+        LONG rc;
+        HKEY in = OpenIn(layer, key->path, KEY_READ, &rc);
+        if (!in)
+            continue;
+        keyFound = true;
+        std::vector<char> name(256);
+        for (DWORD index = 0;;) {
+            DWORD length = static_cast<DWORD>(name.size());
+            rc = values ? RegEnumValue(in, index, name.data(), &length, nullptr, nullptr, nullptr)
+                        : RegEnumKeyEx(in, index, name.data(), &length);
+            if (rc == ERROR_MORE_DATA) {
+                name.resize(name.size() * 4);
+                continue;
+            }
+            if (rc != ERROR_SUCCESS)
+                break;
+            names->emplace_back(name.data(), length);
+            ++index;
+        }
+        RegCloseKey(in);
+        if (rc != ERROR_NO_MORE_ITEMS)
+            return rc;
+    }
+    std::stable_sort(names->begin(), names->end(), NameLess);
+    names->erase(std::unique(names->begin(), names->end(),
+                             [](const std::string& a, const std::string& b) {
+                                 return !NameLess(a, b) && !NameLess(b, a);
+                             }),
+                 names->end());
+    return keyFound ? ERROR_SUCCESS : ERROR_KEY_DELETED;
+}
+
+LONG LayeredEnum(HKEY key, bool values, DWORD index, char* name, DWORD* nameSize, DWORD* type, BYTE* data,
+                 DWORD* dataSize)
+{
+    std::vector<std::string> names;
+    if (LONG rc = LayeredNames(key, values, &names); rc != ERROR_SUCCESS)
+        return rc;
+    if (index >= names.size())
+        return ERROR_NO_MORE_ITEMS;
+    const std::string& found = names[index];
+    LONG nameResult = CopyName(found.c_str(), static_cast<DWORD>(found.size()), name, nameSize);
+    if (!values)
+        return nameResult;
+    LONG dataResult = ERROR_SUCCESS;
+    if (type || dataSize) {
+        DWORD ignored = 0;
+        dataResult = LayeredQuery(key, found.c_str(), type, data, dataSize ? dataSize : &ignored);
+    }
+    return nameResult != ERROR_SUCCESS ? nameResult : dataResult;
+}
+
+LONG LayeredInfo(HKEY key, DWORD* subKeys, DWORD* maxSubKeyLen, DWORD* values, DWORD* maxValueNameLen,
+                 DWORD* maxValueLen)
+{
+    std::vector<std::string> keys, names;
+    LONG rc = LayeredNames(key, false, &keys);
+    if (rc == ERROR_SUCCESS)
+        rc = LayeredNames(key, true, &names);
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    DWORD longestKey = 0, longestName = 0, longestValue = 0;
+    for (const std::string& k : keys)
+        longestKey = std::max(longestKey, static_cast<DWORD>(k.size()));
+    for (const std::string& n : names) {
+        longestName = std::max(longestName, static_cast<DWORD>(n.size()));
+        DWORD size = 0;
+        if (LayeredQuery(key, n.c_str(), nullptr, nullptr, &size) == ERROR_SUCCESS)
+            longestValue = std::max(longestValue, size);
+    }
+    const struct {
+        DWORD* out;
+        DWORD value;
+    } answers[] = {{subKeys, static_cast<DWORD>(keys.size())}, {maxSubKeyLen, longestKey},
+                   {values, static_cast<DWORD>(names.size())}, {maxValueNameLen, longestName},
+                   {maxValueLen, longestValue}};
+    for (const auto& a : answers) {
+        if (a.out)
+            *a.out = a.value;
+    }
+    return ERROR_SUCCESS;
+}
+
+// Both files' stamps added: a change in either moves it.
+LONG LayeredStamp(HKEY key, ULONGLONG* stamp)
+{
+    bool keyFound = false;
+    *stamp = 0;
+    for (HKEY layer : kLayers) {
+        LONG rc;
+        HKEY in = OpenIn(layer, key->path, KEY_NOTIFY, &rc);
+        if (!in)
+            continue;
+        ULONGLONG one = 0;
+        rc = RegGetChangeStamp(in, &one);
+        RegCloseKey(in);
+        if (rc != ERROR_SUCCESS)
+            return rc;
+        keyFound = true;
+        *stamp += one;
+    }
+    return keyFound ? ERROR_SUCCESS : ERROR_KEY_DELETED;
 }
 
 }  // namespace
@@ -262,6 +550,8 @@ LONG RegOpenKeyEx(HKEY parent, const char* subKey, REGSAM access, HKEY* result)
     LONG rc = SplitPath(subKey, parts);
     if (rc != ERROR_SUCCESS)
         return rc;
+    if (Layered(parent))
+        return LayeredOpen(parent, parts, access, result);
     Hive::Session session(HiveOf(parent));
     if (!session.db())
         return ERROR_FILE_NOT_FOUND;
@@ -270,7 +560,7 @@ LONG RegOpenKeyEx(HKEY parent, const char* subKey, REGSAM access, HKEY* result)
         return rc;
     if ((access & kWriteAccess) && !session.Writable())
         return ERROR_ACCESS_DENIED;
-    *result = NewHandle(parent, id, access);
+    *result = NewHandle(parent, id, access, parts);
     return *result ? ERROR_SUCCESS : ERROR_NOT_ENOUGH_MEMORY;
 }
 
@@ -285,6 +575,8 @@ LONG RegCreateKeyEx(HKEY parent, const char* subKey, REGSAM access, HKEY* result
     LONG rc = SplitPath(subKey, parts);
     if (rc != ERROR_SUCCESS)
         return rc;
+    if (Layered(parent))
+        return LayeredCreate(parent, parts, access, result, disposition);
     Hive::Session session(HiveOf(parent));
     if (!session.db() || ((access & kWriteAccess) && !session.Writable()))
         return ERROR_ACCESS_DENIED;
@@ -299,7 +591,7 @@ LONG RegCreateKeyEx(HKEY parent, const char* subKey, REGSAM access, HKEY* result
     }
     if (rc != ERROR_SUCCESS)
         return rc;
-    *result = NewHandle(parent, id, access);
+    *result = NewHandle(parent, id, access, parts);
     if (!*result)
         return ERROR_NOT_ENOUGH_MEMORY;
     if (disposition)
@@ -324,6 +616,8 @@ LONG RegQueryValueEx(HKEY key, const char* name, DWORD* type, BYTE* data, DWORD*
         return ERROR_INVALID_PARAMETER;
     if (!(key->access & KEY_QUERY_VALUE))
         return ERROR_ACCESS_DENIED;
+    if (Layered(key))
+        return LayeredQuery(key, name, type, data, size);
     Hive::Session session(HiveOf(key));
     if (!session.db())
         return ERROR_FILE_NOT_FOUND;
@@ -344,6 +638,8 @@ LONG RegSetValueEx(HKEY key, const char* name, DWORD type, const BYTE* data, DWO
         return ERROR_INVALID_PARAMETER;
     if (!(key->access & KEY_SET_VALUE))
         return ERROR_ACCESS_DENIED;
+    if (Layered(key))
+        return LayeredSet(key, name, type, data, size);
     Hive::Session session(HiveOf(key));
     return session.Write([&](sqlite3*) {
         // The stamps first: they also find a key that is gone.
@@ -362,6 +658,8 @@ LONG RegDeleteValue(HKEY key, const char* name)
         return ERROR_INVALID_HANDLE;
     if (!(key->access & KEY_SET_VALUE))
         return ERROR_ACCESS_DENIED;
+    if (Layered(key))
+        return LayeredDeleteValue(key, name);
     Hive::Session session(HiveOf(key));
     return session.Write([&](sqlite3* db) {
         Statement s(session, "DELETE FROM vals WHERE key = ?1 AND name = ?2");
@@ -384,6 +682,9 @@ LONG RegDeleteKey(HKEY parent, const char* subKey)
         return rc;
     if (parts.empty())
         return ERROR_INVALID_PARAMETER;
+    if (Layered(parent))
+        return LayeredKeyChange(JoinPath(parent->path, parts),
+                                [](const char* path) { return RegDeleteKey(&g_standInRoot, path); });
     Hive::Session session(HiveOf(parent));
     return session.Write([&](sqlite3* db) {
         sqlite3_int64 id = 0, above = 0;
@@ -416,6 +717,9 @@ LONG RegDeleteTree(HKEY parent, const char* subKey)
         return rc;
     // Without a sub-key the parent's contents go and the parent stays.
     const bool keepTop = parts.empty();
+    if (Layered(parent))
+        return LayeredKeyChange(JoinPath(parent->path, parts),
+                                [](const char* path) { return RegDeleteTree(&g_standInRoot, path); });
     Hive::Session session(HiveOf(parent));
     return session.Write([&](sqlite3* db) {
         sqlite3_int64 id = 0, touched = 0;
@@ -451,6 +755,10 @@ LONG RegReplaceKeyValues(HKEY parent, const char* subKey, const RegValueEntry* v
     LONG rc = SplitPath(subKey, parts);
     if (rc != ERROR_SUCCESS)
         return rc;
+    if (Layered(parent))
+        return LayeredKeyChange(JoinPath(parent->path, parts), [&](const char* path) {
+            return RegReplaceKeyValues(&g_standInRoot, path, values, count);
+        });
     Hive::Session session(HiveOf(parent));
     return session.Write([&](sqlite3*) {
         sqlite3_int64 id = 0;
@@ -485,6 +793,8 @@ LONG RegEnumKeyEx(HKEY key, DWORD index, char* name, DWORD* nameSize)
         return ERROR_INVALID_PARAMETER;
     if (!(key->access & KEY_ENUMERATE_SUB_KEYS))
         return ERROR_ACCESS_DENIED;
+    if (Layered(key))
+        return LayeredEnum(key, false, index, name, nameSize, nullptr, nullptr, nullptr);
     Hive::Session session(HiveOf(key));
     if (!session.db())
         return ERROR_FILE_NOT_FOUND;
@@ -505,6 +815,8 @@ LONG RegEnumValue(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* typ
         return ERROR_INVALID_PARAMETER;
     if (!(key->access & KEY_QUERY_VALUE))
         return ERROR_ACCESS_DENIED;
+    if (Layered(key))
+        return LayeredEnum(key, true, index, name, nameSize, type, data, dataSize);
     Hive::Session session(HiveOf(key));
     if (!session.db())
         return ERROR_FILE_NOT_FOUND;
@@ -526,6 +838,8 @@ LONG RegQueryInfoKey(HKEY key, DWORD* subKeys, DWORD* maxSubKeyLen, DWORD* value
         return ERROR_INVALID_HANDLE;
     if (!(key->access & KEY_QUERY_VALUE))
         return ERROR_ACCESS_DENIED;
+    if (Layered(key))
+        return LayeredInfo(key, subKeys, maxSubKeyLen, values, maxValueNameLen, maxValueLen);
     Hive::Session session(HiveOf(key));
     if (!session.db())
         return ERROR_FILE_NOT_FOUND;
@@ -561,6 +875,8 @@ LONG RegGetChangeStamp(HKEY key, ULONGLONG* stamp)
         return ERROR_INVALID_PARAMETER;
     if (!(key->access & KEY_NOTIFY))
         return ERROR_ACCESS_DENIED;
+    if (Layered(key))
+        return LayeredStamp(key, stamp);
     Hive::Session session(HiveOf(key));
     if (!session.db())
         return ERROR_FILE_NOT_FOUND;
@@ -578,4 +894,10 @@ void RegCloseStores()
 {
     settings::UserHive().Close();
     settings::MachineHive().Close();
+    settings::MachineStandInHive().Close();
+}
+
+void RegAllowMachineHiveCreation(bool allow)
+{
+    settings::SetMakesMachineHive(allow);
 }

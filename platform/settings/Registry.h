@@ -4,7 +4,13 @@
 //
 //   user hive     $LUMVEX_USER_SETTINGS, else $XDG_CONFIG_HOME/lumvex/settings.db
 //                 (XDG_CONFIG_HOME defaults to ~/.config); file 0600, a folder made for it 0700
-//   machine hive  $LUMVEX_MACHINE_SETTINGS, else /var/lib/lumvex/settings.db; file 0644
+//   machine hive  $LUMVEX_MACHINE_SETTINGS, else /var/lib/lumvex/settings.db; file 0644. Only
+//                 the install step makes that file (RegAllowMachineHiveCreation); without it the
+//                 user's stand-in $XDG_CONFIG_HOME/lumvex/machine-settings.db serves. A machine
+//                 file this process cannot write is read with the stand-in behind it: keys and
+//                 values the file lacks are the stand-in's, which takes the changes; a value the
+//                 file holds cannot be changed or deleted (ERROR_ACCESS_DENIED), nor a key it holds
+//                 deleted.
 //
 // Key and value names are case-insensitive (ASCII letters only) and keep the case they were
 // first given. Sub-key paths use "\" between levels. A leading "\" is ERROR_BAD_PATHNAME;
@@ -12,10 +18,11 @@
 // 255 bytes (ERROR_INVALID_PARAMETER beyond). Values keep their type and bytes exactly.
 //
 // A hive whose file cannot be created or opened answers ERROR_FILE_NOT_FOUND to opens for
-// reading and ERROR_ACCESS_DENIED to creates and writes. A hive whose file cannot be written
-// (no write permission for the caller, or none for anyone in its mode - this holds for root
-// too, so that an administrator can freeze a hive) is read-only: handles asking for write
-// access and every change answer ERROR_ACCESS_DENIED, reads work.
+// reading and ERROR_ACCESS_DENIED to creates and writes. A user hive whose file cannot be
+// written (no write permission for the caller, or none for anyone in its mode - this holds for
+// root too, so that an administrator can freeze a hive) is read-only: handles asking for write
+// access and every change answer ERROR_ACCESS_DENIED, reads work. (The machine hive's file then
+// has the stand-in behind it, above; its own values stay frozen.)
 //
 // Results are the Win32 codes of platform/base/Errors.h. Every call may be made from any
 // thread, with the same handle on several threads at once; each hive has one connection per
@@ -108,6 +115,10 @@ LONG RegQueryInfoKey(HKEY key, DWORD* subKeys, DWORD* maxSubKeyLen, DWORD* value
 // The handle needs KEY_NOTIFY (part of KEY_READ).
 LONG RegGetChangeStamp(HKEY key, ULONGLONG* stamp);
 
-// Closes both hives' connections; the next call opens them again from the environment.
+// Closes the hives' connections; the next call opens them again from the environment.
 // For tests that move a hive, and for the end of a process.
 void RegCloseStores();
+
+// The install step alone may make the system's machine hive where there is none; called once,
+// before the first use of HKEY_LOCAL_MACHINE.
+void RegAllowMachineHiveCreation(bool allow);

@@ -155,13 +155,16 @@ void RegisterForkHandlers()
             [] {
                 UserHive().LockForFork();
                 MachineHive().LockForFork();
+                MachineStandInHive().LockForFork();
             },
             [] {
+                MachineStandInHive().UnlockAfterFork();
                 MachineHive().UnlockAfterFork();
                 UserHive().UnlockAfterFork();
             },
             [] {
                 g_processId.store(getpid(), std::memory_order_relaxed);
+                MachineStandInHive().UnlockAfterFork();
                 MachineHive().UnlockAfterFork();
                 UserHive().UnlockAfterFork();
             });
@@ -179,6 +182,12 @@ Hive& UserHive()
 Hive& MachineHive()
 {
     static Hive* hive = new Hive("LUMVEX_MACHINE_SETTINGS", false);
+    return *hive;
+}
+
+Hive& MachineStandInHive()
+{
+    static Hive* hive = new Hive(nullptr, false);
     return *hive;
 }
 
@@ -321,12 +330,34 @@ std::string UserConfigFolder()
 
 constexpr char kSystemMachineHive[] = "/var/lib/lumvex/settings.db";
 
+// A program run once as root made a system file holding only its own values, read-only for
+// every user after it: only the install step makes that file.
+std::atomic<bool> g_makesMachineHive{false};
+
 }  // namespace
+
+void SetMakesMachineHive(bool makes)
+{
+    g_makesMachineHive.store(makes);
+}
 
 std::string ChooseMachineHive(const std::string& system, const std::string& standIn)
 {
     struct stat st;
-    return stat(system.c_str(), &st) == 0 || CanMakeFile(system) ? system : standIn;
+    if (stat(system.c_str(), &st) == 0)
+        return system;
+    return g_makesMachineHive.load() && CanMakeFile(system) ? system : standIn;
+}
+
+bool MachineHiveBehindStandIn()
+{
+    Hive& machine = MachineHive();
+    {
+        Hive::Session session(machine);
+        if (!session.db() || session.Writable())
+            return false;
+    }
+    return machine.Path() != MachineHiveStandIn();
 }
 
 std::string MachineHiveStandIn()
@@ -336,6 +367,8 @@ std::string MachineHiveStandIn()
 
 std::string Hive::Path() const
 {
+    if (!pathVariable_)
+        return MachineHiveStandIn();
     const char* path = std::getenv(pathVariable_);
     if (path && *path)
         return path;

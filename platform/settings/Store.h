@@ -20,11 +20,16 @@
 
 namespace settings {
 
-// The machine hive's file when no variable names it: the system's file when it exists or this
-// process may make it, else the user's stand-in for it.
+// The machine hive's file when no variable names it: the system's file when it exists, or when
+// this process is the install step and may make it; else the user's stand-in for it.
 std::string ChooseMachineHive(const std::string& system, const std::string& standIn);
 // "$XDG_CONFIG_HOME/lumvex/machine-settings.db".
 std::string MachineHiveStandIn();
+// Only the install step makes the system's machine hive (RegAllowMachineHiveCreation).
+void SetMakesMachineHive(bool makes);
+// Whether the machine hive's file is there but this process cannot write it (another user made
+// it) and it is not the stand-in: the stand-in then serves beside it (Registry.cpp).
+bool MachineHiveBehindStandIn();
 
 // Schema of a hive (user_version 1):
 //   keys(id, parent, name, stamp)   the root key is id 1 with parent 0 and an empty name;
@@ -37,6 +42,7 @@ class Hive {
 public:
     enum class State { Closed, Writable, ReadOnly, Unavailable };
 
+    // A hive without a variable is the user's stand-in for the machine hive.
     Hive(const char* pathVariable, bool userHive) : pathVariable_(pathVariable), userHive_(userHive) {}
     Hive(const Hive&) = delete;
     Hive& operator=(const Hive&) = delete;
@@ -80,6 +86,8 @@ public:
 
     // Closes the connection; the next session opens it again from the environment.
     void Close();
+    // The file this hive opens, as the environment names it now.
+    std::string Path() const;
 
     // Runs at fork: the parent closes its connection under the lock so that the child
     // inherits no connection state, and the child starts with the lock free.
@@ -89,7 +97,6 @@ public:
 private:
     void EnsureOpen();
     void CloseLocked();
-    std::string Path() const;
     bool OpenWritable(const std::string& path);
     bool OpenReadOnly(const std::string& path);
 
@@ -116,6 +123,8 @@ private:
 
 Hive& UserHive();
 Hive& MachineHive();
+// The user's stand-in, opened beside a machine hive this process cannot write.
+Hive& MachineStandInHive();
 
 // A prepared statement; a failed prepare makes Step answer its code.
 class Statement {

@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 
 namespace {
@@ -220,7 +221,100 @@ void CheckWindow(const QWidget* window, bool everyPage, std::vector<std::string>
     }
 }
 
+QString MarkedText(const QWidget* control)
+{
+    if (auto* label = qobject_cast<const QLabel*>(control))
+        return label->textFormat() == Qt::RichText ? QString() : label->text();
+    if (auto* button = qobject_cast<const QAbstractButton*>(control))
+        return button->text();
+    if (auto* group = qobject_cast<const QGroupBox*>(control))
+        return group->title();
+    return {};
+}
+
+using AccessKeyMap = std::map<QChar, std::vector<std::string>>;
+
+// The letter after a single "&", upper-cased; none for a text without one.
+QChar AccessKeyOf(const QString& text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&')
+            continue;
+        if (text[i + 1] == '&') {
+            ++i;
+            continue;
+        }
+        return text[i + 1].toUpper();
+    }
+    return QChar();
+}
+
+void WindowAccessKeys(const QWidget* window, std::vector<std::string>& clashes);
+
+// The controls under the parent by the access key their texts mark. Of a stack of pages, the
+// page it shows shares the keys of the window around it (a sheet's buttons); the others are
+// windows of their own.
+void AccessKeysOf(const QWidget* parent, AccessKeyMap& keys, std::vector<std::string>& clashes)
+{
+    for (QWidget* child : ShownChildren(parent, false)) {
+        if (auto* stack = qobject_cast<const QStackedWidget*>(child)) {
+            for (QWidget* page : ShownChildren(child, true))
+                if (page != stack->currentWidget() || page->isHidden())
+                    WindowAccessKeys(page, clashes);
+            if (QWidget* shown = stack->currentWidget(); shown && !shown->isHidden())
+                AccessKeysOf(shown, keys, clashes);
+            continue;
+        }
+        if (const QChar key = AccessKeyOf(MarkedText(child)); !key.isNull())
+            keys[key].push_back(Describe(child));
+        AccessKeysOf(child, keys, clashes);
+    }
+}
+
+void WindowAccessKeys(const QWidget* window, std::vector<std::string>& clashes)
+{
+    AccessKeyMap keys;
+    AccessKeysOf(window, keys, clashes);
+    for (const auto& [key, controls] : keys) {
+        if (controls.size() < 2)
+            continue;
+        std::string line = "&" + QString(key).toStdString() + ":";
+        for (std::size_t i = 0; i < controls.size(); ++i)
+            line += (i ? ", " : " ") + controls[i];
+        clashes.push_back(line);
+    }
+}
+
 } // namespace
+
+std::vector<std::string> AccessKeyClashes(const QWidget* window)
+{
+    std::vector<std::string> clashes;
+    if (window)
+        WindowAccessKeys(window, clashes);
+    return clashes;
+}
+
+LayoutReport CheckRegisteredAccessKeys(HINSTANCE onlyModule)
+{
+    LayoutReport report;
+    for (const RegisteredDialog& dialog : RegisteredDialogs()) {
+        if (onlyModule && dialog.instance != onlyModule)
+            continue;
+        const std::string module = ModuleInstanceName(dialog.instance);
+        ++report.checked[module];
+        std::optional<DialogTemplate> t = FindDialogTemplate(dialog.instance, dialog.id);
+        if (!t)
+            continue;
+        QWidget window;
+        BuildDialogControls(&window, *t);
+        for (const std::string& clash : AccessKeyClashes(&window)) {
+            report.faults.push_back(module + " dialog " + std::to_string(dialog.id) + ": " + clash);
+            report.faulty.insert({module, dialog.id});
+        }
+    }
+    return report;
+}
 
 std::string TextScalePercent(double scale)
 {

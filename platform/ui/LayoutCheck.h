@@ -56,3 +56,11 @@ std::vector<std::string> UnexpectedLayout(const LayoutReport& report, HINSTANCE 
 
 // "<module>: <n> dialogs checked, <m> known faulty" per module, for the test's log.
 std::string LayoutSummary(const LayoutReport& report);
+
+// Access keys: the controls of one window (each page of a stack of pages on its own) whose texts
+// mark the same letter, which then reaches only one of them from the keyboard; one line per
+// letter, "&X: <control>, <control>". Hidden controls are left out.
+std::vector<std::string> AccessKeyClashes(const QWidget* window);
+// The same over every template registered so far (or only the module's), each built as its
+// dialog would be; the report reads as the layout's (UnexpectedLayout, LayoutSummary).
+LayoutReport CheckRegisteredAccessKeys(HINSTANCE onlyModule = nullptr);

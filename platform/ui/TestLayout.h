@@ -93,6 +93,22 @@ inline void ExpectDialogsLaidOut(const char* moduleName, const std::vector<UINT>
     ExpectDialogsLaidOut(RegisterStringTable(moduleName, nullptr, 0), knownFaulty, knownForeign);
 }
 
+// Every template of the module keeps its controls' access keys apart, but those still known to
+// share one (the list may only shrink). For the modules of one program's windows, so that a
+// letter reaches the control it marks.
+inline void ExpectAccessKeysApart(HINSTANCE module, const std::vector<UINT>& knownClashing = {})
+{
+    TestApplication();
+    const LayoutReport report = CheckRegisteredAccessKeys(module);
+    for (const std::string& line : UnexpectedLayout(report, module, knownClashing))
+        ADD_FAILURE() << line;
+}
+
+inline void ExpectAccessKeysApart(const char* moduleName, const std::vector<UINT>& knownClashing = {})
+{
+    ExpectAccessKeysApart(RegisterStringTable(moduleName, nullptr, 0), knownClashing);
+}
+
 // Builds a window whose controls are made in code (a dialog, a property or wizard page, a
 // panel), as the program would before showing it; the window may hold what it needs to live.
 using WindowMaker = std::function<std::unique_ptr<QWidget>()>;
@@ -105,7 +121,22 @@ using WindowOpener = std::function<void(const std::function<void(QWidget*)>& che
 // Such a window opened at the default text size and at 125 and 150 % and checked as it shows,
 // as CodeBuiltLayoutFaults checks a built one; a line when the opener showed nothing.
 inline std::vector<std::string> OpenedWindowLayoutFaults(const std::string& name, const WindowOpener& open,
-                                                         const std::vector<double>& scales = kCheckedTextScales);
+                                                         const std::vector<double>& scales = kCheckedTextScales,
+                                                         bool accessKeys = false);
+
+// The faults of a window as it shows: its layout's, and where asked its access keys that two of
+// its controls share (a sheet's buttons and the page it shows count as one window). The keys do
+// not change with the text size: they are looked at once, at the first scale.
+inline void AddShownFaults(const QWidget* window, const std::string& at, bool accessKeys,
+                           std::vector<std::string>& faults)
+{
+    for (const std::string& fault : CheckShownLayout(window))
+        faults.push_back(at + ": " + fault);
+    if (!accessKeys || at.find(TextScalePercent(kCheckedTextScales.front())) == std::string::npos)
+        return;
+    for (const std::string& clash : AccessKeyClashes(window))
+        faults.push_back(at + ": access key shared: " + clash);
+}
 
 // The application's font grown by the scale while it lives, as a screen's text scale grows
 // every font (the template check grows a template's font the same way); then back.
@@ -147,7 +178,8 @@ FaultsAtEachScale(const std::string& name, const std::vector<double>& scales,
 // as it shows (of a sheet or wizard, the page it shows). One line per fault:
 // "<name> at <n> %: <fault>", and one when the maker built nothing.
 inline std::vector<std::string> CodeBuiltLayoutFaults(const std::string& name, const WindowMaker& make,
-                                                      const std::vector<double>& scales = kCheckedTextScales)
+                                                      const std::vector<double>& scales = kCheckedTextScales,
+                                                      bool accessKeys = false)
 {
     return FaultsAtEachScale(name, scales, [&](const std::string& at, std::vector<std::string>& faults) {
         std::unique_ptr<QWidget> window = make();
@@ -157,8 +189,7 @@ inline std::vector<std::string> CodeBuiltLayoutFaults(const std::string& name, c
         }
         window->show();
         RunPending();
-        for (const std::string& fault : CheckShownLayout(window.get()))
-            faults.push_back(at + ": " + fault);
+        AddShownFaults(window.get(), at, accessKeys, faults);
         window.reset();
         RunPending();
     });
@@ -168,7 +199,8 @@ inline std::vector<std::string> CodeBuiltLayoutFaults(const std::string& name, c
 // at each scale; it is checked as it is shown (the dialogs' shown hook, cleared afterwards) and
 // then ended with Cancel. A line when run opened no dialog.
 inline std::vector<std::string> ShownDialogLayoutFaults(const std::string& name, const std::function<void()>& run,
-                                                        const std::vector<double>& scales = kCheckedTextScales)
+                                                        const std::vector<double>& scales = kCheckedTextScales,
+                                                        bool accessKeys = false)
 {
     return FaultsAtEachScale(name, scales, [&](const std::string& at, std::vector<std::string>& faults) {
         bool shown = false;
@@ -179,8 +211,7 @@ inline std::vector<std::string> ShownDialogLayoutFaults(const std::string& name,
             shown = true;
             dialog->show();
             RunPending();
-            for (const std::string& fault : CheckShownLayout(dialog))
-                faults.push_back(at + ": " + fault);
+            AddShownFaults(dialog, at, accessKeys, faults);
             dialog->EndDialog(IDCANCEL);
         });
         run();
@@ -200,8 +231,10 @@ public:
     // A window only an opener reaches (OpenedWindowLayoutFaults).
     void ExpectOpened(const std::string& name, const WindowOpener& open)
     {
-        Count(OpenedWindowLayoutFaults(name, open));
+        Count(OpenedWindowLayoutFaults(name, open, kCheckedTextScales, accessKeys_));
     }
+    // The windows checked from now on also give each access key to one control only.
+    void AlsoAccessKeys() { accessKeys_ = true; }
     ~CodeBuiltLayoutCheck()
     {
         std::cout << module_ << ": " << checked_ << " dialogs and pages made in code checked, " << faulty_
@@ -210,11 +243,14 @@ public:
     CodeBuiltLayoutCheck(const CodeBuiltLayoutCheck&) = delete;
     CodeBuiltLayoutCheck& operator=(const CodeBuiltLayoutCheck&) = delete;
 
-    void Expect(const std::string& name, const WindowMaker& make) { Count(CodeBuiltLayoutFaults(name, make)); }
+    void Expect(const std::string& name, const WindowMaker& make)
+    {
+        Count(CodeBuiltLayoutFaults(name, make, kCheckedTextScales, accessKeys_));
+    }
     // A dialog that run builds and runs itself (ShownDialogLayoutFaults).
     void ExpectShown(const std::string& name, const std::function<void()>& run)
     {
-        Count(ShownDialogLayoutFaults(name, run));
+        Count(ShownDialogLayoutFaults(name, run, kCheckedTextScales, accessKeys_));
     }
     int Checked() const { return checked_; }
 
@@ -230,18 +266,18 @@ private:
     std::string module_;
     int checked_ = 0;
     int faulty_ = 0;
+    bool accessKeys_ = false;
 };
 
 inline std::vector<std::string> OpenedWindowLayoutFaults(const std::string& name, const WindowOpener& open,
-                                                         const std::vector<double>& scales)
+                                                         const std::vector<double>& scales, bool accessKeys)
 {
     return FaultsAtEachScale(name, scales, [&](const std::string& at, std::vector<std::string>& faults) {
         bool shown = false;
         open([&](QWidget* window) {
             shown = true;
             RunPending();
-            for (const std::string& fault : CheckShownLayout(window))
-                faults.push_back(at + ": " + fault);
+            AddShownFaults(window, at, accessKeys, faults);
         });
         if (!shown)
             faults.push_back(at + ": nothing was shown");

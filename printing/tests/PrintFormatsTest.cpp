@@ -276,7 +276,11 @@ TEST_F(PrintStore, ThePlacementIsAtLeast768By600AndInsideTheWorkArea)
         {"too small", {100, 100, 600, 500}, {0, 0, 1920, 1050}, {0, 0, 768, 600}},
         {"negative corner", {-10, 0, 990, 800}, {0, 0, 1920, 1050}, {0, 0, 768, 600}},
         {"kept", {50, 60, 1050, 860}, {0, 0, 1920, 1050}, {50, 60, 1050, 860}},
-        {"smaller work area", {50, 60, 1050, 860}, {0, 0, 700, 500}, {50, 60, 750, 560}},
+        {"smaller work area", {50, 60, 1050, 860}, {0, 0, 700, 500}, {0, 0, 700, 500}},
+        // The whole screen's height below a top panel: moved up into the work area.
+        {"past the work area's bottom", {0, 40, 1600, 1040}, {0, 0, 1600, 1000}, {0, 0, 1600, 1000}},
+        {"above a top panel", {100, 0, 1100, 700}, {0, 40, 1600, 1000}, {100, 40, 1100, 740}},
+        {"past the right edge", {900, 100, 1700, 800}, {0, 0, 1280, 900}, {480, 100, 1280, 800}},
         {"huge", {0, 0, 0x7FFFFFFF, 0x7FFFFFFF}, {0, 0, 1920, 1050}, {0, 0, 1920, 1050}},
     };
     for (const auto& c : cases) {

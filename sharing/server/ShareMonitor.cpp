@@ -46,7 +46,7 @@ QString StateText(int state)
 
 } // namespace
 
-ShareMonitor::ShareMonitor()
+ShareMonitor::ShareMonitor(std::function<bool()> trayAvailable) : trayAvailable_(std::move(trayAvailable))
 {
     stop_ = menu_.addAction(QStringLiteral("Stop Lumvex Share"));
     QAction* close = menu_.addAction(QStringLiteral("Close"));
@@ -63,6 +63,8 @@ ShareMonitor::~ShareMonitor()
 
 bool ShareMonitor::Start()
 {
+    if (trayAvailable_ && !trayAvailable_())
+        return false;
     const bool listening = listener_.Listen(kMonitorStopName, [] {
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         return true;
@@ -76,6 +78,10 @@ bool ShareMonitor::Start()
 void ShareMonitor::Update()
 {
     state_ = ShareEventState();
+    if (state_ != 2)
+        sawServer_ = true;
+    else if (sawServer_)
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     tray_.setIcon(StateIcon(state_));
     tray_.setToolTip(StateText(state_));
     stop_->setEnabled(state_ == 1);

@@ -121,6 +121,7 @@ TEST_F(ShareWizard, WithAnAddressAndNoWelcomeTheSharePageComesFirstWithNextOnly)
 TEST_F(ShareWizard, TheWindowsWithControlsMadeInCodeFitAtEveryTextScale)
 {
     uitest::CodeBuiltLayoutCheck check("sharing");
+    check.AlsoAccessKeys();
     check.Expect("share wizard's share page", [this] {
         auto wizard = Make();
         wizard->OnInitDialog();

@@ -69,6 +69,7 @@ protected:
 TEST_F(WizardLayoutTest, EveryPageAndDialogKeepsItsControlsWholeAtEveryTextSize)
 {
     uitest::CodeBuiltLayoutCheck check("acquire_wizard");
+    check.AlsoAccessKeys();
     struct NamedPage {
         const char* name;
         int page;

@@ -43,6 +43,9 @@ protected:
     bool SaveProjectIfAsked();
     // The character test with text 619; false: stay.
     bool CheckPathText(const std::string& path);
+    // Offers to make the output's folder when it is missing (text of IDS_CV_CREATE_FOLDER);
+    // false when the user declines: stay.
+    bool OfferOutputFolder(const std::string& path);
     // Asks before replacing an existing output file, else probes that a file can be made
     // there (text 850 when not). False: stay.
     bool CheckOutputFile(const std::string& path);

@@ -175,6 +175,24 @@ bool CCorvantineOutputPageBase::SaveProjectIfAsked()
     return true;
 }
 
+bool CCorvantineOutputPageBase::OfferOutputFolder(const std::string& path)
+{
+    // The buffer takes the folder, its end, then the file's name.
+    std::vector<char> full(path.size() + MAX_PATH, '\0');
+    if (!MakeFullPath(path.c_str(), full.data(), static_cast<int>(full.size())))
+        return true;
+    // The default output lies in the user's Documents, which a new home does not have yet.
+    std::error_code error;
+    const std::string folder = full.data();
+    if (folder.empty() || std::filesystem::is_directory(folder, error))
+        return true;
+    if (MessageBox(CorvantineWizardString(IDS_CV_CREATE_FOLDER), MB_YESNO) != IDYES)
+        return false;
+    CreateFolderOrReport(folder.c_str(), true);
+    // A folder that could not be made shows as the place being invalid, from the probe.
+    return true;
+}
+
 bool CCorvantineOutputPageBase::CheckOutputFile(const std::string& path)
 {
     std::error_code error;
@@ -351,7 +369,7 @@ LRESULT CCorvantineOutputPage::OnWizardNext()
         outputPath = changed.data();
         SetDlgItemText(this, IDC_CV_OUTPUT_PATH, outputPath.c_str());
     }
-    if (!CheckPathText(outputPath) || !CheckOutputFile(outputPath))
+    if (!CheckPathText(outputPath) || !OfferOutputFolder(outputPath) || !CheckOutputFile(outputPath))
         return -1;
     Wizard().SetOutputPath(outputPath);
     return 0;
@@ -508,18 +526,7 @@ LRESULT CCorvantineFlashOutputPage::OnWizardNext()
         DoDataExchange(false);
         return -1;
     }
-    if (!CheckPathText(outputPath))
-        return -1;
-    std::vector<char> full(outputPath.size() + MAX_PATH, '\0');
-    if (MakeFullPath(outputPath.c_str(), full.data(), static_cast<int>(full.size()))) {
-        std::error_code error;
-        if (!std::filesystem::is_directory(full.data(), error)) {
-            if (MessageBox(CorvantineWizardString(IDS_CV_CREATE_FOLDER), MB_YESNO) != IDYES)
-                return -1;
-            CreateFolderOrReport(full.data(), true);
-        }
-    }
-    if (!CheckOutputFile(outputPath))
+    if (!CheckPathText(outputPath) || !OfferOutputFolder(outputPath) || !CheckOutputFile(outputPath))
         return -1;
     Wizard().SetOutputPath(outputPath);
     return 0;

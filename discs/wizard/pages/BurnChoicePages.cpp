@@ -78,7 +78,7 @@ CBurnWelcomePage::CBurnWelcomePage()
     chooseLabel = Label(4038, QString::fromUtf8("請選擇要放到光碟上的物件："));
     categoryRadio = Control(3379, new QRadioButton(QString::fromUtf8("指定到燒錄光碟類別目錄的物件(&C)")));
     fileListRadio = Control(3380, new QRadioButton(QString::fromUtf8("檔案清單中被選取的物件(&F)")));
-    basketRadio = Control(3382, new QRadioButton(QString::fromUtf8("選圖櫃中的物件(&B)")));
+    basketRadio = Control(3382, new QRadioButton(QString::fromUtf8("選圖櫃中的物件(&K)")));
     closing = Label(3373);
     for (QWidget* w : std::initializer_list<QWidget*>{title, welcome, chooseLabel, categoryRadio, fileListRadio,
                                                       basketRadio, closing})

@@ -719,6 +719,7 @@ TEST_F(BurnPagesTest, EveryPageKeepsItsControlsWholeAtEveryTextSize)
     };
     const auto page = [&](int index) { return [&, index](CBurnWizardSheet& sheet) { sheet.SetActivePage(index); }; };
     uitest::CodeBuiltLayoutCheck check("discs_wizard");
+    check.AlsoAccessKeys();
     check.Expect("disc wizard, welcome page", [&] { return open([](CBurnWizardSheet&) {}); });
     check.Expect("disc wizard, options page", [&] { return open(page(kOptionsPageIndex)); });
     check.Expect("disc wizard, options page, advanced tab", [&] {

@@ -535,6 +535,7 @@ TEST_F(DBFolderMaintenanceTest, TheDialogsKeepTheirControlsWholeAtEveryTextSize)
     CDBFolderRec orphan;
     ASSERT_EQ(layer.GetFolderInfoById(&db, trip, &orphan), DB_SERVICE_SUCCESS);
     uitest::CodeBuiltLayoutCheck check("maintenance_database, folder maintenance");
+    check.AlsoAccessKeys();
     check.Expect("folder maintenance", [&] {
         auto dialog =
             std::make_unique<CDBFolderMaintenance>(folder.file("Main") + "/", layer, "Software\\Lumvex\\Test", nullptr);

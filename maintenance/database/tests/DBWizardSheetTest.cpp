@@ -357,6 +357,7 @@ TEST_F(DBWizardSheetTest, TheConversionPagesTakeOnlyAValidSourceAndConvertIt)
 TEST_F(DBWizardSheetTest, EveryPageKeepsItsControlsWholeAtEveryTextSize)
 {
     uitest::CodeBuiltLayoutCheck check("maintenance_database, catalogue wizard");
+    check.AlsoAccessKeys();
     const struct {
         const char* name;
         int mode;

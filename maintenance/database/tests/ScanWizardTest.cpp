@@ -1007,6 +1007,7 @@ TEST_F(ScanPagesTest, EveryPageAndDialogKeepsItsControlsWholeAtEveryTextSize)
         };
     };
     uitest::CodeBuiltLayoutCheck check("maintenance_database, scan wizard");
+    check.AlsoAccessKeys();
     check.Expect("welcome page", wizard(0));
     check.Expect("folders page", wizard(1));
     check.Expect("folders page, options tab", wizard(1, 1));
@@ -1029,6 +1030,7 @@ TEST_F(ScanAddFoldersTest, TheFolderChooserKeepsItsControlsWholeAtEveryTextSize)
     ScanSettings settings;
     settings.browser = &browser_;
     uitest::CodeBuiltLayoutCheck check("maintenance_database, scan folder chooser");
+    check.AlsoAccessKeys();
     check.Expect("add folders", [&] {
         auto dialog = std::make_unique<CScanWizardAddFoldersDialog>(settings, nullptr, nullptr,
                                                                     context_->GetEntry(dir_.file("root")));

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -494,24 +495,33 @@ TEST_F(Registry, HiveThatCannotBeCreatedRefusesWritesAndFindsNothing)
 }
 
 // A machine the suite was never installed on by its administrator keeps the machine's values
-// in the user's stand-in, as privately as the user's own settings.
+// in the user's stand-in, as privately as the user's own settings. Only the install step makes
+// the system's file: one made by a program run as root held that program's values alone and
+// kept every user's from the stand-in.
 TEST_F(Registry, WithoutTheSystemsMachineHiveTheUsersStandInServes)
 {
     testsupport::TempDir dir;
     std::ofstream(dir.file("existing.db")) << "";
     std::ofstream(dir.file("file")) << "not a folder";
     const std::string standIn = dir.file("stand-in.db");
+    const std::string makeable = dir.file("var/lib/lumvex/settings.db");
     const struct {
         const char* label;
         std::string system;
+        bool installStep;
         std::string expected;
     } cases[] = {
-        {"the system's file exists", dir.file("existing.db"), dir.file("existing.db")},
-        {"it can be made", dir.file("var/lib/lumvex/settings.db"), dir.file("var/lib/lumvex/settings.db")},
-        {"it cannot be made", dir.file("file/lumvex/settings.db"), standIn},
+        {"the system's file exists", dir.file("existing.db"), false, dir.file("existing.db")},
+        {"a program may not make it", makeable, false, standIn},
+        {"the install step makes it", makeable, true, makeable},
+        {"it cannot be made", dir.file("file/lumvex/settings.db"), true, standIn},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        RegAllowMachineHiveCreation(c.installStep);
         EXPECT_EQ(settings::ChooseMachineHive(c.system, standIn), c.expected) << c.label;
+    }
+    RegAllowMachineHiveCreation(false);
+    EXPECT_FALSE(std::filesystem::exists(makeable)) << "choosing makes nothing";
 
     const std::string path = settings::MachineHiveStandIn();
     ASSERT_EQ(path.rfind(std::getenv("XDG_CONFIG_HOME"), 0), 0u) << path;
@@ -525,28 +535,61 @@ TEST_F(Registry, WithoutTheSystemsMachineHiveTheUsersStandInServes)
     EXPECT_EQ(folder.st_mode & 0777, 0700u);
 }
 
-TEST_F(Registry, ReadOnlyHiveStillReads)
+// A machine hive another user made (root's run left it holding a plug-in cache) and that this
+// user cannot write: its values are read as it has them and stay so; the keys and values it
+// lacks are the user's stand-in's, which takes them as they are written.
+TEST_F(Registry, AMachineHiveThisUserCannotWriteHasTheStandInBehindIt)
 {
     testsupport::TempDir dir;
     const std::string path = dir.file("machine.db");
     {
         MovedHive moved("LUMVEX_MACHINE_SETTINGS", path);
         ASSERT_EQ(SetDword(Create("Software\\Qor Systems", HKEY_LOCAL_MACHINE), "CompanyID", 42), ERROR_SUCCESS);
+        Create("Software\\Qor Systems\\PlugIns\\InfoCache", HKEY_LOCAL_MACHINE);
     }
     // The file's mode says no one writes it; that holds for root too.
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
     MovedHive moved("LUMVEX_MACHINE_SETTINGS", path);
 
-    HKEY key = nullptr;
-    EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "Software\\Qor Systems", KEY_ALL_ACCESS, &key), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\Qor Systems", KEY_WRITE, &key), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "Software\\New", KEY_READ, &key), ERROR_ACCESS_DENIED);
+    HKEY company = Create("SOFTWARE\\Qor Systems", HKEY_LOCAL_MACHINE);
+    EXPECT_EQ(Get(company, "companyid"), DwordBytes(42));
+    EXPECT_EQ(SetDword(company, "CompanyID", 7), ERROR_ACCESS_DENIED) << "the file's value stays";
+    EXPECT_EQ(RegDeleteValue(company, "CompanyID"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(SetDword(company, "Installed", 1), ERROR_SUCCESS);
+    HKEY tessaline = Create("Software\\Qor Systems\\Tessaline\\31", HKEY_LOCAL_MACHINE);
+    ASSERT_EQ(Set(tessaline, "PageDir", REG_SZ, Text("/pages/", 8)), ERROR_SUCCESS);
+
+    // Read again from handles opened afresh, by a process that opens the files anew.
+    RegCloseStores();
     HKEY read = Open("Software\\Qor Systems", KEY_READ, HKEY_LOCAL_MACHINE);
-    EXPECT_EQ(Get(read, "companyid"), Bytes({42, 0, 0, 0}));
-    EXPECT_EQ(SetDword(HKEY_LOCAL_MACHINE, "v", 1), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(RegDeleteTree(HKEY_LOCAL_MACHINE, "Software"), ERROR_ACCESS_DENIED);
-    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\Qor Systems", KEY_READ, &key), ERROR_SUCCESS);
-    RegCloseKey(key);
+    EXPECT_EQ(Get(read, "CompanyID"), DwordBytes(42));
+    EXPECT_EQ(Get(read, "Installed"), DwordBytes(1));
+    EXPECT_EQ(Get(Open("Software\\Qor Systems\\Tessaline\\31", KEY_READ, HKEY_LOCAL_MACHINE), "PageDir"),
+              Text("/pages/", 8));
+    EXPECT_EQ(SubKeys(read), (std::vector<std::string>{"PlugIns", "Tessaline"}));
+    EXPECT_EQ(ValueNames(read), (std::vector<std::string>{"CompanyID", "Installed"}));
+    DWORD subKeys = 0, values = 0, longest = 0;
+    EXPECT_EQ(RegQueryInfoKey(read, &subKeys, nullptr, &values, nullptr, &longest), ERROR_SUCCESS);
+    EXPECT_EQ(subKeys, 2u);
+    EXPECT_EQ(values, 2u);
+    EXPECT_EQ(longest, 4u);
+
+    const ULONGLONG before = Stamp(read);
+    EXPECT_EQ(SetDword(company, "Installed", 2), ERROR_SUCCESS);
+    EXPECT_GT(Stamp(read), before) << "a watcher sees the stand-in's changes";
+    EXPECT_EQ(RegDeleteValue(company, "Installed"), ERROR_SUCCESS);
+    EXPECT_EQ(Get(read, "Installed"), Bytes{});
+    EXPECT_EQ(RegDeleteTree(HKEY_LOCAL_MACHINE, "Software"), ERROR_ACCESS_DENIED) << "the file's keys stay";
+    EXPECT_EQ(RegDeleteTree(HKEY_LOCAL_MACHINE, "Software\\Qor Systems\\Tessaline"), ERROR_SUCCESS);
+    HKEY gone = nullptr;
+    EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\Qor Systems\\Tessaline", KEY_READ, &gone),
+              ERROR_FILE_NOT_FOUND);
+
+    struct stat file = {};
+    ASSERT_EQ(stat(path.c_str(), &file), 0);
+    EXPECT_EQ(file.st_mode & 0777, 0444u);
+    ASSERT_EQ(stat(settings::MachineHiveStandIn().c_str(), &file), 0);
+    EXPECT_EQ(file.st_mode & 0777, 0600u);
 }
 
 TEST_F(Registry, ChangeStampsMoveForChangesBelowAKeyOnly)

@@ -144,6 +144,38 @@ void RegisterUnopened()
 }
 [[maybe_unused]] const bool kUnopenedListed = ListDialogTemplates(&RegisterUnopened);
 
+// Two controls of one dialog on one access key: the key reaches only one of them. A hidden
+// control, a shown "&&" and a letter of its own are no clash.
+TEST_F(LayoutCheckTest, ControlsSharingAnAccessKeyAreFound)
+{
+    const struct {
+        const char* name;
+        DialogItemResource item;
+        const char* clash; // "" when none
+    } cases[] = {
+        {"a check box on the label's key",
+         {"Button", "保留原檔(&S)", 1020, 14, 90, 80, 10, V | BS_AUTOCHECKBOX},
+         "&S: QLabel 1001 \"頁面樣式(S):\", QCheckBox 1020 \"保留原檔(S)\""},
+        {"the same key in another case", {"Button", "略過(&s)", 1021, 14, 90, 80, 10, V | BS_AUTOCHECKBOX}, "&S: "},
+        {"a hidden control", {"Button", "保留原檔(&S)", 1022, 14, 90, 80, 10, BS_AUTOCHECKBOX}, ""},
+        {"an ampersand shown", {"Button", "A && S", 1023, 14, 90, 80, 10, V | BS_AUTOCHECKBOX}, ""},
+        {"a key of its own", {"Button", "保留原檔(&K)", 1024, 14, 90, 80, 10, V | BS_AUTOCHECKBOX}, ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<DialogItemResource> items(std::begin(kSound), std::end(kSound));
+        items.push_back(c.item);
+        Check(items, 1.0, 110);
+        const LayoutReport report = CheckRegisteredAccessKeys(module_);
+        if (*c.clash) {
+            EXPECT_TRUE(Mentions(report.faults, std::string("LayoutCheckTest dialog 100: ") + c.clash))
+                << c.name << "\n" << Joined(report.faults);
+            EXPECT_TRUE(UnexpectedLayout(report, module_, {100}).empty()) << c.name;
+        } else {
+            EXPECT_EQ(Joined(report.faults), "") << c.name;
+        }
+    }
+}
+
 TEST(LayoutCheckLists, TemplatesOfDialogsNotOpenedYetAreListedOnce)
 {
     uitest::TestApplication();

@@ -262,6 +262,7 @@ TEST_F(PlugInSettings, QuarantineRemovesOneRowAtATime)
 TEST_F(PlugInSettings, EveryWindowFitsAtEveryTextScale)
 {
     uitest::CodeBuiltLayoutCheck check("plugins_host");
+    check.AlsoAccessKeys();
     const int pages = MakePlugInSettingsSheet(*manager_, nullptr, {}, PlugInManager::kAllFamilies)->PageCount();
     for (int page = 0; page < pages; ++page)
         check.Expect("settings page " + std::to_string(page + 1), [this, page] {

@@ -240,6 +240,39 @@ TEST_F(ShareProgramProcess, RegisterKeepsToTheUsersFoldersAndTakesTheProgramsCat
     EXPECT_TRUE(testsupport::WaitUntil([&] { return Welcomes("First welcome"); }, 30s));
 }
 
+// A server set up from the options, never registered: its first start gives it its own header
+// and background pictures, which the option page's defaults name, and the pages find them.
+TEST_F(ShareProgramProcess, AServerNeverRegisteredServesItsOwnPictures)
+{
+    settings.paths.serverPath.clear();
+    ASSERT_TRUE(SavePhotoServerSettings(settings));
+    Start(std::string());
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Welcomes("First welcome"); }, 30s));
+    PhotoServerSettings stored;
+    LoadPhotoServerSettings(stored);
+    const std::string data = std::string(std::getenv("XDG_DATA_HOME")) + "/";
+    ASSERT_EQ(stored.paths.serverPath.rfind(data, 0), 0u) << stored.paths.serverPath;
+    // The pictures as the option page's defaults name them.
+    stored.html.headerUseBackground = true;
+    stored.html.headerBackground = stored.paths.serverPath + "/images/photo-server-header.jpg";
+    stored.html.pageBackgroundType = 1;
+    stored.html.pageBackground = stored.paths.serverPath + "/images/photo-server-homepage-bg.gif";
+    ASSERT_TRUE(SavePhotoServerSettings(stored));
+    httplib::Client visitor("127.0.0.1", port);
+    visitor.set_read_timeout(3);
+    for (const char* picture : {"/images/header", "/images/background"}) {
+        int status = 0;
+        EXPECT_TRUE(testsupport::WaitUntil(
+            [&] {
+                auto res = visitor.Get(picture);
+                status = res ? res->status : 0;
+                return res && res->status == 200 && !res->body.empty();
+            },
+            10s))
+            << picture << ": " << status;
+    }
+}
+
 // A server that cannot start says why: on stderr, and in the record the main program shows.
 TEST_F(ShareProgramProcess, AServerThatCannotStartSaysWhy)
 {

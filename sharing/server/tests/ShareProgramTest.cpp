@@ -117,7 +117,7 @@ namespace {
 TEST_F(ShareProgramRun, MonitorShowsTheStateAndStopsTheServer)
 {
     uitest::TestApplication();
-    ShareMonitor monitor;
+    ShareMonitor monitor([] { return true; });
     ASSERT_TRUE(monitor.Start());
     EXPECT_EQ(monitor.ShownState(), 2);
     EXPECT_FALSE(monitor.StopAction()->isEnabled());
@@ -130,18 +130,39 @@ TEST_F(ShareProgramRun, MonitorShowsTheStateAndStopsTheServer)
     monitor.StopAction()->trigger();
     ASSERT_EQ(run.wait_for(std::chrono::seconds(2)), std::future_status::ready);
     EXPECT_EQ(run.get(), 0);
-    monitor.Update();
-    EXPECT_EQ(monitor.ShownState(), 2);
-
-    ShareMonitor second;
-    EXPECT_FALSE(second.Start()) << "one monitor listens at a time";
-    EXPECT_TRUE(SendStopRequest(kMonitorStopName, 2000));
-    // The answer came with the quit posted: the loop ends at once, not by the guard.
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    // The server it watched has stopped: the monitor ends with it, at its next look.
+    guard.start(5000);
+    EXPECT_EQ(QCoreApplication::exec(), 0) << "the monitor outlived the server";
+    EXPECT_EQ(monitor.ShownState(), 2);
+
+    ShareMonitor second([] { return true; });
+    EXPECT_FALSE(second.Start()) << "one monitor listens at a time";
+    EXPECT_TRUE(SendStopRequest(kMonitorStopName, 2000));
+    // The answer came with the quit posted: the loop ends at once, not by the guard.
     guard.start(5000);
     EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
+// A monitor that no notification area can show could be neither seen nor ended; one that has
+// not seen the server yet stays for it.
+TEST_F(ShareProgramRun, MonitorEndsWithoutANotificationAreaAndWaitsForAServerItHasNotSeen)
+{
+    uitest::TestApplication();
+    ShareMonitor hidden([] { return false; });
+    EXPECT_FALSE(hidden.Start());
+
+    ShareMonitor monitor([] { return true; });
+    ASSERT_TRUE(monitor.Start());
+    EXPECT_EQ(monitor.ShownState(), 2);
+    // Its looks at a server that was never there post no quit: the guard ends the loop.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+    guard.start(2500);
+    EXPECT_EQ(QCoreApplication::exec(), 7);
 }
 
 } // namespace

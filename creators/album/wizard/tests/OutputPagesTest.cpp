@@ -72,9 +72,11 @@ TEST_F(OutputPages, OutputPathGetsTheKindsExtensionAndRefusesBadCharactersAndMis
         {"ho*liday.exe", kCorvantineProgram, bad, ""},
         {"ho?liday.exe", kCorvantineProgram, bad, ""},
         {"a|b.exe", kCorvantineProgram, bad, ""},
-        {"/lumvex-no-such-mount/shows/holiday.exe", kCorvantineProgram, Text(IDS_CV_INVALID_PATH), ""},
-        {"no-such-folder/holiday.exe", kCorvantineProgram, Text(IDS_CV_INVALID_PATH), ""},
+        // The folder is offered; the user declines.
+        {"/lumvex-no-such-mount/shows/holiday.exe", kCorvantineProgram, Text(IDS_CV_CREATE_FOLDER), ""},
+        {"no-such-folder/holiday.exe", kCorvantineProgram, Text(IDS_CV_CREATE_FOLDER), ""},
     };
+    AnswerQuestions(IDNO);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         messages_.clear();
@@ -96,6 +98,38 @@ TEST_F(OutputPages, OutputPathGetsTheKindsExtensionAndRefusesBadCharactersAndMis
             EXPECT_TRUE(wizard->GetOutputPath().empty());
         }
     }
+}
+
+// A new home has no Documents folder, where the default output of a show and of a screen saver
+// lies: the page offers to make it, as the PDF wizard does, and goes on once it is made.
+TEST_F(OutputPages, TheDefaultOutputsMissingFolderIsOfferedAndMadeOnYes)
+{
+    for (int kind : {kCorvantineProgram, kCorvantineScreenSaver}) {
+        SCOPED_TRACE(kind);
+        const std::string documents = dir_.file(kind == kCorvantineProgram ? "Documents" : "Saver Documents");
+        const std::string output = documents + (kind == kCorvantineProgram ? "/Slide Show.exe" : "/Slide Show.scr");
+        messages_.clear();
+        AnswerQuestions(IDYES);
+        auto wizard = Open();
+        wizard->IntroPage().SetOutputKind(kind);
+        CCorvantineOutputPage& page = OutputWithPath(*wizard, output);
+        CheckDlgButton(&page, IDC_CV_SAVE_PROJECT, BST_UNCHECKED);
+        EXPECT_EQ(page.OnWizardNext(), 0);
+        EXPECT_EQ(messages_, std::vector<std::string>{Text(IDS_CV_CREATE_FOLDER)});
+        EXPECT_TRUE(std::filesystem::is_directory(documents));
+        EXPECT_FALSE(std::filesystem::exists(output)) << "the probe leaves nothing behind";
+        EXPECT_EQ(wizard->GetOutputPath(), output);
+    }
+
+    // A folder that cannot be made (a plain file stands in its way) leaves the page invalid.
+    Write(dir_.file("plain"), "not a folder");
+    messages_.clear();
+    auto wizard = Open();
+    CCorvantineOutputPage& page = OutputWithPath(*wizard, dir_.file("plain/Documents/Slide Show.exe"));
+    CheckDlgButton(&page, IDC_CV_SAVE_PROJECT, BST_UNCHECKED);
+    EXPECT_EQ(page.OnWizardNext(), -1);
+    EXPECT_EQ(messages_, (std::vector<std::string>{Text(IDS_CV_CREATE_FOLDER), Text(IDS_CV_INVALID_PATH)}));
+    EXPECT_TRUE(wizard->GetOutputPath().empty());
 }
 
 TEST(OutputPathText, AcceptsWholeCharactersOnly)
