@@ -1,0 +1,239 @@
+// The viewer's file commands and what its window says about the current picture, on a real X
+// server with the keys a user presses: a rename (F2) keeps the picture's catalogue data under
+// its new name and a name that is taken is refused with the reason; after a picture fails to
+// open, the window shows that failed file as the one the commands act on; the status bar's
+// date and caption follow the picture shown. Skipped where Xvfb or xdotool is missing.
+
+#include "AppTestSupport.h"
+#include "OnScreenSteps.h"
+
+#include "app/Frames.h"
+#include "model/DataManagerContext.h"
+#include "model/DirEntry.h"
+#include "testsupport/OnScreenCase.h"
+#include "testsupport/TempDir.h"
+#include "viewer/VImageView.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QImage>
+#include <QInputDialog>
+#include <QLabel>
+#include <QScreen>
+
+#include <filesystem>
+#include <fstream>
+
+#include <utime.h>
+
+namespace viewer_files_on_screen_test {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void RunViewerFilesCase(const char* filter)
+{
+    testsupport::RunOnScreenCase({.filter = filter,
+                                  .width = 1024,
+                                  .height = 768,
+                                  .tools = {"xdotool"},
+                                  .screenshot = testsupport::Screenshot::None});
+}
+
+TEST(ViewerFilesOnScreen, RenameKeepsTheCatalogueDataAndATakenNameIsRefusedWithItsReason)
+{
+    RunViewerFilesCase("ViewerFilesOnScreenRun.DISABLED_Rename");
+}
+
+TEST(ViewerFilesOnScreen, AfterAFailedOpenTheWindowShowsTheFileTheCommandsActOn)
+{
+    RunViewerFilesCase("ViewerFilesOnScreenRun.DISABLED_FailedOpen");
+}
+
+TEST(ViewerFilesOnScreen, TheStatusBarsDateAndCaptionFollowThePictureShown)
+{
+    RunViewerFilesCase("ViewerFilesOnScreenRun.DISABLED_StatusBar");
+}
+
+class ViewerFilesOnScreenRun : public apptest::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    }
+
+    static void WritePicture(const std::string& path, const QColor& colour)
+    {
+        QImage picture(160, 120, QImage::Format_RGB32);
+        picture.fill(colour);
+        ASSERT_TRUE(picture.save(QString::fromStdString(path), "BMP"));
+    }
+
+    // The application's viewer on the pictures, shown and drawn with the first one loaded.
+    Viewer* ShowViewerOn(const std::vector<std::string>& paths)
+    {
+        Viewer* viewer = app->OpenViewer(true);
+        if (!viewer)
+            return nullptr;
+        SendOpenRequest(viewer, paths);
+        if (!uitest::RunUntil([&] { return viewer->isVisible(); }, 10000))
+            return nullptr;
+        uitest::RunUntil([&] { return !viewer->GetPictures()->GetImageView()->IsLoading(); }, 10000);
+        uitest::RunUntilDrawn();
+        return viewer;
+    }
+
+    static bool Titled(Viewer* viewer, const char* name)
+    {
+        return viewer->windowTitle().startsWith(QString::fromUtf8(name) + QStringLiteral(" - "));
+    }
+
+    // Whether the X server shows the colour anywhere in the picture area.
+    static bool AreaShows(Viewer* viewer, const QColor& colour)
+    {
+        QWidget* area = viewer->GetPictures()->GetImageWindow();
+        const QImage screen =
+            QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect rect(area->mapToGlobal(QPoint(0, 0)), area->size());
+        for (int y = rect.top(); y < rect.bottom(); y += 2)
+            for (int x = rect.left(); x < rect.right(); x += 2)
+                if (screen.pixelColor(x, y) == colour)
+                    return true;
+        return false;
+    }
+
+    // F2, the name typed over the proposed one, and Enter.
+    static void Rename(apptest::Steps& steps, Viewer* viewer, const std::string& name)
+    {
+        steps.Then("F2", [] { return true; }, [viewer] { return apptest::PressKeys(viewer, "F2"); })
+            .Then(
+                "the rename box",
+                [] { return qobject_cast<QInputDialog*>(QApplication::activeModalWidget()) != nullptr; },
+                [name] {
+                    return apptest::FocusWindow(QApplication::activeModalWidget()) && apptest::Keys("ctrl+a") &&
+                           apptest::Type(name) && apptest::Keys("Return");
+                })
+            .Then("the box closed", [] { return QApplication::activeModalWidget() == nullptr; });
+    }
+
+    testsupport::TempDir folder{"lumvex-viewer-files"};
+};
+
+TEST_F(ViewerFilesOnScreenRun, DISABLED_Rename)
+{
+    const std::string a = folder.file("a.bmp"), b = folder.file("b.bmp"), taken = folder.file("c.bmp");
+    WritePicture(a, Qt::darkCyan);
+    WritePicture(taken, Qt::darkYellow);
+    StartWithCatalogue();
+    Viewer* viewer = ShowViewerOn({a});
+    ASSERT_NE(viewer, nullptr);
+    CDataManagerContext* context = viewer->GetDataContext();
+    DirEntryRefCountPtr entry = context->GetEntry(a);
+    ASSERT_TRUE(uitest::RunUntil([&] { return entry->GetAssetID(2) != 0; }, 10000)) << "the picture is catalogued";
+    const std::int64_t folderId = entry->GetFolderID();
+    ASSERT_TRUE(apptest::PressKeys(viewer, "ctrl+4"));
+    ASSERT_TRUE(uitest::RunUntil([&] { return entry->GetRating(kLoadCatalogueOnly) == 4; }, 10000))
+        << "Ctrl+4 rates the picture 4";
+    entry = DirEntryRefCountPtr();
+
+    apptest::Steps steps(20000);
+    Rename(steps, viewer, "b.bmp");
+    steps.Then("the new name", [&] { return fs::exists(b) && Titled(viewer, "b.bmp"); });
+    ASSERT_TRUE(steps.Run());
+    std::int64_t asset = -1;
+    context->GetDBFSAccess()->GetAssetID(folderId, "b.bmp", &asset);
+    EXPECT_GT(asset, 0) << "the catalogue holds the picture under its new name";
+    asset = -1;
+    context->GetDBFSAccess()->GetAssetID(folderId, "a.bmp", &asset);
+    EXPECT_EQ(asset, 0) << "and no longer under the old one";
+    EXPECT_EQ(context->GetEntry(b)->GetRating(kLoadCatalogueOnly), 4) << "the rating stays with the picture";
+
+    messageBoxes.clear();
+    apptest::Steps clash(20000);
+    Rename(clash, viewer, "c.bmp");
+    ASSERT_TRUE(clash.Run());
+    EXPECT_TRUE(fs::exists(b)) << "a taken name is not given";
+    EXPECT_TRUE(Titled(viewer, "b.bmp"));
+    ASSERT_EQ(messageBoxes.size(), 1u) << "the user is told why";
+    EXPECT_FALSE(messageBoxes[0].empty());
+}
+
+TEST_F(ViewerFilesOnScreenRun, DISABLED_FailedOpen)
+{
+    const std::string a1 = folder.file("a1.bmp"), a2 = folder.file("a2.bmp"), a3 = folder.file("a3.bmp"),
+                      a4 = folder.file("a4.bmp");
+    const QColor shown(200, 30, 40);
+    WritePicture(a1, Qt::darkCyan);
+    WritePicture(a2, shown);
+    std::ofstream{a3};
+    WritePicture(a4, Qt::darkYellow);
+    Start();
+    Viewer* viewer = ShowViewerOn({a1, a2, a3, a4});
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(apptest::PressKeys(viewer, "Next"));
+    ASSERT_TRUE(uitest::RunUntil([&] { return Titled(viewer, "a2.bmp") && AreaShows(viewer, shown); }, 10000));
+
+    // The error box is answered by the fixture.
+    ASSERT_TRUE(apptest::PressKeys(viewer, "Next"));
+    ASSERT_TRUE(uitest::RunUntil([&] { return !messageBoxes.empty(); }, 10000)) << "the failure is told";
+    uitest::RunUntilDrawn();
+    EXPECT_TRUE(Titled(viewer, "a3.bmp")) << viewer->windowTitle().toStdString();
+    EXPECT_FALSE(AreaShows(viewer, shown)) << "the picture before the failed one has left the window";
+    EXPECT_NE(viewer->PaneLabel(kStatusFile)->text().indexOf(QStringLiteral("a3")), -1)
+        << viewer->PaneLabel(kStatusFile)->text().toStdString();
+
+    // Del asks about the file the window names (the fixture's answer keeps it).
+    messageBoxes.clear();
+    ASSERT_TRUE(apptest::PressKeys(viewer, "Delete"));
+    ASSERT_TRUE(uitest::RunUntil([&] { return !messageBoxes.empty(); }, 10000)) << "Del asks first";
+    EXPECT_NE(messageBoxes[0].find("a3.bmp"), std::string::npos) << messageBoxes[0];
+    EXPECT_TRUE(fs::exists(a2));
+    EXPECT_TRUE(fs::exists(a3));
+}
+
+TEST_F(ViewerFilesOnScreenRun, DISABLED_StatusBar)
+{
+    const std::string first = folder.file("first.bmp"), second = folder.file("second.bmp");
+    WritePicture(first, Qt::darkCyan);
+    WritePicture(second, Qt::darkYellow);
+    const auto dated = [](const std::string& path, int year) {
+        const time_t at = QDateTime(QDate(year, 6, 15), QTime(12, 0)).toSecsSinceEpoch();
+        const utimbuf times{at, at};
+        return utime(path.c_str(), &times) == 0;
+    };
+    ASSERT_TRUE(dated(first, 2001));
+    ASSERT_TRUE(dated(second, 2011));
+    Start();
+    Viewer* viewer = ShowViewerOn({first, second});
+    ASSERT_NE(viewer, nullptr);
+    CDataManagerContext* context = viewer->GetDataContext();
+    // The captions the pictures' entries hold (kept while the test runs).
+    const DirEntryRefCountPtr entries[] = {context->GetEntry(first), context->GetEntry(second)};
+    entries[0]->SetCaption("the first caption", kSetCacheOnly);
+    entries[1]->SetCaption("the second caption", kSetCacheOnly);
+    QLabel* date = viewer->PaneLabel(kStatusDate);
+    QLabel* caption = viewer->PaneLabel(kStatusCaption);
+    ASSERT_TRUE(uitest::RunUntil([&] { return date->text().contains(QStringLiteral("2001")); }, 10000))
+        << date->text().toStdString();
+
+    ASSERT_TRUE(apptest::PressKeys(viewer, "Next"));
+    ASSERT_TRUE(uitest::RunUntil([&] { return Titled(viewer, "second.bmp"); }, 10000));
+    EXPECT_TRUE(uitest::RunUntil([&] { return date->text().contains(QStringLiteral("2011")); }, 10000))
+        << date->text().toStdString();
+    EXPECT_TRUE(uitest::RunUntil([&] { return caption->text() == QStringLiteral("the second caption"); }, 10000))
+        << caption->text().toStdString();
+
+    ASSERT_TRUE(apptest::PressKeys(viewer, "Prior"));
+    ASSERT_TRUE(uitest::RunUntil([&] { return Titled(viewer, "first.bmp"); }, 10000));
+    EXPECT_TRUE(uitest::RunUntil([&] { return date->text().contains(QStringLiteral("2001")); }, 10000))
+        << date->text().toStdString();
+    EXPECT_TRUE(uitest::RunUntil([&] { return caption->text() == QStringLiteral("the first caption"); }, 10000))
+        << caption->text().toStdString();
+}
+
+} // namespace
+
+} // namespace viewer_files_on_screen_test
