@@ -241,6 +241,7 @@ public:
     bool IsMinimized() const override;
     void ShowFrame(int showCmd) override;
     int RestorePlacement() override;
+    void MoveInsideWorkArea();
     void SavePlacement() override;
     void SetAlwaysOnTop(bool on) override;
     bool GetAvailableArea(bool whole, SIZE* area) const override;

@@ -2,7 +2,8 @@
 // server with the keys a user presses: a rename (F2) keeps the picture's catalogue data under
 // its new name and a name that is taken is refused with the reason; after a picture fails to
 // open, the window shows that failed file as the one the commands act on; the status bar's
-// date and caption follow the picture shown. Skipped where Xvfb or xdotool is missing.
+// date and caption follow the picture shown; a viewer with no stored place opens inside the
+// screen. Skipped where Xvfb or xdotool is missing.
 
 #include "AppTestSupport.h"
 #include "OnScreenSteps.h"
@@ -55,6 +56,11 @@ TEST(ViewerFilesOnScreen, AfterAFailedOpenTheWindowShowsTheFileTheCommandsActOn)
 TEST(ViewerFilesOnScreen, TheStatusBarsDateAndCaptionFollowThePictureShown)
 {
     RunViewerFilesCase("ViewerFilesOnScreenRun.DISABLED_StatusBar");
+}
+
+TEST(ViewerFilesOnScreen, AViewerWithoutAStoredPlaceOpensInsideTheScreen)
+{
+    RunViewerFilesCase("ViewerFilesOnScreenRun.DISABLED_FirstPlace");
 }
 
 class ViewerFilesOnScreenRun : public apptest::AppFixture {
@@ -232,6 +238,26 @@ TEST_F(ViewerFilesOnScreenRun, DISABLED_StatusBar)
         << date->text().toStdString();
     EXPECT_TRUE(uitest::RunUntil([&] { return caption->text() == QStringLiteral("the first caption"); }, 10000))
         << caption->text().toStdString();
+}
+
+TEST_F(ViewerFilesOnScreenRun, DISABLED_FirstPlace)
+{
+    const std::string picture = folder.file("a.bmp");
+    WritePicture(picture, Qt::darkCyan);
+    Start();
+    Viewer* viewer = app->OpenViewer(true);
+    ASSERT_NE(viewer, nullptr);
+    // Where a window system may put a new window: near the bottom of the screen.
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    viewer->resize(800, 600);
+    viewer->move(work.left() + 100, work.bottom() - 200);
+    SendOpenRequest(viewer, {picture});
+    ASSERT_TRUE(uitest::RunUntil([&] { return viewer->isVisible(); }, 10000));
+    uitest::RunUntil([&] { return !viewer->GetPictures()->GetImageView()->IsLoading(); }, 10000);
+    uitest::RunUntilDrawn();
+    const QRect outer = viewer->frameGeometry();
+    EXPECT_TRUE(work.contains(outer)) << outer.x() << "," << outer.y() << " " << outer.width() << "x"
+                                      << outer.height();
 }
 
 } // namespace
