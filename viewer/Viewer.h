@@ -790,7 +790,7 @@ private:
     void InitFileListCommands();
     void InitClipboardCommands();
     bool CurrentFileExists() const;
-    void AfterSave(const std::string& source, const std::string& saved);
+    bool AfterSave(const std::string& source, const std::string& saved);
 
     ViewerHost noHost_;
     ViewerHost* host_ = &noHost_;

@@ -552,6 +552,35 @@ TEST_F(FileCommands, SaveAsWithASelectionWritesOnlyThePartAndShowsTheNewFile)
     EXPECT_EQ(o->openFolder, files_.path());
 }
 
+// A picture turned by its EXIF tag, saved under a new name, shows at once as the new file,
+// and again when it is read anew.
+TEST_F(FileCommands, SaveAsOfATurnedPictureShowsTheNewFile)
+{
+    if (!testsupport::Installed("exiftool"))
+        GTEST_SKIP() << "exiftool is missing";
+    const std::string turned = files_.file("turned.jpg");
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(QColor(200, 30, 40));
+    ASSERT_TRUE(picture.save(QString::fromStdString(turned), "JPEG"));
+    ASSERT_EQ(
+        testsupport::RunToolAnswer({"exiftool", "-q", "-overwrite_original", "-n", "-Orientation=6", turned}).status,
+        0);
+    Open({turned}, 0);
+    ASSERT_TRUE(WaitForLoad());
+    Viewer().saveAsName = files_.file("saved.jpg");
+    ASSERT_EQ(Viewer().SavePictureAs(), 1);
+    ASSERT_EQ(pictures_->GetCurrentPath(), files_.file("saved.jpg"));
+    const auto shows = [this](const char* when) {
+        EXPECT_TRUE(WaitForLoad()) << when;
+        EXPECT_EQ(pictures_->GetImageView()->GetImage(), pictures_->GetCurrentImage()) << when;
+        const QImage shown = pictures_->GetImageWindow()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_GT(qRed(shown.pixel(shown.width() / 2, shown.height() / 2)), 150) << when;
+    };
+    shows("after the save");
+    ASSERT_EQ(pictures_->ReloadPicture(false, true), 1);
+    shows("read anew");
+}
+
 // The request carries the profile the frame names and its description; a save reports the
 // written file, a cancelled one nothing.
 TEST_F(FileCommands, SaveAsHandsTheColourProfileAndItsDescriptionToTheFlow)
