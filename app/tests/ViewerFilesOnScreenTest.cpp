@@ -3,7 +3,8 @@
 // its new name and a name that is taken is refused with the reason; after a picture fails to
 // open, the window shows that failed file as the one the commands act on; the status bar's
 // date and caption follow the picture shown; a viewer with no stored place opens inside the
-// screen. Skipped where Xvfb or xdotool is missing.
+// screen; the folder synchronisation proposes the picture's folder, starts afresh in another
+// one and stops when chosen again. Skipped where Xvfb or xdotool is missing.
 
 #include "AppTestSupport.h"
 #include "OnScreenSteps.h"
@@ -13,14 +14,17 @@
 #include "model/DirEntry.h"
 #include "testsupport/OnScreenCase.h"
 #include "testsupport/TempDir.h"
+#include "viewer/SyncFolderDlg.h"
 #include "viewer/VImageView.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QImage>
 #include <QInputDialog>
 #include <QLabel>
+#include <QMenuBar>
 #include <QScreen>
 
 #include <filesystem>
@@ -61,6 +65,11 @@ TEST(ViewerFilesOnScreen, TheStatusBarsDateAndCaptionFollowThePictureShown)
 TEST(ViewerFilesOnScreen, AViewerWithoutAStoredPlaceOpensInsideTheScreen)
 {
     RunViewerFilesCase("ViewerFilesOnScreenRun.DISABLED_FirstPlace");
+}
+
+TEST(ViewerFilesOnScreen, FolderSynchronisationProposesThePicturesFolderAndStopsWhenChosenAgain)
+{
+    RunViewerFilesCase("ViewerFilesOnScreenRun.DISABLED_SyncFolder");
 }
 
 class ViewerFilesOnScreenRun : public apptest::AppFixture {
@@ -258,6 +267,43 @@ TEST_F(ViewerFilesOnScreenRun, DISABLED_FirstPlace)
     const QRect outer = viewer->frameGeometry();
     EXPECT_TRUE(work.contains(outer)) << outer.x() << "," << outer.y() << " " << outer.width() << "x"
                                       << outer.height();
+}
+
+TEST_F(ViewerFilesOnScreenRun, DISABLED_SyncFolder)
+{
+    const std::string picture = folder.file("a.bmp"), other = folder.file("incoming");
+    WritePicture(picture, Qt::darkCyan);
+    fs::create_directory(other);
+    Start();
+    Viewer* viewer = ShowViewerOn({picture});
+    ASSERT_NE(viewer, nullptr);
+    auto* bar = qobject_cast<QMenuBar*>(viewer->menuWidget());
+    ASSERT_NE(bar, nullptr);
+    const std::vector<QString> command = {QStringLiteral("檔案"), QStringLiteral("和資料夾同步化")};
+    const auto dialog = [] { return dynamic_cast<CSyncFolderDlg*>(QApplication::activeModalWidget()); };
+    std::string proposed;
+
+    apptest::Steps start(20000);
+    start.PickMenu(bar, command)
+        .Then(
+            "the synchronisation dialog", [&] { return dialog() && dialog()->isVisible(); },
+            [&] {
+                auto* box = qobject_cast<QComboBox*>(GetDlgItem(dialog(), IDC_SYNC_FOLDER));
+                proposed = box ? box->currentText().toStdString() : std::string();
+                return box && apptest::ClickOn(box) && apptest::Keys("ctrl+a") && apptest::Type(other) &&
+                       apptest::Keys("Return");
+            })
+        .Then("the watch", [&] { return viewer->IsFolderSyncRunning(); });
+    ASSERT_TRUE(start.Run());
+    EXPECT_EQ(proposed, folder.path()) << "the picture's folder is proposed";
+    EXPECT_EQ(viewer->GetSyncFolder(), other);
+    EXPECT_EQ(viewer->GetPictures()->GetCount(), 0) << "another folder starts the list afresh";
+
+    apptest::Steps stop(20000);
+    stop.PickMenu(bar, command).Then("the watch stopped", [&] { return !viewer->IsFolderSyncRunning(); });
+    ASSERT_TRUE(stop.Run());
+    uitest::RunPending();
+    EXPECT_EQ(dialog(), nullptr) << "choosing it again stops the watch without a dialog";
 }
 
 } // namespace
