@@ -141,6 +141,7 @@ public:
     bool RenamePictureFile(HWND owner, const std::string& path, const std::string& newName) override;
     int TransferPictureFile(HWND owner, const std::string& path, const std::string& folder, bool move,
                             std::string* created) override;
+    int ChooseTransferFolder(bool move, const std::string& path, std::string* folder) override;
 
     // ---- Commands ----
     bool OnCommand(UINT id) override;

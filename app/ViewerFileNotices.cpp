@@ -195,6 +195,21 @@ bool Viewer::RenamePictureFile(HWND owner, const std::string& path, const std::s
     return done;
 }
 
+// The browser's copy-and-move dialog, with its folder tree, history and collision choice: the
+// owning browser's, else the desktop's tools over this window's context and options.
+int Viewer::ChooseTransferFolder(bool move, const std::string& path, std::string* folder)
+{
+    const DirEntryRefCountPtr entry = EntryOfPath(path);
+    if (!entry)
+        return -1;
+    CDirRefTable one;
+    one.Add(entry);
+    CBrowser* owner = ownerBrowser_.data();
+    std::shared_ptr<IBrowserTools> desktop = owner ? nullptr : MakeDesktopBrowserTools();
+    IBrowserTools& tools = owner ? owner->Tools() : *desktop;
+    return tools.AskTransferFolder(this, move ? 1 : 0, one, folder) == kToolOk ? 1 : 0;
+}
+
 int Viewer::TransferPictureFile(HWND owner, const std::string& path, const std::string& folder, bool move,
                                 std::string* created)
 {

@@ -413,6 +413,10 @@ public:
     virtual bool RenamePictureFile(HWND owner, const std::string& path, const std::string& newName);
     virtual int TransferPictureFile(HWND owner, const std::string& path, const std::string& folder, bool move,
                                     std::string* created);
+    // The folder a copy or move of the file goes to, asked with the browser's copy-and-move
+    // dialog: 1 with the folder chosen, 0 when cancelled; -1 when the host has no such dialog
+    // (the picture area asks with a plain folder chooser then).
+    virtual int ChooseTransferFolder(bool move, const std::string& path, std::string* folder) { return -1; }
     // The viewer closes (a delete, copy or move with "ViewerExitAfterDelete").
     virtual void ExitViewer() {}
     // A batch tool's wizard (by the browser's command id: 2044 rotate) over the picture; the

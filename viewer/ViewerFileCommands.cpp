@@ -260,6 +260,8 @@ bool ViewerPictures::RenameCurrentFile()
 
 bool ViewerPictures::ChooseTargetFolder(bool move, std::string* folder)
 {
+    if (const int answer = Host().ChooseTransferFolder(move, GetCurrentPath(), folder); answer >= 0)
+        return answer == 1 && !folder->empty();
     const QString chosen = QFileDialog::getExistingDirectory(frame_, QString(), QString::fromStdString(*folder),
                                                              QFileDialog::DontUseNativeDialog);
     if (chosen.isEmpty())

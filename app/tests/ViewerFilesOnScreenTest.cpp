@@ -1,6 +1,7 @@
 // The viewer's file commands and what its window says about the current picture, on a real X
-// server with the keys a user presses: a rename (F2) keeps the picture's catalogue data under
-// its new name and a name that is taken is refused with the reason; after a picture fails to
+// server with the keys a user presses: a rename (F2) and a move (Alt+M) keep the picture's
+// catalogue data under its new name or place, a name that is taken is refused with the reason,
+// and a copy (Alt+C) onto a taken name asks whether to replace it; after a picture fails to
 // open, the window shows that failed file as the one the commands act on; the status bar's
 // date and caption follow the picture shown; a viewer with no stored place opens inside the
 // screen; the folder synchronisation proposes the picture's folder, starts afresh in another
@@ -10,6 +11,8 @@
 #include "OnScreenSteps.h"
 
 #include "app/Frames.h"
+#include "dialogs/MoveCopyFilesToDlg.h"
+#include "dialogs/ReplaceConfirmDialog.h"
 #include "model/DataManagerContext.h"
 #include "model/DirEntry.h"
 #include "testsupport/OnScreenCase.h"
@@ -50,6 +53,11 @@ void RunViewerFilesCase(const char* filter)
 TEST(ViewerFilesOnScreen, RenameKeepsTheCatalogueDataAndATakenNameIsRefusedWithItsReason)
 {
     RunViewerFilesCase("ViewerFilesOnScreenRun.DISABLED_Rename");
+}
+
+TEST(ViewerFilesOnScreen, MoveKeepsTheCatalogueDataAndACopyOntoATakenNameAsksFirst)
+{
+    RunViewerFilesCase("ViewerFilesOnScreenRun.DISABLED_MoveAndCopy");
 }
 
 TEST(ViewerFilesOnScreen, AfterAFailedOpenTheWindowShowsTheFileTheCommandsActOn)
@@ -134,6 +142,24 @@ protected:
             .Then("the box closed", [] { return QApplication::activeModalWidget() == nullptr; });
     }
 
+    // The copy-and-move dialog opened by the keys, the destination typed into it, and OK.
+    static void Transfer(apptest::Steps& steps, Viewer* viewer, const char* keys, const std::string& destination)
+    {
+        const auto dialog = [] { return dynamic_cast<CMoveCopyFilesToDlg*>(QApplication::activeModalWidget()); };
+        steps.Then(keys, [] { return true; }, [viewer, keys] { return apptest::PressKeys(viewer, keys); })
+            .Then(
+                "the copy-and-move dialog", [dialog] { return dialog() && dialog()->isVisible(); },
+                [dialog, destination] {
+                    QWidget* box = GetDlgItem(dialog(), 3062);
+                    return box && apptest::FocusWindow(box) && apptest::ClickOn(box) && apptest::Keys("ctrl+a") &&
+                           apptest::Type(destination);
+                })
+            .Then(
+                "the destination typed",
+                [dialog, destination] { return dialog() && dialog()->GetDestination() == destination; },
+                [dialog] { return apptest::ClickOn(GetDlgItem(dialog(), IDOK)); });
+    }
+
     testsupport::TempDir folder{"lumvex-viewer-files"};
 };
 
@@ -174,6 +200,54 @@ TEST_F(ViewerFilesOnScreenRun, DISABLED_Rename)
     EXPECT_TRUE(Titled(viewer, "b.bmp"));
     ASSERT_EQ(messageBoxes.size(), 1u) << "the user is told why";
     EXPECT_FALSE(messageBoxes[0].empty());
+}
+
+TEST_F(ViewerFilesOnScreenRun, DISABLED_MoveAndCopy)
+{
+    const std::string a = folder.file("a.bmp"), b = folder.file("b.bmp"), moved = folder.file("moved"),
+                      other = folder.file("other");
+    WritePicture(a, Qt::darkCyan);
+    WritePicture(b, Qt::darkMagenta);
+    fs::create_directory(moved);
+    fs::create_directory(other);
+    WritePicture(other + "/b.bmp", Qt::darkYellow);
+    StartWithCatalogue();
+    Viewer* viewer = ShowViewerOn({a, b});
+    ASSERT_NE(viewer, nullptr);
+    CDataManagerContext* context = viewer->GetDataContext();
+    DirEntryRefCountPtr entry = context->GetEntry(a);
+    ASSERT_TRUE(uitest::RunUntil([&] { return entry->GetAssetID(2) != 0; }, 10000)) << "the picture is catalogued";
+    ASSERT_TRUE(apptest::PressKeys(viewer, "ctrl+3"));
+    ASSERT_TRUE(uitest::RunUntil([&] { return entry->GetRating(kLoadCatalogueOnly) == 3; }, 10000));
+    entry = DirEntryRefCountPtr();
+
+    apptest::Steps move(20000);
+    Transfer(move, viewer, "alt+m", moved);
+    move.Then("the moved file", [&] { return !fs::exists(a) && fs::exists(moved + "/a.bmp"); });
+    ASSERT_TRUE(move.Run());
+    EXPECT_EQ(context->GetEntry(moved + "/a.bmp")->GetRating(kLoadCatalogueOnly), 3)
+        << "the rating went with the picture";
+
+    // The moved picture left the list; the next one is copied onto a name taken there.
+    ASSERT_TRUE(uitest::RunUntil([&] { return Titled(viewer, "b.bmp"); }, 10000));
+    const auto replace = [] { return dynamic_cast<CReplaceConfirmDlg*>(QApplication::activeModalWidget()); };
+    bool asked = false;
+    apptest::Steps copy(20000);
+    Transfer(copy, viewer, "alt+c", other);
+    copy.Then(
+            "the replace question", [&] { return replace() && replace()->isVisible(); },
+            [&] {
+                asked = true;
+                return apptest::ClickOn(GetDlgItem(replace(), DataManager::kReplaceFile));
+            })
+        .Then("the copy", [&] { return QApplication::activeModalWidget() == nullptr; });
+    ASSERT_TRUE(copy.Run());
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(uitest::RunUntil(
+        [&] { return QImage(QString::fromStdString(other + "/b.bmp")).pixelColor(0, 0) == QColor(Qt::darkMagenta); },
+        10000))
+        << "the copy replaced the picture there";
+    EXPECT_TRUE(fs::exists(b));
 }
 
 TEST_F(ViewerFilesOnScreenRun, DISABLED_FailedOpen)
@@ -290,7 +364,7 @@ TEST_F(ViewerFilesOnScreenRun, DISABLED_SyncFolder)
             [&] {
                 auto* box = qobject_cast<QComboBox*>(GetDlgItem(dialog(), IDC_SYNC_FOLDER));
                 proposed = box ? box->currentText().toStdString() : std::string();
-                return box && apptest::ClickOn(box) && apptest::Keys("ctrl+a") && apptest::Type(other) &&
+                return box && apptest::FocusWindow(box) && apptest::ClickOn(box) && apptest::Keys("ctrl+a") && apptest::Type(other) &&
                        apptest::Keys("Return");
             })
         .Then("the watch", [&] { return viewer->IsFolderSyncRunning(); });
