@@ -321,6 +321,12 @@ TEST_F(ViewerFilesOnScreenRun, DISABLED_StatusBar)
         << date->text().toStdString();
     EXPECT_TRUE(uitest::RunUntil([&] { return caption->text() == QStringLiteral("the first caption"); }, 10000))
         << caption->text().toStdString();
+
+    // Another program rewrote the file: F5 reads it again, and its date with it.
+    ASSERT_TRUE(dated(first, 2021));
+    ASSERT_TRUE(apptest::PressKeys(viewer, "F5"));
+    EXPECT_TRUE(uitest::RunUntil([&] { return date->text().contains(QStringLiteral("2021")); }, 10000))
+        << date->text().toStdString();
 }
 
 TEST_F(ViewerFilesOnScreenRun, DISABLED_FirstPlace)
