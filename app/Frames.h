@@ -136,6 +136,12 @@ public:
     void OnFileRenamed(const std::string& from, const std::string& to) override;
     void OnFilesCopied(const std::vector<std::string>& sources, const std::vector<std::string>& created,
                        bool moved) override;
+    // The file commands run through the context's file operations, as the browser's do.
+    bool DeletePictureFile(HWND owner, const std::string& path, bool forGood) override;
+    bool RenamePictureFile(HWND owner, const std::string& path, const std::string& newName) override;
+    int TransferPictureFile(HWND owner, const std::string& path, const std::string& folder, bool move,
+                            std::string* created) override;
+    int ChooseTransferFolder(bool move, const std::string& path, std::string* folder) override;
 
     // ---- Commands ----
     bool OnCommand(UINT id) override;
@@ -236,6 +242,7 @@ public:
     bool IsMinimized() const override;
     void ShowFrame(int showCmd) override;
     int RestorePlacement() override;
+    void MoveInsideWorkArea();
     void SavePlacement() override;
     void SetAlwaysOnTop(bool on) override;
     bool GetAvailableArea(bool whole, SIZE* area) const override;
@@ -258,6 +265,8 @@ public:
     // ---- Status bar (ViewerStatusBar.cpp) ----
     // Rebuilds every pane's text and width, and the file-type icon.
     void UpdateStatusBar();
+    // The caption and date texts of the current picture, from its entry or its file.
+    void ReadCaptionAndDate();
     void RefreshStatusTexts() override { UpdateStatusBar(); }
     void SetStatusPaneText(int pane, const std::string& text) override;
     bool ShowLoadProgressBar(int progress) override;

@@ -7,6 +7,7 @@
 #include "browser/ConfigPhotoEditors.h"
 #include "core/OptionsViewer.h"
 #include "core/ProgramHelp.h"
+#include "platform/files/Paths.h"
 #include "platform/shell/Help.h"
 #include "plugins/host/PlugInManager.h"
 #include "viewer/PageView.h"
@@ -23,6 +24,8 @@
 #include <QWheelEvent>
 
 #include <cstdlib>
+
+#include <strings.h>
 
 namespace {
 
@@ -65,22 +68,38 @@ void Viewer::ConfigureEditors()
     dialog.DoModal();
 }
 
+// The command stops a running synchronisation. Otherwise the dialog proposes the current
+// picture's folder; another folder starts the list afresh with the pictures that come to it.
+// The automatic show pauses while the dialog is open.
 void Viewer::OnSyncFolder()
 {
     if (!pictures_)
         return;
-    CSyncFolderDlg dialog(this);
-    dialog.folder = GetSyncFolder();
-    dialog.switches = pictures_->GetSyncSwitches();
-    if (dialog.DoModal() != IDOK)
+    if (IsFolderSyncRunning()) {
+        StopFolderSync();
         return;
-    pictures_->GetSyncSwitches() = dialog.switches;
-    viewer_detail::ChangeViewerOptions(options_, [&dialog](CViewerOptions& o) {
-        o.syncShowNewImmed = dialog.switches.showNewImmediately;
-        o.syncIgnoreOpen = dialog.switches.ignoreOpenFiles;
-        o.syncSort = dialog.switches.sortByName;
-    });
-    StartFolderSync(dialog.folder);
+    }
+    const std::string current = pictures_->GetCurrentPath();
+    const std::string proposed = current.empty() ? GetSyncFolder() : files::ParentPath(files::AbsolutePath(current));
+    const bool wasPlaying = pictures_->IsAutoPlayRunning();
+    pictures_->StopAutoPlay();
+    CSyncFolderDlg dialog(this);
+    dialog.folder = proposed;
+    dialog.switches = pictures_->GetSyncSwitches();
+    const bool chosen = dialog.DoModal() == IDOK;
+    if (chosen) {
+        pictures_->GetSyncSwitches() = dialog.switches;
+        viewer_detail::ChangeViewerOptions(options_, [&dialog](CViewerOptions& o) {
+            o.syncShowNewImmed = dialog.switches.showNewImmediately;
+            o.syncIgnoreOpen = dialog.switches.ignoreOpenFiles;
+            o.syncSort = dialog.switches.sortByName;
+        });
+        if (strcasecmp(dialog.folder.c_str(), proposed.c_str()) != 0)
+            pictures_->CloseAllPictures();
+        StartFolderSync(dialog.folder);
+    }
+    if (wasPlaying && pictures_->GetCount() > 1)
+        pictures_->StartAutoPlay();
 }
 
 int Viewer::HelpContext(UINT id) const

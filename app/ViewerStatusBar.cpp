@@ -44,6 +44,12 @@ void Viewer::UpdateStatusBar()
 {
     if (!pictures_ || !barsCreated_)
         return;
+    // The caption and date belong to the picture shown now: once the timer has been started
+    // they are built here, and its pending tick has nothing left to do.
+    if (!pictures_->GetCurrentPath().empty() && pictures_->CaptionTimerStarted()) {
+        KillViewerTimer(kCaptionTimer);
+        ReadCaptionAndDate();
+    }
     StatusTexts status = pictures_->BuildStatusTexts();
     status.texts[kStatusDate] = dateText_;
     status.texts[kStatusCaption] = captionText_;
@@ -120,13 +126,9 @@ FILETIME FileDate(const std::string& path, int dateType)
 
 } // namespace
 
-void Viewer::ShowCaptionAndDate()
+void Viewer::ReadCaptionAndDate()
 {
-    if (!pictures_)
-        return;
     const std::string path = pictures_->GetCurrentPath();
-    if (path.empty())
-        return;
     int dateType = 0;
     if (options_) {
         LockedSharedPtr<CBrowserOptions> area = options_->GetBrowserOptions();
@@ -143,6 +145,13 @@ void Viewer::ShowCaptionAndDate()
         date = FileDate(path, dateType);
     }
     dateText_ = StatusDateText(dateType, date);
+}
+
+void Viewer::ShowCaptionAndDate()
+{
+    if (!pictures_ || pictures_->GetCurrentPath().empty())
+        return;
+    ReadCaptionAndDate();
     UpdateStatusBar();
     ApplyTextOverlays();
     if (barsCreated_)

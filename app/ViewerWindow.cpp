@@ -11,6 +11,7 @@
 #include <QMoveEvent>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -98,7 +99,24 @@ int Viewer::RestorePlacement()
 {
     OwnSizing own(&ownSizing_);
     const int used = RestoreWindowPlacement(options_->GetKeyPath().c_str(), kPlacementValue, Handle(), SW_SHOWDEFAULT);
+    if (used == SW_SHOWDEFAULT)
+        MoveInsideWorkArea();
     return used == SW_SHOWDEFAULT ? SW_SHOW : used;
+}
+
+// A window without a stored place opens whole inside its screen's work area, wherever the
+// window system first put it.
+void Viewer::MoveInsideWorkArea()
+{
+    QScreen* monitor = screen();
+    if (!monitor)
+        return;
+    const QRect work = monitor->availableGeometry();
+    const QRect outer = frameGeometry();
+    const int x = std::max(work.left(), std::min(outer.left(), work.right() + 1 - outer.width()));
+    const int y = std::max(work.top(), std::min(outer.top(), work.bottom() + 1 - outer.height()));
+    if (x != outer.left() || y != outer.top())
+        move(x, y);
 }
 
 void Viewer::SavePlacement()

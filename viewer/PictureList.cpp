@@ -291,6 +291,11 @@ int ViewerPictures::ShowPicture(int index, bool reload)
     if (!currentImage_)
         currentImage_ = OpenPicture(pictures_[static_cast<std::size_t>(index)], 0);
     if (!currentImage_) {
+        // The failed file is the current one now, and what the commands act on: the picture
+        // before it leaves the window, and the title and status bar name the failed file.
+        imageView_->SetImage(nullptr, 0, 0);
+        Host().OnCurrentChanged();
+        Host().RefreshStatusTexts();
         ShowOpenFailure(pictures_[static_cast<std::size_t>(index)]);
         return 0;
     }

@@ -402,6 +402,21 @@ public:
     virtual void OnFileRenamed(const std::string& from, const std::string& to) {}
     virtual void OnFilesCopied(const std::vector<std::string>& sources, const std::vector<std::string>& created,
                                bool moved) {}
+    // The file commands' work on disk, once the viewer has asked what it asks (owner: the
+    // window of any further question and of the failure told). A host with a catalogue runs
+    // them as the browser's file operations, so that the picture's rating, categories,
+    // keywords and caption follow its file, and tells why a rename failed; these defaults
+    // change only the disk and leave the reason in the last error. Delete and rename answer
+    // whether they were done; the copy or move into the folder answers a file operation code
+    // (FILEOP_DONE) and its new file's path.
+    virtual bool DeletePictureFile(HWND owner, const std::string& path, bool forGood);
+    virtual bool RenamePictureFile(HWND owner, const std::string& path, const std::string& newName);
+    virtual int TransferPictureFile(HWND owner, const std::string& path, const std::string& folder, bool move,
+                                    std::string* created);
+    // The folder a copy or move of the file goes to, asked with the browser's copy-and-move
+    // dialog: 1 with the folder chosen, 0 when cancelled; -1 when the host has no such dialog
+    // (the picture area asks with a plain folder chooser then).
+    virtual int ChooseTransferFolder(bool move, const std::string& path, std::string* folder) { return -1; }
     // The viewer closes (a delete, copy or move with "ViewerExitAfterDelete").
     virtual void ExitViewer() {}
     // A batch tool's wizard (by the browser's command id: 2044 rotate) over the picture; the
@@ -438,6 +453,9 @@ public:
     std::string GetCurrentPath() const;
     int GetZoomMode() const { return zoomMode_; }
     int GetPlayDirection() const { return playDirection_; }
+    // Whether the caption and date have been asked for once (the catalogue is reached): from
+    // then on every status refresh builds them for the picture it shows.
+    bool CaptionTimerStarted() const { return captionTimerStarted_; }
     void SetEditMode(bool on) { editMode_ = on; }
     bool IsEditMode() const { return editMode_; }
 
@@ -776,7 +794,7 @@ private:
     void InitFileListCommands();
     void InitClipboardCommands();
     bool CurrentFileExists() const;
-    void AfterSave(const std::string& source, const std::string& saved);
+    bool AfterSave(const std::string& source, const std::string& saved);
 
     ViewerHost noHost_;
     ViewerHost* host_ = &noHost_;

@@ -66,9 +66,10 @@ int ViewerPictures::CopyPictureToClipboard()
     RECT selection{};
     imageView_->GetSelectionRect(&selection, 1);
     const bool whole = RectIsEmpty(selection);
-    // A selection that reaches past the page is cut to it.
-    selection.right = std::min<LONG>(selection.right, currentImage_->GetDisplayWidth(page) - 1);
-    selection.bottom = std::min<LONG>(selection.bottom, currentImage_->GetDisplayHeight(page) - 1);
+    // The view's selection ends before its right and bottom edges, the copy's rectangle on
+    // them; a selection that reaches past the page is cut to it.
+    selection.right = std::min<LONG>(selection.right, currentImage_->GetDisplayWidth(page)) - 1;
+    selection.bottom = std::min<LONG>(selection.bottom, currentImage_->GetDisplayHeight(page)) - 1;
     const int copied =
         CopyImageToClipboard(currentImage_, page, whole ? nullptr : &selection, nullptr, nullptr, frameHandle_, 0);
     if (!copied)

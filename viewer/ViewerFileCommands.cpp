@@ -5,6 +5,7 @@
 #include "core/OptionsPanes.h"
 #include "core/RegKey.h"
 #include "core/ShellUtils.h"
+#include "model/FileOperation.h"
 #include "model/ModelResources.h"
 #include "platform/base/LastError.h"
 #include "platform/files/CopyMove.h"
@@ -119,6 +120,31 @@ std::string UniqueFileName(const std::string& folder, const std::string& name, c
     return candidate + extension;
 }
 
+// ---- The host's defaults: the disk alone ------------------------------------------------------
+
+bool ViewerHost::DeletePictureFile(HWND, const std::string& path, bool forGood)
+{
+    return (forGood ? files::DeleteFile(path) : files::MoveToTrash(path)) == ERROR_SUCCESS;
+}
+
+bool ViewerHost::RenamePictureFile(HWND, const std::string& path, const std::string& newName)
+{
+    const LONG rc = files::RenameNoReplace(path, files::ParentPath(path) + "/" + newName);
+    SetLastError(static_cast<DWORD>(rc));
+    return rc == ERROR_SUCCESS;
+}
+
+int ViewerHost::TransferPictureFile(HWND, const std::string& path, const std::string& folder, bool move,
+                                    std::string* created)
+{
+    *created = folder + "/" + std::string(files::FileName(path));
+    const LONG rc = move ? files::MovePath(path, *created) : files::CopyPath(path, *created);
+    if (rc == ERROR_SUCCESS)
+        return FILEOP_DONE;
+    SetLastError(static_cast<DWORD>(rc));
+    return FILEOP_SYSTEM_ERROR;
+}
+
 bool ViewerPictures::CurrentFileExists() const
 {
     const std::string path = GetCurrentPath();
@@ -158,8 +184,7 @@ bool ViewerPictures::DeleteCurrentFile(bool permanent)
         if (AskFileQuestion(text, ModelString(IDS_DELETE_CAPTION)) != IDYES)
             return false;
     }
-    const LONG rc = forGood ? files::DeleteFile(path) : files::MoveToTrash(path);
-    if (rc != ERROR_SUCCESS || PathExists(path)) {
+    if (!Host().DeletePictureFile(frameHandle_, path, forGood) || PathExists(path)) {
         if (wasLoading)
             ReloadPicture(false, true);
         if (wasPlaying && GetCount() > 1)
@@ -219,7 +244,7 @@ bool ViewerPictures::RenameCurrentFile()
     const std::string target = files::ParentPath(path) + "/" + newName;
     if (target == path)
         return true;
-    if (files::RenameNoReplace(path, target) != ERROR_SUCCESS)
+    if (!Host().RenamePictureFile(frameHandle_, path, newName))
         return false;
     pictures_[static_cast<std::size_t>(currentIndex_)] = target;
     // The picture is held under its old name: it is opened again under the new one.
@@ -235,6 +260,8 @@ bool ViewerPictures::RenameCurrentFile()
 
 bool ViewerPictures::ChooseTargetFolder(bool move, std::string* folder)
 {
+    if (const int answer = Host().ChooseTransferFolder(move, GetCurrentPath(), folder); answer >= 0)
+        return answer == 1 && !folder->empty();
     const QString chosen = QFileDialog::getExistingDirectory(frame_, QString(), QString::fromStdString(*folder),
                                                              QFileDialog::DontUseNativeDialog);
     if (chosen.isEmpty())
@@ -260,24 +287,30 @@ bool ViewerPictures::CopyOrMoveCurrentFile(bool move)
     RememberTransferDestination(historyKey.c_str(), folder);
     if (PageIncomplete(currentImage_))
         imageView_->StopLoading();
-    const std::string target = folder + "/" + std::string(files::FileName(path));
-    const LONG rc = target == path ? ERROR_FILE_EXISTS
-                                   : move ? files::MovePath(path, target) : files::CopyPath(path, target);
-    if (rc != ERROR_SUCCESS) {
-        std::string text;
-        SystemErrorText(static_cast<DWORD>(rc), text);
-        ShowFileMessage(text);
-    } else {
+    std::string target;
+    int code = FILEOP_FAILED;
+    if (folder + "/" + std::string(files::FileName(path)) == path)
+        SetLastError(static_cast<DWORD>(ERROR_FILE_EXISTS));
+    else
+        code = Host().TransferPictureFile(frameHandle_, path, folder, move, &target);
+    if (code == FILEOP_DONE) {
         Host().OnFilesCopied({path}, {target}, move);
+    } else if (code != FILEOP_CANCELLED && code != FILEOP_OVERWRITE_DECLINED && code != FILEOP_SKIPPED &&
+               code != FILEOP_PATH_TOO_LONG && code != FILEOP_NO_PATH) {
+        // The user declined or was told already; anything else is told here.
+        std::string text;
+        SystemErrorText(GetLastError(), text);
+        ShowFileMessage(text);
     }
-    if (ExitAfterDelete(options_) && rc == ERROR_SUCCESS) {
+    const bool done = code == FILEOP_DONE;
+    if (ExitAfterDelete(options_) && done) {
         Host().ExitViewer();
         return true;
     }
     DropMissingPictures();
     if (wasPlaying && GetCount() > 1)
         StartAutoPlay();
-    return rc == ERROR_SUCCESS;
+    return done;
 }
 
 void ViewerPictures::ShowFileMessage(const std::string& text)

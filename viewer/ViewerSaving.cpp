@@ -116,10 +116,11 @@ int ViewerPictures::SavePictureAs()
     busy_ = true;
     const int saved = RunSaveAs(request);
     busy_ = false;
+    bool rewritten = false;
     if (saved) {
         StoreFileOperationSettings(options_, AbsoluteFolderOf(request.path), request.embedProfile);
         imageView_->ResetPointerState();
-        AfterSave(source, request.path);
+        rewritten = AfterSave(source, request.path);
         Host().OnColourProfileSaved(request.path, profile);
     } else {
         Host().PauseBrowserWatch(false);
@@ -128,7 +129,9 @@ int ViewerPictures::SavePictureAs()
         DeleteDib(dib);
     request.Free();
     fresh.reset();
-    if (saved && !editMode_ && !showsEditedPicture_) {
+    // A new file was opened and is loading already: reading it again would break off that
+    // load, and a turned picture stays blank then.
+    if (saved && rewritten && !editMode_ && !showsEditedPicture_) {
         ReloadPicture(false, true);
         // The colour manager takes the reread picture's profile (when colour management is on).
         Host().ApplyColorProfile(currentImage_);
@@ -138,8 +141,8 @@ int ViewerPictures::SavePictureAs()
 }
 
 // Step 6 of a save: the new file joins the list, or the rewritten one is read again; the
-// browser hears of it and the edits are forgotten.
-void ViewerPictures::AfterSave(const std::string& source, const std::string& saved)
+// browser hears of it and the edits are forgotten. True when the save rewrote the source.
+bool ViewerPictures::AfterSave(const std::string& source, const std::string& saved)
 {
     std::error_code error;
     const bool sameFile = std::filesystem::equivalent(source, saved, error) && !error;
@@ -165,6 +168,7 @@ void ViewerPictures::AfterSave(const std::string& source, const std::string& sav
     Host().ClearEditHistory();
     if (editMode_)
         Host().SetUpEditingDisplay();
+    return sameFile;
 }
 
 void ViewerPictures::InitFileCommands()

@@ -8,6 +8,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
@@ -293,6 +295,34 @@ LONG ListFolderFacts(const std::string& folder, std::vector<FolderChild>* childr
     return ReadChildFacts(folder, std::move(names), children);
 }
 
+// How long a file whose lease cannot be had is watched for a write.
+constexpr int kPathsGrowthWatchMs = 300;
+
+// Whether the file is written to within the interval and not closed by its writer: a write
+// tells at once that it still grows, its writer's close or a quiet interval that it does not.
+static bool PathsFileGrowsWithin(const std::string& path, int milliseconds)
+{
+    const int in = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (in < 0)
+        return false;
+    bool written = false, closed = false;
+    if (inotify_add_watch(in, path.c_str(), IN_MODIFY | IN_CLOSE_WRITE) >= 0) {
+        pollfd ready{in, POLLIN, 0};
+        if (poll(&ready, 1, milliseconds) > 0) {
+            alignas(inotify_event) char buffer[4096];
+            const ssize_t got = read(in, buffer, sizeof buffer);
+            for (ssize_t at = 0; got > 0 && at + static_cast<ssize_t>(sizeof(inotify_event)) <= got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                written = written || (event->mask & IN_MODIFY) != 0;
+                closed = closed || (event->mask & IN_CLOSE_WRITE) != 0;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+    close(in);
+    return written && !closed;
+}
+
 bool IsOpenForWritingElsewhere(const std::string& path)
 {
     // Non-blocking: a FIFO in a watched folder must not hang the caller, and an open that a
@@ -302,14 +332,17 @@ bool IsOpenForWritingElsewhere(const std::string& path)
         return errno == EWOULDBLOCK;
     struct stat st;
     bool held = false;
+    bool leaseRefused = false;
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
         if (fcntl(fd, F_SETLEASE, F_RDLCK) == 0)
             fcntl(fd, F_SETLEASE, F_UNLCK);
+        else if (errno == EAGAIN)
+            held = true;
         else
-            held = errno == EAGAIN;
+            leaseRefused = errno == EACCES || errno == EPERM; // another user's file
     }
     close(fd);
-    return held;
+    return held || (leaseRefused && PathsFileGrowsWithin(path, kPathsGrowthWatchMs));
 }
 
 LONG DeleteFile(const std::string& path)

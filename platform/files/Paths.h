@@ -77,9 +77,10 @@ LONG ReadChildFacts(const std::string& folder, std::vector<std::string>&& names,
 
 // Whether some descriptor (of any process, this one included) holds the file open for
 // writing: a file still being written is left alone until its writer closes it. Told by
-// asking for a read lease, which the kernel refuses while the file has a writer; where no
-// lease can be had (a file of another user, a file system without leases, a file that
-// cannot be opened) the answer is false, as if nobody held it.
+// asking for a read lease, which the kernel refuses while the file has a writer. A file of
+// another user, whose lease this process may not take, is held while it grows: written to
+// within a short wait (a fraction of a second) and not closed by its writer. A file that
+// cannot be opened, or on a file system without leases, counts as held by nobody.
 bool IsOpenForWritingElsewhere(const std::string& path);
 
 // Whether the file may be opened for writing by this process alone, as a writer that must not

@@ -12,6 +12,7 @@
 #include "testsupport/OnScreenCase.h"
 #include "testsupport/Tools.h"
 #include "viewer/ViewerFiles.h"
+#include "viewer/ViewerSettings.h"
 #include "viewer/tests/ViewerFixture.h"
 #include "writing/SaveAs.h"
 
@@ -486,6 +487,17 @@ TEST_F(FileCommands, CopyPutsThePictureAndItsFileOnTheClipboard)
     for (const char* type : {kPngMimeType, kFileUriListMime, kGnomeCopiedFilesMimeType})
         EXPECT_TRUE(mime->hasFormat(type)) << type;
     EXPECT_EQ(ClipboardFiles(), std::vector<std::string>{paths[1]});
+
+    // A selection is copied at the size Save As writes it, also where it reaches past the page.
+    struct Case {
+        RECT selection;
+        QSize copied;
+    } cases[] = {{{2, 3, 10, 8}, QSize(8, 5)}, {{4, 4, 400, 300}, QSize(12, 8)}};
+    for (const Case& c : cases) {
+        pictures_->GetImageView()->SetSelection(c.selection);
+        ASSERT_EQ(Viewer().CopyPictureToClipboard(), 1);
+        EXPECT_EQ(QGuiApplication::clipboard()->image().size(), c.copied) << c.selection.right;
+    }
 }
 
 TEST_F(FileCommands, ADragOutThatMovesRemovesThePictureAndACopyKeepsIt)
@@ -530,11 +542,43 @@ TEST_F(FileCommands, SaveAsWithASelectionWritesOnlyThePartAndShowsTheNewFile)
     EXPECT_EQ(pictures_->GetPictures(),
               (std::vector<std::string>{paths[0], paths[1], files_.file("part.png"), paths[2]}));
     EXPECT_EQ(pictures_->GetCurrentPath(), files_.file("part.png"));
+    ASSERT_TRUE(WaitForLoad());
+    EXPECT_EQ(pictures_->GetImageView()->GetImage(), pictures_->GetCurrentImage()) << "the new file is shown";
+    EXPECT_TRUE(viewer_detail::PageComplete(pictures_->GetCurrentImage()));
     ASSERT_EQ(host_.saved.size(), 1u);
     EXPECT_TRUE(host_.saved[0].second);
     EXPECT_EQ(host_.watchPauses, (std::vector<std::string>{"pause", "resume"}));
     LockHolder<CFileOperationOptions> o(options_->GetFileOperationOptions());
     EXPECT_EQ(o->openFolder, files_.path());
+}
+
+// A picture turned by its EXIF tag, saved under a new name, shows at once as the new file,
+// and again when it is read anew.
+TEST_F(FileCommands, SaveAsOfATurnedPictureShowsTheNewFile)
+{
+    if (!testsupport::Installed("exiftool"))
+        GTEST_SKIP() << "exiftool is missing";
+    const std::string turned = files_.file("turned.jpg");
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(QColor(200, 30, 40));
+    ASSERT_TRUE(picture.save(QString::fromStdString(turned), "JPEG"));
+    ASSERT_EQ(
+        testsupport::RunToolAnswer({"exiftool", "-q", "-overwrite_original", "-n", "-Orientation=6", turned}).status,
+        0);
+    Open({turned}, 0);
+    ASSERT_TRUE(WaitForLoad());
+    Viewer().saveAsName = files_.file("saved.jpg");
+    ASSERT_EQ(Viewer().SavePictureAs(), 1);
+    ASSERT_EQ(pictures_->GetCurrentPath(), files_.file("saved.jpg"));
+    const auto shows = [this](const char* when) {
+        EXPECT_TRUE(WaitForLoad()) << when;
+        EXPECT_EQ(pictures_->GetImageView()->GetImage(), pictures_->GetCurrentImage()) << when;
+        const QImage shown = pictures_->GetImageWindow()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_GT(qRed(shown.pixel(shown.width() / 2, shown.height() / 2)), 150) << when;
+    };
+    shows("after the save");
+    ASSERT_EQ(pictures_->ReloadPicture(false, true), 1);
+    shows("read anew");
 }
 
 // The request carries the profile the frame names and its description; a save reports the

@@ -5,10 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <map>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 TEST(Paths, JoinParentAndFileName)
@@ -343,3 +349,70 @@ TEST(Paths, CreateFolderIsExclusive)
     EXPECT_EQ(files::CreateFolder(dir.file("file")), ERROR_FILE_EXISTS);
     EXPECT_EQ(files::CreateFolder(dir.file("missing/new")), ERROR_FILE_NOT_FOUND);
 }
+
+namespace paths_test {
+
+namespace {
+
+// Takes the right to lease any file out of this thread's effective capabilities while it lives,
+// so that a file of another user is one whose lease is refused. ok is false where the thread
+// did not have that right.
+class PathsTestWithoutLeaseRight {
+public:
+    PathsTestWithoutLeaseRight()
+    {
+        header_.version = _LINUX_CAPABILITY_VERSION_3;
+        header_.pid = 0;
+        ok = syscall(SYS_capget, &header_, data_) == 0 && (data_[0].effective & kLeaseBit) != 0;
+        if (ok) {
+            data_[0].effective &= ~kLeaseBit;
+            ok = syscall(SYS_capset, &header_, data_) == 0;
+        }
+    }
+    ~PathsTestWithoutLeaseRight()
+    {
+        if (!ok)
+            return;
+        data_[0].effective |= kLeaseBit;
+        syscall(SYS_capset, &header_, data_);
+    }
+    bool ok = false;
+
+private:
+    static constexpr std::uint32_t kLeaseBit = 1u << CAP_LEASE;
+    __user_cap_header_struct header_{};
+    __user_cap_data_struct data_[2]{};
+};
+
+TEST(Paths, AnotherUsersFileIsHeldWhileItGrows)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user needs root";
+    testsupport::TempDir dir;
+    const std::string path = dir.file("incoming.jpg");
+    ASSERT_EQ(files::CreateNewFile(path), ERROR_SUCCESS);
+    ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    PathsTestWithoutLeaseRight noLease;
+    if (!noLease.ok)
+        GTEST_SKIP() << "the lease right cannot be dropped here";
+
+    const int writer = open(path.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(writer, 0);
+    std::atomic<bool> done{false};
+    // A copy arriving at its own pace: a byte every few milliseconds until it is done.
+    std::thread copying([&] {
+        while (!done) {
+            (void)!write(writer, "x", 1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    EXPECT_TRUE(files::IsOpenForWritingElsewhere(path)) << "a file that grows is still being written";
+    done = true;
+    copying.join();
+    close(writer);
+    EXPECT_FALSE(files::IsOpenForWritingElsewhere(path)) << "its writer has closed it";
+}
+
+} // namespace
+
+} // namespace paths_test
