@@ -12,6 +12,7 @@
 #include "model/VirtualFolder.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/ImageResources.h"
+#include "platform/ui/LanguageCheck.h"
 #include "plugins/host/Image.h"
 #include "plugins/host/ImageClipboard.h"
 #include "plugins/host/PageData.h"
@@ -456,6 +457,11 @@ bool CReplaceConfirmDlg::eventFilter(QObject* watched, QEvent* event)
 BOOL CReplaceConfirmDlg::OnInitDialog()
 {
     DialogBase::OnInitDialog();
+    // Names, folders and the decoders' descriptions of the pictures are shown as they are.
+    for (int id : {IDC_REPLACE_EXISTING_FOLDER, IDC_REPLACE_EXISTING_NAME, IDC_REPLACE_INCOMING_FOLDER,
+                   IDC_REPLACE_INCOMING_NAME, IDC_REPLACE_EXISTING_PICTURE, IDC_REPLACE_INCOMING_PICTURE})
+        if (QWidget* line = GetDlgItem(this, id))
+            line->setProperty(kShowsOutsideText, true);
     SetDlgItemText(this, IDC_REPLACE_EXISTING_FOLDER, ReplacedFolderPart(existingPath_).c_str());
     SetDlgItemText(this, IDC_REPLACE_EXISTING_NAME, NamePart(existingPath_).c_str());
     SetDlgItemText(this, IDC_REPLACE_INCOMING_FOLDER, ReplacedFolderPart(sourcePath_).c_str());

@@ -322,7 +322,7 @@ TEST_F(ScanFolderPageOnScreenRun, DISABLED_CheckedFoldersAreListed)
     owned->browser = &browser_;
     owned->Load(&browser_.options);
     ScanSettings& settings = *owned;
-    CScanWizard sheet("scan", nullptr, std::move(owned));
+    CScanWizard sheet("將檔案編入資料庫", nullptr, std::move(owned));
     sheet.AddPage(new CScanPage1(settings));
     auto* page = new CScanPage2(settings);
     sheet.AddPage(page);
@@ -471,7 +471,7 @@ TEST_F(ScanProgressOnScreenRun, DISABLED_PreviewOfAScannedPicture)
     owned->AddFolder(list, 1, 0);
     shell::FreeItemIdList(list);
     ScanSettings& settings = *owned;
-    sheet = std::make_unique<CScanWizard>("scan", nullptr, std::move(owned));
+    sheet = std::make_unique<CScanWizard>("將檔案編入資料庫", nullptr, std::move(owned));
     auto* page = new CScanPage3(settings);
     sheet->AddPage(page);
     // The page previews at most once a calendar second, counted from its making, as the program
@@ -537,7 +537,7 @@ protected:
         owned->AddFolder(list, 1, 0);
         shell::FreeItemIdList(list);
         ScanSettings& settings = *owned;
-        sheet = std::make_unique<CScanWizard>("scan", nullptr, std::move(owned));
+        sheet = std::make_unique<CScanWizard>("將檔案編入資料庫", nullptr, std::move(owned));
         auto* page = new CScanPage3(settings);
         sheet->AddPage(page);
         sheet->OnInitDialog();
