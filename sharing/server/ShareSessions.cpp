@@ -68,8 +68,10 @@ int LoginLimit::Wait(const std::string& address, std::int64_t shareId)
     const ShareClock::time_point now = now_();
     std::lock_guard<std::mutex> lock(mutex_);
     ShareClock::time_point until = now;
-    if (auto found = addresses_.find(address); found != addresses_.end())
-        until = std::max(until, found->second.until);
+    auto own = addresses_.find(address);
+    if (own == addresses_.end() || now - own->second.last > kForgetAfter)
+        return 0; // the share's wait holds only addresses that guessed wrong themselves
+    until = std::max(until, own->second.until);
     if (auto found = shares_.find(shareId); found != shares_.end())
         until = std::max(until, found->second.until);
     const auto wait = std::chrono::ceil<std::chrono::seconds>(until - now);

@@ -9,10 +9,11 @@
 //
 // LoginLimit: wrong passwords are counted per address and per share. An address has a few free
 // tries, then waits a time that doubles with each further failure (up to a quarter of an hour);
-// a share tried from many addresses waits the same way, up to half a minute, so that guessing
-// from many addresses stays slow while an attacker cannot keep the owner out for long. A right
-// password ends its address's count. Counts are forgotten a quarter of an hour after their last
-// failure.
+// a share tried from many addresses waits the same way, up to half a minute, but that wait holds
+// only the addresses that have guessed wrong themselves: guessing from many addresses stays slow
+// (each new address gets one try before the share's wait holds it too), while the rightful
+// visitors, who have not failed, are never kept out by others. A right password ends its
+// address's count. Counts are forgotten a quarter of an hour after their last failure.
 //
 // Threads: any; each object holds one lock.
 

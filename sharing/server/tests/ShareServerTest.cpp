@@ -450,33 +450,29 @@ TEST_F(ShareServerLogins, WrongPasswordsFromOneAddressMakeItWait)
     EXPECT_EQ(after->status, 401) << "the right password ended the address's count";
 }
 
-// Guesses spread over many addresses make the share wait, half a minute at most, so that its
-// owner is never kept out for long.
-TEST_F(ShareServerLogins, GuessesFromManyAddressesMakeTheShareWaitBriefly)
+// Guesses spread over many addresses, one now and then from a new one, make the share wait (half
+// a minute at most) for every address that has guessed wrong, while the owner, who has not, gets
+// in at every try however long the guessing goes on.
+TEST_F(ShareServerLogins, GuessesFromManyAddressesHoldOnlyTheGuessers)
 {
     StartServer();
     int longest = 0;
     for (int n = 2; n < 2 + LoginLimit::kFreeShareFailures + 10; ++n) {
         auto guesser = ClientFrom(n);
-        for (;;) {
-            auto guess = LogIn(*guesser, locked, lockedFolder, std::to_string(n));
-            ASSERT_TRUE(guess);
-            if (guess->status != 429) {
-                EXPECT_EQ(guess->status, 401);
-                break;
-            }
-            const int wait = std::stoi(guess->get_header_value("Retry-After"));
-            longest = std::max(longest, wait);
-            Advance(std::chrono::seconds(wait));
-        }
+        auto guess = LogIn(*guesser, locked, lockedFolder, std::to_string(n));
+        ASSERT_TRUE(guess);
+        EXPECT_EQ(guess->status, 401) << "a new address has its try, guess " << n - 1;
+        auto again = LogIn(*guesser, locked, lockedFolder, std::to_string(n + 1000));
+        ASSERT_TRUE(again);
+        if (again->status == 429)
+            longest = std::max(longest, std::stoi(again->get_header_value("Retry-After")));
+        else
+            EXPECT_LE(n - 1, LoginLimit::kFreeShareFailures) << "a guesser went on while the share waits";
+        EXPECT_FALSE(Session(LogIn(*ClientFrom(250), locked, lockedFolder, "4711")).empty())
+            << "the owner was kept out after guess " << n - 1;
+        Advance(std::chrono::seconds(20));
     }
     EXPECT_EQ(longest, 30) << "the share's wait grows to half a minute and no further";
-    auto owner = ClientFrom(250);
-    auto refused = LogIn(*owner, locked, lockedFolder, "4711");
-    ASSERT_TRUE(refused);
-    EXPECT_EQ(refused->status, 429);
-    Advance(std::chrono::seconds(30));
-    EXPECT_FALSE(Session(LogIn(*owner, locked, lockedFolder, "4711")).empty());
     // The other share was never tried.
     EXPECT_FALSE(Session(LogIn(*ClientFrom(251), second, secondFolder, "0815")).empty());
 }
