@@ -309,9 +309,15 @@ MHD_Result Answer(void* cls, MHD_Connection* connection, const char*, const char
             std::uint64_t declared = 0;
             const std::string length = request.Header("Content-Length");
             request.bodyTooLarge = !length.empty() && (!ReadNumber(length, &declared) || declared > kMaxBodyBytes);
-            if (!request.bodyTooLarge)
-                return MHD_YES; // the body follows
         }
+        // The reply waits for the library's last call for the request (after the body, if any):
+        // one queued sooner makes it drop the rest of the request and close the connection after
+        // the answer, so no connection could be kept for the next request.
+        if (!request.bodyTooLarge)
+            return MHD_YES;
+    } else if (*uploadSize != 0 && request.method != "POST") {
+        *uploadSize = 0; // only a form's body is read
+        return MHD_YES;
     } else if (*uploadSize != 0) {
         request.bodyTooLarge = request.body.size() + *uploadSize > kMaxBodyBytes;
         if (!request.bodyTooLarge) {

@@ -8,7 +8,8 @@
 // a byte now and then cannot hold it for long.
 //
 // A request reaches the handler once its header (and, for POST, its body of at most
-// kMaxBodyBytes) is in, on one of the polling threads; the handler fills a reply, whose body is
+// kMaxBodyBytes) is in, on one of the polling threads, and its answer leaves the connection open
+// for the next request (also one sent before the answer); the handler fills a reply, whose body is
 // text, a shared picture or an open file sent in pieces. A GET answered 200 with a body that
 // allows ranges honours a Range header of one range (206, or 416 when it lies outside the body);
 // a Range of several parts gets the whole body, so a request never makes the answer larger than

@@ -549,6 +549,50 @@ TEST_F(ShareServerPages, SlowAndIdleConnectionsDoNotHoldVisitorsUp)
             close(fd);
 }
 
+// What the server sends on the connection until it has sent the answers or the time is up.
+std::string ReadAnswers(int fd, int answers, std::chrono::seconds time)
+{
+    std::string received;
+    const auto deadline = std::chrono::steady_clock::now() + time;
+    const auto count = [&] {
+        int n = 0;
+        for (std::size_t at = received.find("HTTP/1.1 "); at != std::string::npos;
+             at = received.find("HTTP/1.1 ", at + 1))
+            ++n;
+        return n;
+    };
+    while (count() < answers && std::chrono::steady_clock::now() < deadline) {
+        pollfd p{fd, POLLIN, 200};
+        if (poll(&p, 1, 200) != 1)
+            continue;
+        char buffer[4096];
+        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;
+        received.append(buffer, static_cast<std::size_t>(n));
+    }
+    return received;
+}
+
+// A browser fetching an album's thumbnails keeps one connection for all of them and may send
+// its requests one behind the other: each is answered, and the connection stays open after.
+TEST_F(ShareServerPages, ConnectionsAreKeptForTheNextRequest)
+{
+    StartServer();
+    const std::string get = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    const std::string thumb = "GET " + TripLink("thumb", first) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    const int fd = OpenFrom(port, 5, get + thumb);
+    ASSERT_GE(fd, 0);
+    const std::string both = ReadAnswers(fd, 2, std::chrono::seconds(5));
+    EXPECT_EQ(both.find("HTTP/1.1 200"), 0u) << both.substr(0, 200);
+    EXPECT_NE(both.find("HTTP/1.1 200", 1), std::string::npos) << "the second request was dropped";
+    EXPECT_EQ(both.find("Connection: close"), std::string::npos);
+    ASSERT_EQ(send(fd, get.data(), get.size(), MSG_NOSIGNAL), static_cast<ssize_t>(get.size()))
+        << "the connection was closed after its answers";
+    EXPECT_EQ(ReadAnswers(fd, 1, std::chrono::seconds(5)).find("HTTP/1.1 200"), 0u);
+    close(fd);
+}
+
 // A request that comes a byte now and then is cut at the connection time-out, however often its
 // bytes come.
 TEST_F(ShareServerPages, ARequestThatComesTooSlowlyIsCutAtTheTimeOut)
