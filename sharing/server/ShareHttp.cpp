@@ -25,19 +25,28 @@ using Headers = std::vector<std::pair<std::string, std::string>>;
 
 using Clock = std::chrono::steady_clock;
 
-// The connections whose request has not come whole yet, each with the time by which it must: the
-// library closes a connection only after a while with nothing received, so a sender of a byte
-// now and then would hold its connection for ever; a sweeper shuts those that are late.
+// Every open connection, with the time by which its request must have come: the library closes
+// a connection only after a while with nothing received, so a sender of a byte now and then would
+// hold its connection for ever; a sweeper shuts those that are late. The head (request line and
+// header) has a short time of its own, from the opening or the last answer; a form's body then
+// has the request time.
 struct Pending {
+    enum Stage { Head, Body, Serving };
     int fd = -1;
+    std::string address;
+    Clock::time_point since; // the head is awaited since
     Clock::time_point deadline;
-    bool serving = false;
+    Stage stage = Head;
+    bool dropped = false;
 };
 
 struct ServiceContext {
     Service::Handler handler;
     Headers commonHeaders;
+    std::chrono::seconds headTime;
     std::chrono::seconds requestTime;
+    std::size_t capacity = 0;
+    std::size_t perAddress = 0;
 
     std::mutex mutex;
     std::condition_variable changed;
@@ -45,12 +54,22 @@ struct ServiceContext {
     std::map<const MHD_Connection*, Pending> connections;
     std::thread sweeper;
 
-    // The connection waits for a request again (opened, or its last answer went out).
+    // The connection waits for a request again (its last answer went out).
     void Awaits(const MHD_Connection* connection)
     {
         std::lock_guard<std::mutex> lock(mutex);
         if (auto found = connections.find(connection); found != connections.end()) {
-            found->second.serving = false;
+            found->second.stage = Pending::Head;
+            found->second.since = Clock::now();
+            found->second.deadline = found->second.since + headTime;
+        }
+    }
+    // The head is in; a form's body follows.
+    void HeadIn(const MHD_Connection* connection)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (auto found = connections.find(connection); found != connections.end() && found->second.stage == Pending::Head) {
+            found->second.stage = Pending::Body;
             found->second.deadline = Clock::now() + requestTime;
         }
     }
@@ -58,21 +77,56 @@ struct ServiceContext {
     {
         std::lock_guard<std::mutex> lock(mutex);
         if (auto found = connections.find(connection); found != connections.end())
-            found->second.serving = true;
+            found->second.stage = Pending::Serving;
     }
-    // Shuts the sockets of the late connections every second; the library then sees their end
-    // and closes them. The descriptors are used only under the lock, and a connection leaves the
-    // map (under the lock) before the library closes its descriptor.
+    // Shuts the connection's socket; the library then sees its end and closes it. The descriptors
+    // are used only under the lock, and a connection leaves the map (under the lock) before the
+    // library closes its descriptor.
+    static void Drop(Pending& pending)
+    {
+        shutdown(pending.fd, SHUT_RDWR);
+        pending.deadline = Clock::time_point::max();
+        pending.dropped = true;
+    }
+    // Whether a new connection from the address is taken. Each address may hold a share of the
+    // connections that shrinks as the server fills, so that a few addresses cannot take them
+    // all; when they are all taken, the connection that has waited longest for its head gives
+    // way, so that a visitor from a new address is served while others trickle bytes.
+    bool Admit(const std::string& address)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::size_t open = 0, fromAddress = 0;
+        Pending* oldestHead = nullptr;
+        for (auto& [connection, pending] : connections) {
+            if (pending.dropped)
+                continue;
+            ++open;
+            if (pending.address == address)
+                ++fromAddress;
+            if (pending.stage == Pending::Head && (!oldestHead || pending.since < oldestHead->since))
+                oldestHead = &pending;
+        }
+        constexpr std::size_t kLeastShare = 4;
+        const std::size_t free = capacity > open ? capacity - open : 0;
+        const std::size_t share = std::max(kLeastShare, perAddress * free / std::max<std::size_t>(1, capacity));
+        if (fromAddress >= std::min(share, perAddress))
+            return false;
+        if (open < capacity)
+            return true;
+        if (!oldestHead)
+            return false;
+        Drop(*oldestHead);
+        return true;
+    }
+    // Shuts the late connections every second.
     void Sweep()
     {
         std::unique_lock<std::mutex> lock(mutex);
         while (!changed.wait_for(lock, std::chrono::seconds(1), [this] { return stopping; })) {
             const Clock::time_point now = Clock::now();
             for (auto& [connection, pending] : connections)
-                if (!pending.serving && pending.deadline < now) {
-                    shutdown(pending.fd, SHUT_RDWR);
-                    pending.deadline = Clock::time_point::max();
-                }
+                if (pending.stage != Pending::Serving && pending.deadline < now)
+                    Drop(pending);
         }
     }
 };
@@ -276,14 +330,24 @@ void EndExchange(void* cls, MHD_Connection* connection, void** context, MHD_Requ
     static_cast<ServiceContext*>(cls)->Awaits(connection);
 }
 
+MHD_Result AdmitConnection(void* cls, const sockaddr* address, socklen_t)
+{
+    return static_cast<ServiceContext*>(cls)->Admit(AddressText(address)) ? MHD_YES : MHD_NO;
+}
+
 void NoteConnection(void* cls, MHD_Connection* connection, void**, MHD_ConnectionNotificationCode code)
 {
     auto* service = static_cast<ServiceContext*>(cls);
     if (code == MHD_CONNECTION_NOTIFY_STARTED) {
         const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+        const MHD_ConnectionInfo* client = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+        Pending pending;
+        pending.fd = info ? info->connect_fd : -1;
+        pending.address = client ? AddressText(client->client_addr) : std::string();
+        pending.since = Clock::now();
+        pending.deadline = pending.since + service->headTime;
         std::lock_guard<std::mutex> lock(service->mutex);
-        service->connections[connection] =
-            Pending{info ? info->connect_fd : -1, Clock::now() + service->requestTime, false};
+        service->connections[connection] = std::move(pending);
     } else {
         std::lock_guard<std::mutex> lock(service->mutex);
         service->connections.erase(connection);
@@ -310,6 +374,7 @@ MHD_Result Answer(void* cls, MHD_Connection* connection, const char*, const char
             const std::string length = request.Header("Content-Length");
             request.bodyTooLarge = !length.empty() && (!ReadNumber(length, &declared) || declared > kMaxBodyBytes);
         }
+        static_cast<ServiceContext*>(cls)->HeadIn(connection);
         // The reply waits for the library's last call for the request (after the body, if any):
         // one queued sooner makes it drop the rest of the request and close the connection after
         // the answer, so no connection could be kept for the next request.
@@ -422,12 +487,19 @@ bool Service::Start(const Limits& limits, Headers commonHeaders, Handler handler
     context_ = std::make_unique<ServiceContext>();
     context_->handler = std::move(handler);
     context_->commonHeaders = std::move(commonHeaders);
+    context_->headTime = std::chrono::seconds(std::min(limits.headSeconds, limits.requestSeconds));
     context_->requestTime = std::chrono::seconds(limits.requestSeconds);
+    context_->capacity = limits.connections;
+    context_->perAddress = limits.perAddress;
     const unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ITC;
+    const unsigned threads = std::max(1u, limits.threads);
+    // The library's own limit leaves room for the connections given way that it has not closed
+    // yet; it splits it among the polling threads.
+    const unsigned hardLimit = limits.connections + limits.connections / 4 + 16 * threads;
     ServiceContext* context = context_.get();
-    daemon_ = MHD_start_daemon(flags, 0, nullptr, nullptr, &Answer, context, MHD_OPTION_LISTEN_SOCKET, socket_,
-                               MHD_OPTION_THREAD_POOL_SIZE, std::max(1u, limits.threads), MHD_OPTION_CONNECTION_LIMIT,
-                               limits.connections, MHD_OPTION_PER_IP_CONNECTION_LIMIT, limits.perAddress,
+    daemon_ = MHD_start_daemon(flags, 0, &AdmitConnection, context, &Answer, context, MHD_OPTION_LISTEN_SOCKET, socket_,
+                               MHD_OPTION_THREAD_POOL_SIZE, threads, MHD_OPTION_CONNECTION_LIMIT,
+                               hardLimit, MHD_OPTION_PER_IP_CONNECTION_LIMIT, limits.perAddress,
                                MHD_OPTION_CONNECTION_TIMEOUT, limits.idleSeconds, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
                                limits.connectionBytes, MHD_OPTION_URI_LOG_CALLBACK, &BeginExchange, nullptr,
                                MHD_OPTION_NOTIFY_COMPLETED, &EndExchange, context, MHD_OPTION_NOTIFY_CONNECTION,

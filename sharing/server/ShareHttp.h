@@ -3,9 +3,12 @@
 // wait on every connection at once (epoll), so a connection that sends slowly or not at all costs
 // a socket and its bounded buffer, never a thread; connections are capped in all and per address,
 // each has a memory limit that a request's line and header must fit in (a larger one is refused
-// as soon as it passes the limit, while it is still being read), an idle timeout, and a deadline
-// for its request to come whole (from its opening, or from its last answer), so that a sender of
-// a byte now and then cannot hold it for long.
+// as soon as it passes the limit, while it is still being read), an idle timeout, a short
+// deadline for its request's head and a longer one for the whole request (both from its opening,
+// or from its last answer), so that a sender of a byte now and then cannot hold it for long. An
+// address may hold fewer connections as the server fills, and a new connection to a full server
+// takes the place of the one that has waited longest for its head, so that senders from many
+// addresses cannot keep a visitor with a whole request out.
 //
 // A request reaches the handler once its header (and, for POST, its body of at most
 // kMaxBodyBytes) is in, on one of the polling threads, and its answer leaves the connection open
@@ -73,6 +76,7 @@ struct Limits {
     unsigned connections = 512;              // open connections in all
     unsigned perAddress = 32;                // open connections from one address
     unsigned idleSeconds = 30;               // a connection with nothing sent or received this long is closed
+    unsigned headSeconds = 5;                // a request's line and header must come whole this soon
     unsigned requestSeconds = 30;            // a request's line, header and form must come whole this soon
     std::size_t connectionBytes = 32 * 1024; // a connection's buffer: request line, header, reply header
 };

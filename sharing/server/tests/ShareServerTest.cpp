@@ -549,6 +549,75 @@ TEST_F(ShareServerPages, SlowAndIdleConnectionsDoNotHoldVisitorsUp)
             close(fd);
 }
 
+// Senders of a byte now and then from forty addresses, sixteen connections each, reconnecting
+// whenever they are cut, for as long as the visitor browses: a visitor from another address has
+// every request answered.
+TEST_F(ShareServerPages, TricklingSendersFromManyAddressesDoNotLockVisitorsOut)
+{
+    StartServer();
+    constexpr int kAddresses = 40, kPerAddress = 16;
+    struct Slot {
+        int n = 0;
+        int fd = -1;
+        std::chrono::steady_clock::time_point opened;
+    };
+    std::vector<Slot> slots;
+    for (int a = 0; a < kAddresses; ++a)
+        for (int i = 0; i < kPerAddress; ++i)
+            slots.push_back({30 + a, -1, {}});
+    const std::string head = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
+    std::atomic<bool> stop{false};
+    std::atomic<int> opened{0};
+    std::thread attack([&] {
+        auto nextByte = std::chrono::steady_clock::now();
+        while (!stop) {
+            const auto now = std::chrono::steady_clock::now();
+            const bool byteDue = now >= nextByte;
+            if (byteDue)
+                nextByte = now + std::chrono::seconds(1);
+            std::vector<pollfd> watched;
+            for (Slot& slot : slots) {
+                if (slot.fd >= 0 && ClosedByPeer(slot.fd)) {
+                    close(slot.fd);
+                    slot.fd = -1;
+                }
+                // At most one new connection a slot every half second.
+                if (slot.fd < 0 && now - slot.opened > std::chrono::milliseconds(500)) {
+                    slot.fd = OpenFrom(port, slot.n, head);
+                    slot.opened = now;
+                    ++opened;
+                } else if (slot.fd >= 0 && byteDue) {
+                    send(slot.fd, "a", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+                }
+                if (slot.fd >= 0)
+                    watched.push_back({slot.fd, POLLIN | POLLRDHUP, 0});
+            }
+            // Until the next byte is due, or the server cuts one of them.
+            poll(watched.data(), watched.size(), 500);
+        }
+        for (Slot& slot : slots)
+            if (slot.fd >= 0)
+                close(slot.fd);
+    });
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return opened >= kAddresses * kPerAddress; }));
+    auto visitor = ClientFrom(200);
+    visitor->set_read_timeout(3);
+    const auto began = std::chrono::steady_clock::now();
+    int asked = 0, answered = 0;
+    std::string failure;
+    while (std::chrono::steady_clock::now() - began < std::chrono::seconds(8)) {
+        ++asked;
+        auto res = visitor->Get(asked % 2 ? TripLink("index").c_str() : "/");
+        if (res && res->status == 200)
+            ++answered;
+        else if (failure.empty())
+            failure = res ? std::to_string(res->status) : httplib::to_string(res.error());
+    }
+    stop = true;
+    attack.join();
+    EXPECT_EQ(answered, asked) << "first failure: " << failure;
+}
+
 // What the server sends on the connection until it has sent the answers or the time is up.
 std::string ReadAnswers(int fd, int answers, std::chrono::seconds time)
 {
