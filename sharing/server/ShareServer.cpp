@@ -60,9 +60,42 @@ const char* FileMimeType(const std::string& path)
     return "application/octet-stream";
 }
 
+// Whether the If-None-Match header names the tag (or any): the browser's copy is still right.
+bool StillRight(const Request& req, const std::string& tag)
+{
+    const std::string header = req.Header("If-None-Match");
+    std::size_t at = 0;
+    while (at < header.size()) {
+        std::size_t end = header.find(',', at);
+        if (end == std::string::npos)
+            end = header.size();
+        std::string one = header.substr(at, end - at);
+        one.erase(0, one.find_first_not_of(" \t"));
+        one.erase(one.find_last_not_of(" \t") + 1);
+        if (one.rfind("W/", 0) == 0)
+            one.erase(0, 2);
+        if (one == "*" || one == tag)
+            return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+// Browsers keep a picture but ask each time whether it is still right, so that one edited since
+// shows at once; an unchanged one is answered without its body.
+bool Validated(const Request& req, const std::string& tag, Reply& res)
+{
+    res.Header("ETag", tag);
+    res.Header("Cache-Control", "private, no-cache");
+    if (!StillRight(req, tag))
+        return false;
+    res.status = 304;
+    return true;
+}
+
 // The file goes out in pieces from its descriptor, so that a large original never sits whole in
 // memory.
-void SendFile(const std::string& path, Reply& res)
+void SendFile(const Request& req, const std::string& path, Reply& res)
 {
     const int fd = OpenSharedPicture(path);
     struct stat st;
@@ -70,6 +103,13 @@ void SendFile(const std::string& path, Reply& res)
         if (fd >= 0)
             close(fd);
         Message(res, 404, "Not found.");
+        return;
+    }
+    const std::string tag = "\"f" + std::to_string(static_cast<long long>(st.st_size)) + "-" +
+                            std::to_string(static_cast<long long>(st.st_mtim.tv_sec)) + "." +
+                            std::to_string(st.st_mtim.tv_nsec) + "\"";
+    if (Validated(req, tag, res)) {
+        close(fd);
         return;
     }
     res.file = fd;
@@ -201,7 +241,7 @@ void ShareServer::Handle(const Request& req, Reply& res)
     if (req.path == "/" || req.path == "/index.html")
         Answer(settings, req, res);
     else if (req.path == "/images/home" || req.path == "/images/header" || req.path == "/images/background")
-        Background(settings, req.path.substr(std::string("/images/").size()), res);
+        Background(settings, req, req.path.substr(std::string("/images/").size()), res);
     else
         Message(res, 404, "Not found.");
 }
@@ -291,11 +331,11 @@ void ShareServer::AnswerShare(const ShareRequest& request, const PhotoServerSett
         res.Content(RenderSharePage(settings.html, item, pictures, request.page), kHtml);
         return;
     }
-    AnswerPicture(request, settings, share, res);
+    AnswerPicture(request, settings, share, req, res);
 }
 
 void ShareServer::AnswerPicture(const ShareRequest& request, const PhotoServerSettings& settings,
-                                const CDBShareDefinitionRec& share, Reply& res)
+                                const CDBShareDefinitionRec& share, const Request& req, Reply& res)
 {
     std::vector<SharePicture> pictures = catalogue_.Pictures(share);
     auto found = std::find_if(pictures.begin(), pictures.end(),
@@ -318,25 +358,28 @@ void ShareServer::AnswerPicture(const ShareRequest& request, const PhotoServerSe
             Message(res, 403, "This share offers no full-resolution pictures.");
             return;
         }
-        SendFile(found->path, res);
+        SendFile(req, found->path, res);
         return;
     }
     const bool thumb = request.op == "thumb";
     const int width = static_cast<int>(thumb ? html.thumbWidth : std::min(html.imageWidth, html.imageMaxWidth));
     const int height = static_cast<int>(thumb ? html.thumbHeight : std::min(html.imageHeight, html.imageMaxHeight));
     const int quality = static_cast<int>(thumb ? html.thumbQuality : html.imageQuality);
-    auto jpeg = pictures_.Get(found->assetId, found->path, width, height, quality);
+    std::string tag;
+    auto jpeg = pictures_.Get(found->path, width, height, quality, &tag);
     if (!jpeg) {
         Message(res, 404, "Not found.");
         return;
     }
+    if (Validated(req, tag, res))
+        return;
     res.shared = std::move(jpeg);
     res.contentType = "image/jpeg";
     res.ranges = true;
-    res.Header("Cache-Control", "private, max-age=300");
 }
 
-void ShareServer::Background(const PhotoServerSettings& settings, const std::string& which, Reply& res)
+void ShareServer::Background(const PhotoServerSettings& settings, const Request& req, const std::string& which,
+                             Reply& res)
 {
     const PhotoServerHtmlSettings& html = settings.html;
     std::string path;
@@ -350,7 +393,7 @@ void ShareServer::Background(const PhotoServerSettings& settings, const std::str
         Message(res, 404, "Not found.");
         return;
     }
-    SendFile(path, res);
+    SendFile(req, path, res);
 }
 
 void ShareServer::Login(const PhotoServerSettings& settings, const Request& req, Reply& res)

@@ -9,6 +9,9 @@
 // Retry-After while an address or share waits). Every answer carries "Server: Lumvex Share",
 // "X-Content-Type-Options: nosniff" and "X-Frame-Options: SAMEORIGIN".
 //
+// Pictures carry an entity tag that changes with their file (and box), and browsers are told to
+// ask again each time (If-None-Match, answered 304 while the tag holds).
+//
 // Refused: an address of the "Deny" list (403), another method (405), an over-long request line
 // (414) or header (431), an unknown share, a folder id that does not point to the share, any
 // query that is not plain ids (404); a full-resolution request of a share without downloads (403).
@@ -72,11 +75,12 @@ private:
     void Answer(const PhotoServerSettings& settings, const sharehttp::Request& req, sharehttp::Reply& res);
     void Login(const PhotoServerSettings& settings, const sharehttp::Request& req, sharehttp::Reply& res);
     // The welcome, header or page background picture the settings name.
-    void Background(const PhotoServerSettings& settings, const std::string& which, sharehttp::Reply& res);
+    void Background(const PhotoServerSettings& settings, const sharehttp::Request& req, const std::string& which,
+                    sharehttp::Reply& res);
     void AnswerShare(const ShareRequest& request, const PhotoServerSettings& settings, const sharehttp::Request& req,
                      sharehttp::Reply& res);
     void AnswerPicture(const ShareRequest& request, const PhotoServerSettings& settings,
-                       const CDBShareDefinitionRec& share, sharehttp::Reply& res);
+                       const CDBShareDefinitionRec& share, const sharehttp::Request& req, sharehttp::Reply& res);
     void StartPage(const PhotoServerSettings& settings, sharehttp::Reply& res);
 
     SettingsSource source_;

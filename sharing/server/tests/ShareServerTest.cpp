@@ -10,6 +10,7 @@
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <map>
 
 #include <netinet/in.h>
 #include <poll.h>
@@ -242,6 +243,49 @@ TEST_F(ShareServerPages, PicturesAreJpegAndFullResolutionNeedsTheFlag)
     ASSERT_TRUE(full);
     EXPECT_EQ(full->status, 200);
     EXPECT_EQ(full->body, ReadFile(pictures.path() + "/other/secret.jpg"));
+}
+
+// A picture edited while the server runs is sent as it is now: its thumbnail and picture are
+// made again, and browsers, told to ask again each time, are told "not modified" only while the
+// file stays as it was.
+TEST_F(ShareServerPages, AnEditedPictureIsSentAsItIsNow)
+{
+    StartServer();
+    const std::string full = "/index.html?op=full&shareid=" + std::to_string(otherShare) +
+                             "&folderid=" + std::to_string(other) + "&pic=" + std::to_string(elsewhere);
+    const std::string links[] = {TripLink("thumb", second), TripLink("image", second), full};
+    std::map<std::string, std::string> tags;
+    for (const std::string& link : links) {
+        auto before = Get(link);
+        ASSERT_TRUE(before) << link;
+        ASSERT_EQ(before->status, 200) << link;
+        tags[link] = before->get_header_value("ETag");
+        EXPECT_FALSE(tags[link].empty()) << link;
+        EXPECT_EQ(before->get_header_value("Cache-Control").find("max-age"), std::string::npos) << link;
+        auto kept = Get(link, {{"If-None-Match", tags[link]}});
+        ASSERT_TRUE(kept) << link;
+        EXPECT_EQ(kept->status, 304) << link;
+        EXPECT_TRUE(kept->body.empty()) << link;
+    }
+
+    for (const char* file : {"/trip/dunes.jpg", "/other/secret.jpg"}) {
+        const std::string path = pictures.path() + file;
+        QImage edited(32, 24, QImage::Format_RGB32);
+        edited.fill(Qt::red);
+        ASSERT_TRUE(edited.save(QString::fromStdString(path), "JPEG"));
+        std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(10));
+    }
+    for (const std::string& link : links) {
+        auto after = Get(link, {{"If-None-Match", tags[link]}});
+        ASSERT_TRUE(after) << link;
+        EXPECT_EQ(after->status, 200) << link;
+        EXPECT_NE(after->get_header_value("ETag"), tags[link]) << link;
+        QImage decoded;
+        ASSERT_TRUE(decoded.loadFromData(reinterpret_cast<const uchar*>(after->body.data()),
+                                         static_cast<int>(after->body.size()), "JPEG"))
+            << link;
+        EXPECT_EQ(decoded.size(), QSize(32, 24)) << link << " is the picture as it was";
+    }
 }
 
 TEST_F(ShareServerPages, ThumbnailsFitTheirBox)
