@@ -199,6 +199,7 @@ bool ShareServer::Run()
             break;
         if (ready == 0) {
             ReadSettings();
+            catalogue_.Refresh();
         } else if (ready > 0) {
             char drained[16];
             while (read(wake_[0], drained, sizeof drained) > 0) {

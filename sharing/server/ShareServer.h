@@ -20,7 +20,8 @@
 //
 // The connections are served by ShareHttp (slow and idle ones cost no thread). Requests read the
 // settings of the moment, a snapshot that Run reads again every two seconds off the requests'
-// path, so a saved appearance shows at once and a slow settings read holds no request up.
+// path, so a saved appearance shows at once and a slow settings read holds no request up; the
+// catalogue's share and picture lists are refreshed there too (ShareCatalogue.h).
 //
 // Threads: Run blocks its caller; Stop may be called from any thread, also before Run, and from
 // a signal handler (it only sets a flag and writes to a pipe).
@@ -65,6 +66,8 @@ public:
     void SetRunStartingHook(std::function<void()> hook) { runStarting_ = std::move(hook); }
     // Tests: the clock of sessions and login waits; set before Open.
     void SetClock(ShareNow now) { now_ = std::move(now); }
+    // Tests: runs after each listing of a share's pictures.
+    void SetListingHook(std::function<void()> hook) { catalogue_.SetListingHook(std::move(hook)); }
 
 private:
     // The settings of this moment.

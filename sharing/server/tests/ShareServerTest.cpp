@@ -6,6 +6,7 @@
 #include "testsupport/Wait.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <future>
@@ -148,6 +149,33 @@ TEST_F(ShareServerPages, SharePageListsItsOwnPicturesWithCaptionsEscaped)
     EXPECT_NE(page.find("beach.jpg"), std::string::npos);
 }
 
+// A share that keeps its default name and title shows the last name of its folder, or its
+// category's name, on the start page and as its page's title.
+TEST_F(ShareServerPages, SharesWithoutNamesShowTheirFolderOrCategory)
+{
+    const std::int64_t holiday = Folder("/photos/holiday");
+    Picture(holiday, "/photos/holiday", "sea.jpg");
+    const std::int64_t folderShare = Share("", DB_SHARE_FOLDER);
+    ShareFolder(holiday, folderShare);
+    const std::int64_t categoryShare = Share("", DB_SHARE_CATEGORY);
+    const std::int64_t category = SharedCategory("Family", categoryShare, {first});
+    StartServer();
+    auto start = Get("/");
+    ASSERT_TRUE(start);
+    EXPECT_NE(start->body.find(">holiday</a>"), std::string::npos) << start->body;
+    EXPECT_NE(start->body.find(">Family</a>"), std::string::npos);
+    EXPECT_EQ(start->body.find(">Share "), std::string::npos);
+    const struct {
+        std::int64_t share, item;
+        std::string title;
+    } cases[] = {{folderShare, holiday, "holiday"}, {categoryShare, category, "Family"}};
+    for (const auto& c : cases) {
+        auto page = Get("/index.html?op=index&shareid=" + std::to_string(c.share) + "&folderid=" + std::to_string(c.item));
+        ASSERT_TRUE(page);
+        EXPECT_NE(page->body.find("<title>" + c.title + "</title>"), std::string::npos) << c.title;
+    }
+}
+
 TEST_F(ShareServerPages, PagesHoldRowsTimesColumnsThumbnails)
 {
     settings.html.thumbRows = 1;
@@ -286,6 +314,53 @@ TEST_F(ShareServerPages, AnEditedPictureIsSentAsItIsNow)
             << link;
         EXPECT_EQ(decoded.size(), QSize(32, 24)) << link << " is the picture as it was";
     }
+}
+
+// A share's pictures are listed again off the visitors' way: while a new listing is slow, the
+// share's pages come at once from the last one, and what it found shows once it is done.
+TEST_F(ShareServerPages, ASlowListingHoldsNoVisitorUp)
+{
+    StartServer();
+    auto listed = Get(TripLink("index"));
+    ASSERT_TRUE(listed);
+    ASSERT_EQ(listed->status, 200);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool listing = false, released = false;
+    server->SetListingHook([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        listing = true;
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::seconds(10), [&] { return released; });
+    });
+    const std::int64_t later = Picture(trip, "/trip", "later.jpg");
+    const auto release = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        changed.notify_all();
+    };
+    client->set_read_timeout(3);
+    bool seenWhileListing = false;
+    const auto began = std::chrono::steady_clock::now();
+    while (!seenWhileListing && std::chrono::steady_clock::now() - began < std::chrono::seconds(8)) {
+        bool during = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            during = listing;
+        }
+        auto page = Get(TripLink("index"));
+        if (!page || page->status != 200) {
+            release();
+            FAIL() << "a visitor waited for the listing";
+        }
+        seenWhileListing = during;
+    }
+    release();
+    EXPECT_TRUE(seenWhileListing) << "the pictures were not listed again";
+    EXPECT_TRUE(testsupport::WaitUntil([&] {
+        auto page = Get(TripLink("index"));
+        return page && page->body.find("pic=" + std::to_string(later)) != std::string::npos;
+    })) << "the new listing was not swapped in";
 }
 
 TEST_F(ShareServerPages, ThumbnailsFitTheirBox)
