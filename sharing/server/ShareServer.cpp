@@ -35,9 +35,10 @@ void Message(Reply& res, int status, const std::string& text)
     res.Content(RenderMessagePage(status, text), kHtml);
 }
 
-std::string CookieToken(const Request& req)
+// Every session cookie the browser sent: one planted for a sibling host may come first.
+std::vector<std::string> CookieTokens(const Request& req)
 {
-    return CookieValue(req.Header("Cookie"), kCookieName);
+    return CookieValues(req.Header("Cookie"), kCookieName);
 }
 
 const char* FileMimeType(const std::string& path)
@@ -318,7 +319,7 @@ void ShareServer::AnswerShare(const ShareRequest& request, const PhotoServerSett
         return;
     }
     const ShareListItem item{share, catalogue_.SharedItemId(share)};
-    if (!share.password.empty() && !sessions_->Unlocks(CookieToken(req), share.shareDefinitionId)) {
+    if (!share.password.empty() && !Unlocked(req, share)) {
         res.status = 401;
         res.Content(RenderPasswordPage(settings.html, item, false), kHtml);
         return;
@@ -333,6 +334,13 @@ void ShareServer::AnswerShare(const ShareRequest& request, const PhotoServerSett
         return;
     }
     AnswerPicture(request, settings, share, req, res);
+}
+
+bool ShareServer::Unlocked(const Request& req, const CDBShareDefinitionRec& share)
+{
+    const std::vector<std::string> tokens = CookieTokens(req);
+    return std::any_of(tokens.begin(), tokens.end(),
+                       [&](const std::string& token) { return sessions_->Unlocks(token, share.shareDefinitionId); });
 }
 
 void ShareServer::AnswerPicture(const ShareRequest& request, const PhotoServerSettings& settings,
@@ -427,7 +435,7 @@ void ShareServer::Login(const PhotoServerSettings& settings, const Request& req,
     }
     logins_->Succeeded(req.remoteAddress);
     const std::string token =
-        sessions_->Open(CookieToken(req), shareId, std::chrono::seconds(settings.advanced.sessionExpirationSeconds));
+        sessions_->Open(CookieTokens(req), shareId, std::chrono::seconds(settings.advanced.sessionExpirationSeconds));
     if (token.empty()) {
         Message(res, 503, "No session could be opened.");
         return;

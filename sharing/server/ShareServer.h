@@ -85,6 +85,8 @@ private:
     void AnswerPicture(const ShareRequest& request, const PhotoServerSettings& settings,
                        const CDBShareDefinitionRec& share, const sharehttp::Request& req, sharehttp::Reply& res);
     void StartPage(const PhotoServerSettings& settings, sharehttp::Reply& res);
+    // Whether a session cookie of the request opens the password share.
+    bool Unlocked(const sharehttp::Request& req, const CDBShareDefinitionRec& share);
 
     SettingsSource source_;
     std::mutex settingsMutex_;

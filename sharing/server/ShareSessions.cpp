@@ -22,16 +22,18 @@ std::string NewToken()
 
 } // namespace
 
-std::string ShareSessions::Open(const std::string& presented, std::int64_t shareId, std::chrono::seconds lifetime)
+std::string ShareSessions::Open(const std::vector<std::string>& presented, std::int64_t shareId,
+                                std::chrono::seconds lifetime)
 {
     const ShareClock::time_point now = now_();
     std::lock_guard<std::mutex> lock(mutex_);
     std::set<std::int64_t> shares;
-    if (auto found = sessions_.find(presented); found != sessions_.end()) {
-        if (found->second.expires >= now)
-            shares = std::move(found->second.shares);
-        sessions_.erase(found);
-    }
+    for (const std::string& token : presented)
+        if (auto found = sessions_.find(token); found != sessions_.end()) {
+            if (found->second.expires >= now)
+                shares.merge(found->second.shares);
+            sessions_.erase(found);
+        }
     std::erase_if(sessions_, [&](const auto& entry) { return entry.second.expires < now; });
     if (sessions_.size() >= kMaxSessions)
         return std::string();

@@ -24,6 +24,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 using ShareClock = std::chrono::steady_clock;
 using ShareNow = std::function<ShareClock::time_point()>;
@@ -34,9 +35,9 @@ public:
 
     explicit ShareSessions(ShareNow now) : now_(std::move(now)) {}
 
-    // A new token that opens the share and the shares of the presented live session, which ends;
+    // A new token that opens the share and the shares of the presented live sessions, which end;
     // empty when no token could be made or too many sessions are live.
-    std::string Open(const std::string& presented, std::int64_t shareId, std::chrono::seconds lifetime);
+    std::string Open(const std::vector<std::string>& presented, std::int64_t shareId, std::chrono::seconds lifetime);
     // True when the token's live session opens the share; its lifetime starts again.
     bool Unlocks(const std::string& token, std::int64_t shareId);
 

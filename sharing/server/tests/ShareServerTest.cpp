@@ -520,6 +520,21 @@ TEST_F(ShareServerLogins, EveryLoginIssuesAFreshToken)
     EXPECT_NE(Session(LogIn(*client, locked, lockedFolder, "4711", planted)), planted);
 }
 
+// A cookie of the same name planted for a sibling host comes before the server's own: the
+// visitor's session still opens the share, and a login ends both.
+TEST_F(ShareServerLogins, APlantedCookieBeforeTheSessionKeepsNobodyOut)
+{
+    StartServer();
+    const std::string session = Session(LogIn(*client, locked, lockedFolder, "4711"));
+    ASSERT_FALSE(session.empty());
+    const std::string planted = "LumvexShareSession=0011223344556677; theme=dark; ";
+    EXPECT_EQ(PageStatus(locked, lockedFolder, planted + session), 200);
+    const std::string fresh = Session(LogIn(*client, second, secondFolder, "0815", planted + session));
+    ASSERT_FALSE(fresh.empty());
+    EXPECT_EQ(PageStatus(locked, lockedFolder, fresh), 200) << "the login took the session's shares over";
+    EXPECT_EQ(PageStatus(locked, lockedFolder, session), 401) << "the old session ended";
+}
+
 // A session lasts its lifetime from its last use, not from the login.
 TEST_F(ShareServerLogins, ASessionInUseStaysOpen)
 {
