@@ -339,8 +339,9 @@ void ShareServer::AnswerShare(const ShareRequest& request, const PhotoServerSett
 bool ShareServer::Unlocked(const Request& req, const CDBShareDefinitionRec& share)
 {
     const std::vector<std::string> tokens = CookieTokens(req);
+    const std::string mark = SharePasswordMark(share.password);
     return std::any_of(tokens.begin(), tokens.end(),
-                       [&](const std::string& token) { return sessions_->Unlocks(token, share.shareDefinitionId); });
+                       [&](const std::string& token) { return sessions_->Unlocks(token, share.shareDefinitionId, mark); });
 }
 
 void ShareServer::AnswerPicture(const ShareRequest& request, const PhotoServerSettings& settings,
@@ -435,7 +436,8 @@ void ShareServer::Login(const PhotoServerSettings& settings, const Request& req,
     }
     logins_->Succeeded(req.remoteAddress);
     const std::string token =
-        sessions_->Open(CookieTokens(req), shareId, std::chrono::seconds(settings.advanced.sessionExpirationSeconds));
+        sessions_->Open(CookieTokens(req), shareId, SharePasswordMark(share.password),
+                        std::chrono::seconds(settings.advanced.sessionExpirationSeconds));
     if (token.empty()) {
         Message(res, 503, "No session could be opened.");
         return;

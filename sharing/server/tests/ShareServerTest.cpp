@@ -535,6 +535,33 @@ TEST_F(ShareServerLogins, APlantedCookieBeforeTheSessionKeepsNobodyOut)
     EXPECT_EQ(PageStatus(locked, lockedFolder, session), 401) << "the old session ended";
 }
 
+// The owner changes a share's password: the sessions opened with the old one no longer open
+// it, the new password does, and the visitor's other share stays open.
+TEST_F(ShareServerLogins, AChangedPasswordEndsTheSessionsOfTheOldOne)
+{
+    StartServer();
+    const std::string session = Session(LogIn(*client, locked, lockedFolder, "4711"));
+    const std::string both = Session(LogIn(*client, second, secondFolder, "0815", session));
+    ASSERT_FALSE(both.empty());
+    ASSERT_EQ(PageStatus(locked, lockedFolder, both), 200);
+
+    ShareDefinitionRecCollection list(true);
+    ASSERT_EQ(writer->GetPhotoShareInterface()->GetShareDefinitionList(&list), DB_STATUS_SUCCESS);
+    for (std::int32_t i = 0; i < list.GetCount(); ++i)
+        if (list.GetAt(i)->shareDefinitionId == locked) {
+            CDBShareDefinitionRec changed = *list.GetAt(i);
+            changed.password = "1234";
+            ASSERT_EQ(writer->GetPhotoShareInterface()->EditShareDefinition(&changed), DB_STATUS_SUCCESS);
+        }
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return PageStatus(locked, lockedFolder, both) == 401; }))
+        << "the old password's session still opens the share";
+    EXPECT_EQ(PageStatus(second, secondFolder, both), 200);
+    const std::string renewed = Session(LogIn(*client, locked, lockedFolder, "1234", both));
+    ASSERT_FALSE(renewed.empty());
+    EXPECT_EQ(PageStatus(locked, lockedFolder, renewed), 200);
+    EXPECT_EQ(PageStatus(second, secondFolder, renewed), 200);
+}
+
 // A session lasts its lifetime from its last use, not from the login.
 TEST_F(ShareServerLogins, ASessionInUseStaysOpen)
 {
