@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include <fcntl.h>
@@ -39,6 +40,13 @@ void Message(Reply& res, int status, const std::string& text)
 std::vector<std::string> CookieTokens(const Request& req)
 {
     return CookieValues(req.Header("Cookie"), kCookieName);
+}
+
+bool SameText(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
 }
 
 const char* FileMimeType(const std::string& path)
@@ -117,6 +125,27 @@ void SendFile(const Request& req, const std::string& path, Reply& res)
     res.fileSize = static_cast<std::uint64_t>(st.st_size);
     res.contentType = FileMimeType(path);
     res.ranges = true;
+}
+
+// Whether a posted form came from a page of this server, as the browser names it (Origin, else
+// Referer) against the Host it asked: a page of another site can post forms from the visitor's
+// browser, whose wrong passwords would count against the visitor and the share. A client that
+// names no page at all (no browser posts across sites without Origin) is not refused.
+bool FromOwnPage(const Request& req)
+{
+    std::string origin = req.Header("Origin");
+    if (origin.empty())
+        origin = req.Header("Referer");
+    if (origin.empty())
+        return true;
+    std::string authority;
+    for (const char* scheme : {"http://", "https://"})
+        if (origin.size() > std::strlen(scheme) && SameText(origin.substr(0, std::strlen(scheme)), scheme)) {
+            authority = origin.substr(std::strlen(scheme));
+            authority = authority.substr(0, authority.find_first_of("/?#"));
+        }
+    const std::string host = req.Header("Host");
+    return !authority.empty() && SameText(authority, host);
 }
 
 } // namespace
@@ -408,6 +437,10 @@ void ShareServer::Background(const PhotoServerSettings& settings, const Request&
 
 void ShareServer::Login(const PhotoServerSettings& settings, const Request& req, Reply& res)
 {
+    if (!FromOwnPage(req)) {
+        Message(res, 403, "Refused.");
+        return;
+    }
     std::int64_t shareId = 0, itemId = 0;
     try {
         shareId = std::stoll(FormValue(req.body, "shareid"));

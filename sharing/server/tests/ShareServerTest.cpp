@@ -562,6 +562,41 @@ TEST_F(ShareServerLogins, AChangedPasswordEndsTheSessionsOfTheOldOne)
     EXPECT_EQ(PageStatus(second, secondFolder, renewed), 200);
 }
 
+// A page of another site posts wrong passwords from the visitor's browser: they are refused
+// unread and count against nobody, while forms from the server's own pages are taken.
+TEST_F(ShareServerLogins, FormsPostedFromOtherSitesAreRefusedUncounted)
+{
+    StartServer();
+    const std::string own = "http://127.0.0.1:" + std::to_string(port);
+    const struct {
+        const char* header;
+        std::string value;
+        int status;
+    } cases[] = {
+        {"Origin", "http://evil.example", 403},
+        {"Origin", "null", 403},
+        {"Origin", "http://127.0.0.1:" + std::to_string(port + 1), 403},
+        {"Referer", "http://evil.example/" + own, 403},
+        {"Origin", own, 401},
+        {"Referer", own + "/index.html?op=index", 401},
+        {"Origin", "HTTP://127.0.0.1:" + std::to_string(port), 401},
+    };
+    const auto post = [&](const char* header, const std::string& value, const std::string& password) {
+        auto res = client->Post("/login", {{header, value}}, Ids(locked, lockedFolder) + "&password=" + password,
+                                "application/x-www-form-urlencoded");
+        return res ? res->status : -1;
+    };
+    for (int round = 0; round < 5; ++round)
+        for (const auto& c : cases)
+            if (c.status == 403)
+                EXPECT_EQ(post(c.header, c.value, "0000"), 403) << c.header << ": " << c.value;
+    for (const auto& c : cases)
+        if (c.status != 403)
+            EXPECT_EQ(post(c.header, c.value, "0000"), c.status) << c.header << ": " << c.value;
+    // The twenty forged posts spent none of the visitor's tries.
+    EXPECT_EQ(post("Origin", own, "4711"), 303);
+}
+
 // A session lasts its lifetime from its last use, not from the login.
 TEST_F(ShareServerLogins, ASessionInUseStaysOpen)
 {
