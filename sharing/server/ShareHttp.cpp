@@ -438,34 +438,46 @@ Service::~Service()
 
 int Service::Bind(const std::string& address, int port, std::string* error)
 {
-    addrinfo hints{};
-    hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
-    hints.ai_family = address.empty() ? AF_INET : AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* list = nullptr;
-    const int looked =
-        getaddrinfo(address.empty() ? nullptr : address.c_str(), std::to_string(port).c_str(), &hints, &list);
-    if (looked != 0) {
-        *error = "the address " + address + " is not one of this computer: " + gai_strerror(looked);
-        return -1;
-    }
+    // Every address is every IPv6 and IPv4 address, through one socket that takes both; where
+    // the computer has no IPv6, every IPv4 address.
     int reason = 0;
-    for (const addrinfo* a = list; a && socket_ < 0; a = a->ai_next) {
-        const int fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
-        if (fd < 0) {
-            reason = errno;
+    const int families[] = {address.empty() ? AF_INET6 : AF_UNSPEC, AF_INET};
+    for (int family : families) {
+        if (socket_ >= 0 || (family == AF_INET && !address.empty()))
+            break;
+        addrinfo hints{};
+        hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+        hints.ai_family = family;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* list = nullptr;
+        const int looked =
+            getaddrinfo(address.empty() ? nullptr : address.c_str(), std::to_string(port).c_str(), &hints, &list);
+        if (looked != 0) {
+            if (!address.empty()) {
+                *error = "the address " + address + " is not one of this computer: " + gai_strerror(looked);
+                return -1;
+            }
             continue;
         }
-        const int on = 1;
-        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        if (bind(fd, a->ai_addr, a->ai_addrlen) == 0 && listen(fd, SOMAXCONN) == 0) {
-            socket_ = fd;
-            break;
+        for (const addrinfo* a = list; a && socket_ < 0; a = a->ai_next) {
+            const int fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+            if (fd < 0) {
+                reason = errno;
+                continue;
+            }
+            const int on = 1, off = 0;
+            setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+            if (address.empty() && a->ai_family == AF_INET6)
+                setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off);
+            if (bind(fd, a->ai_addr, a->ai_addrlen) == 0 && listen(fd, SOMAXCONN) == 0) {
+                socket_ = fd;
+                break;
+            }
+            reason = errno;
+            close(fd);
         }
-        reason = errno;
-        close(fd);
+        freeaddrinfo(list);
     }
-    freeaddrinfo(list);
     if (socket_ < 0) {
         *error = "port " + std::to_string(port) + " at " + (address.empty() ? std::string("every address") : address) +
                  " cannot be used: " + std::strerror(reason);

@@ -92,7 +92,8 @@ public:
     Service(const Service&) = delete;
     Service& operator=(const Service&) = delete;
 
-    // Binds and listens at the numeric address (every IPv4 address for an empty one) and the port
+    // Binds and listens at the numeric address (every IPv6 and IPv4 address for an empty one, every
+    // IPv4 address where IPv6 is missing) and the port
     // (a free one for 0). The bound port, or -1 with the reason in *error.
     int Bind(const std::string& address, int port, std::string* error);
     // Answers on the bound socket until Stop; every reply gets the headers given here. False with

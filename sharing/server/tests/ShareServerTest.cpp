@@ -814,6 +814,59 @@ TEST_F(ShareServerPages, TricklingSendersFromManyAddressesDoNotLockVisitorsOut)
     EXPECT_EQ(answered, asked) << "first failure: " << failure;
 }
 
+// A request sent over IPv6 to the loopback address ::1; what the server answered.
+std::string AskOverIpv6(int port, const std::string& request)
+{
+    const int fd = socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in6 target{};
+    target.sin6_family = AF_INET6;
+    target.sin6_addr = in6addr_loopback;
+    target.sin6_port = htons(static_cast<uint16_t>(port));
+    std::string answer;
+    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&target), sizeof target) == 0 &&
+        send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+        pollfd p{fd, POLLIN, 0};
+        char buffer[4096];
+        while (poll(&p, 1, 5000) == 1) {
+            const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            answer.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    if (fd >= 0)
+        close(fd);
+    return answer;
+}
+
+// With no address chosen the server listens on every address, IPv6 and IPv4 alike, and still
+// knows an IPv4 visitor by the address the Deny list names.
+TEST_F(ShareServerPages, EveryAddressMeansIpv6AndIpv4)
+{
+    const int probe = socket(AF_INET6, SOCK_STREAM, 0);
+    sockaddr_in6 loopback{};
+    loopback.sin6_family = AF_INET6;
+    loopback.sin6_addr = in6addr_loopback;
+    const bool hasIpv6 = probe >= 0 && bind(probe, reinterpret_cast<sockaddr*>(&loopback), sizeof loopback) == 0;
+    if (probe >= 0)
+        close(probe);
+    if (!hasIpv6)
+        GTEST_SKIP() << "this computer has no IPv6 loopback";
+    settings.network.ipAddress = "";
+    settings.ipRestrictions.entries = {"127.0.0.9"};
+    StartServer();
+    const std::string answer =
+        AskOverIpv6(port, "GET / HTTP/1.1\r\nHost: [::1]:" + std::to_string(port) + "\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(answer.find("HTTP/1.1 200"), 0u) << answer.substr(0, 200);
+    EXPECT_NE(answer.find("Lumvex Share"), std::string::npos);
+    auto overIpv4 = Get("/");
+    ASSERT_TRUE(overIpv4);
+    EXPECT_EQ(overIpv4->status, 200);
+    auto denied = ClientFrom(9)->Get("/");
+    ASSERT_TRUE(denied);
+    EXPECT_EQ(denied->status, 403) << "an IPv4 visitor is known by its dotted address";
+}
+
 // What the server sends on the connection until it has sent the answers or the time is up.
 std::string ReadAnswers(int fd, int answers, std::chrono::seconds time)
 {
