@@ -136,6 +136,7 @@ namespace {
 // One request, from its request line to its end.
 struct Exchange {
     Request request;
+    const char* targetEnd = nullptr; // where the library's text of the target ends, past its NUL
     bool started = false;
     bool answered = false;
 };
@@ -145,6 +146,21 @@ bool SameText(std::string_view a, std::string_view b)
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
+}
+
+// An absolute-form target ("http://host/index.html?...", as a proxy is asked) names its path and
+// query after the host.
+std::string OriginForm(std::string target)
+{
+    for (std::string_view scheme : {std::string_view("http://"), std::string_view("https://")}) {
+        if (target.size() < scheme.size() || !SameText(std::string_view(target).substr(0, scheme.size()), scheme))
+            continue;
+        const std::size_t cut = target.find_first_of("/?", scheme.size());
+        if (cut == std::string::npos)
+            return "/";
+        return target[cut] == '?' ? "/" + target.substr(cut) : target.substr(cut);
+    }
+    return target;
 }
 
 std::string AddressText(const sockaddr* address)
@@ -313,7 +329,9 @@ void* BeginExchange(void*, const char* uri, MHD_Connection* connection)
 {
     auto* exchange = new Exchange;
     Request& request = exchange->request;
-    request.target = uri ? uri : "";
+    request.target = OriginForm(uri ? uri : "");
+    if (uri)
+        exchange->targetEnd = uri + std::strlen(uri) + 1;
     const std::size_t question = request.target.find('?');
     request.path = request.target.substr(0, question);
     if (question != std::string::npos)
@@ -354,7 +372,7 @@ void NoteConnection(void* cls, MHD_Connection* connection, void**, MHD_Connectio
     }
 }
 
-MHD_Result Answer(void* cls, MHD_Connection* connection, const char*, const char* method, const char*,
+MHD_Result Answer(void* cls, MHD_Connection* connection, const char*, const char* method, const char* version,
                   const char* upload, std::size_t* uploadSize, void** context)
 {
     auto* exchange = static_cast<Exchange*>(*context);
@@ -368,6 +386,9 @@ MHD_Result Answer(void* cls, MHD_Connection* connection, const char*, const char
     if (!exchange->started) {
         exchange->started = true;
         request.method = method ? method : "";
+        // The library ends the target's text where the version begins, both in its buffer of the
+        // request line; a target whose text ends sooner held a NUL byte, which would cut it.
+        request.targetHasNul = exchange->targetEnd != version;
         MHD_get_connection_values_n(connection, MHD_HEADER_KIND, &KeepHeader, &request.headers);
         if (request.method == "POST") {
             std::uint64_t declared = 0;

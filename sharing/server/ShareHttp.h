@@ -37,13 +37,14 @@ constexpr std::size_t kMaxBodyBytes = 1024;
 
 struct Request {
     std::string method;
-    std::string target; // as sent: the path and query, not decoded
+    std::string target; // as sent: the path and query, not decoded (an absolute-form's host left out)
     std::string path;   // the target up to '?'
     std::string query;  // the target after '?'
     std::vector<std::pair<std::string, std::string>> headers;
     std::string remoteAddress; // dotted IPv4 (an IPv4-mapped IPv6 address too), else IPv6 text
     std::string body;
     bool bodyTooLarge = false;
+    bool targetHasNul = false; // the target was cut at a NUL byte it held
 
     // The first header of the name, compared without case; empty when there is none.
     std::string Header(std::string_view name) const;

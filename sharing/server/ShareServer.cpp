@@ -291,6 +291,10 @@ bool ShareServer::Refuse(const PhotoServerSettings& settings, const Request& req
         res.Header("Allow", "GET, HEAD");
         return true;
     }
+    if (req.targetHasNul) {
+        Message(res, 400, "The request is not understood.");
+        return true;
+    }
     if (req.target.size() > kMaxTargetLength) {
         Message(res, 414, "The request is too long.");
         return true;

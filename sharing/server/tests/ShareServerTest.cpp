@@ -911,6 +911,36 @@ TEST_F(ShareServerPages, ConnectionsAreKeptForTheNextRequest)
     close(fd);
 }
 
+// Targets as some clients write them: one holding a NUL byte is refused, not cut to the start
+// page; one in absolute form, as a proxy is asked, is answered as its path.
+TEST_F(ShareServerPages, TargetsWithANulOrAHostAreReadWhole)
+{
+    StartServer();
+    const std::string host = "127.0.0.1:" + std::to_string(port);
+    const struct {
+        std::string target;
+        std::string status;
+        const char* shows;
+    } cases[] = {
+        {std::string("/\0", 2) + "../../etc/passwd", "400", nullptr},
+        {std::string("/index.html\0", 12) + "x", "400", nullptr},
+        {"http://" + host + TripLink("index"), "200", "beach.jpg"},
+        {"HTTP://" + host + "/", "200", "Lumvex Share"},
+        {"http://" + host, "200", "Lumvex Share"},
+        {"http://" + host + "/nothing-here", "404", nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string request = "GET " + c.target + " HTTP/1.1\r\nHost: " + host + "\r\n\r\n";
+        const int fd = OpenFrom(port, 6, request);
+        ASSERT_GE(fd, 0);
+        const std::string answer = ReadAnswers(fd, 1, std::chrono::seconds(5));
+        close(fd);
+        EXPECT_EQ(answer.substr(0, 12), "HTTP/1.1 " + c.status) << c.target;
+        if (c.shows)
+            EXPECT_NE(answer.find(c.shows), std::string::npos) << c.target;
+    }
+}
+
 // A request that comes a byte now and then is cut at the connection time-out, however often its
 // bytes come.
 TEST_F(ShareServerPages, ARequestThatComesTooSlowlyIsCutAtTheTimeOut)
