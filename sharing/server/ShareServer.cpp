@@ -3,6 +3,7 @@
 #include "catalogue/tables/SharePassword.h"
 #include "sharing/server/SharePages.h"
 #include "sharing/server/ShareQuery.h"
+#include "sharing/server/ShareServerResources.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -111,7 +112,7 @@ void SendFile(const Request& req, const std::string& path, Reply& res)
     if (fd < 0 || fstat(fd, &st) != 0) {
         if (fd >= 0)
             close(fd);
-        Message(res, 404, "Not found.");
+        Message(res, 404, ShareServerString(IDS_SHARE_ANSWER_NOT_FOUND));
         return;
     }
     const std::string tag = "\"f" + std::to_string(static_cast<long long>(st.st_size)) + "-" +
@@ -274,40 +275,40 @@ void ShareServer::Handle(const Request& req, Reply& res)
     else if (req.path == "/images/home" || req.path == "/images/header" || req.path == "/images/background")
         Background(settings, req, req.path.substr(std::string("/images/").size()), res);
     else
-        Message(res, 404, "Not found.");
+        Message(res, 404, ShareServerString(IDS_SHARE_ANSWER_NOT_FOUND));
 }
 
 bool ShareServer::Refuse(const PhotoServerSettings& settings, const Request& req, Reply& res)
 {
     const auto& denied = settings.ipRestrictions.entries;
     if (std::find(denied.begin(), denied.end(), req.remoteAddress) != denied.end()) {
-        Message(res, 403, "Refused.");
+        Message(res, 403, ShareServerString(IDS_SHARE_ANSWER_REFUSED));
         return true;
     }
     const bool login = req.method == "POST" && req.path == "/login";
     const bool probe = req.method == "POST" && req.path == "/";
     if (req.method != "GET" && req.method != "HEAD" && !login && !probe) {
-        Message(res, 405, "Only GET and HEAD are answered.");
+        Message(res, 405, ShareServerString(IDS_SHARE_ANSWER_METHOD));
         res.Header("Allow", "GET, HEAD");
         return true;
     }
     if (req.targetHasNul) {
-        Message(res, 400, "The request is not understood.");
+        Message(res, 400, ShareServerString(IDS_SHARE_ANSWER_BAD_TARGET));
         return true;
     }
     if (req.target.size() > kMaxTargetLength) {
-        Message(res, 414, "The request is too long.");
+        Message(res, 414, ShareServerString(IDS_SHARE_ANSWER_TOO_LONG));
         return true;
     }
     std::size_t bytes = 0;
     for (const auto& [name, value] : req.headers)
         bytes += name.size() + value.size() + 4;
     if (req.headers.size() > kMaxHeaders || bytes > kMaxHeaderBytes) {
-        Message(res, 431, "The request's header is too large.");
+        Message(res, 431, ShareServerString(IDS_SHARE_ANSWER_HEADER_TOO_LARGE));
         return true;
     }
     if (req.bodyTooLarge) {
-        Message(res, 413, "The form is too large.");
+        Message(res, 413, ShareServerString(IDS_SHARE_ANSWER_FORM_TOO_LARGE));
         return true;
     }
     return false;
@@ -317,7 +318,7 @@ void ShareServer::Answer(const PhotoServerSettings& settings, const Request& req
 {
     ShareRequest request;
     if (!ParseShareQuery(req.query, &request)) {
-        Message(res, 404, "Not found.");
+        Message(res, 404, ShareServerString(IDS_SHARE_ANSWER_NOT_FOUND));
         return;
     }
     if (request.op.empty())
@@ -348,7 +349,7 @@ void ShareServer::AnswerShare(const ShareRequest& request, const PhotoServerSett
 {
     CDBShareDefinitionRec share;
     if (!catalogue_.FindShare(request.shareId, request.folderId, &share)) {
-        Message(res, 404, "Not found.");
+        Message(res, 404, ShareServerString(IDS_SHARE_ANSWER_NOT_FOUND));
         return;
     }
     const ShareListItem item{share, catalogue_.SharedItemId(share)};
@@ -384,7 +385,7 @@ void ShareServer::AnswerPicture(const ShareRequest& request, const PhotoServerSe
     auto found = std::find_if(pictures.begin(), pictures.end(),
                               [&](const SharePicture& p) { return p.assetId == request.pictureId; });
     if (found == pictures.end()) {
-        Message(res, 404, "Not found.");
+        Message(res, 404, ShareServerString(IDS_SHARE_ANSWER_NOT_FOUND));
         return;
     }
     const PhotoServerHtmlSettings& html = settings.html;
@@ -398,7 +399,7 @@ void ShareServer::AnswerPicture(const ShareRequest& request, const PhotoServerSe
     }
     if (request.op == "full") {
         if (!share.enableFreshDownload) {
-            Message(res, 403, "This share offers no full-resolution pictures.");
+            Message(res, 403, ShareServerString(IDS_SHARE_ANSWER_NO_FULL_RESOLUTION));
             return;
         }
         SendFile(req, found->path, res);
@@ -411,7 +412,7 @@ void ShareServer::AnswerPicture(const ShareRequest& request, const PhotoServerSe
     std::string tag;
     auto jpeg = pictures_.Get(found->path, width, height, quality, &tag);
     if (!jpeg) {
-        Message(res, 404, "Not found.");
+        Message(res, 404, ShareServerString(IDS_SHARE_ANSWER_NOT_FOUND));
         return;
     }
     if (Validated(req, tag, res))
@@ -433,7 +434,7 @@ void ShareServer::Background(const PhotoServerSettings& settings, const Request&
     else if (which == "background" && html.pageBackgroundType == 1)
         path = html.pageBackground;
     if (path.empty()) {
-        Message(res, 404, "Not found.");
+        Message(res, 404, ShareServerString(IDS_SHARE_ANSWER_NOT_FOUND));
         return;
     }
     SendFile(req, path, res);
@@ -442,7 +443,7 @@ void ShareServer::Background(const PhotoServerSettings& settings, const Request&
 void ShareServer::Login(const PhotoServerSettings& settings, const Request& req, Reply& res)
 {
     if (!FromOwnPage(req)) {
-        Message(res, 403, "Refused.");
+        Message(res, 403, ShareServerString(IDS_SHARE_ANSWER_REFUSED));
         return;
     }
     std::int64_t shareId = 0, itemId = 0;
@@ -450,17 +451,20 @@ void ShareServer::Login(const PhotoServerSettings& settings, const Request& req,
         shareId = std::stoll(FormValue(req.body, "shareid"));
         itemId = std::stoll(FormValue(req.body, "folderid"));
     } catch (const std::exception&) {
-        Message(res, 404, "Not found.");
+        Message(res, 404, ShareServerString(IDS_SHARE_ANSWER_NOT_FOUND));
         return;
     }
     CDBShareDefinitionRec share;
     if (!catalogue_.FindShare(shareId, itemId, &share)) {
-        Message(res, 404, "Not found.");
+        Message(res, 404, ShareServerString(IDS_SHARE_ANSWER_NOT_FOUND));
         return;
     }
     const int wait = logins_->Wait(req.remoteAddress, shareId);
     if (wait > 0) {
-        Message(res, 429, "Too many wrong passwords. Try again in " + std::to_string(wait) + " seconds.");
+        std::string text = ShareServerString(IDS_SHARE_ANSWER_WAIT);
+        if (const std::size_t at = text.find("%d"); at != std::string::npos)
+            text.replace(at, 2, std::to_string(wait));
+        Message(res, 429, text);
         res.Header("Retry-After", std::to_string(wait));
         return;
     }
@@ -476,7 +480,7 @@ void ShareServer::Login(const PhotoServerSettings& settings, const Request& req,
         sessions_->Open(CookieTokens(req), shareId, SharePasswordMark(share.password),
                         std::chrono::seconds(settings.advanced.sessionExpirationSeconds));
     if (token.empty()) {
-        Message(res, 503, "No session could be opened.");
+        Message(res, 503, ShareServerString(IDS_SHARE_ANSWER_NO_SESSION));
         return;
     }
     res.Header("Set-Cookie", std::string(kCookieName) + "=" + token + "; Path=/; HttpOnly; SameSite=Strict");

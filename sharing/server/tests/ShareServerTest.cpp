@@ -597,6 +597,34 @@ TEST_F(ShareServerLogins, FormsPostedFromOtherSitesAreRefusedUncounted)
     EXPECT_EQ(post("Origin", own, "4711"), 303);
 }
 
+// The pages speak the program's language and say which it is; no English is left in them.
+TEST_F(ShareServerLogins, PagesAreInTheProgramsLanguage)
+{
+    StartServer();
+    const std::string full = "/index.html?op=picture&shareid=" + std::to_string(otherShare) +
+                             "&folderid=" + std::to_string(other) + "&pic=" + std::to_string(elsewhere);
+    const struct {
+        std::string what;
+        httplib::Result res;
+        int status;
+        const char* shows;
+        const char* english;
+    } cases[] = {
+        {"the password form", Get("/index.html?op=index&" + Ids(locked, lockedFolder)), 401, "密碼", "Password"},
+        {"a wrong password", LogIn(*client, locked, lockedFolder, "0000"), 401, "密碼不正確。", "not right"},
+        {"a picture page", Get(full), 200, "完整解析度", "Full resolution"},
+        {"an unknown page", Get("/nothing-here"), 404, "找不到您要的網頁。", "Not found"},
+        {"a share without downloads", Get(TripLink("full", first)), 403, "完整解析度", "full-resolution"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(c.res) << c.what;
+        EXPECT_EQ(c.res->status, c.status) << c.what;
+        EXPECT_NE(c.res->body.find("<html lang=\"zh-Hant\">"), std::string::npos) << c.what;
+        EXPECT_NE(c.res->body.find(c.shows), std::string::npos) << c.what;
+        EXPECT_EQ(c.res->body.find(c.english), std::string::npos) << c.what;
+    }
+}
+
 // A session lasts its lifetime from its last use, not from the login.
 TEST_F(ShareServerLogins, ASessionInUseStaysOpen)
 {
