@@ -57,16 +57,6 @@ protected:
     std::int64_t tripShare = 0, otherShare = 0;
 };
 
-// Whether the server closed the connection (its end read, or reset).
-bool ClosedByPeer(int fd)
-{
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 0) != 1)
-        return false;
-    char c;
-    return recv(fd, &c, 1, MSG_DONTWAIT) <= 0;
-}
-
 TEST_F(ShareServerPages, StartPageNamesTheServerAndListsShares)
 {
     StartServer();
@@ -779,67 +769,11 @@ TEST_F(ShareServerPages, SlowAndIdleConnectionsDoNotHoldVisitorsUp)
 TEST_F(ShareServerPages, TricklingSendersFromManyAddressesDoNotLockVisitorsOut)
 {
     StartServer();
-    constexpr int kAddresses = 40, kPerAddress = 16;
-    struct Slot {
-        int n = 0;
-        int fd = -1;
-        std::chrono::steady_clock::time_point opened;
-    };
-    std::vector<Slot> slots;
-    for (int a = 0; a < kAddresses; ++a)
-        for (int i = 0; i < kPerAddress; ++i)
-            slots.push_back({30 + a, -1, {}});
-    const std::string head = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
-    std::atomic<bool> stop{false};
-    std::atomic<int> opened{0};
-    std::thread attack([&] {
-        auto nextByte = std::chrono::steady_clock::now();
-        while (!stop) {
-            const auto now = std::chrono::steady_clock::now();
-            const bool byteDue = now >= nextByte;
-            if (byteDue)
-                nextByte = now + std::chrono::seconds(1);
-            std::vector<pollfd> watched;
-            for (Slot& slot : slots) {
-                if (slot.fd >= 0 && ClosedByPeer(slot.fd)) {
-                    close(slot.fd);
-                    slot.fd = -1;
-                }
-                // At most one new connection a slot every half second.
-                if (slot.fd < 0 && now - slot.opened > std::chrono::milliseconds(500)) {
-                    slot.fd = OpenFrom(port, slot.n, head);
-                    slot.opened = now;
-                    ++opened;
-                } else if (slot.fd >= 0 && byteDue) {
-                    send(slot.fd, "a", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
-                }
-                if (slot.fd >= 0)
-                    watched.push_back({slot.fd, POLLIN | POLLRDHUP, 0});
-            }
-            // Until the next byte is due, or the server cuts one of them.
-            poll(watched.data(), watched.size(), 500);
-        }
-        for (Slot& slot : slots)
-            if (slot.fd >= 0)
-                close(slot.fd);
-    });
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return opened >= kAddresses * kPerAddress; }));
-    auto visitor = ClientFrom(200);
-    visitor->set_read_timeout(3);
-    const auto began = std::chrono::steady_clock::now();
-    int asked = 0, answered = 0;
+    TricklingSenders senders(port, 30, 40, 16);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return senders.AllOpened(); }));
     std::string failure;
-    while (std::chrono::steady_clock::now() - began < std::chrono::seconds(8)) {
-        ++asked;
-        auto res = visitor->Get(asked % 2 ? TripLink("index").c_str() : "/");
-        if (res && res->status == 200)
-            ++answered;
-        else if (failure.empty())
-            failure = res ? std::to_string(res->status) : httplib::to_string(res.error());
-    }
-    stop = true;
-    attack.join();
-    EXPECT_EQ(answered, asked) << "first failure: " << failure;
+    EXPECT_TRUE(EveryVisitAnswered(*ClientFrom(200), {"/", TripLink("index")}, std::chrono::seconds(8), &failure))
+        << failure;
 }
 
 // A request sent over IPv6 to the loopback address ::1; what the server answered.
@@ -893,31 +827,6 @@ TEST_F(ShareServerPages, EveryAddressMeansIpv6AndIpv4)
     auto denied = ClientFrom(9)->Get("/");
     ASSERT_TRUE(denied);
     EXPECT_EQ(denied->status, 403) << "an IPv4 visitor is known by its dotted address";
-}
-
-// What the server sends on the connection until it has sent the answers or the time is up.
-std::string ReadAnswers(int fd, int answers, std::chrono::seconds time)
-{
-    std::string received;
-    const auto deadline = std::chrono::steady_clock::now() + time;
-    const auto count = [&] {
-        int n = 0;
-        for (std::size_t at = received.find("HTTP/1.1 "); at != std::string::npos;
-             at = received.find("HTTP/1.1 ", at + 1))
-            ++n;
-        return n;
-    };
-    while (count() < answers && std::chrono::steady_clock::now() < deadline) {
-        pollfd p{fd, POLLIN, 200};
-        if (poll(&p, 1, 200) != 1)
-            continue;
-        char buffer[4096];
-        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0)
-            break;
-        received.append(buffer, static_cast<std::size_t>(n));
-    }
-    return received;
 }
 
 // A browser fetching an album's thumbnails keeps one connection for all of them and may send
