@@ -396,14 +396,15 @@ MHD_Result Answer(void* cls, MHD_Connection* connection, const char*, const char
             request.bodyTooLarge = !length.empty() && (!ReadNumber(length, &declared) || declared > kMaxBodyBytes);
         }
         static_cast<ServiceContext*>(cls)->HeadIn(connection);
-        // The reply waits for the library's last call for the request (after the body, if any):
+        // The reply waits for the library's last call for the request (after a form's body):
         // one queued sooner makes it drop the rest of the request and close the connection after
-        // the answer, so no connection could be kept for the next request.
-        if (!request.bodyTooLarge)
+        // the answer, so no connection could be kept for the next request. Another request that
+        // brings a body is answered at once, its body left unread with its connection.
+        const bool otherBody = request.method != "POST" &&
+                               (!request.Header("Transfer-Encoding").empty() ||
+                                (!request.Header("Content-Length").empty() && request.Header("Content-Length") != "0"));
+        if (!request.bodyTooLarge && !otherBody)
             return MHD_YES;
-    } else if (*uploadSize != 0 && request.method != "POST") {
-        *uploadSize = 0; // only a form's body is read
-        return MHD_YES;
     } else if (*uploadSize != 0) {
         request.bodyTooLarge = request.body.size() + *uploadSize > kMaxBodyBytes;
         if (!request.bodyTooLarge) {
