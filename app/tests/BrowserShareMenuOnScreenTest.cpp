@@ -36,9 +36,9 @@ TEST(BrowserShareMenuOnScreen, EverySharingSubMenuReadsAsItsCommandsAndTheServer
 // The rows of the sharing sub-menu, as the user reads them, with the server's row last.
 QStringList SharingRows(const char* serverRow)
 {
-    return {QStringLiteral("共用所選的項目"), QStringLiteral("共用內容"), QStringLiteral("告訴朋友"),
-            QStringLiteral("前往我的網頁"), QStringLiteral("共用設定"), QStringLiteral("網頁設定"),
-            QStringLiteral("伺服器選項"), QString::fromUtf8(serverRow)};
+    return {QStringLiteral("共用所選的項目"), QStringLiteral("共用內容"),  QStringLiteral("告訴朋友"),
+            QStringLiteral("前往我的網頁"),   QStringLiteral("共用設定"),  QStringLiteral("網頁設定"),
+            QStringLiteral("伺服器選項"),     QString::fromUtf8(serverRow)};
 }
 
 // The shown popup menu, once it is drawn.
@@ -131,19 +131,20 @@ TEST_F(BrowserShareMenuOnScreenRun, DISABLED_ReadTheSharingMenus)
     auto stopped = std::make_shared<QStringList>();
     auto folder = std::make_shared<QStringList>();
     ReadFileMenu(steps, browser, running);
-    steps.Then("the server gone", [] { return true; }, [&server] {
-        server.state = service::SERVICE_STOPPED;
-        return true;
-    });
+    steps.Then(
+        "the server gone", [] { return true; },
+        [&server] {
+            server.state = service::SERVICE_STOPPED;
+            return true;
+        });
     ReadFileMenu(steps, browser, stopped);
     on.ClickFolderInTree(steps, pictures.path(), "to open its menu");
     steps.Then(
         "the folder's menu", [] { return true; },
         [browser] {
             CFolderTreeCtrl* tree = browser->GetFolderPane()->GetTree();
-            QStandardItem* item = tree->currentIndex().isValid()
-                                      ? tree->Model().itemFromIndex(tree->currentIndex())
-                                      : nullptr;
+            QStandardItem* item =
+                tree->currentIndex().isValid() ? tree->Model().itemFromIndex(tree->currentIndex()) : nullptr;
             return item && ClickOn(tree->viewport(), apptest::OnLabel(tree, item), 3);
         });
     ReadSubMenu(steps, QStringLiteral("與 Lumvex Share 共用"), folder);

@@ -183,12 +183,11 @@ std::string ShareCatalogue::LocationLocked(const CDBShareDefinitionRec& share, s
     if (share.shareType == DB_SHARE_FOLDER) {
         std::string path;
         return connection_->GetFolderInterface()->GetFolderPath(itemId, &path) == DB_STATUS_SUCCESS ? path
-                                                                                                  : std::string();
+                                                                                                    : std::string();
     }
     CDBCategoryRec category;
-    return connection_->GetCategoryInterface()->GetCategoryInfo(itemId, &category) == DB_STATUS_SUCCESS
-               ? category.name
-               : std::string();
+    return connection_->GetCategoryInterface()->GetCategoryInfo(itemId, &category) == DB_STATUS_SUCCESS ? category.name
+                                                                                                        : std::string();
 }
 
 std::vector<CDBShareDefinitionRec> ShareCatalogue::Shares()
@@ -226,8 +225,8 @@ ShareCatalogue::PictureList ShareCatalogue::ListPictures(const CDBShareDefinitio
         std::lock_guard<std::mutex> lock(mutex_);
         if (connection_) {
             const std::int64_t itemId = ItemIdLocked(share);
-            *pictures = share.shareType == DB_SHARE_FOLDER ? FolderPictures(share, itemId)
-                                                           : CategoryPictures(share, itemId);
+            *pictures =
+                share.shareType == DB_SHARE_FOLDER ? FolderPictures(share, itemId) : CategoryPictures(share, itemId);
         }
     }
     std::function<void()> hook;

@@ -68,7 +68,8 @@ struct ServiceContext {
     void HeadIn(const MHD_Connection* connection)
     {
         std::lock_guard<std::mutex> lock(mutex);
-        if (auto found = connections.find(connection); found != connections.end() && found->second.stage == Pending::Head) {
+        if (auto found = connections.find(connection);
+            found != connections.end() && found->second.stage == Pending::Head) {
             found->second.stage = Pending::Body;
             found->second.deadline = Clock::now() + requestTime;
         }
@@ -531,13 +532,13 @@ bool Service::Start(const Limits& limits, Headers commonHeaders, Handler handler
     // yet; it splits it among the polling threads.
     const unsigned hardLimit = limits.connections + limits.connections / 4 + 16 * threads;
     ServiceContext* context = context_.get();
-    daemon_ = MHD_start_daemon(flags, 0, &AdmitConnection, context, &Answer, context, MHD_OPTION_LISTEN_SOCKET, socket_,
-                               MHD_OPTION_THREAD_POOL_SIZE, threads, MHD_OPTION_CONNECTION_LIMIT,
-                               hardLimit, MHD_OPTION_PER_IP_CONNECTION_LIMIT, limits.perAddress,
-                               MHD_OPTION_CONNECTION_TIMEOUT, limits.idleSeconds, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
-                               limits.connectionBytes, MHD_OPTION_URI_LOG_CALLBACK, &BeginExchange, nullptr,
-                               MHD_OPTION_NOTIFY_COMPLETED, &EndExchange, context, MHD_OPTION_NOTIFY_CONNECTION,
-                               &NoteConnection, context, MHD_OPTION_END);
+    daemon_ =
+        MHD_start_daemon(flags, 0, &AdmitConnection, context, &Answer, context, MHD_OPTION_LISTEN_SOCKET, socket_,
+                         MHD_OPTION_THREAD_POOL_SIZE, threads, MHD_OPTION_CONNECTION_LIMIT, hardLimit,
+                         MHD_OPTION_PER_IP_CONNECTION_LIMIT, limits.perAddress, MHD_OPTION_CONNECTION_TIMEOUT,
+                         limits.idleSeconds, MHD_OPTION_CONNECTION_MEMORY_LIMIT, limits.connectionBytes,
+                         MHD_OPTION_URI_LOG_CALLBACK, &BeginExchange, nullptr, MHD_OPTION_NOTIFY_COMPLETED,
+                         &EndExchange, context, MHD_OPTION_NOTIFY_CONNECTION, &NoteConnection, context, MHD_OPTION_END);
     if (!daemon_) {
         *error = "the connections cannot be served";
         return false;

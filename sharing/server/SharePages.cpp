@@ -29,8 +29,8 @@ std::string Head(const PhotoServerHtmlSettings& html, std::string_view title)
     std::string header = "height:" + Number(html.headerHeight) + "px;";
     if (html.headerUseBackground && !html.headerBackground.empty())
         header += "background-image:url(images/header);background-repeat:no-repeat;";
-    std::string page = "<!DOCTYPE html>\n" + HtmlOpening() + "<head><meta charset=\"utf-8\"><title>" + HtmlEscape(title) +
-                       "</title>\n<style>body{margin:0;font-family:sans-serif;" + background + "}" +
+    std::string page = "<!DOCTYPE html>\n" + HtmlOpening() + "<head><meta charset=\"utf-8\"><title>" +
+                       HtmlEscape(title) + "</title>\n<style>body{margin:0;font-family:sans-serif;" + background + "}" +
                        ".page{width:" + Number(html.pageWidth) + "px;margin:0 auto;}" + ".header{" + header + "}" +
                        ".caption{background:" + HtmlColour(html.captionBackgroundColor) +
                        ";color:" + HtmlColour(html.captionTextColor) + ";padding:4px;}" +
@@ -199,7 +199,8 @@ std::string RenderStartPage(const PhotoServerHtmlSettings& html, const std::stri
     for (const ShareListItem& item : shares)
         page += "<li><a href=\"" + HtmlEscape(ShareLink("index", item.share.shareDefinitionId, item.itemId)) + "\">" +
                 HtmlEscape(ShareTitle(item.share, ShareServerString(IDS_SHARE_PAGE_UNNAMED_SHARE) +
-                                                    Number(item.share.shareDefinitionId))) + "</a></li>\n";
+                                                      Number(item.share.shareDefinitionId))) +
+                "</a></li>\n";
     return page + "</ul>\n" + Tail();
 }
 
@@ -261,8 +262,8 @@ std::string RenderPicturePage(const PhotoServerHtmlSettings& html, const ShareLi
                 "\">&gt;</a>";
     text += "</p>\n";
     if (fullResolution)
-        text += "<p><a href=\"" + HtmlEscape(ShareLink("full", id, item.itemId, picture.assetId)) +
-                "\">" + HtmlEscape(ShareServerString(IDS_SHARE_PAGE_FULL_RESOLUTION)) + "</a></p>\n";
+        text += "<p><a href=\"" + HtmlEscape(ShareLink("full", id, item.itemId, picture.assetId)) + "\">" +
+                HtmlEscape(ShareServerString(IDS_SHARE_PAGE_FULL_RESOLUTION)) + "</a></p>\n";
     return text + Tail();
 }
 
@@ -274,8 +275,7 @@ std::string RenderPasswordPage(const PhotoServerHtmlSettings& html, const ShareL
         text += "<p>" + HtmlEscape(ShareServerString(IDS_SHARE_PAGE_WRONG_PASSWORD)) + "</p>\n";
     text += "<form method=\"post\" action=\"login\"><input type=\"hidden\" name=\"shareid\" value=\"" +
             Number(item.share.shareDefinitionId) + "\"><input type=\"hidden\" name=\"folderid\" value=\"" +
-            Number(item.itemId) +
-            "\"><label>" + HtmlEscape(ShareServerString(IDS_SHARE_PAGE_PASSWORD)) +
+            Number(item.itemId) + "\"><label>" + HtmlEscape(ShareServerString(IDS_SHARE_PAGE_PASSWORD)) +
             " <input type=\"password\" name=\"password\"></label> <input type=\"submit\" value=\"" +
             HtmlEscape(ShareServerString(IDS_SHARE_PAGE_OK)) + "\"></form>\n";
     return text + Tail();

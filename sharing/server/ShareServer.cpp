@@ -374,8 +374,9 @@ bool ShareServer::Unlocked(const Request& req, const CDBShareDefinitionRec& shar
 {
     const std::vector<std::string> tokens = CookieTokens(req);
     const std::string mark = SharePasswordMark(share.password);
-    return std::any_of(tokens.begin(), tokens.end(),
-                       [&](const std::string& token) { return sessions_->Unlocks(token, share.shareDefinitionId, mark); });
+    return std::any_of(tokens.begin(), tokens.end(), [&](const std::string& token) {
+        return sessions_->Unlocks(token, share.shareDefinitionId, mark);
+    });
 }
 
 void ShareServer::AnswerPicture(const ShareRequest& request, const PhotoServerSettings& settings,
@@ -476,9 +477,8 @@ void ShareServer::Login(const PhotoServerSettings& settings, const Request& req,
         return;
     }
     logins_->Succeeded(req.remoteAddress);
-    const std::string token =
-        sessions_->Open(CookieTokens(req), shareId, SharePasswordMark(share.password),
-                        std::chrono::seconds(settings.advanced.sessionExpirationSeconds));
+    const std::string token = sessions_->Open(CookieTokens(req), shareId, SharePasswordMark(share.password),
+                                              std::chrono::seconds(settings.advanced.sessionExpirationSeconds));
     if (token.empty()) {
         Message(res, 503, ShareServerString(IDS_SHARE_ANSWER_NO_SESSION));
         return;

@@ -7,8 +7,8 @@
 // takes): a session cookie (HttpOnly, SameSite=Strict) then opens the share while it is used
 // (ShareSessions.h); wrong passwords are limited per address and per share (429 with
 // Retry-After while an address or share waits); a form posted from another site's page (its
-// Origin or Referer not this server's host) is refused (403) and not counted. Every answer carries "Server: Lumvex Share",
-// "X-Content-Type-Options: nosniff" and "X-Frame-Options: SAMEORIGIN".
+// Origin or Referer not this server's host) is refused (403) and not counted. Every answer carries "Server: Lumvex
+// Share", "X-Content-Type-Options: nosniff" and "X-Frame-Options: SAMEORIGIN".
 //
 // Pictures carry an entity tag that changes with their file (and box), and browsers are told to
 // ask again each time (If-None-Match, answered 304 while the tag holds).

@@ -160,7 +160,8 @@ TEST_F(ShareServerPages, SharesWithoutNamesShowTheirFolderOrCategory)
         std::string title;
     } cases[] = {{folderShare, holiday, "holiday"}, {categoryShare, category, "Family"}};
     for (const auto& c : cases) {
-        auto page = Get("/index.html?op=index&shareid=" + std::to_string(c.share) + "&folderid=" + std::to_string(c.item));
+        auto page =
+            Get("/index.html?op=index&shareid=" + std::to_string(c.share) + "&folderid=" + std::to_string(c.item));
         ASSERT_TRUE(page);
         EXPECT_NE(page->body.find("<title>" + c.title + "</title>"), std::string::npos) << c.title;
     }
