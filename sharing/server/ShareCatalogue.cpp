@@ -24,6 +24,8 @@ namespace {
 constexpr std::int64_t kFolderEntryFileType = 1;
 // The shares whose pictures the refreshes keep listing: those asked for this lately.
 constexpr auto kAskedLately = std::chrono::seconds(60);
+// The described pictures kept between refreshes, at most.
+constexpr std::size_t kMostDescribed = 20000;
 
 std::string RealPath(const std::string& path)
 {
@@ -147,6 +149,7 @@ void ShareCatalogue::Refresh()
             fresh->pictures[shareId] = ListPictures(listed->share);
     std::lock_guard<std::mutex> lock(snapshotMutex_);
     snapshot_ = std::move(fresh);
+    described_.clear();
 }
 
 std::vector<ShareCatalogue::ListedShare> ShareCatalogue::ReadShares()
@@ -239,16 +242,16 @@ ShareCatalogue::PictureList ShareCatalogue::ListPictures(const CDBShareDefinitio
     return pictures;
 }
 
-std::vector<SharePicture> ShareCatalogue::Pictures(const CDBShareDefinitionRec& share)
+ShareCatalogue::PictureList ShareCatalogue::Pictures(const CDBShareDefinitionRec& share)
 {
     const std::int64_t shareId = share.shareDefinitionId;
     {
         std::lock_guard<std::mutex> lock(snapshotMutex_);
         asked_[shareId] = Clock::now();
         if (!snapshot_)
-            return {};
+            return std::make_shared<const std::vector<SharePicture>>();
         if (auto kept = snapshot_->pictures.find(shareId); kept != snapshot_->pictures.end())
-            return *kept->second;
+            return kept->second;
     }
     // The first request for a share lists it; the refreshes keep the list from then on.
     PictureList listed = ListPictures(share);
@@ -258,17 +261,31 @@ std::vector<SharePicture> ShareCatalogue::Pictures(const CDBShareDefinitionRec& 
         grown->pictures[shareId] = listed;
         snapshot_ = std::move(grown);
     }
-    return *listed;
+    return listed;
 }
 
 bool ShareCatalogue::Describe(SharePicture* picture)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    CDBAssetRec asset;
-    if (!connection_ || connection_->GetAssetInterface()->GetAssetInfo(picture->assetId, kAllAssetColumns, nullptr,
-                                                                       &asset) != DB_STATUS_SUCCESS)
-        return false;
-    *picture = PictureOf(asset, picture->path);
+    {
+        std::lock_guard<std::mutex> lock(snapshotMutex_);
+        if (auto kept = described_.find(picture->assetId);
+            kept != described_.end() && kept->second.path == picture->path) {
+            *picture = kept->second;
+            return true;
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        CDBAssetRec asset;
+        if (!connection_ || connection_->GetAssetInterface()->GetAssetInfo(picture->assetId, kAllAssetColumns,
+                                                                           nullptr, &asset) != DB_STATUS_SUCCESS)
+            return false;
+        *picture = PictureOf(asset, picture->path);
+    }
+    std::lock_guard<std::mutex> lock(snapshotMutex_);
+    if (described_.size() >= kMostDescribed)
+        described_.clear();
+    described_[picture->assetId] = *picture;
     return true;
 }
 

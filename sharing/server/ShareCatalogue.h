@@ -75,15 +75,16 @@ public:
     bool FindShare(std::int64_t shareId, std::int64_t itemId, CDBShareDefinitionRec* share);
     // The id of the folder or category that points to the share; 0 when none does.
     std::int64_t SharedItemId(const CDBShareDefinitionRec& share);
-    // The share's pictures, in the catalogue's order, with their ids, names and paths.
-    std::vector<SharePicture> Pictures(const CDBShareDefinitionRec& share);
+    using PictureList = std::shared_ptr<const std::vector<SharePicture>>;
+    // The share's pictures, in the catalogue's order, with their ids, names and paths; shared
+    // with the snapshot, never null.
+    PictureList Pictures(const CDBShareDefinitionRec& share);
     // Fills the rest of the picture's record (size, dimensions, dates, texts) for its labels;
-    // false when the asset is gone.
+    // false when the asset is gone. What was read is kept until the next refresh.
     bool Describe(SharePicture* picture);
 
 private:
     using Clock = std::chrono::steady_clock;
-    using PictureList = std::shared_ptr<const std::vector<SharePicture>>;
     struct ListedShare {
         CDBShareDefinitionRec share; // name and title filled with their defaults
         std::int64_t itemId = 0;
@@ -108,5 +109,6 @@ private:
     std::mutex snapshotMutex_;
     std::shared_ptr<const Snapshot> snapshot_;
     std::map<std::int64_t, Clock::time_point> asked_; // share id: last asked for its pictures
+    std::map<std::int64_t, SharePicture> described_;  // asset id: its record, until the next refresh
     std::function<void()> listingHook_;
 };

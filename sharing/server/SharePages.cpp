@@ -241,9 +241,9 @@ std::string RenderSharePage(const PhotoServerHtmlSettings& html, const ShareList
 }
 
 std::string RenderPicturePage(const PhotoServerHtmlSettings& html, const ShareListItem& item,
-                              const std::vector<SharePicture>& pictures, std::size_t index, bool fullResolution)
+                              const std::vector<SharePicture>& pictures, std::size_t index, const SharePicture& picture,
+                              bool fullResolution)
 {
-    const SharePicture& picture = pictures.at(index);
     const std::int64_t id = item.share.shareDefinitionId;
     const std::size_t perPage = std::max<DWORD>(1, html.thumbRows) * std::max<DWORD>(1, html.thumbCols);
     std::string text = Head(html, ShareTitle(item.share) + " - " + picture.name);

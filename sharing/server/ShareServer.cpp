@@ -359,7 +359,7 @@ void ShareServer::AnswerShare(const ShareRequest& request, const PhotoServerSett
         return;
     }
     if (request.op == "index") {
-        std::vector<SharePicture> pictures = catalogue_.Pictures(share);
+        std::vector<SharePicture> pictures = *catalogue_.Pictures(share);
         std::size_t first = 0, end = 0;
         SharePageRange(settings.html, pictures.size(), request.page, &first, &end);
         for (std::size_t i = first; i < end; ++i)
@@ -382,7 +382,8 @@ bool ShareServer::Unlocked(const Request& req, const CDBShareDefinitionRec& shar
 void ShareServer::AnswerPicture(const ShareRequest& request, const PhotoServerSettings& settings,
                                 const CDBShareDefinitionRec& share, const Request& req, Reply& res)
 {
-    std::vector<SharePicture> pictures = catalogue_.Pictures(share);
+    const ShareCatalogue::PictureList list = catalogue_.Pictures(share);
+    const std::vector<SharePicture>& pictures = *list;
     auto found = std::find_if(pictures.begin(), pictures.end(),
                               [&](const SharePicture& p) { return p.assetId == request.pictureId; });
     if (found == pictures.end()) {
@@ -392,8 +393,9 @@ void ShareServer::AnswerPicture(const ShareRequest& request, const PhotoServerSe
     const PhotoServerHtmlSettings& html = settings.html;
     const ShareListItem item{share, request.folderId ? request.folderId : catalogue_.SharedItemId(share)};
     if (request.op == "picture") {
-        catalogue_.Describe(&*found);
-        res.Content(RenderPicturePage(html, item, pictures, static_cast<std::size_t>(found - pictures.begin()),
+        SharePicture shown = *found;
+        catalogue_.Describe(&shown);
+        res.Content(RenderPicturePage(html, item, pictures, static_cast<std::size_t>(found - pictures.begin()), shown,
                                       share.enableFreshDownload != 0),
                     kHtml);
         return;
