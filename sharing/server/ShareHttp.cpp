@@ -256,9 +256,15 @@ MHD_Response* MakeResponse(Reply& reply, std::uint64_t first, std::uint64_t leng
             delete holder;
         return response;
     }
-    if (reply.file < 0 && !reply.text.empty())
-        return MHD_create_response_from_buffer(static_cast<std::size_t>(length), reply.text.data() + first,
-                                               MHD_RESPMEM_MUST_COPY);
+    if (reply.file < 0 && !reply.text.empty()) {
+        // The page moves into the response rather than being copied.
+        auto* holder = new std::shared_ptr<const std::string>(std::make_shared<const std::string>(std::move(reply.text)));
+        MHD_Response* response = MHD_create_response_from_buffer_with_free_callback_cls(
+            static_cast<std::size_t>(length), const_cast<char*>((*holder)->data() + first), &ReleaseShared, holder);
+        if (!response)
+            delete holder;
+        return response;
+    }
     return MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT);
 }
 
