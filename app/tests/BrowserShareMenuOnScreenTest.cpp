@@ -1,7 +1,7 @@
 // The browser's sharing sub-menus on a real X server, with a sharing server installed, opened as a
-// user opens them: File's 分享 and the folder tree's context menu. Every row reads as its
-// command, and the server's row says what it would do now: stop the server while it runs, start
-// it again once the server has gone.
+// user opens them: File's 分享, the folder tree's and the file list's context menus. Every row
+// reads as its command, and the server's row says what it would do now: stop the server while it
+// runs, start it again once the server has gone.
 
 #include "AppTestSupport.h"
 #include "BrowserSteps.h"
@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QStringList>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -68,6 +69,20 @@ QStringList ShownRows()
     return rows;
 }
 
+// The middle of the file list's item of that title, in its view; null when it is not shown.
+QPoint ListedPoint(CBrowser* browser, const std::string& title)
+{
+    FileListControl* list = apptest::HostedList(*browser);
+    CDirRefTable entries;
+    browser->GetCurrentList()->GetEntries(entries, true);
+    for (int i = 0; list && i < entries.GetCount(); ++i) {
+        RECT bounds{};
+        if (entries[i]->GetTitle() == title && list->GetItemBounds(i, &bounds))
+            return QPoint((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2);
+    }
+    return QPoint();
+}
+
 class BrowserShareMenuOnScreenRun : public apptest::AppFixture {
 protected:
     // The sub-menu opened from the shown menu's row by a click; its rows are kept in *rows and
@@ -84,7 +99,10 @@ protected:
             "the sub-menu of " + row.toStdString(),
             [row] {
                 QMenu* menu = ShownMenu();
-                return menu && !menu->actions().isEmpty() && menu->actions().first()->data().toUInt() == 2851;
+                for (QAction* action : menu ? menu->actions() : QList<QAction*>())
+                    if (action->data().toUInt() == 2857)
+                        return true;
+                return false;
             },
             [rows] {
                 *rows = ShownRows();
@@ -114,6 +132,7 @@ TEST_F(BrowserShareMenuOnScreenRun, DISABLED_ReadTheSharingMenus)
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     testsupport::TempDir pictures("lumvex-share-menu-pictures");
     std::ofstream(pictures.file("one.jpg")) << "not a picture";
+    std::filesystem::create_directory(pictures.path() + "/sub");
     service::FakeServices services;
     service::FakeServices::Service& server = services.Add(kShareServiceName);
     server.state = service::SERVICE_RUNNING;
@@ -130,6 +149,7 @@ TEST_F(BrowserShareMenuOnScreenRun, DISABLED_ReadTheSharingMenus)
     auto running = std::make_shared<QStringList>();
     auto stopped = std::make_shared<QStringList>();
     auto folder = std::make_shared<QStringList>();
+    auto listed = std::make_shared<QStringList>();
     ReadFileMenu(steps, browser, running);
     steps.Then(
         "the server gone", [] { return true; },
@@ -148,11 +168,20 @@ TEST_F(BrowserShareMenuOnScreenRun, DISABLED_ReadTheSharingMenus)
             return item && ClickOn(tree->viewport(), apptest::OnLabel(tree, item), 3);
         });
     ReadSubMenu(steps, QStringLiteral("與 Lumvex Share 共用"), folder);
+    steps.Then(
+        "the folder in the file list", [browser] { return !ListedPoint(browser, "sub").isNull(); },
+        [browser] {
+            FileListControl* list = apptest::HostedList(*browser);
+            return ClickOn(list->CurrentView()->viewport(), ListedPoint(browser, "sub"), 3);
+        });
+    ReadSubMenu(steps, QStringLiteral("分享"), listed);
     ASSERT_TRUE(steps.Run());
 
     EXPECT_EQ(*running, SharingRows("停止共用伺服器"));
     EXPECT_EQ(*stopped, SharingRows("啟動共用伺服器")) << "the server's row after the server has gone";
     EXPECT_EQ(*folder, SharingRows("啟動共用伺服器"));
+    // The file list's menus leave out the rows that cannot be used now.
+    EXPECT_EQ(*listed, SharingRows("啟動共用伺服器").mid(4)) << "the file list's folder menu";
 }
 
 } // namespace browser_share_menu_on_screen_test
