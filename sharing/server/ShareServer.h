@@ -13,11 +13,13 @@
 // Pictures carry an entity tag that changes with their file (and box), and browsers are told to
 // ask again each time (If-None-Match, answered 304 while the tag holds).
 //
-// Refused: an address of the "Deny" list (403), another method (405), an over-long request line
-// (414) or header (431), an unknown share, a folder id that does not point to the share, any
-// query that is not plain ids (404); a full-resolution request of a share without downloads (403).
-// Nothing is served from a folder by name: there are no directory listings. The three background
-// pictures are served from the paths the settings name, under fixed addresses.
+// Refused: an address of the "Deny" list (403), another method (405), a target holding a NUL
+// byte (400), an over-long request line (414) or header (431), an unknown share, a folder id that
+// does not point to the share, any query that is not plain ids (404); a full-resolution request
+// of a share without downloads (403). A target in absolute form is read as its path. Nothing is
+// served from a folder by name: there are no directory listings. The three background pictures
+// are served from the paths the settings name, under fixed addresses. Pages and answers are in
+// the program's language (ShareServerResources.h).
 //
 // The connections are served by ShareHttp (slow and idle ones cost no thread). Requests read the
 // settings of the moment, a snapshot that Run reads again every two seconds off the requests'
