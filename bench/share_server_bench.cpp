@@ -1,8 +1,10 @@
-// The photo-sharing server beside python3's http.server: a 500-picture folder share, pages of
-// 4 x 4 thumbnails. One "load" of the first page is its HTML and its 16 thumbnails; the first
-// load (thumbnails made from the pictures) is timed alone, then 200 requests cycling over the
-// page and its thumbnails, cached, beside http.server serving the same page and thumbnail files
-// prebuilt in a folder. Every request opens its own connection, as http.server's HTTP/1.0 does.
+// The photo-sharing server beside python3's http.server and nginx: a 500-picture folder share,
+// pages of 4 x 4 thumbnails. One "load" of the first page is its HTML and its 16 thumbnails; the
+// first load (thumbnails made from the pictures) is timed alone, then 200 requests cycling over
+// the page and its thumbnails, cached, beside http.server and nginx serving the same page and
+// thumbnail files prebuilt in a folder, every request on its own connection, as http.server's
+// HTTP/1.0 does. Then the throughput of one kept connection, as a browser keeps it, for a
+// picture's page and for its full-resolution file, beside nginx serving the same two files.
 //
 // Then each server in turn is attacked on loopback while a visitor asks for the page: its
 // latency alone, while 50 slow senders (a header line each a second) and 400 idle connections
@@ -49,6 +51,7 @@ namespace {
 constexpr int kPictures = 500;
 constexpr int kRequests = 200;
 constexpr int kRounds = 5;
+constexpr int kKeptRequests = 2000;
 
 struct Share {
     std::int64_t id = 0;
@@ -93,6 +96,7 @@ bool MakeShare(const std::string& catalogue, const std::string& pictures, Share*
     CDBShareDefinitionRec definition;
     definition.name = "Album";
     definition.shareType = DB_SHARE_FOLDER;
+    definition.enableFreshDownload = 1;
     if (writer.GetPhotoShareInterface()->AddShareDefinition(&definition) != DB_STATUS_SUCCESS)
         return false;
     share->id = definition.shareDefinitionId;
@@ -112,6 +116,71 @@ std::vector<std::string> PageTargets(const std::string& page, const std::string&
     for (std::sregex_iterator i(html.begin(), html.end(), thumb), end; i != end; ++i)
         targets.push_back("/" + std::regex_replace((*i)[1].str(), std::regex("&amp;"), "&"));
     return targets;
+}
+
+// The first link of the page to the op ("picture", "full"), as a target; empty when none.
+std::string FirstLink(const std::string& html, const std::string& op)
+{
+    std::smatch found;
+    if (!std::regex_search(html, found, std::regex("href=\"(index\\.html\\?op=" + op + "[^\"]*)\"")))
+        return std::string();
+    return "/" + std::regex_replace(found[1].str(), std::regex("&amp;"), "&");
+}
+
+// Requests a second of count requests of the target over one kept connection; -1 when one
+// failed.
+double KeptRate(int port, const std::string& target, int count)
+{
+    httplib::Client client("127.0.0.1", port);
+    client.set_keep_alive(true);
+    const double began = Now();
+    for (int i = 0; i < count; ++i) {
+        auto res = client.Get(target.c_str());
+        if (!res || res->status != 200)
+            return -1;
+    }
+    return count / (Now() - began);
+}
+
+// nginx serving the folder on the loopback port, one process, no logs but errors, with a
+// configuration written beside its own temporary folders under base.
+pid_t StartNginx(const fs::path& base, const fs::path& folder, int port)
+{
+    const fs::path home = base / "nginx";
+    fs::create_directories(home / "temp");
+    std::ofstream(home / "nginx.conf") << "daemon off;\nmaster_process off;\nworker_processes 1;\n"
+                                       << "error_log " << (home / "error.log").string() << ";\n"
+                                       << "pid " << (home / "nginx.pid").string() << ";\n"
+                                       << "events { worker_connections 1024; }\n"
+                                       << "http {\n  access_log off;\n"
+                                       << "  types { text/html html; image/jpeg jpg; }\n"
+                                       << "  default_type application/octet-stream;\n"
+                                       << "  keepalive_requests 100000;\n"
+                                       << "  client_body_temp_path " << (home / "temp").string() << ";\n"
+                                       << "  proxy_temp_path " << (home / "temp").string() << ";\n"
+                                       << "  fastcgi_temp_path " << (home / "temp").string() << ";\n"
+                                       << "  uwsgi_temp_path " << (home / "temp").string() << ";\n"
+                                       << "  scgi_temp_path " << (home / "temp").string() << ";\n"
+                                       << "  server { listen 127.0.0.1:" << port << "; root " << folder.string()
+                                       << "; }\n}\n";
+    const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const pid_t nginx = Spawn({Tool("LUMVEX_BENCH_NGINX", "/usr/sbin/nginx"), "-p", home.string(), "-e",
+                               (home / "error.log").string(), "-c", (home / "nginx.conf").string()},
+                              quiet, true);
+    close(quiet);
+    return nginx;
+}
+
+// Waits until the server answers the target, five seconds at most.
+bool Answers(int port, const std::string& target)
+{
+    for (int tries = 0; tries < 100; ++tries) {
+        httplib::Client probe("127.0.0.1", port);
+        if (auto res = probe.Get(target.c_str()); res && res->status == 200)
+            return true;
+        usleep(50000);
+    }
+    return false;
 }
 
 // Every target fetched over a connection of its own, in turn until count requests were made;
@@ -370,22 +439,50 @@ int main(int argc, char** argv)
                                 "--directory", copy.string()},
                                quiet, true);
     close(quiet);
-    for (int tries = 0; tries < 100; ++tries) {
-        httplib::Client probe("127.0.0.1", pythonPort);
-        if (probe.Get("/page.html"))
-            break;
-        usleep(50000);
-    }
+    // The picture's page and its full-resolution file, as files for nginx too.
+    const std::string picturePage = FirstLink(first ? first->body : std::string(), "picture");
+    httplib::Client pageClient("127.0.0.1", port);
+    auto pictureHtml = pageClient.Get(picturePage.c_str());
+    const std::string fullPicture = FirstLink(pictureHtml ? pictureHtml->body : std::string(), "full");
+    const fs::path keptCopy = base / "kept";
+    WriteStaticCopy(port, {picturePage, fullPicture}, keptCopy);
+    fs::rename(keptCopy / "page.html", copy / "picture.html");
+    fs::rename(keptCopy / "thumb1.jpg", copy / "full.jpg");
+    const int nginxPort = FreePort();
+    const pid_t nginx = StartNginx(base, copy, nginxPort);
+    if (!Answers(pythonPort, "/page.html") || !Answers(nginxPort, "/page.html"))
+        std::fprintf(stderr, "a reference server does not answer\n");
 
-    std::vector<double> ours, reference;
+    std::vector<double> ours, reference, nginxTimes;
     for (int round = 0; round < kRounds; ++round) {
         ours.push_back(Fetch(port, targets, kRequests));
         reference.push_back(Fetch(pythonPort, copies, kRequests));
+        nginxTimes.push_back(Fetch(nginxPort, copies, kRequests));
     }
-    const double a = Median(ours), b = Median(reference);
-    std::printf("%d requests of the cached page and its thumbnails: Lumvex Share %.3f s, python3 http.server "
-                "%.3f s, ratio %.2f (median of %d rounds)\n",
-                kRequests, a, b, b > 0 ? a / b : 0.0, kRounds);
+    const double a = Median(ours), b = Median(reference), c = Median(nginxTimes);
+    std::printf("%d requests of the cached page and its thumbnails, a connection each: Lumvex Share %.3f s, "
+                "python3 http.server %.3f s (ratio %.2f), nginx %.3f s (ratio %.2f) (median of %d rounds)\n",
+                kRequests, a, b, b > 0 ? a / b : 0.0, c, c > 0 ? a / c : 0.0, kRounds);
+
+    const struct {
+        const char* what;
+        std::string ours, theirs;
+        int count;
+    } keptLoads[] = {{"the picture's page", picturePage, "/picture.html", kKeptRequests},
+                     {"the full-resolution picture", fullPicture, "/full.jpg", kKeptRequests / 8}};
+    bool keptFailed = false;
+    for (const auto& load : keptLoads) {
+        std::vector<double> ourRates, nginxRates;
+        for (int round = 0; round < kRounds; ++round) {
+            ourRates.push_back(KeptRate(port, load.ours, load.count));
+            nginxRates.push_back(KeptRate(nginxPort, load.theirs, load.count));
+        }
+        const double ourRate = Median(ourRates), nginxRate = Median(nginxRates);
+        keptFailed = keptFailed || ourRate < 0 || nginxRate < 0;
+        std::printf("%s, %d requests over one kept connection: Lumvex Share %.0f requests/s, nginx %.0f "
+                    "requests/s, ratio %.2f (median of %d rounds)\n",
+                    load.what, load.count, ourRate, nginxRate, nginxRate > 0 ? ourRate / nginxRate : 0.0, kRounds);
+    }
 
     std::printf("a visitor's %d requests of the page, each on a new connection:\n", kVisits);
     const struct {
@@ -409,8 +506,10 @@ int main(int argc, char** argv)
 
     kill(python, SIGTERM);
     Wait(python, nullptr);
+    kill(nginx, SIGTERM);
+    Wait(nginx, nullptr);
     server.Stop();
     serving.join();
     fs::remove_all(base);
-    return a < 0 || b < 0 ? 1 : 0;
+    return a < 0 || b < 0 || c < 0 || keptFailed ? 1 : 0;
 }

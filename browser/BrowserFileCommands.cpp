@@ -9,6 +9,7 @@
 #include "browser/BrowserEverydayCommands.h"
 #include "browser/BrowserFileList.h"
 #include "browser/BrowserOptionAccess.h"
+#include "browser/BrowserPopupMenus.h"
 #include "browser/BrowserResources.h"
 #include "browser/BrowserTools.h"
 #include "core/ShellUtils.h"
@@ -376,6 +377,5 @@ void CBrowser::OnUpdateShare(CmdUI& ui)
         shared = on && categoryPane_->Answer("Shared");
     }
     ui.Enable(on);
-    if (shared)
-        ui.SetText(BrowserString(IDS_STOP_SHARING));
+    ui.SetText(shared ? BrowserString(IDS_STOP_SHARING) : SharingMenuText(ID_SHARE));
 }

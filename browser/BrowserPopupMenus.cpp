@@ -30,8 +30,21 @@ const char* const kRemoveAllCategories = "移除所有類別(&R)";
 const UINT kListModes[] = {2014, 2013, 2008, 2012, 2009, 2010, 2011, kSeparator, 2041};
 const UINT kBatchTools[] = {2043, 2044, 2045, 2046, 2047};
 const UINT kSortTail[] = {2182, 2422, kSeparator, 2401, 2402, kSeparator, 2183};
-const UINT kSharing[] = {2851, 2853, kSeparator, 2852, 2861, kSeparator, 2855, 2856, kSeparator, 2854, 2857};
 const UINT kImport[] = {2028, 2532, 2538, kSeparator, 2863, kSeparator, 2413, kSeparator};
+
+// The photo-sharing sub-menu. Its commands stand in no other menu, so its items bring their own
+// texts. Its update handlers give a row another text while it holds (stop sharing, stop the
+// server) and this one back after, since the sub-menu stays filled from one opening to the next.
+struct PopupMenusItem {
+    UINT id;
+    const char* text;
+};
+const PopupMenusItem kSharing[] = {
+    {2851, "共用所選的項目(&H)..."}, {2853, "共用內容(&P)..."},    {kSeparator, nullptr},
+    {2852, "告訴朋友(&T)..."},       {2861, "前往我的網頁(&G)"},    {kSeparator, nullptr},
+    {2855, "共用設定(&E)..."},       {2856, "網頁設定(&W)..."},     {kSeparator, nullptr},
+    {2854, "伺服器選項(&O)..."},     {2857, "啟動共用伺服器(&S)"},
+};
 
 // The print-layout plug-in: either release of it provides the command.
 const char* const kPrintLayoutPlugIns[] = {"CX_Tessaline31.zpm", "CX_Tessaline3.zpm"};
@@ -85,6 +98,18 @@ QAction* AddCommand(QMenu& menu, IPopupMenuSource& source, UINT id, const std::s
     if (action)
         menu.insertAction(before, action);
     return action;
+}
+
+template <std::size_t N>
+void ReplaceBy(QMenu& menu, IPopupMenuSource& source, const PopupMenusItem (&items)[N])
+{
+    Clear(menu);
+    for (const PopupMenusItem& item : items) {
+        if (item.id == kSeparator)
+            menu.addSeparator();
+        else
+            AddCommand(menu, source, item.id, item.text, nullptr);
+    }
 }
 
 // ---- Categories
@@ -338,6 +363,14 @@ bool IsCategoryMenuCommand(UINT id)
 {
     return (id >= ID_CATEGORY_MENU_FIRST && id <= ID_CATEGORY_MENU_LAST) ||
            (id >= ID_CATEGORY_MORE_FIRST && id <= ID_CATEGORY_MORE_LAST);
+}
+
+const char* SharingMenuText(UINT id)
+{
+    for (const PopupMenusItem& item : kSharing)
+        if (item.id == id && id != kSeparator)
+            return item.text;
+    return "";
 }
 
 bool PreparePopupMenu(QMenu& menu, IPopupMenuSource& source)

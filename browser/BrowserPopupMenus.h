@@ -117,6 +117,10 @@ public:
 };
 
 // Completes the popup as it opens. False only while tool bars are customised (never here).
+// The text of a row of the photo-sharing sub-menu as its menu gives it, before an update
+// handler changes it; empty for a command the menu does not hold.
+const char* SharingMenuText(UINT id);
+
 bool PreparePopupMenu(QMenu& menu, IPopupMenuSource& source);
 
 // The command id of an item (0 for separators, sub-menus and items without one).

@@ -8,6 +8,7 @@
 #include "browser/BrowserExternal.h"
 #include "browser/BrowserFileList.h"
 #include "browser/BrowserHost.h"
+#include "browser/BrowserPopupMenus.h"
 #include "browser/BrowserResources.h"
 #include "browser/BrowserTools.h"
 #include "browser/panes/DockingShells.h"
@@ -152,8 +153,7 @@ void CBrowser::RegisterToolsMenuCommands()
     map.OnUpdate(ID_SHARING_SERVER, [serverState](CmdUI& ui) {
         const int state = serverState();
         ui.Enable(state == 1 || state == 2);
-        if (state == 1)
-            ui.SetText(BrowserString(IDS_STOP_SHARING_SERVER));
+        ui.SetText(state == 1 ? BrowserString(IDS_STOP_SHARING_SERVER) : SharingMenuText(ID_SHARING_SERVER));
     });
     map.On(ID_PRINT_LAYOUT, [this] { OnPrintLayout(); });
     map.OnRange(kFirstCommandExtensionId, kLastCommandExtensionId, [this](UINT id) {

@@ -2,7 +2,8 @@
 // of its login form. The session token is taken from the cookie and the share, folder and
 // password from the form, as the login takes them; the sessions are then opened as a right
 // password opens them. A token that was never issued opens nothing, and one presented at a
-// login never opens anything afterwards: the login gives a new one. Anything else is a finding.
+// login never opens anything afterwards: the login gives a new one; a session ends for a share
+// whose password changed. Anything else is a finding.
 #include "sharing/server/ShareQuery.h"
 #include "sharing/server/ShareSessions.h"
 
@@ -12,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -39,23 +41,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t line = input.find('\n');
     const std::string_view cookies = input.substr(0, line);
     const std::string_view form = line == std::string_view::npos ? std::string_view() : input.substr(line + 1);
-    const std::string presented = CookieValue(cookies, "LumvexShareSession");
-    if (presented.find(';') != std::string::npos)
-        Fail("a cookie value runs past its end");
+    const std::vector<std::string> presented = CookieValues(cookies, "LumvexShareSession");
+    for (const std::string& value : presented)
+        if (value.find(';') != std::string::npos)
+            Fail("a cookie value runs past its end");
     const std::int64_t shareId = Number(form, "shareid");
     Number(form, "folderid");
-    FormValue(form, "password");
+    const std::string mark = SharePasswordMark(FormValue(form, "password"));
     ShareSessions sessions([] { return ShareClock::time_point(std::chrono::hours(1)); });
-    if (sessions.Unlocks(presented, shareId))
+    const auto unlocksAny = [&](const std::vector<std::string>& tokens, std::int64_t share) {
+        for (const std::string& token : tokens)
+            if (sessions.Unlocks(token, share, mark))
+                return true;
+        return false;
+    };
+    if (unlocksAny(presented, shareId))
         Fail("a token never issued opens a share");
-    const std::string token = sessions.Open(presented, shareId, std::chrono::seconds(60));
-    if (token.empty() || token == presented || !sessions.Unlocks(token, shareId) ||
-        sessions.Unlocks(presented, shareId))
+    const std::string token = sessions.Open(presented, shareId, mark, std::chrono::seconds(60));
+    if (token.empty() || !sessions.Unlocks(token, shareId, mark) || unlocksAny(presented, shareId))
         Fail("the login's token is not a new one that opens the share");
+    if (sessions.Unlocks(token, shareId, mark + "x"))
+        Fail("a session outlives a changed password");
     // A second login presenting the first token ends it; its shares move to the new one.
-    const std::string next = sessions.Open(token, shareId + 1, std::chrono::seconds(60));
-    if (next.empty() || sessions.Unlocks(token, shareId) || !sessions.Unlocks(next, shareId) ||
-        !sessions.Unlocks(next, shareId + 1))
+    const std::string again = sessions.Open({}, shareId, mark, std::chrono::seconds(60));
+    const std::string next = sessions.Open({again}, shareId + 1, mark, std::chrono::seconds(60));
+    if (next.empty() || sessions.Unlocks(again, shareId, mark) || !sessions.Unlocks(next, shareId, mark) ||
+        !sessions.Unlocks(next, shareId + 1, mark))
         Fail("a presented token outlives the login");
     return 0;
 }

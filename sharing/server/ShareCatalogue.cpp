@@ -1,6 +1,7 @@
 #include "sharing/server/ShareCatalogue.h"
 
 #include "catalogue/operations/AssetInterface.h"
+#include "catalogue/operations/CategoryInterface.h"
 #include "catalogue/operations/DBCatalog.h"
 #include "catalogue/operations/DBConnection.h"
 #include "catalogue/operations/FolderInterface.h"
@@ -8,6 +9,7 @@
 #include "catalogue/tables/AssetTable.h"
 #include "core/Collection.h"
 #include "core/DBStatus.h"
+#include "sharing/ShareModel.h"
 
 #include <climits>
 #include <cstdlib>
@@ -20,7 +22,10 @@
 namespace {
 
 constexpr std::int64_t kFolderEntryFileType = 1;
-constexpr auto kKeptFor = std::chrono::seconds(2);
+// The shares whose pictures the refreshes keep listing: those asked for this lately.
+constexpr auto kAskedLately = std::chrono::seconds(60);
+// The described pictures kept between refreshes, at most.
+constexpr std::size_t kMostDescribed = 20000;
 
 std::string RealPath(const std::string& path)
 {
@@ -82,40 +87,85 @@ ShareCatalogue::~ShareCatalogue()
 
 bool ShareCatalogue::Open(const std::string& folder)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto connection = std::make_unique<CDBConnection>();
-    if (folder.empty() || connection->Connect(folder.c_str(), DB_MODE_READ_ONLY) != DB_STATUS_SUCCESS)
-        return false;
-    connection_ = std::move(connection);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto connection = std::make_unique<CDBConnection>();
+        if (folder.empty() || connection->Connect(folder.c_str(), DB_MODE_READ_ONLY) != DB_STATUS_SUCCESS)
+            return false;
+        connection_ = std::move(connection);
+    }
+    Refresh();
     return true;
 }
 
 void ShareCatalogue::Close()
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (connection_)
-        connection_->Disconnect();
-    connection_.reset();
-    shares_.clear();
-    sharesRead_ = Clock::time_point();
-    pictures_.clear();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (connection_)
+            connection_->Disconnect();
+        connection_.reset();
+    }
+    std::lock_guard<std::mutex> lock(snapshotMutex_);
+    snapshot_.reset();
+    asked_.clear();
 }
 
-std::vector<CDBShareDefinitionRec> ShareCatalogue::Shares()
+void ShareCatalogue::SetListingHook(std::function<void()> hook)
+{
+    std::lock_guard<std::mutex> lock(snapshotMutex_);
+    listingHook_ = std::move(hook);
+}
+
+std::shared_ptr<const ShareCatalogue::Snapshot> ShareCatalogue::Current()
+{
+    std::lock_guard<std::mutex> lock(snapshotMutex_);
+    return snapshot_;
+}
+
+const ShareCatalogue::ListedShare* ShareCatalogue::Listed(const Snapshot& snapshot, std::int64_t shareId) const
+{
+    for (const ListedShare& listed : snapshot.shares)
+        if (listed.share.shareDefinitionId == shareId)
+            return &listed;
+    return nullptr;
+}
+
+void ShareCatalogue::Refresh()
+{
+    auto fresh = std::make_shared<Snapshot>();
+    fresh->shares = ReadShares();
+    std::vector<std::int64_t> wanted;
+    {
+        std::lock_guard<std::mutex> lock(snapshotMutex_);
+        const Clock::time_point now = Clock::now();
+        std::erase_if(asked_, [&](const auto& entry) { return now - entry.second > kAskedLately; });
+        for (const auto& [shareId, when] : asked_)
+            wanted.push_back(shareId);
+    }
+    // One share at a time, so that the requests' own reads (a page's labels) come in between.
+    for (std::int64_t shareId : wanted)
+        if (const ListedShare* listed = Listed(*fresh, shareId))
+            fresh->pictures[shareId] = ListPictures(listed->share);
+    std::lock_guard<std::mutex> lock(snapshotMutex_);
+    snapshot_ = std::move(fresh);
+    described_.clear();
+}
+
+std::vector<ShareCatalogue::ListedShare> ShareCatalogue::ReadShares()
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!connection_)
-        return {};
-    const Clock::time_point now = Clock::now();
-    if (sharesRead_ != Clock::time_point() && now - sharesRead_ < kKeptFor)
-        return shares_;
-    shares_.clear();
+    std::vector<ListedShare> shares;
     ShareDefinitionRecCollection list(true);
-    if (connection_->GetPhotoShareInterface()->GetShareDefinitionList(&list) == DB_STATUS_SUCCESS)
-        for (std::int32_t i = 0; i < list.GetCount(); ++i)
-            shares_.push_back(*list.GetAt(i));
-    sharesRead_ = now;
-    return shares_;
+    if (!connection_ || connection_->GetPhotoShareInterface()->GetShareDefinitionList(&list) != DB_STATUS_SUCCESS)
+        return shares;
+    for (std::int32_t i = 0; i < list.GetCount(); ++i) {
+        ListedShare listed{*list.GetAt(i), 0};
+        listed.itemId = ItemIdLocked(listed.share);
+        FillShareNameDefaults(listed.share, LocationLocked(listed.share, listed.itemId));
+        shares.push_back(std::move(listed));
+    }
+    return shares;
 }
 
 std::int64_t ShareCatalogue::ItemIdLocked(const CDBShareDefinitionRec& share)
@@ -128,59 +178,120 @@ std::int64_t ShareCatalogue::ItemIdLocked(const CDBShareDefinitionRec& share)
     return status == DB_STATUS_SUCCESS ? id : 0;
 }
 
+// The folder's path, or the category's name: what the share's default name comes from.
+std::string ShareCatalogue::LocationLocked(const CDBShareDefinitionRec& share, std::int64_t itemId)
+{
+    if (itemId == 0)
+        return std::string();
+    if (share.shareType == DB_SHARE_FOLDER) {
+        std::string path;
+        return connection_->GetFolderInterface()->GetFolderPath(itemId, &path) == DB_STATUS_SUCCESS ? path
+                                                                                                    : std::string();
+    }
+    CDBCategoryRec category;
+    return connection_->GetCategoryInterface()->GetCategoryInfo(itemId, &category) == DB_STATUS_SUCCESS ? category.name
+                                                                                                        : std::string();
+}
+
+std::vector<CDBShareDefinitionRec> ShareCatalogue::Shares()
+{
+    std::vector<CDBShareDefinitionRec> shares;
+    if (const std::shared_ptr<const Snapshot> snapshot = Current())
+        for (const ListedShare& listed : snapshot->shares)
+            shares.push_back(listed.share);
+    return shares;
+}
+
 std::int64_t ShareCatalogue::SharedItemId(const CDBShareDefinitionRec& share)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return connection_ ? ItemIdLocked(share) : 0;
+    const std::shared_ptr<const Snapshot> snapshot = Current();
+    const ListedShare* listed = snapshot ? Listed(*snapshot, share.shareDefinitionId) : nullptr;
+    return listed ? listed->itemId : 0;
 }
 
 bool ShareCatalogue::FindShare(std::int64_t shareId, std::int64_t itemId, CDBShareDefinitionRec* share)
 {
     if (shareId <= 0 || itemId < 0)
         return false;
-    for (const CDBShareDefinitionRec& candidate : Shares()) {
-        if (candidate.shareDefinitionId != shareId)
-            continue;
-        const std::int64_t owner = SharedItemId(candidate);
-        if (owner == 0 || (itemId != 0 && itemId != owner))
-            return false;
-        *share = candidate;
-        return true;
-    }
-    return false;
+    const std::shared_ptr<const Snapshot> snapshot = Current();
+    const ListedShare* listed = snapshot ? Listed(*snapshot, shareId) : nullptr;
+    if (!listed || listed->itemId == 0 || (itemId != 0 && itemId != listed->itemId))
+        return false;
+    *share = listed->share;
+    return true;
 }
 
-std::vector<SharePicture> ShareCatalogue::Pictures(const CDBShareDefinitionRec& share)
+ShareCatalogue::PictureList ShareCatalogue::ListPictures(const CDBShareDefinitionRec& share)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!connection_)
-        return {};
-    const Clock::time_point now = Clock::now();
-    auto kept = pictures_.find(share.shareDefinitionId);
-    if (kept != pictures_.end() && now - kept->second.read < kKeptFor)
-        return kept->second.pictures;
-    std::erase_if(pictures_, [&](const auto& entry) { return now - entry.second.read >= kKeptFor; });
-    KeptPictures& fresh = pictures_[share.shareDefinitionId];
-    fresh.read = now;
-    fresh.pictures = share.shareType == DB_SHARE_FOLDER ? FolderPictures(share) : CategoryPictures(share);
-    return fresh.pictures;
+    auto pictures = std::make_shared<std::vector<SharePicture>>();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (connection_) {
+            const std::int64_t itemId = ItemIdLocked(share);
+            *pictures =
+                share.shareType == DB_SHARE_FOLDER ? FolderPictures(share, itemId) : CategoryPictures(share, itemId);
+        }
+    }
+    std::function<void()> hook;
+    {
+        std::lock_guard<std::mutex> lock(snapshotMutex_);
+        hook = listingHook_;
+    }
+    if (hook)
+        hook();
+    return pictures;
+}
+
+ShareCatalogue::PictureList ShareCatalogue::Pictures(const CDBShareDefinitionRec& share)
+{
+    const std::int64_t shareId = share.shareDefinitionId;
+    {
+        std::lock_guard<std::mutex> lock(snapshotMutex_);
+        asked_[shareId] = Clock::now();
+        if (!snapshot_)
+            return std::make_shared<const std::vector<SharePicture>>();
+        if (auto kept = snapshot_->pictures.find(shareId); kept != snapshot_->pictures.end())
+            return kept->second;
+    }
+    // The first request for a share lists it; the refreshes keep the list from then on.
+    PictureList listed = ListPictures(share);
+    std::lock_guard<std::mutex> lock(snapshotMutex_);
+    if (snapshot_) {
+        auto grown = std::make_shared<Snapshot>(*snapshot_);
+        grown->pictures[shareId] = listed;
+        snapshot_ = std::move(grown);
+    }
+    return listed;
 }
 
 bool ShareCatalogue::Describe(SharePicture* picture)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    CDBAssetRec asset;
-    if (!connection_ || connection_->GetAssetInterface()->GetAssetInfo(picture->assetId, kAllAssetColumns, nullptr,
-                                                                       &asset) != DB_STATUS_SUCCESS)
-        return false;
-    *picture = PictureOf(asset, picture->path);
+    {
+        std::lock_guard<std::mutex> lock(snapshotMutex_);
+        if (auto kept = described_.find(picture->assetId);
+            kept != described_.end() && kept->second.path == picture->path) {
+            *picture = kept->second;
+            return true;
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        CDBAssetRec asset;
+        if (!connection_ || connection_->GetAssetInterface()->GetAssetInfo(picture->assetId, kAllAssetColumns,
+                                                                           nullptr, &asset) != DB_STATUS_SUCCESS)
+            return false;
+        *picture = PictureOf(asset, picture->path);
+    }
+    std::lock_guard<std::mutex> lock(snapshotMutex_);
+    if (described_.size() >= kMostDescribed)
+        described_.clear();
+    described_[picture->assetId] = *picture;
     return true;
 }
 
-std::vector<SharePicture> ShareCatalogue::FolderPictures(const CDBShareDefinitionRec& share)
+std::vector<SharePicture> ShareCatalogue::FolderPictures(const CDBShareDefinitionRec& share, std::int64_t folderId)
 {
     std::vector<SharePicture> pictures;
-    const std::int64_t folderId = ItemIdLocked(share);
     CDBFolderInterface& folders = *connection_->GetFolderInterface();
     std::string folderPath;
     if (folderId == 0 || folders.GetFolderPath(folderId, &folderPath) != DB_STATUS_SUCCESS)
@@ -217,10 +328,9 @@ std::vector<SharePicture> ShareCatalogue::FolderPictures(const CDBShareDefinitio
     return pictures;
 }
 
-std::vector<SharePicture> ShareCatalogue::CategoryPictures(const CDBShareDefinitionRec& share)
+std::vector<SharePicture> ShareCatalogue::CategoryPictures(const CDBShareDefinitionRec&, std::int64_t categoryId)
 {
     std::vector<SharePicture> pictures;
-    const std::int64_t categoryId = ItemIdLocked(share);
     CollectionClass<CDBAssetRec> list(true);
     if (categoryId == 0 ||
         connection_->GetCore().GetCatalog()->Asset().ListCategoryAssets(categoryId, list) != DB_STATUS_SUCCESS)

@@ -10,16 +10,20 @@
 // category and its path holds no symbolic link. Folder entries and files that are gone are not
 // pictures.
 //
-// The share list and each share's picture list are kept for two seconds: a page and its
-// thumbnails are asked for together, and a change in the catalogue shows after that time.
+// The share list (each share with its item and its default name and title: the last name of
+// its folder or its category) and the picture lists of the shares visitors asked for in the last
+// minute are a snapshot that Refresh reads again and swaps in, off the requests' path (the
+// server calls it every two seconds): a request never waits for a listing, but for the first of
+// a share, and a change in the catalogue shows after the next refresh.
 //
 // Threads: any; one lock serialises the catalogue connection, which is used by one thread at a
-// time.
+// time, another guards the snapshot, which requests only read.
 
 #include "core/DBRecords.h"
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -55,9 +59,15 @@ public:
     ShareCatalogue(const ShareCatalogue&) = delete;
     ShareCatalogue& operator=(const ShareCatalogue&) = delete;
 
-    // Opens the catalogue in the folder read-only; false when it cannot be opened.
+    // Opens the catalogue in the folder read-only and reads the share list; false when it cannot
+    // be opened.
     bool Open(const std::string& folder);
     void Close();
+    // Reads the share list and the picture lists asked for lately again and swaps them in.
+    void Refresh();
+    // Tests: runs after each picture list that a refresh (or a first request) has read, before it
+    // is swapped in, outside the catalogue's lock.
+    void SetListingHook(std::function<void()> hook);
 
     std::vector<CDBShareDefinitionRec> Shares();
     // The share when it exists and itemId is 0 or the id of the folder or category that points
@@ -65,26 +75,40 @@ public:
     bool FindShare(std::int64_t shareId, std::int64_t itemId, CDBShareDefinitionRec* share);
     // The id of the folder or category that points to the share; 0 when none does.
     std::int64_t SharedItemId(const CDBShareDefinitionRec& share);
-    // The share's pictures, in the catalogue's order, with their ids, names and paths.
-    std::vector<SharePicture> Pictures(const CDBShareDefinitionRec& share);
+    using PictureList = std::shared_ptr<const std::vector<SharePicture>>;
+    // The share's pictures, in the catalogue's order, with their ids, names and paths; shared
+    // with the snapshot, never null.
+    PictureList Pictures(const CDBShareDefinitionRec& share);
     // Fills the rest of the picture's record (size, dimensions, dates, texts) for its labels;
-    // false when the asset is gone.
+    // false when the asset is gone. What was read is kept until the next refresh.
     bool Describe(SharePicture* picture);
 
 private:
-    std::vector<SharePicture> FolderPictures(const CDBShareDefinitionRec& share);
-    std::vector<SharePicture> CategoryPictures(const CDBShareDefinitionRec& share);
-    std::int64_t ItemIdLocked(const CDBShareDefinitionRec& share);
-
     using Clock = std::chrono::steady_clock;
-    struct KeptPictures {
-        Clock::time_point read;
-        std::vector<SharePicture> pictures;
+    struct ListedShare {
+        CDBShareDefinitionRec share; // name and title filled with their defaults
+        std::int64_t itemId = 0;
+    };
+    struct Snapshot {
+        std::vector<ListedShare> shares;
+        std::map<std::int64_t, PictureList> pictures;
     };
 
-    std::mutex mutex_;
+    std::shared_ptr<const Snapshot> Current();
+    const ListedShare* Listed(const Snapshot& snapshot, std::int64_t shareId) const;
+    std::vector<ListedShare> ReadShares();
+    // The share's pictures read from the catalogue; the hook runs after.
+    PictureList ListPictures(const CDBShareDefinitionRec& share);
+    std::vector<SharePicture> FolderPictures(const CDBShareDefinitionRec& share, std::int64_t folderId);
+    std::vector<SharePicture> CategoryPictures(const CDBShareDefinitionRec& share, std::int64_t categoryId);
+    std::int64_t ItemIdLocked(const CDBShareDefinitionRec& share);
+    std::string LocationLocked(const CDBShareDefinitionRec& share, std::int64_t itemId);
+
+    std::mutex mutex_; // the connection
     std::unique_ptr<CDBConnection> connection_;
-    Clock::time_point sharesRead_{};
-    std::vector<CDBShareDefinitionRec> shares_;
-    std::map<std::int64_t, KeptPictures> pictures_;
+    std::mutex snapshotMutex_;
+    std::shared_ptr<const Snapshot> snapshot_;
+    std::map<std::int64_t, Clock::time_point> asked_; // share id: last asked for its pictures
+    std::map<std::int64_t, SharePicture> described_;  // asset id: its record, until the next refresh
+    std::function<void()> listingHook_;
 };

@@ -25,19 +25,28 @@ using Headers = std::vector<std::pair<std::string, std::string>>;
 
 using Clock = std::chrono::steady_clock;
 
-// The connections whose request has not come whole yet, each with the time by which it must: the
-// library closes a connection only after a while with nothing received, so a sender of a byte
-// now and then would hold its connection for ever; a sweeper shuts those that are late.
+// Every open connection, with the time by which its request must have come: the library closes
+// a connection only after a while with nothing received, so a sender of a byte now and then would
+// hold its connection for ever; a sweeper shuts those that are late. The head (request line and
+// header) has a short time of its own, from the opening or the last answer; a form's body then
+// has the request time.
 struct Pending {
+    enum Stage { Head, Body, Serving };
     int fd = -1;
+    std::string address;
+    Clock::time_point since; // the head is awaited since
     Clock::time_point deadline;
-    bool serving = false;
+    Stage stage = Head;
+    bool dropped = false;
 };
 
 struct ServiceContext {
     Service::Handler handler;
     Headers commonHeaders;
+    std::chrono::seconds headTime;
     std::chrono::seconds requestTime;
+    std::size_t capacity = 0;
+    std::size_t perAddress = 0;
 
     std::mutex mutex;
     std::condition_variable changed;
@@ -45,12 +54,23 @@ struct ServiceContext {
     std::map<const MHD_Connection*, Pending> connections;
     std::thread sweeper;
 
-    // The connection waits for a request again (opened, or its last answer went out).
+    // The connection waits for a request again (its last answer went out).
     void Awaits(const MHD_Connection* connection)
     {
         std::lock_guard<std::mutex> lock(mutex);
         if (auto found = connections.find(connection); found != connections.end()) {
-            found->second.serving = false;
+            found->second.stage = Pending::Head;
+            found->second.since = Clock::now();
+            found->second.deadline = found->second.since + headTime;
+        }
+    }
+    // The head is in; a form's body follows.
+    void HeadIn(const MHD_Connection* connection)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (auto found = connections.find(connection);
+            found != connections.end() && found->second.stage == Pending::Head) {
+            found->second.stage = Pending::Body;
             found->second.deadline = Clock::now() + requestTime;
         }
     }
@@ -58,21 +78,56 @@ struct ServiceContext {
     {
         std::lock_guard<std::mutex> lock(mutex);
         if (auto found = connections.find(connection); found != connections.end())
-            found->second.serving = true;
+            found->second.stage = Pending::Serving;
     }
-    // Shuts the sockets of the late connections every second; the library then sees their end
-    // and closes them. The descriptors are used only under the lock, and a connection leaves the
-    // map (under the lock) before the library closes its descriptor.
+    // Shuts the connection's socket; the library then sees its end and closes it. The descriptors
+    // are used only under the lock, and a connection leaves the map (under the lock) before the
+    // library closes its descriptor.
+    static void Drop(Pending& pending)
+    {
+        shutdown(pending.fd, SHUT_RDWR);
+        pending.deadline = Clock::time_point::max();
+        pending.dropped = true;
+    }
+    // Whether a new connection from the address is taken. Each address may hold a share of the
+    // connections that shrinks as the server fills, so that a few addresses cannot take them
+    // all; when they are all taken, the connection that has waited longest for its head gives
+    // way, so that a visitor from a new address is served while others trickle bytes.
+    bool Admit(const std::string& address)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::size_t open = 0, fromAddress = 0;
+        Pending* oldestHead = nullptr;
+        for (auto& [connection, pending] : connections) {
+            if (pending.dropped)
+                continue;
+            ++open;
+            if (pending.address == address)
+                ++fromAddress;
+            if (pending.stage == Pending::Head && (!oldestHead || pending.since < oldestHead->since))
+                oldestHead = &pending;
+        }
+        constexpr std::size_t kLeastShare = 4;
+        const std::size_t free = capacity > open ? capacity - open : 0;
+        const std::size_t share = std::max(kLeastShare, perAddress * free / std::max<std::size_t>(1, capacity));
+        if (fromAddress >= std::min(share, perAddress))
+            return false;
+        if (open < capacity)
+            return true;
+        if (!oldestHead)
+            return false;
+        Drop(*oldestHead);
+        return true;
+    }
+    // Shuts the late connections every second.
     void Sweep()
     {
         std::unique_lock<std::mutex> lock(mutex);
         while (!changed.wait_for(lock, std::chrono::seconds(1), [this] { return stopping; })) {
             const Clock::time_point now = Clock::now();
             for (auto& [connection, pending] : connections)
-                if (!pending.serving && pending.deadline < now) {
-                    shutdown(pending.fd, SHUT_RDWR);
-                    pending.deadline = Clock::time_point::max();
-                }
+                if (pending.stage != Pending::Serving && pending.deadline < now)
+                    Drop(pending);
         }
     }
 };
@@ -82,6 +137,7 @@ namespace {
 // One request, from its request line to its end.
 struct Exchange {
     Request request;
+    const char* targetEnd = nullptr; // where the library's text of the target ends, past its NUL
     bool started = false;
     bool answered = false;
 };
@@ -91,6 +147,21 @@ bool SameText(std::string_view a, std::string_view b)
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
+}
+
+// An absolute-form target ("http://host/index.html?...", as a proxy is asked) names its path and
+// query after the host.
+std::string OriginForm(std::string target)
+{
+    for (std::string_view scheme : {std::string_view("http://"), std::string_view("https://")}) {
+        if (target.size() < scheme.size() || !SameText(std::string_view(target).substr(0, scheme.size()), scheme))
+            continue;
+        const std::size_t cut = target.find_first_of("/?", scheme.size());
+        if (cut == std::string::npos)
+            return "/";
+        return target[cut] == '?' ? "/" + target.substr(cut) : target.substr(cut);
+    }
+    return target;
 }
 
 std::string AddressText(const sockaddr* address)
@@ -185,9 +256,15 @@ MHD_Response* MakeResponse(Reply& reply, std::uint64_t first, std::uint64_t leng
             delete holder;
         return response;
     }
-    if (reply.file < 0 && !reply.text.empty())
-        return MHD_create_response_from_buffer(static_cast<std::size_t>(length), reply.text.data() + first,
-                                               MHD_RESPMEM_MUST_COPY);
+    if (reply.file < 0 && !reply.text.empty()) {
+        // The page moves into the response rather than being copied.
+        auto* holder = new std::shared_ptr<const std::string>(std::make_shared<const std::string>(std::move(reply.text)));
+        MHD_Response* response = MHD_create_response_from_buffer_with_free_callback_cls(
+            static_cast<std::size_t>(length), const_cast<char*>((*holder)->data() + first), &ReleaseShared, holder);
+        if (!response)
+            delete holder;
+        return response;
+    }
     return MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT);
 }
 
@@ -259,7 +336,9 @@ void* BeginExchange(void*, const char* uri, MHD_Connection* connection)
 {
     auto* exchange = new Exchange;
     Request& request = exchange->request;
-    request.target = uri ? uri : "";
+    request.target = OriginForm(uri ? uri : "");
+    if (uri)
+        exchange->targetEnd = uri + std::strlen(uri) + 1;
     const std::size_t question = request.target.find('?');
     request.path = request.target.substr(0, question);
     if (question != std::string::npos)
@@ -276,21 +355,31 @@ void EndExchange(void* cls, MHD_Connection* connection, void** context, MHD_Requ
     static_cast<ServiceContext*>(cls)->Awaits(connection);
 }
 
+MHD_Result AdmitConnection(void* cls, const sockaddr* address, socklen_t)
+{
+    return static_cast<ServiceContext*>(cls)->Admit(AddressText(address)) ? MHD_YES : MHD_NO;
+}
+
 void NoteConnection(void* cls, MHD_Connection* connection, void**, MHD_ConnectionNotificationCode code)
 {
     auto* service = static_cast<ServiceContext*>(cls);
     if (code == MHD_CONNECTION_NOTIFY_STARTED) {
         const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+        const MHD_ConnectionInfo* client = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+        Pending pending;
+        pending.fd = info ? info->connect_fd : -1;
+        pending.address = client ? AddressText(client->client_addr) : std::string();
+        pending.since = Clock::now();
+        pending.deadline = pending.since + service->headTime;
         std::lock_guard<std::mutex> lock(service->mutex);
-        service->connections[connection] =
-            Pending{info ? info->connect_fd : -1, Clock::now() + service->requestTime, false};
+        service->connections[connection] = std::move(pending);
     } else {
         std::lock_guard<std::mutex> lock(service->mutex);
         service->connections.erase(connection);
     }
 }
 
-MHD_Result Answer(void* cls, MHD_Connection* connection, const char*, const char* method, const char*,
+MHD_Result Answer(void* cls, MHD_Connection* connection, const char*, const char* method, const char* version,
                   const char* upload, std::size_t* uploadSize, void** context)
 {
     auto* exchange = static_cast<Exchange*>(*context);
@@ -304,14 +393,25 @@ MHD_Result Answer(void* cls, MHD_Connection* connection, const char*, const char
     if (!exchange->started) {
         exchange->started = true;
         request.method = method ? method : "";
+        // The library ends the target's text where the version begins, both in its buffer of the
+        // request line; a target whose text ends sooner held a NUL byte, which would cut it.
+        request.targetHasNul = exchange->targetEnd != version;
         MHD_get_connection_values_n(connection, MHD_HEADER_KIND, &KeepHeader, &request.headers);
         if (request.method == "POST") {
             std::uint64_t declared = 0;
             const std::string length = request.Header("Content-Length");
             request.bodyTooLarge = !length.empty() && (!ReadNumber(length, &declared) || declared > kMaxBodyBytes);
-            if (!request.bodyTooLarge)
-                return MHD_YES; // the body follows
         }
+        static_cast<ServiceContext*>(cls)->HeadIn(connection);
+        // The reply waits for the library's last call for the request (after a form's body):
+        // one queued sooner makes it drop the rest of the request and close the connection after
+        // the answer, so no connection could be kept for the next request. Another request that
+        // brings a body is answered at once, its body left unread with its connection.
+        const bool otherBody = request.method != "POST" &&
+                               (!request.Header("Transfer-Encoding").empty() ||
+                                (!request.Header("Content-Length").empty() && request.Header("Content-Length") != "0"));
+        if (!request.bodyTooLarge && !otherBody)
+            return MHD_YES;
     } else if (*uploadSize != 0) {
         request.bodyTooLarge = request.body.size() + *uploadSize > kMaxBodyBytes;
         if (!request.bodyTooLarge) {
@@ -367,34 +467,46 @@ Service::~Service()
 
 int Service::Bind(const std::string& address, int port, std::string* error)
 {
-    addrinfo hints{};
-    hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
-    hints.ai_family = address.empty() ? AF_INET : AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* list = nullptr;
-    const int looked =
-        getaddrinfo(address.empty() ? nullptr : address.c_str(), std::to_string(port).c_str(), &hints, &list);
-    if (looked != 0) {
-        *error = "the address " + address + " is not one of this computer: " + gai_strerror(looked);
-        return -1;
-    }
+    // Every address is every IPv6 and IPv4 address, through one socket that takes both; where
+    // the computer has no IPv6, every IPv4 address.
     int reason = 0;
-    for (const addrinfo* a = list; a && socket_ < 0; a = a->ai_next) {
-        const int fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
-        if (fd < 0) {
-            reason = errno;
+    const int families[] = {address.empty() ? AF_INET6 : AF_UNSPEC, AF_INET};
+    for (int family : families) {
+        if (socket_ >= 0 || (family == AF_INET && !address.empty()))
+            break;
+        addrinfo hints{};
+        hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+        hints.ai_family = family;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* list = nullptr;
+        const int looked =
+            getaddrinfo(address.empty() ? nullptr : address.c_str(), std::to_string(port).c_str(), &hints, &list);
+        if (looked != 0) {
+            if (!address.empty()) {
+                *error = "the address " + address + " is not one of this computer: " + gai_strerror(looked);
+                return -1;
+            }
             continue;
         }
-        const int on = 1;
-        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        if (bind(fd, a->ai_addr, a->ai_addrlen) == 0 && listen(fd, SOMAXCONN) == 0) {
-            socket_ = fd;
-            break;
+        for (const addrinfo* a = list; a && socket_ < 0; a = a->ai_next) {
+            const int fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+            if (fd < 0) {
+                reason = errno;
+                continue;
+            }
+            const int on = 1, off = 0;
+            setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+            if (address.empty() && a->ai_family == AF_INET6)
+                setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off);
+            if (bind(fd, a->ai_addr, a->ai_addrlen) == 0 && listen(fd, SOMAXCONN) == 0) {
+                socket_ = fd;
+                break;
+            }
+            reason = errno;
+            close(fd);
         }
-        reason = errno;
-        close(fd);
+        freeaddrinfo(list);
     }
-    freeaddrinfo(list);
     if (socket_ < 0) {
         *error = "port " + std::to_string(port) + " at " + (address.empty() ? std::string("every address") : address) +
                  " cannot be used: " + std::strerror(reason);
@@ -416,16 +528,23 @@ bool Service::Start(const Limits& limits, Headers commonHeaders, Handler handler
     context_ = std::make_unique<ServiceContext>();
     context_->handler = std::move(handler);
     context_->commonHeaders = std::move(commonHeaders);
+    context_->headTime = std::chrono::seconds(std::min(limits.headSeconds, limits.requestSeconds));
     context_->requestTime = std::chrono::seconds(limits.requestSeconds);
+    context_->capacity = limits.connections;
+    context_->perAddress = limits.perAddress;
     const unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ITC;
+    const unsigned threads = std::max(1u, limits.threads);
+    // The library's own limit leaves room for the connections given way that it has not closed
+    // yet; it splits it among the polling threads.
+    const unsigned hardLimit = limits.connections + limits.connections / 4 + 16 * threads;
     ServiceContext* context = context_.get();
-    daemon_ = MHD_start_daemon(flags, 0, nullptr, nullptr, &Answer, context, MHD_OPTION_LISTEN_SOCKET, socket_,
-                               MHD_OPTION_THREAD_POOL_SIZE, std::max(1u, limits.threads), MHD_OPTION_CONNECTION_LIMIT,
-                               limits.connections, MHD_OPTION_PER_IP_CONNECTION_LIMIT, limits.perAddress,
-                               MHD_OPTION_CONNECTION_TIMEOUT, limits.idleSeconds, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
-                               limits.connectionBytes, MHD_OPTION_URI_LOG_CALLBACK, &BeginExchange, nullptr,
-                               MHD_OPTION_NOTIFY_COMPLETED, &EndExchange, context, MHD_OPTION_NOTIFY_CONNECTION,
-                               &NoteConnection, context, MHD_OPTION_END);
+    daemon_ =
+        MHD_start_daemon(flags, 0, &AdmitConnection, context, &Answer, context, MHD_OPTION_LISTEN_SOCKET, socket_,
+                         MHD_OPTION_THREAD_POOL_SIZE, threads, MHD_OPTION_CONNECTION_LIMIT, hardLimit,
+                         MHD_OPTION_PER_IP_CONNECTION_LIMIT, limits.perAddress, MHD_OPTION_CONNECTION_TIMEOUT,
+                         limits.idleSeconds, MHD_OPTION_CONNECTION_MEMORY_LIMIT, limits.connectionBytes,
+                         MHD_OPTION_URI_LOG_CALLBACK, &BeginExchange, nullptr, MHD_OPTION_NOTIFY_COMPLETED,
+                         &EndExchange, context, MHD_OPTION_NOTIFY_CONNECTION, &NoteConnection, context, MHD_OPTION_END);
     if (!daemon_) {
         *error = "the connections cannot be served";
         return false;

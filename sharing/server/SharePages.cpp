@@ -1,5 +1,7 @@
 #include "sharing/server/SharePages.h"
 
+#include "sharing/server/ShareServerResources.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -13,6 +15,12 @@ std::string Number(std::int64_t n)
     return std::to_string(n);
 }
 
+// The pages are in the program's language, and say so.
+std::string HtmlOpening()
+{
+    return std::string("<html lang=\"") + kSharePagesLanguage + "\">";
+}
+
 std::string Head(const PhotoServerHtmlSettings& html, std::string_view title)
 {
     std::string background = "background:" + HtmlColour(html.pageBackgroundColor) + ";";
@@ -21,8 +29,8 @@ std::string Head(const PhotoServerHtmlSettings& html, std::string_view title)
     std::string header = "height:" + Number(html.headerHeight) + "px;";
     if (html.headerUseBackground && !html.headerBackground.empty())
         header += "background-image:url(images/header);background-repeat:no-repeat;";
-    std::string page = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + HtmlEscape(title) +
-                       "</title>\n<style>body{margin:0;font-family:sans-serif;" + background + "}" +
+    std::string page = "<!DOCTYPE html>\n" + HtmlOpening() + "<head><meta charset=\"utf-8\"><title>" +
+                       HtmlEscape(title) + "</title>\n<style>body{margin:0;font-family:sans-serif;" + background + "}" +
                        ".page{width:" + Number(html.pageWidth) + "px;margin:0 auto;}" + ".header{" + header + "}" +
                        ".caption{background:" + HtmlColour(html.captionBackgroundColor) +
                        ";color:" + HtmlColour(html.captionTextColor) + ";padding:4px;}" +
@@ -190,7 +198,9 @@ std::string RenderStartPage(const PhotoServerHtmlSettings& html, const std::stri
     page += "<ul class=\"shares\">\n";
     for (const ShareListItem& item : shares)
         page += "<li><a href=\"" + HtmlEscape(ShareLink("index", item.share.shareDefinitionId, item.itemId)) + "\">" +
-                HtmlEscape(ShareTitle(item.share, "Share " + Number(item.share.shareDefinitionId))) + "</a></li>\n";
+                HtmlEscape(ShareTitle(item.share, ShareServerString(IDS_SHARE_PAGE_UNNAMED_SHARE) +
+                                                      Number(item.share.shareDefinitionId))) +
+                "</a></li>\n";
     return page + "</ul>\n" + Tail();
 }
 
@@ -231,9 +241,9 @@ std::string RenderSharePage(const PhotoServerHtmlSettings& html, const ShareList
 }
 
 std::string RenderPicturePage(const PhotoServerHtmlSettings& html, const ShareListItem& item,
-                              const std::vector<SharePicture>& pictures, std::size_t index, bool fullResolution)
+                              const std::vector<SharePicture>& pictures, std::size_t index, const SharePicture& picture,
+                              bool fullResolution)
 {
-    const SharePicture& picture = pictures.at(index);
     const std::int64_t id = item.share.shareDefinitionId;
     const std::size_t perPage = std::max<DWORD>(1, html.thumbRows) * std::max<DWORD>(1, html.thumbCols);
     std::string text = Head(html, ShareTitle(item.share) + " - " + picture.name);
@@ -252,8 +262,8 @@ std::string RenderPicturePage(const PhotoServerHtmlSettings& html, const ShareLi
                 "\">&gt;</a>";
     text += "</p>\n";
     if (fullResolution)
-        text += "<p><a href=\"" + HtmlEscape(ShareLink("full", id, item.itemId, picture.assetId)) +
-                "\">Full resolution</a></p>\n";
+        text += "<p><a href=\"" + HtmlEscape(ShareLink("full", id, item.itemId, picture.assetId)) + "\">" +
+                HtmlEscape(ShareServerString(IDS_SHARE_PAGE_FULL_RESOLUTION)) + "</a></p>\n";
     return text + Tail();
 }
 
@@ -262,17 +272,17 @@ std::string RenderPasswordPage(const PhotoServerHtmlSettings& html, const ShareL
     std::string text = Head(html, ShareTitle(item.share));
     text += "<div class=\"caption\">" + HtmlEscape(ShareTitle(item.share)) + "</div>\n";
     if (failed)
-        text += "<p>The password is not right.</p>\n";
+        text += "<p>" + HtmlEscape(ShareServerString(IDS_SHARE_PAGE_WRONG_PASSWORD)) + "</p>\n";
     text += "<form method=\"post\" action=\"login\"><input type=\"hidden\" name=\"shareid\" value=\"" +
             Number(item.share.shareDefinitionId) + "\"><input type=\"hidden\" name=\"folderid\" value=\"" +
-            Number(item.itemId) +
-            "\"><label>Password <input type=\"password\" name=\"password\"></label> <input type=\"submit\" "
-            "value=\"OK\"></form>\n";
+            Number(item.itemId) + "\"><label>" + HtmlEscape(ShareServerString(IDS_SHARE_PAGE_PASSWORD)) +
+            " <input type=\"password\" name=\"password\"></label> <input type=\"submit\" value=\"" +
+            HtmlEscape(ShareServerString(IDS_SHARE_PAGE_OK)) + "\"></form>\n";
     return text + Tail();
 }
 
 std::string RenderMessagePage(int status, std::string_view text)
 {
-    return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + Number(status) +
+    return "<!DOCTYPE html>\n" + HtmlOpening() + "<head><meta charset=\"utf-8\"><title>" + Number(status) +
            "</title></head><body><p>" + HtmlEscape(text) + "</p><p>Lumvex Share</p></body></html>\n";
 }

@@ -48,7 +48,10 @@ void SharePageRange(const PhotoServerHtmlSettings& html, std::size_t pictureCoun
 // The page'th page of thumbnails (a page past the end shows the last).
 std::string RenderSharePage(const PhotoServerHtmlSettings& html, const ShareListItem& item,
                             const std::vector<SharePicture>& pictures, std::int32_t page);
+// The index'th picture's page, the picture as described (with its labels), its neighbours from
+// the list.
 std::string RenderPicturePage(const PhotoServerHtmlSettings& html, const ShareListItem& item,
-                              const std::vector<SharePicture>& pictures, std::size_t index, bool fullResolution);
+                              const std::vector<SharePicture>& pictures, std::size_t index, const SharePicture& picture,
+                              bool fullResolution);
 std::string RenderPasswordPage(const PhotoServerHtmlSettings& html, const ShareListItem& item, bool failed);
 std::string RenderMessagePage(int status, std::string_view text);

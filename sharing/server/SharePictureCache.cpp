@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+#include <openssl/sha.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -19,12 +21,34 @@ namespace {
 // the server allocate gigabytes.
 constexpr qint64 kMaxPixels = 200LL * 1000 * 1000;
 
+// The validator names the file and box only through a digest: a visitor learns no inode.
+std::string PictureTag(const std::tuple<std::uint64_t, std::uint64_t, std::int64_t, std::int64_t, int, int, int>& key)
+{
+    const auto& [device, inode, size, modified, width, height, quality] = key;
+    const std::string text = std::to_string(device) + ":" + std::to_string(inode) + ":" + std::to_string(size) + ":" +
+                             std::to_string(modified) + ":" + std::to_string(width) + "x" + std::to_string(height) +
+                             ":" + std::to_string(quality);
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
+    static const char kHex[] = "0123456789abcdef";
+    std::string tag = "\"";
+    for (int i = 0; i < 12; ++i) {
+        tag += kHex[digest[i] >> 4];
+        tag += kHex[digest[i] & 0xF];
+    }
+    return tag + "\"";
+}
+
 } // namespace
 
 std::string MakeSharedJpeg(const std::string& path, int boxWidth, int boxHeight, int quality)
 {
+    return MakeSharedJpegFrom(OpenSharedPicture(path), boxWidth, boxHeight, quality);
+}
+
+std::string MakeSharedJpegFrom(int fd, int boxWidth, int boxHeight, int quality)
+{
     QFile file;
-    const int fd = OpenSharedPicture(path);
     if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         if (fd >= 0)
             close(fd);
@@ -66,19 +90,34 @@ std::string MakeSharedJpeg(const std::string& path, int boxWidth, int boxHeight,
 
 SharePictureCache::SharePictureCache(std::size_t byteLimit) : byteLimit_(byteLimit) {}
 
-std::shared_ptr<const std::string> SharePictureCache::Get(std::int64_t assetId, const std::string& path, int boxWidth,
-                                                          int boxHeight, int quality)
+std::shared_ptr<const std::string> SharePictureCache::Get(const std::string& path, int boxWidth, int boxHeight,
+                                                          int quality, std::string* tag)
 {
-    const Key key{assetId, boxWidth, boxHeight, quality};
+    const int fd = OpenSharedPicture(path);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0) {
+        if (fd >= 0)
+            close(fd);
+        return nullptr;
+    }
+    const Key key{static_cast<std::uint64_t>(st.st_dev),
+                  static_cast<std::uint64_t>(st.st_ino),
+                  static_cast<std::int64_t>(st.st_size),
+                  static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                  boxWidth,
+                  boxHeight,
+                  quality};
+    *tag = PictureTag(key);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         auto found = entries_.find(key);
         if (found != entries_.end()) {
+            close(fd);
             uses_.splice(uses_.begin(), uses_, found->second.use);
             return found->second.jpeg;
         }
     }
-    std::string jpeg = MakeSharedJpeg(path, boxWidth, boxHeight, quality);
+    std::string jpeg = MakeSharedJpegFrom(fd, boxWidth, boxHeight, quality);
     if (jpeg.empty())
         return nullptr;
     auto made = std::make_shared<const std::string>(std::move(jpeg));

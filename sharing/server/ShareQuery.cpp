@@ -161,16 +161,17 @@ std::string FormValue(std::string_view form, std::string_view name)
     return std::string();
 }
 
-std::string CookieValue(std::string_view cookies, std::string_view name)
+std::vector<std::string> CookieValues(std::string_view cookies, std::string_view name)
 {
+    std::vector<std::string> values;
     const std::string key = std::string(name) + "=";
     std::size_t at = 0;
     while ((at = cookies.find(key, at)) != std::string_view::npos) {
         if (at == 0 || cookies[at - 1] == ' ' || cookies[at - 1] == ';') {
             const std::size_t start = at + key.size();
-            return std::string(cookies.substr(start, cookies.find(';', start) - start));
+            values.emplace_back(cookies.substr(start, cookies.find(';', start) - start));
         }
         at += key.size();
     }
-    return std::string();
+    return values;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct ShareRequest {
     std::string op;             // "" for the start page, else "index", "picture", "thumb", "image", "full"
@@ -31,6 +32,7 @@ bool ParseShareQuery(std::string_view query, ShareRequest* request);
 // is.
 std::string FormValue(std::string_view form, std::string_view name);
 
-// The value of the cookie of that name in a Cookie header ("a=1; b=2"), the first of its name;
-// empty when there is none. The value runs to the next ';' or the end, as it came.
-std::string CookieValue(std::string_view cookies, std::string_view name);
+// The values of the cookies of that name in a Cookie header ("a=1; b=2"), in their order: a
+// browser sends every cookie whose domain and path fit, so one of a sibling host may come before
+// the server's own. A value runs to the next ';' or the end, as it came.
+std::vector<std::string> CookieValues(std::string_view cookies, std::string_view name);

@@ -3,9 +3,11 @@
 #include "catalogue/tables/SharePassword.h"
 #include "sharing/server/SharePages.h"
 #include "sharing/server/ShareQuery.h"
+#include "sharing/server/ShareServerResources.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include <fcntl.h>
@@ -35,9 +37,17 @@ void Message(Reply& res, int status, const std::string& text)
     res.Content(RenderMessagePage(status, text), kHtml);
 }
 
-std::string CookieToken(const Request& req)
+// Every session cookie the browser sent: one planted for a sibling host may come first.
+std::vector<std::string> CookieTokens(const Request& req)
 {
-    return CookieValue(req.Header("Cookie"), kCookieName);
+    return CookieValues(req.Header("Cookie"), kCookieName);
+}
+
+bool SameText(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
 }
 
 const char* FileMimeType(const std::string& path)
@@ -60,22 +70,83 @@ const char* FileMimeType(const std::string& path)
     return "application/octet-stream";
 }
 
+// Whether the If-None-Match header names the tag (or any): the browser's copy is still right.
+bool StillRight(const Request& req, const std::string& tag)
+{
+    const std::string header = req.Header("If-None-Match");
+    std::size_t at = 0;
+    while (at < header.size()) {
+        std::size_t end = header.find(',', at);
+        if (end == std::string::npos)
+            end = header.size();
+        std::string one = header.substr(at, end - at);
+        one.erase(0, one.find_first_not_of(" \t"));
+        one.erase(one.find_last_not_of(" \t") + 1);
+        if (one.rfind("W/", 0) == 0)
+            one.erase(0, 2);
+        if (one == "*" || one == tag)
+            return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+// Browsers keep a picture but ask each time whether it is still right, so that one edited since
+// shows at once; an unchanged one is answered without its body.
+bool Validated(const Request& req, const std::string& tag, Reply& res)
+{
+    res.Header("ETag", tag);
+    res.Header("Cache-Control", "private, no-cache");
+    if (!StillRight(req, tag))
+        return false;
+    res.status = 304;
+    return true;
+}
+
 // The file goes out in pieces from its descriptor, so that a large original never sits whole in
 // memory.
-void SendFile(const std::string& path, Reply& res)
+void SendFile(const Request& req, const std::string& path, Reply& res)
 {
     const int fd = OpenSharedPicture(path);
     struct stat st;
     if (fd < 0 || fstat(fd, &st) != 0) {
         if (fd >= 0)
             close(fd);
-        Message(res, 404, "Not found.");
+        Message(res, 404, ShareServerString(IDS_SHARE_ANSWER_NOT_FOUND));
+        return;
+    }
+    const std::string tag = "\"f" + std::to_string(static_cast<long long>(st.st_size)) + "-" +
+                            std::to_string(static_cast<long long>(st.st_mtim.tv_sec)) + "." +
+                            std::to_string(st.st_mtim.tv_nsec) + "\"";
+    if (Validated(req, tag, res)) {
+        close(fd);
         return;
     }
     res.file = fd;
     res.fileSize = static_cast<std::uint64_t>(st.st_size);
     res.contentType = FileMimeType(path);
     res.ranges = true;
+}
+
+// Whether a posted form came from a page of this server, as the browser names it (Origin, else
+// Referer) against the Host it asked: a page of another site can post forms from the visitor's
+// browser, whose wrong passwords would count against the visitor and the share. A client that
+// names no page at all (no browser posts across sites without Origin) is not refused.
+bool FromOwnPage(const Request& req)
+{
+    std::string origin = req.Header("Origin");
+    if (origin.empty())
+        origin = req.Header("Referer");
+    if (origin.empty())
+        return true;
+    std::string authority;
+    for (const char* scheme : {"http://", "https://"})
+        if (origin.size() > std::strlen(scheme) && SameText(origin.substr(0, std::strlen(scheme)), scheme)) {
+            authority = origin.substr(std::strlen(scheme));
+            authority = authority.substr(0, authority.find_first_of("/?#"));
+        }
+    const std::string host = req.Header("Host");
+    return !authority.empty() && SameText(authority, host);
 }
 
 } // namespace
@@ -159,6 +230,7 @@ bool ShareServer::Run()
             break;
         if (ready == 0) {
             ReadSettings();
+            catalogue_.Refresh();
         } else if (ready > 0) {
             char drained[16];
             while (read(wake_[0], drained, sizeof drained) > 0) {
@@ -201,38 +273,42 @@ void ShareServer::Handle(const Request& req, Reply& res)
     if (req.path == "/" || req.path == "/index.html")
         Answer(settings, req, res);
     else if (req.path == "/images/home" || req.path == "/images/header" || req.path == "/images/background")
-        Background(settings, req.path.substr(std::string("/images/").size()), res);
+        Background(settings, req, req.path.substr(std::string("/images/").size()), res);
     else
-        Message(res, 404, "Not found.");
+        Message(res, 404, ShareServerString(IDS_SHARE_ANSWER_NOT_FOUND));
 }
 
 bool ShareServer::Refuse(const PhotoServerSettings& settings, const Request& req, Reply& res)
 {
     const auto& denied = settings.ipRestrictions.entries;
     if (std::find(denied.begin(), denied.end(), req.remoteAddress) != denied.end()) {
-        Message(res, 403, "Refused.");
+        Message(res, 403, ShareServerString(IDS_SHARE_ANSWER_REFUSED));
         return true;
     }
     const bool login = req.method == "POST" && req.path == "/login";
     const bool probe = req.method == "POST" && req.path == "/";
     if (req.method != "GET" && req.method != "HEAD" && !login && !probe) {
-        Message(res, 405, "Only GET and HEAD are answered.");
+        Message(res, 405, ShareServerString(IDS_SHARE_ANSWER_METHOD));
         res.Header("Allow", "GET, HEAD");
         return true;
     }
+    if (req.targetHasNul) {
+        Message(res, 400, ShareServerString(IDS_SHARE_ANSWER_BAD_TARGET));
+        return true;
+    }
     if (req.target.size() > kMaxTargetLength) {
-        Message(res, 414, "The request is too long.");
+        Message(res, 414, ShareServerString(IDS_SHARE_ANSWER_TOO_LONG));
         return true;
     }
     std::size_t bytes = 0;
     for (const auto& [name, value] : req.headers)
         bytes += name.size() + value.size() + 4;
     if (req.headers.size() > kMaxHeaders || bytes > kMaxHeaderBytes) {
-        Message(res, 431, "The request's header is too large.");
+        Message(res, 431, ShareServerString(IDS_SHARE_ANSWER_HEADER_TOO_LARGE));
         return true;
     }
     if (req.bodyTooLarge) {
-        Message(res, 413, "The form is too large.");
+        Message(res, 413, ShareServerString(IDS_SHARE_ANSWER_FORM_TOO_LARGE));
         return true;
     }
     return false;
@@ -242,7 +318,7 @@ void ShareServer::Answer(const PhotoServerSettings& settings, const Request& req
 {
     ShareRequest request;
     if (!ParseShareQuery(req.query, &request)) {
-        Message(res, 404, "Not found.");
+        Message(res, 404, ShareServerString(IDS_SHARE_ANSWER_NOT_FOUND));
         return;
     }
     if (request.op.empty())
@@ -273,17 +349,17 @@ void ShareServer::AnswerShare(const ShareRequest& request, const PhotoServerSett
 {
     CDBShareDefinitionRec share;
     if (!catalogue_.FindShare(request.shareId, request.folderId, &share)) {
-        Message(res, 404, "Not found.");
+        Message(res, 404, ShareServerString(IDS_SHARE_ANSWER_NOT_FOUND));
         return;
     }
     const ShareListItem item{share, catalogue_.SharedItemId(share)};
-    if (!share.password.empty() && !sessions_->Unlocks(CookieToken(req), share.shareDefinitionId)) {
+    if (!share.password.empty() && !Unlocked(req, share)) {
         res.status = 401;
         res.Content(RenderPasswordPage(settings.html, item, false), kHtml);
         return;
     }
     if (request.op == "index") {
-        std::vector<SharePicture> pictures = catalogue_.Pictures(share);
+        std::vector<SharePicture> pictures = *catalogue_.Pictures(share);
         std::size_t first = 0, end = 0;
         SharePageRange(settings.html, pictures.size(), request.page, &first, &end);
         for (std::size_t i = first; i < end; ++i)
@@ -291,52 +367,66 @@ void ShareServer::AnswerShare(const ShareRequest& request, const PhotoServerSett
         res.Content(RenderSharePage(settings.html, item, pictures, request.page), kHtml);
         return;
     }
-    AnswerPicture(request, settings, share, res);
+    AnswerPicture(request, settings, share, req, res);
+}
+
+bool ShareServer::Unlocked(const Request& req, const CDBShareDefinitionRec& share)
+{
+    const std::vector<std::string> tokens = CookieTokens(req);
+    const std::string mark = SharePasswordMark(share.password);
+    return std::any_of(tokens.begin(), tokens.end(), [&](const std::string& token) {
+        return sessions_->Unlocks(token, share.shareDefinitionId, mark);
+    });
 }
 
 void ShareServer::AnswerPicture(const ShareRequest& request, const PhotoServerSettings& settings,
-                                const CDBShareDefinitionRec& share, Reply& res)
+                                const CDBShareDefinitionRec& share, const Request& req, Reply& res)
 {
-    std::vector<SharePicture> pictures = catalogue_.Pictures(share);
+    const ShareCatalogue::PictureList list = catalogue_.Pictures(share);
+    const std::vector<SharePicture>& pictures = *list;
     auto found = std::find_if(pictures.begin(), pictures.end(),
                               [&](const SharePicture& p) { return p.assetId == request.pictureId; });
     if (found == pictures.end()) {
-        Message(res, 404, "Not found.");
+        Message(res, 404, ShareServerString(IDS_SHARE_ANSWER_NOT_FOUND));
         return;
     }
     const PhotoServerHtmlSettings& html = settings.html;
     const ShareListItem item{share, request.folderId ? request.folderId : catalogue_.SharedItemId(share)};
     if (request.op == "picture") {
-        catalogue_.Describe(&*found);
-        res.Content(RenderPicturePage(html, item, pictures, static_cast<std::size_t>(found - pictures.begin()),
+        SharePicture shown = *found;
+        catalogue_.Describe(&shown);
+        res.Content(RenderPicturePage(html, item, pictures, static_cast<std::size_t>(found - pictures.begin()), shown,
                                       share.enableFreshDownload != 0),
                     kHtml);
         return;
     }
     if (request.op == "full") {
         if (!share.enableFreshDownload) {
-            Message(res, 403, "This share offers no full-resolution pictures.");
+            Message(res, 403, ShareServerString(IDS_SHARE_ANSWER_NO_FULL_RESOLUTION));
             return;
         }
-        SendFile(found->path, res);
+        SendFile(req, found->path, res);
         return;
     }
     const bool thumb = request.op == "thumb";
     const int width = static_cast<int>(thumb ? html.thumbWidth : std::min(html.imageWidth, html.imageMaxWidth));
     const int height = static_cast<int>(thumb ? html.thumbHeight : std::min(html.imageHeight, html.imageMaxHeight));
     const int quality = static_cast<int>(thumb ? html.thumbQuality : html.imageQuality);
-    auto jpeg = pictures_.Get(found->assetId, found->path, width, height, quality);
+    std::string tag;
+    auto jpeg = pictures_.Get(found->path, width, height, quality, &tag);
     if (!jpeg) {
-        Message(res, 404, "Not found.");
+        Message(res, 404, ShareServerString(IDS_SHARE_ANSWER_NOT_FOUND));
         return;
     }
+    if (Validated(req, tag, res))
+        return;
     res.shared = std::move(jpeg);
     res.contentType = "image/jpeg";
     res.ranges = true;
-    res.Header("Cache-Control", "private, max-age=300");
 }
 
-void ShareServer::Background(const PhotoServerSettings& settings, const std::string& which, Reply& res)
+void ShareServer::Background(const PhotoServerSettings& settings, const Request& req, const std::string& which,
+                             Reply& res)
 {
     const PhotoServerHtmlSettings& html = settings.html;
     std::string path;
@@ -347,30 +437,37 @@ void ShareServer::Background(const PhotoServerSettings& settings, const std::str
     else if (which == "background" && html.pageBackgroundType == 1)
         path = html.pageBackground;
     if (path.empty()) {
-        Message(res, 404, "Not found.");
+        Message(res, 404, ShareServerString(IDS_SHARE_ANSWER_NOT_FOUND));
         return;
     }
-    SendFile(path, res);
+    SendFile(req, path, res);
 }
 
 void ShareServer::Login(const PhotoServerSettings& settings, const Request& req, Reply& res)
 {
+    if (!FromOwnPage(req)) {
+        Message(res, 403, ShareServerString(IDS_SHARE_ANSWER_REFUSED));
+        return;
+    }
     std::int64_t shareId = 0, itemId = 0;
     try {
         shareId = std::stoll(FormValue(req.body, "shareid"));
         itemId = std::stoll(FormValue(req.body, "folderid"));
     } catch (const std::exception&) {
-        Message(res, 404, "Not found.");
+        Message(res, 404, ShareServerString(IDS_SHARE_ANSWER_NOT_FOUND));
         return;
     }
     CDBShareDefinitionRec share;
     if (!catalogue_.FindShare(shareId, itemId, &share)) {
-        Message(res, 404, "Not found.");
+        Message(res, 404, ShareServerString(IDS_SHARE_ANSWER_NOT_FOUND));
         return;
     }
     const int wait = logins_->Wait(req.remoteAddress, shareId);
     if (wait > 0) {
-        Message(res, 429, "Too many wrong passwords. Try again in " + std::to_string(wait) + " seconds.");
+        std::string text = ShareServerString(IDS_SHARE_ANSWER_WAIT);
+        if (const std::size_t at = text.find("%d"); at != std::string::npos)
+            text.replace(at, 2, std::to_string(wait));
+        Message(res, 429, text);
         res.Header("Retry-After", std::to_string(wait));
         return;
     }
@@ -382,10 +479,10 @@ void ShareServer::Login(const PhotoServerSettings& settings, const Request& req,
         return;
     }
     logins_->Succeeded(req.remoteAddress);
-    const std::string token =
-        sessions_->Open(CookieToken(req), shareId, std::chrono::seconds(settings.advanced.sessionExpirationSeconds));
+    const std::string token = sessions_->Open(CookieTokens(req), shareId, SharePasswordMark(share.password),
+                                              std::chrono::seconds(settings.advanced.sessionExpirationSeconds));
     if (token.empty()) {
-        Message(res, 503, "No session could be opened.");
+        Message(res, 503, ShareServerString(IDS_SHARE_ANSWER_NO_SESSION));
         return;
     }
     res.Header("Set-Cookie", std::string(kCookieName) + "=" + token + "; Path=/; HttpOnly; SameSite=Strict");

@@ -6,18 +6,25 @@
 // password is shown only after its form was answered (POST "/login", the one other request it
 // takes): a session cookie (HttpOnly, SameSite=Strict) then opens the share while it is used
 // (ShareSessions.h); wrong passwords are limited per address and per share (429 with
-// Retry-After while an address or share waits). Every answer carries "Server: Lumvex Share",
-// "X-Content-Type-Options: nosniff" and "X-Frame-Options: SAMEORIGIN".
+// Retry-After while an address or share waits); a form posted from another site's page (its
+// Origin or Referer not this server's host) is refused (403) and not counted. Every answer carries "Server: Lumvex
+// Share", "X-Content-Type-Options: nosniff" and "X-Frame-Options: SAMEORIGIN".
 //
-// Refused: an address of the "Deny" list (403), another method (405), an over-long request line
-// (414) or header (431), an unknown share, a folder id that does not point to the share, any
-// query that is not plain ids (404); a full-resolution request of a share without downloads (403).
-// Nothing is served from a folder by name: there are no directory listings. The three background
-// pictures are served from the paths the settings name, under fixed addresses.
+// Pictures carry an entity tag that changes with their file (and box), and browsers are told to
+// ask again each time (If-None-Match, answered 304 while the tag holds).
+//
+// Refused: an address of the "Deny" list (403), another method (405), a target holding a NUL
+// byte (400), an over-long request line (414) or header (431), an unknown share, a folder id that
+// does not point to the share, any query that is not plain ids (404); a full-resolution request
+// of a share without downloads (403). A target in absolute form is read as its path. Nothing is
+// served from a folder by name: there are no directory listings. The three background pictures
+// are served from the paths the settings name, under fixed addresses. Pages and answers are in
+// the program's language (ShareServerResources.h).
 //
 // The connections are served by ShareHttp (slow and idle ones cost no thread). Requests read the
 // settings of the moment, a snapshot that Run reads again every two seconds off the requests'
-// path, so a saved appearance shows at once and a slow settings read holds no request up.
+// path, so a saved appearance shows at once and a slow settings read holds no request up; the
+// catalogue's share and picture lists are refreshed there too (ShareCatalogue.h).
 //
 // Threads: Run blocks its caller; Stop may be called from any thread, also before Run, and from
 // a signal handler (it only sets a flag and writes to a pipe).
@@ -62,6 +69,8 @@ public:
     void SetRunStartingHook(std::function<void()> hook) { runStarting_ = std::move(hook); }
     // Tests: the clock of sessions and login waits; set before Open.
     void SetClock(ShareNow now) { now_ = std::move(now); }
+    // Tests: runs after each listing of a share's pictures.
+    void SetListingHook(std::function<void()> hook) { catalogue_.SetListingHook(std::move(hook)); }
 
 private:
     // The settings of this moment.
@@ -72,12 +81,15 @@ private:
     void Answer(const PhotoServerSettings& settings, const sharehttp::Request& req, sharehttp::Reply& res);
     void Login(const PhotoServerSettings& settings, const sharehttp::Request& req, sharehttp::Reply& res);
     // The welcome, header or page background picture the settings name.
-    void Background(const PhotoServerSettings& settings, const std::string& which, sharehttp::Reply& res);
+    void Background(const PhotoServerSettings& settings, const sharehttp::Request& req, const std::string& which,
+                    sharehttp::Reply& res);
     void AnswerShare(const ShareRequest& request, const PhotoServerSettings& settings, const sharehttp::Request& req,
                      sharehttp::Reply& res);
     void AnswerPicture(const ShareRequest& request, const PhotoServerSettings& settings,
-                       const CDBShareDefinitionRec& share, sharehttp::Reply& res);
+                       const CDBShareDefinitionRec& share, const sharehttp::Request& req, sharehttp::Reply& res);
     void StartPage(const PhotoServerSettings& settings, sharehttp::Reply& res);
+    // Whether a session cookie of the request opens the password share.
+    bool Unlocked(const sharehttp::Request& req, const CDBShareDefinitionRec& share);
 
     SettingsSource source_;
     std::mutex settingsMutex_;

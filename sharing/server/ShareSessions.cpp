@@ -1,6 +1,7 @@
 #include "sharing/server/ShareSessions.h"
 
 #include <openssl/rand.h>
+#include <openssl/sha.h>
 
 #include <algorithm>
 
@@ -22,28 +23,43 @@ std::string NewToken()
 
 } // namespace
 
-std::string ShareSessions::Open(const std::string& presented, std::int64_t shareId, std::chrono::seconds lifetime)
+std::string SharePasswordMark(const std::string& stored)
+{
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(stored.data()), stored.size(), digest);
+    static const char kHex[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned char b : digest) {
+        text += kHex[b >> 4];
+        text += kHex[b & 0xF];
+    }
+    return text;
+}
+
+std::string ShareSessions::Open(const std::vector<std::string>& presented, std::int64_t shareId,
+                                const std::string& mark, std::chrono::seconds lifetime)
 {
     const ShareClock::time_point now = now_();
     std::lock_guard<std::mutex> lock(mutex_);
-    std::set<std::int64_t> shares;
-    if (auto found = sessions_.find(presented); found != sessions_.end()) {
-        if (found->second.expires >= now)
-            shares = std::move(found->second.shares);
-        sessions_.erase(found);
-    }
+    std::map<std::int64_t, std::string> shares;
+    for (const std::string& token : presented)
+        if (auto found = sessions_.find(token); found != sessions_.end()) {
+            if (found->second.expires >= now)
+                shares.merge(found->second.shares);
+            sessions_.erase(found);
+        }
     std::erase_if(sessions_, [&](const auto& entry) { return entry.second.expires < now; });
     if (sessions_.size() >= kMaxSessions)
         return std::string();
     std::string token = NewToken();
     if (token.empty() || sessions_.count(token))
         return std::string();
-    shares.insert(shareId);
+    shares[shareId] = mark;
     sessions_.emplace(token, Session{now + lifetime, lifetime, std::move(shares)});
     return token;
 }
 
-bool ShareSessions::Unlocks(const std::string& token, std::int64_t shareId)
+bool ShareSessions::Unlocks(const std::string& token, std::int64_t shareId, const std::string& mark)
 {
     if (token.empty())
         return false;
@@ -57,8 +73,13 @@ bool ShareSessions::Unlocks(const std::string& token, std::int64_t shareId)
         sessions_.erase(found);
         return false;
     }
-    if (!session.shares.count(shareId))
+    const auto share = session.shares.find(shareId);
+    if (share == session.shares.end())
         return false;
+    if (share->second != mark) {
+        session.shares.erase(share); // the password changed since the login
+        return false;
+    }
     session.expires = now + session.lifetime;
     return true;
 }
@@ -68,8 +89,10 @@ int LoginLimit::Wait(const std::string& address, std::int64_t shareId)
     const ShareClock::time_point now = now_();
     std::lock_guard<std::mutex> lock(mutex_);
     ShareClock::time_point until = now;
-    if (auto found = addresses_.find(address); found != addresses_.end())
-        until = std::max(until, found->second.until);
+    auto own = addresses_.find(address);
+    if (own == addresses_.end() || now - own->second.last > kForgetAfter)
+        return 0; // the share's wait holds only addresses that guessed wrong themselves
+    until = std::max(until, own->second.until);
     if (auto found = shares_.find(shareId); found != shares_.end())
         until = std::max(until, found->second.until);
     const auto wait = std::chrono::ceil<std::chrono::seconds>(until - now);

@@ -204,6 +204,48 @@ TEST_F(ShareProgramProcess, ServesThroughSettingsReloadsWithoutAKeyringAndEndsAt
     }
 }
 
+// The program under attack from loopback stays open to its visitors: wrong passwords from many
+// addresses keep the share's owner out at no try; a connection is kept for the next request, one
+// sent before the answer too; and senders of a byte now and then from forty addresses leave a
+// visitor from another address every request answered.
+TEST_F(ShareProgramProcess, StaysOpenToItsVisitorsUnderAttack)
+{
+    const std::int64_t lockedFolder = Folder("/locked");
+    Picture(lockedFolder, "/locked", "private.jpg");
+    const std::int64_t locked = Share("Locked", DB_SHARE_FOLDER, "4711");
+    ShareFolder(lockedFolder, locked);
+    Start(std::string());
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Welcomes("First welcome"); }, 30s)) << "the server did not answer";
+
+    const std::string ids = "shareid=" + std::to_string(locked) + "&folderid=" + std::to_string(lockedFolder);
+    const auto logIn = [&](int n, const std::string& password) {
+        httplib::Client from("127.0.0.1", port);
+        from.set_interface("127.0.0." + std::to_string(n));
+        from.set_read_timeout(5);
+        auto res = from.Post("/login", ids + "&password=" + password, "application/x-www-form-urlencoded");
+        return res ? res->status : -1;
+    };
+    for (int n = 100; n < 100 + LoginLimit::kFreeShareFailures + 10; ++n)
+        EXPECT_EQ(logIn(n, std::to_string(n)), 401) << "a new address's guess";
+    EXPECT_EQ(logIn(250, "4711"), 303) << "the owner was kept out by others' guesses";
+
+    const std::string get = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    const int kept = OpenFrom(port, 5, get + "GET " + index + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    ASSERT_GE(kept, 0);
+    const std::string answers = ReadAnswers(kept, 2, 5s);
+    close(kept);
+    EXPECT_NE(answers.find("HTTP/1.1 200", answers.find("HTTP/1.1 200") + 1), std::string::npos)
+        << "the second request on the connection was not answered";
+    EXPECT_EQ(answers.find("Connection: close"), std::string::npos);
+
+    TricklingSenders senders(port, 30, 40, 16);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return senders.AllOpened(); }));
+    httplib::Client visitor("127.0.0.1", port);
+    visitor.set_interface("127.0.0.200");
+    std::string failure;
+    EXPECT_TRUE(EveryVisitAnswered(visitor, {"/", index}, 8s, &failure)) << failure;
+}
+
 // "--register" as a user: the server's own pictures go to the user's data folder (the programs'
 // folder is not the user's to write), under the names the option page's defaults give them; an
 // empty DB-Path becomes the main program's catalogue; the program's locations are written.

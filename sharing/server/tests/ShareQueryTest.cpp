@@ -81,24 +81,26 @@ TEST(ShareQuery, FormFieldsAreDecodedAsBrowsersEncodeThem)
 
 // The session cookie among the others a browser sends: only a whole name counts, and the value
 // ends at the next ';'.
-TEST(ShareQuery, TheSessionCookieIsTakenByItsWholeName)
+TEST(ShareQuery, TheSessionCookiesAreTakenByTheirWholeName)
 {
+    using Values = std::vector<std::string>;
     const struct {
         const char* cookies;
-        const char* value;
+        Values values;
     } cases[] = {
-        {"S=abc", "abc"},
-        {"theme=dark; S=abc; x=1", "abc"},
-        {"theme=dark;S=abc", "abc"},
-        {"XS=no; S=yes", "yes"},
-        {"XS=no", ""},
-        {"S=", ""},
-        {"S=a=b", "a=b"},
-        {"S=first; S=second", "first"},
-        {"", ""},
+        {"S=abc", {"abc"}},
+        {"theme=dark; S=abc; x=1", {"abc"}},
+        {"theme=dark;S=abc", {"abc"}},
+        {"XS=no; S=yes", {"yes"}},
+        {"XS=no", {}},
+        {"S=", {""}},
+        {"S=a=b", {"a=b"}},
+        // One planted for a sibling host comes first: the server's own is still read.
+        {"S=planted; theme=dark; S=own", {"planted", "own"}},
+        {"", {}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CookieValue(c.cookies, "S"), c.value) << c.cookies;
+        EXPECT_EQ(CookieValues(c.cookies, "S"), c.values) << c.cookies;
 }
 
 } // namespace

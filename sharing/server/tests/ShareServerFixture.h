@@ -23,8 +23,10 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -62,6 +64,126 @@ inline int OpenFrom(int port, int n, const std::string& text)
         return -1;
     }
     return fd;
+}
+
+// Whether the server closed the connection (its end read, or reset).
+inline bool ClosedByPeer(int fd)
+{
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 0) != 1)
+        return false;
+    char c;
+    return recv(fd, &c, 1, MSG_DONTWAIT) <= 0;
+}
+
+// What the server sends on the connection until it has sent the answers or the time is up.
+inline std::string ReadAnswers(int fd, int answers, std::chrono::seconds time)
+{
+    std::string received;
+    const auto deadline = std::chrono::steady_clock::now() + time;
+    const auto count = [&] {
+        int n = 0;
+        for (std::size_t at = received.find("HTTP/1.1 "); at != std::string::npos;
+             at = received.find("HTTP/1.1 ", at + 1))
+            ++n;
+        return n;
+    };
+    while (count() < answers && std::chrono::steady_clock::now() < deadline) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 200) != 1)
+            continue;
+        char buffer[4096];
+        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;
+        received.append(buffer, static_cast<std::size_t>(n));
+    }
+    return received;
+}
+
+// Senders of a byte a second, perAddress connections from each of the addresses 127.0.0.first
+// on, each sending half a request and reconnecting (at most every half second) whenever the
+// server cuts it, until they are destroyed.
+class TricklingSenders {
+public:
+    TricklingSenders(int port, int first, int addresses, int perAddress) : port_(port)
+    {
+        for (int a = 0; a < addresses; ++a)
+            for (int i = 0; i < perAddress; ++i)
+                slots_.push_back({first + a, -1, {}});
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~TricklingSenders()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    // Every connection was opened once.
+    bool AllOpened() const { return opened_ >= static_cast<int>(slots_.size()); }
+
+private:
+    struct Slot {
+        int n = 0;
+        int fd = -1;
+        std::chrono::steady_clock::time_point opened;
+    };
+
+    void Run()
+    {
+        const std::string head = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
+        auto nextByte = std::chrono::steady_clock::now();
+        while (!stop_) {
+            const auto now = std::chrono::steady_clock::now();
+            const bool byteDue = now >= nextByte;
+            if (byteDue)
+                nextByte = now + std::chrono::seconds(1);
+            std::vector<pollfd> watched;
+            for (Slot& slot : slots_) {
+                if (slot.fd >= 0 && ClosedByPeer(slot.fd)) {
+                    close(slot.fd);
+                    slot.fd = -1;
+                }
+                if (slot.fd < 0 && now - slot.opened > std::chrono::milliseconds(500)) {
+                    slot.fd = OpenFrom(port_, slot.n, head);
+                    slot.opened = now;
+                    ++opened_;
+                } else if (slot.fd >= 0 && byteDue) {
+                    send(slot.fd, "a", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+                }
+                if (slot.fd >= 0)
+                    watched.push_back({slot.fd, POLLIN | POLLRDHUP, 0});
+            }
+            // Until the next byte is due, or the server cuts one of them.
+            poll(watched.data(), watched.size(), 500);
+        }
+        for (Slot& slot : slots_)
+            if (slot.fd >= 0)
+                close(slot.fd);
+    }
+
+    int port_;
+    std::vector<Slot> slots_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> opened_{0};
+    std::thread thread_;
+};
+
+// A visitor asking for the targets in turn for the time, each within three seconds: whether
+// every request was answered 200, else the first failure in *failure.
+inline bool EveryVisitAnswered(httplib::Client& visitor, const std::vector<std::string>& targets,
+                               std::chrono::seconds time, std::string* failure)
+{
+    visitor.set_read_timeout(3);
+    const auto began = std::chrono::steady_clock::now();
+    for (std::size_t i = 0; std::chrono::steady_clock::now() - began < time; ++i) {
+        const std::string& target = targets[i % targets.size()];
+        auto res = visitor.Get(target.c_str());
+        if (!res || res->status != 200) {
+            *failure = target + ": " + (res ? std::to_string(res->status) : httplib::to_string(res.error()));
+            return false;
+        }
+    }
+    return true;
 }
 
 class ShareServerTest : public ::testing::Test {

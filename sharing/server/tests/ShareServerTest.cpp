@@ -6,10 +6,12 @@
 #include "testsupport/Wait.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <map>
 
 #include <netinet/in.h>
 #include <poll.h>
@@ -54,16 +56,6 @@ protected:
     std::int64_t first = 0, second = 0, below = 0, elsewhere = 0;
     std::int64_t tripShare = 0, otherShare = 0;
 };
-
-// Whether the server closed the connection (its end read, or reset).
-bool ClosedByPeer(int fd)
-{
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 0) != 1)
-        return false;
-    char c;
-    return recv(fd, &c, 1, MSG_DONTWAIT) <= 0;
-}
 
 TEST_F(ShareServerPages, StartPageNamesTheServerAndListsShares)
 {
@@ -145,6 +137,34 @@ TEST_F(ShareServerPages, SharePageListsItsOwnPicturesWithCaptionsEscaped)
     EXPECT_EQ(page.find("<script>"), std::string::npos);
     EXPECT_NE(page.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
     EXPECT_NE(page.find("beach.jpg"), std::string::npos);
+}
+
+// A share that keeps its default name and title shows the last name of its folder, or its
+// category's name, on the start page and as its page's title.
+TEST_F(ShareServerPages, SharesWithoutNamesShowTheirFolderOrCategory)
+{
+    const std::int64_t holiday = Folder("/photos/holiday");
+    Picture(holiday, "/photos/holiday", "sea.jpg");
+    const std::int64_t folderShare = Share("", DB_SHARE_FOLDER);
+    ShareFolder(holiday, folderShare);
+    const std::int64_t categoryShare = Share("", DB_SHARE_CATEGORY);
+    const std::int64_t category = SharedCategory("Family", categoryShare, {first});
+    StartServer();
+    auto start = Get("/");
+    ASSERT_TRUE(start);
+    EXPECT_NE(start->body.find(">holiday</a>"), std::string::npos) << start->body;
+    EXPECT_NE(start->body.find(">Family</a>"), std::string::npos);
+    EXPECT_EQ(start->body.find(">Share "), std::string::npos);
+    const struct {
+        std::int64_t share, item;
+        std::string title;
+    } cases[] = {{folderShare, holiday, "holiday"}, {categoryShare, category, "Family"}};
+    for (const auto& c : cases) {
+        auto page =
+            Get("/index.html?op=index&shareid=" + std::to_string(c.share) + "&folderid=" + std::to_string(c.item));
+        ASSERT_TRUE(page);
+        EXPECT_NE(page->body.find("<title>" + c.title + "</title>"), std::string::npos) << c.title;
+    }
 }
 
 TEST_F(ShareServerPages, PagesHoldRowsTimesColumnsThumbnails)
@@ -242,6 +262,96 @@ TEST_F(ShareServerPages, PicturesAreJpegAndFullResolutionNeedsTheFlag)
     ASSERT_TRUE(full);
     EXPECT_EQ(full->status, 200);
     EXPECT_EQ(full->body, ReadFile(pictures.path() + "/other/secret.jpg"));
+}
+
+// A picture edited while the server runs is sent as it is now: its thumbnail and picture are
+// made again, and browsers, told to ask again each time, are told "not modified" only while the
+// file stays as it was.
+TEST_F(ShareServerPages, AnEditedPictureIsSentAsItIsNow)
+{
+    StartServer();
+    const std::string full = "/index.html?op=full&shareid=" + std::to_string(otherShare) +
+                             "&folderid=" + std::to_string(other) + "&pic=" + std::to_string(elsewhere);
+    const std::string links[] = {TripLink("thumb", second), TripLink("image", second), full};
+    std::map<std::string, std::string> tags;
+    for (const std::string& link : links) {
+        auto before = Get(link);
+        ASSERT_TRUE(before) << link;
+        ASSERT_EQ(before->status, 200) << link;
+        tags[link] = before->get_header_value("ETag");
+        EXPECT_FALSE(tags[link].empty()) << link;
+        EXPECT_EQ(before->get_header_value("Cache-Control").find("max-age"), std::string::npos) << link;
+        auto kept = Get(link, {{"If-None-Match", tags[link]}});
+        ASSERT_TRUE(kept) << link;
+        EXPECT_EQ(kept->status, 304) << link;
+        EXPECT_TRUE(kept->body.empty()) << link;
+    }
+
+    for (const char* file : {"/trip/dunes.jpg", "/other/secret.jpg"}) {
+        const std::string path = pictures.path() + file;
+        QImage edited(32, 24, QImage::Format_RGB32);
+        edited.fill(Qt::red);
+        ASSERT_TRUE(edited.save(QString::fromStdString(path), "JPEG"));
+        std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(10));
+    }
+    for (const std::string& link : links) {
+        auto after = Get(link, {{"If-None-Match", tags[link]}});
+        ASSERT_TRUE(after) << link;
+        EXPECT_EQ(after->status, 200) << link;
+        EXPECT_NE(after->get_header_value("ETag"), tags[link]) << link;
+        QImage decoded;
+        ASSERT_TRUE(decoded.loadFromData(reinterpret_cast<const uchar*>(after->body.data()),
+                                         static_cast<int>(after->body.size()), "JPEG"))
+            << link;
+        EXPECT_EQ(decoded.size(), QSize(32, 24)) << link << " is the picture as it was";
+    }
+}
+
+// A share's pictures are listed again off the visitors' way: while a new listing is slow, the
+// share's pages come at once from the last one, and what it found shows once it is done.
+TEST_F(ShareServerPages, ASlowListingHoldsNoVisitorUp)
+{
+    StartServer();
+    auto listed = Get(TripLink("index"));
+    ASSERT_TRUE(listed);
+    ASSERT_EQ(listed->status, 200);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool listing = false, released = false;
+    server->SetListingHook([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        listing = true;
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::seconds(10), [&] { return released; });
+    });
+    const std::int64_t later = Picture(trip, "/trip", "later.jpg");
+    const auto release = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        changed.notify_all();
+    };
+    client->set_read_timeout(3);
+    bool seenWhileListing = false;
+    const auto began = std::chrono::steady_clock::now();
+    while (!seenWhileListing && std::chrono::steady_clock::now() - began < std::chrono::seconds(8)) {
+        bool during = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            during = listing;
+        }
+        auto page = Get(TripLink("index"));
+        if (!page || page->status != 200) {
+            release();
+            FAIL() << "a visitor waited for the listing";
+        }
+        seenWhileListing = during;
+    }
+    release();
+    EXPECT_TRUE(seenWhileListing) << "the pictures were not listed again";
+    EXPECT_TRUE(testsupport::WaitUntil([&] {
+        auto page = Get(TripLink("index"));
+        return page && page->body.find("pic=" + std::to_string(later)) != std::string::npos;
+    })) << "the new listing was not swapped in";
 }
 
 TEST_F(ShareServerPages, ThumbnailsFitTheirBox)
@@ -401,6 +511,111 @@ TEST_F(ShareServerLogins, EveryLoginIssuesAFreshToken)
     EXPECT_NE(Session(LogIn(*client, locked, lockedFolder, "4711", planted)), planted);
 }
 
+// A cookie of the same name planted for a sibling host comes before the server's own: the
+// visitor's session still opens the share, and a login ends both.
+TEST_F(ShareServerLogins, APlantedCookieBeforeTheSessionKeepsNobodyOut)
+{
+    StartServer();
+    const std::string session = Session(LogIn(*client, locked, lockedFolder, "4711"));
+    ASSERT_FALSE(session.empty());
+    const std::string planted = "LumvexShareSession=0011223344556677; theme=dark; ";
+    EXPECT_EQ(PageStatus(locked, lockedFolder, planted + session), 200);
+    const std::string fresh = Session(LogIn(*client, second, secondFolder, "0815", planted + session));
+    ASSERT_FALSE(fresh.empty());
+    EXPECT_EQ(PageStatus(locked, lockedFolder, fresh), 200) << "the login took the session's shares over";
+    EXPECT_EQ(PageStatus(locked, lockedFolder, session), 401) << "the old session ended";
+}
+
+// The owner changes a share's password: the sessions opened with the old one no longer open
+// it, the new password does, and the visitor's other share stays open.
+TEST_F(ShareServerLogins, AChangedPasswordEndsTheSessionsOfTheOldOne)
+{
+    StartServer();
+    const std::string session = Session(LogIn(*client, locked, lockedFolder, "4711"));
+    const std::string both = Session(LogIn(*client, second, secondFolder, "0815", session));
+    ASSERT_FALSE(both.empty());
+    ASSERT_EQ(PageStatus(locked, lockedFolder, both), 200);
+
+    ShareDefinitionRecCollection list(true);
+    ASSERT_EQ(writer->GetPhotoShareInterface()->GetShareDefinitionList(&list), DB_STATUS_SUCCESS);
+    for (std::int32_t i = 0; i < list.GetCount(); ++i)
+        if (list.GetAt(i)->shareDefinitionId == locked) {
+            CDBShareDefinitionRec changed = *list.GetAt(i);
+            changed.password = "1234";
+            ASSERT_EQ(writer->GetPhotoShareInterface()->EditShareDefinition(&changed), DB_STATUS_SUCCESS);
+        }
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return PageStatus(locked, lockedFolder, both) == 401; }))
+        << "the old password's session still opens the share";
+    EXPECT_EQ(PageStatus(second, secondFolder, both), 200);
+    const std::string renewed = Session(LogIn(*client, locked, lockedFolder, "1234", both));
+    ASSERT_FALSE(renewed.empty());
+    EXPECT_EQ(PageStatus(locked, lockedFolder, renewed), 200);
+    EXPECT_EQ(PageStatus(second, secondFolder, renewed), 200);
+}
+
+// A page of another site posts wrong passwords from the visitor's browser: they are refused
+// unread and count against nobody, while forms from the server's own pages are taken.
+TEST_F(ShareServerLogins, FormsPostedFromOtherSitesAreRefusedUncounted)
+{
+    StartServer();
+    const std::string own = "http://127.0.0.1:" + std::to_string(port);
+    const struct {
+        const char* header;
+        std::string value;
+        int status;
+    } cases[] = {
+        {"Origin", "http://evil.example", 403},
+        {"Origin", "null", 403},
+        {"Origin", "http://127.0.0.1:" + std::to_string(port + 1), 403},
+        {"Referer", "http://evil.example/" + own, 403},
+        {"Origin", own, 401},
+        {"Referer", own + "/index.html?op=index", 401},
+        {"Origin", "HTTP://127.0.0.1:" + std::to_string(port), 401},
+    };
+    const auto post = [&](const char* header, const std::string& value, const std::string& password) {
+        auto res = client->Post("/login", {{header, value}}, Ids(locked, lockedFolder) + "&password=" + password,
+                                "application/x-www-form-urlencoded");
+        return res ? res->status : -1;
+    };
+    for (int round = 0; round < 5; ++round)
+        for (const auto& c : cases)
+            if (c.status == 403)
+                EXPECT_EQ(post(c.header, c.value, "0000"), 403) << c.header << ": " << c.value;
+    for (const auto& c : cases)
+        if (c.status != 403)
+            EXPECT_EQ(post(c.header, c.value, "0000"), c.status) << c.header << ": " << c.value;
+    // The twenty forged posts spent none of the visitor's tries.
+    EXPECT_EQ(post("Origin", own, "4711"), 303);
+}
+
+// The pages speak the program's language and say which it is; no English is left in them.
+TEST_F(ShareServerLogins, PagesAreInTheProgramsLanguage)
+{
+    StartServer();
+    const std::string full = "/index.html?op=picture&shareid=" + std::to_string(otherShare) +
+                             "&folderid=" + std::to_string(other) + "&pic=" + std::to_string(elsewhere);
+    const struct {
+        std::string what;
+        httplib::Result res;
+        int status;
+        const char* shows;
+        const char* english;
+    } cases[] = {
+        {"the password form", Get("/index.html?op=index&" + Ids(locked, lockedFolder)), 401, "密碼", "Password"},
+        {"a wrong password", LogIn(*client, locked, lockedFolder, "0000"), 401, "密碼不正確。", "not right"},
+        {"a picture page", Get(full), 200, "完整解析度", "Full resolution"},
+        {"an unknown page", Get("/nothing-here"), 404, "找不到您要的網頁。", "Not found"},
+        {"a share without downloads", Get(TripLink("full", first)), 403, "完整解析度", "full-resolution"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(c.res) << c.what;
+        EXPECT_EQ(c.res->status, c.status) << c.what;
+        EXPECT_NE(c.res->body.find("<html lang=\"zh-Hant\">"), std::string::npos) << c.what;
+        EXPECT_NE(c.res->body.find(c.shows), std::string::npos) << c.what;
+        EXPECT_EQ(c.res->body.find(c.english), std::string::npos) << c.what;
+    }
+}
+
 // A session lasts its lifetime from its last use, not from the login.
 TEST_F(ShareServerLogins, ASessionInUseStaysOpen)
 {
@@ -450,33 +665,29 @@ TEST_F(ShareServerLogins, WrongPasswordsFromOneAddressMakeItWait)
     EXPECT_EQ(after->status, 401) << "the right password ended the address's count";
 }
 
-// Guesses spread over many addresses make the share wait, half a minute at most, so that its
-// owner is never kept out for long.
-TEST_F(ShareServerLogins, GuessesFromManyAddressesMakeTheShareWaitBriefly)
+// Guesses spread over many addresses, one now and then from a new one, make the share wait (half
+// a minute at most) for every address that has guessed wrong, while the owner, who has not, gets
+// in at every try however long the guessing goes on.
+TEST_F(ShareServerLogins, GuessesFromManyAddressesHoldOnlyTheGuessers)
 {
     StartServer();
     int longest = 0;
     for (int n = 2; n < 2 + LoginLimit::kFreeShareFailures + 10; ++n) {
         auto guesser = ClientFrom(n);
-        for (;;) {
-            auto guess = LogIn(*guesser, locked, lockedFolder, std::to_string(n));
-            ASSERT_TRUE(guess);
-            if (guess->status != 429) {
-                EXPECT_EQ(guess->status, 401);
-                break;
-            }
-            const int wait = std::stoi(guess->get_header_value("Retry-After"));
-            longest = std::max(longest, wait);
-            Advance(std::chrono::seconds(wait));
-        }
+        auto guess = LogIn(*guesser, locked, lockedFolder, std::to_string(n));
+        ASSERT_TRUE(guess);
+        EXPECT_EQ(guess->status, 401) << "a new address has its try, guess " << n - 1;
+        auto again = LogIn(*guesser, locked, lockedFolder, std::to_string(n + 1000));
+        ASSERT_TRUE(again);
+        if (again->status == 429)
+            longest = std::max(longest, std::stoi(again->get_header_value("Retry-After")));
+        else
+            EXPECT_LE(n - 1, LoginLimit::kFreeShareFailures) << "a guesser went on while the share waits";
+        EXPECT_FALSE(Session(LogIn(*ClientFrom(250), locked, lockedFolder, "4711")).empty())
+            << "the owner was kept out after guess " << n - 1;
+        Advance(std::chrono::seconds(20));
     }
     EXPECT_EQ(longest, 30) << "the share's wait grows to half a minute and no further";
-    auto owner = ClientFrom(250);
-    auto refused = LogIn(*owner, locked, lockedFolder, "4711");
-    ASSERT_TRUE(refused);
-    EXPECT_EQ(refused->status, 429);
-    Advance(std::chrono::seconds(30));
-    EXPECT_FALSE(Session(LogIn(*owner, locked, lockedFolder, "4711")).empty());
     // The other share was never tried.
     EXPECT_FALSE(Session(LogIn(*ClientFrom(251), second, secondFolder, "0815")).empty());
 }
@@ -551,6 +762,121 @@ TEST_F(ShareServerPages, SlowAndIdleConnectionsDoNotHoldVisitorsUp)
     for (int fd : crowd)
         if (fd >= 0)
             close(fd);
+}
+
+// Senders of a byte now and then from forty addresses, sixteen connections each, reconnecting
+// whenever they are cut, for as long as the visitor browses: a visitor from another address has
+// every request answered.
+TEST_F(ShareServerPages, TricklingSendersFromManyAddressesDoNotLockVisitorsOut)
+{
+    StartServer();
+    TricklingSenders senders(port, 30, 40, 16);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return senders.AllOpened(); }));
+    std::string failure;
+    EXPECT_TRUE(EveryVisitAnswered(*ClientFrom(200), {"/", TripLink("index")}, std::chrono::seconds(8), &failure))
+        << failure;
+}
+
+// A request sent over IPv6 to the loopback address ::1; what the server answered.
+std::string AskOverIpv6(int port, const std::string& request)
+{
+    const int fd = socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in6 target{};
+    target.sin6_family = AF_INET6;
+    target.sin6_addr = in6addr_loopback;
+    target.sin6_port = htons(static_cast<uint16_t>(port));
+    std::string answer;
+    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&target), sizeof target) == 0 &&
+        send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+        pollfd p{fd, POLLIN, 0};
+        char buffer[4096];
+        while (poll(&p, 1, 5000) == 1) {
+            const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            answer.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    if (fd >= 0)
+        close(fd);
+    return answer;
+}
+
+// With no address chosen the server listens on every address, IPv6 and IPv4 alike, and still
+// knows an IPv4 visitor by the address the Deny list names.
+TEST_F(ShareServerPages, EveryAddressMeansIpv6AndIpv4)
+{
+    const int probe = socket(AF_INET6, SOCK_STREAM, 0);
+    sockaddr_in6 loopback{};
+    loopback.sin6_family = AF_INET6;
+    loopback.sin6_addr = in6addr_loopback;
+    const bool hasIpv6 = probe >= 0 && bind(probe, reinterpret_cast<sockaddr*>(&loopback), sizeof loopback) == 0;
+    if (probe >= 0)
+        close(probe);
+    if (!hasIpv6)
+        GTEST_SKIP() << "this computer has no IPv6 loopback";
+    settings.network.ipAddress = "";
+    settings.ipRestrictions.entries = {"127.0.0.9"};
+    StartServer();
+    const std::string answer =
+        AskOverIpv6(port, "GET / HTTP/1.1\r\nHost: [::1]:" + std::to_string(port) + "\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(answer.find("HTTP/1.1 200"), 0u) << answer.substr(0, 200);
+    EXPECT_NE(answer.find("Lumvex Share"), std::string::npos);
+    auto overIpv4 = Get("/");
+    ASSERT_TRUE(overIpv4);
+    EXPECT_EQ(overIpv4->status, 200);
+    auto denied = ClientFrom(9)->Get("/");
+    ASSERT_TRUE(denied);
+    EXPECT_EQ(denied->status, 403) << "an IPv4 visitor is known by its dotted address";
+}
+
+// A browser fetching an album's thumbnails keeps one connection for all of them and may send
+// its requests one behind the other: each is answered, and the connection stays open after.
+TEST_F(ShareServerPages, ConnectionsAreKeptForTheNextRequest)
+{
+    StartServer();
+    const std::string get = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    const std::string thumb = "GET " + TripLink("thumb", first) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    const int fd = OpenFrom(port, 5, get + thumb);
+    ASSERT_GE(fd, 0);
+    const std::string both = ReadAnswers(fd, 2, std::chrono::seconds(5));
+    EXPECT_EQ(both.find("HTTP/1.1 200"), 0u) << both.substr(0, 200);
+    EXPECT_NE(both.find("HTTP/1.1 200", 1), std::string::npos) << "the second request was dropped";
+    EXPECT_EQ(both.find("Connection: close"), std::string::npos);
+    ASSERT_EQ(send(fd, get.data(), get.size(), MSG_NOSIGNAL), static_cast<ssize_t>(get.size()))
+        << "the connection was closed after its answers";
+    EXPECT_EQ(ReadAnswers(fd, 1, std::chrono::seconds(5)).find("HTTP/1.1 200"), 0u);
+    close(fd);
+}
+
+// Targets as some clients write them: one holding a NUL byte is refused, not cut to the start
+// page; one in absolute form, as a proxy is asked, is answered as its path.
+TEST_F(ShareServerPages, TargetsWithANulOrAHostAreReadWhole)
+{
+    StartServer();
+    const std::string host = "127.0.0.1:" + std::to_string(port);
+    const struct {
+        std::string target;
+        std::string status;
+        const char* shows;
+    } cases[] = {
+        {std::string("/\0", 2) + "../../etc/passwd", "400", nullptr},
+        {std::string("/index.html\0", 12) + "x", "400", nullptr},
+        {"http://" + host + TripLink("index"), "200", "beach.jpg"},
+        {"HTTP://" + host + "/", "200", "Lumvex Share"},
+        {"http://" + host, "200", "Lumvex Share"},
+        {"http://" + host + "/nothing-here", "404", nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string request = "GET " + c.target + " HTTP/1.1\r\nHost: " + host + "\r\n\r\n";
+        const int fd = OpenFrom(port, 6, request);
+        ASSERT_GE(fd, 0);
+        const std::string answer = ReadAnswers(fd, 1, std::chrono::seconds(5));
+        close(fd);
+        EXPECT_EQ(answer.substr(0, 12), "HTTP/1.1 " + c.status) << c.target;
+        if (c.shows)
+            EXPECT_NE(answer.find(c.shows), std::string::npos) << c.target;
+    }
 }
 
 // A request that comes a byte now and then is cut at the connection time-out, however often its
