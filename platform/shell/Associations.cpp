@@ -420,6 +420,10 @@ std::vector<std::vector<std::string>> ApplicationCommands(const ApplicationEntry
     std::vector<std::string> words;
     if (!SplitExec(entry.exec, &words) || words.empty())
         return {};
+    // The program is named by the entry itself: a field code there would run a picture, the
+    // entry's name or its file as the program.
+    if (words.front().empty() || words.front().find('%') != std::string::npos)
+        return {};
     bool takesList = false, takesOne = false;
     for (const std::string& w : words) {
         takesList = takesList || w == "%F" || w == "%U";

@@ -98,7 +98,8 @@ std::vector<ApplicationEntry> ApplicationsFor(const std::string& mimeType);
 // format quotes it, %f and %u each file (one start per file when no list code is given), %F
 // and %U all of them, %c the name, %k the entry's file, %% a percent sign; other codes are
 // dropped. A file is always one whole argument, whatever it holds. Empty when Exec= cannot be
-// split or the files need one start each (see LaunchApplication).
+// split, names no program or names it with a field code, or the files need one start each (see
+// LaunchApplication).
 std::vector<std::vector<std::string>> ApplicationCommands(const ApplicationEntry& entry,
                                                           const std::vector<std::string>& files);
 // Starts the entry with the files; ERROR_FILE_NOT_FOUND when a program could not be started.

@@ -94,7 +94,8 @@ std::map<std::string, std::string> ParseUserDirs(std::string_view text, const st
             path = value;
         else
             continue;
-        if (path.find('$') != std::string::npos)
+        // A NUL would end the path early wherever it is used: a damaged line names no folder.
+        if (path.find('$') != std::string::npos || path.find('\0') != std::string::npos)
             continue;
         std::string name(key.substr(4, key.size() - 8));
         std::string clean = files::AbsolutePath(path);

@@ -85,6 +85,9 @@ TEST(KnownFolders, UserDirsFileAndDefaults)
                        "XDG_DOCUMENTS_DIR=$HOME/unquoted\n"
                        "  XDG_DOWNLOAD_DIR = \"$HOME/Downloads/../Incoming\"  \n";
     auto dirs = shell::ParseUserDirs(text, "/home/u");
+    // A line damaged by a NUL names no folder.
+    const char damaged[] = "XDG_PICTURES_DIR=\"/srv/\0pics\"\n";
+    EXPECT_EQ(shell::ParseUserDirs(std::string_view(damaged, sizeof damaged - 1), "/home/u").count("PICTURES"), 0u);
     EXPECT_EQ(dirs["DESKTOP"], "/home/u/Schreibtisch");
     EXPECT_EQ(dirs["PICTURES"], "/data/\"odd\" pics");
     EXPECT_EQ(dirs["DOWNLOAD"], "/home/u/Incoming");
@@ -425,4 +428,28 @@ TEST(Associations, OneLineOfTheUsersDefaultsChangesAndEveryOtherByteStays)
               ERROR_INVALID_PARAMETER);
     EXPECT_EQ(shell::SetUserAssociationLine("[Default Applications]", "image/png]\n[x", &old), ERROR_INVALID_PARAMETER);
     EXPECT_EQ(shell::SetUserAssociationLine("Default Applications", "image/png", &old), ERROR_INVALID_PARAMETER);
+}
+
+// The program of an application entry is the entry's own word: an entry whose Exec= would run a
+// picture, its name or its file in the program's place starts nothing, and a file name never
+// changes how the command is cut.
+TEST(Associations, CommandsNeverRunAFileAsTheProgram)
+{
+    const struct {
+        const char* exec;
+        std::vector<std::vector<std::string>> commands;
+    } cases[] = {
+        {"viewer --new %F", {{"viewer", "--new", "/p/a b.jpg", "/p/c.jpg"}}},
+        {"\"/opt/my viewer/run\" %f", {{"/opt/my viewer/run", "/p/a b.jpg"}, {"/opt/my viewer/run", "/p/c.jpg"}}},
+        {"%F", {}},
+        {"%f --x", {}},
+        {"\"%c\" %u", {}},
+        {"%k", {}},
+        {"\"\" %F", {}},
+        {"\"unbalanced %F", {}},
+    };
+    for (const auto& c : cases) {
+        const shell::ApplicationEntry entry{"fuzz.viewer.desktop", "Viewer", c.exec, "/apps/fuzz.viewer.desktop"};
+        EXPECT_EQ(shell::ApplicationCommands(entry, {"/p/a b.jpg", "/p/c.jpg"}), c.commands) << c.exec;
+    }
 }
