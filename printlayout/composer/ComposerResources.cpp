@@ -18,6 +18,8 @@ const StringResource kStrings[] = {
     {IDS_TC_INVALID_NAME, "檔案名稱無效。"},
     {IDS_TC_OVERWRITE, "%s 已經存在。\n要取代它嗎?"},
     {IDS_TC_READ_ONLY, "無法儲存 %s:檔案是唯讀的。"},
+    {IDS_TC_ASK_TO_SAVE, "要儲存 %s 的變更嗎?"},
+    {IDS_TC_SAVE_FAILED, "無法儲存 %s:無法寫入這個資料夾。"},
     {IDS_TC_DEFAULT_PAGE_STYLE, "Letter"},
     {IDS_TC_NEW_PAGE_FAILED, "無法建立新頁面。"},
     {IDS_TC_XML_DECLARATION, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"},

@@ -382,6 +382,17 @@ CChildFrame* CMainFrame::NewChild()
     return child;
 }
 
+bool CMainFrame::SaveAllModified()
+{
+    for (CChildFrame* child : Children())
+        if (!child->Document().SaveModified())
+            return false;
+    // Answered once: the windows then close without asking again.
+    for (CChildFrame* child : Children())
+        child->Document().SetModifiedFlag(false);
+    return true;
+}
+
 void CMainFrame::CloseAll()
 {
     // A cancelled save prompt keeps its window open: the windows after it stay too.
@@ -446,6 +457,10 @@ void CMainFrame::SendPageBack()
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
+    if (!closed_ && normalMode_ && !SaveAllModified()) {
+        event->ignore();
+        return;
+    }
     if (!closed_) {
         closed_ = true;
         if (!normalMode_) {

@@ -43,6 +43,9 @@ public:
     void OpenRecentTemplate(std::size_t index);
     // Closes the windows one by one, each asking to save, and stops at one that stays open.
     void CloseAll();
+    // Each modified template asks to be saved; false when one stays open (cancelled or not
+    // saved), and the frame then stays open too.
+    bool SaveAllModified();
     const std::vector<CSizingControlBar*>& Bars() const { return bars_; }
     FrameSettings& Settings() { return settings_; }
     // The folder bar's tree of the template folder; null in hand-over mode.
