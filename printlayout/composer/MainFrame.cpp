@@ -119,6 +119,7 @@ CMainFrame::CMainFrame(TemplateComposerApp& app, bool normalMode)
     });
     Commands().On(ID_TC_ZORDER, [this] {
         settings_.showZOrder = settings_.showZOrder == 1 ? 0 : 1;
+        GetGlobalPageManager()->GetSettings().showZOrder = settings_.showZOrder;
         for (CChildFrame* child : Children())
             if (CPage* page = child->View()->GetPage())
                 page->update();
@@ -228,6 +229,8 @@ bool CMainFrame::Create()
         SelectStartTemplate();
     }
     LoadDesignerSettings(GetGlobalPageManager()->GetSettings(), settings_);
+    // The pages draw the stacking order from the layout settings they are given.
+    GetGlobalPageManager()->GetSettings().showZOrder = settings_.showZOrder;
     if (mainToolBar_)
         mainToolBar_->setToolButtonStyle(settings_.labels ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
     // Without a tool library nothing could be placed: the frame is not made.

@@ -149,6 +149,44 @@ TEST_F(ComposerCommands, TheKeysOfTheMenusRunTheirCommands)
     EXPECT_TRUE(PumpUntil([this] { return Frame() == nullptr; })) << "Esc leaves the composer";
 }
 
+// Ctrl+D shows each tool's place in the stacking order on its corner and hides it again; the
+// marks follow the order when a tool is brought to the front.
+TEST_F(ComposerCommands, CtrlDShowsTheStackingOrderOfThePagesTools)
+{
+    StartWithTools();
+    Frame()->resize(1000, 800);
+    Frame()->show();
+    CPage* page = ActivePage();
+    ASSERT_TRUE(PumpUntil([page] { return page->isVisible() && !page->GetPageDrawRect().isEmpty(); }));
+    auto corner = [&](int index) {
+        const QRect drawn = page->GetPageDrawRect();
+        const CToolDim& d = Tool(index)->GetDim();
+        return QRect(static_cast<int>(drawn.left() + d.GetRealXPos() * page->GetPixelToUnitWidthRatio()),
+                     static_cast<int>(drawn.top() + d.GetRealYPos() * page->GetPixelToUnitHeightRatio()), 14, 14);
+    };
+    auto shown = [&] { return page->grab().toImage(); };
+    const QImage plain = shown();
+    Press(Qt::Key_D, Qt::ControlModifier);
+    const QImage marked = shown();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(marked.copy(corner(i)), plain.copy(corner(i))) << "tool " << i << " carries its mark";
+    EXPECT_EQ(marked.copy(page->rect().adjusted(0, page->height() - 10, 0, 0)),
+              plain.copy(page->rect().adjusted(0, page->height() - 10, 0, 0)))
+        << "nothing but the marks changes";
+
+    // The bottom tool brought to the front takes the last place: its mark and the others' change.
+    Click(Tool(0));
+    ASSERT_TRUE(MenuItem(QStringLiteral("Object"), ID_TC_BRING_TO_FRONT));
+    MenuItem(QStringLiteral("Object"), ID_TC_BRING_TO_FRONT)->trigger();
+    uitest::RunPending();
+    page->SelectAll(0);
+    const QImage reordered = shown();
+    EXPECT_NE(reordered.copy(corner(2)), marked.copy(corner(2))) << "the front tool's mark reads 3";
+
+    Press(Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(shown(), plain) << "Ctrl+D again hides the marks";
+}
+
 TEST_F(ComposerCommands, AKeyRunsWhatIsEnabledNowWhateverTheMenuShowedBefore)
 {
     StartWithTools();
