@@ -517,6 +517,8 @@ protected:
         if (pictures > 0)
             Pictures(pictures);
         pending_->selections[0] = picturePaths_;
+        if (firstSelectedTwice_)
+            pending_->selections[0].push_back(picturePaths_.front());
         Open(true);
         sheet_->SetMountWaitMs(50);
         if (shots)
@@ -567,6 +569,8 @@ protected:
     std::string mountPoint_;
     std::function<void()> afterBuild_;
     bool cancelOnProgress_ = false;
+    // The first picture is added to the disc a second time.
+    bool firstSelectedTwice_ = false;
     // The fake drive keeps what is written on its disc image, which its reader reads back.
     bool keepsData_ = true;
     // Burn on libburn's pseudo drive on this file instead of the fake drive.
@@ -613,6 +617,19 @@ TEST_F(WholeWizardTest, TheSourcesAreDeletedBeforeTheDiscIsCatalogued)
     EXPECT_EQ(ambryx_, std::vector<std::string>{mountPoint_});
     EXPECT_EQ(sourcesLeftAtAmbryx_, 0);
     EXPECT_EQ(browser_.browsed, picturePaths_);
+}
+
+// A picture added twice is on the disc twice but is one source: it is deleted once, and the
+// run succeeds.
+TEST_F(WholeWizardTest, ASourceAddedTwiceIsDeletedOnce)
+{
+    mountPoint_ = Folder("mounted");
+    firstSelectedTwice_ = true;
+    RunWizard(2, true, false);
+    EXPECT_EQ(sheet_->FinishPage().result, 0);
+    EXPECT_EQ(browser_.browsed, picturePaths_) << "each source handed to the delete once";
+    for (const std::string& path : picturePaths_)
+        EXPECT_FALSE(std::filesystem::exists(path)) << path;
 }
 
 TEST_F(WholeWizardTest, AFileAddedWhileBurningIsNotDeleted)
