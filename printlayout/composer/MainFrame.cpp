@@ -565,6 +565,20 @@ void CMainFrame::UpdatePositionPane()
         std::snprintf(text, sizeof text, format, view->CursorPageX(), view->CursorPageY(), unitName);
     }
     SetPaneText(1, (std::string("\t") + text).c_str());
+    FitPaneToText(1);
+}
+
+// The panes' first widths suit short texts: a pane grows to what it shows (and keeps that
+// width), so that no text is cut.
+void CMainFrame::FitPaneToText(int index)
+{
+    QLabel* label = PaneLabel(index);
+    if (!label)
+        return;
+    const int needed = label->fontMetrics().horizontalAdvance(label->text().trimmed()) + 2 * label->frameWidth() +
+                       label->fontMetrics().averageCharWidth() * 2;
+    if (label->sizeHint().width() < needed)
+        SetPaneWidth(index, needed);
 }
 
 void CMainFrame::UpdateStatusPanes()
@@ -577,6 +591,7 @@ void CMainFrame::UpdateStatusPanes()
     char style[256] = {};
     page->GetStyleName(style, sizeof style);
     SetPaneText(2, (std::string("\t") + style).c_str());
+    FitPaneToText(2);
     struct Pane {
         const char* name;
         int pane;
@@ -594,5 +609,6 @@ void CMainFrame::UpdateStatusPanes()
         int on = 0;
         std::memcpy(&on, data, sizeof on);
         SetPaneText(value.pane, ("\t" + ComposerString(on == 1 ? value.yes : value.no)).c_str());
+        FitPaneToText(value.pane);
     }
 }

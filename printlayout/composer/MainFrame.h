@@ -66,6 +66,8 @@ public:
     // Panes 1 to 5 describe the active page: where the pointer or the selection is, the style,
     // orientation, automatic rotation and fill.
     void UpdateStatusPanes();
+    // Widens the pane to its text, never narrower than it was.
+    void FitPaneToText(int index);
     // Pane 1: the rectangle of the active page's selected tools, else the pointer's position
     // over the page, in the page's unit.
     void UpdatePositionPane();

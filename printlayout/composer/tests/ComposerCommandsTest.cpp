@@ -339,6 +339,12 @@ TEST_F(ComposerCommands, TheFirstPaneShowsTheSelectionOrWhereThePointerIs)
     Click(Tool(1), Qt::ControlModifier);
     // From (0.5, 0.5) to (4.5, 3) inches, in the page's millimetres.
     EXPECT_EQ(pane->text().toStdString(), "\t12.70, 12.70 - (101.60, 63.50) : mm");
+    // No pane cuts its text.
+    for (int i = 1; i <= 5; ++i) {
+        QLabel* shown = Frame()->PaneLabel(i);
+        EXPECT_GE(shown->sizeHint().width(), shown->fontMetrics().horizontalAdvance(shown->text().trimmed()))
+            << "pane " << i << ": " << shown->text().toStdString();
+    }
 
     QTest::mouseClick(ActivePage(), Qt::LeftButton, Qt::NoModifier,
                       ActivePage()->GetPageDrawRect().bottomRight() - QPoint(2, 2));
