@@ -2,6 +2,8 @@
 
 #include "acquire/CaptureChoices.h"
 
+#include <QLineEdit>
+
 namespace {
 
 struct KeyPair {
@@ -48,11 +50,27 @@ int QtKeyFromVirtualKey(WORD vk)
 
 HotKeyEdit::HotKeyEdit(QWidget* parent) : QKeySequenceEdit(parent)
 {
+    ShowPrompt();
+    connect(this, &QKeySequenceEdit::editingFinished, this, [this] { ShowPrompt(); });
     // One key with its modifiers: the edit ends with the first one.
     connect(this, &QKeySequenceEdit::keySequenceChanged, this, [this](const QKeySequence& sequence) {
         if (sequence.count() > 1)
             setKeySequence(QKeySequence(sequence[0]));
+        ShowPrompt();
     });
+}
+
+// An empty box reads as the system's hot-key box does.
+void HotKeyEdit::ShowPrompt()
+{
+    if (auto* text = findChild<QLineEdit*>())
+        text->setPlaceholderText(QString::fromUtf8("無"));
+}
+
+void HotKeyEdit::focusOutEvent(QFocusEvent* event)
+{
+    QKeySequenceEdit::focusOutEvent(event);
+    ShowPrompt();
 }
 
 void HotKeyEdit::SetHotKey(WORD virtualKey, WORD modifiers)
@@ -60,6 +78,7 @@ void HotKeyEdit::SetHotKey(WORD virtualKey, WORD modifiers)
     const int key = QtKeyFromVirtualKey(virtualKey);
     if (key == 0) {
         clear();
+        ShowPrompt();
         return;
     }
     Qt::KeyboardModifiers qtModifiers;

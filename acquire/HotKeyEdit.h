@@ -14,6 +14,13 @@ public:
     void SetHotKey(WORD virtualKey, WORD modifiers);
     WORD VirtualKey() const;
     WORD Modifiers() const;
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    // The toolkit puts back its own English prompt whenever the edit starts over.
+    void ShowPrompt();
 };
 
 // The virtual-key code of a Qt key, 0 for one the hot key cannot hold; and back.

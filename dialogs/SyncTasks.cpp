@@ -121,7 +121,7 @@ void EnsureSchedulerRuns(QWidget* parent)
     if (state != 1 && state != 3 && state != 7)
         return;
     HWND owner = WindowHandle(parent);
-    if (MessageBox(owner, SyncString(IDS_SCHEDULER_NOT_RUNNING), nullptr, MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (MessageBox(owner, SyncString(IDS_SCHEDULER_NOT_RUNNING), "Lumvex", MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     LONG result = CheckSchedulerService(true, &state);
     const int version = GetWindowsVersionCode();
@@ -137,7 +137,7 @@ void EnsureSchedulerRuns(QWidget* parent)
     else if (version >= 6)
         text = IDS_SCHEDULER_START_FAILED_NT;
     if (text)
-        MessageBox(owner, SyncString(text), nullptr, MB_OK | MB_ICONINFORMATION);
+        MessageBox(owner, SyncString(text), "Lumvex", MB_OK | MB_ICONINFORMATION);
 }
 
 service::TimerTask NewTask()

@@ -27,7 +27,7 @@ std::string MediaLabel(const MediaChoice& media)
 {
     const UINT id = PaperSizeString(PaperSizeFromMediaName(media.name.c_str()));
     if (id != IDS_PAPER_UNKNOWN && id != IDS_PAPER_ENVELOPE)
-        return PrintString(id);
+        return PrintString(id) + (media.borderless ? " (無邊界)" : "");
     return media.displayName.empty() ? media.name : media.displayName;
 }
 

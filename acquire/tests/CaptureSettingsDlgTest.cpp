@@ -19,6 +19,7 @@
 
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
 #include <QWidget>
@@ -102,6 +103,17 @@ TEST_F(CaptureSettingsDlgTest, WithoutAKeyStartWarnsAndKeepsNothing)
     EXPECT_FALSE(LoadCaptureChoices(&stored)) << "nothing was saved";
     uitest::RunPending();
     EXPECT_EQ(done, 0) << "no capture started";
+}
+
+// An empty key box says so in the program's language (the toolkit's own text is English).
+TEST_F(CaptureSettingsDlgTest, AnEmptyKeyBoxSaysNone)
+{
+    auto dialog = Dialog();
+    dialog->HotKey()->SetHotKey(0, 0);
+    auto* text = dialog->HotKey()->findChild<QLineEdit*>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), "");
+    EXPECT_EQ(text->placeholderText(), QString::fromUtf8("無"));
 }
 
 TEST_F(CaptureSettingsDlgTest, StartKeepsTheChoicesAndStartsTheCapture)

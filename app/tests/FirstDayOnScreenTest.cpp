@@ -369,8 +369,8 @@ TEST_F(FirstDayOnScreenRun, DISABLED_TheWholeDay)
     EditorMenu(steps, "the negative", {"alt+i", "e", "n"});
     // The title marks the picture changed once the effect has been applied.
     steps.Then("the harbour changed", [this] { return EditorTitle().find('*') != std::string::npos; });
-    // Save As and Acquire share the letter A in the File menu: A moves to Save As, Enter chooses it.
-    EditorMenu(steps, "Save As", {"alt+f", "a Return"});
+    // Save As has the File menu's letter A to itself: A chooses it.
+    EditorMenu(steps, "Save As", {"alt+f", "a"});
     steps.Then(
         "the Save As dialog",
         [this] {

@@ -97,7 +97,8 @@ bool SetExifJob::ReadValue(const DirEntryRefCountPtr& entry, const SetExifValue&
     if (!entry || !entry->GetPropertyValue(record.group, record.property, &value, kLoadCatalogueThenSource))
         return false;
     FILETIME date{};
-    if (time && value.GetDateTime(&date))
+    // A field without a date reads as time zero, which is no date either.
+    if (time && value.GetDateTime(&date) && FileTimeToU64(date) != 0)
         FileTimeToSystemTime(&date, time);
     if (text)
         value.Format(text);

@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <cstdio>
 
@@ -34,15 +35,26 @@ void OpenSetExifHelp(const std::string& helpFile)
 }
 
 // A picker shows its minimum as the special text: "no date", or the several-values mark.
+// EXIF times carry no zone: the pickers hold them as UTC, which shows every wall time as it is
+// and moves none by this machine's zone or its summer time.
 const QDateTime& NoDate()
 {
-    static const QDateTime none(QDate(1752, 9, 14), QTime(0, 0));
+    static const QDateTime none(QDate(1752, 9, 14), QTime(0, 0), Qt::UTC);
     return none;
 }
 
 QDateTime ToDateTime(const SYSTEMTIME& time)
 {
-    return QDateTime(QDate(time.wYear, time.wMonth, time.wDay), QTime(time.wHour, time.wMinute, time.wSecond));
+    return QDateTime(QDate(time.wYear, time.wMonth, time.wDay), QTime(time.wHour, time.wMinute, time.wSecond),
+                     Qt::UTC);
+}
+
+// The locale's date and long time without a zone, which a picture's time does not have.
+QString PickerFormat(const QLocale& locale)
+{
+    QString time = locale.timeFormat(QLocale::LongFormat);
+    time.remove(QRegularExpression(QStringLiteral("\\s*t+")));
+    return locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') + time.trimmed();
 }
 
 } // namespace
@@ -58,7 +70,7 @@ CSetExifValuesDialog::CSetExifValuesDialog(SetExifJob& job)
     italic_ = normal_;
     italic_.setItalic(true);
     const QLocale locale;
-    dateFormat_ = locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') + locale.timeFormat(QLocale::LongFormat);
+    dateFormat_ = PickerFormat(locale);
     job_.ResetValues();
     for (int i = 0; i < SetExifJob::kFieldCount; ++i) {
         SetExifValue& record = job_.Values[static_cast<std::size_t>(i)];
@@ -66,6 +78,7 @@ CSetExifValuesDialog::CSetExifValuesDialog(SetExifJob& job)
         record.date = qobject_cast<QDateTimeEdit*>(control);
         record.edit = record.date ? nullptr : control;
         if (record.date) {
+            record.date->setTimeSpec(Qt::UTC);
             record.date->setMinimumDateTime(NoDate());
             record.date->setDisplayFormat(dateFormat_);
         }
@@ -106,7 +119,8 @@ void CSetExifValuesDialog::ShowSeveralValues(QDateTimeEdit* picker)
 void CSetExifValuesDialog::ShowPresent(QDateTimeEdit* picker)
 {
     picker->setSpecialValueText(QString());
-    picker->setDateTime(QDateTime::currentDateTime());
+    const QDateTime now = QDateTime::currentDateTime();
+    picker->setDateTime(QDateTime(now.date(), now.time(), Qt::UTC));
 }
 
 void CSetExifValuesDialog::ShowDate(SetExifValue& record)
@@ -114,7 +128,7 @@ void CSetExifValuesDialog::ShowDate(SetExifValue& record)
     job_.ReadDateValue(record);
     if (record.MultiValue)
         ShowSeveralValues(record.date);
-    else if (record.time.wYear != 0)
+    else if (ToDateTime(record.time) > NoDate())
         record.date->setDateTime(ToDateTime(record.time));
     else
         ShowNoDate(record.date);

@@ -86,6 +86,7 @@ protected:
         store = CatalogueSyncSetStore(access);
         SetMessageBoxHook([this](QMessageBox& box) {
             shown.push_back(box.text().toStdString());
+            captions.push_back(box.windowTitle().toStdString());
             return answer;
         });
         source = folder.file("source tree");
@@ -181,6 +182,7 @@ protected:
     bool openedThreads = false;
     service::FakeServices services;
     std::vector<std::string> shown;
+    std::vector<std::string> captions;
     int answer = IDOK;
     std::string source;
     std::string destination;
@@ -447,6 +449,7 @@ TEST_F(SyncSets, AManagerThatDoesNotAnswerIsOfferedAStartAndExplained)
     AnswerSchedule(true);
     EXPECT_EQ(CreateOrUpdateSyncTask({"x", {"/opt/lumvex/lumvex-sync", kScheduledRunToken, "x.ini"}}, nullptr), 0);
     EXPECT_EQ(shown, (std::vector<std::string>{Text(IDS_SCHEDULER_NOT_RUNNING), Text(IDS_SCHEDULER_START_FAILED_NT)}));
+    EXPECT_EQ(captions, (std::vector<std::string>{"Lumvex", "Lumvex"})) << "a question is no error";
     EXPECT_TRUE(service::TimerTaskExists("QOR_x"));
 }
 

@@ -372,7 +372,7 @@ bool CBurnerWrapper::IsMediumWritable(int* out)
 bool CBurnerWrapper::SetWriteSpeed(int speed)
 {
     Medium medium;
-    if (speed <= 0 || !MediumPresent() || !QueryMedium(destWriter_, medium))
+    if (speed < 0 || !MediumPresent() || !QueryMedium(destWriter_, medium))
         return false;
     writeSpeed_ = speed;
     return true;

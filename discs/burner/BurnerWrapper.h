@@ -97,7 +97,8 @@ public:
     bool IsDvdMedium(int* out);
     // A recordable medium the writer can use (blank, appendable or closed).
     bool IsMediumWritable(int* out);
-    // A speed code of 0 is refused: the time estimates divide by it.
+    // A speed code of 0 leaves the speed to the drive (for one that lists none); a negative
+    // code is refused.
     bool SetWriteSpeed(int speed);
     int WriteSpeed() const { return writeSpeed_; }
     bool GetWriteSpeeds(std::vector<DWORD>& speeds);

@@ -12,8 +12,10 @@
 #include "model/VirtualFolder.h"
 #include "platform/files/MountWatcher.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <map>
 
 namespace {
 
@@ -183,12 +185,23 @@ bool CBurnWizardSheet::DeleteSourceFiles()
         checks.push_back(source.check);
     std::vector<bool> same;
     burner_.VerifyWrittenFiles(checks, &same);
+    // A source the disc holds twice is one file: it goes once, when every copy of it was found equal.
+    std::map<std::string, bool> verified;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        const auto [at, first] = verified.emplace(written[i].entry->GetPath(), same[i]);
+        if (!first)
+            at->second = at->second && same[i];
+    }
     FileOperationRequest request;
     request.entries = std::make_unique<CDirRefTable>();
-    for (std::size_t i = 0; i < written.size(); ++i)
-        if (same[i])
-            request.entries->Add(written[i].entry);
-    const bool allVerified = request.entries->GetCount() == static_cast<std::int32_t>(written.size());
+    for (const WrittenSource& source : written) {
+        auto at = verified.find(source.entry->GetPath());
+        if (at != verified.end() && at->second)
+            request.entries->Add(source.entry);
+        if (at != verified.end())
+            verified.erase(at);
+    }
+    const bool allVerified = std::all_of(same.begin(), same.end(), [](bool equal) { return equal; });
     if (request.entries->GetCount() == 0 || !(*request.entries)[0])
         return false;
     request.operation = FILEOP_DELETE;

@@ -74,6 +74,7 @@ const StringResource kStrings[] = {
     {IDS_BURN_SIZE_1600, "1600x1200"},
     {IDS_BURN_BURNING, "燒錄光碟中..."},
     {IDS_BURN_NO_SPEED, "此燒錄機偵測不到任何寫入速度。"},
+    {IDS_BURN_DRIVE_SPEED, "燒錄機的預設速度"},
     {IDS_BURN_DELETING_SOURCES, "刪除來源檔案中。這可能需要花幾分鐘時間。"},
     {IDS_BURN_ADDING_AMBRYX, "新增一個相片光碟中。這可能需要花幾分鐘時間。"},
     {IDS_BURN_SOURCE_SIZE, "來源大小：%d MB"},

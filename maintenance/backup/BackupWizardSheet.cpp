@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QListWidget>
 
 using namespace backup;
@@ -511,6 +512,19 @@ private:
 };
 
 class SummaryPageWindow : public BackupPage {
+    // A path longer than its line loses its middle, not its end; the whole path is the tip.
+    void ShowPath(int id, const std::string& path)
+    {
+        auto* label = qobject_cast<QLabel*>(GetDlgItem(this, id));
+        if (!label) {
+            SetDlgItemText(this, id, path.c_str());
+            return;
+        }
+        const QString whole = QString::fromStdString(path);
+        label->setToolTip(whole);
+        label->setText(label->fontMetrics().elidedText(whole, Qt::ElideMiddle, label->width()));
+    }
+
 public:
     explicit SummaryPageWindow(const Shared& shared) : BackupPage(shared, IDD_SUMMARY, 6253, 6255) { PopUpHelp({}); }
     BOOL OnSetActive() override
@@ -520,7 +534,7 @@ public:
         Wizard().ShowSummary(summary);
         SetDlgItemText(this, 6154, summary.name.c_str());
         SetDlgItemText(this, 6155, summary.date.c_str());
-        SetDlgItemText(this, 6156, summary.location.c_str());
+        ShowPath(6156, summary.location);
         SetDlgItemText(this, 11004, summary.thumbnails.c_str());
         SetDlgItemText(this, 11005, summary.fileKinds.c_str());
         SetDlgItemText(this, 6081, summary.source.c_str());

@@ -320,9 +320,11 @@ void CDBFolderRebindDlg::ShowLinkInformation()
     files::VolumeInfo volume;
     if (!fields_[1].empty() && GetFolderModelVolumes().GetVolumeInfo(fields_[1], &volume) == ERROR_SUCCESS &&
         volume.root == fields_[1]) {
-        char serial[16];
-        std::snprintf(serial, sizeof serial, "%04X:%04X", unsigned(volume.serial >> 16),
-                      unsigned(volume.serial & 0xFFFF));
+        char serial[16] = {};
+        // Most of this system's file systems give no serial: none is shown then.
+        if (volume.serial != 0)
+            std::snprintf(serial, sizeof serial, "%04X:%04X", unsigned(volume.serial >> 16),
+                          unsigned(volume.serial & 0xFFFF));
         fields_[2] = volume.label;
         fields_[3] = serial;
     }

@@ -9,6 +9,7 @@
 #include "maintenance/restore/RestoreWizard.h"
 #include "model/Category.h"
 #include "model/DataManagerContext.h"
+#include "model/FolderFactory.h"
 #include "platform/base/Time.h"
 #include "platform/settings/Registry.h"
 #include "platform/ui/Dialogs.h"
@@ -286,6 +287,8 @@ int CDBWizard::RunConvertWizard(QWidget* parent, CDataManagerContext* context)
 int CDBWizard::RunBackupWizard(QWidget*, const std::string& keyPath, CDataManagerContext* context, bool discWriting)
 {
     CBackupWizard wizard;
+    // The catalogue's archive is packed by the program's own archive plug-ins.
+    wizard.SetPlugInManager(GetFolderModelPlugIns().GetManager());
     wizard.Run(state_.catalogueFolder, keyPath, context, discWriting);
     return 1;
 }
@@ -293,6 +296,7 @@ int CDBWizard::RunBackupWizard(QWidget*, const std::string& keyPath, CDataManage
 int CDBWizard::RunRestoreWizard(QWidget*)
 {
     CRestoreWizard wizard;
+    wizard.SetPlugInManager(GetFolderModelPlugIns().GetManager());
     return wizard.Run(state_.catalogueFolder);
 }
 

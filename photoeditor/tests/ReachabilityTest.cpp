@@ -543,4 +543,27 @@ TEST_F(EditorReach, EveryCommandOfTheWindowIsWithinReachAndDoesSomething)
     EXPECT_TRUE(list_->Windows().empty()) << "Exit closes the windows";
 }
 
+// Letters two items of one menu still share, listed so that none is added. (The Tools menu's
+// tools take every letter of "Ellipse", "Ellipse Selection" and "Red-Eye Removal": the first
+// two, used less than the pencil and the red-eye tool, take letters of their own in brackets.)
+const char* const kEditorKnownClashes = "&View › &Image Browser, Zoom &In: &I\n"
+                                        "&View › &Main Tool Bar, Color &Management...: &M\n"
+                                        "&View › Tool &Options, Zoom &Out: &O\n"
+                                        "&View › &Page Tool Bar, O&ptions...: &P\n"
+                                        "&Adjust › &Levels..., Edit Pa&lette...: &L\n"
+                                        "&Adjust › Colour &Depth › 256 G&reys (8 bits), T&rue Colour (24 bits): &R\n"
+                                        "F&ilter › &Blur..., Effects &Browser...: &B\n";
+
+// A letter two items of one menu share opens neither from the keyboard.
+TEST_F(EditorReach, EveryMenuHasOneItemPerLetter)
+{
+    Reset();
+    auto* bar = qobject_cast<QMenuBar*>(Frame()->menuWidget());
+    ASSERT_NE(bar, nullptr);
+    std::string clashes;
+    for (const std::string& clash : reach::MnemonicClashes(*bar))
+        clashes += clash + "\n";
+    EXPECT_EQ(clashes, kEditorKnownClashes);
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include <cups/cups.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -203,6 +204,46 @@ std::string GetMediaDisplayName(const char* printer, const DEVMODE& record)
     return name ? name : "";
 }
 
+namespace {
+
+// "127.71x182.74mm" -> "127.71 x 182.74 mm"; empty when the text is no PWG size.
+std::string ReadableSize(const std::string& size)
+{
+    const std::size_t by = size.find('x');
+    if (by == std::string::npos || size.size() < by + 4)
+        return {};
+    const std::string unit = size.substr(size.size() - 2);
+    if (unit != "mm" && unit != "in")
+        return {};
+    return size.substr(0, by) + " x " + size.substr(by + 1, size.size() - by - 3) + " " + unit;
+}
+
+} // namespace
+
+std::string MediaShownName(const std::string& pwgName, const std::string& localised, bool borderless)
+{
+    std::string shown = localised == pwgName ? std::string() : localised;
+    // class_name_size[_more]: the PWG self-describing name.
+    const std::size_t first = pwgName.find('_');
+    const std::size_t second = first == std::string::npos ? std::string::npos : pwgName.find('_', first + 1);
+    if (shown.empty() && second != std::string::npos) {
+        const std::size_t third = pwgName.find('_', second + 1);
+        const std::string name = pwgName.substr(first + 1, second - first - 1);
+        const std::string size = ReadableSize(pwgName.substr(second + 1, third - second - 1));
+        if (pwgName.compare(0, first, "custom") == 0 || name.empty()) {
+            shown = size;
+        } else if (!size.empty()) {
+            std::string title = name;
+            std::replace(title.begin(), title.end(), '-', ' ');
+            title[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(title[0])));
+            shown = title + " (" + size + ")";
+        }
+    }
+    if (shown.empty())
+        shown = pwgName;
+    return borderless ? shown + " (無邊界)" : shown;
+}
+
 SHORT PaperSizeFromMediaName(const char* mediaName)
 {
     if (!mediaName)
@@ -382,7 +423,8 @@ bool GetPrinterCapabilities(const char* printer, PrinterCapabilities* capabiliti
         if (known)
             continue;
         const char* shown = cupsLocalizeDestMedia(CUPS_HTTP_DEFAULT, dest, info.info, CUPS_MEDIA_FLAGS_DEFAULT, &size);
-        found.media.push_back({size.media, shown && std::strcmp(shown, size.media) != 0 ? shown : ""});
+        const bool borderless = size.bottom == 0 && size.left == 0 && size.right == 0 && size.top == 0;
+        found.media.push_back({size.media, MediaShownName(size.media, shown ? shown : "", borderless), borderless});
     }
     found.landscape = Offers(dest, info.info, "orientation-requested", "4");
     found.colour = Offers(dest, info.info, "print-color-mode", "color");

@@ -148,6 +148,7 @@ DWORD StatusFromPrinterState(int state, bool acceptingJobs);
 struct MediaChoice {
     std::string name;
     std::string displayName;
+    bool borderless = false; // printed to the edges: no margins
 };
 
 // What a printer's queue offers, from its driver's attributes (PPD or IPP): its media, whether
@@ -185,6 +186,12 @@ void SetPrinterSource(IPrinterSource* source);
 // The PWG name of the medium of that size in hundredths of millimetres (a standard name when
 // one matches, else a custom one); empty for a size that is not positive.
 std::string MediaNameForSize(int width, int length);
+
+// The name a user reads for a medium: the server's localised name when it has one, else one
+// made from the PWG self-describing name ("custom_127.71x182.74mm_..." -> "127.71 x 182.74 mm",
+// "na_invoice_5.5x8.5in" -> "Invoice (5.5 x 8.5 in)"); a borderless medium says so, so that it
+// stands apart from the same size with margins.
+std::string MediaShownName(const std::string& pwgName, const std::string& localised, bool borderless);
 
 // The printers with their status, driver and default settings, in the server's order.
 std::vector<PrinterInfo> EnumPrinters();

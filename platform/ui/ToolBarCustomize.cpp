@@ -79,9 +79,11 @@ QDialog* MakeToolBarCustomizeDialog(QWidget* parent, QToolBar* bar, const QList<
     lists->addWidget(offered);
     lists->addLayout(middle);
     lists->addWidget(shown);
+    // The toolkit's own button texts are English without its translations: the dialog's are given.
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
+    buttons->button(QDialogButtonBox::Close)->setText(QString::fromUtf8("關閉"));
     if (help)
-        buttons->addButton(QDialogButtonBox::Help);
+        buttons->addButton(QDialogButtonBox::Help)->setText(QString::fromUtf8("說明"));
     auto* layout = new QVBoxLayout(dialog);
     layout->addLayout(lists);
     layout->addWidget(buttons);

@@ -209,6 +209,13 @@ void RunImport(QWidget* parent)
         QFileDialog::getOpenFileName(parent, QString(), QString(), QStringLiteral("匯出檔案 (*.tpf)")).toStdString();
     if (package.empty() || folder.empty())
         return;
-    if (CTemplateImportExport::Import(package, folder) < 0)
+    const int imported = CTemplateImportExport::Import(package, folder);
+    if (imported < 0) {
         Show(IDS_TC_IMPORT_REFUSED);
+    } else if (imported == 0) {
+        // Every write failed (the templates folder cannot be written, or the package was empty).
+        QString text = QString::fromStdString(ComposerString(IDS_TC_IMPORT_NOTHING));
+        text.replace(QStringLiteral("%s"), QString::fromStdString(folder));
+        MessageBox(nullptr, text.toUtf8().constData(), "TemplateComposer", MB_ICONWARNING);
+    }
 }

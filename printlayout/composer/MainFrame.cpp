@@ -119,6 +119,7 @@ CMainFrame::CMainFrame(TemplateComposerApp& app, bool normalMode)
     });
     Commands().On(ID_TC_ZORDER, [this] {
         settings_.showZOrder = settings_.showZOrder == 1 ? 0 : 1;
+        GetGlobalPageManager()->GetSettings().showZOrder = settings_.showZOrder;
         for (CChildFrame* child : Children())
             if (CPage* page = child->View()->GetPage())
                 page->update();
@@ -228,6 +229,8 @@ bool CMainFrame::Create()
         SelectStartTemplate();
     }
     LoadDesignerSettings(GetGlobalPageManager()->GetSettings(), settings_);
+    // The pages draw the stacking order from the layout settings they are given.
+    GetGlobalPageManager()->GetSettings().showZOrder = settings_.showZOrder;
     if (mainToolBar_)
         mainToolBar_->setToolButtonStyle(settings_.labels ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
     // Without a tool library nothing could be placed: the frame is not made.
@@ -382,6 +385,17 @@ CChildFrame* CMainFrame::NewChild()
     return child;
 }
 
+bool CMainFrame::SaveAllModified()
+{
+    for (CChildFrame* child : Children())
+        if (!child->Document().SaveModified())
+            return false;
+    // Answered once: the windows then close without asking again.
+    for (CChildFrame* child : Children())
+        child->Document().SetModifiedFlag(false);
+    return true;
+}
+
 void CMainFrame::CloseAll()
 {
     // A cancelled save prompt keeps its window open: the windows after it stay too.
@@ -446,6 +460,10 @@ void CMainFrame::SendPageBack()
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
+    if (!closed_ && normalMode_ && !SaveAllModified()) {
+        event->ignore();
+        return;
+    }
     if (!closed_) {
         closed_ = true;
         if (!normalMode_) {
@@ -547,6 +565,20 @@ void CMainFrame::UpdatePositionPane()
         std::snprintf(text, sizeof text, format, view->CursorPageX(), view->CursorPageY(), unitName);
     }
     SetPaneText(1, (std::string("\t") + text).c_str());
+    FitPaneToText(1);
+}
+
+// The panes' first widths suit short texts: a pane grows to what it shows (and keeps that
+// width), so that no text is cut.
+void CMainFrame::FitPaneToText(int index)
+{
+    QLabel* label = PaneLabel(index);
+    if (!label)
+        return;
+    const int needed = label->fontMetrics().horizontalAdvance(label->text().trimmed()) + 2 * label->frameWidth() +
+                       label->fontMetrics().averageCharWidth() * 2;
+    if (label->sizeHint().width() < needed)
+        SetPaneWidth(index, needed);
 }
 
 void CMainFrame::UpdateStatusPanes()
@@ -559,6 +591,7 @@ void CMainFrame::UpdateStatusPanes()
     char style[256] = {};
     page->GetStyleName(style, sizeof style);
     SetPaneText(2, (std::string("\t") + style).c_str());
+    FitPaneToText(2);
     struct Pane {
         const char* name;
         int pane;
@@ -576,5 +609,6 @@ void CMainFrame::UpdateStatusPanes()
         int on = 0;
         std::memcpy(&on, data, sizeof on);
         SetPaneText(value.pane, ("\t" + ComposerString(on == 1 ? value.yes : value.no)).c_str());
+        FitPaneToText(value.pane);
     }
 }

@@ -43,6 +43,9 @@ public:
     void OpenRecentTemplate(std::size_t index);
     // Closes the windows one by one, each asking to save, and stops at one that stays open.
     void CloseAll();
+    // Each modified template asks to be saved; false when one stays open (cancelled or not
+    // saved), and the frame then stays open too.
+    bool SaveAllModified();
     const std::vector<CSizingControlBar*>& Bars() const { return bars_; }
     FrameSettings& Settings() { return settings_; }
     // The folder bar's tree of the template folder; null in hand-over mode.
@@ -63,6 +66,8 @@ public:
     // Panes 1 to 5 describe the active page: where the pointer or the selection is, the style,
     // orientation, automatic rotation and fill.
     void UpdateStatusPanes();
+    // Widens the pane to its text, never narrower than it was.
+    void FitPaneToText(int index);
     // Pane 1: the rectangle of the active page's selected tools, else the pointer's position
     // over the page, in the page's unit.
     void UpdatePositionPane();

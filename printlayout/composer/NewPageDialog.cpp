@@ -135,8 +135,18 @@ void NewPageDialog::OnStyleChange()
     preview_->SetIsInEditor(1);
     // The form goes below the list and tells how large the dialog must be to hold it.
     QSize size(0, list->geometry().bottom() + 1);
-    if (preview_->CreatePropertiesFormView(this, size))
-        resize(size);
+    if (!preview_->CreatePropertiesFormView(this, size))
+        return;
+    resize(size);
+    // A form narrower than the list's place keeps the list inside the dialog, with the margin
+    // the label has on the left.
+    QWidget* label = Item(IDC_NEW_PAGE_LABEL);
+    const int margin = label ? label->x() : 0;
+    QRect place = list->geometry();
+    if (place.right() >= size.width() - margin) {
+        place.setRight(size.width() - margin - 1);
+        list->setGeometry(place);
+    }
 }
 
 void NewPageDialog::OnControlNotify(int id, WORD code)

@@ -111,13 +111,31 @@ bool CTemplateComposerDoc::DoSave(const std::string& path, bool replace)
     }
     // The file is written beside its target and renamed over it: a failure leaves the old
     // template as it was.
-    if (!SaveFile(full))
+    if (!SaveFile(full)) {
+        Warn(IDS_TC_SAVE_FAILED, name, MB_ICONWARNING);
         return false;
+    }
     if (replace)
         pathName_ = full;
     if (ComposerApp())
         ComposerApp()->AddRecentTemplate(full);
     return true;
+}
+
+bool CTemplateComposerDoc::SaveModified()
+{
+    if (!modified_)
+        return true;
+    std::string folder, name;
+    SplitPath(pathName_, &folder, &name);
+    switch (Warn(IDS_TC_ASK_TO_SAVE, name.empty() ? title_ : name, MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
+    case IDYES:
+        return OnFileSave();
+    case IDNO:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool CTemplateComposerDoc::OnCloseDocument()
@@ -145,7 +163,7 @@ CChildFrame::CChildFrame(bool handOver, QWidget* parent)
 
 void CChildFrame::closeEvent(QCloseEvent* event)
 {
-    if (!document_.OnCloseDocument()) {
+    if (!document_.SaveModified() || !document_.OnCloseDocument()) {
         event->ignore();
         return;
     }

@@ -115,6 +115,9 @@ public:
     // Save (the path name) and Save As.
     bool OnFileSave() { return DoSave(pathName_, true); }
     bool OnFileSaveAs() { return DoSave({}, true); }
+    // Before a modified template closes: asks whether to save it first and saves it on Yes;
+    // false when the user cancelled or the save failed, and the template stays open.
+    bool SaveModified();
     // In hand-over mode closing the page closes the program; answers whether the window may
     // close now.
     bool OnCloseDocument();

@@ -37,6 +37,8 @@ struct CLayoutSettings {
     int showMargin = 0;
     int usePrinterMargin = 0;
     int showRulers = 1;
+    // 1: the editor marks each tool with its place in the stacking order (1 the bottom one).
+    int showZOrder = 0;
     CPageDim grid{0.25, 0.25, 1};
     QColor gridColor{192, 192, 192};
     QColor marginColor{255, 0, 0};
@@ -172,6 +174,7 @@ public:
     virtual void DrawMargin(int quality, QPainter& painter);
     virtual void DrawGrid(int quality, QPainter& painter);
     virtual void DrawTools(int quality, QPainter& painter);
+    void DrawZOrder(QPainter& painter);
     void SetPageFocus(bool focus) { focus_ = focus; }
     bool HasPageFocus() const { return focus_; }
     QColor GetFocussedToolColor() const { return QColor(0, 0, 255); }

@@ -4,6 +4,7 @@
 #include "printlayout/engine/Tool.h"
 #include "printlayout/engine/Units.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -121,6 +122,9 @@ void CPage::Draw(int quality, QPainter& painter)
     painter.save();
     DrawPage(quality, painter);
     painter.restore();
+    // Page types draw their pages their own way; the marks go over whatever they drew.
+    if (quality == 1 && GetLayoutSettings().showZOrder == 1)
+        DrawZOrder(painter);
 }
 
 void CPage::DrawPage(int quality, QPainter& painter)
@@ -171,6 +175,32 @@ void CPage::DrawGrid(int quality, QPainter& painter)
         painter.drawLine(QPointF(x, rect.top()), QPointF(x, rect.bottom()));
     for (double y = rect.top() + stepY; y < rect.bottom(); y += stepY)
         painter.drawLine(QPointF(rect.left(), y), QPointF(rect.right(), y));
+    painter.restore();
+}
+
+// A numbered tag at each tool's top left corner, drawn over every tool, so that one hidden
+// under another still shows its place.
+void CPage::DrawZOrder(QPainter& painter)
+{
+    const QRect rect = TargetRect(1);
+    const double sx = Ratio(rect.width(), dim_.GetRealWidth()), sy = Ratio(rect.height(), dim_.GetRealHeight());
+    painter.save();
+    QFont font = painter.font();
+    font.setBold(true);
+    painter.setFont(font);
+    const QFontMetrics metrics(font);
+    int place = 0;
+    for (const auto& tool : tools_) {
+        const CToolDim& d = tool->GetDim();
+        const QString text = QString::number(++place);
+        const QPoint corner(static_cast<int>(rect.left() + d.GetRealXPos() * sx),
+                            static_cast<int>(rect.top() + d.GetRealYPos() * sy));
+        const QRect tag(corner, QSize(metrics.horizontalAdvance(text) + 6, metrics.height() + 2));
+        painter.setPen(QPen(Qt::black));
+        painter.setBrush(QColor(255, 255, 160));
+        painter.drawRect(tag.adjusted(0, 0, -1, -1));
+        painter.drawText(tag, Qt::AlignCenter, text);
+    }
     painter.restore();
 }
 

@@ -4,6 +4,7 @@
 #include <archive_entry.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -123,70 +124,114 @@ std::string CTemplateImportExport::SafeMemberName(const std::string& name)
     return out;
 }
 
-int CTemplateImportExport::Import(const std::string& package, const std::string& templateFolder)
+namespace {
+
+// A package's member as the check found it.
+struct PackageMember {
+    std::string name;
+    std::uint64_t size = 0;
+};
+
+archive* OpenPackage(const std::string& package)
 {
-    struct Member {
-        std::string name;
-        std::string data;
-    };
-    std::vector<Member> members;
-    std::set<std::string> seen;
     archive* zip = archive_read_new();
     archive_read_support_format_zip(zip);
     if (archive_read_open_filename(zip, package.c_str(), 64 * 1024) != ARCHIVE_OK) {
         archive_read_free(zip);
-        return -1;
+        return nullptr;
     }
-    bool refused = false;
+    return zip;
+}
+
+// Every member's name, kind and declared size, before anything is written; false when the
+// package is refused as a whole.
+bool CheckPackage(archive* zip, const std::string& templateFolder, std::vector<PackageMember>* members)
+{
+    std::set<std::string> seen;
+    std::uint64_t total = 0;
     archive_entry* entry = nullptr;
     int status = ARCHIVE_OK;
-    // Everything is read and checked before the first file is written.
-    while (!refused && (status = archive_read_next_header(zip, &entry)) == ARCHIVE_OK) {
-        const char* raw = archive_entry_pathname(entry);
-        const std::string name = SafeMemberName(raw ? raw : "");
+    while ((status = archive_read_next_header(zip, &entry)) == ARCHIVE_OK) {
         if (archive_entry_filetype(entry) == AE_IFDIR)
             continue;
+        const char* raw = archive_entry_pathname(entry);
+        const std::string name = CTemplateImportExport::SafeMemberName(raw ? raw : "");
         if (name.empty() || archive_entry_filetype(entry) != AE_IFREG || archive_entry_hardlink(entry) ||
-            archive_entry_symlink(entry) || !seen.insert(name).second) {
-            refused = true;
-            break;
-        }
-        Member member{name, {}};
-        char buffer[16384];
-        la_ssize_t got = 0;
-        while ((got = archive_read_data(zip, buffer, sizeof buffer)) > 0)
-            member.data.append(buffer, static_cast<std::size_t>(got));
-        if (got < 0) {
-            refused = true;
-            break;
-        }
-        members.push_back(std::move(member));
+            archive_entry_symlink(entry) || !seen.insert(name).second || !archive_entry_size_is_set(entry) ||
+            archive_entry_size(entry) < 0)
+            return false;
+        const auto size = static_cast<std::uint64_t>(archive_entry_size(entry));
+        total += size;
+        if (size > CTemplateImportExport::kMaxMemberBytes || total > CTemplateImportExport::kMaxPackageBytes)
+            return false;
+        members->push_back({name, size});
     }
-    if (status != ARCHIVE_OK && status != ARCHIVE_EOF)
-        refused = true;
+    if (status != ARCHIVE_EOF)
+        return false;
+    // The disc must hold the whole package beside what is already there.
+    std::error_code ec;
+    fs::create_directories(templateFolder, ec);
+    const fs::space_info space = fs::space(templateFolder, ec);
+    return ec || space.available >= total;
+}
+
+// Copies the member's data into the file, never more than it declared; false on a short or
+// long member or a failed write.
+bool CopyMemberData(archive* zip, std::ofstream& out, std::uint64_t declared)
+{
+    char buffer[16384];
+    std::uint64_t copied = 0;
+    la_ssize_t got = 0;
+    while ((got = archive_read_data(zip, buffer, sizeof buffer)) > 0) {
+        copied += static_cast<std::uint64_t>(got);
+        if (copied > declared || !out.write(buffer, got))
+            return false;
+    }
+    return got == 0 && copied == declared && out.flush();
+}
+
+} // namespace
+
+int CTemplateImportExport::Import(const std::string& package, const std::string& templateFolder)
+{
+    std::vector<PackageMember> members;
+    archive* zip = OpenPackage(package);
+    if (!zip)
+        return -1;
+    const bool accepted = CheckPackage(zip, templateFolder, &members);
     archive_read_free(zip);
-    if (refused)
+    if (!accepted)
+        return -1;
+    // Members are read again one at a time, each straight into its file.
+    zip = OpenPackage(package);
+    if (!zip)
         return -1;
     int written = 0;
+    std::size_t next = 0;
     std::error_code ec;
-    for (const Member& member : members) {
+    archive_entry* entry = nullptr;
+    while (next < members.size() && archive_read_next_header(zip, &entry) == ARCHIVE_OK) {
+        if (archive_entry_filetype(entry) == AE_IFDIR)
+            continue;
+        const PackageMember& member = members[next++];
+        const char* raw = archive_entry_pathname(entry);
+        if (SafeMemberName(raw ? raw : "") != member.name)
+            break;
         const fs::path target = fs::path(templateFolder) / member.name;
         fs::create_directories(target.parent_path(), ec);
         const std::string temporary = TemporaryBeside(target);
+        bool complete = false;
         {
             std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-            out.write(member.data.data(), static_cast<std::streamsize>(member.data.size()));
-            if (!out.flush()) {
-                out.close();
-                fs::remove(temporary, ec);
-                continue;
-            }
+            complete = out && CopyMemberData(zip, out, member.size);
         }
-        fs::rename(temporary, target, ec);
-        if (ec)
+        if (complete)
+            fs::rename(temporary, target, ec);
+        if (!complete || ec)
             fs::remove(temporary, ec);
         else
             ++written;
     }
+    archive_read_free(zip);
     return written;
 }

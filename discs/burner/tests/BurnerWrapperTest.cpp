@@ -1,4 +1,5 @@
 #include "discs/burner/BurnerWrapper.h"
+#include "discs/burner/BurnerRecord.h"
 
 #include "core/ThreadLib.h"
 #include "core/ThreadLibTesting.h"
@@ -246,15 +247,18 @@ TEST_F(BurnerTest, TheImageDeviceIsSizedForTheDiscItImitatesAndOffersOneSpeed)
     EXPECT_EQ(Drive().waitTimes, (std::vector<DWORD>{30000, 0, 30000, 0}));
 }
 
-TEST_F(BurnerTest, ASpeedOfZeroIsRefusedAndTheCodeStays)
+TEST_F(BurnerTest, ANegativeSpeedIsRefusedAndZeroLeavesTheSpeedToTheDrive)
 {
     EXPECT_FALSE(burner_->SetWriteSpeed(16)); // no medium yet
     CBurnerWrapper& burner = Loaded();
     EXPECT_EQ(burner.WriteSpeed(), 80);
     EXPECT_TRUE(burner.SetWriteSpeed(16));
-    EXPECT_FALSE(burner.SetWriteSpeed(0));
     EXPECT_FALSE(burner.SetWriteSpeed(-4));
     EXPECT_EQ(burner.WriteSpeed(), 16);
+    EXPECT_TRUE(burner.SetWriteSpeed(0));
+    EXPECT_EQ(burner.WriteSpeed(), 0);
+    EXPECT_EQ(CBurnerRecord::RemainingMs(1000, 0), 0u) << "no estimate divides by it";
+    EXPECT_TRUE(burner.SetWriteSpeed(16));
     std::vector<DWORD> speeds;
     ASSERT_TRUE(burner.GetWriteSpeeds(speeds));
     EXPECT_EQ(speeds, (std::vector<DWORD>{24, 16, 8}));

@@ -324,17 +324,15 @@ bool CBurnSelMediaPage::OfferSpeeds(bool dvd)
 {
     CBurnerWrapper& burner = Wizard()->Burner();
     std::vector<DWORD> codes;
-    if (!burner.GetWriteSpeeds(codes)) {
-        burner.ReleaseMedium();
-        return false;
-    }
+    // A drive that lists no speeds (the burner then answers false) still writes at its own:
+    // code 0 leaves the speed to it.
+    if (!burner.GetWriteSpeeds(codes))
+        codes.clear();
     for (DWORD code : codes)
         speeds->insertItem(0, QStr(SpeedText(static_cast<int>(code), dvd)), static_cast<qulonglong>(code));
+    if (codes.empty())
+        speeds->addItem(QStr(MediaPageText(IDS_BURN_DRIVE_SPEED)), static_cast<qulonglong>(0));
     burner.ReleaseMedium();
-    if (speeds->count() == 0) {
-        ShowStatus(MediaPageText(IDS_BURN_NO_SPEED), false);
-        return false;
-    }
     speeds->setCurrentIndex(0);
     PostBackAndNext();
     return true;

@@ -509,6 +509,8 @@ protected:
             drive.mountPoint = mountPoint_;
             drive.discImage = dir_.file("disc.img");
             drive.keepsData = keepsData_;
+            if (driveListsNoSpeeds_)
+                drive.speeds.clear();
         } else {
             bay_.libburnDrive = "stdio:" + libburnDisc_;
             bay_.libburnMountPoint = mountPoint_;
@@ -517,6 +519,8 @@ protected:
         if (pictures > 0)
             Pictures(pictures);
         pending_->selections[0] = picturePaths_;
+        if (firstSelectedTwice_)
+            pending_->selections[0].push_back(picturePaths_.front());
         Open(true);
         sheet_->SetMountWaitMs(50);
         if (shots)
@@ -537,7 +541,7 @@ protected:
         ASSERT_EQ(sheet_->ActiveIndex(), kMediaPageIndex);
         CBurnSelMediaPage& media = sheet_->MediaPage();
         ASSERT_TRUE(RunUntil([&] { return media.buildResult == 1 && Enabled(ID_WIZNEXT); }, 20000)) << media.status;
-        if (libburnDisc_.empty()) {
+        if (libburnDisc_.empty() && !driveListsNoSpeeds_) {
             EXPECT_EQ(media.speeds->currentText().toStdString(), "2.4x (360 KB/s)");
         }
         if (afterBuild_)
@@ -567,6 +571,10 @@ protected:
     std::string mountPoint_;
     std::function<void()> afterBuild_;
     bool cancelOnProgress_ = false;
+    // The fake drive reports no write speeds.
+    bool driveListsNoSpeeds_ = false;
+    // The first picture is added to the disc a second time.
+    bool firstSelectedTwice_ = false;
     // The fake drive keeps what is written on its disc image, which its reader reads back.
     bool keepsData_ = true;
     // Burn on libburn's pseudo drive on this file instead of the fake drive.
@@ -613,6 +621,32 @@ TEST_F(WholeWizardTest, TheSourcesAreDeletedBeforeTheDiscIsCatalogued)
     EXPECT_EQ(ambryx_, std::vector<std::string>{mountPoint_});
     EXPECT_EQ(sourcesLeftAtAmbryx_, 0);
     EXPECT_EQ(browser_.browsed, picturePaths_);
+}
+
+// A writer that reports no write speeds is offered at its own speed, and burns.
+TEST_F(WholeWizardTest, AWriterWithoutSpeedsIsOfferedItsOwnSpeed)
+{
+    driveListsNoSpeeds_ = true;
+    RunWizard(2, false, false);
+    CBurnSelMediaPage& media = sheet_->MediaPage();
+    ASSERT_EQ(media.speeds->count(), 1);
+    EXPECT_EQ(media.speeds->itemText(0).toStdString(), S(IDS_BURN_DRIVE_SPEED));
+    EXPECT_EQ(sheet_->FinishPage().result, 0);
+    EXPECT_EQ(sheet_->FinishPage().resultText->text().toStdString(), S(IDS_BURN_DISC_MADE));
+    sheet_->PressButton(PSBTN_FINISH);
+}
+
+// A picture added twice is on the disc twice but is one source: it is deleted once, and the
+// run succeeds.
+TEST_F(WholeWizardTest, ASourceAddedTwiceIsDeletedOnce)
+{
+    mountPoint_ = Folder("mounted");
+    firstSelectedTwice_ = true;
+    RunWizard(2, true, false);
+    EXPECT_EQ(sheet_->FinishPage().result, 0);
+    EXPECT_EQ(browser_.browsed, picturePaths_) << "each source handed to the delete once";
+    for (const std::string& path : picturePaths_)
+        EXPECT_FALSE(std::filesystem::exists(path)) << path;
 }
 
 TEST_F(WholeWizardTest, AFileAddedWhileBurningIsNotDeleted)

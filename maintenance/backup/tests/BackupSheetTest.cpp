@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -137,6 +138,30 @@ TEST_F(BackupSheet, ANewFolderBackupGoesWelcomeTypeLocationSummary)
     }
     sheet.PressBack();
     EXPECT_EQ(sheet.ActiveIndex(), kLocationPage);
+}
+
+// A destination longer than its line shows its start and its end, and the whole path as the
+// line's tip (it was cut off at the right).
+TEST_F(BackupSheet, ALongDestinationKeepsItsEndOnTheSummary)
+{
+    const std::string deep = dir_.file(std::string(150, 'd') + "/Catalogue/");
+    fs::create_directories(deep);
+    wizard_.SetCataloguePath(deep);
+    PropertySheet& sheet = Sheet();
+    sheet.PressNext();
+    ASSERT_EQ(sheet.ActiveIndex(), kTypePage);
+    sheet.PressNext();
+    ASSERT_EQ(sheet.ActiveIndex(), kLocationPage);
+    sheet.PressNext();
+    ASSERT_EQ(sheet.ActiveIndex(), kSummaryPage);
+    auto* line = qobject_cast<QLabel*>(GetDlgItem(Page(kSummaryPage), 6156));
+    ASSERT_NE(line, nullptr);
+    const std::string whole = line->toolTip().toStdString();
+    ASSERT_GT(whole.size(), 150u) << "the destination beside the deep catalogue";
+    EXPECT_LE(line->fontMetrics().horizontalAdvance(line->text()), line->width()) << line->text().toStdString();
+    const std::string shown = line->text().toStdString();
+    const std::string end = whole.substr(whole.rfind('/'));
+    EXPECT_EQ(shown.substr(shown.size() - end.size()), end) << "the set's own folder stays in sight";
 }
 
 // F1 on a control with a topic of its own opens that topic; on any other control of the page,

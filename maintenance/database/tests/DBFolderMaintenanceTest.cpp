@@ -468,6 +468,32 @@ TEST_F(DBFolderMaintenanceTest, ARemovableDiscIsRefusedAndAnAbsentDiscShowsNoVol
     EXPECT_EQ(relink.Fields()[3], "");
 }
 
+// A volume without a serial number (most Linux file systems give none) shows its label and an
+// empty serial, not "0000:0000".
+TEST_F(DBFolderMaintenanceTest, AVolumeWithoutASerialShowsNone)
+{
+    fs::create_directories(photos + "/Trip");
+    modeltest::TestVolumes volumes;
+    files::VolumeInfo mounted;
+    mounted.root = photos;
+    mounted.device = "/dev/test1";
+    mounted.label = "PHOTOS";
+    mounted.serial = 0;
+    volumes.AddVolume(mounted);
+    modeltest::VolumesScope scope(&volumes);
+    uitest::TestApplication();
+    const std::int64_t root = AddRoot(photos, "Local");
+    int created = 0;
+    std::int64_t trip = 0;
+    ASSERT_EQ(layer.GetFolderID(&db, root, "/Trip", 1, 0, &created, &trip), DB_SERVICE_SUCCESS);
+    CDBFolderRec folderRecord;
+    ASSERT_EQ(layer.GetFolderInfoById(&db, trip, &folderRecord), DB_SERVICE_SUCCESS);
+    CDBFolderRebindDlg relink(layer, db, folderRecord, nullptr);
+    ASSERT_EQ(relink.Fields().size(), 5u);
+    EXPECT_EQ(relink.Fields()[2], "PHOTOS");
+    EXPECT_EQ(relink.Fields()[3], "");
+}
+
 // Help opens the dialog's topic; F1 and a right click on a control open the control's pop-up
 // help; the action buttons say what they do, and the legend shows the pie's two colours.
 TEST_F(DBFolderMaintenanceTest, HelpPopUpHelpToolTipsAndTheLegend)

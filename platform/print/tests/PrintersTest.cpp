@@ -104,6 +104,28 @@ TEST(DevMode, AFirstVersionRecordReadsAsPortraitWithTheRestLeftToThePrinter)
     EXPECT_FALSE(ReadOurDevMode(&current, sizeof current - 2, &read));
 }
 
+// The paper list's names: the server's own where it has one, else one made from the PWG name
+// (never the raw name when it describes itself), and a borderless medium marked as such.
+TEST(MediaNames, ReadableAndBorderlessApart)
+{
+    const struct {
+        const char* pwg;
+        const char* localised;
+        bool borderless;
+        const char* shown;
+    } cases[] = {
+        {"iso_a4_210x297mm", "A4", false, "A4"},
+        {"iso_a4_210x297mm", "A4", true, "A4 (無邊界)"},
+        {"custom_127.71x182.74mm_127.71x182.74mm", "custom_127.71x182.74mm_127.71x182.74mm", false,
+         "127.71 x 182.74 mm"},
+        {"na_invoice_5.5x8.5in", "na_invoice_5.5x8.5in", false, "Invoice (5.5 x 8.5 in)"},
+        {"na_index-4x6_4x6in", "", true, "Index 4x6 (4 x 6 in) (無邊界)"},
+        {"odd", "", false, "odd"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MediaShownName(c.pwg, c.localised, c.borderless), c.shown) << c.pwg;
+}
+
 // Each choice goes to the printer only where the printer offers it.
 TEST(JobOptions, CarryTheChoicesThePrinterOffers)
 {

@@ -57,4 +57,20 @@ TEST(ToolBarCustomize, CommandsJoinAndLeaveTheBarWhereChosen)
     EXPECT_EQ(shown->count(), 4);
 }
 
+// The toolkit's button texts are English unless it is translated: the dialog names its own.
+TEST(ToolBarCustomize, TheDialogsButtonsSpeakTheProgramsLanguage)
+{
+    uitest::TestApplication();
+    QToolBar bar;
+    QAction a("A");
+    std::unique_ptr<QDialog> dialog(MakeToolBarCustomizeDialog(nullptr, &bar, {&a}, [] {}));
+    QStringList texts;
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        texts << button->text();
+    EXPECT_TRUE(texts.contains(QString::fromUtf8("關閉"))) << texts.join(", ").toStdString();
+    EXPECT_TRUE(texts.contains(QString::fromUtf8("說明"))) << texts.join(", ").toStdString();
+    EXPECT_FALSE(texts.contains("Close") || texts.contains("&Close") || texts.contains("Help") ||
+                 texts.contains("&Help"));
+}
+
 } // namespace

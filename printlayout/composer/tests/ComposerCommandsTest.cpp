@@ -149,6 +149,44 @@ TEST_F(ComposerCommands, TheKeysOfTheMenusRunTheirCommands)
     EXPECT_TRUE(PumpUntil([this] { return Frame() == nullptr; })) << "Esc leaves the composer";
 }
 
+// Ctrl+D shows each tool's place in the stacking order on its corner and hides it again; the
+// marks follow the order when a tool is brought to the front.
+TEST_F(ComposerCommands, CtrlDShowsTheStackingOrderOfThePagesTools)
+{
+    StartWithTools();
+    Frame()->resize(1000, 800);
+    Frame()->show();
+    CPage* page = ActivePage();
+    ASSERT_TRUE(PumpUntil([page] { return page->isVisible() && !page->GetPageDrawRect().isEmpty(); }));
+    auto corner = [&](int index) {
+        const QRect drawn = page->GetPageDrawRect();
+        const CToolDim& d = Tool(index)->GetDim();
+        return QRect(static_cast<int>(drawn.left() + d.GetRealXPos() * page->GetPixelToUnitWidthRatio()),
+                     static_cast<int>(drawn.top() + d.GetRealYPos() * page->GetPixelToUnitHeightRatio()), 14, 14);
+    };
+    auto shown = [&] { return page->grab().toImage(); };
+    const QImage plain = shown();
+    Press(Qt::Key_D, Qt::ControlModifier);
+    const QImage marked = shown();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(marked.copy(corner(i)), plain.copy(corner(i))) << "tool " << i << " carries its mark";
+    EXPECT_EQ(marked.copy(page->rect().adjusted(0, page->height() - 10, 0, 0)),
+              plain.copy(page->rect().adjusted(0, page->height() - 10, 0, 0)))
+        << "nothing but the marks changes";
+
+    // The bottom tool brought to the front takes the last place: its mark and the others' change.
+    Click(Tool(0));
+    ASSERT_TRUE(MenuItem(QStringLiteral("Object"), ID_TC_BRING_TO_FRONT));
+    MenuItem(QStringLiteral("Object"), ID_TC_BRING_TO_FRONT)->trigger();
+    uitest::RunPending();
+    page->SelectAll(0);
+    const QImage reordered = shown();
+    EXPECT_NE(reordered.copy(corner(2)), marked.copy(corner(2))) << "the front tool's mark reads 3";
+
+    Press(Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(shown(), plain) << "Ctrl+D again hides the marks";
+}
+
 TEST_F(ComposerCommands, AKeyRunsWhatIsEnabledNowWhateverTheMenuShowedBefore)
 {
     StartWithTools();
@@ -301,6 +339,12 @@ TEST_F(ComposerCommands, TheFirstPaneShowsTheSelectionOrWhereThePointerIs)
     Click(Tool(1), Qt::ControlModifier);
     // From (0.5, 0.5) to (4.5, 3) inches, in the page's millimetres.
     EXPECT_EQ(pane->text().toStdString(), "\t12.70, 12.70 - (101.60, 63.50) : mm");
+    // No pane cuts its text.
+    for (int i = 1; i <= 5; ++i) {
+        QLabel* shown = Frame()->PaneLabel(i);
+        EXPECT_GE(shown->sizeHint().width(), shown->fontMetrics().horizontalAdvance(shown->text().trimmed()))
+            << "pane " << i << ": " << shown->text().toStdString();
+    }
 
     QTest::mouseClick(ActivePage(), Qt::LeftButton, Qt::NoModifier,
                       ActivePage()->GetPageDrawRect().bottomRight() - QPoint(2, 2));

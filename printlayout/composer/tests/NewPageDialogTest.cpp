@@ -120,6 +120,7 @@ TEST_F(NewPage, TheDialogTakesTheSizeOfTheStylesForm)
     ASSERT_NE(form, nullptr);
     EXPECT_GT(form->y(), dialog.StyleList()->geometry().bottom());
     EXPECT_EQ(dialog.size(), QSize(form->width(), form->y() + form->height()));
+    EXPECT_LE(dialog.StyleList()->geometry().right(), dialog.width()) << "the style list stays inside the dialog";
 }
 
 TEST_F(NewPage, AcceptanceNamesThePreviewsStyleAndCancelEndsTheDialog)

@@ -491,4 +491,15 @@ TEST_F(ComposerReach, TheHandOverFrameOffersAcceptAndCancelInPlaceOfTheFileComma
     EXPECT_NE(Frame()->AlignmentBar(), nullptr);
 }
 
+// A letter two items of one menu share opens neither from the keyboard.
+TEST_F(ComposerReach, EveryMenuHasOneItemPerLetter)
+{
+    ASSERT_TRUE(Start(""));
+    ASSERT_NE(OpenTemplate(first_), nullptr);
+    std::string clashes;
+    for (const std::string& clash : reach::MnemonicClashes(*Frame()->menuBar()))
+        clashes += clash + "\n";
+    EXPECT_EQ(clashes, "");
+}
+
 } // namespace

@@ -1,5 +1,7 @@
 #include "printlayout/engine/TemplatePackage.h"
 
+#include "testsupport/Allocations.h"
+#include "testsupport/SmallFileSystem.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +164,70 @@ TEST_F(TemplatePackage, APackageWithAnUnsafeMemberImportsNothing)
         fs::remove_all(fs::path(dir.path()) / "import");
     }
     EXPECT_FALSE(fs::exists("/tmp/lumvex-abs.xml"));
+}
+
+// A small package may unpack to far more than it holds: members are read one at a time,
+// straight into their files, and a package bringing more than the limits is refused whole.
+TEST_F(TemplatePackage, LargeMembersAreStreamedAndOversizedPackagesRefused)
+{
+    const std::string large(40u << 20, ' ');
+    const std::string over(CTemplateImportExport::kMaxMemberBytes + 1, ' ');
+    struct Case {
+        const char* label;
+        std::vector<Member> members;
+        int answer;
+    };
+    const Case cases[] = {
+        {"a large member", {{"ok.xml", "a", AE_IFREG, ""}, {"Cards/big.xml", large, AE_IFREG, ""}}, 2},
+        {"a member above the limit", {{"ok.xml", "a", AE_IFREG, ""}, {"big.xml", over, AE_IFREG, ""}}, -1},
+        {"members above the total",
+         {{"a.xml", large, AE_IFREG, ""},
+          {"b.xml", large, AE_IFREG, ""},
+          {"c.xml", large, AE_IFREG, ""},
+          {"d.xml", large, AE_IFREG, ""},
+          {"e.xml", large, AE_IFREG, ""},
+          {"f.xml", large, AE_IFREG, ""},
+          {"g.xml", large, AE_IFREG, ""}},
+         -1},
+    };
+    for (const Case& c : cases) {
+        const fs::path package = fs::path(dir.path()) / "big.tpf";
+        WritePackage(package, c.members);
+        ASSERT_LT(fs::file_size(package), 4u << 20) << c.label << ": the package itself is small";
+        const fs::path target = fs::path(dir.path()) / "import";
+        fs::create_directories(target);
+        int answer = 0;
+        const testsupport::AllocationRecord record = testsupport::RecordAllocations(
+            [&] { answer = CTemplateImportExport::Import(package.string(), target.string()); });
+        EXPECT_EQ(answer, c.answer) << c.label;
+        if (testsupport::AllocationsAvailable())
+            EXPECT_LT(record.largest, 1u << 20) << c.label << ": no member is held whole";
+        const auto files = Tree(target);
+        if (c.answer < 0)
+            EXPECT_TRUE(files.empty()) << c.label;
+        else
+            EXPECT_EQ(files.at("Cards/big.xml").size(), large.size()) << c.label;
+        fs::remove_all(target);
+    }
+}
+
+// A disc without room for the package takes none of it.
+TEST_F(TemplatePackage, APackageLargerThanTheDiscHoldsIsRefused)
+{
+    const fs::path package = fs::path(dir.path()) / "big.tpf";
+    WritePackage(package, {{"big.xml", std::string(8u << 20, ' '), AE_IFREG, ""}});
+    const fs::path target = fs::path(dir.path()) / "small";
+    fs::create_directories(target);
+    const testsupport::SmallFileSystemRun run =
+        testsupport::RunOnSmallFileSystem(target.string(), 1u << 20, [&](testsupport::SmallFileSystem& disc) {
+            const int answer = CTemplateImportExport::Import(package.string(), disc.Path());
+            if (answer != -1)
+                return "the import answered " + std::to_string(answer);
+            return Tree(disc.Path()).empty() ? std::string() : std::string("files were left");
+        });
+    if (!run.skipped.empty())
+        GTEST_SKIP() << run.skipped;
+    EXPECT_EQ(run.failure, "");
 }
 
 TEST_F(TemplatePackage, MemberNamesAreReducedToPlainRelativePaths)
