@@ -276,8 +276,8 @@ int ImageWriter::CopyExistingPage(ProgressCallback progress, void* context)
     }
     EncodeImageRecord record{};
     page.FillRecord(&record);
-    if (Metadata* metadata = source->GetPageMetadata(index))
-        record.metadata = metadata->LinkItems();
+    UprightMetadata metadata;
+    record.metadata = metadata.Link(*source, index);
     if (EmbeddedDataList* embedded = source->GetPageEmbeddedData(index)) {
         record.embeddedData = embedded->LinkItems();
         if (record.embeddedData)
