@@ -73,18 +73,22 @@ bool RemoveCopy(const std::string& path)
 }
 
 // The clockwise turn that makes a copy upright, by its EXIF orientation and the decoder's
-// "ExifRotate" switch; -1 for none. The file's turn ends with orientation 1, so the turn the
-// tag asked for must be made in the pixels: with the switch on every turned orientation is,
-// not only the quarter turns. Mirrored orientations are left to their tag.
+// "ExifRotate" switch; -1 for none. With the switch on the decoder, and the lossless road with
+// it, already bring the picture upright by its tag, so the file is only rewritten (turned by
+// nothing more) to end with orientation 1; turning it by the tag's angle besides would turn it
+// twice. With the switch off the pixels are as stored: the quarter turns are made here, and
+// other orientations are left to their tag.
 int UprightAngle(int orientation)
 {
+    if (orientation < 2 || orientation > 8)
+        return -1;
+    if (ReadExifRotateSetting() != 0)
+        return 0;
     switch (orientation) {
     case 6:
         return 90;
     case 8:
         return 270;
-    case 3:
-        return ReadExifRotateSetting() != 0 ? 180 : -1;
     default:
         return -1;
     }
