@@ -685,6 +685,44 @@ TEST_F(WholeWizardTest, LongNamesSharingTheirStartAreAllWrittenAndOnlyThenDelete
     sheet_->PressButton(PSBTN_FINISH);
 }
 
+// A second disc burnt on libburn's pseudo drive, which stands for rewritable media, once the
+// first holds a session: the writer page says that the disc holds data instead of taking it for
+// blank, and the first disc's files stay.
+TEST_F(WholeWizardTest, ASecondBurnDoesNotSilentlyReplaceTheFirstDisc)
+{
+    libburnDisc_ = dir_.file("disc.iso");
+    RunWizard(2, false, false);
+    ASSERT_EQ(sheet_->FinishPage().result, 0);
+    sheet_->PressButton(PSBTN_FINISH);
+    sheet_->WaitForWorkers();
+    sheet_.reset();
+    const auto listed = [&](const char* name) {
+        return testsupport::RunTool({"xorriso", "-indev", libburnDisc_, "-find", "/", "-type", "f"}, "",
+                                    dir_.file(name));
+    };
+    const std::string first = listed("first");
+    ASSERT_NE(first.find("/picture1.jpg"), std::string::npos) << first;
+
+    picturePaths_ = {Make("second/other.jpg", 4000)};
+    pending_ = std::make_unique<wizardtest::TableSources>(context_);
+    pending_->selections[0] = picturePaths_;
+    Open(true);
+    CBurnSelMediaPage& media = ToMediaPage();
+    ASSERT_EQ(media.buildResult, 1);
+    // The drive's poll decides: ready to write, or the disc holds data.
+    ASSERT_TRUE(RunUntil([&] { return media.status == S(IDS_BURN_HOLDS_DATA) || media.status == S(IDS_BURN_SET_SPEED) || media.status == S(IDS_BURN_NOT_BLANK); }, 10000)) << media.status;
+    EXPECT_EQ(media.status, S(IDS_BURN_HOLDS_DATA));
+    EXPECT_FALSE(Enabled(ID_WIZNEXT)) << "nothing is written over the first disc unasked";
+    EXPECT_EQ(listed("again"), first);
+
+    // Asked for, the erase leaves the disc blank and the wizard ready to write.
+    ASSERT_FALSE(media.erase->isHidden());
+    media.erase->click();
+    ASSERT_TRUE(RunUntil([&] { return media.status == S(IDS_BURN_SET_SPEED) && Enabled(ID_WIZNEXT); }, 20000))
+        << media.status;
+    EXPECT_EQ(listed("erased").find("/picture1.jpg"), std::string::npos);
+}
+
 TEST_F(WholeWizardTest, CancelOnTheProgressPageEndsStoppedWhenThePassReports)
 {
     cancelOnProgress_ = true;
