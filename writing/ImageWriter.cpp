@@ -170,8 +170,8 @@ int ImageWriter::Open(DWORD formatCode, const char* targetPath, bool reserved)
         // only when whole.
         replacement_ = std::make_unique<files::FileReplacement>(targetPath_);
         if (replacement_->Create() != ERROR_SUCCESS) {
-            lastError_ = LVX_IEP_WRITE_FAILED;
             Init();
+            lastError_ = LVX_IEP_WRITE_FAILED; // after Init, which clears it
             return -5;
         }
         replacement_->CloseDescriptor();
