@@ -44,7 +44,7 @@ struct BurnWizardLinks {
     std::unique_ptr<DiscBuildSteps> steps;
     // Catalogues the disc mounted at the path as an Ambryx (the browser's New Ambryx for a
     // chosen drive).
-    std::function<void(const std::string& mountPoint)> addAmbryxDisc;
+    std::function<bool(const std::string& mountPoint)> addAmbryxDisc; // true: the disc is catalogued
 };
 
 // The browser's commands the finish page runs through the sheet.

@@ -143,6 +143,7 @@ protected:
             sourcesLeftAtAmbryx_ = 0;
             for (const std::string& path : picturePaths_)
                 sourcesLeftAtAmbryx_ += std::filesystem::exists(path);
+            return catalogueTakesDisc_;
         };
         if (album)
             sheet_ = std::make_unique<CBurnWizardSheet>("Create Disc Wizard", nullptr, std::move(links),
@@ -223,6 +224,7 @@ protected:
     std::vector<UINT> commands_;
     std::vector<std::string> ambryx_;
     int sourcesLeftAtAmbryx_ = -1;
+    bool catalogueTakesDisc_ = true; // what adding the disc to the catalogue answers
     std::vector<std::string> boxes_;
     std::unique_ptr<CBurnWizardSheet> sheet_;
 };
@@ -730,6 +732,17 @@ TEST_F(WholeWizardTest, CancelOnTheProgressPageEndsStoppedWhenThePassReports)
     EXPECT_EQ(sheet_->FinishPage().result, 2);
     EXPECT_EQ(sheet_->FinishPage().resultText->text().toStdString(), S(IDS_BURN_STOPPED));
     EXPECT_TRUE(sheet_->FinishPage().emptyCategory->isHidden() && sheet_->FinishPage().emptyBasket->isHidden());
+}
+
+// A disc the catalogue does not take is no success, though it was burnt and mounted.
+TEST_F(WholeWizardTest, ADiscTheCatalogueRefusesFailsTheAmbryxStep)
+{
+    mountPoint_ = Folder("mounted");
+    catalogueTakesDisc_ = false;
+    RunWizard(1, true, false);
+    EXPECT_EQ(ambryx_, std::vector<std::string>{mountPoint_});
+    EXPECT_EQ(sheet_->FinishPage().result, 1);
+    EXPECT_NE(std::find(boxes_.begin(), boxes_.end(), S(IDS_BURN_AMBRYX_FAILED)), boxes_.end());
 }
 
 TEST_F(WholeWizardTest, AWriterWithoutAMountPointFailsTheAmbryxStep)
