@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -510,12 +511,22 @@ void ListSaneScanners(std::vector<DeviceInfo>* devices)
     // Scanners on the network (saned through the net backend, eSCL and the like) are listed too.
     if (!use.Started() || sane_get_devices(&list, SANE_FALSE) != SANE_STATUS_GOOD || !list)
         return;
+    const std::size_t first = devices->size();
+    std::map<std::string, int> models;
     for (int i = 0; list[i]; ++i) {
         const SANE_Device* device = list[i];
         if (!device->name)
             continue;
         std::string shown = Text(device->vendor) + " " + Text(device->model);
+        ++models[shown];
         devices->push_back(DeviceInfo{std::string("sane:") + device->name, shown, kScannerDevice});
+    }
+    // Scanners of one make and model are told apart by their device, which names the host of a
+    // network scanner.
+    for (std::size_t i = first; i < devices->size(); ++i) {
+        DeviceInfo& info = (*devices)[i];
+        if (models[info.name] > 1)
+            info.name += " (" + info.id.substr(std::strlen("sane:")) + ")";
     }
 }
 

@@ -230,6 +230,19 @@ TEST_F(TestScanner, ListsNothingUntilItsDialogScansPages)
     EXPECT_EQ(ReadAll(target.file("page.png")).substr(1, 3), "PNG");
 }
 
+// The test backend lists two scanners of one make and model: the user tells them apart.
+TEST_F(TestScanner, ScannersOfOneModelAreToldApartByTheirDevice)
+{
+    std::vector<std::string> names;
+    for (const DeviceInfo& info : ListDevices())
+        if (info.type == kScannerDevice && info.id.rfind("sane:test:", 0) == 0)
+            names.push_back(info.name);
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_NE(names[0], names[1]);
+    for (const std::string& name : names)
+        EXPECT_EQ(name.find("Noname frontend-tester"), 0u) << "the make and model come first: " << name;
+}
+
 TEST_F(TestScanner, AFeederGivesOneItemPerPage)
 {
     std::vector<ItemPtr> items;
