@@ -51,10 +51,16 @@ bool PageDecodedUpright(Image& image, int page)
 
 const IdpMetadataItem* UprightMetadata::Link(Image& image, int page)
 {
-    Metadata* metadata = image.GetPageMetadata(page);
+    return Link(image.GetPageMetadata(page), PageDecodedUpright(image, page));
+}
+
+const IdpMetadataItem* UprightMetadata::Link(Metadata* metadata, bool upright)
+{
     if (!metadata)
         return nullptr;
-    if (!PageDecodedUpright(image, page))
+    const MetadataItem* orientation = metadata->Find(kTagOrientation);
+    std::uint32_t stored = 1;
+    if (!upright || !orientation || (orientation->GetNumber(&stored) && stored == 1))
         return metadata->LinkItems();
     // A copy: the image's own table goes on telling its callers how the file is stored.
     copy_ = std::make_unique<Metadata>(metadata->LinkItems());

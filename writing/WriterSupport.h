@@ -104,6 +104,9 @@ bool ShowSaveDialog(PlugInManager& manager, SaveAsRequest& request, std::string*
 class UprightMetadata {
 public:
     const IdpMetadataItem* Link(Image& image, int page);
+    // The same for a table of the page's held elsewhere, upright telling whether its pixels
+    // were turned.
+    const IdpMetadataItem* Link(Metadata* metadata, bool upright);
 
 private:
     std::unique_ptr<Metadata> copy_;
