@@ -117,6 +117,7 @@ public:
     void EmptyBurnCategory();
     void ClearImageBasket();
     std::string BuildSummaryText() const;
+    void AppendCutNames(std::string& text) const;
 
     // Waits, answering sent messages, until no worker runs.
     void WaitForWorkers();

@@ -667,6 +667,12 @@ TEST_F(WholeWizardTest, LongNamesSharingTheirStartAreAllWrittenAndOnlyThenDelete
     for (const std::string& path : picturePaths_)
         EXPECT_FALSE(std::filesystem::exists(path)) << path;
     EXPECT_EQ(ambryx_, std::vector<std::string>{mountPoint_});
+    // The summary said which names the disc keeps only cut, and as what.
+    const std::string summary = sheet_->SummaryPage().summary->toPlainText().toStdString();
+    EXPECT_NE(summary.find(S(IDS_BURN_NAMES_CUT)), std::string::npos) << summary;
+    for (const char* tail : {"1.jpg", "2.jpg"})
+        EXPECT_NE(summary.find(std::string(110, 'y') + tail), std::string::npos) << summary;
+    EXPECT_EQ(summary.find(common + "-first.jpg  "), std::string::npos) << "a name that fits is not listed";
 
     // Joliet and Rock Ridge show the same four names; each file holds its source's bytes.
     const std::vector<std::string> onDisc = {common + "-first.jpg", common + "-second.jpg",
