@@ -16,6 +16,7 @@
 #include "core/Options.h"
 #include "core/OptionsFeatures.h"
 #include "core/ProgramHelp.h"
+#include "datamanager/DataManagerContext.h"
 #include "model/DataManagerContext.h"
 #include "model/FolderFactory.h"
 #include "model/VirtualFolder.h"
@@ -92,6 +93,23 @@ int UprightAngle(int orientation)
     default:
         return -1;
     }
+}
+
+// A fresh copy's entry holds nothing of its picture yet, and a template's fields take only what
+// an entry holds: the copy's metadata is read into it first (as a scan would have), else a
+// date taken comes out empty.
+void ReadCopyMetadata(CDataManagerContext* context, const std::string& nameTemplate, const DirEntryRefCountPtr& entry,
+                      const std::string& path)
+{
+    auto* full = dynamic_cast<DataManager::CDataManagerContext*>(context);
+    PlugInManager* manager = GetFolderModelPlugIns().GetManager();
+    if (!full || !manager || !entry || nameTemplate.find('<') == std::string::npos)
+        return;
+    Image image(*manager, path.c_str());
+    if (image.LoadAllPageInfo() != 0)
+        return;
+    entry->SetImageType(image.GetFormatCode(), kSetCacheOnly);
+    full->ReadImageMetadata(&image, entry);
 }
 
 } // namespace
@@ -375,6 +393,7 @@ bool CAcquireProgress::RenameCopy(const Job& job, std::string* path, int* rememb
                                   bool* stop)
 {
     DirEntryRefCountPtr entry = job.context ? job.context->GetEntry(*path) : DirEntryRefCountPtr();
+    ReadCopyMetadata(job.context, job.nameTemplate, entry, *path);
     std::string name;
     acquire::ExpandNameTemplate(job.context, job.nameTemplate, &name, entry, *counter);
     ++*counter;
