@@ -24,7 +24,7 @@ BurnWizardLinks LinksOf(CBrowser* browser, PlugInManager* plugIns, const DirEntr
     links.runCommand = [frame](UINT command) { PostMessage(frame, WM_COMMAND, command, 0); };
     auto* catalogue = links.context ? dynamic_cast<DataManager::CDBFSAccess*>(links.context->GetDBFSAccess()) : nullptr;
     links.steps = std::make_unique<DiscExtras>(plugIns, MakeDiscCatalogueAccess(catalogue), album);
-    links.addAmbryxDisc = [browser](const std::string& mountPoint) { browser->AddAmbryxDisc(mountPoint); };
+    links.addAmbryxDisc = [browser](const std::string& mountPoint) { return browser->AddAmbryxDisc(mountPoint); };
     return links;
 }
 

@@ -6,6 +6,7 @@
 #include "datamanager/DataManagerContext.h"
 #include "platform/base/Debug.h"
 #include "platform/files/Paths.h"
+#include "platform/files/Volumes.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <strings.h>
 
 namespace {
@@ -44,6 +46,34 @@ std::string Trimmed(const std::string& text)
 bool IsDriveText(const std::string& text)
 {
     return text.size() >= 2 && std::isalpha(static_cast<unsigned char>(text[0])) && text[1] == ':';
+}
+
+// A drive as this system names one: its mount point (or any folder), or its device node, which
+// stands for the folder where it is mounted; the letter form passes as it is.
+std::string DriveRootOf(const std::string& text)
+{
+    if (IsDriveText(text))
+        return text;
+    if (text.empty() || text[0] != '/')
+        return {};
+    if (files::IsFolder(text))
+        return text;
+    std::error_code error;
+    const std::filesystem::path device = std::filesystem::canonical(text, error);
+    if (error || !std::filesystem::is_block_file(device, error))
+        return {};
+    std::vector<files::MountEntry> mounts;
+    if (files::ReadMountTable(&mounts) != ERROR_SUCCESS)
+        return {};
+    // The mount on top, where it is mounted more than once.
+    std::string root;
+    for (const files::MountEntry& mount : mounts) {
+        std::error_code sourceError;
+        if (!mount.source.empty() && mount.source[0] == '/' &&
+            std::filesystem::canonical(mount.source, sourceError) == device && !sourceError)
+            root = mount.mountPoint;
+    }
+    return root;
 }
 
 // Archives that a plug-in opens, saved searches and offline-disc catalogues are browsed.
@@ -316,16 +346,18 @@ int CommandLine::DetectDevice(CLumvexApp& app, const std::string& text)
     std::string device;
     if (After(text, "wia:", &device))
         return PostToBrowser(app, WM_DEVICE_REQUEST, {1, device});
-    if (IsDriveText(text))
-        return PostToBrowser(app, WM_DEVICE_REQUEST, {0, text});
+    const std::string root = DriveRootOf(text);
+    if (!root.empty())
+        return PostToBrowser(app, WM_DEVICE_REQUEST, {0, root});
     return 0;
 }
 
 int CommandLine::CreateOfflineDisc(CLumvexApp& app, const std::string& text)
 {
-    if (!IsDriveText(text))
+    const std::string root = DriveRootOf(text);
+    if (root.empty())
         return 0;
-    return PostToBrowser(app, WM_OFFLINE_DISC_REQUEST, {0, text});
+    return PostToBrowser(app, WM_OFFLINE_DISC_REQUEST, {0, root});
 }
 
 Viewer* CommandLine::ViewerWithSwitches(CLumvexApp& app)

@@ -193,7 +193,8 @@ public:
     void RemoveFromImageBasket(const CDirRefTable& entries);
     // Catalogues the disc in the drive as an offline disc through the Folders pane, which
     // selects the new disc and is shown without taking the focus.
-    void AddAmbryxDisc(const std::string& drivePath);
+    // True when the disc is in the catalogue (added now, or there already).
+    bool AddAmbryxDisc(const std::string& drivePath);
     // Opens the entry's file (an archive member extracted first) with the desktop's verb;
     // false for an empty handle or when nothing could open it.
     bool ShellOpenEntry(const DirEntryRefCountPtr& entry, const char* verb);

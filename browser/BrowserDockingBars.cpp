@@ -191,11 +191,13 @@ void CFolderTreeBar::RevealEntry(const DirEntryRefCountPtr& entry)
         pendingReveal_ = entry;
 }
 
-bool CFolderTreeBar::CreateAmbryxDisc(const std::string& drivePath, IBrowserTools& tools)
+bool CFolderTreeBar::CreateAmbryxDisc(const std::string& drivePath, IBrowserTools& tools, bool* catalogued)
 {
     Record("CreateAmbryxDisc");
     bool created = false;
     DirEntryRefCountPtr disc = tools.CreateAmbryxDisc(browser_, drivePath, &created);
+    if (catalogued)
+        *catalogued = disc.GetOrNull() != nullptr;
     if (disc && tree_) {
         tree_->SetDropHighlight(nullptr);
         tree_->RevealEntry(disc);

@@ -74,13 +74,15 @@ void CBrowser::RemoveFromImageBasket(const CDirRefTable& entries)
 
 // ---- Discs, files and the desktop ----
 
-void CBrowser::AddAmbryxDisc(const std::string& drivePath)
+bool CBrowser::AddAmbryxDisc(const std::string& drivePath)
 {
     if (!folderPane_ || drivePath.empty())
-        return;
-    if (folderPane_->CreateAmbryxDisc(drivePath, Tools()))
+        return false;
+    bool catalogued = false;
+    if (folderPane_->CreateAmbryxDisc(drivePath, Tools(), &catalogued))
         Refresh();
     folderPane_->show();
+    return catalogued;
 }
 
 void CBrowser::RevealFirstFolder()

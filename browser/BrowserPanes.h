@@ -164,8 +164,9 @@ public:
     void SetFolderModel(DataManager::CFolderTree* model) { model_ = model; }
     // Catalogues the disc in the drive (any drive for an empty path) as a new Ambryx disc
     // through the tools (recorded as "CreateAmbryxDisc"); the new disc is revealed and
-    // selected in the tree, the drop highlight cleared. True when a new disc entry was made.
-    bool CreateAmbryxDisc(const std::string& drivePath, IBrowserTools& tools);
+    // selected in the tree, the drop highlight cleared. True when a new disc entry was made;
+    // catalogued, when given, tells whether the disc is in the catalogue at all.
+    bool CreateAmbryxDisc(const std::string& drivePath, IBrowserTools& tools, bool* catalogued = nullptr);
     // The entry's item is revealed and selected alone in the tree; a bar whose tree is not
     // made yet has the tree reveal it once made.
     void RevealEntry(const DirEntryRefCountPtr& entry);

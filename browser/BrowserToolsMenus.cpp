@@ -15,6 +15,7 @@
 #include "browser/trees/ExcludedFolders.h"
 #include "browser/trees/FolderTreeCtrl.h"
 #include "options/OptionsPages.h"
+#include "platform/modules/Module.h"
 #include "plugins/host/PlugInManager.h"
 #include "platform/ui/Dialogs.h"
 #include "slideshow/SlideShow.h"
@@ -48,6 +49,7 @@ enum : UINT {
 
 constexpr char kToolsHelpFile[] = "Lumvex7.chm";
 constexpr char kUnfloatedPane[] = "wsftpQORPX.zpm";
+constexpr char kDeviceDetectorProgram[] = "plugwatch";
 
 bool AnyToolEntryExcluded(const CDirRefTable& entries)
 {
@@ -116,7 +118,14 @@ void CBrowser::RegisterToolsMenuCommands()
     map.OnUpdate(ID_SHARE_FOLDER, [this](CmdUI& ui) {
         ui.Enable(GetFocusedPaneKind() == kFolderPane && folderPane_->GetFocusedFolder());
     });
-    map.On(ID_DEVICE_DETECTOR, [this] { Tools().StartProgram({"plugwatch"}); });
+    // The detector is a program of its own, offered only where the suite has one beside it.
+    map.On(ID_DEVICE_DETECTOR, [this] {
+        const std::string detector = modules::SuiteProgram(kDeviceDetectorProgram);
+        if (!detector.empty())
+            Tools().StartProgram({detector});
+    });
+    map.OnUpdate(ID_DEVICE_DETECTOR,
+                 [](CmdUI& ui) { ui.Enable(!modules::SuiteProgram(kDeviceDetectorProgram).empty()); });
     map.On(ID_PHONE_IMPORT, [this, dialog] {
         dialog(ExternalDialog::PhoneImport);
         folderPane_->Record("Reload");

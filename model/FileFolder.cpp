@@ -8,6 +8,7 @@
 #include "model/FolderIdentity.h"
 #include "imaging/SharedDib.h"
 #include "platform/base/Time.h"
+#include "platform/files/FileReplacement.h"
 #include "platform/files/Paths.h"
 #include "platform/files/Volumes.h"
 #include "platform/shell/Shell.h"
@@ -114,6 +115,10 @@ bool ListDirectory(const std::string& folder, LPCITEMIDLIST folderList, AssetRec
     items.Reserve(items.GetCount() + count);
     idLists.Reserve(idLists.GetCount() + count);
     for (files::FolderChild& child : children) {
+        // A rewrite's hidden temporary is the suite's own, however the user shows dot files;
+        // the folder's next rewrite sweeps away what a killed one left.
+        if (files::IsTemporaryName(child.name))
+            continue;
         LPITEMIDLIST list = shell::AppendItemIdName(folderList, child.name);
         std::string path = files::Join(folder, child.name);
         AddChild(items, idLists, std::move(path), std::move(child.name), list, &child.facts);
@@ -259,7 +264,7 @@ template <class Visit> bool CFileFolder::ForEachChild(Visit visit)
     if (files::ListFolder(folder, &names) != ERROR_SUCCESS)
         return false;
     for (const std::string& name : names)
-        if (!visit(files::Join(folder, name), name))
+        if (!files::IsTemporaryName(name) && !visit(files::Join(folder, name), name))
             break;
     return true;
 }

@@ -873,6 +873,7 @@ void CPrintDlg::OnJobEnded(int result)
         progressDialog_->Close();
     progressDialog_.reset();
     const std::string failure = job_ ? job_->failure : std::string();
+    const std::string printer = job_ ? job_->printer : std::string();
     job_.reset();
     jobProgress_.reset();
     if (output_) {
@@ -884,9 +885,13 @@ void CPrintDlg::OnJobEnded(int result)
         // A hidden run (the command line's) says so too: nobody else would know.
         char text[1024];
         std::snprintf(text, sizeof text, PrintString(IDS_JOB_NOT_DELIVERED).c_str(), failure.c_str());
+        // A queue that refuses the job says why, in the server's own words.
+        std::string refused = PrintString(IDS_NO_PRINTER);
+        if (!failure.empty())
+            refused += "\n\n" + failure;
         MessageBox(IsShown() ? WindowHandle(this) : request_.owner,
-                   result == kJobNotDelivered ? text : PrintString(IDS_NO_PRINTER).c_str(),
-                   MessageCaption(IDS_PRINT_ERROR).c_str(), MB_ICONHAND);
+                   result == kJobNotDelivered ? text : refused.c_str(), MessageCaption(IDS_PRINT_ERROR).c_str(),
+                   MB_ICONHAND);
         if (!IsShown()) {
             Finish(IDCANCEL);
             return;
@@ -897,11 +902,27 @@ void CPrintDlg::OnJobEnded(int result)
             hiddenLoop_->quit(); // the run is modal again
         return;
     }
+    NoteStoppedPrinter(printer);
     if (fullPageFormats_)
         fullPageFormats_->SaveCustomFormats();
     state_->pages.clear();
     state_->mode == 1 ? state_->SaveFullPageFormat() : state_->SaveContactSheetFormat();
     Finish(IDOK);
+}
+
+// A stopped queue takes the job and keeps it: the user hears that it waits there, or would look
+// for pages that never come.
+void CPrintDlg::NoteStoppedPrinter(const std::string& printer)
+{
+    for (const PrinterInfo& info : EnumPrinters()) {
+        if (info.name != printer || !(info.status & PRINTER_STATUS_OFFLINE))
+            continue;
+        char text[1024];
+        std::snprintf(text, sizeof text, PrintString(IDS_JOB_WAITS_ON_STOPPED_PRINTER).c_str(), printer.c_str());
+        MessageBox(IsShown() ? WindowHandle(this) : request_.owner, text, MessageCaption(IDS_PRINT_ERROR).c_str(),
+                   MB_ICONINFORMATION);
+        return;
+    }
 }
 
 // A shown dialog hides while its job runs, and hiding ends a modal loop: the run goes on, hidden,

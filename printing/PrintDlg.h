@@ -185,6 +185,7 @@ private:
     bool ConfirmOutputExtension();
     void OnOutputEnded(int result);
     void OnJobEnded(int result);
+    void NoteStoppedPrinter(const std::string& printer);
     static unsigned JobThread(void* self);
     void OnNavigate(UINT id);
     void OnSettingsTab(int index);

@@ -110,6 +110,7 @@ const StringResource kStrings[] = {
     {IDS_RAW_PRINTER,
      "所選的印表機沒有安裝驅動程式，無法列印圖像。\n請為此印表機安裝驅動程式，或選擇另一個印表機後再試一次。"},
     {IDS_NOTHING_TO_PRINT, "沒有可以列印的圖像。"},
+    {IDS_JOB_WAITS_ON_STOPPED_PRINTER, "印表機「%s」已停止。列印作業會留在佇列中，直到印表機重新啟動。"},
     {IDS_PROPERTIES_TITLE, "%s 內容"},
     {IDS_PROPERTY_PAPER, "紙張大小(&S):"},
     {IDS_PROPERTY_ORIENTATION, "方向(&O):"},

@@ -87,6 +87,7 @@ enum : UINT {
     IDS_JOB_NOT_DELIVERED = 13400, // "%s": the print server's own words
     IDS_RAW_PRINTER = 13401,
     IDS_NOTHING_TO_PRINT = 13402,
+    IDS_JOB_WAITS_ON_STOPPED_PRINTER = 13418, // "%s": the printer
     IDS_PROPERTIES_TITLE = 13403, // "%s": the printer
     IDS_PROPERTY_PAPER = 13404,
     IDS_PROPERTY_ORIENTATION = 13405,

@@ -67,7 +67,10 @@ std::string ViewerPictures::OpenFailureText(const std::string& path) const
         return kPictureMissingText;
     std::string text = kPictureUnreadableText;
     text.replace(text.find("%s"), 2, path);
-    if (!failureReason_.empty())
+    // A file the decoders refuse on purpose says so, not that its format is unknown.
+    if (manager_.GetQuarantine().IsPutAside(files::AbsolutePath(path)))
+        text += "\n" + PutAsideText();
+    else if (!failureReason_.empty())
         text += "\n" + failureReason_;
     return text;
 }

@@ -170,8 +170,8 @@ int ImageWriter::Open(DWORD formatCode, const char* targetPath, bool reserved)
         // only when whole.
         replacement_ = std::make_unique<files::FileReplacement>(targetPath_);
         if (replacement_->Create() != ERROR_SUCCESS) {
-            lastError_ = LVX_IEP_WRITE_FAILED;
             Init();
+            lastError_ = LVX_IEP_WRITE_FAILED; // after Init, which clears it
             return -5;
         }
         replacement_->CloseDescriptor();
@@ -276,8 +276,8 @@ int ImageWriter::CopyExistingPage(ProgressCallback progress, void* context)
     }
     EncodeImageRecord record{};
     page.FillRecord(&record);
-    if (Metadata* metadata = source->GetPageMetadata(index))
-        record.metadata = metadata->LinkItems();
+    UprightMetadata metadata;
+    record.metadata = metadata.Link(*source, index);
     if (EmbeddedDataList* embedded = source->GetPageEmbeddedData(index)) {
         record.embeddedData = embedded->LinkItems();
         if (record.embeddedData)

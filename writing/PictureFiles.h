@@ -29,6 +29,7 @@
 #include <string>
 
 class IE_PlugIn;
+class Image;
 class Metadata;
 class PlugInManager;
 
@@ -98,6 +99,14 @@ IE_PlugIn* FindJpegTransformer(PlugInManager& manager);
 // WriteMetadataToFile's code (0 written).
 int WriteLosslessTurnTags(PlugInManager& manager, const std::string& path, std::unique_ptr<Metadata> metadata,
                           bool addOrientation);
+
+// The standard picture plug-in's "ExifRotate" switch (on, 1, when it cannot be read): when on,
+// its decoder hands the first page of a JPEG or TIFF picture over turned upright by the
+// picture's orientation tag, which its metadata still reports.
+int ReadExifRotateSetting();
+// Whether page n (-1 the current page) of the picture is decoded turned upright, so that a file
+// written from its pixels must say orientation 1 or be turned a second time when shown.
+bool PageDecodedUpright(Image& image, int page);
 
 // 1 turned and written back, 0 failed (the picture is unchanged).
 int RotateImageFile(PlugInManager& manager, RotationRequest request);

@@ -11,6 +11,7 @@
 #include "plugins/host/PlugInManager.h"
 #include "writing/BatchOutput.h"
 #include "writing/ImageWriter.h"
+#include "writing/PictureFiles.h"
 #include "writing/WriterSupport.h"
 
 #include <QApplication>
@@ -355,14 +356,17 @@ int SaveAsRun::WritePages(ImageWriter& writer, bool multiPage)
             record.audioPath = audioPath_;
             record.profilePath = profilePath_;
         }
-        // The prepared metadata is the saved page's; every other page keeps its own.
-        Metadata* metadata = metadata_;
+        // The prepared metadata is the saved page's; every other page keeps its own. Pixels the
+        // decoder turned upright say orientation 1.
+        UprightMetadata upright;
         EmbeddedDataList* embedded = embedded_;
         if (dib != picture_.Get()) {
-            metadata = otherPages_->GetPageMetadata(i);
+            record.metadata = upright.Link(*otherPages_, i);
             embedded = otherPages_->GetPageEmbeddedData(i);
+        } else {
+            record.metadata =
+                upright.Link(metadata_, otherPages_ && PageDecodedUpright(*otherPages_, request_.page));
         }
-        record.metadata = metadata ? metadata->LinkItems() : nullptr;
         record.embeddedData = embedded ? embedded->LinkItems() : nullptr;
         if (record.embeddedData)
             record.flags |= kEncodeHasEmbeddedData;

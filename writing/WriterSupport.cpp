@@ -1,8 +1,11 @@
 #include "writing/WriterSupport.h"
 
+#include "core/RegKey.h"
 #include "platform/files/Paths.h"
 #include "plugins/host/Image.h"
 #include "plugins/host/ImageSource.h"
+#include "plugins/host/PageData.h"
+#include "writing/PictureFiles.h"
 
 namespace {
 
@@ -21,7 +24,49 @@ const StringResource kWriterStrings[] = {
     {3420, "此檔案格式無法保存內嵌的色彩描述檔，色彩描述檔將會遺失。要繼續嗎？"},
 };
 
+constexpr char kWriterExifRotateKey[] = "Software\\Qor Systems\\PlugIns\\IDE_QORStd";
+
 } // namespace
+
+int ReadExifRotateSetting()
+{
+    RegKey key;
+    key.Open(HKEY_CURRENT_USER, kWriterExifRotateKey);
+    return static_cast<int>(key.ReadDword("ExifRotate", 1));
+}
+
+bool PageDecodedUpright(Image& image, int page)
+{
+    // The standard plug-in turns only the first page, and only of these two formats.
+    const DWORD format = image.GetFormatCode();
+    if ((page < 0 ? image.GetCurrentPage() : page) != 0 || (format != QORSTD_FORMAT_JPEG && format != QORSTD_FORMAT_TIFF))
+        return false;
+    const Metadata* metadata = image.GetPageMetadata(0);
+    const MetadataItem* item = metadata ? metadata->Find(kTagOrientation) : nullptr;
+    std::uint32_t orientation = 1;
+    if (!item || !item->GetNumber(&orientation) || orientation < 2 || orientation > 8)
+        return false;
+    return ReadExifRotateSetting() != 0;
+}
+
+const IdpMetadataItem* UprightMetadata::Link(Image& image, int page)
+{
+    return Link(image.GetPageMetadata(page), PageDecodedUpright(image, page));
+}
+
+const IdpMetadataItem* UprightMetadata::Link(Metadata* metadata, bool upright)
+{
+    if (!metadata)
+        return nullptr;
+    const MetadataItem* orientation = metadata->Find(kTagOrientation);
+    std::uint32_t stored = 1;
+    if (!upright || !orientation || (orientation->GetNumber(&stored) && stored == 1))
+        return metadata->LinkItems();
+    // A copy: the image's own table goes on telling its callers how the file is stored.
+    copy_ = std::make_unique<Metadata>(metadata->LinkItems());
+    copy_->Find(kTagOrientation)->SetNumber(1);
+    return copy_->LinkItems();
+}
 
 HINSTANCE WriterStringModule()
 {
@@ -149,8 +194,7 @@ void DecodedPage::FillRecord(EncodeImageRecord* record) const
 
 void PageCompanions::Gather(Image& image, int page, DWORD formatFlags)
 {
-    if (Metadata* metadata = image.GetPageMetadata(page))
-        metadata_ = metadata->LinkItems();
+    metadata_ = upright_.Link(image, page);
     if (EmbeddedDataList* embedded = image.GetPageEmbeddedData(page))
         embedded_ = embedded->LinkItems();
     if ((formatFlags & LVX_IEP_KEEPS_AUDIO) && image.HasAudio() && audio_.Create()) {

@@ -7,6 +7,7 @@
 
 #include "imaging/Dib.h"
 #include "platform/resources/Resources.h"
+#include "plugins/host/PageData.h"
 #include "writing/ImageWriter.h"
 
 #include <memory>
@@ -97,6 +98,20 @@ private:
 // type's) and the path's file name in fileTitle; false when cancelled.
 bool ShowSaveDialog(PlugInManager& manager, SaveAsRequest& request, std::string* fileTitle);
 
+// The chain of a page's metadata items as a file written from its decoded pixels must carry
+// them: the image's own chain, or, where the decoder turned the page upright, a copy kept here
+// that says orientation 1. Null when the page has no metadata.
+class UprightMetadata {
+public:
+    const IdpMetadataItem* Link(Image& image, int page);
+    // The same for a table of the page's held elsewhere, upright telling whether its pixels
+    // were turned.
+    const IdpMetadataItem* Link(Metadata* metadata, bool upright);
+
+private:
+    std::unique_ptr<Metadata> copy_;
+};
+
 // What goes into a file with a page besides its pixels. The lists point into the image's page
 // records, which stay with the image; the audio and profile files are temporary and removed
 // when the object ends.
@@ -108,6 +123,7 @@ public:
     void FillRecord(EncodeImageRecord* record) const;
 
 private:
+    UprightMetadata upright_;
     const IdpMetadataItem* metadata_ = nullptr;
     const IdpEmbeddedDataItem* embedded_ = nullptr;
     TempFile audio_;

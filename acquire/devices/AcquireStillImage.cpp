@@ -78,6 +78,10 @@ std::string CAcquireFLControllerWIA::StoredName(const CWiaFile& file)
     const std::string name = CameraConnection::PlainName(file.name);
     if (name.empty())
         return {};
+    // A camera's thumbnail companion holds a JPEG but is no picture of its own: it keeps its
+    // name, so that it still pairs with its picture.
+    if (EqualNoCase(OwnExtension(name), ".THM"))
+        return name;
     return EqualNoCase(OwnExtension(name), file.extension) ? name : name + file.extension;
 }
 

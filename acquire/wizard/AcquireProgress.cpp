@@ -16,6 +16,7 @@
 #include "core/Options.h"
 #include "core/OptionsFeatures.h"
 #include "core/ProgramHelp.h"
+#include "datamanager/DataManagerContext.h"
 #include "model/DataManagerContext.h"
 #include "model/FolderFactory.h"
 #include "model/VirtualFolder.h"
@@ -73,21 +74,42 @@ bool RemoveCopy(const std::string& path)
 }
 
 // The clockwise turn that makes a copy upright, by its EXIF orientation and the decoder's
-// "ExifRotate" switch; -1 for none. The file's turn ends with orientation 1, so the turn the
-// tag asked for must be made in the pixels: with the switch on every turned orientation is,
-// not only the quarter turns. Mirrored orientations are left to their tag.
+// "ExifRotate" switch; -1 for none. With the switch on the decoder, and the lossless road with
+// it, already bring the picture upright by its tag, so the file is only rewritten (turned by
+// nothing more) to end with orientation 1; turning it by the tag's angle besides would turn it
+// twice. With the switch off the pixels are as stored: the quarter turns are made here, and
+// other orientations are left to their tag.
 int UprightAngle(int orientation)
 {
+    if (orientation < 2 || orientation > 8)
+        return -1;
+    if (ReadExifRotateSetting() != 0)
+        return 0;
     switch (orientation) {
     case 6:
         return 90;
     case 8:
         return 270;
-    case 3:
-        return ReadExifRotateSetting() != 0 ? 180 : -1;
     default:
         return -1;
     }
+}
+
+// A fresh copy's entry holds nothing of its picture yet, and a template's fields take only what
+// an entry holds: the copy's metadata is read into it first (as a scan would have), else a
+// date taken comes out empty.
+void ReadCopyMetadata(CDataManagerContext* context, const std::string& nameTemplate, const DirEntryRefCountPtr& entry,
+                      const std::string& path)
+{
+    auto* full = dynamic_cast<DataManager::CDataManagerContext*>(context);
+    PlugInManager* manager = GetFolderModelPlugIns().GetManager();
+    if (!full || !manager || !entry || nameTemplate.find('<') == std::string::npos)
+        return;
+    Image image(*manager, path.c_str());
+    if (image.LoadAllPageInfo() != 0)
+        return;
+    entry->SetImageType(image.GetFormatCode(), kSetCacheOnly);
+    full->ReadImageMetadata(&image, entry);
 }
 
 } // namespace
@@ -371,6 +393,7 @@ bool CAcquireProgress::RenameCopy(const Job& job, std::string* path, int* rememb
                                   bool* stop)
 {
     DirEntryRefCountPtr entry = job.context ? job.context->GetEntry(*path) : DirEntryRefCountPtr();
+    ReadCopyMetadata(job.context, job.nameTemplate, entry, *path);
     std::string name;
     acquire::ExpandNameTemplate(job.context, job.nameTemplate, &name, entry, *counter);
     ++*counter;

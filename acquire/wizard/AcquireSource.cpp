@@ -67,11 +67,15 @@ CAcquireSource::CAcquireSource(IBrowser* browser, int twainFirst)
     layout->addWidget(devices_, 1);
     layout->addWidget(properties_, 0, Qt::AlignRight);
     QObject::connect(kinds_, &QTreeWidget::currentItemChanged, this, [this] { FillDevices(); });
-    QObject::connect(devices_, &QTreeWidget::currentItemChanged, this, [this] {
+    // A click makes the item current before it selects it: the buttons follow the selection
+    // as well, or a device chosen with the mouse would leave Next greyed.
+    const auto deviceChanged = [this] {
         QTreeWidgetItem* item = SelectedDevice();
         properties_->setEnabled(item && devices_->indexOfTopLevelItem(item) > 0);
         UpdateButtons();
-    });
+    };
+    QObject::connect(devices_, &QTreeWidget::currentItemChanged, this, deviceChanged);
+    QObject::connect(devices_, &QTreeWidget::itemSelectionChanged, this, deviceChanged);
     QObject::connect(devices_, &QTreeWidget::itemActivated, this, [this] {
         if (PropertySheet* sheet = Sheet())
             sheet->PressButton(PSBTN_NEXT);

@@ -7,8 +7,10 @@
 #include "browser/testing/RecordingDatabaseTools.h"
 #include "core/OptionsViewer.h"
 #include "platform/files/Paths.h"
+#include "platform/files/Volumes.h"
 #include "testsupport/TempDir.h"
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -256,6 +258,53 @@ TEST_F(CommandLineFixture, DeviceSwitchesPostTheirRequestsToABrowser)
             const ReceivedDeviceRequest& request = OnlyBrowser()->GetDeviceRequests()[0];
             EXPECT_EQ(request.message, c.message);
             EXPECT_EQ(request.kind, c.kind);
+            EXPECT_EQ(request.text, c.text);
+        } else {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(app->GetBrowsers().GetCount(), 0);
+        }
+        Finish();
+    }
+}
+
+// Drives as this system names them: a mount point goes as it is, a device node as the folder
+// where it is mounted; a path that is neither does nothing.
+TEST_F(CommandLineFixture, DriveSwitchesTakeAMountPointOrADeviceNode)
+{
+    testsupport::TempDir card("command-card");
+    std::string device, mounted;
+    std::vector<files::MountEntry> mounts;
+    ASSERT_EQ(files::ReadMountTable(&mounts), ERROR_SUCCESS);
+    for (const files::MountEntry& mount : mounts) {
+        std::error_code error;
+        if (mount.source.rfind("/dev/", 0) == 0 && std::filesystem::is_block_file(mount.source, error)) {
+            device = mount.source;
+            mounted = mount.mountPoint; // the last one, on top
+        }
+    }
+    struct Case {
+        std::string line;
+        UINT message; // 0: nothing is posted
+        std::string text;
+    };
+    std::vector<Case> cases = {
+        {"/detect:" + card.path(), WM_DEVICE_REQUEST, card.path()},
+        {"/createambryx:" + card.path(), WM_OFFLINE_DISC_REQUEST, card.path()},
+        {"/detect:" + card.path() + "/missing", 0, ""},
+        {"/createambryx:/dev/null", 0, ""},
+    };
+    if (!device.empty())
+        cases.push_back({"/detect:" + device, WM_DEVICE_REQUEST, mounted});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const int result = RunLine(c.line);
+        if (c.message) {
+            EXPECT_EQ(result, 1);
+            ASSERT_NE(OnlyBrowser(), nullptr);
+            ASSERT_EQ(OnlyBrowser()->GetDeviceRequests().size(), 1u);
+            const ReceivedDeviceRequest& request = OnlyBrowser()->GetDeviceRequests()[0];
+            EXPECT_EQ(request.message, c.message);
+            EXPECT_EQ(request.kind, 0);
             EXPECT_EQ(request.text, c.text);
         } else {
             EXPECT_EQ(result, 0);

@@ -18,7 +18,6 @@
 namespace {
 
 constexpr DWORD kJpegCode = LVX_FORMAT_CODE('J', 'P', 'G', 0);
-constexpr char kExifRotateKey[] = "Software\\Qor Systems\\PlugIns\\IDE_QORStd";
 
 struct OutputSetting {
     const char* name;
@@ -114,13 +113,6 @@ Dib* RotatePage(void* context, int page)
 }
 
 } // namespace
-
-int ReadExifRotateSetting()
-{
-    RegKey key;
-    key.Open(HKEY_CURRENT_USER, kExifRotateKey);
-    return static_cast<int>(key.ReadDword("ExifRotate", 1));
-}
 
 int PictureOrientation(Image& image)
 {

@@ -12,6 +12,7 @@
 #include "batch/BatchJob.h"
 #include "batch/OutputOptions.h"
 #include "imaging/Dib.h"
+#include "writing/PictureFiles.h" // ReadExifRotateSetting
 
 #include <string>
 #include <vector>
@@ -83,9 +84,6 @@ private:
     bool WriteReencoded(FileWork& work);
 };
 
-// The standard picture plug-in's "ExifRotate" switch (on, 1, when it cannot be read): when on,
-// its decoder shows pictures upright by their orientation tag.
-int ReadExifRotateSetting();
 // The operation RotateAuto stands for on the operation page: RotateAutoByDecoder while the
 // switch is on, else orientation 6 turns right, 8 turns left, anything else nothing.
 int ResolveAutoForPreview(Image& image, int exifRotate);

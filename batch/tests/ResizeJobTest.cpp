@@ -243,6 +243,22 @@ TEST_F(ResizeRun, HalfSizeOverTheSourcesKeepsExifProfileAndTime)
     EXPECT_TRUE(created_.empty());
 }
 
+// A portrait photo stored sideways (orientation 6) is resized from its upright pixels and says
+// orientation 1, so other readers show it upright and do not turn it again.
+TEST_F(ResizeRun, ASidewaysPortraitComesOutUpright)
+{
+    const std::string photo = MakeJpeg("portrait.jpg", 64, 48);
+    Must({"exiftool", "-q", "-overwrite_original", "-n", "-Orientation=6", photo});
+    Store("BatchResizeOperation", 0);
+    Store("BatchResizeFileOutput", 0);
+    Store("BatchResizeAutoClose", 1);
+    auto job = MakeJob();
+    EXPECT_EQ(RunWizard(*job, false), ID_WIZFINISH);
+    ASSERT_TRUE(job->Failures.empty()) << job->Failures.front();
+    EXPECT_EQ(Must({"exiftool", "-s3", "-n", "-Orientation", photo}), "1\n");
+    EXPECT_EQ(Must({"convert", photo, "-auto-orient", "-format", "%wx%h", "info:"}), "24x32");
+}
+
 // A read-only source is asked about; No leaves it whole with its failure line (string 4102)
 // and the finish page lists it.
 TEST_F(ResizeRun, ReadOnlySourceAnsweredNoIsSkipped)

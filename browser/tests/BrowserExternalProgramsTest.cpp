@@ -9,6 +9,7 @@
 #include "platform/settings/Registry.h"
 #include "platform/shell/Shell.h"
 #include "platform/sync/NamedSync.h"
+#include "testsupport/TempDir.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -408,6 +409,30 @@ TEST_F(ExternalPrograms, PrintCommandsHandTheSelectionToTheirDialog)
     EXPECT_EQ(prints[0].print.settingsKey, "Software\\Qor Systems\\Lumvex\\70\\PrintOptions");
     EXPECT_EQ(prints[0].print.layoutHelpFile, "Tessaline3_CS.chm");
     EXPECT_EQ(prints[1].print.layoutHelpFile, "") << "only the Print command names the layout's help";
+}
+
+// The device detector is a program the suite does not build: greyed where the suite has none
+// beside the browser, and where it has one, that one is started.
+TEST_F(ExternalPrograms, TheDeviceDetectorIsOfferedOnlyWhereTheSuiteHasItsProgram)
+{
+    constexpr UINT kDeviceDetector = 2413;
+    CBrowser& browser = OpenFrame();
+    CmdUI before(kDeviceDetector);
+    browser.RouteUpdate(before);
+    EXPECT_FALSE(before.IsEnabled());
+    browser.RouteCommand(kDeviceDetector);
+    EXPECT_TRUE(tools_->startedPrograms.empty());
+
+    testsupport::TempDir programs("detector-programs");
+    const std::string detector = programs.file("plugwatch");
+    std::ofstream(detector) << "#!/bin/sh\n";
+    ASSERT_EQ(chmod(detector.c_str(), 0755), 0);
+    modules::SetSuiteProgramFolder(programs.path());
+    CmdUI after(kDeviceDetector);
+    browser.RouteUpdate(after);
+    EXPECT_TRUE(after.IsEnabled());
+    browser.RouteCommand(kDeviceDetector);
+    EXPECT_EQ(tools_->startedPrograms, (std::vector<std::vector<std::string>>{{detector}}));
 }
 
 } // namespace

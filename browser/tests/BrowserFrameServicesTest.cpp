@@ -143,18 +143,18 @@ TEST_F(BrowserFrameServices, ADrivesDiscIsCataloguedThroughTheFoldersPane)
     CBrowser& browser = OpenFrame();
     CFolderTreeBar& folders = *browser.GetFolderPane();
     folders.hide();
-    browser.AddAmbryxDisc("");
+    EXPECT_FALSE(browser.AddAmbryxDisc(""));
     EXPECT_EQ(folders.CountOperations("CreateAmbryxDisc"), 0) << "no drive, nothing to catalogue";
     EXPECT_TRUE(tools_->discDrives.empty());
 
-    browser.AddAmbryxDisc("/media/disc");
+    EXPECT_FALSE(browser.AddAmbryxDisc("/media/disc")) << "the catalogue made no disc of it";
     EXPECT_EQ(folders.CountOperations("CreateAmbryxDisc"), 1);
     EXPECT_EQ(tools_->discDrives, std::vector<std::string>{"/media/disc"});
     EXPECT_FALSE(folders.isHidden());
     EXPECT_EQ(recorder.Count(kNotifyRefresh), 0) << "no new entry, no refresh";
 
     tools_->newDisc = Entry(MakeFolder("disc"));
-    browser.AddAmbryxDisc("/media/disc");
+    EXPECT_TRUE(browser.AddAmbryxDisc("/media/disc"));
     EXPECT_EQ(recorder.Count(kNotifyRefresh), 1);
 }
 

@@ -266,6 +266,10 @@ bool CBurnWizardSheet::AddAmbryxForWriterDrive()
         ResourceMessageBox(BurnWizardResources(), IDS_BURN_AMBRYX_FAILED, MB_OK, WindowHandle(this));
         return false;
     }
-    links_.addAmbryxDisc(root);
+    // The catalogue may still refuse the disc: the step has failed then, whatever the burn did.
+    if (!links_.addAmbryxDisc(root)) {
+        ResourceMessageBox(BurnWizardResources(), IDS_BURN_AMBRYX_FAILED, MB_OK, WindowHandle(this));
+        return false;
+    }
     return true;
 }

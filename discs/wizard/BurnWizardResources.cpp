@@ -23,6 +23,7 @@ const StringResource kStrings[] = {
     {IDS_BURN_DISC_LABEL, "光碟標簽"},
     {IDS_BURN_WRITER, "光碟燒錄機"},
     {IDS_BURN_AS_AMBRYX, "自動建立相片光碟"},
+    {IDS_BURN_NAMES_CUT, "下列名稱超過光碟可保存的長度 (103 個字元)，將以縮短的名稱寫入："},
     {IDS_BURN_REDUCE_SIZE, "縮小到指定的上限大小。"},
     {IDS_BURN_MAKING_IMAGE, "建立圖像中..."},
     {IDS_BURN_MAKING_MPV, "建立 MPV 檔中。這可能需要花幾分鐘時間。"},

@@ -95,6 +95,7 @@ enum : UINT {
     IDS_BURN_BURN_ERROR = 1421,
     IDS_BURN_WELCOME_TEXT = 1505,
     IDS_BURN_WELCOME_ALBUM = 1506,
+    IDS_BURN_NAMES_CUT = 1507,
 };
 
 // The help topic of the wizard.

@@ -9,6 +9,7 @@
 #include "discs/media/TranscodingProgressDlg.h"
 #include "discs/wizard/BrowserSources.h"
 #include "discs/wizard/BurnWizardResources.h"
+#include "platform/disc/FileSystem.h"
 #include "model/Category.h"
 #include "model/DataManagerContext.h"
 
@@ -465,7 +466,36 @@ std::string CBurnWizardSheet::BuildSummaryText() const
         if (choices_.deleteSources)
             text += ", " + Text(IDS_BURN_REMOVE_SOURCES);
     }
+    AppendCutNames(text);
     return text;
+}
+
+namespace {
+
+// Nodes whose own names are longer than a disc keeps, with the names they get there.
+void CollectCutNames(const DiscNodeList& list, std::vector<std::pair<std::string, std::string>>* cut)
+{
+    for (const std::unique_ptr<DiscNode>& node : list) {
+        if (!node)
+            continue;
+        if (!node->sourceName.empty() && !disc::FitsDisc(node->sourceName))
+            cut->emplace_back(node->sourceName, node->discName);
+        CollectCutNames(node->children, cut);
+    }
+}
+
+} // namespace
+
+// A name a disc cannot keep whole is cut there: the user hears of it before the burn.
+void CBurnWizardSheet::AppendCutNames(std::string& text) const
+{
+    std::vector<std::pair<std::string, std::string>> cut;
+    CollectCutNames(layout_.ActiveRootList(), &cut);
+    if (cut.empty())
+        return;
+    text += "\r\n- " + Text(IDS_BURN_NAMES_CUT);
+    for (const auto& [source, onDisc] : cut)
+        text += "\r\n     " + source + "  \xE2\x86\x92  " + onDisc;
 }
 
 void CBurnWizardSheet::AppendOptionLines(std::string& text) const

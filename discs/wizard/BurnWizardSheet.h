@@ -44,7 +44,7 @@ struct BurnWizardLinks {
     std::unique_ptr<DiscBuildSteps> steps;
     // Catalogues the disc mounted at the path as an Ambryx (the browser's New Ambryx for a
     // chosen drive).
-    std::function<void(const std::string& mountPoint)> addAmbryxDisc;
+    std::function<bool(const std::string& mountPoint)> addAmbryxDisc; // true: the disc is catalogued
 };
 
 // The browser's commands the finish page runs through the sheet.
@@ -117,6 +117,7 @@ public:
     void EmptyBurnCategory();
     void ClearImageBasket();
     std::string BuildSummaryText() const;
+    void AppendCutNames(std::string& text) const;
 
     // Waits, answering sent messages, until no worker runs.
     void WaitForWorkers();

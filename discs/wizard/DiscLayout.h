@@ -90,6 +90,7 @@ public:
     bool IsFlat() const { return flat_; }
     DiscNode& ActiveRoot() { return flat_ ? flatRoot_ : contentRoot_; }
     DiscNodeList& ActiveRootList() { return ActiveRoot().children; }
+    const DiscNodeList& ActiveRootList() const { return (flat_ ? flatRoot_ : contentRoot_).children; }
     DiscNode& ContentRoot() { return contentRoot_; }
     DiscNode& FlatRoot() { return flatRoot_; }
 

@@ -313,6 +313,25 @@ TEST_F(FileFolder, ThePlacesListWhatTheUserExpects)
     std::remove((desktopPath + "/note.txt").c_str());
 }
 
+// What a killed rewrite leaves beside a picture is the suite's own, not the user's: it is not
+// listed (the sweep removes it later), while the user's own dot files still are.
+TEST_F(FileFolder, TheSuitesOwnTemporariesAreNotListed)
+{
+    ASSERT_EQ(mkdir(Path("shots").c_str(), 0755), 0);
+    WriteFile("shots/photo.jpg", "12345");
+    WriteFile("shots/.photo.jpg.qorAb3dE9xZ.jpg", "half a picture");
+    WriteFile("shots/.notes", "mine");
+    AssetRecordTable items;
+    ItemIDListTable lists;
+    ASSERT_EQ(Folder(Path("shots"))->EnumerateChildren(items, lists, &Context(), 0), 1);
+    std::vector<std::string> names;
+    for (std::int32_t i = 0; i < items.GetCount(); ++i)
+        names.push_back(items[i]->name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".notes", "photo.jpg"}));
+    EXPECT_EQ(lists.GetCount(), items.GetCount());
+}
+
 TEST_F(FileFolder, HasItemsAndHasSubfoldersLookOnlyAsFarAsTheyMust)
 {
     ASSERT_EQ(mkdir(Path("box").c_str(), 0755), 0);

@@ -563,6 +563,25 @@ TEST_F(EditorFilesTest, SavingInPlaceWritesTheMetadataAndProfileBack)
     EXPECT_EQ(tag("ProfileDescription"), description);
 }
 
+// A portrait photo stored sideways opens upright; saved, it says orientation 1, so other
+// readers show it as the editor did instead of turning it a second time.
+TEST_F(EditorFilesTest, ASidewaysPortraitIsSavedUpright)
+{
+    if (!testsupport::Installed("exiftool") || !testsupport::Installed("convert"))
+        GTEST_SKIP() << "needs exiftool and convert";
+    const std::string path = dir_.file("portrait.jpg");
+    ASSERT_EQ(testsupport::RunToolAnswer({"convert", "-size", "64x48", "plasma:", path}).status, 0);
+    ASSERT_EQ(
+        testsupport::RunToolAnswer({"exiftool", "-q", "-overwrite_original", "-n", "-Orientation=6", path}).status, 0);
+    CQORPhotoEditorFrame* frame = Window();
+    ASSERT_EQ(frame->OpenPicture(path, 0), 1);
+    Edit(frame, 9);
+    ASSERT_EQ(frame->SavePicture(), 1);
+    EXPECT_EQ(testsupport::RunToolAnswer({"exiftool", "-s3", "-n", "-Orientation", path}).output, "1\n");
+    EXPECT_EQ(testsupport::RunToolAnswer({"convert", path, "-auto-orient", "-format", "%wx%h", "info:"}).output,
+              "48x64");
+}
+
 TEST_F(EditorFilesTest, MultiPageSavesInPlaceAndAsNewFiles)
 {
     if (!testsupport::Installed("tiffinfo"))

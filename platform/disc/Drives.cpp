@@ -191,7 +191,13 @@ public:
 
     bool ReleaseMedium() override { return true; }
 
-    bool Erase(bool quick) override { return grab_ && burnlib::EraseDrive(grab_->drive(), quick, cancel_, clock_); }
+    bool Erase(bool quick) override
+    {
+        if (!grab_)
+            return false;
+        return burnlib::Overwritable(grab_->drive()) ? EraseOverwritable()
+                                                     : burnlib::EraseDrive(grab_->drive(), quick, cancel_, clock_);
+    }
 
     bool ReadToc(Toc& toc) override { return grab_ && burnlib::ReadToc(grab_->drive(), toc); }
 
@@ -248,6 +254,7 @@ private:
     bool Cancelled() const { return cancel_ && cancel_->IsSignalled(); }
     bool Writing() const { return burn_drive_get_status(grab_->drive(), nullptr) != BURN_DRIVE_IDLE; }
     bool PlaceTrack(burn_write_opts* opts, const Track& track);
+    bool EraseOverwritable();
 
     DeviceInfo info_;
     std::shared_ptr<burnlib::Grab> grab_;
@@ -283,6 +290,25 @@ struct DriveWriter::TrackWrite {
             burn_disc_free(disc);
     }
 };
+
+// libburn blanks only sequential media. Overwritable media lose what names their images
+// instead: the head and the descriptors of a session at block 0 or at the first session's
+// place, so that nothing is found on them and the next disc starts afresh.
+bool DriveWriter::EraseOverwritable()
+{
+    if (discBegun_ || write_)
+        return false;
+    Track track;
+    track.length = 2 * chain::kSessionAlign;
+    const std::vector<unsigned char> zeros(std::size_t(track.length) * kBlockBytes, 0);
+    discBegun_ = true;
+    heading_ = true; // no head is written after these blocks
+    const bool erased = BeginTrack(track) && WriteBlocks(zeros.data(), track.length) == track.length && EndTrack();
+    heading_ = false;
+    discBegun_ = false;
+    burn_drive_re_assess(grab_->drive(), 0);
+    return erased;
+}
 
 // The track goes where the session image was made for: media that take a start address are
 // told it; sequential media must have their next writable address there.

@@ -183,6 +183,17 @@ void ReadMedium(burn_drive* drive, Medium& medium)
         medium.status = kStatusAppendable;
     if (medium.erasable && toc.usedBlocks > 0)
         medium.lastErasableAddress = toc.usedBlocks - 1;
+    // libburn calls overwritable media blank whatever they hold: an image written at their start
+    // is data a new one would silently replace. They are erased by the writer, which clears
+    // the blocks that name their images.
+    if (Overwritable(drive)) {
+        if (medium.status == kStatusBlank && chain::IsSession(DriveBlocks(drive), 0))
+            medium.status = kStatusClosed;
+        if (medium.status != kStatusBlank) {
+            medium.erasable = true;
+            medium.lastErasableAddress = std::max<DWORD>(toc.usedBlocks, 2 * chain::kSessionAlign) - 1;
+        }
+    }
 }
 
 bool ReadToc(burn_drive* drive, Toc& toc)

@@ -486,7 +486,8 @@ std::vector<std::pair<std::string, std::string>> JobOptions(const DEVMODE& recor
                                  : std::to_string(resolution.first) + "x" + std::to_string(resolution.second) + "dpi");
     if (copies > 1 && copies <= capabilities.maxCopies) {
         options.emplace_back("copies", std::to_string(copies));
-        options.emplace_back("multiple-document-handling", "separate-documents-uncollated-copies");
+        // Each copy whole, in page order, as a pile of copies is expected to come out.
+        options.emplace_back("multiple-document-handling", "separate-documents-collated-copies");
     }
     return options;
 }

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -477,7 +478,22 @@ void SaneSession::Cancel()
 
 std::string SaneSession::StatusText(SANE_Status status)
 {
-    return Text(sane_strstatus(status));
+    // SANE's own texts are English: the answers a user meets are said in the user's words.
+    static const std::map<SANE_Status, const char*> kSaneStatusTexts = {
+        {SANE_STATUS_UNSUPPORTED, "掃描器不支援此作業"},
+        {SANE_STATUS_CANCELLED, "作業已取消"},
+        {SANE_STATUS_DEVICE_BUSY, "掃描器忙碌中"},
+        {SANE_STATUS_INVAL, "參數無效"},
+        {SANE_STATUS_EOF, "沒有更多資料"},
+        {SANE_STATUS_JAMMED, "送紙器卡紙"},
+        {SANE_STATUS_NO_DOCS, "送紙器中沒有文件"},
+        {SANE_STATUS_COVER_OPEN, "掃描器的蓋子是開著的"},
+        {SANE_STATUS_IO_ERROR, "與掃描器通訊時發生錯誤"},
+        {SANE_STATUS_NO_MEM, "記憶體不足"},
+        {SANE_STATUS_ACCESS_DENIED, "存取被拒絕"},
+    };
+    const auto found = kSaneStatusTexts.find(status);
+    return found != kSaneStatusTexts.end() ? found->second : Text(sane_strstatus(status));
 }
 
 bool SaneSession::ScanPages(int maxPages, std::vector<std::vector<std::uint8_t>>* pages)
@@ -510,12 +526,22 @@ void ListSaneScanners(std::vector<DeviceInfo>* devices)
     // Scanners on the network (saned through the net backend, eSCL and the like) are listed too.
     if (!use.Started() || sane_get_devices(&list, SANE_FALSE) != SANE_STATUS_GOOD || !list)
         return;
+    const std::size_t first = devices->size();
+    std::map<std::string, int> models;
     for (int i = 0; list[i]; ++i) {
         const SANE_Device* device = list[i];
         if (!device->name)
             continue;
         std::string shown = Text(device->vendor) + " " + Text(device->model);
+        ++models[shown];
         devices->push_back(DeviceInfo{std::string("sane:") + device->name, shown, kScannerDevice});
+    }
+    // Scanners of one make and model are told apart by their device, which names the host of a
+    // network scanner.
+    for (std::size_t i = first; i < devices->size(); ++i) {
+        DeviceInfo& info = (*devices)[i];
+        if (models[info.name] > 1)
+            info.name += " (" + info.id.substr(std::strlen("sane:")) + ")";
     }
 }
 

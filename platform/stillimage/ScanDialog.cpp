@@ -76,7 +76,7 @@ ItemPtr PageItem(std::vector<std::uint8_t> png, std::size_t number)
 
 ScanDialog::ScanDialog(SaneSession& session, QWidget* parent) : QDialog(parent), session_(session)
 {
-    setWindowTitle(QStringLiteral("Scan"));
+    setWindowTitle(QString::fromUtf8("掃描"));
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     formHolder_ = new QWidget(this);
@@ -98,10 +98,13 @@ ScanDialog::ScanDialog(SaneSession& session, QWidget* parent) : QDialog(parent),
     status_->setWordWrap(true);
     layout->addWidget(status_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    previewButton_ = buttons->addButton(QStringLiteral("Preview"), QDialogButtonBox::ActionRole);
-    scan_ = buttons->addButton(QStringLiteral("Scan"), QDialogButtonBox::ActionRole);
+    previewButton_ = buttons->addButton(QString::fromUtf8("預覽(&P)"), QDialogButtonBox::ActionRole);
+    scan_ = buttons->addButton(QString::fromUtf8("掃描(&S)"), QDialogButtonBox::ActionRole);
     ok_ = buttons->button(QDialogButtonBox::Ok);
     cancel_ = buttons->button(QDialogButtonBox::Cancel);
+    // The program carries no Qt translations: the standard buttons get their words here.
+    ok_->setText(QString::fromUtf8("確定"));
+    cancel_->setText(QString::fromUtf8("取消"));
     connect(previewButton_, &QPushButton::clicked, this, [this] { Preview(); });
     connect(scan_, &QPushButton::clicked, this, [this] { Scan(); });
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -187,7 +190,7 @@ bool ScanDialog::RunScan(const std::function<bool()>& work)
     const SANE_Status status = session_.LastStatus();
     if (status != SANE_STATUS_GOOD)
         status_->setText(
-            QStringLiteral("The scan stopped: %1.").arg(QString::fromStdString(SaneSession::StatusText(status))));
+            QString::fromUtf8("掃描已停止：%1。").arg(QString::fromStdString(SaneSession::StatusText(status))));
     UpdateButtons();
     return scanned;
 }
@@ -240,7 +243,7 @@ void ScanDialog::UpdateButtons()
     scan_->setEnabled(!scanning_);
     previewButton_->setEnabled(!scanning_);
     formHolder_->setEnabled(!scanning_);
-    count_->setText(QStringLiteral("Pages scanned: %1").arg(pages_.size() + handedOver_));
+    count_->setText(QString::fromUtf8("已掃描的頁數：%1").arg(pages_.size() + handedOver_));
 }
 
 } // namespace stillimage

@@ -12,6 +12,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstring>
@@ -324,8 +325,16 @@ TW_UINT16 Enable(OpenSource& source)
         return TWRC_SUCCESS;
     const TW_UINT32 id = source.id;
     // A window of its own: the application disables its window while the source is enabled,
-    // and a child dialog would be disabled with it.
+    // and a child dialog would be disabled with it. It is modal for the program and kept above
+    // the window that asked, so that the application's own modal window (the import wizard)
+    // neither hides it nor takes its input.
     auto* dialog = new stillimage::ScanDialog(*source.session, nullptr);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    if (QWidget* owner = WidgetFromHandle(TheManager().parent)) {
+        dialog->winId();
+        if (QWindow* ownerWindow = owner->window()->windowHandle())
+            dialog->windowHandle()->setTransientParent(ownerWindow);
+    }
     source.dialog = dialog;
     OpenSource* raw = &source;
     dialog->SetFrameReceiver([raw, id](std::vector<SaneFrame>&& frames) {
@@ -335,6 +344,8 @@ TW_UINT16 Enable(OpenSource& source)
     });
     QObject::connect(dialog, &QDialog::finished, dialog, [id] { PostEvent(MSG_CLOSEDSREQ, id); });
     dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
     if (DialogHook())
         DialogHook()(*dialog);
     return TWRC_SUCCESS;

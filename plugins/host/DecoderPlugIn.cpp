@@ -155,7 +155,10 @@ LONG ID_PlugIn::PageDecode(LvxImageHandle image, const IdpDecodeParams* params, 
 {
     if (params && params->page < 0)
         return LVX_IDP_NO_SUCH_PAGE;
-    return Call<IdpPageDecodeFn>(kPageDecode, Blame::Handle, image, image, params, output);
+    const LONG result = Call<IdpPageDecodeFn>(kPageDecode, Blame::Handle, image, image, params, output);
+    if (result == 0)
+        manager_.GetQuarantine().ForgetDecodedFile(image);
+    return result;
 }
 
 LONG ID_PlugIn::PageDecodeStart(LvxImageHandle image, const IdpDecodeParams* params, IdpDecodeStartInfo* info)
@@ -167,7 +170,12 @@ LONG ID_PlugIn::PageDecodeStart(LvxImageHandle image, const IdpDecodeParams* par
 
 LONG ID_PlugIn::PageDecodeStep(LvxImageHandle image, IdpDecodeStep* step)
 {
-    return Call<IdpPageDecodeStepFn>(kPageDecodeStep, Blame::Handle, image, image, step);
+    const LONG result = Call<IdpPageDecodeStepFn>(kPageDecodeStep, Blame::Handle, image, image, step);
+    const bool whole = step && ((step->unitsInAll > 0 && step->unitsDone >= step->unitsInAll) ||
+                                (step->rowsInAll > 0 && step->rowsDone >= step->rowsInAll));
+    if (result == 0 && whole)
+        manager_.GetQuarantine().ForgetDecodedFile(image);
+    return result;
 }
 
 LONG ID_PlugIn::PageDecodeStop(LvxImageHandle image)

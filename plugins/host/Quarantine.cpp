@@ -3,6 +3,7 @@
 #include "core/RegKey.h"
 #include "platform/files/Paths.h"
 #include "platform/ui/Dialogs.h"
+#include "plugins/host/PlugInManager.h"
 
 #include <QApplication>
 #include <QThread>
@@ -100,6 +101,8 @@ void HandleMap::Grow()
 
 namespace {
 
+constexpr UINT kPutAsideTextId = 6771;
+
 class QuarantineSectionScope {
 public:
     explicit QuarantineSectionScope(CriticalSection& section) : section_(section) { section_.Enter(); }
@@ -124,6 +127,12 @@ bool AskWithMessageBox(const char* fileName)
 }
 
 } // namespace
+
+std::string PutAsideText()
+{
+    char text[512] = {};
+    return LoadString(PlugInStringModule(), kPutAsideTextId, text, sizeof(text)) > 0 ? text : "";
+}
 
 PlugInQuarantine::PlugInQuarantine() : ask_(&AskWithMessageBox) {}
 
@@ -164,6 +173,38 @@ bool PlugInQuarantine::IsQuarantined(const IdpOpenRecord* source)
     if (closed_ || !enabled_ || !IsFilePath(source))
         return false;
     return std::find(files_.begin(), files_.end(), source->name) != files_.end();
+}
+
+bool PlugInQuarantine::IsPutAside(const std::string& path)
+{
+    QuarantineSectionScope scope(lock_);
+    return !closed_ && enabled_ && std::find(files_.begin(), files_.end(), path) != files_.end();
+}
+
+void PlugInQuarantine::ForgetDecodedFile(LvxImageHandle handle)
+{
+    QuarantineSectionScope scope(lock_);
+    const char* path = static_cast<const char*>(handles_.Find(reinterpret_cast<std::uintptr_t>(handle)));
+    if (closed_ || !path || std::find(files_.begin(), files_.end(), path) == files_.end())
+        return;
+    // Read afresh, so that what other processes added stays.
+    ReadList();
+    files_.erase(std::remove(files_.begin(), files_.end(), std::string(path)), files_.end());
+    RegKey key;
+    key.Open(HKEY_CURRENT_USER, kKey);
+    WriteList(key);
+}
+
+// With the lock held.
+void PlugInQuarantine::WriteList(RegKey& key)
+{
+    std::string block;
+    for (const std::string& file : files_) {
+        block += file;
+        block += '\0';
+    }
+    block += '\0';
+    key.WriteValue("quarantinedfiles", block.data(), static_cast<DWORD>(block.size()), REG_MULTI_SZ);
 }
 
 void PlugInQuarantine::RememberHandle(LvxImageHandle handle, const IdpOpenRecord* source)
@@ -209,15 +250,9 @@ bool PlugInQuarantine::AskAndAdd(PlugIn*, const std::string& path, bool addWitho
     ReadList();
     if (std::find(files_.begin(), files_.end(), path) == files_.end())
         files_.push_back(path);
-    std::string block;
-    for (const std::string& file : files_) {
-        block += file;
-        block += '\0';
-    }
-    block += '\0';
     RegKey key;
     key.Open(HKEY_CURRENT_USER, kKey);
-    key.WriteValue("quarantinedfiles", block.data(), static_cast<DWORD>(block.size()), REG_MULTI_SZ);
+    WriteList(key);
     return true;
 }
 
@@ -256,15 +291,9 @@ void PlugInQuarantine::Store(bool enabled)
 {
     QuarantineSectionScope scope(lock_);
     enabled_ = enabled ? 1 : 0;
-    std::string block;
-    for (const std::string& file : files_) {
-        block += file;
-        block += '\0';
-    }
-    block += '\0';
     RegKey key;
     key.Open(HKEY_CURRENT_USER, kKey);
-    key.WriteValue("quarantinedfiles", block.data(), static_cast<DWORD>(block.size()), REG_MULTI_SZ);
+    WriteList(key);
     key.WriteDword("enable", enabled_);
 }
 

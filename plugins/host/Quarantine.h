@@ -62,6 +62,10 @@ private:
 };
 
 class PlugIn;
+class RegKey;
+
+// Why a decoder refuses a file on the list, and how the user takes it back.
+std::string PutAsideText();
 
 // The process's quarantine. Every operation runs under the quarantine's own lock, which is
 // never taken before a wrapper's lock; the question to the user is asked without it. Usable
@@ -84,6 +88,12 @@ public:
     void Load();
 
     bool IsQuarantined(const IdpOpenRecord* source);
+    // Whether the decoders refuse the file (a full path) because it is on the list.
+    bool IsPutAside(const std::string& path);
+    // A file that decoded after all (opened elsewhere, or with the switch off) is taken off the
+    // list, in the settings too: it was blamed wrongly, for example for a run that was killed
+    // while it decoded.
+    void ForgetDecodedFile(LvxImageHandle handle);
     void RememberHandle(LvxImageHandle handle, const IdpOpenRecord* source);
     void ForgetHandle(LvxImageHandle handle);
     // The path the handle was opened from; "" when none is mapped.
@@ -110,6 +120,7 @@ public:
 private:
     static bool IsFilePath(const IdpOpenRecord* source);
     void ReadList();
+    void WriteList(RegKey& key);
 
     CriticalSection lock_;
     DWORD enabled_ = 1;

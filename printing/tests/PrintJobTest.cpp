@@ -293,7 +293,7 @@ TEST_F(PrintJobs, AJobThroughAPrivateServerArrivesAsOnePdfWithTheChosenSettings)
     EXPECT_EQ(options.rfind("2\n", 0), 0u) << options; // the copies
     for (const char* option :
          {"media=iso_a4_210x297mm", "orientation-requested=4", "print-color-mode=monochrome",
-          "sides=two-sided-long-edge", "multiple-document-handling=separate-documents-uncollated-copies"})
+          "sides=two-sided-long-edge", "multiple-document-handling=separate-documents-collated-copies"})
         EXPECT_NE(options.find(option), std::string::npos) << option << " in " << options;
 }
 

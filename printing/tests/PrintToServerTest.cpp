@@ -74,10 +74,10 @@ protected:
     }
 
     // A server whose default queue captures its jobs.
-    bool StartServer(bool raw = false, const std::string& config = "")
+    bool StartServer(bool raw = false, const std::string& config = "", bool stopped = false, bool accepting = true)
     {
         server_ = std::make_unique<printtest::PrivateCupsd>(
-            std::vector<printtest::Queue>{{"Photo", false, true, true, captured_, raw}}, config);
+            std::vector<printtest::Queue>{{"Photo", stopped, accepting, true, captured_, raw}}, config);
         return server_->Started() && uitest::RunUntil([&] { return server_->Answering(); }, 10000);
     }
 
@@ -252,6 +252,41 @@ TEST_F(PrintToServer, PagesTheServerRefusesAreReportedAndTheDialogComesBack)
     EXPECT_EQ(answers.texts[0].rfind("列印作業沒有送達印表機。", 0), 0u) << answers.texts[0];
     EXPECT_NE(answers.texts[0].find("Too Large"), std::string::npos) << answers.texts[0];
     EXPECT_TRUE(shownAgain);
+}
+
+// A queue that refuses jobs says why, in the server's words; a stopped one keeps the job, and
+// the user hears that it waits there.
+TEST_F(PrintToServer, ARefusingOrStoppedQueueSaysWhatBecomesOfTheJob)
+{
+    AddEntry(WriteJpeg("one.jpg", 120, 80));
+    struct Case {
+        const char* what;
+        bool stopped;
+        bool accepting;
+    };
+    for (const Case& c : {Case{"refusing", false, false}, Case{"stopped", true, true}}) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(StartServer(false, "", c.stopped, c.accepting));
+        printtest::Answers answers;
+        int layouts = 0;
+        WhenLaidOut([&](CPrintDlg& dialog) {
+            if (++layouts == 1)
+                return !ClickPrint(dialog); // a refused job brings the dialog back
+            dialog.OnCancel();
+            return true;
+        });
+        PrintDirEntries(request_, context_.get(), &entries_);
+        ASSERT_EQ(answers.texts.size(), 1u);
+        if (!c.accepting) {
+            EXPECT_EQ(answers.texts[0].rfind(PrintString(IDS_NO_PRINTER), 0), 0u) << answers.texts[0];
+            EXPECT_GT(answers.texts[0].size(), PrintString(IDS_NO_PRINTER).size() + 2) << "the server's reason follows";
+        } else {
+            char text[512];
+            std::snprintf(text, sizeof text, PrintString(IDS_JOB_WAITS_ON_STOPPED_PRINTER).c_str(), "Photo");
+            EXPECT_EQ(answers.texts[0], text);
+        }
+        server_.reset();
+    }
 }
 
 } // namespace

@@ -581,6 +581,25 @@ TEST_F(FileCommands, SaveAsOfATurnedPictureShowsTheNewFile)
     shows("read anew");
 }
 
+// A portrait photo stored sideways is shown upright, and Save As writes it so: orientation 1,
+// which other readers show as the viewer did instead of turning it a second time.
+TEST_F(FileCommands, SaveAsWritesASidewaysPortraitUpright)
+{
+    const std::string photo = files_.file("portrait.jpg");
+    testsupport::RunTool({"convert", "-size", "40x30", "plasma:", photo}, "", files_.file("made"));
+    testsupport::RunTool({"exiftool", "-q", "-overwrite_original", "-n", "-Orientation=6", photo}, "",
+                         files_.file("tagged"));
+    Open({photo}, 0);
+    ASSERT_TRUE(WaitForLoad());
+    const std::string saved = files_.file("saved.jpg");
+    Viewer().saveAsName = saved;
+    ASSERT_EQ(Viewer().SavePictureAs(), 1);
+    EXPECT_EQ(testsupport::RunTool({"exiftool", "-s3", "-n", "-Orientation", saved}, "", files_.file("read")), "1\n");
+    EXPECT_EQ(testsupport::RunTool({"convert", saved, "-auto-orient", "-format", "%wx%h", "info:"}, "",
+                                   files_.file("shown")),
+              "30x40");
+}
+
 // The request carries the profile the frame names and its description; a save reports the
 // written file, a cancelled one nothing.
 TEST_F(FileCommands, SaveAsHandsTheColourProfileAndItsDescriptionToTheFlow)

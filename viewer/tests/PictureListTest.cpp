@@ -5,7 +5,11 @@
 #include "ViewerFixture.h"
 
 #include "imaging/Dib.h"
+#include "platform/modules/CallJournal.h"
 #include "testsupport/Tools.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -675,6 +679,51 @@ TEST_F(PictureListTest, AFileThatIsNoPictureIsNamedInItsMessage)
         ASSERT_EQ(pictures_->failures, std::vector<std::string>{c.path});
         EXPECT_EQ(pictures_->OpenFailureText(c.path), c.message);
     }
+}
+
+// A run killed while it decoded a good JPEG leaves the call in the journal; the next run puts
+// the file aside. Its message says so and how to take it back, not that the format is unknown;
+// once it decodes (here with the quarantine switched off) it is off the list for good.
+TEST_F(PictureListTest, APicturePutAsideAfterAKilledRunSaysWhyAndComesBackOnceItDecodes)
+{
+    const std::string photo = files_.file("photo.jpg");
+    testsupport::RunTool({"convert", "-size", "24x16", "gradient:red-blue", photo}, "", files_.file("made"));
+    // The next run's plug-in folder, in which the killed run's decoder is found again.
+    testsupport::TempDir nextPlugIns;
+    const std::string decoder =
+        nextPlugIns.path() + "/" + std::filesystem::path(LUMVEX_QORSTD_MODULE).filename().string();
+    const pid_t child = fork();
+    if (child == 0) {
+        modules::CallJournal journal;
+        _exit(journal.Open(journal_.path()) && journal.Enter(decoder, photo) >= 0 ? 0 : 1); // killed mid-call
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // The next start: the manager finds the abandoned call when it scans its plug-ins.
+    manager_.reset();
+    manager_ = plugintest::StartPlugInManager(nextPlugIns.path(), journal_.path(),
+                                              {LUMVEX_NETPBM_MODULE, LUMVEX_QORSTD_MODULE, LUMVEX_SCRIPT_MODULE});
+    ASSERT_NE(manager_, nullptr);
+    manager_->ScanFolders(PlugInManager::kAllFamilies);
+    PlugInQuarantine& quarantine = manager_->GetQuarantine();
+    ASSERT_EQ(quarantine.GetFiles(), std::vector<std::string>{photo});
+
+    MakeViewer();
+    EXPECT_EQ(Open({photo}, 0), 0);
+    ASSERT_EQ(pictures_->failures, std::vector<std::string>{photo});
+    EXPECT_EQ(pictures_->OpenFailureText(photo), "無法將 " + photo + " 讀取為圖像。\n" + PutAsideText());
+    EXPECT_NE(PutAsideText().find("隔離的檔案"), std::string::npos) << "names where it is taken back";
+
+    quarantine.Store(false);
+    pictures_->failures.clear();
+    ASSERT_EQ(Open({photo}, 0), 1);
+    ASSERT_TRUE(WaitForLoad());
+    EXPECT_TRUE(pictures_->failures.empty());
+    quarantine.Store(true);
+    EXPECT_TRUE(quarantine.GetFiles().empty());
+    quarantine.Reload();
+    EXPECT_TRUE(quarantine.GetFiles().empty()) << "the stored list too";
 }
 
 // A picture that opens but decodes to nothing says so when its load ends.

@@ -5,9 +5,11 @@
 #include "WriterTestSupport.h"
 #include "imaging/Operations.h"
 #include "platform/files/Paths.h"
+#include "platform/files/CopyMove.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestHarness.h"
 #include "plugins/host/Image.h"
+#include "testsupport/SmallFileSystem.h"
 #include "writing/AutoExposure.h"
 
 #include <QMessageBox>
@@ -27,7 +29,8 @@ protected:
         uitest::TestApplication();
         std::string asked;
         SetMessageBoxHook([&](QMessageBox& box) {
-            asked = box.text().toStdString();
+            if (asked.empty())
+                asked = box.text().toStdString();
             return answer;
         });
         FolderModelPlugIns plugIns(manager_.get());
@@ -78,3 +81,57 @@ TEST_F(AutoExposure, EveryPageOfATiffGetsTheAutomaticLevels)
     EXPECT_EQ(TemporariesLeft(dir_.path()), std::vector<std::string>{});
     EXPECT_EQ(Run(dir_.file("missing.tif"), IDYES), 0);
 }
+
+namespace auto_exposure_test {
+
+using namespace writertest;
+
+// A picture on a read-only or full disc cannot be replaced: after the user's yes, the command
+// says why instead of ending as if nothing had been asked.
+TEST_F(AutoExposure, APictureThatCannotBeReplacedSaysWhy)
+{
+    ASSERT_TRUE(Start({kQorStd}));
+    const std::string source = dir_.file("dull.jpg");
+    MustRun({"convert", "-size", "40x30", "-seed", "1", "plasma:", "+level", "20%,70%", source});
+    char expected[512] = {};
+    ASSERT_EQ(PlugInManager::GetEncoderErrorText(nullptr, nullptr, LVX_IEP_WRITE_FAILED, expected, sizeof(expected)),
+              0);
+    uitest::TestApplication();
+    testsupport::TempDir small("exposure-small");
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full" : "read-only");
+        const testsupport::SmallFileSystemRun run = testsupport::RunOnSmallFileSystem(
+            small.path(), 1 << 20, [&](testsupport::SmallFileSystem& disc) -> std::string {
+                const std::string picture = disc.Path() + "/dull.jpg";
+                files::TransferOptions options;
+                if (files::CopyPath(source, picture, options) != ERROR_SUCCESS)
+                    return "the picture could not be put on the small disc";
+                if (!(full ? disc.Fill() : disc.MakeReadOnly()))
+                    return "the small disc could not be made full or read-only";
+                std::vector<std::string> boxes;
+                SetMessageBoxHook([&](QMessageBox& box) {
+                    boxes.push_back(box.text().toStdString());
+                    return IDYES;
+                });
+                FolderModelPlugIns plugIns(manager_.get());
+                modeltest::FolderModelScope scope(&plugIns);
+                int result = 0;
+                {
+                    modeltest::TestDataManagerContext context;
+                    result = ReplaceOriginalWithConfirmation(*manager_, nullptr, context.GetEntry(picture), nullptr,
+                                                             nullptr);
+                }
+                SetMessageBoxHook({});
+                if (result != 0)
+                    return "the picture was said to be replaced";
+                if (boxes.size() != 2 || boxes[1] != expected)
+                    return "the boxes were " + std::to_string(boxes.size()) + (boxes.size() > 1 ? ": " + boxes[1] : "");
+                return {};
+            });
+        if (!run.skipped.empty())
+            GTEST_SKIP() << run.skipped;
+        EXPECT_EQ(run.failure, "");
+    }
+}
+
+} // namespace auto_exposure_test

@@ -7,6 +7,8 @@
 
 #include "platform/files/Paths.h"
 #include "plugins/host/Image.h"
+#include "testsupport/SmallFileSystem.h"
+#include "writing/BatchOutput.h"
 #include "writing/ImageWriter.h"
 
 #include <gtest/gtest.h>
@@ -232,6 +234,33 @@ TEST_F(ImageWriting, AFailingEncoderLeavesNoNewFile)
     EXPECT_EQ(SaveDib(*manager_, picture.get(), LVX_FORMAT_CODE('N', 'O', 'N', 'E'), nullptr, path.c_str(), nullptr,
                       nullptr),
               -1);
+}
+
+// A picture that cannot be rewritten where it lies (a read-only disc) keeps the reason the
+// user is shown: a write failure, never the text of success.
+TEST_F(ImageWriting, ARewriteThatCannotStartReportsWhy)
+{
+    testsupport::TempDir small("writer-small");
+    const testsupport::SmallFileSystemRun run =
+        testsupport::RunOnSmallFileSystem(small.path(), 1 << 20, [&](testsupport::SmallFileSystem& disc) -> std::string {
+            const std::string path = disc.Path() + "/old.lve";
+            std::ofstream(path) << "an older picture";
+            if (!disc.MakeReadOnly())
+                return "the small disc could not be made read-only";
+            ImageWriter writer(*manager_);
+            if (writer.Open(kScriptMulti, path.c_str()) != -5)
+                return "the writer opened over a read-only disc";
+            if (writer.GetLastError() != LVX_IEP_WRITE_FAILED)
+                return "the error is " + std::to_string(writer.GetLastError());
+            std::string text;
+            GetWriteErrorText(-5, writer, &text);
+            char success[200] = {};
+            PlugInManager::GetEncoderErrorText(nullptr, nullptr, 0, success, sizeof(success));
+            return text.empty() || text == success ? "the text is \"" + text + "\"" : std::string();
+        });
+    if (!run.skipped.empty())
+        GTEST_SKIP() << run.skipped;
+    EXPECT_EQ(run.failure, "");
 }
 
 // A 16-bit-per-channel picture for an encoder of 8-bit pictures: the conversion reports the

@@ -111,6 +111,8 @@ TEST_F(StillImageTest, StoresItemsUnderPlainNamesWithTheirExtensions)
         {std::string(".."), std::string("image/jpeg"), {}, ""},
         {std::string(""), std::string("image/jpeg"), {}, ""},
         {{}, {}, {}, ""},
+        // A thumbnail companion is a JPEG that keeps its own name.
+        {std::string("IMG_0001.THM"), std::string("image/jpeg"), {}, "IMG_0001.THM"},
     };
     auto device = std::make_shared<ScriptedDevice>();
     for (const auto& c : cases)

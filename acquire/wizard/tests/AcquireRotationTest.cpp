@@ -10,6 +10,11 @@
 #include <QComboBox>
 #include <QProcess>
 
+#include <cstring>
+
+#include <dlfcn.h>
+#include <link.h>
+
 namespace acquirewizardtest {
 namespace {
 
@@ -22,6 +27,20 @@ std::string RunTool(const QString& program, const QStringList& arguments)
     if (!process.waitForFinished(30000) || process.exitCode() != 0)
         return "failed: " + process.readAllStandardError().toStdString();
     return process.readAllStandardOutput().trimmed().toStdString();
+}
+
+// The standard plug-in reads its "ExifRotate" switch once: the loaded module reads it again,
+// so that the decoder turns as the switch now says.
+int ReloadRotationPlugIn(struct dl_phdr_info* info, size_t, void*)
+{
+    if (!info->dlpi_name || !std::strstr(info->dlpi_name, "IDE_QORStd"))
+        return 0;
+    if (void* module = dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD)) {
+        if (auto reload = reinterpret_cast<void (*)()>(dlsym(module, "ReloadOptions")))
+            reload();
+        dlclose(module);
+    }
+    return 0;
 }
 
 class RotationTest : public WizardTest {
@@ -48,6 +67,11 @@ protected:
     }
     void TearDown() override
     {
+        // The module outlives the case: it goes back to the switch's default.
+        RegKey key;
+        key.Open(HKEY_CURRENT_USER, "Software\\Qor Systems\\PlugIns\\IDE_QORStd");
+        key.WriteDword("ExifRotate", 1);
+        dl_iterate_phdr(ReloadRotationPlugIn, nullptr);
         browser_.reset();
         context_.reset();
         model_.reset();
@@ -76,6 +100,7 @@ TEST_F(RotationTest, CopiesAreTurnedUprightAndReadOrientationOne)
         RegKey key;
         key.Open(HKEY_CURRENT_USER, "Software\\Qor Systems\\PlugIns\\IDE_QORStd");
         key.WriteDword("ExifRotate", exifRotate);
+        dl_iterate_phdr(ReloadRotationPlugIn, nullptr);
         fs::remove(target_.file("IMG_0001.JPG"));
         AcquireRequest request{0, card_.path()};
         CAcquireWizard wizard(browser_.get(), &request, 0);

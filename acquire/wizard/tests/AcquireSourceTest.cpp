@@ -5,7 +5,10 @@
 
 #include "acquire/wizard/AcquireResources.h"
 
+#include <QApplication>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QTreeWidget>
 
 #include <cstdlib>
@@ -110,6 +113,30 @@ TEST_F(SourceTest, CardReadersListRemovableAndOpticalDrivesByLabel)
     EXPECT_EQ(page->DeviceList()->currentItem()->text(0).toStdString(), "(/media/u/DISC)")
         << "the drive whose medium was used last";
     EXPECT_EQ(CAcquireSource::DriveText("/media/u/X", "", "SanDisk Cruzer"), "SanDisk Cruzer (/media/u/X)");
+    wizard->OnCancel();
+}
+
+// A device chosen with the mouse is as chosen as one picked with the keys: Next stays on.
+TEST_F(SourceTest, ADeviceClickedWithTheMouseKeepsNextOn)
+{
+    drives_.Add("/media/u/CARD", true, false, 0x11, "CANON_DC");
+    drives_.Add("/media/u/DISC", true, true, 0x22);
+    SetAcquire([](CAcquireOptions& o) { o.deviceType = 0; });
+    auto wizard = OpenSource();
+    QTreeWidget* list = wizard->SourcePage()->DeviceList();
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    ASSERT_TRUE(wizard->Button(ID_WIZNEXT)->isEnabled());
+    QTreeWidgetItem* other = list->currentItem() == list->topLevelItem(0) ? list->topLevelItem(1) : list->topLevelItem(0);
+    const QPoint at = list->visualItemRect(other).center();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &click);
+    }
+    uitest::RunPending();
+    ASSERT_EQ(list->currentItem(), other);
+    EXPECT_TRUE(other->isSelected());
+    EXPECT_TRUE(wizard->Button(ID_WIZNEXT)->isEnabled());
     wizard->OnCancel();
 }
 

@@ -409,6 +409,20 @@ TEST_F(ConvertRun, DataTheFormatCannotKeepIsAskedAbout)
     EXPECT_FALSE(files::Exists(dir_.file("a.bmp")));
 }
 
+// A portrait photo stored sideways (orientation 6) is converted from its upright pixels: every
+// output says orientation 1, so other readers show it upright and do not turn it again.
+TEST_F(ConvertRun, APortraitStoredSidewaysComesOutUpright)
+{
+    const std::string photo = Make("portrait.jpg", {"gradient:red-blue"});
+    Must({"exiftool", "-q", "-overwrite_original", "-n", "-Orientation=6", photo});
+    auto job = MakeJob(QORSTD_FORMAT_TIFF);
+    RunAll(*job);
+    ASSERT_TRUE(job->Failures.empty()) << job->Failures.front();
+    const std::string output = dir_.file("portrait.tif");
+    EXPECT_EQ(Must({"exiftool", "-s3", "-n", "-Orientation", output}), "1\n");
+    EXPECT_EQ(Must({"convert", output, "-auto-orient", "-format", "%wx%h", "info:"}), "12x16");
+}
+
 // Without an encoder for the chosen format the run does not start.
 TEST_F(ConvertRun, AFormatWithoutEncoderRefusesTheRun)
 {

@@ -143,6 +143,7 @@ protected:
             sourcesLeftAtAmbryx_ = 0;
             for (const std::string& path : picturePaths_)
                 sourcesLeftAtAmbryx_ += std::filesystem::exists(path);
+            return catalogueTakesDisc_;
         };
         if (album)
             sheet_ = std::make_unique<CBurnWizardSheet>("Create Disc Wizard", nullptr, std::move(links),
@@ -223,6 +224,7 @@ protected:
     std::vector<UINT> commands_;
     std::vector<std::string> ambryx_;
     int sourcesLeftAtAmbryx_ = -1;
+    bool catalogueTakesDisc_ = true; // what adding the disc to the catalogue answers
     std::vector<std::string> boxes_;
     std::unique_ptr<CBurnWizardSheet> sheet_;
 };
@@ -699,6 +701,12 @@ TEST_F(WholeWizardTest, LongNamesSharingTheirStartAreAllWrittenAndOnlyThenDelete
     for (const std::string& path : picturePaths_)
         EXPECT_FALSE(std::filesystem::exists(path)) << path;
     EXPECT_EQ(ambryx_, std::vector<std::string>{mountPoint_});
+    // The summary said which names the disc keeps only cut, and as what.
+    const std::string summary = sheet_->SummaryPage().summary->toPlainText().toStdString();
+    EXPECT_NE(summary.find(S(IDS_BURN_NAMES_CUT)), std::string::npos) << summary;
+    for (const char* tail : {"1.jpg", "2.jpg"})
+        EXPECT_NE(summary.find(std::string(110, 'y') + tail), std::string::npos) << summary;
+    EXPECT_EQ(summary.find(common + "-first.jpg  "), std::string::npos) << "a name that fits is not listed";
 
     // Joliet and Rock Ridge show the same four names; each file holds its source's bytes.
     const std::vector<std::string> onDisc = {common + "-first.jpg", common + "-second.jpg",
@@ -719,6 +727,44 @@ TEST_F(WholeWizardTest, LongNamesSharingTheirStartAreAllWrittenAndOnlyThenDelete
     sheet_->PressButton(PSBTN_FINISH);
 }
 
+// A second disc burnt on libburn's pseudo drive, which stands for rewritable media, once the
+// first holds a session: the writer page says that the disc holds data instead of taking it for
+// blank, and the first disc's files stay.
+TEST_F(WholeWizardTest, ASecondBurnDoesNotSilentlyReplaceTheFirstDisc)
+{
+    libburnDisc_ = dir_.file("disc.iso");
+    RunWizard(2, false, false);
+    ASSERT_EQ(sheet_->FinishPage().result, 0);
+    sheet_->PressButton(PSBTN_FINISH);
+    sheet_->WaitForWorkers();
+    sheet_.reset();
+    const auto listed = [&](const char* name) {
+        return testsupport::RunTool({"xorriso", "-indev", libburnDisc_, "-find", "/", "-type", "f"}, "",
+                                    dir_.file(name));
+    };
+    const std::string first = listed("first");
+    ASSERT_NE(first.find("/picture1.jpg"), std::string::npos) << first;
+
+    picturePaths_ = {Make("second/other.jpg", 4000)};
+    pending_ = std::make_unique<wizardtest::TableSources>(context_);
+    pending_->selections[0] = picturePaths_;
+    Open(true);
+    CBurnSelMediaPage& media = ToMediaPage();
+    ASSERT_EQ(media.buildResult, 1);
+    // The drive's poll decides: ready to write, or the disc holds data.
+    ASSERT_TRUE(RunUntil([&] { return media.status == S(IDS_BURN_HOLDS_DATA) || media.status == S(IDS_BURN_SET_SPEED) || media.status == S(IDS_BURN_NOT_BLANK); }, 10000)) << media.status;
+    EXPECT_EQ(media.status, S(IDS_BURN_HOLDS_DATA));
+    EXPECT_FALSE(Enabled(ID_WIZNEXT)) << "nothing is written over the first disc unasked";
+    EXPECT_EQ(listed("again"), first);
+
+    // Asked for, the erase leaves the disc blank and the wizard ready to write.
+    ASSERT_FALSE(media.erase->isHidden());
+    media.erase->click();
+    ASSERT_TRUE(RunUntil([&] { return media.status == S(IDS_BURN_SET_SPEED) && Enabled(ID_WIZNEXT); }, 20000))
+        << media.status;
+    EXPECT_EQ(listed("erased").find("/picture1.jpg"), std::string::npos);
+}
+
 TEST_F(WholeWizardTest, CancelOnTheProgressPageEndsStoppedWhenThePassReports)
 {
     cancelOnProgress_ = true;
@@ -726,6 +772,17 @@ TEST_F(WholeWizardTest, CancelOnTheProgressPageEndsStoppedWhenThePassReports)
     EXPECT_EQ(sheet_->FinishPage().result, 2);
     EXPECT_EQ(sheet_->FinishPage().resultText->text().toStdString(), S(IDS_BURN_STOPPED));
     EXPECT_TRUE(sheet_->FinishPage().emptyCategory->isHidden() && sheet_->FinishPage().emptyBasket->isHidden());
+}
+
+// A disc the catalogue does not take is no success, though it was burnt and mounted.
+TEST_F(WholeWizardTest, ADiscTheCatalogueRefusesFailsTheAmbryxStep)
+{
+    mountPoint_ = Folder("mounted");
+    catalogueTakesDisc_ = false;
+    RunWizard(1, true, false);
+    EXPECT_EQ(ambryx_, std::vector<std::string>{mountPoint_});
+    EXPECT_EQ(sheet_->FinishPage().result, 1);
+    EXPECT_NE(std::find(boxes_.begin(), boxes_.end(), S(IDS_BURN_AMBRYX_FAILED)), boxes_.end());
 }
 
 TEST_F(WholeWizardTest, AWriterWithoutAMountPointFailsTheAmbryxStep)

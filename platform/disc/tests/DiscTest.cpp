@@ -2,11 +2,14 @@
 
 #include "platform/sync/Sync.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/Tools.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -167,6 +170,41 @@ TEST_F(DriveWriterTest, BlocksLandAtTheTracksStart)
         EXPECT_EQ(bytes[std::size_t(block) * 2048], block + 1) << block;
     EXPECT_EQ(bytes[64u * 2048], 1u);
     EXPECT_EQ(bytes[83u * 2048 + 5], 20u);
+}
+
+// Overwritable media that hold an image are not blank, whatever libburn says of them: a plain
+// image at their start as much as a multisession one. Erasing them leaves nothing to be found,
+// and they are blank again.
+TEST_F(DriveWriterTest, AnImageHoldsDataUntilErased)
+{
+    const std::string content = dir_.file("content");
+    std::filesystem::create_directory(content);
+    std::ofstream(content + "/picture.jpg") << "not much of a picture";
+    struct Case {
+        const char* name;
+        std::vector<std::string> make; // "IMAGE" stands for the image's path
+    };
+    const Case cases[] = {
+        {"plain image at block 0", {"xorriso", "-as", "mkisofs", "-quiet", "-o", "IMAGE", content}},
+        {"multisession image", {"xorriso", "-outdev", "IMAGE", "-map", content, "/"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir_.file(std::string(c.name) + ".iso");
+        std::vector<std::string> make = c.make;
+        std::replace(make.begin(), make.end(), std::string("IMAGE"), path);
+        testsupport::RunTool(make, "", dir_.file("made"));
+        std::unique_ptr<Writer> writer = OpenDriveWriter("stdio:" + path, SystemClock(), nullptr);
+        ASSERT_TRUE(writer);
+        Medium medium;
+        ASSERT_TRUE(writer->LoadMedium(medium));
+        EXPECT_NE(medium.status, kStatusBlank);
+        EXPECT_TRUE(medium.erasable);
+        EXPECT_NE(medium.lastErasableAddress, kNothingErasable);
+        ASSERT_TRUE(writer->Erase(true));
+        ASSERT_TRUE(writer->QueryMedium(medium));
+        EXPECT_EQ(medium.status, kStatusBlank);
+    }
 }
 
 TEST_F(DriveWriterTest, ATrackThatDoesNotGetAllItsBlocksIsNotWritten)

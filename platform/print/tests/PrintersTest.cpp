@@ -159,7 +159,7 @@ TEST(JobOptions, CarryTheChoicesThePrinterOffers)
           {"sides", "two-sided-long-edge"},
           {"printer-resolution", "600dpi"},
           {"copies", "3"},
-          {"multiple-document-handling", "separate-documents-uncollated-copies"}}},
+          {"multiple-document-handling", "separate-documents-collated-copies"}}},
         {"portrait in colour, short edge, an uneven resolution, one copy",
          [](DEVMODE& r) {
              r.dmColor = DMCOLOR_COLOR;

@@ -11,6 +11,7 @@
 #include "testsupport/Wait.h"
 
 #include <QImage>
+#include <QLabel>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
@@ -27,6 +28,8 @@
 #include <gtest/gtest.h>
 
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -230,6 +233,45 @@ TEST_F(TestScanner, ListsNothingUntilItsDialogScansPages)
     EXPECT_EQ(ReadAll(target.file("page.png")).substr(1, 3), "PNG");
 }
 
+// The test backend lists two scanners of one make and model: the user tells them apart.
+TEST_F(TestScanner, ScannersOfOneModelAreToldApartByTheirDevice)
+{
+    std::vector<std::string> names;
+    for (const DeviceInfo& info : ListDevices())
+        if (info.type == kScannerDevice && info.id.rfind("sane:test:", 0) == 0)
+            names.push_back(info.name);
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_NE(names[0], names[1]);
+    for (const std::string& name : names)
+        EXPECT_EQ(name.find("Noname frontend-tester"), 0u) << "the make and model come first: " << name;
+}
+
+// The dialog's own words are the user's: no English title, button or count.
+TEST_F(TestScanner, TheDialogSpeaksTheUsersLanguage)
+{
+    std::vector<std::string> texts;
+    SetScanDialogHook([&](ScanDialog& dialog) {
+        texts.push_back(dialog.windowTitle().toStdString());
+        for (const QPushButton* button : dialog.findChildren<QPushButton*>())
+            texts.push_back(button->text().toStdString());
+        for (const QLabel* label : dialog.findChildren<QLabel*>())
+            if (!label->text().isEmpty() && label->buddy() == nullptr && label->parent() == &dialog)
+                texts.push_back(label->text().toStdString());
+        dialog.reject();
+    });
+    std::vector<ItemPtr> items;
+    device_->ShowDeviceDialog(nullptr, &items);
+    ASSERT_GE(texts.size(), 5u) << "the title, four buttons and the count";
+    // Two Latin letters in a row make a word; an accelerator key ("(&S)") is one.
+    const auto english = [](const std::string& text) {
+        return std::adjacent_find(text.begin(), text.end(), [](char a, char b) {
+                   return std::isalpha(static_cast<unsigned char>(a)) && std::isalpha(static_cast<unsigned char>(b));
+               }) != text.end();
+    };
+    for (const std::string& text : texts)
+        EXPECT_FALSE(english(text)) << text;
+}
+
 TEST_F(TestScanner, AFeederGivesOneItemPerPage)
 {
     std::vector<ItemPtr> items;
@@ -289,10 +331,10 @@ TEST_F(TestScanner, DISABLED_AJamOrAnEmptyFeederIsSaidInWords)
         const char* readAnswer;
         std::string said;
     } cases[] = {
-        {"Flatbed", "SANE_STATUS_JAMMED", "Document feeder jammed"},
-        {"Automatic Document Feeder", "SANE_STATUS_NO_DOCS", "Document feeder out of documents"},
-        {"Flatbed", "SANE_STATUS_COVER_OPEN", "Scanner cover is open"},
-        {"Flatbed", "SANE_STATUS_IO_ERROR", "Error during device I/O"},
+        {"Flatbed", "SANE_STATUS_JAMMED", "掃描已停止：送紙器卡紙。"},
+        {"Automatic Document Feeder", "SANE_STATUS_NO_DOCS", "掃描已停止：送紙器中沒有文件。"},
+        {"Flatbed", "SANE_STATUS_COVER_OPEN", "掃描已停止：掃描器的蓋子是開著的。"},
+        {"Flatbed", "SANE_STATUS_IO_ERROR", "掃描已停止：與掃描器通訊時發生錯誤。"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.readAnswer);
@@ -353,7 +395,7 @@ TEST_F(TestScanner, CancelStopsARunningScanAndKeepsTheDialog)
     EXPECT_TRUE(device_->ShowDeviceDialog(nullptr, &items));
     EXPECT_TRUE(scanning) << "the window answered while the scan ran";
     EXPECT_FALSE(scanned);
-    EXPECT_NE(status.find("Operation was canceled"), std::string::npos) << status;
+    EXPECT_NE(status.find("作業已取消"), std::string::npos) << status;
     EXPECT_EQ(items.size(), 1u) << "only the second scan's page";
 }
 

@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdlib>
 #include <cstring>
@@ -195,6 +198,23 @@ TEST_F(SaneSourceTest, MemoryTransferSendsRowsTopFirstWithinTheBlock)
     }
     EXPECT_EQ(rc, TWRC_XFERDONE);
     EXPECT_EQ(rows, static_cast<TW_UINT32>(info.ImageLength));
+}
+
+// The application's own modal window (the import wizard) is up while it enables the source: the
+// scanner's dialog comes above the window that asked and takes the input.
+TEST_F(SaneSourceTest, TheDialogOpensAboveAModalOwnerAndTakesTheInput)
+{
+    QDialog wizard(&window_);
+    wizard.setWindowModality(Qt::ApplicationModal);
+    window_.show();
+    wizard.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &wizard);
+    TW_USERINTERFACE ui{1, 0, parent_};
+    ASSERT_EQ(Call(&source_, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS);
+    ASSERT_TRUE(dialog_);
+    EXPECT_EQ(QApplication::activeModalWidget(), dialog_) << "the wizard would keep the input";
+    ASSERT_TRUE(dialog_->windowHandle());
+    EXPECT_EQ(dialog_->windowHandle()->transientParent(), window_.windowHandle());
 }
 
 TEST_F(SaneSourceTest, ClosingTheDialogAsksToCloseTheSource)
