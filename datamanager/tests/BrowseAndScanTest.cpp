@@ -33,6 +33,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -770,6 +771,27 @@ TEST_F(BrowseAndScanTest, BrowsingAFolderNowThatCannotBeMadeSaysSoUnlessSilent)
         }
     }
     SetMessageBoxHook({});
+}
+
+// A walk with subfolders lists a link to a folder as the link: through one to a folder above
+// it went round for ever, through one elsewhere it took in another tree.
+TEST_F(BrowseAndScanTest, AWalkWithSubfoldersListsLinksToFoldersWithoutEnteringThem)
+{
+    const std::string top = Folder("trip", 1);
+    Folder("trip/sub", 1);
+    Folder("elsewhere", 1);
+    ASSERT_EQ(symlink("..", (top + "/sub/up").c_str()), 0);
+    ASSERT_EQ(symlink(".", (top + "/sub/here").c_str()), 0);
+    ASSERT_EQ(symlink(temp.file("elsewhere").c_str(), (top + "/out").c_str()), 0);
+    CBrowseParam walk;
+    walk.recursive = 1;
+    CDirRefTable destination;
+    ASSERT_EQ(Manager().BrowseFolderNow(top, walk, destination, {}, true), 1);
+    std::vector<std::string> listed;
+    for (std::int32_t i = 0; i < destination.GetCount(); ++i)
+        listed.push_back(destination[i]->GetPath().substr(top.size()));
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"/f0.txt", "/out", "/sub", "/sub/f0.txt", "/sub/here", "/sub/up"}));
 }
 
 TEST_F(BrowseAndScanTest, ABrowseNeverHoldsTheWindow)
