@@ -26,6 +26,7 @@
 #include "catalogue/tables/ThumbTable.h"
 #include "platform/base/Time.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/files/CopyMove.h"
 #include "platform/files/Paths.h"
 #include "platform/files/Profile.h"
 #include "platform/resources/Resources.h"
@@ -245,8 +246,9 @@ int CDBCatalog::CreateDefaultRecords()
 int CDBCatalog::WriteVersionFile(const char* folder)
 {
     const unsigned char version[12] = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    files::AtomicWriteFile(WithSlash(folder ? folder : core_->GetDBPath()) + kVersionFileName, version, sizeof version);
-    return DB_STATUS_SUCCESS;
+    const LONG rc = files::AtomicWriteFile(WithSlash(folder ? folder : core_->GetDBPath()) + kVersionFileName,
+                                           version, sizeof version);
+    return rc == ERROR_SUCCESS ? DB_STATUS_SUCCESS : core_->RecordWindowsError(files::ErrnoFromError(rc));
 }
 
 int CDBCatalog::OpenAllTables(int rebuild)

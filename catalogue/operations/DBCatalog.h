@@ -82,8 +82,8 @@ public:
     int CreateCatalog();
     int CreateAllTables();
     int CreateDefaultRecords();
-    // "ver.bin" in folder (the connection's folder when null), written whole or not at all; a
-    // file that cannot be written is passed over.
+    // "ver.bin" in folder (the connection's folder when null), written whole or not at all;
+    // DB_STATUS_FILE_ERROR (logged) when it cannot be written.
     int WriteVersionFile(const char* folder);
     int OpenAllTables(int rebuild);
     // Closes every table, each table object letting go of its handle; DB_STATUS_NO_ENGINE
