@@ -249,6 +249,29 @@ TEST_F(CatalogueRestartTest, EditsAreInTheCatalogueWhenMadeAndShownAfterARestart
     }
 }
 
+// A folder whose name holds a backslash is catalogued like any other: its picture's rating and
+// caption are there after a restart (they were shown in the run that made them, then lost).
+TEST_F(CatalogueRestartTest, APictureInAFolderNamedWithABackslashKeepsItsEditsAfterARestart)
+{
+    const std::string catalogueFolder = folder.path() + "/Main";
+    const std::string song = folder.path() + "/pictures/AC\\DC/live.jpg";
+    std::filesystem::create_directories(std::filesystem::path(song).parent_path());
+    std::ofstream(song) << "not much of a picture";
+    {
+        ProgramSession session(catalogueFolder, &plugIns);
+        DirEntryRefCountPtr entry = session.BrowseFolderFor(song);
+        ASSERT_TRUE(entry);
+        entry->SetRating(4, kSetCatalogue);
+        entry->SetCaption("Encore", kSetCatalogue);
+        EXPECT_GT(entry->GetAssetID(1), 0);
+    }
+    ProgramSession session(catalogueFolder, &plugIns);
+    DirEntryRefCountPtr browsed = session.BrowseFolderFor(song);
+    ASSERT_TRUE(browsed);
+    EXPECT_EQ(browsed->GetRating(kLoadCatalogueOnly), 4);
+    EXPECT_EQ(browsed->GetCaption(kLoadCatalogueOnly), "Encore");
+}
+
 // The thumbnails' text badge, shown when the window's thumbnail options ask for it, follows a
 // title and a keyword as they are written and as they are taken away again, in the run that
 // writes them (a restart reads it afresh anyway).
