@@ -333,7 +333,7 @@ bool CVirtualFolder::ResolveDatabaseIDs(CDataManagerContext* context, int create
     // The folder's own exclusion is known only now that its record is read.
     const bool addAsset = create && !excluded && record.isExclude != kAnswerYes;
     if (parentId != 0 && assetId_ == 0 && !catalogue->GetAssetID(parentId, place.name, &assetId_) && addAsset)
-        catalogue->AddAsset(place.name, parentId, &assetId_);
+        catalogue->AddAsset(place.name, parentId, &assetId_, CDBFSAccess::kFolderFileTypeId);
     idsNotResolved_ = parentId != 0 && assetId_ == 0 ? 1 : 0;
     return true;
 }
