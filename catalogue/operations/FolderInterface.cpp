@@ -219,8 +219,23 @@ int CDBFolderInterface::DeleteFolder(std::int64_t folderId, int force)
         return status;
     // A root keeps its top folder: deleting it empties the root.
     if (folder.parentId == 0)
-        status = folders.UndeleteByID(folderId);
-    return status;
+        return folders.UndeleteByID(folderId);
+    return DeleteEntryOfFolder(folder);
+}
+
+// The folder's own entry among its parent's rows goes with its thumbnails: the parent would go on
+// listing a folder that is gone.
+int CDBFolderInterface::DeleteEntryOfFolder(const CDBFolderRec& folder)
+{
+    CDBAssetInterface* assets = core_->GetAssetInterface();
+    if (!assets)
+        return DB_STATUS_NO_INTERFACE;
+    const std::string name = CDBFolderTable::PosixPathFromCatalogue(folder.name);
+    std::int64_t entryId = 0;
+    int status = Catalog().Asset().FindAssetByName(folder.parentId, name.c_str(), entryId);
+    if (status != DB_STATUS_SUCCESS || entryId == 0)
+        return status == DB_STATUS_NOT_FOUND ? DB_STATUS_SUCCESS : status;
+    return assets->DeleteAssetNoFolderCheck(entryId, 0);
 }
 
 int CDBFolderInterface::GetFolderTree(std::int64_t rootId, std::int64_t folderId, int, FolderRecCollection* folders)

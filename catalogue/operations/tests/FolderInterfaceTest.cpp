@@ -116,6 +116,10 @@ TEST_F(FolderInterfaceTest, FolderWithAssetsNeedsForceAndThenGoesWithItsSubtreeA
     const CDBAssetRec inA = Asset(a, "a.jpg");
     const CDBAssetRec inB = Asset(b, "b.jpg");
     AddThumb(kLargeThumbs, inB.assetId, "thumb of b");
+    // The folder's own entry among its parent's rows, with its folder thumbnail, and one beside it.
+    const CDBAssetRec entryOfA = Asset(top, "A", 1);
+    AddThumb(kLargeThumbs, entryOfA.assetId, "folder thumb of A");
+    const CDBAssetRec beside = Asset(top, "AB", 1);
 
     EXPECT_EQ(folders().DeleteFolder(a, 0), DB_STATUS_IN_USE);
     EXPECT_TRUE(FolderExists(a));
@@ -126,9 +130,13 @@ TEST_F(FolderInterfaceTest, FolderWithAssetsNeedsForceAndThenGoesWithItsSubtreeA
     EXPECT_FALSE(FolderExists(b));
     EXPECT_FALSE(AssetExists(inA.assetId));
     EXPECT_FALSE(AssetExists(inB.assetId));
-    int exists = 1;
-    ASSERT_EQ(thumbs().DoesThumbnailExist(kLargeThumbs, inB.assetId, &exists), DB_STATUS_SUCCESS);
-    EXPECT_EQ(exists, 0);
+    for (const std::int64_t gone : {inB.assetId, entryOfA.assetId}) {
+        int exists = 1;
+        ASSERT_EQ(thumbs().DoesThumbnailExist(kLargeThumbs, gone, &exists), DB_STATUS_SUCCESS);
+        EXPECT_EQ(exists, 0) << gone;
+    }
+    EXPECT_FALSE(AssetExists(entryOfA.assetId)) << "the folder's entry goes with the folder";
+    EXPECT_TRUE(AssetExists(beside.assetId));
 }
 
 TEST_F(FolderInterfaceTest, FolderWithSubFoldersOnlyNeedsForce)
