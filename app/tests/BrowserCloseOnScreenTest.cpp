@@ -79,9 +79,16 @@ protected:
         std::ofstream(pictures.file("notes.txt")) << "text";
         std::ofstream(pictures.file("plain/only.jpg")) << "not a picture";
         std::ofstream(pictures.file("Holiday 2024/sea.jpg")) << "not a picture";
-        // An empty zip archive: its end record alone.
-        std::ofstream(pictures.file("album one.zip"), std::ios::binary)
-            << std::string("PK\x05\x06", 4) << std::string(18, '\0');
+        // A zip archive holding one picture.
+        const std::string staged = pictures.file(".inside.jpg");
+        QImage inside(64, 48, QImage::Format_RGB32);
+        inside.fill(Qt::darkBlue);
+        ASSERT_TRUE(inside.save(QString::fromStdString(staged), "JPEG"));
+        const testsupport::ToolAnswer zipped = testsupport::RunToolAnswer(
+            {"python3", "-c", "import sys, zipfile; zipfile.ZipFile(sys.argv[1], 'w').write(sys.argv[2], 'inside.jpg')",
+             pictures.file("album one.zip"), staged});
+        ASSERT_EQ(zipped.status, 0) << zipped.output;
+        std::filesystem::remove(staged);
     }
     void TearDown() override
     {
@@ -278,7 +285,7 @@ TEST_F(BrowserCloseOnScreenRun, DISABLED_CloseEachWay)
 
 // The Folders tree below the folder: its three folders by name, neither its pictures nor its
 // text file; the archive only in a browser opened with "ShowArchivesInTree" on. A click on a
-// folder lists that folder.
+// folder lists that folder, and a click on the archive lists the picture inside it.
 TEST_F(BrowserCloseOnScreenRun, DISABLED_FoldersTree)
 {
     Start();
@@ -335,6 +342,25 @@ TEST_F(BrowserCloseOnScreenRun, DISABLED_FoldersTree)
             },
             10000))
             << "Holiday 2024 lists its folder";
+        if (archives) {
+            // The archive opens like a folder (its node listed no files and opened nothing).
+            QStandardItem* archiveItem = nullptr;
+            for (int row = 0; row < folder->rowCount(); ++row)
+                if (tree->GetItemEntry(folder->child(row)) &&
+                    tree->GetItemEntry(folder->child(row))->GetPath() == pictures.file("album one.zip"))
+                    archiveItem = folder->child(row);
+            ASSERT_NE(archiveItem, nullptr);
+            ClickItem(tree, archiveItem);
+            EXPECT_TRUE(uitest::RunUntil(
+                [&] {
+                    CDirRefTable listed;
+                    browser->GetCurrentList()->GetEntries(listed, true);
+                    return !browser->GetViewFilter()->IsBusy() && listed.GetCount() == 1 &&
+                           listed[0]->GetPath() == pictures.file("album one.zip") + "/inside.jpg";
+                },
+                10000))
+                << "the archive lists its picture";
+        }
 
         const HWND window = browser->Handle();
         const QPointer<CBrowser> object(browser);
