@@ -29,6 +29,7 @@ DataManager::CBrowseParam BrowseManagerAdapter::Translate(const CBrowseParam& re
     out.queryValueC = request.value1;
     out.queryValueD = request.value2;
     out.refresh = request.refresh;
+    out.archivesAsFolders = request.archivesAsFolders;
     return out;
 }
 

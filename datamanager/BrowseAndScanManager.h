@@ -119,7 +119,7 @@ public:
     std::vector<std::int64_t> ids;
     int queryValueC = 0;
     int queryValueD = 0;
-    // Kind 2: the walk's options.
+    // Kind 2: the walk's options; kinds 0 and 2: archives among the entries are listed as folders.
     int recursive = 0;
     int archivesAsFolders = 0;
     int imagesOnly = 0;

@@ -205,7 +205,7 @@ void CBrowseAndScanManager::BrowseFolders(ThreadRecord& record)
             continue;
         auto item = std::make_unique<MasterListItem>();
         item->folder = folder;
-        if (!EnumerateFolder(job, folder, item->entries))
+        if (!EnumerateFolder(job, folder, item->entries, record.request.archivesAsFolders != 0))
             continue;
         // The superseded browse appends nothing: the test and the append are one step.
         CriticalSectionScope scope(lock_);

@@ -308,14 +308,17 @@ bool CDBFSAccess::GetAssetID(std::int64_t folderId, const std::string& name, std
     return Succeeded(status);
 }
 
-bool CDBFSAccess::AddAsset(const std::string& name, std::int64_t folderId, std::int64_t* assetId)
+bool CDBFSAccess::AddAsset(const std::string& name, std::int64_t folderId, std::int64_t* assetId,
+                           std::int64_t fileTypeId)
 {
     CDBAssetRec record;
     record.name = name;
     record.folderId = folderId;
     // As an entry names its type: 2 for a name without an extension.
     const std::size_t dot = name.rfind('.');
-    if (dot == std::string::npos) {
+    if (fileTypeId > 0) {
+        record.fileTypeId = fileTypeId;
+    } else if (dot == std::string::npos) {
         record.fileTypeId = 2;
     } else {
         std::string extension = name.substr(dot + 1);

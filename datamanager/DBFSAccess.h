@@ -134,7 +134,8 @@ public:
     // (1513) is told to the user on the user-interface thread, whichever thread asked.
     bool GetAssetID(std::int64_t folderId, const std::string& name, std::int64_t* assetId) override;
     // The new asset carries the file-type id of the name's extension.
-    bool AddAsset(const std::string& name, std::int64_t folderId, std::int64_t* assetId) override;
+    bool AddAsset(const std::string& name, std::int64_t folderId, std::int64_t* assetId,
+                  std::int64_t fileTypeId = 0) override;
     int UpdateAsset(CDBAssetRec* record, bool addIfMissing) override;
     bool DeleteAsset(std::int64_t assetId) override;
     // The folder goes even when it still holds assets.

@@ -278,9 +278,10 @@ int CBrowseAndScanManager::ScanFolderTree(const DirEntryRefCountPtr& folderEntry
         RunScan(*record);
         job->ScanDone(); // the browse still serves the job, so it stays
     }
-    if (walk.recursive)
+    // Links to folders are not walked: one to a folder above would scan the tree for ever.
+    if (walk.recursive && depth < kFolderWalkDepthLimit)
         for (std::int32_t i = 0; i < members.GetCount() && !job->IsCancelled(); ++i)
-            if (members[i]->IsContainer(archives))
+            if (IsWalkedFolder(*members[i].Get(), archives))
                 ScanFolderTree(members[i], walk, record, job, destination, quit, depth + 1);
     return job->IsCancelled() ? 0 : 1;
 }

@@ -210,7 +210,7 @@ int CAmbryx::GetDatabaseIDs(std::int64_t* folderId, std::int64_t* assetId, CData
                 parent->GetDatabaseIDs(&parentFolderId, nullptr, own, create);
                 std::int64_t folderAsset = 0;
                 if (parentFolderId != 0 && !catalogue->GetAssetID(parentFolderId, GetName(), &folderAsset))
-                    catalogue->AddAsset(GetName(), parentFolderId, &folderAsset);
+                    catalogue->AddAsset(GetName(), parentFolderId, &folderAsset, CDBFSAccess::kFolderFileTypeId);
                 assetId_ = folderAsset;
             }
         }

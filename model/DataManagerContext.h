@@ -151,8 +151,12 @@ public:
                               const std::int64_t* extraFieldIds, std::int32_t extraCount) = 0;
     // The asset of the exact name in the catalogue folder; false when there is none.
     virtual bool GetAssetID(std::int64_t folderId, const std::string& name, std::int64_t* assetId) = 0;
-    // Adds an asset row for the name in the catalogue folder and gives its id.
-    virtual bool AddAsset(const std::string& name, std::int64_t folderId, std::int64_t* assetId) = 0;
+    // The file type of a folder's own asset.
+    static constexpr std::int64_t kFolderFileTypeId = 1;
+    // Adds an asset row for the name in the catalogue folder and gives its id; the file type is
+    // fileTypeId (1 for a folder), or with 0 the one the name's extension names.
+    virtual bool AddAsset(const std::string& name, std::int64_t folderId, std::int64_t* assetId,
+                          std::int64_t fileTypeId = 0) = 0;
     // Writes the columns of the record's changed mask (and its extra values). A record the
     // catalogue lacks is added, and gets its asset id, with addIfMissing when it has a folder
     // id, a file-type id and a name. The record's lookup status says what happened (1

@@ -47,6 +47,11 @@ bool IsShortcutPath(const std::string& path)
     return HasExtension(path.c_str(), "desktop") && shell::ReadShortcutFile(path, &target) == ERROR_SUCCESS;
 }
 
+bool IsWalkedFolder(CDirEntry& entry, bool includeArchives)
+{
+    return entry.IsContainer(includeArchives) && !files::IsSymlink(entry.GetPath());
+}
+
 // ---- Handles
 
 DirEntryRefCountPtr DirEntryRefCountPtr::DirEntryRefCountPtrFromRaw(CDirEntry* entry)

@@ -52,6 +52,14 @@ inline constexpr const char* kOfflineMediaPath = "Offline Media";
 // A shortcut is a symbolic link, a web shortcut (".url") or a desktop entry of Type=Link.
 bool IsShortcutPath(const std::string& path);
 
+// How many folders deep a walk of the tree goes below the folder it starts from.
+inline constexpr int kFolderWalkDepthLimit = 128;
+
+// A folder that a walk of the tree goes into (with includeArchives an archive too): never a
+// symbolic link, which may lead back up the tree (a walk without end) or out to another tree.
+// A walk copies, moves or deletes a link as the link itself.
+bool IsWalkedFolder(CDirEntry& entry, bool includeArchives = false);
+
 // The companion sound file of a picture: the file name's extension replaced by ".wav" (never a
 // dot of a folder above it, which would name a file in another folder); empty for a name
 // without extension. *exists (when given) answers whether that file is there.

@@ -3,6 +3,7 @@
 #include "imaging/Dib.h"
 #include "model/FileOperation.h"
 #include "model/VirtualFolder.h"
+#include "platform/ui/ClipboardFiles.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -23,21 +24,6 @@ QByteArray UriList(const std::vector<std::string>& paths)
     for (const std::string& path : paths)
         list += FileUrl(path) + "\r\n";
     return list;
-}
-
-// The local files of URL lines; comment lines and other URLs are left out.
-std::vector<std::string> LocalFilesOf(const QByteArray& lines)
-{
-    std::vector<std::string> files;
-    for (QByteArray line : lines.split('\n')) {
-        line = line.trimmed();
-        if (line.isEmpty() || line.startsWith('#'))
-            continue;
-        const QUrl url = QUrl::fromEncoded(line);
-        if (url.isValid() && url.isLocalFile() && !url.toLocalFile().isEmpty())
-            files.push_back(url.toLocalFile().toStdString());
-    }
-    return files;
 }
 
 // Where an entry is for outside use (a shortcut's target), "" when it has no path there.
@@ -206,13 +192,13 @@ bool DropDataReader::CollectEntries(bool extract, bool useCategoryFormat)
     files_.clear();
     flags_ = 0;
     if (useCategoryFormat && categoryFiles_)
-        files_ = LocalFilesOf(*categoryFiles_);
+        files_ = LocalFilesOfUriList(*categoryFiles_);
     if (files_.empty() && uriList_)
-        files_ = LocalFilesOf(*uriList_);
+        files_ = LocalFilesOfUriList(*uriList_);
     if (files_.empty() && gnomeFiles_) { // its first line is the cut-or-copy word
         const qsizetype end = gnomeFiles_->indexOf('\n');
         if (end >= 0)
-            files_ = LocalFilesOf(gnomeFiles_->mid(end + 1));
+            files_ = LocalFilesOfUriList(gnomeFiles_->mid(end + 1));
     }
     return !files_.empty();
 }

@@ -274,8 +274,9 @@ int FileTransfer::CopyEntry(Step& step, Item& item)
     }
     if (IsTooLong(item.destination))
         return FILEOP_PATH_TOO_LONG;
-    // Folders inside a copied archive carry their members' records too.
-    if (step.entry->IsContainer())
+    // Folders inside a copied archive carry their members' records too. A link to a folder is
+    // copied as the link: walking through it would copy a folder above again and again.
+    if (IsWalkedFolder(*step.entry.Get()))
         return CopyOrMoveFolder(step, item);
     int code = FILEOP_DONE;
     if (step.catalogueOnly || !files::Exists(item.destination)) {
@@ -427,7 +428,7 @@ int FileTransfer::MoveEntry(Step& step, Item& item)
         return FILEOP_CANCELLED;
     if (code == FILEOP_DONE) {
         AddPath(step.request->createdPaths, item.destination);
-    } else if (step.entry->IsContainer()) {
+    } else if (IsWalkedFolder(*step.entry.Get())) {
         // A folder that cannot move whole (another file system, a folder of that name at
         // the destination) moves child by child.
         code = CopyOrMoveFolder(step, item);
@@ -455,7 +456,8 @@ int FileTransfer::MoveEntry(Step& step, Item& item)
 int FileTransfer::MoveFile(Step& step, Item& item, bool replace)
 {
     CDirEntry& entry = *step.entry.Get();
-    const bool container = entry.IsContainer();
+    // A link to a folder moves as the link, whatever the file systems.
+    const bool container = IsWalkedFolder(entry);
     // The ids are found while the item is still where the catalogue knows it.
     const std::int64_t assetId = entry.IsExcluded() ? 0 : entry.GetAssetID(1);
     std::int64_t ownFolderId = 0;

@@ -119,24 +119,29 @@ FolderModelVolumes& GetFolderModelVolumes()
     return volumes ? *volumes : *platform;
 }
 
+namespace {
+
+// The catalogue separates names with backslashes and keeps a name's own backslashes as '/',
+// which no name of ours holds: the two forms turn into each other by swapping the two.
+std::string SwappedSeparators(std::string_view path)
+{
+    std::string out(path);
+    for (char& c : out)
+        c = c == '/' ? '\\' : c == '\\' ? '/' : c;
+    return out;
+}
+
+} // namespace
+
 bool ToCataloguePath(std::string_view path, std::string* out)
 {
-    if (path.find('\\') != std::string_view::npos)
-        return false;
-    out->assign(path);
-    for (char& c : *out)
-        if (c == '/')
-            c = '\\';
+    *out = SwappedSeparators(path);
     return true;
 }
 
 std::string FromCataloguePath(std::string_view path)
 {
-    std::string out(path);
-    for (char& c : out)
-        if (c == '\\')
-            c = '/';
-    return out;
+    return SwappedSeparators(path);
 }
 
 bool DescribeCataloguePlace(const std::string& path, CataloguePlace* place)
@@ -328,7 +333,7 @@ bool CVirtualFolder::ResolveDatabaseIDs(CDataManagerContext* context, int create
     // The folder's own exclusion is known only now that its record is read.
     const bool addAsset = create && !excluded && record.isExclude != kAnswerYes;
     if (parentId != 0 && assetId_ == 0 && !catalogue->GetAssetID(parentId, place.name, &assetId_) && addAsset)
-        catalogue->AddAsset(place.name, parentId, &assetId_);
+        catalogue->AddAsset(place.name, parentId, &assetId_, CDBFSAccess::kFolderFileTypeId);
     idsNotResolved_ = parentId != 0 && assetId_ == 0 ? 1 : 0;
     return true;
 }

@@ -50,12 +50,11 @@ struct CataloguePlace {
     bool catalogued = true;        // false for removable and optical volumes
 };
 
-// False when the path's volume cannot be read, a network mount names no server, or a name
-// of the path holds a backslash (the catalogue would take it for two names).
+// False when the path's volume cannot be read or a network mount names no server.
 bool DescribeCataloguePlace(const std::string& path, CataloguePlace* place);
 
-// A path of ours below a root ("/photos/2004") in the catalogue's form ("\photos\2004");
-// false when a name holds a backslash. FromCataloguePath is the reverse.
+// A path of ours below a root ("/photos/2004") in the catalogue's form ("\photos\2004"), a
+// name's own backslashes kept as '/' ("/AC\DC" is "\AC/DC"). FromCataloguePath is the reverse.
 bool ToCataloguePath(std::string_view path, std::string* out);
 std::string FromCataloguePath(std::string_view path);
 

@@ -399,7 +399,7 @@ public:
     // ---- The launch
     void RunSlideShow();
     int BuildSlides();
-    int AddEntryRecursive(const DirEntryRefCountPtr& entry, bool recurse);
+    int AddEntryRecursive(const DirEntryRefCountPtr& entry, bool recurse, int depth = 0);
     void AddSlidesForEntry(const DirEntryRefCountPtr& entry, const std::string& path, int isPicture);
 
     BOOL OnInitDialog() override;
@@ -416,7 +416,7 @@ public:
 private:
     // The basic and text pages' values that every slide of a build takes.
     void TakeSlideSettings();
-    int AddFolderContents(const DirEntryRefCountPtr& folder, bool recurse);
+    int AddFolderContents(const DirEntryRefCountPtr& folder, bool recurse, int depth = 0);
     int AddFile(const DirEntryRefCountPtr& entry);
 
     PlugInManager& manager_;

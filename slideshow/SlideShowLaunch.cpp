@@ -102,6 +102,9 @@ int CSlideShowDlg::BuildSlides()
     const CDirRefTable& work = choice == kContentsFolder || choice == kContentsFolderTree ? folderEntries_
                                : choice == kContentsBasket                               ? basketEntries_
                                                                                          : selection_;
+    // The current folder's listing is the walk's first level; folders the user picked are
+    // entered even when they are links.
+    const bool listing = &work == &folderEntries_;
     for (std::int32_t i = 0; i < work.GetCount(); ++i) {
         DirEntryRefCountPtr entry = work.GetAtOrNull(i);
         if (!entry)
@@ -109,6 +112,8 @@ int CSlideShowDlg::BuildSlides()
         if (!entry->IsContainer()) {
             if (rule->files)
                 AddFile(entry);
+        } else if (listing && !IsWalkedFolder(*entry.Get())) {
+            continue;
         } else if (rule->descend && !AddFolderContents(entry, rule->recurse)) {
             return 0;
         }
@@ -116,7 +121,7 @@ int CSlideShowDlg::BuildSlides()
     return 1;
 }
 
-int CSlideShowDlg::AddFolderContents(const DirEntryRefCountPtr& folder, bool recurse)
+int CSlideShowDlg::AddFolderContents(const DirEntryRefCountPtr& folder, bool recurse, int depth)
 {
     if (!context_)
         return 0;
@@ -124,17 +129,21 @@ int CSlideShowDlg::AddFolderContents(const DirEntryRefCountPtr& folder, bool rec
     if (context_->BrowseFolder(folder->GetPath(true), nullptr, children, BrowseSwitches{}) != 0)
         return 0;
     for (std::int32_t i = 0; i < children.GetCount(); ++i)
-        if (!AddEntryRecursive(children.GetAtOrNull(i), recurse))
+        if (!AddEntryRecursive(children.GetAtOrNull(i), recurse, depth))
             return 0;
     return 1;
 }
 
-int CSlideShowDlg::AddEntryRecursive(const DirEntryRefCountPtr& entry, bool recurse)
+// Subfolders are entered only as real folders: a link to a folder above would never end.
+int CSlideShowDlg::AddEntryRecursive(const DirEntryRefCountPtr& entry, bool recurse, int depth)
 {
     if (!entry || !entry->Exists(true))
         return 0;
-    if (entry->IsContainer())
-        return recurse ? AddFolderContents(entry, true) : 1;
+    if (entry->IsContainer()) {
+        if (!recurse || !IsWalkedFolder(*entry.Get()) || depth >= kFolderWalkDepthLimit)
+            return 1;
+        return AddFolderContents(entry, true, depth + 1);
+    }
     AddFile(entry);
     return 1;
 }

@@ -13,6 +13,7 @@
 #include "AppTestSupport.h"
 
 #include "BrowserListSupport.h"
+#include "OnScreenSteps.h"
 #include "browser/BrowserPanes.h"
 #include "browser/trees/CategoryTreeCtrl.h"
 #include "browser/trees/FolderTreeCtrl.h"
@@ -26,10 +27,14 @@
 #include "testsupport/Tools.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
+#include <QScreen>
 
 #include <filesystem>
 #include <fstream>
@@ -41,6 +46,15 @@ namespace {
 TEST(BrowserCloseOnScreen, EveryWayOfClosingABrowserAfterTheOrganizeViewsEndsCleanly)
 {
     testsupport::RunOnScreenCase({.filter = "BrowserCloseOnScreenRun.DISABLED_CloseEachWay",
+                                  .width = 1280,
+                                  .height = 900,
+                                  .tools = {"xdotool"},
+                                  .screenshot = testsupport::Screenshot::None});
+}
+
+TEST(BrowserCloseOnScreen, ASlideShowWithSubfoldersPassesALinkToTheFolderAboveBy)
+{
+    testsupport::RunOnScreenCase({.filter = "BrowserCloseOnScreenRun.DISABLED_SlideShowWithSubfolders",
                                   .width = 1280,
                                   .height = 900,
                                   .tools = {"xdotool"},
@@ -79,9 +93,16 @@ protected:
         std::ofstream(pictures.file("notes.txt")) << "text";
         std::ofstream(pictures.file("plain/only.jpg")) << "not a picture";
         std::ofstream(pictures.file("Holiday 2024/sea.jpg")) << "not a picture";
-        // An empty zip archive: its end record alone.
-        std::ofstream(pictures.file("album one.zip"), std::ios::binary)
-            << std::string("PK\x05\x06", 4) << std::string(18, '\0');
+        // A zip archive holding one picture.
+        const std::string staged = pictures.file(".inside.jpg");
+        QImage inside(64, 48, QImage::Format_RGB32);
+        inside.fill(Qt::darkBlue);
+        ASSERT_TRUE(inside.save(QString::fromStdString(staged), "JPEG"));
+        const testsupport::ToolAnswer zipped = testsupport::RunToolAnswer(
+            {"python3", "-c", "import sys, zipfile; zipfile.ZipFile(sys.argv[1], 'w').write(sys.argv[2], 'inside.jpg')",
+             pictures.file("album one.zip"), staged});
+        ASSERT_EQ(zipped.status, 0) << zipped.output;
+        std::filesystem::remove(staged);
     }
     void TearDown() override
     {
@@ -278,7 +299,7 @@ TEST_F(BrowserCloseOnScreenRun, DISABLED_CloseEachWay)
 
 // The Folders tree below the folder: its three folders by name, neither its pictures nor its
 // text file; the archive only in a browser opened with "ShowArchivesInTree" on. A click on a
-// folder lists that folder.
+// folder lists that folder, and a click on the archive lists the picture inside it.
 TEST_F(BrowserCloseOnScreenRun, DISABLED_FoldersTree)
 {
     Start();
@@ -335,12 +356,113 @@ TEST_F(BrowserCloseOnScreenRun, DISABLED_FoldersTree)
             },
             10000))
             << "Holiday 2024 lists its folder";
+        if (archives) {
+            // The archive opens like a folder (its node listed no files and opened nothing).
+            QStandardItem* archiveItem = nullptr;
+            for (int row = 0; row < folder->rowCount(); ++row)
+                if (tree->GetItemEntry(folder->child(row)) &&
+                    tree->GetItemEntry(folder->child(row))->GetPath() == pictures.file("album one.zip"))
+                    archiveItem = folder->child(row);
+            ASSERT_NE(archiveItem, nullptr);
+            ClickItem(tree, archiveItem);
+            EXPECT_TRUE(uitest::RunUntil(
+                [&] {
+                    CDirRefTable listed;
+                    browser->GetCurrentList()->GetEntries(listed, true);
+                    return !browser->GetViewFilter()->IsBusy() && listed.GetCount() == 1 &&
+                           listed[0]->GetPath() == pictures.file("album one.zip") + "/inside.jpg";
+                },
+                10000))
+                << "the archive lists its picture";
+        }
 
         const HWND window = browser->Handle();
         const QPointer<CBrowser> object(browser);
         EXPECT_TRUE(browser->close());
         EXPECT_TRUE(Gone(object, window));
     }
+}
+
+// A slide show of the folder and its sub-folders, asked for by Ctrl+S and chosen in the show's
+// dialog, where a sub-folder holds a link to the folder above: the show starts with the
+// pictures of the tree, and Esc ends it. (The walk went round through the link until the
+// program crashed.)
+TEST_F(BrowserCloseOnScreenRun, DISABLED_SlideShowWithSubfolders)
+{
+    std::filesystem::create_directory_symlink("..", pictures.file("Holiday 2024/inner/up"));
+    Start();
+    ASSERT_NE(app->OpenViewer(true), nullptr);
+    CBrowser* browser = OpenOnPictures();
+    ASSERT_NE(browser, nullptr);
+    auto dialog = [] {
+        QWidget* modal = QApplication::activeModalWidget();
+        return modal && modal->windowHandle() && modal->windowHandle()->isExposed() ? modal : nullptr;
+    };
+    auto shown = [] {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() && (window->isFullScreen() || window->geometry() == screen))
+                return window;
+        return static_cast<QWidget*>(nullptr);
+    };
+    // The show's choice of the folder with its sub-folders.
+    const QString withSubfolders = QString::fromUtf8("目前資料夾及其子資料夾中的所有媒體");
+    QComboBox* contents = nullptr;
+    QElapsedTimer moved;
+    apptest::Steps steps;
+    steps
+        .Then(
+            "the listed folder", [] { return true; }, [&] { return apptest::PressKeys(browser, "ctrl+s"); })
+        .Then(
+            "the show's dialog",
+            [&] {
+                QWidget* modal = dialog();
+                for (QComboBox* combo : modal ? modal->findChildren<QComboBox*>() : QList<QComboBox*>())
+                    if (combo->isVisible() && combo->findText(withSubfolders) >= 0)
+                        contents = combo;
+                return contents != nullptr;
+            },
+            [&] {
+                moved.start();
+                return apptest::FocusWindow(contents);
+            })
+        .Then(
+            "the contents box",
+            [&] {
+                if (contents->hasFocus())
+                    return true;
+                // Tab goes from control to control until the box has the caret.
+                if (moved.elapsed() > 300) {
+                    moved.start();
+                    apptest::Keys("Tab");
+                }
+                return false;
+            },
+            [&] {
+                return apptest::Keys(contents->findText(withSubfolders) > contents->currentIndex() ? "Down" : "Up");
+            })
+        .Then(
+            "the folder and its sub-folders chosen",
+            [&] {
+                return !QApplication::activePopupWidget() &&
+                       contents->currentText() == withSubfolders;
+            },
+            [&] {
+                // Without a window manager the dialog may lie under the browser: it is raised
+                // before its OK is clicked.
+                QWidget* modal = dialog();
+                const std::string id = std::to_string(modal->winId());
+                if (testsupport::RunToolAnswer({"xdotool", "windowraise", id}).status != 0)
+                    return false;
+                for (QPushButton* button : modal->findChildren<QPushButton*>())
+                    if (button->isVisible() && button->text() == QString::fromUtf8("確定"))
+                        return apptest::ClickOn(button);
+                return false;
+            })
+        .Then(
+            "the show", [&] { return shown() != nullptr; }, [&] { return apptest::PressKeys(shown(), "Escape"); })
+        .Then("the show ended", [&] { return shown() == nullptr; });
+    EXPECT_TRUE(steps.Run());
 }
 
 } // namespace

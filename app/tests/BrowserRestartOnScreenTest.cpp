@@ -38,6 +38,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -56,6 +57,17 @@ const char kKeyword[] = "seaside";
 TEST(BrowserRestartOnScreen, EditsMadeBeforeAQuitAreShownAfterANewStartFromTheFolderAndFromTheCategory)
 {
     testsupport::RunOnScreenCase({.filter = "BrowserRestartOnScreenRun.DISABLED_EditQuitAndStartAgain",
+                                  .width = kScreenWidth,
+                                  .height = kScreenHeight,
+                                  .tools = {"xdotool"},
+                                  .screenshot = testsupport::Screenshot::None});
+}
+
+// The same in a folder whose name holds a backslash ("AC\DC"): its picture's edits were shown,
+// then gone after the new start, the catalogue having refused the folder without a word.
+TEST(BrowserRestartOnScreen, EditsInAFolderNamedWithABackslashAreShownAfterANewStart)
+{
+    testsupport::RunOnScreenCase({.filter = "BrowserRestartOnScreenRun.DISABLED_EditQuitAndStartAgainInABackslashFolder",
                                   .width = kScreenWidth,
                                   .height = kScreenHeight,
                                   .tools = {"xdotool"},
@@ -190,7 +202,7 @@ protected:
     CBrowser* OpenOnPictures()
     {
         CBrowser* browser =
-            OpenBrowserOn(pictures.path(), kScreenWidth - 40, kScreenHeight - 60, {ID_PANE_ORGANISE, ID_PANE_PROPERTIES});
+            OpenBrowserOn(folder, kScreenWidth - 40, kScreenHeight - 60, {ID_PANE_ORGANISE, ID_PANE_PROPERTIES});
         if (!browser)
             return nullptr;
         EXPECT_TRUE(Listed(browser, 3));
@@ -348,12 +360,37 @@ protected:
         uitest::RunPending();
     }
 
+    // The three pictures moved into a folder of that name below the first folder.
+    void MovePicturesInto(const std::string& name)
+    {
+        const std::string moved = pictures.file(name);
+        std::filesystem::create_directories(moved);
+        for (const char* file : {"a pier.jpg", "b harbour.jpg", "c dunes.jpg"})
+            std::filesystem::rename(pictures.file(file), moved + "/" + file);
+        folder = moved;
+        picture = moved + "/a pier.jpg";
+    }
+
+    void EditQuitAndStartAgain();
+
     testsupport::TempDir pictures{"lumvex-restart-pictures"};
+    std::string folder = pictures.path();
     std::string picture;
     QString people;
 };
 
 TEST_F(BrowserRestartOnScreenRun, DISABLED_EditQuitAndStartAgain)
+{
+    EditQuitAndStartAgain();
+}
+
+TEST_F(BrowserRestartOnScreenRun, DISABLED_EditQuitAndStartAgainInABackslashFolder)
+{
+    MovePicturesInto("AC\\DC");
+    EditQuitAndStartAgain();
+}
+
+void BrowserRestartOnScreenRun::EditQuitAndStartAgain()
 {
     StartWithCatalogue();
     {

@@ -1,5 +1,5 @@
 // Opening the selection of the browser's file list: several items go to the browser, a
-// folder (or a shortcut to one) is browsed into, a picture goes to the viewer, and any other
+// folder or an archive (or a shortcut to one) is browsed into, a picture goes to the viewer, and any other
 // file to the viewer's plug-in view when one takes it, else to the desktop's program.
 
 #include "browser/filelist/BrowserFileListController.h"
@@ -24,7 +24,8 @@ void CFileListController::OpenSelection()
     DirEntryRefCountPtr entry = GetEntryForFetch(GetFirstSelected());
     if (!entry)
         return;
-    if (entry->IsContainer(false, true)) {
+    // An archive opens like a folder: its members are listed in the browser.
+    if (entry->IsContainer(true, true)) {
         if (CFileListCtrl* list = GetListCtrl())
             list->Reload(-1);
         CDirRefTable folders;

@@ -37,8 +37,10 @@ void BrowseOneLevel(CategoryAssignmentJob& job, const DirEntryRefCountPtr& folde
     folder->Browse(out, switches);
 }
 
-// Every file below the folder, sub-folders included; false when the run was cancelled.
-bool CollectFilesBelow(CategoryAssignmentJob& job, const DirEntryRefCountPtr& folder, CDirRefTable& files)
+// Every file below the folder, sub-folders included; false when the run was cancelled. Links to
+// folders are passed over: one to a folder above would never end.
+bool CollectFilesBelow(CategoryAssignmentJob& job, const DirEntryRefCountPtr& folder, CDirRefTable& files,
+                       int depth = 0)
 {
     CDirRefTable children;
     BrowseOneLevel(job, folder, children);
@@ -49,7 +51,8 @@ bool CollectFilesBelow(CategoryAssignmentJob& job, const DirEntryRefCountPtr& fo
         if (!child)
             continue;
         if (child->IsContainer()) {
-            if (!CollectFilesBelow(job, child, files))
+            if (IsWalkedFolder(*child.Get()) && depth < kFolderWalkDepthLimit &&
+                !CollectFilesBelow(job, child, files, depth + 1))
                 return false;
         } else {
             files.Add(child);
@@ -74,7 +77,7 @@ std::string UniqueName(CategoryAssignmentJob& job, CCategoryTree::Node* parent, 
 // Makes a category from the folder below parent (the acted-on category's copy, a category
 // this job made, or none for the top level) and fills it; the new node, or none.
 CCategoryTree::Node* CategoryFromFolder(CategoryAssignmentJob& job, CCategoryTree::Node* parent,
-                                        const DirEntryRefCountPtr& folder, bool withFiles)
+                                        const DirEntryRefCountPtr& folder, bool withFiles, int depth = 0)
 {
     if (job.QuitRequested())
         return nullptr;
@@ -94,8 +97,8 @@ CCategoryTree::Node* CategoryFromFolder(CategoryAssignmentJob& job, CCategoryTre
         if (!child || child->IsExcluded())
             continue;
         if (child->IsContainer()) {
-            if (!IsVirtualPlace(child))
-                CategoryFromFolder(job, node, child, withFiles);
+            if (!IsVirtualPlace(child) && IsWalkedFolder(*child.Get()) && depth < kFolderWalkDepthLimit)
+                CategoryFromFolder(job, node, child, withFiles, depth + 1);
             continue;
         }
         if (!withFiles)

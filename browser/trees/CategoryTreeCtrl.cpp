@@ -851,10 +851,32 @@ void CCategoryTreeCtrl::DeleteCategory()
 void CCategoryTreeCtrl::DeleteReleasedNode(Node* node)
 {
     Item left = FindNodeItem(node);
-    if (tree_->DeleteNode(node, 1))
+    if (tree_->DeleteNode(node, 1)) {
         DeleteItem(left);
-    else if (!left)
+        RefreshListedCategoryMarks();
+    } else if (!left) {
         NotifyCategoriesReload();
+    }
+}
+
+// The pictures listed with a category mark ask the catalogue again once a category has gone:
+// the mark of one that was only in it would stay until its folder was read again.
+void CCategoryTreeCtrl::RefreshListedCategoryMarks()
+{
+    if (!browser_)
+        return;
+    CDirRefTable listed;
+    browser_->GetEntries(4, listed, 0);
+    CDirRefTable marked;
+    for (std::int32_t i = 0; i < listed.GetCount(); ++i) {
+        DirEntryRefCountPtr entry = listed.GetAtOrNull(i);
+        if (entry && entry->IsInCategory(false)) {
+            entry->IsInCategory(true);
+            marked.Add(entry);
+        }
+    }
+    if (marked.GetCount() > 0)
+        browser_->NotifyEntriesChanged(marked);
 }
 
 void CCategoryTreeCtrl::EmptyBurnRoot()

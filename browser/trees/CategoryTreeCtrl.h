@@ -170,6 +170,7 @@ private:
     void NotifyCategoriesReload();
     // Deletes the node with the catalogue after the view filter let go of its category.
     void DeleteReleasedNode(Node* node);
+    void RefreshListedCategoryMarks();
     bool IsBelowBurnRoot(Item item) const;
     Item HitItem(POINT point) const;
     void PruneItems(Item item, CCategoryTree* fresh, Node* freshNode);

@@ -76,6 +76,8 @@ struct CBrowseParam {
     std::int32_t value1 = 0;
     std::int32_t value2 = 0;
     std::int32_t refresh = 0;
+    // An archive among the folders is opened and listed like a folder.
+    std::int32_t archivesAsFolders = 0;
 };
 
 // What a browse job calls on the view filter that asked for it.

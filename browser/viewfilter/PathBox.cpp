@@ -174,7 +174,8 @@ bool CPathBox::Navigate(const std::string& path)
     DirEntryRefCountPtr entry;
     if (!path.empty() && context)
         entry = context->GetEntry(path);
-    if (entry && entry->IsContainer()) {
+    // An archive's path opens the archive like a folder.
+    if (entry && entry->IsContainer(true)) {
         browsable = entry->Exists();
         if (!browsable) {
             RefCountPtr<CVirtualFolder> folder;

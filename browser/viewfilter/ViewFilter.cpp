@@ -512,6 +512,8 @@ void CViewFilter::StartFolderBrowse(bool plainOrder, bool refresh)
     request.kind = kBrowseFolders;
     request.requester = this;
     request.refresh = refresh ? 1 : 0;
+    // An archive the user opens (from the list, the tree or the address bar) shows its members.
+    request.archivesAsFolders = 1;
     queryHasCriteria_ = 0;
     if (IBrowseAndScanManager* manager = Manager())
         manager->Browse(request, parentWindow_);

@@ -26,6 +26,7 @@
 #include "catalogue/tables/ThumbTable.h"
 #include "platform/base/Time.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/files/CopyMove.h"
 #include "platform/files/Paths.h"
 #include "platform/files/Profile.h"
 #include "platform/resources/Resources.h"
@@ -245,8 +246,9 @@ int CDBCatalog::CreateDefaultRecords()
 int CDBCatalog::WriteVersionFile(const char* folder)
 {
     const unsigned char version[12] = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    files::AtomicWriteFile(WithSlash(folder ? folder : core_->GetDBPath()) + kVersionFileName, version, sizeof version);
-    return DB_STATUS_SUCCESS;
+    const LONG rc = files::AtomicWriteFile(WithSlash(folder ? folder : core_->GetDBPath()) + kVersionFileName,
+                                           version, sizeof version);
+    return rc == ERROR_SUCCESS ? DB_STATUS_SUCCESS : core_->RecordWindowsError(files::ErrnoFromError(rc));
 }
 
 int CDBCatalog::OpenAllTables(int rebuild)
@@ -281,17 +283,19 @@ int CDBCatalog::OpenThumbTables(int rebuild)
 {
     definitions_.RemoveAll();
     int status = thumbDefn_->GetThumbDefnList(definitions_);
-    if (status == DB_STATUS_SUCCESS && definitions_.GetCount() == 0) {
+    // Definitions made now (a new catalogue) have no tables yet: making them loses nothing.
+    const bool madeNow = status == DB_STATUS_SUCCESS && definitions_.GetCount() == 0;
+    if (madeNow) {
         status = thumbDefn_->AddDefaultRecords();
         if (status == DB_STATUS_SUCCESS)
             status = thumbDefn_->GetThumbDefnList(definitions_);
     }
     for (std::int32_t i = 0; status == DB_STATUS_SUCCESS && i < definitions_.GetCount(); ++i)
-        status = OpenThumbTable(definitions_.GetAt(i)->definitionId, rebuild);
+        status = OpenThumbTable(definitions_.GetAt(i)->definitionId, rebuild, !madeNow);
     return status;
 }
 
-int CDBCatalog::OpenThumbTable(std::int64_t definitionId, int rebuild)
+int CDBCatalog::OpenThumbTable(std::int64_t definitionId, int rebuild, bool reportMissing)
 {
     auto found = thumbs_.find(definitionId);
     if (found == thumbs_.end()) {
@@ -321,7 +325,7 @@ int CDBCatalog::OpenThumbTable(std::int64_t definitionId, int rebuild)
     int made = table.CreateForDefinition(definitionId);
     if (made == DB_STATUS_SUCCESS)
         made = table.OpenForDefinition(definitionId, 0);
-    if (made == DB_STATUS_SUCCESS)
+    if (made == DB_STATUS_SUCCESS && (reportMissing || status != DB_STATUS_FILE_MISSING))
         LogDatabaseError(core_->GetCodeBase(), DB_STATUS_FILE_MISSING, DB_SEVERITY_WARNING, warning.c_str());
     return made;
 }

@@ -82,8 +82,8 @@ public:
     int CreateCatalog();
     int CreateAllTables();
     int CreateDefaultRecords();
-    // "ver.bin" in folder (the connection's folder when null), written whole or not at all; a
-    // file that cannot be written is passed over.
+    // "ver.bin" in folder (the connection's folder when null), written whole or not at all;
+    // DB_STATUS_FILE_ERROR (logged) when it cannot be written.
     int WriteVersionFile(const char* folder);
     int OpenAllTables(int rebuild);
     // Closes every table, each table object letting go of its handle; DB_STATUS_NO_ENGINE
@@ -196,7 +196,8 @@ private:
     // Every table object but the thumbnail tables.
     std::vector<CDBTableBase*> AllTables() const;
     int OpenThumbTables(int rebuild);
-    int OpenThumbTable(std::int64_t definitionId, int rebuild);
+    // A missing table is made anew, with a warning in the error log unless reportMissing is off.
+    int OpenThumbTable(std::int64_t definitionId, int rebuild, bool reportMissing = true);
     // Renames the files of a damaged thumbnail table aside; the names they got.
     std::vector<std::string> KeepDamagedFiles(const std::string& name);
     int RunSteps(const std::vector<CDBTableBase*>& tables, const std::vector<TableStep>& steps, int step,

@@ -219,8 +219,23 @@ int CDBFolderInterface::DeleteFolder(std::int64_t folderId, int force)
         return status;
     // A root keeps its top folder: deleting it empties the root.
     if (folder.parentId == 0)
-        status = folders.UndeleteByID(folderId);
-    return status;
+        return folders.UndeleteByID(folderId);
+    return DeleteEntryOfFolder(folder);
+}
+
+// The folder's own entry among its parent's rows goes with its thumbnails: the parent would go on
+// listing a folder that is gone.
+int CDBFolderInterface::DeleteEntryOfFolder(const CDBFolderRec& folder)
+{
+    CDBAssetInterface* assets = core_->GetAssetInterface();
+    if (!assets)
+        return DB_STATUS_NO_INTERFACE;
+    const std::string name = CDBFolderTable::PosixPathFromCatalogue(folder.name);
+    std::int64_t entryId = 0;
+    int status = Catalog().Asset().FindAssetByName(folder.parentId, name.c_str(), entryId);
+    if (status != DB_STATUS_SUCCESS || entryId == 0)
+        return status == DB_STATUS_NOT_FOUND ? DB_STATUS_SUCCESS : status;
+    return assets->DeleteAssetNoFolderCheck(entryId, 0);
 }
 
 int CDBFolderInterface::GetFolderTree(std::int64_t rootId, std::int64_t folderId, int, FolderRecCollection* folders)
@@ -339,20 +354,23 @@ int CDBFolderInterface::SetFolderExclusionState(std::int64_t folderId, int exclu
         return status;
     if ((folder.isExclude == DB_FOLDER_EXCLUDED && exclude) || (folder.isExclude == DB_FOLDER_NOT_EXCLUDED && !exclude))
         return DB_STATUS_SUCCESS;
-    if (exclude) {
-        CDBAssetInterface* assets = core_->GetAssetInterface();
-        CollectionClass<CDBAssetRec> listed(true);
-        if (!assets)
-            return DB_STATUS_NO_INTERFACE;
-        if ((status = catalog.Asset().ListFolderAssets(folderId, 1, listed)) != DB_STATUS_SUCCESS)
-            return status;
-        for (std::int32_t i = 0; i < listed.GetCount(); ++i)
-            if ((status = assets->DeleteAssetNoFolderCheck(listed.GetAt(i)->assetId, 0)) != DB_STATUS_SUCCESS)
-                return status;
-    }
     Int64IdList subtree;
     if ((status = folders.CollectSubtreeIDs(folderId, subtree)) != DB_STATUS_SUCCESS)
         return status;
+    // The whole tree is excluded, so the pictures of every folder in it go, not the top's alone.
+    if (exclude) {
+        CDBAssetInterface* assets = core_->GetAssetInterface();
+        if (!assets)
+            return DB_STATUS_NO_INTERFACE;
+        for (std::int32_t i = 0; i < subtree.Count(); ++i) {
+            CollectionClass<CDBAssetRec> listed(true);
+            if ((status = catalog.Asset().ListFolderAssets(subtree.Data()[i], 1, listed)) != DB_STATUS_SUCCESS)
+                return status;
+            for (std::int32_t j = 0; j < listed.GetCount(); ++j)
+                if ((status = assets->DeleteAssetNoFolderCheck(listed.GetAt(j)->assetId, 0)) != DB_STATUS_SUCCESS)
+                    return status;
+        }
+    }
     for (std::int32_t i = 0; i < subtree.Count(); ++i) {
         CDBFolderRec member;
         member.folderId = subtree.Data()[i];

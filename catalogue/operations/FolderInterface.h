@@ -85,6 +85,7 @@ private:
     CDBCatalog& Catalog() const;
     bool ReadOnly() const;
     int DeleteAssetsOfFolders(const Int64IdList& folderIds);
+    int DeleteEntryOfFolder(const CDBFolderRec& folder);
     int CheckRebindTarget(std::int64_t folderId, std::int64_t rootId, const std::string& path);
 
     CDBConnectionCore* core_;

@@ -4,6 +4,7 @@
 #include "catalogue/tables/JoinCategoryAssetTable.h"
 #include "catalogue/tables/TreeWalk.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cwctype>
 #include <locale.h>
@@ -17,6 +18,59 @@ constexpr const char* kCategoryTableName = "Category";
 constexpr const char* kCategoryIdColumn = "CAT_ID";
 constexpr const char* kSeparator = "\\";
 using catalogue_tree::kDepthLimit;
+
+// A name as one level of a path text: as it is, unless it holds the separator or starts with a
+// quote; then it is quoted, its own quotes doubled (AC\DC is written "AC\DC").
+std::string CategoryPathLevel(const std::string& name)
+{
+    if (name.find('\\') == std::string::npos && (name.empty() || name.front() != '"'))
+        return name;
+    std::string level = "\"";
+    for (char c : name) {
+        level += c;
+        if (c == '"')
+            level += '"';
+    }
+    return level + '"';
+}
+
+// The quoted level starting at path[at], its end (the separator or the path's end) in *next;
+// false when it does not close right before one (a text written before levels were quoted).
+bool ReadQuotedCategoryLevel(const std::string& path, std::size_t at, std::string& name, std::size_t* next)
+{
+    name.clear();
+    for (std::size_t i = at + 1; i < path.size(); ++i) {
+        if (path[i] != '"') {
+            name += path[i];
+        } else if (i + 1 < path.size() && path[i + 1] == '"') {
+            name += '"';
+            ++i;
+        } else {
+            *next = i + 1;
+            return *next == path.size() || path[*next] == '\\';
+        }
+    }
+    return false;
+}
+
+// The names of a path text, split at the separators outside quoted levels.
+std::vector<std::string> CategoryPathLevels(const std::string& path)
+{
+    std::vector<std::string> levels;
+    std::size_t at = 0;
+    for (;;) {
+        std::string name;
+        std::size_t next = 0;
+        if (at >= path.size() || path[at] != '"' || !ReadQuotedCategoryLevel(path, at, name, &next)) {
+            next = std::min(path.find('\\', at), path.size());
+            name = path.substr(std::min(at, path.size()), next - std::min(at, path.size()));
+        }
+        levels.push_back(std::move(name));
+        if (next >= path.size())
+            return levels;
+        at = next + 1;
+    }
+}
 
 // Lower-case folding of UTF-8 text, letter by letter beyond ASCII; bytes that are not valid
 // UTF-8 stand for themselves.
@@ -382,7 +436,7 @@ int CDBCategoryTable::GetCategoryPath(std::int64_t categoryId, std::string& path
     CDBCategoryRec record;
     record.categoryId = categoryId;
     int status = GetCategoryRecord(record);
-    std::string text = record.name;
+    std::string text = CategoryPathLevel(record.name);
     for (int depth = 0; status == DB_STATUS_SUCCESS && record.parentId != 0; ++depth) {
         // A loop in a damaged file would never reach the top.
         if (depth > kDepthLimit) {
@@ -391,7 +445,7 @@ int CDBCategoryTable::GetCategoryPath(std::int64_t categoryId, std::string& path
         }
         record.categoryId = record.parentId;
         if ((status = GetCategoryRecord(record)) == DB_STATUS_SUCCESS && record.name != kSeparator)
-            text = record.name + kSeparator + text;
+            text = CategoryPathLevel(record.name) + kSeparator + text;
     }
     if (status != DB_STATUS_SUCCESS) {
         path.clear();
@@ -407,8 +461,8 @@ int CDBCategoryTable::ResolveCategoryPath(const std::string& path, bool create, 
     auto* roots = dynamic_cast<CDBCategoryRootTable*>(GetConnection()->GetTable(DBTableKind::CategoryRoot));
     if (!roots)
         return DB_STATUS_TABLE_MISSING;
-    std::size_t end = path.find('\\');
-    const std::string first = path.substr(0, end);
+    const std::vector<std::string> levels = CategoryPathLevels(path);
+    const std::string& first = levels.front();
     CDBCategoryRootRec root;
     CDBCategoryRec current;
     int status = roots->FindRootByName(first, root);
@@ -429,10 +483,8 @@ int CDBCategoryTable::ResolveCategoryPath(const std::string& path, bool create, 
         return status;
     }
     categoryId = current.categoryId;
-    while (end != std::string::npos) {
-        const std::size_t start = end + 1;
-        end = path.find('\\', start);
-        const std::string level = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    for (std::size_t i = 1; i < levels.size(); ++i) {
+        const std::string& level = levels[i];
         std::int64_t child = 0;
         if ((status = FindChildIDByName(current.categoryId, level, child)) != DB_STATUS_SUCCESS)
             return status;

@@ -79,7 +79,8 @@ public:
     int GetChildList(std::int64_t parentId, CategoryRecCollection& categories);
     // Whether any category of the sub-tree has an assignment (removed ones count until packed).
     int IsTreeInUse(std::int64_t categoryId, int& used);
-    // Appends "Top\...\Name"; on a failure the text is emptied.
+    // Appends "Top\...\Name"; a name holding a backslash (or starting with a quote) is written
+    // quoted, its quotes doubled. On a failure the text is emptied.
     int GetCategoryPath(std::int64_t categoryId, std::string& path);
     // The category of a path text. The first level names a root exactly, the others children
     // in any case. With create missing levels are made (a missing root with its top category

@@ -28,24 +28,35 @@ std::mutex& FolderCreationLock()
     return lock;
 }
 
-// The names of a path, without a drive or server part.
+// A POSIX name keeps its backslashes in the catalogue as '/': no POSIX name holds one and the
+// catalogue's form never separates with it, so the names map both ways (older catalogues' names
+// hold neither).
+std::string CatalogueNameOf(std::string name)
+{
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return name;
+}
+
+std::string PosixNameOf(std::string name)
+{
+    std::replace(name.begin(), name.end(), '/', '\\');
+    return name;
+}
+
+// The names of a path in the catalogue's form, without a drive or server part. A path in the
+// catalogue's form starts with a backslash or a drive; a POSIX one with '/'.
 int SplitFolderPath(const std::string& path, std::vector<std::string>& names)
 {
     names.clear();
-    const bool posix = path.find('/') != std::string::npos;
+    const bool posix = (!path.empty() && path[0] == '/') || path.find('\\') == std::string::npos;
     const char separator = posix ? '/' : '\\';
     std::size_t start = 0;
     while (start <= path.size()) {
         std::size_t end = path.find(separator, start);
         if (end == std::string::npos)
             end = path.size();
-        if (end > start) {
-            std::string name = path.substr(start, end - start);
-            // A backslash in a POSIX name cannot be kept in the catalogue's form.
-            if (posix && name.find('\\') != std::string::npos)
-                return DB_STATUS_BAD_ARGUMENT;
-            names.push_back(std::move(name));
-        }
+        if (end > start)
+            names.push_back(CatalogueNameOf(path.substr(start, end - start)));
         start = end + 1;
     }
     const bool network = path.size() >= 2 && path[0] == separator && path[1] == separator;
@@ -126,8 +137,7 @@ std::string CDBFolderTable::PosixPathFromCatalogue(const std::string& relative)
 {
     std::string posix = relative;
     for (char& c : posix)
-        if (c == '\\')
-            c = '/';
+        c = c == '\\' ? '/' : c == '/' ? '\\' : c;
     return posix;
 }
 
@@ -206,11 +216,12 @@ int CDBFolderTable::FindChildByName(std::int64_t parentId, const std::string& na
     DATA4* data = GetDataHandle();
     d4tagSelect(data, FindTag("PRID_TAG"));
     FIELD4* nameColumn = FindColumn("NAME");
+    const std::string wanted = CatalogueNameOf(name);
     int rc = SeekNumber(parentId);
     for (; rc == r4success; rc = SeekNextNumber(parentId)) {
         std::string childName;
         GetFieldString(nameColumn, childName);
-        if (childName == name) {
+        if (childName == wanted) {
             folderId = GetFieldInt64(FindColumn(kFolderIdColumn));
             return DB_STATUS_SUCCESS;
         }
@@ -322,7 +333,7 @@ int CDBFolderTable::AddFolderWithAsset(CDBAssetTable* assets, std::int64_t paren
     if (assets) {
         CDBAssetRec asset;
         asset.folderId = parentId;
-        asset.name = record.name;
+        asset.name = PosixNameOf(record.name);
         asset.fileTypeId = 1;
         asset.modifiedMask = ASSET_FIELD_FILE_TYPE_ID | ASSET_FIELD_FOLDER_ID | ASSET_FIELD_NAME;
         int status = assets->AddRecord(asset);
@@ -388,7 +399,7 @@ int CDBFolderTable::AddChild(std::int64_t rootId, std::int64_t parentId, const s
     record.folderRootId = rootId;
     record.parentId = parentId;
     record.isExclude = excluded ? DB_FOLDER_EXCLUDED : DB_FOLDER_NOT_EXCLUDED;
-    record.name = name;
+    record.name = CatalogueNameOf(name);
     int status = assets ? AddFolderWithAsset(assets, parentId, record) : AddFolderRecord(parentId, record);
     if (status == DB_STATUS_SUCCESS)
         folderId = record.folderId;

@@ -4,8 +4,8 @@
 // named "\" without a parent. A folder's path is never stored: below its root it is the names
 // from the top folder down, each after a backslash, and a final backslash ("\A\B\"), the form
 // catalogues have always kept. CataloguePathFromPosix and PosixPathFromCatalogue turn such
-// paths into POSIX paths and back; a POSIX name holding a backslash cannot be kept in that form
-// and is refused (DB_STATUS_BAD_ARGUMENT) rather than split.
+// paths into POSIX paths and back; a POSIX name's backslashes are kept as '/' (which neither
+// form uses inside a name), so such folders are catalogued and come back under their names.
 //
 // Folder names compare with exact case: "photos" beside "Photos" is a second folder, as it is
 // on the disc. Paths resolve to folder ids (missing folders made on request), ids turn back into

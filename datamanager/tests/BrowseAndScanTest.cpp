@@ -14,6 +14,9 @@
 #include "datamanager/tests/DataManagerTestSupport.h"
 #include "imaging/SharedDib.h"
 #include "model/VirtualFolder.h"
+#include "platform/files/Paths.h"
+#include "platform/shell/ItemIdList.h"
+#include "model/FolderFactory.h"
 #include "model/testing/TestContext.h"
 #include "model/ModelResources.h"
 #include "platform/sync/SystemThread.h"
@@ -33,6 +36,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -770,6 +774,70 @@ TEST_F(BrowseAndScanTest, BrowsingAFolderNowThatCannotBeMadeSaysSoUnlessSilent)
         }
     }
     SetMessageBoxHook({});
+}
+
+// An archive that lists one picture, as the archive plug-ins' folders do.
+class OnePictureArchive : public CVirtualFolder {
+public:
+    OnePictureArchive(RefCountPtr<CVirtualFolder> parent, const std::string& path)
+        : CVirtualFolder(std::move(parent), path, std::string(files::FileName(path)), kArchive)
+    {
+    }
+    int EnumerateChildren(AssetRecordTable& items, ItemIDListTable& idLists, ::CDataManagerContext*, int) override
+    {
+        auto record = std::make_unique<CDBAssetRec>();
+        record->name = "inside.jpg";
+        record->path = GetPath() + "/inside.jpg";
+        record->loadedMask = ASSET_FIELD_FROM_PATH | ASSET_FIELD_NAME;
+        idLists.Add(shell::ItemIdListFromPath(record->path));
+        items.Add(record.release());
+        return 1;
+    }
+    int IsArchiveFolder() override { return 1; }
+};
+
+// An archive the user opens is browsed like a folder: its members are listed (the browse listed
+// nothing, the archive being no folder to it).
+TEST_F(BrowseAndScanTest, AnArchiveBrowsedAsAFolderListsItsMembers)
+{
+    plugIns.ClaimArchive("zip");
+    SetArchiveFolderMaker([](RefCountPtr<CVirtualFolder> parent, const std::string& path) -> CVirtualFolder* {
+        return new OnePictureArchive(std::move(parent), path);
+    });
+    struct Unset {
+        ~Unset() { SetArchiveFolderMaker(nullptr); }
+    } unset;
+    const std::string archive = temp.file("trip.zip");
+    std::ofstream(archive) << "an archive";
+    CBrowseParam request = FolderRequest({archive});
+    request.archivesAsFolders = 1;
+    ASSERT_NE(Manager().Browse(request, window.handle), 0u);
+    ASSERT_TRUE(uitest::RunUntil([&] { return window.Count(WM_BROWSE_DONE) == 1; }));
+    CDirRefTable listed;
+    filter.CopyFilterEntries(listed);
+    ASSERT_EQ(listed.GetCount(), 1);
+    EXPECT_EQ(listed[0]->GetPath(), archive + "/inside.jpg");
+}
+
+// A walk with subfolders lists a link to a folder as the link: through one to a folder above
+// it went round for ever, through one elsewhere it took in another tree.
+TEST_F(BrowseAndScanTest, AWalkWithSubfoldersListsLinksToFoldersWithoutEnteringThem)
+{
+    const std::string top = Folder("trip", 1);
+    Folder("trip/sub", 1);
+    Folder("elsewhere", 1);
+    ASSERT_EQ(symlink("..", (top + "/sub/up").c_str()), 0);
+    ASSERT_EQ(symlink(".", (top + "/sub/here").c_str()), 0);
+    ASSERT_EQ(symlink(temp.file("elsewhere").c_str(), (top + "/out").c_str()), 0);
+    CBrowseParam walk;
+    walk.recursive = 1;
+    CDirRefTable destination;
+    ASSERT_EQ(Manager().BrowseFolderNow(top, walk, destination, {}, true), 1);
+    std::vector<std::string> listed;
+    for (std::int32_t i = 0; i < destination.GetCount(); ++i)
+        listed.push_back(destination[i]->GetPath().substr(top.size()));
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"/f0.txt", "/out", "/sub", "/sub/f0.txt", "/sub/here", "/sub/up"}));
 }
 
 TEST_F(BrowseAndScanTest, ABrowseNeverHoldsTheWindow)

@@ -7,7 +7,10 @@
 
 #include "datamanager/DataManagerContext.h"
 
+#include "catalogue/operations/DBCatalog.h"
+#include "catalogue/operations/DBConnection.h"
 #include "catalogue/service/BusinessConnection.h"
+#include "catalogue/tables/AssetTable.h"
 #include "catalogue/service/CommunicationLayer.h"
 #include "core/DBStatus.h"
 #include "core/ThreadLib.h"
@@ -16,6 +19,7 @@
 #include "datamanager/metadata/MetadataManager.h"
 #include "datamanager/tests/DataManagerTestSupport.h"
 #include "model/Category.h"
+#include "model/VirtualFolder.h"
 #include "model/testing/TestContext.h"
 #include "platform/base/Time.h"
 #include "platform/files/Paths.h"
@@ -247,6 +251,62 @@ TEST_F(CatalogueRestartTest, EditsAreInTheCatalogueWhenMadeAndShownAfterARestart
         ASSERT_TRUE(listed);
         ExpectShown(Read(*session.context, listed, people), "in the category after a restart");
     }
+}
+
+// A folder whose name holds a backslash is catalogued like any other: its picture's rating and
+// caption are there after a restart (they were shown in the run that made them, then lost).
+TEST_F(CatalogueRestartTest, APictureInAFolderNamedWithABackslashKeepsItsEditsAfterARestart)
+{
+    const std::string catalogueFolder = folder.path() + "/Main";
+    const std::string song = folder.path() + "/pictures/AC\\DC/live.jpg";
+    std::filesystem::create_directories(std::filesystem::path(song).parent_path());
+    std::ofstream(song) << "not much of a picture";
+    {
+        ProgramSession session(catalogueFolder, &plugIns);
+        DirEntryRefCountPtr entry = session.BrowseFolderFor(song);
+        ASSERT_TRUE(entry);
+        entry->SetRating(4, kSetCatalogue);
+        entry->SetCaption("Encore", kSetCatalogue);
+        EXPECT_GT(entry->GetAssetID(1), 0);
+    }
+    ProgramSession session(catalogueFolder, &plugIns);
+    DirEntryRefCountPtr browsed = session.BrowseFolderFor(song);
+    ASSERT_TRUE(browsed);
+    EXPECT_EQ(browsed->GetRating(kLoadCatalogueOnly), 4);
+    EXPECT_EQ(browsed->GetCaption(kLoadCatalogueOnly), "Encore");
+}
+
+// Browsing a folder catalogues the folders above it; each is a folder of the catalogue, never a
+// file of unknown type (which the uncategorised search listed among the pictures).
+TEST_F(CatalogueRestartTest, FoldersCataloguedWhileBrowsingAreFolders)
+{
+    const std::string catalogueFolder = folder.path() + "/Main";
+    const std::string seaside = std::filesystem::path(picture).parent_path().string();
+    std::int64_t folderAsset = 0, holder = 0;
+    {
+        ProgramSession session(catalogueFolder, &plugIns);
+        ASSERT_TRUE(session.BrowseFolderFor(picture));
+        RefCountPtr<CVirtualFolder> own, above;
+        session.context->GetEntry(seaside)->OpenAsFolder(own);
+        session.context->GetEntry(std::filesystem::path(seaside).parent_path().string())->OpenAsFolder(above);
+        ASSERT_TRUE(own && above);
+        std::int64_t ownId = 0;
+        ASSERT_TRUE(own->GetDatabaseIDs(&ownId, &folderAsset, session.context.get(), 1));
+        ASSERT_TRUE(above->GetDatabaseIDs(&holder, nullptr, session.context.get(), 1));
+    }
+    ASSERT_GT(folderAsset, 0);
+    CDBConnection connection;
+    ASSERT_EQ(connection.Connect(catalogueFolder.c_str(), DB_MODE_SHARED), DB_STATUS_SUCCESS);
+    CollectionClass<CDBAssetRec> listed(true);
+    ASSERT_EQ(connection.GetCore().GetCatalog()->Asset().GetAssetsInFolder(holder, &listed), DB_STATUS_SUCCESS);
+    bool found = false;
+    for (std::int32_t i = 0; i < listed.GetCount(); ++i)
+        if (listed.GetAt(i)->assetId == folderAsset) {
+            found = true;
+            EXPECT_EQ(listed.GetAt(i)->name, "seaside");
+            EXPECT_EQ(listed.GetAt(i)->fileTypeId, 1);
+        }
+    EXPECT_TRUE(found);
 }
 
 // The thumbnails' text badge, shown when the window's thumbnail options ask for it, follows a

@@ -424,7 +424,8 @@ bool TestCatalogueAccess::GetAssetID(std::int64_t folderId, const std::string& n
     return true;
 }
 
-bool TestCatalogueAccess::AddAsset(const std::string& name, std::int64_t folderId, std::int64_t* assetId)
+bool TestCatalogueAccess::AddAsset(const std::string& name, std::int64_t folderId, std::int64_t* assetId,
+                                   std::int64_t fileTypeId)
 {
     if (!Call("AddAsset"))
         return false;
@@ -432,7 +433,7 @@ bool TestCatalogueAccess::AddAsset(const std::string& name, std::int64_t folderI
     CDBAssetRec asset;
     asset.assetId = NewId();
     asset.folderId = folderId;
-    asset.fileTypeId = 1;
+    asset.fileTypeId = fileTypeId > 0 ? fileTypeId : 1;
     asset.name = name;
     assets_[asset.assetId] = asset;
     *assetId = asset.assetId;

@@ -59,7 +59,8 @@ public:
     bool GetAssetInfo(CDBAssetRec* const* records, std::int32_t count, std::uint32_t* mask,
                       const std::int64_t* extraFieldIds, std::int32_t extraCount) override;
     bool GetAssetID(std::int64_t folderId, const std::string& name, std::int64_t* assetId) override;
-    bool AddAsset(const std::string& name, std::int64_t folderId, std::int64_t* assetId) override;
+    bool AddAsset(const std::string& name, std::int64_t folderId, std::int64_t* assetId,
+                  std::int64_t fileTypeId = 0) override;
     int UpdateAsset(CDBAssetRec* record, bool addIfMissing) override;
     bool DeleteAsset(std::int64_t assetId) override;
     // Removes the folder, the folders below it and their assets.

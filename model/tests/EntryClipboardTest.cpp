@@ -117,6 +117,14 @@ TEST_F(EntryClipboard, ReaderTakesLocalFilesFromEachDesktopsForm)
         {"the category format unasked",
          {{kUriListMime, "file:///elsewhere.jpg"}, {kFilesToCategoryMime, a}}, false, {"/elsewhere.jpg"}, -1},
         {"only web addresses", {{kUriListMime, "https://example.com/"}}, false, {}, -1},
+        // Paths another program cannot mean here: paste would copy (or on a cut move) them.
+        {"another host's path, a zero byte, a relative path",
+         {{kUriListMime, "file://otherhost/etc/passwd\r\nfile:///tmp/a%00b.jpg\r\nfile:a.jpg\r\n" + a}},
+         false,
+         {Path("a.jpg")},
+         -1},
+        {"the same in gnome's cut", {{kGnomeCopiedFilesMime, "cut\nfile://otherhost/etc/passwd\nfile:a.jpg"}}, false,
+         {}, 2},
     };
     for (const Case& c : cases) {
         QMimeData data;

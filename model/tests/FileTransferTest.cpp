@@ -11,6 +11,7 @@
 
 #include <QMessageBox>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -498,6 +499,52 @@ TEST_F(Transfers, FolderCopyMergesIntoAnExistingFolderAndKeepsRecords)
     EXPECT_TRUE(files::Exists(Path("out/tree/inner/two.jpg")));
     EXPECT_EQ(AssetAt(Path("out/tree/inner/two.jpg")).rating, 4);
     EXPECT_EQ(AssetAt(Path("tree/inner/two.jpg")).rating, 4) << "the original keeps its record";
+}
+
+// Links inside a copied or moved folder stay links: walking through one to a folder above
+// copied the tree into itself level after level, and one to a folder elsewhere brought (or, on
+// a move, took away) that folder's pictures.
+TEST_F(Transfers, LinksInsideAFolderAreCopiedAndMovedAsLinks)
+{
+    struct stat shm, here;
+    const bool otherDevice =
+        stat("/dev/shm", &shm) == 0 && stat(dir_.path().c_str(), &here) == 0 && shm.st_dev != here.st_dev;
+    for (const int operation : {FILEOP_COPY, FILEOP_MOVE}) {
+        SCOPED_TRACE(operation);
+        if (operation == FILEOP_MOVE && !otherDevice)
+            continue; // a move on one file system renames the folder whole
+        files::RemoveFolderTree(Path("tree"));
+        files::RemoveFolderTree(Path("elsewhere"));
+        Mkdir("tree/sub");
+        WriteFile("tree/one.jpg", "1");
+        WriteFile("tree/sub/two.jpg", "2");
+        Mkdir("elsewhere");
+        WriteFile("elsewhere/three.jpg", "3");
+        ASSERT_EQ(symlink("..", Path("tree/sub/up").c_str()), 0);
+        ASSERT_EQ(symlink(".", Path("tree/sub/here").c_str()), 0);
+        ASSERT_EQ(symlink(Path("elsewhere").c_str(), Path("tree/out").c_str()), 0);
+        std::string target = Mkdir("copies");
+        if (operation == FILEOP_MOVE)
+            ASSERT_EQ(files::MakeTempFolder("/dev/shm", "lumvex-transfer", &target), ERROR_SUCCESS);
+        auto request = Request(operation, {Path("tree")}, target);
+        EXPECT_EQ(Run(*request), FILEOP_DONE);
+        const std::string tree = target + "/tree";
+        EXPECT_EQ(ReadText(tree + "/one.jpg"), "1");
+        EXPECT_EQ(ReadText(tree + "/sub/two.jpg"), "2");
+        for (const char* link : {"/sub/up", "/sub/here", "/out"})
+            EXPECT_TRUE(files::IsSymlink(tree + link)) << link;
+        EXPECT_EQ(ReadText(Path("elsewhere/three.jpg")), "3") << "the linked folder stays where it is";
+        for (const auto& [folder, expected] :
+             {std::pair<std::string, std::vector<std::string>>{tree, {"one.jpg", "out", "sub"}},
+              {tree + "/sub", {"here", "two.jpg", "up"}}}) {
+            std::vector<std::string> names;
+            ASSERT_EQ(files::ListFolder(folder, &names), ERROR_SUCCESS);
+            std::sort(names.begin(), names.end());
+            EXPECT_EQ(names, expected) << folder;
+        }
+        EXPECT_EQ(files::Exists(Path("tree")), operation == FILEOP_COPY);
+        files::RemoveFolderTree(target);
+    }
 }
 
 // ---- Catalogue records follow

@@ -244,16 +244,19 @@ TEST_F(FolderIdentity, TheRootMapIsReloadedFromTheCatalogueAndKeysExactly)
     EXPECT_FALSE(LookupFolderRoot(mount, &id));
 }
 
-TEST_F(FolderIdentity, CataloguePathsKeepBackslashesAndRefuseNamesWithOne)
+TEST_F(FolderIdentity, CataloguePathsKeepBackslashesAndNamesWithOneTurnBackWhole)
 {
     std::string out;
     ASSERT_TRUE(ToCataloguePath("/photos/2004", &out));
     EXPECT_EQ(out, "\\photos\\2004");
     EXPECT_EQ(FromCataloguePath(out), "/photos/2004");
-    EXPECT_FALSE(ToCataloguePath("/photos/a\\b", &out)) << "the catalogue would read two names";
+    ASSERT_TRUE(ToCataloguePath("/photos/AC\\DC", &out));
+    EXPECT_EQ(out, "\\photos\\AC/DC") << "one name, not two";
+    EXPECT_EQ(FromCataloguePath(out), "/photos/AC\\DC");
 
     const std::string odd = MakeFolders("a\\b");
     CataloguePlace place;
-    EXPECT_FALSE(DescribeCataloguePlace(odd, &place));
-    EXPECT_EQ(IdsOf(odd, 1).folderId, 0) << "such a folder is not catalogued";
+    ASSERT_TRUE(DescribeCataloguePlace(odd, &place));
+    EXPECT_EQ(FromCataloguePath(place.relativePath).substr(FromCataloguePath(place.relativePath).rfind('/')), "/a\\b");
+    EXPECT_GT(IdsOf(odd, 1).folderId, 0) << "such a folder is catalogued";
 }

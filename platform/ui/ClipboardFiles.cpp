@@ -34,6 +34,17 @@ std::string LocalPathOf(const QByteArray& encoded)
     return path.toStdString();
 }
 
+std::vector<std::string> LocalFilesOfLines(const std::vector<QByteArray>& lines)
+{
+    std::vector<std::string> files;
+    for (const QByteArray& line : lines) {
+        std::string path = LocalPathOf(line);
+        if (!path.empty())
+            files.push_back(std::move(path));
+    }
+    return files;
+}
+
 } // namespace
 
 QByteArray FileUriList(const std::vector<std::string>& paths)
@@ -76,13 +87,17 @@ void SetImageMimeData(QMimeData* mime, const QImage& image)
     mime->setImageData(image);
 }
 
+std::vector<std::string> LocalFilesOfUriList(const QByteArray& list)
+{
+    return LocalFilesOfLines(UrlLines(list));
+}
+
 std::vector<std::string> LocalFilesOfMimeData(const QMimeData* mime, DWORD* effect)
 {
     if (effect)
         *effect = kFilesEffectCopy;
-    std::vector<std::string> files;
     if (!mime)
-        return files;
+        return {};
     std::vector<QByteArray> lines;
     if (mime->hasFormat(kGnomeCopiedFilesMimeType)) {
         lines = UrlLines(mime->data(kGnomeCopiedFilesMimeType));
@@ -96,12 +111,7 @@ std::vector<std::string> LocalFilesOfMimeData(const QMimeData* mime, DWORD* effe
         lines = UrlLines(mime->data(kFileUriListMime));
     if (effect && mime->hasFormat(kKdeCutSelectionMimeType) && mime->data(kKdeCutSelectionMimeType).startsWith('1'))
         *effect = kFilesEffectMove;
-    for (const QByteArray& line : lines) {
-        std::string path = LocalPathOf(line);
-        if (!path.empty())
-            files.push_back(std::move(path));
-    }
-    return files;
+    return LocalFilesOfLines(lines);
 }
 
 bool PutFilesOnClipboard(const std::vector<std::string>& paths, DWORD effect, const QImage* image)

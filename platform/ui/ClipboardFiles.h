@@ -42,6 +42,10 @@ void SetImageMimeData(QMimeData* mime, const QImage& image);
 // order. *effect (when given) becomes kFilesEffectMove for a cut, else kFilesEffectCopy.
 std::vector<std::string> LocalFilesOfMimeData(const QMimeData* mime, DWORD* effect = nullptr);
 
+// The local files of a URI list's lines as LocalFilesOfMimeData takes them: comment lines,
+// other addresses and paths that may not be used are left out.
+std::vector<std::string> LocalFilesOfUriList(const QByteArray& list);
+
 // Replaces the clipboard with the files (and the picture, when image is not null); false when
 // paths is empty and there is no picture.
 bool PutFilesOnClipboard(const std::vector<std::string>& paths, DWORD effect, const QImage* image = nullptr);

@@ -3,7 +3,9 @@
 // and their columns (FIELD4), with the engine's function names and the result codes that callers
 // test. The files are the Visual FoxPro family's: data files (".dbf", version byte 0x30) and memo
 // files (".fpt"); older dBase and FoxPro data files (L, N and D columns, ASCII memo pointers) are
-// read and written as they are.
+// read and written as they are. dBase III and IV tables with memos (version bytes 0x83 and 0x8B,
+// memos in a ".dbt" file) are not opened at all, not even for reading: d4open answers
+// e4fieldType.
 //
 // Results: 0 (r4success) and the positive r4... codes are answers; a negative result is an error,
 // kept in the instance's errorCode until error4set clears it. Every length, count and offset read
@@ -263,6 +265,7 @@ int file4write(FILE4* file, long long position, const void* buffer, unsigned len
 // r4noOpen quietly), and the caller makes it anew. A record past the count that an append killed
 // before its count left is not part of the table. An exclusive open removes the temporary files
 // of a rewrite that was killed (putting back a memo file that went in without its data file).
+// A dBase table with ".dbt" memos is refused (e4fieldType), whether or not reading only.
 DATA4* d4open(CODE4* c4, const char* name);
 // Creates the table and leaves it open. A null name, or createTemp set, makes a temporary table
 // (in the temporary folder when unnamed) whose files are removed when it is closed.

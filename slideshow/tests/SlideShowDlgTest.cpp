@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -493,6 +494,28 @@ TEST_F(SlideShowDialog, TheCurrentFolderGivesItsPicturesAndWithSubfoldersTheirsT
         EXPECT_EQ(Dialog().BuildSlides(), 1);
         EXPECT_EQ(show_->GetSlideCount(), slides);
     }
+}
+
+// Links inside the tree are not subfolders: one to a folder above never ends, one to a folder
+// elsewhere brings in pictures from outside the tree.
+TEST_F(SlideShowDialog, WithSubfoldersLinksToFoldersAreNotEntered)
+{
+    const std::string folder = Folder("trip");
+    Jpeg("trip/a.jpg");
+    Jpeg("trip/sub/b.jpg");
+    Jpeg("elsewhere/c.jpg");
+    std::filesystem::create_directory_symlink("..", files_.file("trip/sub/up"));
+    std::filesystem::create_directory_symlink(".", files_.file("trip/sub/here"));
+    std::filesystem::create_directory_symlink(files_.file("elsewhere"), files_.file("trip/out"));
+    options_->noSel = kContentsFolderTree;
+    Dialog().SetSelection(Entries({}), false);
+    Dialog().SetFolderEntries(Listing(folder));
+    EXPECT_EQ(Dialog().BuildSlides(), 1);
+    std::vector<std::string> slides;
+    for (int i = 0; i < show_->GetSlideCount(); ++i)
+        slides.push_back(show_->GetSlide(i)->GetPath());
+    std::sort(slides.begin(), slides.end());
+    EXPECT_EQ(slides, (std::vector<std::string>{files_.file("trip/a.jpg"), files_.file("trip/sub/b.jpg")}));
 }
 
 TEST_F(SlideShowDialog, OnePictureIsNoShow)

@@ -379,7 +379,9 @@ TEST_F(BrowserListTest, OptionFlagsRedrawOrReapplyTheLook)
 TEST_F(BrowserListTest, OpeningSendsEachKindOfItemItsOwnWay)
 {
     plugIns_.AddDecoderFormat("raw", 4 | 1); // a picture that the viewer does not take
+    plugIns_.ClaimArchive("zip");
     const std::string folder = MakeFolder("sub");
+    const std::string archive = WriteFile("trip.zip");
     const std::string picture = WriteFile("a.jpg");
     const std::string raw = WriteFile("b.raw");
     const std::string text = WriteFile("c.txt");
@@ -403,11 +405,13 @@ TEST_F(BrowserListTest, OpeningSendsEachKindOfItemItsOwnWay)
         std::vector<int> selected;
         bool plugInView;
         const char* expected; // viewer, browse, shell
+        std::string browsedTo = {};
     };
     const Case cases[] = {
         {{picture, folder}, {0, 1}, false, "viewer"},
-        {{link}, {0}, false, "browse"},
-        {{folder}, {0}, false, "browse"},
+        {{link}, {0}, false, "browse", folder}, // a shortcut browses its target
+        {{folder}, {0}, false, "browse", folder},
+        {{archive}, {0}, false, "browse", archive}, // an archive opens like a folder
         {{picture}, {0}, false, "viewer"},
         {{raw}, {0}, true, "shell"},
         {{text}, {0}, true, "viewer"},
@@ -430,7 +434,7 @@ TEST_F(BrowserListTest, OpeningSendsEachKindOfItemItsOwnWay)
             EXPECT_EQ(Browser()->opened[0], c.shown);
         }
         if (what == "browse") {
-            EXPECT_EQ(Browser()->browsed[0], (std::vector<std::string>{folder})) << "a shortcut browses its target";
+            EXPECT_EQ(Browser()->browsed[0], (std::vector<std::string>{c.browsedTo}));
         }
         if (what == "shell")
             ++shellCalls;

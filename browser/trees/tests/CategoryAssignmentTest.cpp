@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 
 namespace categorytest {
@@ -90,6 +91,8 @@ TEST_F(CategoryAssignmentTest, FolderModesBuildCategoriesAndAssignFiles)
     tree.ReloadTree();
     const Case cases[] = {{0, a, {}, true}, {1, b, {"trip"}, false}, {2, c, {"trip"}, true}};
     DirEntryRefCountPtr trip = Trip();
+    // A link to a folder above is no sub-folder: through it the walk would never end.
+    std::filesystem::create_directory_symlink("..", trip->GetPath() + "/day/up");
     for (const Case& k : cases) {
         SCOPED_TRACE(k.mode);
         tree.folderMode = k.mode;
@@ -107,6 +110,7 @@ TEST_F(CategoryAssignmentTest, FolderModesBuildCategoriesAndAssignFiles)
         Node* day = SharedTree().FindChildByName(made, "day");
         ASSERT_NE(day, nullptr);
         ASSERT_NE(SharedTree().FindChildByName(day, "night"), nullptr);
+        EXPECT_EQ(SharedTree().FindChildByName(day, "up"), nullptr);
         EXPECT_EQ(Joined(tripId, "trip/one.jpg"), k.filesJoined);
         EXPECT_FALSE(Joined(k.target, "trip/one.jpg"));
         EXPECT_EQ(Store().Category(tripId).parentId, k.target);

@@ -363,6 +363,38 @@ TEST_F(CategoryTreeCtrlTest, DeletingAsksAboutSubCategoriesOrAssignedItems)
     EXPECT_EQ(Texts(tree.GetHeadItem(IDS_CATEGORY_HEAD_CATEGORIES)), (std::vector<std::string>{"Albums", "Places"}));
 }
 
+// Once a category has gone, the listed pictures that showed a category mark ask the catalogue
+// again: one that was only in it loses the mark at once, not when its folder is read again.
+TEST_F(CategoryTreeCtrlTest, DeletingACategoryTakesItsMarkOffTheListedPictures)
+{
+    const std::int64_t paris = Store().AddCategory(places_, "Paris");
+    DirEntryRefCountPtr only, also;
+    CDBAssetRec onlyRecord = context_->Catalogue().Asset(Catalogued(only, "trip/only.jpg"));
+    CDBAssetRec alsoRecord = context_->Catalogue().Asset(Catalogued(also, "trip/also.jpg"));
+    for (CDBAssetRec* record : {&onlyRecord, &alsoRecord}) {
+        record->categorised = 1;
+        context_->Catalogue().AddAssetRecord(*record);
+        Store().Join(paris, record->assetId);
+    }
+    browser_.listed.Add(only);
+    browser_.listed.Add(also);
+    ASSERT_EQ(only->IsInCategory(false), 1);
+    ASSERT_EQ(also->IsInCategory(false), 1);
+    // What the catalogue answers once Paris is gone: also.jpg is in another category still.
+    onlyRecord.categorised = 0;
+    context_->Catalogue().AddAssetRecord(onlyRecord);
+
+    TestCategoryTree& tree = Tree();
+    answers = {IDYES};
+    tree.SetCaretItem(ItemOf(paris));
+    const int changedBefore = browser_.entriesChanged;
+    tree.OnCommand(ID_CATEGORY_DELETE);
+    ASSERT_FALSE(Store().HasCategory(paris));
+    EXPECT_EQ(only->IsInCategory(false), 0) << "the mark goes with the category";
+    EXPECT_EQ(also->IsInCategory(false), 1);
+    EXPECT_GT(browser_.entriesChanged, changedBefore) << "the lists draw the pictures again";
+}
+
 // The view filter's notice of the released categories takes their items out of the tree
 // before the catalogue deletes them: the delete and the merge of a moved category find the
 // item gone, and a category the catalogue keeps is loaded into the tree again.

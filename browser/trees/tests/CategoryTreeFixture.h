@@ -58,9 +58,9 @@ public:
     }
     void GetEntries(int kind, CDirRefTable& entries, int) override
     {
-        if (kind == 5)
-            for (std::int32_t i = 0; i < acting.GetCount(); ++i)
-                entries.Add(acting.GetAtOrNull(i));
+        const CDirRefTable& source = kind == 5 ? acting : kind == 4 ? listed : CDirRefTable();
+        for (std::int32_t i = 0; i < source.GetCount(); ++i)
+            entries.Add(source.GetAtOrNull(i));
     }
     void GetEntryCount(int kind, int* count) override { *count = kind == 5 ? acting.GetCount() : 0; }
     void NotifyEntriesChanged(const CDirRefTable&) override { ++entriesChanged; }
@@ -83,6 +83,7 @@ public:
     COptions options{"Software\\Qor Systems\\Lumvex\\CategoryTreeTests"};
     CDataManagerContext* context = nullptr;
     CDirRefTable acting;
+    CDirRefTable listed; // what the window's lists show
     void* aux = nullptr;
     std::vector<bool> auxSets;
     int browses = 0;

@@ -475,10 +475,15 @@ int CDBSearch::BuildMemoExpression(const CDBQueryPhraseRec& source, const CDBFie
         out = "(" + Join(parts, ".OR.") + ")";
         return DB_STATUS_SUCCESS;
     case QP_EXACT:
+        // A text comparison runs over its right side only, so the value is compared both ways:
+        // "RED" alone would take "RED CAR" too. A list's closing mark is no part of the value.
         for (std::int32_t i = 1; i <= count; ++i) {
             if (phrase.GetValue(i).empty())
                 return DB_STATUS_BAD_CRITERION;
-            parts.push_back(Format("(UPPER(%s) = %s)", c, Quoted(phrase.GetValue(i)).c_str()));
+            const std::string value = Quoted(phrase.GetValue(i));
+            const std::string marked = Quoted(phrase.GetValue(i) + mark);
+            parts.push_back(Format("((UPPER(%s) = %s) .AND. ((%s = UPPER(%s)) .OR. (%s = UPPER(%s))))", c,
+                                   value.c_str(), value.c_str(), c, marked.c_str(), c));
         }
         out = count > 1 ? "(" + Join(parts, ".OR.") + ")" : Join(parts, ".OR.");
         return DB_STATUS_SUCCESS;

@@ -51,6 +51,9 @@ TEST_F(CatalogueTest, AMissingThumbnailTableIsMadeAnewWithAWarning)
     EXPECT_NE(log.find("Thumbnail Table Thumb2 is missing; it has been recreated as an empty table."),
               std::string::npos)
         << log;
+    // The catalogue's creation made both tables without a word: nothing was lost then.
+    EXPECT_EQ(log.find("Thumb1 is missing"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Thumb2 is missing"), log.rfind("Thumb2 is missing")) << log;
 }
 
 TEST_F(CatalogueTest, ADamagedThumbnailTableIsMadeAnewAndItsFilesAreKeptAside)

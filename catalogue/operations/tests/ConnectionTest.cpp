@@ -49,6 +49,19 @@ TEST_F(CatalogueTest, CreateWritesEveryTableAndTheVersionFile)
     EXPECT_EQ(d4recCount(thumbs.GetDataHandle()), 0) << "the overwritten catalogue's thumbnails are gone";
 }
 
+// A catalogue without its version file is no catalogue made: the failed write fails the creation,
+// and the backup's export and the upgrade that write it too.
+TEST_F(CatalogueTest, AVersionFileThatCannotBeWrittenFailsTheCreation)
+{
+    const std::string blocked = File("blocked/");
+    std::filesystem::create_directories(blocked + kVersionFileName); // a folder in the file's place
+    CDBConnection maker;
+    EXPECT_EQ(maker.CreateCatalog(blocked.c_str(), 0, 1), DB_STATUS_FILE_ERROR);
+    auto connection = Connect(DB_MODE_SHARED);
+    EXPECT_EQ(connection->GetCore().GetCatalog()->WriteVersionFile(blocked.c_str()), DB_STATUS_FILE_ERROR);
+    EXPECT_EQ(connection->GetCore().GetCatalog()->WriteVersionFile(folder.c_str()), DB_STATUS_SUCCESS);
+}
+
 TEST_F(CatalogueTest, OtherReadersReadEveryFileAndEveryDeclaredTag)
 {
     std::vector<std::string> arguments = {"/usr/bin/python3", "-c", kPythonReadAll};

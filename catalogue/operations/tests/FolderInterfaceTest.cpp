@@ -116,6 +116,10 @@ TEST_F(FolderInterfaceTest, FolderWithAssetsNeedsForceAndThenGoesWithItsSubtreeA
     const CDBAssetRec inA = Asset(a, "a.jpg");
     const CDBAssetRec inB = Asset(b, "b.jpg");
     AddThumb(kLargeThumbs, inB.assetId, "thumb of b");
+    // The folder's own entry among its parent's rows, with its folder thumbnail, and one beside it.
+    const CDBAssetRec entryOfA = Asset(top, "A", 1);
+    AddThumb(kLargeThumbs, entryOfA.assetId, "folder thumb of A");
+    const CDBAssetRec beside = Asset(top, "AB", 1);
 
     EXPECT_EQ(folders().DeleteFolder(a, 0), DB_STATUS_IN_USE);
     EXPECT_TRUE(FolderExists(a));
@@ -126,9 +130,13 @@ TEST_F(FolderInterfaceTest, FolderWithAssetsNeedsForceAndThenGoesWithItsSubtreeA
     EXPECT_FALSE(FolderExists(b));
     EXPECT_FALSE(AssetExists(inA.assetId));
     EXPECT_FALSE(AssetExists(inB.assetId));
-    int exists = 1;
-    ASSERT_EQ(thumbs().DoesThumbnailExist(kLargeThumbs, inB.assetId, &exists), DB_STATUS_SUCCESS);
-    EXPECT_EQ(exists, 0);
+    for (const std::int64_t gone : {inB.assetId, entryOfA.assetId}) {
+        int exists = 1;
+        ASSERT_EQ(thumbs().DoesThumbnailExist(kLargeThumbs, gone, &exists), DB_STATUS_SUCCESS);
+        EXPECT_EQ(exists, 0) << gone;
+    }
+    EXPECT_FALSE(AssetExists(entryOfA.assetId)) << "the folder's entry goes with the folder";
+    EXPECT_TRUE(AssetExists(beside.assetId));
 }
 
 TEST_F(FolderInterfaceTest, FolderWithSubFoldersOnlyNeedsForce)
@@ -158,12 +166,16 @@ TEST_F(FolderInterfaceTest, TopFolderDeletedWithForceEmptiesTheRootAndKeepsItsRo
     EXPECT_EQ(id, top);
 }
 
-TEST_F(FolderInterfaceTest, ExcludingMarksTheSubtreeDeletesTheFolderAssetsAndIncludingUnmarks)
+TEST_F(FolderInterfaceTest, ExcludingMarksTheSubtreeDeletesItsAssetsAndIncludingUnmarks)
 {
     const std::int64_t a = Folder(root, "/A");
     const std::int64_t b = Folder(root, "/A/B");
+    const std::int64_t c = Folder(root, "/A/B/C");
+    const std::int64_t beside = Folder(root, "/AB");
     const CDBAssetRec inA = Asset(a, "a.jpg");
     const CDBAssetRec inB = Asset(b, "b.jpg");
+    const CDBAssetRec inC = Asset(c, "c.jpg");
+    const CDBAssetRec besideA = Asset(beside, "d.jpg");
     // Folders made by path start in state 255; a state-0 folder is processed whatever is asked.
     CDBFolderRec record;
     ASSERT_EQ(folders().GetFolderInfo(a, &record), DB_STATUS_SUCCESS);
@@ -174,7 +186,9 @@ TEST_F(FolderInterfaceTest, ExcludingMarksTheSubtreeDeletesTheFolderAssetsAndInc
     EXPECT_EQ(ExclusionOf(a), DB_FOLDER_EXCLUDED);
     EXPECT_EQ(ExclusionOf(b), DB_FOLDER_EXCLUDED);
     EXPECT_FALSE(AssetExists(inA.assetId));
-    EXPECT_TRUE(AssetExists(inB.assetId));
+    EXPECT_FALSE(AssetExists(inB.assetId)) << "a subfolder's pictures go with the tree";
+    EXPECT_FALSE(AssetExists(inC.assetId));
+    EXPECT_TRUE(AssetExists(besideA.assetId)) << "a folder beside the tree keeps its pictures";
 
     std::vector<std::string> paths;
     ASSERT_EQ(folders().GetExclusionPaths(root, &paths), DB_STATUS_SUCCESS);

@@ -117,7 +117,8 @@ TEST(SearchFilterTest, EachPhraseBecomesItsTextOrIsRefused)
          "(('" + mark + "'+\"RED" + mark + "\" $ '" + mark + "'+UPPER(K)+'" + mark + "'))"},
         {"memo entry nowhere", M, memo, Phrase("K", 2, "red"), "", DB_STATUS_SUCCESS,
          "((.NOT. ('" + mark + "'+\"RED" + mark + "\" $ '" + mark + "'+UPPER(K)+'" + mark + "')))"},
-        {"memo exact, one value", M, memo, Phrase("K", 11, "red"), "", DB_STATUS_SUCCESS, "(UPPER(K) = \"RED\")"},
+        {"memo exact, one value", M, memo, Phrase("K", 11, "red"), "", DB_STATUS_SUCCESS,
+         "((UPPER(K) = \"RED\") .AND. ((\"RED\" = UPPER(K)) .OR. (\"RED" + mark + "\" = UPPER(K))))"},
         {"memo contains nothing", M, memo, Phrase("K", 10, ""), "", DB_STATUS_BAD_CRITERION, ""},
         {"memo less", M, memo, Phrase("K", 3, "a"), "", DB_STATUS_BAD_CRITERION, ""},
     };

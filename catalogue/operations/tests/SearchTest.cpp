@@ -197,6 +197,14 @@ TEST_F(SearchTest, PhrasesMatchWholeValuesAndRefuseValuesThatAreNotNumbers)
     EXPECT_EQ(Found(c), (Ids{abc, other}));
     c.phrases = {Phrase(caption, QP_NOT_EQUAL, "red")};
     EXPECT_EQ(Found(c), (Ids{other}));
+    // Exactly is the whole value, with or without a closing mark, never a value it begins with.
+    const std::int64_t h = Folder(rootId, "/H");
+    const std::int64_t plain = AddFile(h, "p.jpg", "Red"), marked = AddFile(h, "q.jpg", "red\x04");
+    const std::int64_t car = AddFile(h, "r.jpg", "red car");
+    c.phrases = {Phrase(caption, QP_EXACT, "red")};
+    EXPECT_EQ(Found(c), (Ids{plain, marked}));
+    c.phrases = {Phrase(caption, QP_EXACT, "red car" + kSep + "dark red")};
+    EXPECT_EQ(Found(c), (Ids{other, car}));
 
     Ids ids;
     c.phrases = {Phrase("FolderID", QP_EQUAL, "1) .OR. (.T.")};

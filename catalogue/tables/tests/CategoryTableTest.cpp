@@ -59,6 +59,42 @@ TEST_F(CategoryTest, PathTextsResolveAndBuildBack)
     EXPECT_EQ(path, "");
 }
 
+// A name holding the separator comes back from its path text as itself, not as new nested
+// categories; names without one keep their text, a name starting with a quote is quoted too, and
+// a text written before names were quoted still resolves.
+TEST_F(CategoryTest, NamesHoldingTheSeparatorGoThroughTheirPathTextWhole)
+{
+    const std::int64_t music = Make("Music");
+    struct Case {
+        const char* name;
+        const char* text; // the path text of the category under Music
+    } cases[] = {
+        {"AC\\DC", "Music\\\"AC\\DC\""},
+        {"\\", "Music\\\"\\\""},
+        {"\"Best\" of", "Music\\\"\"\"Best\"\" of\""},
+        {"Say \"hi\"", "Music\\Say \"hi\""},
+        {"2004/05", "Music\\2004/05"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDBCategoryRec record;
+        record.categoryRootId = Category(music).categoryRootId;
+        record.name = c.name;
+        ASSERT_EQ(categories.AddCategoryRecord(music, record, false), DB_STATUS_SUCCESS);
+        EXPECT_EQ(PathOf(record.categoryId), c.text);
+        int created = 0;
+        std::int64_t id = 0;
+        ASSERT_EQ(categories.ResolveCategoryPath(std::string(c.text) + "\\Live", true, 0, created, id),
+                  DB_STATUS_SUCCESS);
+        EXPECT_EQ(Category(id).parentId, record.categoryId) << "one new level below the category, no more";
+        EXPECT_EQ(Category(id).name, "Live");
+    }
+    int created = 0;
+    std::int64_t id = 0;
+    ASSERT_EQ(categories.ResolveCategoryPath("Music\\\"Best\" of", true, 0, created, id), DB_STATUS_SUCCESS);
+    EXPECT_EQ(Category(id).name, "\"Best\" of") << "an unquoted text of an older document";
+}
+
 TEST_F(CategoryTest, RootNamesAreQuotedAndComparedWhole)
 {
     for (const char* name : {"Family", "Fam\"ily", "It's", "A]B"}) {

@@ -32,6 +32,9 @@ TEST_F(FolderTest, PathsInEitherFormResolveToOneFolderPerName)
         {"/Photos", "\\Photos\\"},
         {"/", "\\"},
         {"", "\\"},
+        // A backslash in a POSIX name is kept as '/', in both forms of the path.
+        {"/Music/AC\\DC", "\\Music\\AC/DC\\"},
+        {"\\Music\\AC/DC\\", "\\Music\\AC/DC\\"},
     };
     std::map<std::string, std::int64_t> byPath;
     for (const Case& c : cases) {
@@ -43,8 +46,8 @@ TEST_F(FolderTest, PathsInEitherFormResolveToOneFolderPerName)
         EXPECT_EQ(it->second, id);
         EXPECT_EQ(Find(root, c.path), id);
     }
-    // The top folder, Photos, 2004, share, x and photos.
-    EXPECT_EQ(tables.LiveFolders(), 6);
+    // The top folder, Photos, 2004, share, x, photos, Music and AC\DC.
+    EXPECT_EQ(tables.LiveFolders(), 8);
     // The top folder is the root's.
     std::int64_t top = 0;
     ASSERT_EQ(tables.folders.FindRootFolder(root, top), DB_STATUS_SUCCESS);
@@ -56,10 +59,6 @@ TEST_F(FolderTest, PathsInEitherFormResolveToOneFolderPerName)
               DB_STATUS_NOT_FOUND);
     EXPECT_EQ(id, 0);
     EXPECT_EQ(created, 0);
-    // A POSIX name with a backslash cannot be kept in the catalogue's form.
-    EXPECT_EQ(tables.folders.ResolvePath(root, "/Photos/a\\b", true, false, created, id, nullptr),
-              DB_STATUS_BAD_ARGUMENT);
-    EXPECT_EQ(tables.LiveFolders(), 6);
     EXPECT_EQ(tables.folders.ResolvePath(root + 100, "/Photos", true, false, created, id, nullptr),
               DB_STATUS_NOT_FOUND);
 }
@@ -72,8 +71,9 @@ TEST(FolderPaths, PosixAndCatalogueFormsTurnIntoEachOther)
     EXPECT_EQ(CDBFolderTable::PosixPathFromCatalogue(relative), "/A/B/");
     EXPECT_EQ(CDBFolderTable::CataloguePathFromPosix("/", relative), DB_STATUS_SUCCESS);
     EXPECT_EQ(relative, "\\");
-    EXPECT_EQ(CDBFolderTable::CataloguePathFromPosix("/A/x\\y", relative), DB_STATUS_BAD_ARGUMENT);
-    EXPECT_EQ(relative, "");
+    EXPECT_EQ(CDBFolderTable::CataloguePathFromPosix("/A/x\\y", relative), DB_STATUS_SUCCESS);
+    EXPECT_EQ(relative, "\\A\\x/y\\");
+    EXPECT_EQ(CDBFolderTable::PosixPathFromCatalogue(relative), "/A/x\\y/");
 }
 
 TEST_F(FolderTest, CreatedIsSetOnlyWhenTheLastFolderWasMadeNow)

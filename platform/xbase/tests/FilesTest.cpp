@@ -225,9 +225,14 @@ TEST_F(Files, TablesWithColumnsTheEngineDoesNotWriteAreOnlyRead)
 
     std::string dbase = OldDataFile(0x83, {{"NOTE", {'M', 10}}}, {"          "});
     WriteFile(Path("dbase.dbf"), dbase);
-    error4set(&cb, 0);
-    EXPECT_EQ(d4open(&cb, Path("dbase").c_str()), nullptr);
-    EXPECT_EQ(error4code(&cb), e4fieldType);
+    for (const int readOnly : {0, 1}) {
+        SCOPED_TRACE(readOnly);
+        cb.readOnly = readOnly; // refused even for reading, as the header says
+        error4set(&cb, 0);
+        EXPECT_EQ(d4open(&cb, Path("dbase").c_str()), nullptr);
+        EXPECT_EQ(error4code(&cb), e4fieldType);
+    }
+    cb.readOnly = 0;
     error4set(&cb, 0);
 }
 
