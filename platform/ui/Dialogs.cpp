@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSizeGrip>
@@ -856,6 +857,16 @@ QMessageBox::Icon IconOf(UINT type)
     }
 }
 
+// Closed without a button: Cancel when there is one, else the only button.
+int ClosedAnswer(UINT type)
+{
+    const auto buttons = ButtonsOf(type);
+    for (const ButtonAnswer& b : buttons)
+        if (b.answer == IDCANCEL)
+            return IDCANCEL;
+    return buttons.size() == 1 ? buttons[0].answer : IDCANCEL;
+}
+
 int AnswerOf(const QMessageBox& box, UINT type)
 {
     auto* clicked = box.clickedButton();
@@ -863,11 +874,7 @@ int AnswerOf(const QMessageBox& box, UINT type)
     for (const ButtonAnswer& b : buttons)
         if (clicked && box.button(b.button) == clicked)
             return b.answer;
-    // Closed without a button: Cancel when there is one, else the only button.
-    for (const ButtonAnswer& b : buttons)
-        if (b.answer == IDCANCEL)
-            return IDCANCEL;
-    return buttons.size() == 1 ? buttons[0].answer : IDCANCEL;
+    return ClosedAnswer(type);
 }
 
 }  // namespace
@@ -894,15 +901,20 @@ std::unique_ptr<QMessageBox> CreateMessageBox(HWND owner, const char* text, cons
 int MessageBox(HWND owner, const char* text, const char* caption, UINT type)
 {
     std::unique_ptr<QMessageBox> box = CreateMessageBox(owner, text, caption, type);
-    return RunMessageBox(*box, type);
+    const QPointer<QMessageBox> shown(box.get());
+    const int answer = RunMessageBox(*box, type);
+    if (!shown)
+        (void)box.release();  // its owner went while it was shown and took it along
+    return answer;
 }
 
 int RunMessageBox(QMessageBox& box, UINT type)
 {
     if (Hook())
         return Hook()(box);
+    const QPointer<QMessageBox> shown(&box);
     box.exec();
-    return AnswerOf(box, type);
+    return shown ? AnswerOf(box, type) : ClosedAnswer(type);
 }
 
 int ResourceMessageBox(HINSTANCE instance, UINT textId, UINT type, HWND owner)
