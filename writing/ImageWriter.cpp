@@ -152,6 +152,16 @@ void ImageWriter::Init()
 
 int ImageWriter::Open(DWORD formatCode, const char* targetPath, bool reserved)
 {
+    return OpenTarget(formatCode, targetPath, reserved, true);
+}
+
+int ImageWriter::OpenReplacing(DWORD formatCode, const char* targetPath)
+{
+    return OpenTarget(formatCode, targetPath, false, false);
+}
+
+int ImageWriter::OpenTarget(DWORD formatCode, const char* targetPath, bool reserved, bool keepPages)
+{
     if (!targetPath || !*targetPath)
         return -7;
     if (handle_ || IsOpen())
@@ -176,6 +186,8 @@ int ImageWriter::Open(DWORD formatCode, const char* targetPath, bool reserved)
         }
         replacement_->CloseDescriptor();
         temporaryPath_ = replacement_->TemporaryPath();
+    }
+    if (!newFile_ && keepPages) {
         source_ = std::make_unique<FileImage>();
         const int rc = source_->Open(manager_, targetPath) ? (*source_)->LoadAllPageInfo() : -200;
         if (rc != 0 || (*source_)->GetPageCount() < 1) {
@@ -202,7 +214,7 @@ int ImageWriter::Open(DWORD formatCode, const char* targetPath, bool reserved)
 
 int ImageWriter::CatchUp(int page, int mode, ProgressCallback progress, void* context)
 {
-    if (newFile_)
+    if (newFile_ || !source_)
         return mode == 1 && page == pagesEncoded_ ? 0 : -6;
     if (page < pagesConsumed_)
         return -6;

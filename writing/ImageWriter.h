@@ -86,6 +86,9 @@ public:
     // -5 the encoder refused to start. With reserved the target is an empty file that the
     // caller created for this output: it is written as a new file.
     int Open(DWORD formatCode, const char* targetPath, bool reserved = false);
+    // Open for an output that takes an existing target's place whole: none of its pages is
+    // kept, and it need not be readable; the new file is put in place as a rewrite is.
+    int OpenReplacing(DWORD formatCode, const char* targetPath);
     // Writes page n (pages 0, 1, 2 ... in order; over an existing file the pages before n are
     // copied from it first and its page n is replaced). mode is 1. options may be null (the
     // encoder's defaults).
@@ -108,6 +111,7 @@ public:
     int GetPagesEncoded() const { return pagesEncoded_; }
 
 private:
+    int OpenTarget(DWORD formatCode, const char* targetPath, bool reserved, bool keepPages);
     int EncodePage(const EncodeImageRecord* record, const void* options, ProgressCallback progress, void* context);
     int CopyExistingPage(ProgressCallback progress, void* context);
     // Copies the existing pages before page n; -6 when page n is behind what was written.
