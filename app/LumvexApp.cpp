@@ -68,6 +68,7 @@ const StringResource kAppStrings[] = {
     {IDS_ASSOCIATION_OFFER, "下列圖片類型目前不是以 Lumvex 開啟：\n\n%s\n\n是否要將 Lumvex 設為這些類型的預設程式？"},
     {IDS_ASSOCIATION_DONT_ASK, "啟動時不要再檢查檔案關聯(&D)"},
     {IDS_ASSOCIATION_FAILED, "無法將 Lumvex 設為預設程式：\n\n%s"},
+    {IDS_HAND_OVER_FAILED, "Lumvex 已在執行中，但沒有回應，無法將這次的命令交給它。請稍後再試一次。"},
     {IDS_VELTORA_FOLDER, "Qor Systems/Lumvex/7.0/QORVeltora"},
     {IDS_COMPONENT_UPDATE, "線上服務元件有較新的版本。\n\n是否要開啟產品網頁，查看如何透過系統的套件更新？"},
     {IDS_UPGRADE_OFFER, "Lumvex 有可用的升級版本。\n\n是否要立即檢視詳細資訊？"},

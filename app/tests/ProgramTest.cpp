@@ -26,6 +26,9 @@
 #include <filesystem>
 #include <thread>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 // Runs the program until its output holds the line or the deadline passes; the program is
@@ -245,6 +248,32 @@ TEST(Program, ASecondStartHandsItsCommandLineToTheFirstInOrder)
     // "/kill" ends the running program.
     SecondStart({"/kill"}, &exitCode);
     EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(first.WaitForEnd()) << first.Output();
+}
+
+// A start that took the permission to write the mailbox and ended before it gave it back (as a
+// start killed there does) keeps no later start from handing its line over.
+TEST(Program, AStartThatEndedHoldingTheMailboxKeepsNoLaterStartOut)
+{
+    testsupport::TempDir folder;
+    RunningProgram first({});
+    ASSERT_TRUE(first.WaitFor("Startup complete.")) << first.Output();
+    const pid_t holder = fork();
+    if (holder == 0) {
+        NamedSemaphore permission;
+        _exit(permission.Open("Lumvex70-AllowWrite") == ERROR_SUCCESS && permission.Wait(20000) == WAIT_OBJECT_0 ? 0
+                                                                                                           : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(holder, &status, 0), holder);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the permission was taken";
+
+    int exitCode = -1;
+    const std::string picture = folder.file("after.ppm");
+    SecondStart({QString::fromStdString(picture)}, &exitCode);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(first.WaitFor("[cmd-line(" + picture + ")]", 20000)) << first.Output();
+    SecondStart({"/kill"}, &exitCode);
     EXPECT_TRUE(first.WaitForEnd()) << first.Output();
 }
 
