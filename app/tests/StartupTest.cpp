@@ -184,7 +184,8 @@ TEST_F(AppFixture, ACrashIsReportedAtTheNextStartAndOnlyOnce)
 
     Start();
     ASSERT_EQ(messageBoxes.size(), 1u);
-    EXPECT_EQ(messageBoxes[0], FindResourceString(AppInstance(), IDS_SYSTEM_ERROR));
+    EXPECT_EQ(messageBoxes[0], FindResourceString(AppInstance(), IDS_LAST_RUN_FAILED))
+        << "what happened last time, not that the program must close";
     EXPECT_FALSE(files::Exists(record));
     Exit();
     app.reset();
