@@ -204,6 +204,10 @@ void CLumvexApp::FrameClosed()
         LockedSharedPtr<CGlobalOptions> global = GetGlobalOptions();
         LockHolder<CGlobalOptions> options(global);
         runInTray = options->runInTray;
+        // Kept running only where its icon shows it: without a notification area the
+        // program would go on unseen and unreachable but by a later start.
+        if (runInTray && !trayWnd_.AddIcon())
+            runInTray = 0;
         if (!runInTray) {
             // The tray window's close ends the program; without a tray window yet (the command
             // line is still running at start-up) there is nothing to end.
