@@ -78,10 +78,15 @@ const StringResource kAppStrings[] = {
      "Lumvex 無法連線到型錄，必須關閉。\n\n請確定這台電腦可以存取下列型錄，然後再啟動 Lumvex。\n\n%s"},
 };
 
-// Voice-annotation recordings are named "QOR*.wav".
+// Voice-annotation recordings are named "QOR*.wav", the viewer's scratch copies of the audio it
+// plays "LumvexAudio*.wav".
 bool IsVoiceFile(const std::string& name)
 {
-    return name.size() >= 7 && name.compare(0, 3, "QOR") == 0 && name.compare(name.size() - 4, 4, ".wav") == 0;
+    const auto named = [&](const std::string& prefix) {
+        return name.size() >= prefix.size() + 4 && name.compare(0, prefix.size(), prefix) == 0 &&
+               name.compare(name.size() - 4, 4, ".wav") == 0;
+    };
+    return named("QOR") || named("LumvexAudio");
 }
 
 std::string g_associationFile = kAssociationFileName;
