@@ -58,7 +58,8 @@ int ChainProgress(void* record, int done, int total);
 
 // 0 written; -1 no enabled encoder for the format; -8 no usable pixel format or the conversion
 // failed; otherwise the encoder's own code. A file that did not exist before and that a
-// failing encoder left behind is removed.
+// failing encoder left behind is removed; an existing file is replaced through a temporary
+// file beside it, and stays as it was when the writing fails.
 int EncodeDibToFile(PlugInManager& manager, const BITMAPINFOHEADER* header, const BYTE* bits, DWORD formatCode,
                     const void* options, const char* path, ProgressCallback progress, void* context);
 int SaveDib(PlugInManager& manager, const Dib* dib, DWORD formatCode, const void* options, const char* path,
