@@ -877,11 +877,34 @@ int AnswerOf(const QMessageBox& box, UINT type)
     return ClosedAnswer(type);
 }
 
+// Keeps a box from going with its owner: a window destroyed while its box is shown (its delete
+// is posted) lets go of the box and ends it, so that the box's own owner frees it once.
+class MessageBoxKeeper : public QObject {
+public:
+    MessageBoxKeeper(QMessageBox* box, QWidget* owner) : QObject(box), box_(box) { owner->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::DeferredDelete && box_->parent()) {
+            box_->setParent(nullptr, box_->windowFlags());
+            box_->reject();
+        }
+        return false;
+    }
+
+private:
+    QMessageBox* box_;
+};
+
 }  // namespace
 
 std::unique_ptr<QMessageBox> CreateMessageBox(HWND owner, const char* text, const char* caption, UINT type)
 {
-    auto box = std::make_unique<QMessageBox>(WidgetFromHandle(owner));
+    QWidget* ownerWidget = WidgetFromHandle(owner);
+    auto box = std::make_unique<QMessageBox>(ownerWidget);
+    if (ownerWidget)
+        new MessageBoxKeeper(box.get(), ownerWidget);
     box->setWindowTitle(DialogText(caption ? caption : "Error"));
     box->setText(DialogText(text));
     box->setTextFormat(Qt::PlainText);

@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
+#include <QPointer>
 #include <QRawFont>
 #include <QTabBar>
 #include <QTextLayout>
@@ -152,6 +154,23 @@ TEST_F(Dialogs, MessageBoxTypesGiveButtonsIconsAndAnswers)
                 box->button(QMessageBox::No)->click();
     });
     EXPECT_EQ(MessageBox(nullptr, FindResourceString(Module(), 3003), nullptr, MB_YESNO), IDNO);
+}
+
+// A window whose destruction is posted while its box is shown (as DestroyWindow does) ends
+// the box, which its holder then frees once.
+TEST(MessageBoxes, AnOwnerDestroyedWhileItsBoxIsShownLeavesTheBoxToItsHolder)
+{
+    uitest::TestApplication();
+    auto* owner = new QWidget;
+    owner->show();
+    std::unique_ptr<QMessageBox> box = CreateMessageBox(WindowHandle(owner), "text", "caption", MB_OKCANCEL);
+    const QPointer<QWidget> ownerAlive(owner);
+    QTimer::singleShot(0, owner, [owner] { owner->deleteLater(); });
+    EXPECT_EQ(RunMessageBox(*box, MB_OKCANCEL), IDCANCEL);
+    uitest::RunPending();
+    EXPECT_TRUE(ownerAlive.isNull()) << "the window went";
+    EXPECT_EQ(box->parent(), nullptr);
+    box.reset();
 }
 
 class SampleDialog : public DialogBase {
