@@ -52,6 +52,14 @@ bool IsOpenForUse(HWND window)
     return IsWindow(window) && IsWindowVisible(window) && IsWindowEnabled(window);
 }
 
+// A closed window's settings are written as it closes and never again: saved once more at the
+// program's end they would undo what the user changed meanwhile in a window still open.
+void RetireOptions(CLumvexFrame* frame)
+{
+    if (COptions* options = frame ? frame->GetOptions() : nullptr)
+        options->Retire();
+}
+
 } // namespace
 
 std::string CLumvexApp::ClientLogFolder()
@@ -152,6 +160,7 @@ void CLumvexApp::OnBrowserClosed(CBrowser* browser, CDataManagerContext* context
         LockHolder<CGlobalOptions> options(global);
         options->Save();
     }
+    RetireOptions(browser);
     RemoveFrom(browsers_, browser);
     if (context && context == layerFailedFor_)
         layerFailedFor_ = nullptr;
@@ -176,6 +185,8 @@ void CLumvexApp::OnViewerClosed(Viewer* viewer, CDataManagerContext* context)
         LockHolder<CGlobalOptions> options(global);
         options->Save();
     }
+    if (context)
+        RetireOptions(viewer); // a browser's own viewer leaves the browser's set to the browser
     RemoveFrom(viewers_, viewer);
     if (context && context == layerFailedFor_)
         layerFailedFor_ = nullptr;
@@ -193,6 +204,10 @@ void CLumvexApp::FrameClosed()
         LockedSharedPtr<CGlobalOptions> global = GetGlobalOptions();
         LockHolder<CGlobalOptions> options(global);
         runInTray = options->runInTray;
+        // Kept running only where its icon shows it: without a notification area the
+        // program would go on unseen and unreachable but by a later start.
+        if (runInTray && !trayWnd_.AddIcon())
+            runInTray = 0;
         if (!runInTray) {
             // The tray window's close ends the program; without a tray window yet (the command
             // line is still running at start-up) there is nothing to end.

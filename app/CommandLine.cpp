@@ -415,8 +415,8 @@ int CommandLine::Print(CLumvexApp& app, const std::vector<std::string>& files, b
     request.title = kProductName;
     request.settingsKey = std::string(kOptionsKeyPath) + "\\PrintOptions";
     request.helpFile = kHelpFile;
-    // The image list prints at once with the stored settings.
-    request.show = imageList ? 0 : 1;
+    // Both lists go to the print dialog: the user chooses the printer and the layout.
+    request.show = 1;
     if (print_) {
         print_(request, entries, imageList);
     } else {

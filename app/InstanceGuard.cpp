@@ -85,8 +85,10 @@ bool SingleInstanceGuard::Setup(const char* rootKey, const std::string& commandL
         return true;
     }
     // Handing over a different line would open other files.
-    if (handOver && !WriteMailbox(commandLine))
+    if (handOver && !WriteMailbox(commandLine)) {
         OutputDebugString("Lumvex: the running instance did not take the command line.\n");
+        ResourceMessageBox(AppInstance(), IDS_HAND_OVER_FAILED, MB_OK | MB_ICONWARNING);
+    }
     return false;
 }
 
@@ -100,14 +102,33 @@ bool SingleInstanceGuard::WriteMailbox(const std::string& commandLine)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (writeSemaphore_.Wait(static_cast<DWORD>(std::max<long long>(0, left.count()))) != WAIT_OBJECT_0)
+    if (!TakeWritePermission(deadline))
         return false;
-    // The first instance releases the semaphore once it has read the value.
+    // The first instance releases the semaphore once it has read the value; a value that could
+    // not be written gives the permission back at once.
     RegKey key;
     key.Open(HKEY_CURRENT_USER, mailboxPath_.c_str());
     std::string text = "[cmd-line(" + commandLine + ")]";
-    return key.WriteString(TickName().c_str(), text.c_str()) == ERROR_SUCCESS;
+    if (key.WriteString(TickName().c_str(), text.c_str()) == ERROR_SUCCESS)
+        return true;
+    writeSemaphore_.Release();
+    return false;
+}
+
+// A start that was killed while it held the permission never gives it back: the permission
+// is taken back for it, so that it keeps no later start out.
+bool SingleInstanceGuard::TakeWritePermission(std::chrono::steady_clock::time_point deadline)
+{
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const DWORD slice = static_cast<DWORD>(std::clamp<long long>(left.count(), 0, 100));
+        if (writeSemaphore_.Wait(slice) == WAIT_OBJECT_0)
+            return true;
+        if (left.count() <= 0)
+            return false;
+        writeSemaphore_.TakeBackFromEndedHolder();
+    }
 }
 
 void SingleInstanceGuard::WatcherCallback(void* guard)

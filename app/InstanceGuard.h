@@ -21,6 +21,7 @@
 #include "platform/sync/Sync.h"
 #include "platform/ui/Window.h"
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -68,6 +69,7 @@ public:
 private:
     static void WatcherCallback(void* guard);
     bool WriteMailbox(const std::string& commandLine);
+    bool TakeWritePermission(std::chrono::steady_clock::time_point deadline);
     void RunPending();
 
     CLumvexApp* app_;

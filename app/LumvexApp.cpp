@@ -68,6 +68,8 @@ const StringResource kAppStrings[] = {
     {IDS_ASSOCIATION_OFFER, "下列圖片類型目前不是以 Lumvex 開啟：\n\n%s\n\n是否要將 Lumvex 設為這些類型的預設程式？"},
     {IDS_ASSOCIATION_DONT_ASK, "啟動時不要再檢查檔案關聯(&D)"},
     {IDS_ASSOCIATION_FAILED, "無法將 Lumvex 設為預設程式：\n\n%s"},
+    {IDS_LAST_RUN_FAILED, "Lumvex 上次執行時發生系統錯誤，已經關閉。未儲存的變更可能已經遺失。"},
+    {IDS_HAND_OVER_FAILED, "Lumvex 已在執行中，但沒有回應，無法將這次的命令交給它。請稍後再試一次。"},
     {IDS_VELTORA_FOLDER, "Qor Systems/Lumvex/7.0/QORVeltora"},
     {IDS_COMPONENT_UPDATE, "線上服務元件有較新的版本。\n\n是否要開啟產品網頁，查看如何透過系統的套件更新？"},
     {IDS_UPGRADE_OFFER, "Lumvex 有可用的升級版本。\n\n是否要立即檢視詳細資訊？"},
@@ -76,10 +78,15 @@ const StringResource kAppStrings[] = {
      "Lumvex 無法連線到型錄，必須關閉。\n\n請確定這台電腦可以存取下列型錄，然後再啟動 Lumvex。\n\n%s"},
 };
 
-// Voice-annotation recordings are named "QOR*.wav".
+// Voice-annotation recordings are named "QOR*.wav", the viewer's scratch copies of the audio it
+// plays "LumvexAudio*.wav".
 bool IsVoiceFile(const std::string& name)
 {
-    return name.size() >= 7 && name.compare(0, 3, "QOR") == 0 && name.compare(name.size() - 4, 4, ".wav") == 0;
+    const auto named = [&](const std::string& prefix) {
+        return name.size() >= prefix.size() + 4 && name.compare(0, prefix.size(), prefix) == 0 &&
+               name.compare(name.size() - 4, 4, ".wav") == 0;
+    };
+    return named("QOR") || named("LumvexAudio");
 }
 
 std::string g_associationFile = kAssociationFileName;
@@ -409,7 +416,8 @@ void CLumvexApp::ShowLastCrash()
     int signal = 0;
     if (!modules::TakeCrashRecord(CrashRecordPath(), &signal))
         return;
-    ResourceMessageBox(AppInstance(), IDS_SYSTEM_ERROR, MB_OK | MB_ICONERROR);
+    // Told at the next start, when the program is running again: not that it must close.
+    ResourceMessageBox(AppInstance(), IDS_LAST_RUN_FAILED, MB_OK | MB_ICONWARNING);
 }
 
 void CLumvexApp::GetUserMakerFolder(std::string* folder)

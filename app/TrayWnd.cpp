@@ -55,6 +55,17 @@ QIcon TrayIcon()
     return QIcon(pixmap);
 }
 
+std::function<bool()>& NotificationAreaTest()
+{
+    static std::function<bool()> test;
+    return test;
+}
+
+bool HasNotificationArea()
+{
+    return NotificationAreaTest() ? NotificationAreaTest()() : QSystemTrayIcon::isSystemTrayAvailable();
+}
+
 class TrayWindow : public QWidget, public MessageHandler {
 public:
     TrayWindow();
@@ -190,7 +201,7 @@ BOOL TrayWindow::AddIcon()
         });
     }
     icon_->show();
-    return QSystemTrayIcon::isSystemTrayAvailable() ? TRUE : FALSE;
+    return HasNotificationArea() ? TRUE : FALSE;
 }
 
 BOOL TrayWindow::RemoveIcon()
@@ -357,6 +368,11 @@ bool CTrayWnd::Create()
     handle_ = WindowHandle(window);
     window->StartAssociationCheck();
     return true;
+}
+
+void CTrayWnd::SetNotificationAreaTest(std::function<bool()> test)
+{
+    NotificationAreaTest() = std::move(test);
 }
 
 BOOL CTrayWnd::AddIcon()

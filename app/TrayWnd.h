@@ -81,6 +81,9 @@ public:
     void WaitForAssociationCheck();
     // Takes the capture settings request in place of the application's dialog (tests).
     void SetCaptureRunner(CaptureRunner runner);
+    // Answers whether the desktop has a notification area in place of the desktop itself
+    // (tests; an empty function asks the desktop).
+    static void SetNotificationAreaTest(std::function<bool()> test);
 
 private:
     HWND handle_ = nullptr;

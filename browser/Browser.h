@@ -559,6 +559,8 @@ public:
     // Each reports whether it handled the command.
     bool OnBatchTool(UINT id);
     bool OnQuickRotate(UINT id);
+    // Tells the user that the picture could not be turned where it lies.
+    void ShowPictureNotRotated(const std::string& path);
     void OnAutoExposure();
     bool OnCommandExtension(UINT id);
     // The entries of the focused selection that the batch tool of the command may work on

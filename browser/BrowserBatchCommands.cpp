@@ -37,6 +37,7 @@ enum : UINT {
     ID_REFRESH_FILE_LIST = 2398,
     ID_FIND_DUPLICATES = 2073,
     IDS_READ_ONLY_NOT_ROTATED = 597,
+    IDS_PICTURE_NOT_ROTATED = 598,
 };
 
 // The commands that the command-extension plug-ins carry out.
@@ -169,25 +170,44 @@ bool CBrowser::OnQuickRotate(UINT id)
         MessageBox(frame_, BrowserString(IDS_READ_ONLY_NOT_ROTATED), nullptr, MB_OK);
         return false;
     }
-    if (s->itemCount != 1 || !s->everyIsPlainPicture || !s->someIsFile || !s->everyCanDelete)
+    if (s->itemCount != 1 || !s->everyIsPlainPicture || !s->someIsFile)
         return true;
     CDirRefTable selected;
     GetEntries(kSourceFocused, selected, 1);
     if (selected.GetCount() == 0)
         return true;
     DirEntryRefCountPtr entry = selected[0];
+    // A picture that cannot leave its folder cannot be replaced by its turned copy either.
+    if (!s->everyCanDelete) {
+        ShowPictureNotRotated(entry->GetPath());
+        return true;
+    }
     const int degrees = id == ID_ROTATE_RIGHT ? 90 : 270;
     StopFolderWatch();
+    bool turned = false;
     if (rotatePicture_)
-        rotatePicture_(entry->GetPath(), degrees);
+        turned = rotatePicture_(entry->GetPath(), degrees);
     else if (PlugInManager* manager = GetFolderModelPlugIns().GetManager()) {
         RotationRequest request;
         request.angle = static_cast<std::uint32_t>(degrees);
-        RotatePictureFile(*manager, entry->GetPath(), request);
+        request.deep = 1;  // a picture of 16 bits a sample keeps them
+        turned = RotatePictureFile(*manager, entry->GetPath(), request) == 1;
     }
     StartFolderWatch();
+    if (!turned) {
+        ShowPictureNotRotated(entry->GetPath());
+        return true;
+    }
     RescanOneEntry(entry);
     return true;
+}
+
+void CBrowser::ShowPictureNotRotated(const std::string& path)
+{
+    std::string text = BrowserString(IDS_PICTURE_NOT_ROTATED);
+    if (const std::size_t at = text.find("%s"); at != std::string::npos)
+        text.replace(at, 2, std::string(files::FileName(path)));
+    MessageBox(frame_, text.c_str(), nullptr, MB_OK | MB_ICONWARNING);
 }
 
 void CBrowser::OnAutoExposure()

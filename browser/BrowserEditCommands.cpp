@@ -7,6 +7,7 @@
 
 #include "browser/BrowserEverydayCommands.h"
 #include "browser/BrowserFileList.h"
+#include "browser/BrowserFileListHost.h"
 #include "browser/BrowserResources.h"
 #include "browser/BrowserTools.h"
 #include "core/ProgressDialog.h"
@@ -394,15 +395,15 @@ bool CBrowser::SelectionFolderTarget(DirEntryRefCountPtr* folder)
 
 namespace {
 
-void PasteInto(CDataManagerContext* context, IEntryBrowser* owner, HWND window, IBrowserList& list,
+// True when the clipboard's files were pasted.
+bool PasteInto(CDataManagerContext* context, IEntryBrowser* owner, HWND window, IBrowserList& list,
                const DirEntryRefCountPtr& target)
 {
     list.ClearCutMarks();
     RefCountPtr<CVirtualFolder> folder;
     target->OpenAsFolder(folder, true);
     int kinds = 0;
-    if (folder && context)
-        PasteEntriesFromClipboard(context, owner, window, folder, &kinds, false);
+    return folder && context && PasteEntriesFromClipboard(context, owner, window, folder, &kinds, false);
 }
 
 } // namespace
@@ -420,7 +421,9 @@ void CBrowser::OnPaste()
         break;
     case kFileListPane:
         if (SelectionFolderTarget(&target)) {
-            PasteInto(context_, entryOwner_.get(), frame_, *list_, target);
+            // Without files on the clipboard its picture becomes a new file of the folder.
+            if (!PasteInto(context_, entryOwner_.get(), frame_, *list_, target) && listController_)
+                listController_->PastePicture(target);
             ScanCurrentFolder();
         }
         break;

@@ -10,6 +10,7 @@ namespace {
 
 const StringResource kExternalStrings[] = {
     {597, "無法旋轉唯讀的圖像。請先將圖像設為可寫入。"},
+    {598, "無法旋轉圖像 %s。請確認圖像所在的資料夾可以寫入，而且磁碟上有足夠的空間。"},
     {599, "https://www.lumvex.com/support"},
     {600, "刪除音訊"},
     {1299, "將要移除內嵌於或關聯於被選圖像的音訊。確實要刪除嗎?"},

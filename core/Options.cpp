@@ -68,6 +68,8 @@ COptions::COptions(const char* keyPath) : keyPath_(keyPath ? keyPath : "") {}
 
 COptions::~COptions()
 {
+    if (retired_)
+        ReloadAll();
     // Each area saves itself when its last handle goes: here, unless a worker still holds
     // one, in which case the area lives on until that worker lets go.
     viewer_.Release();
@@ -140,7 +142,42 @@ void SaveUnderLock(const LockedSharedPtr<Area>& handle)
         area->Save();
 }
 
+template <class Area>
+void ReloadUnderLock(const LockedSharedPtr<Area>& handle)
+{
+    auto holder = MakeLockHolder(handle);
+    if (Area* area = holder.Get())
+        area->Load();
+}
+
 }  // namespace
+
+void COptions::Retire()
+{
+    SaveAll();
+    retired_ = true;
+}
+
+void COptions::ReloadAll()
+{
+    ReloadUnderLock(Peek(viewer_));
+    ReloadUnderLock(Peek(generic_));
+    ReloadUnderLock(Peek(folderTree_));
+    ReloadUnderLock(Peek(categoryTree_));
+    ReloadUnderLock(Peek(calendarView_));
+    ReloadUnderLock(Peek(moveCopy_));
+    ReloadUnderLock(Peek(fileList_));
+    ReloadUnderLock(Peek(fileOperations_));
+    ReloadUnderLock(Peek(browser_));
+    ReloadUnderLock(Peek(thumbnails_));
+    ReloadUnderLock(Peek(scanner_));
+    ReloadUnderLock(Peek(search_));
+    ReloadUnderLock(Peek(acquire_));
+    ReloadUnderLock(Peek(display_));
+    ReloadUnderLock(Peek(colorMgt_));
+    ReloadUnderLock(Peek(properties_));
+    ReloadUnderLock(Peek(compare_));
+}
 
 void COptions::SaveAll()
 {

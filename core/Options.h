@@ -207,6 +207,10 @@ public:
 
     // Writes every area that exists, each under its own lock.
     void SaveAll();
+    // The set's window has closed: its areas are written now, and when the set goes (perhaps
+    // at the program's end) they write what the store holds by then, so that a change made
+    // later in a window still open is not undone.
+    void Retire();
 
     const std::string& GetKeyPath() const { return keyPath_; }
 
@@ -215,8 +219,10 @@ private:
     LockedSharedPtr<Area> GetArea(LockedSharedPtr<Area>& handle);
     template <class Area>
     LockedSharedPtr<Area> Peek(const LockedSharedPtr<Area>& handle);
+    void ReloadAll();
 
     std::string keyPath_;
+    bool retired_ = false;
     CriticalSection creation_;
     LockedSharedPtr<CFileListOptions> fileList_;
     LockedSharedPtr<CViewerOptions> viewer_;

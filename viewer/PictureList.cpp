@@ -9,6 +9,9 @@
 
 #include <QTimer>
 
+#include <algorithm>
+#include <set>
+
 #include <strings.h>
 
 using namespace viewer_detail;
@@ -128,15 +131,24 @@ int ViewerPictures::OpenPaths(const ViewerOpenRequest& request)
     if (request.add == 0)
         CloseAllPictures();
     std::vector<std::string> collected;
+    std::set<std::string> listedFolders;
     int start = -1;
     for (std::size_t i = 0; i < request.paths.size(); ++i) {
         const std::string& path = request.paths[i];
-        std::vector<std::string> temporary;
-        if (request.flags & ViewerOpenRequest::kViewAll)
-            ListFolderOf(path, &temporary);
-        else
-            temporary.push_back(path);
         const std::string full = files::AbsolutePath(path);
+        std::vector<std::string> temporary;
+        if (request.flags & ViewerOpenRequest::kViewAll) {
+            // A folder is listed once, however many of its files were asked for.
+            if (!listedFolders.insert(files::ParentPath(full)).second) {
+                const auto at = std::find(collected.begin(), collected.end(), full);
+                if (static_cast<int>(i) == request.current && at != collected.end())
+                    start = static_cast<int>(at - collected.begin());
+                continue;
+            }
+            ListFolderOf(path, &temporary);
+        } else {
+            temporary.push_back(path);
+        }
         for (const std::string& entry : temporary) {
             const bool requested = entry == path || entry == full;
             if (!requested && !Decodable(entry))

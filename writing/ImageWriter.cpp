@@ -97,14 +97,29 @@ int EncodeDibToFile(PlugInManager& manager, const BITMAPINFOHEADER* header, cons
     record.bareBitmap = -1;
     EncodeStageRecord stage{progress, context, 1, 2};
     const IepProgress encodeProgress{&ChainProgress, &stage};
-    const IepDestination destination{0, formatCode, path};
     const IepEncodeOptions companion{0, 1};
-    const bool existed = files::Exists(path);
+    if (!files::Exists(path)) {
+        const IepDestination destination{0, formatCode, path};
+        const LONG rc = encoder->ImageEncode(&destination, options, &companion, &record, &encodeProgress);
+        // What a failing encoder left of a new file is no picture.
+        if (rc != 0)
+            files::DeleteFile(path);
+        return rc;
+    }
+    // An existing file is rewritten as every file is: the picture is written beside it and
+    // takes its place only when whole.
+    files::FileReplacement replacement(path);
+    if (replacement.Create() != ERROR_SUCCESS || replacement.CloseDescriptor() != ERROR_SUCCESS)
+        return LVX_IEP_WRITE_FAILED;
+    const IepDestination destination{0, formatCode, replacement.TemporaryPath().c_str()};
     const LONG rc = encoder->ImageEncode(&destination, options, &companion, &record, &encodeProgress);
-    // What a failing encoder left of a new file is no picture.
-    if (rc != 0 && !existed)
-        files::DeleteFile(path);
-    return rc;
+    if (rc != 0) {
+        replacement.Abort();
+        return rc;
+    }
+    files::ReplaceOptions replace;
+    replace.keepBackup = true;
+    return replacement.Commit(replace) == ERROR_SUCCESS ? 0 : LVX_IEP_WRITE_FAILED;
 }
 
 int SaveDib(PlugInManager& manager, const Dib* dib, DWORD formatCode, const void* options, const char* path,
@@ -152,6 +167,16 @@ void ImageWriter::Init()
 
 int ImageWriter::Open(DWORD formatCode, const char* targetPath, bool reserved)
 {
+    return OpenTarget(formatCode, targetPath, reserved, true);
+}
+
+int ImageWriter::OpenReplacing(DWORD formatCode, const char* targetPath)
+{
+    return OpenTarget(formatCode, targetPath, false, false);
+}
+
+int ImageWriter::OpenTarget(DWORD formatCode, const char* targetPath, bool reserved, bool keepPages)
+{
     if (!targetPath || !*targetPath)
         return -7;
     if (handle_ || IsOpen())
@@ -176,6 +201,8 @@ int ImageWriter::Open(DWORD formatCode, const char* targetPath, bool reserved)
         }
         replacement_->CloseDescriptor();
         temporaryPath_ = replacement_->TemporaryPath();
+    }
+    if (!newFile_ && keepPages) {
         source_ = std::make_unique<FileImage>();
         const int rc = source_->Open(manager_, targetPath) ? (*source_)->LoadAllPageInfo() : -200;
         if (rc != 0 || (*source_)->GetPageCount() < 1) {
@@ -202,7 +229,7 @@ int ImageWriter::Open(DWORD formatCode, const char* targetPath, bool reserved)
 
 int ImageWriter::CatchUp(int page, int mode, ProgressCallback progress, void* context)
 {
-    if (newFile_)
+    if (newFile_ || !source_)
         return mode == 1 && page == pagesEncoded_ ? 0 : -6;
     if (page < pagesConsumed_)
         return -6;

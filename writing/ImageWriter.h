@@ -58,7 +58,8 @@ int ChainProgress(void* record, int done, int total);
 
 // 0 written; -1 no enabled encoder for the format; -8 no usable pixel format or the conversion
 // failed; otherwise the encoder's own code. A file that did not exist before and that a
-// failing encoder left behind is removed.
+// failing encoder left behind is removed; an existing file is replaced through a temporary
+// file beside it, and stays as it was when the writing fails.
 int EncodeDibToFile(PlugInManager& manager, const BITMAPINFOHEADER* header, const BYTE* bits, DWORD formatCode,
                     const void* options, const char* path, ProgressCallback progress, void* context);
 int SaveDib(PlugInManager& manager, const Dib* dib, DWORD formatCode, const void* options, const char* path,
@@ -86,6 +87,9 @@ public:
     // -5 the encoder refused to start. With reserved the target is an empty file that the
     // caller created for this output: it is written as a new file.
     int Open(DWORD formatCode, const char* targetPath, bool reserved = false);
+    // Open for an output that takes an existing target's place whole: none of its pages is
+    // kept, and it need not be readable; the new file is put in place as a rewrite is.
+    int OpenReplacing(DWORD formatCode, const char* targetPath);
     // Writes page n (pages 0, 1, 2 ... in order; over an existing file the pages before n are
     // copied from it first and its page n is replaced). mode is 1. options may be null (the
     // encoder's defaults).
@@ -108,6 +112,7 @@ public:
     int GetPagesEncoded() const { return pagesEncoded_; }
 
 private:
+    int OpenTarget(DWORD formatCode, const char* targetPath, bool reserved, bool keepPages);
     int EncodePage(const EncodeImageRecord* record, const void* options, ProgressCallback progress, void* context);
     int CopyExistingPage(ProgressCallback progress, void* context);
     // Copies the existing pages before page n; -6 when page n is behind what was written.

@@ -275,7 +275,9 @@ bool SaveAsRun::WriteSavedImage()
     int written = 0;
     int closed = 0;
     auto write = [&] {
-        opened = writer.Open(request_.format, request_.path.c_str());
+        // The user chose the name, and agreed to replace a file of it: nothing of that file is
+        // kept, whether or not it could be read.
+        opened = writer.OpenReplacing(request_.format, request_.path.c_str());
         if (opened != 0)
             return;
         written = WritePages(writer, writer.GetEncoder()->IsMultiPageFormat(writer.GetFormatIndex()));
@@ -319,9 +321,8 @@ bool SaveAsRun::WriteSavedImage()
     return false;
 }
 
-// The file cannot be made, and why: over an existing file that no decoder reads, or whose
-// further pages the chosen format cannot hold, the file stays as it was and the user learns
-// the reason.
+// The file cannot be made, and why: an existing file of the name then stays as it was and the
+// user learns the reason.
 void SaveAsRun::TellWriteFailed(int result, const ImageWriter& writer) const
 {
     std::string reason;

@@ -6,7 +6,8 @@
 // (a history item of the view filter released after the window's data-manager context had
 // gone was a use after free, which AddressSanitizer reports; without it the program crashed
 // at exit). And the Folders pane's tree below the folder holds its folders, labelled by name,
-// never its plain files, and its archives only when "ShowArchivesInTree" says so.
+// never its plain files, and its archives only when "ShowArchivesInTree" says so. A window
+// closed early does not undo at the program's end a setting changed later in another.
 // An Xvfb runs this executable's on-screen cases; skipped with a message where Xvfb or
 // xdotool is missing.
 
@@ -18,6 +19,7 @@
 #include "browser/trees/CategoryTreeCtrl.h"
 #include "browser/trees/FolderTreeCtrl.h"
 #include "browser/viewfilter/ViewFilter.h"
+#include "core/OptionsBrowser.h"
 #include "core/RegKey.h"
 #include "model/FolderFactory.h"
 #include "model/ModelResources.h"
@@ -55,6 +57,17 @@ TEST(BrowserCloseOnScreen, EveryWayOfClosingABrowserAfterTheOrganizeViewsEndsCle
 TEST(BrowserCloseOnScreen, ASlideShowWithSubfoldersPassesALinkToTheFolderAboveBy)
 {
     testsupport::RunOnScreenCase({.filter = "BrowserCloseOnScreenRun.DISABLED_SlideShowWithSubfolders",
+                                  .width = 1280,
+                                  .height = 900,
+                                  .tools = {"xdotool"},
+                                  .screenshot = testsupport::Screenshot::None});
+}
+
+// A second browser opened and closed, then the first one's view changed by F12 and the
+// program ended: the view mode the user chose last is the one kept.
+TEST(BrowserCloseOnScreen, TheLastChangeOfAnOptionWinsOverAWindowClosedBefore)
+{
+    testsupport::RunOnScreenCase({.filter = "BrowserCloseOnScreenRun.DISABLED_LastChangeWins",
                                   .width = 1280,
                                   .height = 900,
                                   .tools = {"xdotool"},
@@ -295,6 +308,48 @@ TEST_F(BrowserCloseOnScreenRun, DISABLED_CloseEachWay)
         EXPECT_EQ(app->GetViewers().GetCount(), 0);
         EXPECT_TRUE(uitest::RunUntil([&] { return !IsWindow(tray); }, 10000)) << "the program ends";
     }
+}
+
+TEST_F(BrowserCloseOnScreenRun, DISABLED_LastChangeWins)
+{
+    constexpr DWORD kThumbnails = 0, kDetails = 1; // the list's styles
+    {
+        RegKey key;
+        key.Open(HKEY_CURRENT_USER, kOptionsKeyPath);
+        key.WriteDword("FLStyle", kThumbnails);
+    }
+    Start();
+    CBrowser* first = OpenBrowserOn(pictures.path(), 1000, 700, {});
+    CBrowser* second = OpenBrowserOn(pictures.path(), 1000, 700, {});
+    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(Listed(first) && Listed(second));
+    const auto closeByKey = [&](CBrowser* browser) {
+        const QPointer<CBrowser> object(browser);
+        const std::string id = std::to_string(browser->winId());
+        EXPECT_EQ(testsupport::RunToolAnswer({"xdotool", "windowfocus", "--sync", id}).status, 0);
+        uitest::RunPending();
+        EXPECT_EQ(testsupport::RunToolAnswer({"xdotool", "key", "ctrl+w"}).status, 0);
+        EXPECT_TRUE(uitest::RunUntil([&] { return object.isNull(); }, 10000)) << "Ctrl+W closed the browser";
+    };
+    closeByKey(second);
+
+    const std::string id = std::to_string(first->winId());
+    ASSERT_EQ(testsupport::RunToolAnswer({"xdotool", "windowfocus", "--sync", id}).status, 0);
+    uitest::RunPending();
+    ASSERT_EQ(testsupport::RunToolAnswer({"xdotool", "key", "F12"}).status, 0);
+    ASSERT_TRUE(uitest::RunUntil(
+        [&] {
+            LockedSharedPtr<CFileListOptions> area = first->GetOptions()->GetFileListOptions();
+            LockHolder<CFileListOptions> list(area);
+            return static_cast<DWORD>(list->flStyle) == kDetails;
+        },
+        10000))
+        << "F12 showed the details";
+    closeByKey(first);
+    Finish(); // the program's end
+    RegKey key;
+    key.Open(HKEY_CURRENT_USER, kOptionsKeyPath);
+    EXPECT_EQ(key.ReadDword("FLStyle", 0), kDetails) << "the view chosen last";
 }
 
 // The Folders tree below the folder: its three folders by name, neither its pictures nor its

@@ -1,12 +1,18 @@
 // The browser's panes and task pane on a real X server: Folders, Organize, Preview and the
 // image basket docked around the list of pictures, and after one click on a picture the task
 // pane holds the commands of a single selected picture. The window is saved as a picture for
-// a look (LUMVEX_SCREENSHOT). An Xvfb of its own runs this executable's on-screen case;
-// skipped with a message where Xvfb is missing.
+// a look (LUMVEX_SCREENSHOT). The task pane's rotate button turns a picture of 16 bits a sample
+// without losing them, is greyed for a picture in a folder the user cannot write, and a turn
+// that fails says so. An Xvfb of its own runs each on-screen case; skipped with a message where
+// Xvfb is missing.
 
 #include "AppTestSupport.h"
 
 #include "BrowserListSupport.h"
+#include "OnScreenSteps.h"
+#include "browser/taskpane/StateManager.h"
+#include "browser/taskpane/TaskButtons.h"
+#include "browser/taskpane/TaskPane.h"
 #include "model/FolderFactory.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/Tools.h"
@@ -14,7 +20,17 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QMouseEvent>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 
 namespace {
@@ -78,6 +94,172 @@ TEST_F(BrowserTaskPaneOnScreenRun, DISABLED_ClickAPicture)
     EXPECT_TRUE(tasks->isVisible());
     uitest::RunUntilDrawn();
     EXPECT_TRUE(uitest::Grab(browser).save(QString::fromUtf8(screenshot)));
+}
+
+TEST(BrowserTaskPaneOnScreen, TheRotateButtonKeepsDeepPicturesAndSaysWhyItCannotTurnOne)
+{
+    testsupport::RunOnScreenCase({.filter = "BrowserTaskPaneOnScreenRun.DISABLED_QuickRotate",
+                                  .width = 1280,
+                                  .height = 900,
+                                  .tools = {"xdotool"},
+                                  .screenshot = testsupport::Screenshot::None});
+}
+
+namespace browser_task_pane_on_screen_test {
+
+// The task pane's button of the command in the state shown now, when it has been drawn.
+CDDBarButton* TaskButton(CBrowser& browser, UINT id)
+{
+    CLumvexState* state = browser.GetTaskPane()->GetTaskList()->GetCurrentState();
+    if (!state)
+        return nullptr;
+    for (CLumvexCommand* command : state->VisibleCommands())
+        if (command->button && command->button->GetCommandId() == id) {
+            const RECT& r = command->button->GetRect();
+            return r.right > r.left ? command->button : nullptr;
+        }
+    return nullptr;
+}
+
+// The picture clicked in the list, and then the single-picture state with its rotate button.
+CDDBarButton* SelectPicture(CBrowser& browser, const std::string& folder, int count)
+{
+    browser.NavigateToPath(folder.c_str());
+    IBrowserList* list = browser.GetCurrentList();
+    if (!uitest::RunUntil([&] { return list->GetItemCount() == count; }, 10000))
+        return nullptr;
+    list->FocusList();
+    if (!uitest::RunUntil([&] { return apptest::ListHasFocus(browser); }, 10000) ||
+        !apptest::ClickListItem(browser, 0, false))
+        return nullptr;
+    CDDBarButton* button = nullptr;
+    uitest::RunUntil(
+        [&] {
+            button = browser.GetTaskPane()->GetCurrentStateId() == 28 ? TaskButton(browser, 2155) : nullptr;
+            return button != nullptr;
+        },
+        10000);
+    return button;
+}
+
+bool ClickTaskButton(CBrowser& browser, CDDBarButton* button)
+{
+    const RECT& r = button->GetRect();
+    return apptest::ClickOn(browser.GetTaskPane()->GetTaskList(), QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+}
+
+QSize PictureSize(const std::string& path)
+{
+    return QImageReader(QString::fromStdString(path)).size();
+}
+
+// A folder the user cannot write while it lives (for root, which writes everywhere, made
+// immutable where the file system allows it), writable again (to be removed) afterwards.
+class LockedFolder {
+public:
+    explicit LockedFolder(std::string path) : path_(std::move(path))
+    {
+        std::filesystem::create_directory(path_);
+    }
+    ~LockedFolder()
+    {
+        SetImmutable(false);
+        std::error_code error;
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_write, std::filesystem::perm_options::add,
+                                     error);
+    }
+    // Whether the folder is now closed to the user.
+    bool Lock()
+    {
+        std::error_code error;
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::remove, error);
+        if (access(path_.c_str(), W_OK) == 0)
+            SetImmutable(true);
+        return access(path_.c_str(), W_OK) != 0;
+    }
+
+private:
+    void SetImmutable(bool on)
+    {
+        const int descriptor = open(path_.c_str(), O_RDONLY | O_DIRECTORY);
+        if (descriptor < 0)
+            return;
+        int flags = 0;
+        if (ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+            (void)ioctl(descriptor, FS_IOC_SETFLAGS, &flags);
+        }
+        close(descriptor);
+    }
+    std::string path_;
+};
+
+} // namespace browser_task_pane_on_screen_test
+
+TEST_F(BrowserTaskPaneOnScreenRun, DISABLED_QuickRotate)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    testsupport::TempDir pictures("lumvex-quick-rotate");
+    namespace self = browser_task_pane_on_screen_test;
+    const std::string deepFolder = pictures.file("deep"), lockedFolder = pictures.file("locked"),
+                      damagedFolder = pictures.file("damaged");
+    for (const std::string& folder : {deepFolder, damagedFolder})
+        std::filesystem::create_directory(folder);
+    self::LockedFolder locked(lockedFolder);
+    QImage deep(40, 20, QImage::Format_RGBX64);
+    for (int x = 0; x < 40; ++x)
+        for (int y = 0; y < 20; ++y)
+            deep.setPixelColor(x, y, QColor::fromRgba64(x * 1000 + 7, y * 3000 + 11, 40000, 65535));
+    const std::string deepPicture = deepFolder + "/deep.png";
+    ASSERT_TRUE(deep.save(QString::fromStdString(deepPicture), "PNG"));
+    const std::string lockedPicture = lockedFolder + "/locked.png";
+    ASSERT_TRUE(QImage(40, 20, QImage::Format_RGB32).save(QString::fromStdString(lockedPicture), "PNG"));
+    const bool lockedForUser = locked.Lock();
+    const std::string damagedPicture = damagedFolder + "/damaged.png";
+    std::ofstream(damagedPicture) << "\x89PNG\r\n\x1a\n" << std::string(200, 'x');
+
+    Start();
+    CBrowser* browser = app->OpenBrowser(nullptr);
+    ASSERT_NE(browser, nullptr);
+    ASSERT_TRUE(uitest::RunUntil([&] { return browser->isVisible(); }, 10000));
+    browser->resize(1200, 850);
+    browser->activateWindow();
+
+    // A 16-bit PNG turned to the right: its sides swap and its samples stay 16 bits.
+    CDDBarButton* rotate = self::SelectPicture(*browser, deepFolder, 1);
+    ASSERT_NE(rotate, nullptr) << "the rotate button of a single picture";
+    EXPECT_FALSE(rotate->IsDisabled());
+    ASSERT_TRUE(self::ClickTaskButton(*browser, rotate));
+    ASSERT_TRUE(uitest::RunUntil([&] { return self::PictureSize(deepPicture) == QSize(20, 40); }, 10000))
+        << "the picture was turned";
+    const QImage turned(QString::fromStdString(deepPicture));
+    EXPECT_EQ(turned.depth(), 64) << "16 bits a sample kept";
+    EXPECT_EQ(turned.pixelColor(19, 0).rgba64(), deep.pixelColor(0, 0).rgba64());
+    EXPECT_EQ(turned.pixelColor(0, 39).rgba64(), deep.pixelColor(39, 19).rgba64());
+    EXPECT_TRUE(messageBoxes.empty());
+
+    // In a folder the user cannot write, the button is greyed and a click turns nothing.
+    if (lockedForUser) {
+        rotate = self::SelectPicture(*browser, lockedFolder, 1);
+        ASSERT_NE(rotate, nullptr);
+        EXPECT_TRUE(uitest::RunUntil([&] { return rotate->IsDisabled(); }, 5000)) << "greyed beforehand";
+        ASSERT_TRUE(self::ClickTaskButton(*browser, rotate));
+        uitest::RunPending();
+        EXPECT_EQ(self::PictureSize(lockedPicture), QSize(40, 20));
+        EXPECT_TRUE(messageBoxes.empty());
+    } else {
+        std::fprintf(stderr, "The folder could not be closed to this user: its part is left out.\n");
+    }
+
+    // A turn that fails where it could not be known beforehand tells the user why.
+    rotate = self::SelectPicture(*browser, damagedFolder, 1);
+    ASSERT_NE(rotate, nullptr);
+    ASSERT_TRUE(uitest::RunUntil([&] { return !rotate->IsDisabled(); }, 5000));
+    const std::size_t told = messageBoxes.size();
+    ASSERT_TRUE(self::ClickTaskButton(*browser, rotate));
+    ASSERT_TRUE(uitest::RunUntil([&] { return messageBoxes.size() > told; }, 10000)) << "the failure is told";
+    EXPECT_NE(messageBoxes.back().find("damaged.png"), std::string::npos) << messageBoxes.back();
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include "platform/sync/NamedSync.h"
 #include "testsupport/TempDir.h"
 
+#include <QImage>
+
 #include <filesystem>
 #include <memory>
 
@@ -238,6 +240,37 @@ TEST_F(InstanceGuardFixture, OpenVerbsOpenTheQuotedPathsInAViewer)
     EXPECT_EQ(viewer->GetOpenFlags(), ViewerOpenRequest::kFromMailbox);
 
     EXPECT_EQ(guard.Dispatch("[open(no quotes)]"), 0);
+}
+
+// "-viewall" lists the folder of each path asked for, each folder once: two pictures of one
+// folder give its three pictures, not six; a picture of another folder adds that folder's.
+TEST_F(InstanceGuardFixture, ViewAllListsEachFolderOnce)
+{
+    testsupport::TempDir pictures;
+    const std::string other = pictures.file("other");
+    std::filesystem::create_directory(other);
+    QImage image(16, 12, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    for (const std::string& path : {pictures.file("a.jpg"), pictures.file("b.jpg"), pictures.file("c.jpg"),
+                                    other + "/d.jpg", other + "/e.jpg"})
+        ASSERT_TRUE(image.save(QString::fromStdString(path), "JPEG"));
+    const struct {
+        std::vector<std::string> paths;
+        int listed;
+    } cases[] = {
+        {{pictures.file("a.jpg"), pictures.file("c.jpg")}, 3},
+        {{pictures.file("b.jpg"), other + "/d.jpg", pictures.file("a.jpg")}, 5},
+    };
+    Start();
+    SingleInstanceGuard guard(app.get());
+    for (const auto& c : cases) {
+        std::string quoted;
+        for (const std::string& path : c.paths)
+            quoted += (quoted.empty() ? "\"" : " \"") + path + "\"";
+        EXPECT_EQ(guard.Dispatch("[open-noadd-viewall(" + quoted + ")]"), 1);
+        ASSERT_EQ(app->GetViewers().GetCount(), 1);
+        EXPECT_EQ(app->GetViewers()[0]->GetPictures()->GetCount(), c.listed) << quoted;
+    }
 }
 
 } // namespace instance_guard_test

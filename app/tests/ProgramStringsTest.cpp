@@ -22,7 +22,8 @@ TEST_F(ProgramStrings, NoOtherPartGivesTheProgramsMessagesAnotherText)
                                      IDS_PRINT_NEEDS_FILE,    IDS_CANNOT_OPEN,          IDS_SYNC_FOLDER_MISSING,
                                      IDS_PATH_TOO_LONG,       IDS_QUOTE_IN_ARGUMENT,    IDS_ASSOCIATION_OFFER,
                                      IDS_ASSOCIATION_DONT_ASK, IDS_ASSOCIATION_FAILED,  IDS_COMPONENT_UPDATE,
-                                     IDS_UPGRADE_OFFER,       IDS_UPDATE_OFFER,         IDS_CANNOT_CONNECT_CATALOGUE};
+                                     IDS_UPGRADE_OFFER,       IDS_UPDATE_OFFER,         IDS_CANNOT_CONNECT_CATALOGUE,
+                                     IDS_HAND_OVER_FAILED,    IDS_LAST_RUN_FAILED};
     Start();
     app->OpenBrowser(nullptr);
     app->OpenViewer(true)->Show();

@@ -6,8 +6,10 @@
 #include "platform/sync/NamedSync.h"
 #include "platform/ui/TestHarness.h"
 #include "printing/tests/PrivateCupsd.h"
+#include "testsupport/RunningProgram.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/Wait.h"
+#include "testsupport/XServer.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -25,6 +27,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -86,13 +91,17 @@ TEST(Program, OpensAViewerWindowForAPicture)
     EXPECT_EQ(output.find("browser window opened"), std::string::npos) << output;
 }
 
-// "/p!" prints the named pictures at once with the stored settings, to the default printer (a
-// private print server's queue here), and the program ends.
-TEST(Program, ThePrintImagesSwitchPrintsThePicturesAndEnds)
+// "/p!" shows the print dialog for the named pictures, as "/p" does; its 列印 (Enter) sends them
+// to the default printer (a private print server's queue here), and the program ends.
+TEST(Program, ThePrintImagesSwitchShowsThePrintDialog)
 {
     if (printtest::PrivateCupsd::Program().empty() || QStandardPaths::findExecutable("pdfinfo").isEmpty())
         GTEST_SKIP() << "cupsd (package cups) or pdfinfo (package poppler-utils) is missing";
+    if (!testsupport::PrivateXServer::Available() || !testsupport::Installed("xdotool"))
+        GTEST_SKIP() << "Xvfb or xdotool is missing";
     uitest::TestApplication(); // the pictures are written through Qt's picture plug-ins
+    testsupport::PrivateXServer display(1024, 768);
+    ASSERT_FALSE(display.Display().empty()) << "Xvfb did not start";
     testsupport::TempDir folder, spool;
     const std::string captured = spool.file("captured");
     printtest::PrivateCupsd server({{"Photo", false, true, true, captured}});
@@ -105,19 +114,32 @@ TEST(Program, ThePrintImagesSwitchPrintsThePicturesAndEnds)
         ASSERT_TRUE(picture.save(QString::fromStdString(folder.file(name)), "JPG"));
         arguments << QString::fromStdString(folder.file(name));
     }
-    QProcess program;
-    program.setProcessEnvironment(ProgramEnvironment()); // with the server's CUPS_SERVER
-    program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(LUMVEX7_PROGRAM, arguments);
-    const bool ended = program.waitForFinished(60000);
-    const std::string output = program.readAll().toStdString();
-    if (!ended) {
-        program.kill();
-        program.waitForFinished(10000);
-    }
-    ASSERT_TRUE(ended) << output;
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return std::filesystem::exists(captured); }, std::chrono::seconds(20)))
-        << output;
+    ProgramEnvironment(); // the association question would wait for a user
+    testsupport::RunningProgram program(display.Display(), LUMVEX7_PROGRAM, arguments);
+    ASSERT_TRUE(program.Started());
+    std::vector<testsupport::ProgramWindow> shown;
+    testsupport::WaitUntil(
+        [&] {
+            shown = program.Windows();
+            return !shown.empty() || program.Ended(0);
+        },
+        std::chrono::seconds(30));
+    ASSERT_EQ(shown.size(), 1u) << "the print dialog shows: " << program.Output();
+    // The dialog waits for the user: no document comes while it is shown (a print at once with
+    // the stored settings would reach the queue well within this time).
+    EXPECT_FALSE(testsupport::WaitUntil([&] { return std::filesystem::exists(captured); }, std::chrono::seconds(4)))
+        << "nothing is printed before the user says so";
+    ASSERT_FALSE(program.Ended(0));
+    // 列印, the dialog's default button, is enabled once the dialog has laid its pages out.
+    testsupport::WaitUntil(
+        [&] {
+            program.Tool({"windowfocus", "--sync", shown[0].id});
+            program.Tool({"key", "Return"});
+            return testsupport::WaitUntil([&] { return std::filesystem::exists(captured); }, std::chrono::seconds(1));
+        },
+        std::chrono::seconds(30));
+    ASSERT_TRUE(std::filesystem::exists(captured)) << shown[0].name << ": " << program.Output();
+    EXPECT_TRUE(program.Ended(30)) << "the program ends with the dialog";
     QProcess info;
     info.start("pdfinfo", {QString::fromStdString(captured)});
     info.waitForFinished(20000);
@@ -245,6 +267,32 @@ TEST(Program, ASecondStartHandsItsCommandLineToTheFirstInOrder)
     // "/kill" ends the running program.
     SecondStart({"/kill"}, &exitCode);
     EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(first.WaitForEnd()) << first.Output();
+}
+
+// A start that took the permission to write the mailbox and ended before it gave it back (as a
+// start killed there does) keeps no later start from handing its line over.
+TEST(Program, AStartThatEndedHoldingTheMailboxKeepsNoLaterStartOut)
+{
+    testsupport::TempDir folder;
+    RunningProgram first({});
+    ASSERT_TRUE(first.WaitFor("Startup complete.")) << first.Output();
+    const pid_t holder = fork();
+    if (holder == 0) {
+        NamedSemaphore permission;
+        _exit(permission.Open("Lumvex70-AllowWrite") == ERROR_SUCCESS && permission.Wait(20000) == WAIT_OBJECT_0 ? 0
+                                                                                                           : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(holder, &status, 0), holder);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the permission was taken";
+
+    int exitCode = -1;
+    const std::string picture = folder.file("after.ppm");
+    SecondStart({QString::fromStdString(picture)}, &exitCode);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(first.WaitFor("[cmd-line(" + picture + ")]", 20000)) << first.Output();
+    SecondStart({"/kill"}, &exitCode);
     EXPECT_TRUE(first.WaitForEnd()) << first.Output();
 }
 

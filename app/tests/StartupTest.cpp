@@ -121,12 +121,14 @@ TEST_F(AppFixture, TheCommandLinesResultIsStartUpsResult)
 
 // Voice recordings live in the user's private runtime folder, never in the shared temporary
 // folder, where another user could put a file or link of their name first; shut-down deletes
-// the recordings there, those an earlier run left too, and nothing else.
+// the recordings and the viewer's scratch audio there, those an earlier run left too, and
+// nothing else.
 TEST_F(AppFixture, ShutDownDeletesOnlyTheProgramsOwnVoiceFiles)
 {
     const std::string own = NamedObjectFolder();
     ASSERT_FALSE(own.empty());
     Touch(files::Join(own, "QOR0.wav")); // left by a run that ended without its shut-down
+    Touch(files::Join(own, "LumvexAudio0Ab1Cd.wav")); // the viewer's scratch audio of that run
     Start();
     const std::string shared = files::TempFolder();
     Touch(files::Join(shared, "QOR1234.wav"));
@@ -141,7 +143,7 @@ TEST_F(AppFixture, ShutDownDeletesOnlyTheProgramsOwnVoiceFiles)
 
     Exit();
     EXPECT_TRUE(files::Exists(files::Join(shared, "QOR1234.wav")));
-    for (const char* name : {"QOR0.wav", "QOR1.wav", "QOR2.wav"})
+    for (const char* name : {"QOR0.wav", "QOR1.wav", "QOR2.wav", "LumvexAudio0Ab1Cd.wav"})
         EXPECT_FALSE(files::Exists(files::Join(own, name))) << name;
     EXPECT_TRUE(files::Exists(files::Join(own, "notes.txt")));
     files::DeleteFile(files::Join(shared, "QOR1234.wav"));
@@ -184,7 +186,8 @@ TEST_F(AppFixture, ACrashIsReportedAtTheNextStartAndOnlyOnce)
 
     Start();
     ASSERT_EQ(messageBoxes.size(), 1u);
-    EXPECT_EQ(messageBoxes[0], FindResourceString(AppInstance(), IDS_SYSTEM_ERROR));
+    EXPECT_EQ(messageBoxes[0], FindResourceString(AppInstance(), IDS_LAST_RUN_FAILED))
+        << "what happened last time, not that the program must close";
     EXPECT_FALSE(files::Exists(record));
     Exit();
     app.reset();

@@ -1,9 +1,9 @@
 // The viewer's menus and its way out on a real X server: a right click on the picture shows
 // the picture menu (grabbed to a file), Enter on a stand-alone viewer shows a browser, Esc in a
-// stand-alone viewer ends the program with exit code 0, and the program quit from the browser's
-// File menu after its own viewer showed a picture's properties ends cleanly (the viewer's
-// properties pane once released its entries after the browser's context had gone). Skipped with
-// a message where Xvfb or xdotool is missing.
+// stand-alone viewer ends the program with exit code 0, as "/kill" does while the viewer shows an
+// error box, and the program quit from the browser's File menu after its own viewer showed a
+// picture's properties ends cleanly (the viewer's properties pane once released its entries
+// after the browser's context had gone). Skipped with a message where Xvfb or xdotool is missing.
 
 #include "AppTestSupport.h"
 #include "BrowserSteps.h"
@@ -137,6 +137,40 @@ TEST(ViewerExitOnScreen, EscInAStandAloneViewerEndsTheProgram)
     const std::string window = found.output.substr(0, found.output.find('\n'));
     program.Tool({"windowactivate", "--sync", window});
     program.Tool({"key", "--window", window, "Escape"});
+    ASSERT_TRUE(program.Ended(30)) << program.Output();
+    EXPECT_EQ(program.ExitCode(), 0) << "a normal exit with code 0: " << program.Output();
+}
+
+// The viewer of a missing picture shows its error box; "/kill" from a later start then ends the
+// program normally, the box and the window under it gone in their order.
+TEST(ViewerExitOnScreen, KillWhileTheErrorBoxIsShownEndsTheProgramNormally)
+{
+    if (!testsupport::PrivateXServer::Available() || !testsupport::Installed("xdotool"))
+        GTEST_SKIP() << "Xvfb or xdotool is missing";
+    testsupport::PrivateXServer server(1024, 768);
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+    testsupport::TempDir folder("lumvex-viewer-kill");
+    {
+        RegKey key;
+        key.Open(HKEY_CURRENT_USER, kOptionsKeyPath);
+        key.WriteDword("VerifyFileAssocs", 0);
+        key.WriteDword("RunInTray", 0);
+    }
+    testsupport::RunningProgram program(server.Display(), LUMVEX7_PROGRAM,
+                                        {QString::fromStdString(folder.file("nothere.jpg"))});
+    ASSERT_TRUE(program.Started());
+    testsupport::ToolAnswer box;
+    testsupport::WaitUntil(
+        [&] {
+            box = program.Tool({"search", "--onlyvisible", "--name", "^錯誤$"});
+            return (box.status == 0 && !box.output.empty()) || program.Ended(0);
+        },
+        std::chrono::seconds(30));
+    ASSERT_EQ(box.status, 0) << "the error box never showed: " << program.Output();
+
+    testsupport::RunningProgram kill(server.Display(), LUMVEX7_PROGRAM, {"/kill"});
+    ASSERT_TRUE(kill.Started());
+    EXPECT_TRUE(kill.Ended(30)) << kill.Output();
     ASSERT_TRUE(program.Ended(30)) << program.Output();
     EXPECT_EQ(program.ExitCode(), 0) << "a normal exit with code 0: " << program.Output();
 }

@@ -259,17 +259,32 @@ TEST_F(AppFixture, TheLastFrameToCloseEndsTheProgram)
     EXPECT_TRUE(Gone(tray));
 }
 
-TEST_F(AppFixture, TheProgramStaysInTheNotificationAreaWhenAsked)
+// With RunInTray the last window's close leaves the program in the notification area, its
+// icon showing; on a desktop that has none (as this one) the program ends instead of running on
+// unseen.
+TEST_F(AppFixture, TheProgramStaysInTheNotificationAreaWhenAskedAndThereIsOne)
 {
     apptest::WriteGlobalDword("RunInTray", 1);
-    Start();
-    HWND tray = app->GetTrayWnd().Handle();
-    CBrowser* browser = app->OpenBrowser(nullptr);
-    SendMessage(browser->Handle(), WM_CLOSE, 0, 0);
-    uitest::RunPending();
-    uitest::RunPending();
-    EXPECT_TRUE(IsWindow(tray));
-    EXPECT_FALSE(app->IsFirstUserRun());
+    for (bool area : {true, false}) {
+        SCOPED_TRACE(area ? "a notification area" : "none");
+        if (area)
+            CTrayWnd::SetNotificationAreaTest([] { return true; });
+        Start();
+        HWND tray = app->GetTrayWnd().Handle();
+        CBrowser* browser = app->OpenBrowser(nullptr);
+        SendMessage(browser->Handle(), WM_CLOSE, 0, 0);
+        uitest::RunPending();
+        uitest::RunPending();
+        CTrayWnd::SetNotificationAreaTest({});
+        if (area) {
+            EXPECT_TRUE(IsWindow(tray));
+            EXPECT_TRUE(app->GetTrayWnd().HasIcon());
+            EXPECT_FALSE(app->IsFirstUserRun());
+        } else {
+            EXPECT_TRUE(Gone(tray)) << "the program ends";
+        }
+        Finish();
+    }
 }
 
 TEST_F(AppFixture, CloseAllFramesAsksEveryOpenFrame)

@@ -90,6 +90,9 @@ public:
     void NewFolder();
     // The clipboard's files pasted into the folder, else its picture saved there as a new file.
     void Paste(const DirEntryRefCountPtr& target);
+    // The clipboard's picture saved in the folder as a new file, as the user names it in the
+    // save dialog; false when there is none or the user cancels.
+    bool PastePicture(const DirEntryRefCountPtr& target);
     void SetViewMode(int mode);
     void UpdateSelectionProperties();
     CSelectionProperties* GetSelectionProperties() { return &selection_; }

@@ -63,11 +63,13 @@ bool CFileListController::SaveClipboardPicture(const std::string& folder, std::s
     if (!MakeUniqueFileName(proposed.c_str(), unique.data(), separator, false))
         return false;
     const std::string reserved = unique.data();
-    const std::string name(files::FileName(reserved));
+    // The dialog starts in the folder with the free name, and keeps its choices where the
+    // viewer's clipboard saves keep theirs.
+    const std::string optionsKey = GetOptions() ? GetOptions()->GetKeyPath() : std::string(kOptionsKeyPath);
     std::string saved;
     const HWND owner = GetListCtrl() ? GetListCtrl()->GetSafeHwnd() : nullptr;
-    const bool done =
-        SaveClipboardImageAs(*manager, FileListModule(), owner, nullptr, nullptr, name.c_str(), &saved) != 0;
+    const bool done = SaveClipboardImageAs(*manager, FileListModule(), owner, optionsKey.c_str(), nullptr,
+                                           reserved.c_str(), &saved) != 0;
     if (!done || saved != reserved)
         std::remove(reserved.c_str());
     if (!done)
@@ -92,12 +94,20 @@ void CFileListController::Paste(const DirEntryRefCountPtr& target)
     const HWND owner = GetListCtrl() ? GetListCtrl()->GetSafeHwnd() : nullptr;
     if (PasteEntriesFromClipboard(GetDataContext(), entryBrowser, owner, folder, &kinds, false))
         return;
+    PastePicture(target);
+}
+
+bool CFileListController::PastePicture(const DirEntryRefCountPtr& target)
+{
+    RefCountPtr<CVirtualFolder> folder;
+    if (target)
+        target->OpenAsFolder(folder, true);
     std::string written;
-    if (!ClipboardHasPicture() || !SaveClipboardPicture(folder->GetPath(), &written) || !GetDataContext())
-        return;
+    if (!folder || !ClipboardHasPicture() || !SaveClipboardPicture(folder->GetPath(), &written) || !GetDataContext())
+        return false;
     DirEntryRefCountPtr entry = GetDataContext()->GetEntry(written);
     if (!entry || !GetBrowser())
-        return;
+        return true;
     CDirRefTable changed;
     changed.Add(entry);
     CDirRefTable listed;
@@ -107,7 +117,8 @@ void CFileListController::Paste(const DirEntryRefCountPtr& target)
             continue;
         entry->ClearScanTime();
         GetBrowser()->NotifyEntriesChanged(changed);
-        return;
+        return true;
     }
     GetBrowser()->UpdateEntry(target, changed, 1);
+    return true;
 }

@@ -278,7 +278,7 @@ void CNavigationBar::paintEvent(QPaintEvent*)
     }
 }
 
-int CNavigationBar::UpdateButtonStates()
+int CMyTaskList::UpdateButtonStates()
 {
     if (!state_ || !target_)
         return 0;
@@ -362,6 +362,8 @@ int CDynamicDataBar::GetCurrentStateId() const
 
 int CDynamicDataBar::UpdateNavigationButtons()
 {
+    if (taskList_)
+        taskList_->UpdateButtonStates();
     return navigationBar_ ? navigationBar_->UpdateButtonStates() : 0;
 }
 

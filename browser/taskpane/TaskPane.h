@@ -40,6 +40,8 @@ public:
     virtual void RecalcWidth();
     // The button at the point: the chevron first, then the visible commands; none.
     virtual CDDBarButton* HitTest(int x, int y);
+    // Greys the buttons whose commands the frame's update handlers disable; 0.
+    int UpdateButtonStates();
 
     int GetNeededWidth() const { return width_; }
     bool IsPressed() const { return pressed_ != 0; }
@@ -82,8 +84,6 @@ public:
 
     void RecalcWidth() override;
     CDDBarButton* HitTest(int x, int y) override;
-    // Greys the buttons whose commands the frame's update handlers disable; 0.
-    int UpdateButtonStates();
     int GetTextHeight() const { return textHeight_; }
 
 protected:
@@ -107,6 +107,8 @@ public:
     void SetState(int id);
     // The current state's id; 18 when none is current.
     int GetCurrentStateId() const;
+    // The navigation buttons and the task list's commands greyed as the frame's update
+    // handlers say, so that a command that cannot run now shows it before it is clicked.
     int UpdateNavigationButtons();
 
     CMyTaskList* GetTaskList() const { return taskList_; }

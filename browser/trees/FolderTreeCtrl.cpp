@@ -5,10 +5,12 @@
 #include "browser/viewfilter/ViewFilter.h"
 #include "core/Options.h"
 #include "core/OptionsPanes.h"
+#include "core/ShellContextMenu.h"
 #include "model/DataManagerContext.h"
 #include "model/FileFolder.h"
 #include "model/ItemIDListHolder.h"
 #include "model/ModelResources.h"
+#include "platform/files/Paths.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/Dialogs.h"
 #include "model/EntryClipboard.h"
@@ -547,6 +549,12 @@ void CFolderTreeCtrl::ShowContextMenu(const QPoint& viewportPoint, bool keyboard
         SetDropHighlight(nullptr);
         return;
     }
+    std::string path;
+    if (WantsShellMenu(keyboard) && entry->GetDisplayName(path, 2) && !path.empty() && files::Exists(path) &&
+        ShowShellMenu(path, viewport()->mapToGlobal(at))) {
+        SetDropHighlight(nullptr);
+        return;
+    }
     if (!keyboard) {
         // The commands of a right-clicked folder are those of that folder alone.
         CDirRefTable clicked;
@@ -560,6 +568,24 @@ void CFolderTreeCtrl::ShowContextMenu(const QPoint& viewportPoint, bool keyboard
     if (command && Browser())
         SendMessage(Browser()->GetFrameWndFromIBrowser(), WM_COMMAND, command, reinterpret_cast<LPARAM>(Handle()));
     SetDropHighlight(nullptr);
+}
+
+// The file manager's menu of the folder in place of the program's, as in the file list: with
+// Shift or Ctrl held on the click, or without them when "ShowShellContextAsDefault" is on.
+bool CFolderTreeCtrl::WantsShellMenu(bool keyboard) const
+{
+    const bool held = !keyboard && (ReadModifierKeys() & (MK_SHIFT | MK_CONTROL)) != 0;
+    bool shellDefault = false;
+    if (COptions* options = Browser() ? Browser()->GetOptions() : nullptr) {
+        LockHolder<CGenericOptions> generic(options->GetGenericOptions());
+        shellDefault = generic.Get() && generic->showShellContextAsDefault != 0;
+    }
+    return held != shellDefault;
+}
+
+bool CFolderTreeCtrl::ShowShellMenu(const std::string& path, const QPoint& globalPoint)
+{
+    return ShowShellContextMenu(this, {path}, globalPoint.x(), globalPoint.y());
 }
 
 void CFolderTreeCtrl::contextMenuEvent(QContextMenuEvent* event)

@@ -100,6 +100,9 @@ protected:
     virtual bool ConfirmMove();
     virtual bool AskFavoriteName(const DirEntryRefCountPtr& entry, std::string* name);
     virtual UINT TrackContextMenu(QMenu& menu, const QPoint& globalPoint);
+    // The desktop's file-manager menu of the folder at the point; false when none could be shown.
+    virtual bool ShowShellMenu(const std::string& path, const QPoint& globalPoint);
+    bool WantsShellMenu(bool keyboard) const;
     void startDrag(Qt::DropActions supportedActions) override;
     // While a drag started here runs (set by startDrag; tests that drive the drop set it).
     void SetDraggingFromHere(bool on) { draggingFromHere_ = on; }

@@ -3,6 +3,7 @@
 #include "platform/base/Errors.h"
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -140,6 +141,25 @@ bool ReadRecord(int fd, SemaphoreRecord* record)
 bool WriteRecord(int fd, const SemaphoreRecord& record)
 {
     return pwrite(fd, &record, sizeof record, 0) == static_cast<ssize_t>(sizeof record);
+}
+
+// The process that took a unit last and has not given it back, kept after the record (a file
+// of an earlier layout has none: 0).
+pid_t ReadHolder(int fd)
+{
+    pid_t holder = 0;
+    return pread(fd, &holder, sizeof holder, sizeof(SemaphoreRecord)) == static_cast<ssize_t>(sizeof holder) ? holder
+                                                                                                          : 0;
+}
+
+void WriteHolder(int fd, pid_t holder)
+{
+    (void)!pwrite(fd, &holder, sizeof holder, sizeof(SemaphoreRecord));
+}
+
+bool HasEnded(pid_t process)
+{
+    return process > 0 && kill(process, 0) != 0 && errno == ESRCH;
 }
 
 bool WriteEventState(int fd, bool signalled)
@@ -449,6 +469,8 @@ DWORD NamedSemaphore::Wait(DWORD milliseconds)
             --record.count;
             taken = WriteRecord(object_->dataFd, record);
             valid = taken;
+            if (taken)
+                WriteHolder(object_->dataFd, getpid());
         }
         Flock(object_->dataFd, LOCK_UN);
         if (!valid)
@@ -479,11 +501,35 @@ bool NamedSemaphore::Release(LONG count, LONG* previousCount)
         released = WriteRecord(object_->dataFd, record);
         if (released && previousCount)
             *previousCount = previous;
+        if (released)
+            WriteHolder(object_->dataFd, 0);
     }
     Flock(object_->dataFd, LOCK_UN);
     if (released)
         object_->changed.notify_all();
     return released;
+}
+
+bool NamedSemaphore::TakeBackFromEndedHolder()
+{
+    if (!object_)
+        return false;
+    std::lock_guard<std::mutex> lock(object_->mutex);
+    if (Flock(object_->dataFd, LOCK_EX) != 0)
+        return false;
+    SemaphoreRecord record;
+    bool given = ReadRecord(object_->dataFd, &record) && record.count < record.maximum &&
+                 HasEnded(ReadHolder(object_->dataFd));
+    if (given) {
+        ++record.count;
+        given = WriteRecord(object_->dataFd, record);
+        if (given)
+            WriteHolder(object_->dataFd, 0);
+    }
+    Flock(object_->dataFd, LOCK_UN);
+    if (given)
+        object_->changed.notify_all();
+    return given;
 }
 
 void NamedSemaphore::Close()

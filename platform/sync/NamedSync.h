@@ -86,6 +86,10 @@ public:
     DWORD Wait(DWORD milliseconds);
     // False when the count would pass the maximum or the handle is closed.
     bool Release(LONG count = 1, LONG* previousCount = nullptr);
+    // A unit that the last process to take one still holds although it has ended is given
+    // back (a binary semaphore used as a permission then cannot stay taken by a start that
+    // was killed); true when one was.
+    bool TakeBackFromEndedHolder();
     void Close();
 
 private:

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSizeGrip>
@@ -856,6 +857,16 @@ QMessageBox::Icon IconOf(UINT type)
     }
 }
 
+// Closed without a button: Cancel when there is one, else the only button.
+int ClosedAnswer(UINT type)
+{
+    const auto buttons = ButtonsOf(type);
+    for (const ButtonAnswer& b : buttons)
+        if (b.answer == IDCANCEL)
+            return IDCANCEL;
+    return buttons.size() == 1 ? buttons[0].answer : IDCANCEL;
+}
+
 int AnswerOf(const QMessageBox& box, UINT type)
 {
     auto* clicked = box.clickedButton();
@@ -863,18 +874,37 @@ int AnswerOf(const QMessageBox& box, UINT type)
     for (const ButtonAnswer& b : buttons)
         if (clicked && box.button(b.button) == clicked)
             return b.answer;
-    // Closed without a button: Cancel when there is one, else the only button.
-    for (const ButtonAnswer& b : buttons)
-        if (b.answer == IDCANCEL)
-            return IDCANCEL;
-    return buttons.size() == 1 ? buttons[0].answer : IDCANCEL;
+    return ClosedAnswer(type);
 }
+
+// Keeps a box from going with its owner: a window destroyed while its box is shown (its delete
+// is posted) lets go of the box and ends it, so that the box's own owner frees it once.
+class MessageBoxKeeper : public QObject {
+public:
+    MessageBoxKeeper(QMessageBox* box, QWidget* owner) : QObject(box), box_(box) { owner->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::DeferredDelete && box_->parent()) {
+            box_->setParent(nullptr, box_->windowFlags());
+            box_->reject();
+        }
+        return false;
+    }
+
+private:
+    QMessageBox* box_;
+};
 
 }  // namespace
 
 std::unique_ptr<QMessageBox> CreateMessageBox(HWND owner, const char* text, const char* caption, UINT type)
 {
-    auto box = std::make_unique<QMessageBox>(WidgetFromHandle(owner));
+    QWidget* ownerWidget = WidgetFromHandle(owner);
+    auto box = std::make_unique<QMessageBox>(ownerWidget);
+    if (ownerWidget)
+        new MessageBoxKeeper(box.get(), ownerWidget);
     box->setWindowTitle(DialogText(caption ? caption : "Error"));
     box->setText(DialogText(text));
     box->setTextFormat(Qt::PlainText);
@@ -894,15 +924,20 @@ std::unique_ptr<QMessageBox> CreateMessageBox(HWND owner, const char* text, cons
 int MessageBox(HWND owner, const char* text, const char* caption, UINT type)
 {
     std::unique_ptr<QMessageBox> box = CreateMessageBox(owner, text, caption, type);
-    return RunMessageBox(*box, type);
+    const QPointer<QMessageBox> shown(box.get());
+    const int answer = RunMessageBox(*box, type);
+    if (!shown)
+        (void)box.release();  // its owner went while it was shown and took it along
+    return answer;
 }
 
 int RunMessageBox(QMessageBox& box, UINT type)
 {
     if (Hook())
         return Hook()(box);
+    const QPointer<QMessageBox> shown(&box);
     box.exec();
-    return AnswerOf(box, type);
+    return shown ? AnswerOf(box, type) : ClosedAnswer(type);
 }
 
 int ResourceMessageBox(HINSTANCE instance, UINT textId, UINT type, HWND owner)

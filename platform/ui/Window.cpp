@@ -679,10 +679,30 @@ BOOL IsWindowVisible(HWND window)
     return widget && widget->isVisible() ? TRUE : FALSE;
 }
 
+namespace {
+
+// A window that owns a modal window being shown (a message box, a dialog run modally) takes no
+// input until that window ends, as if it were disabled.
+bool OwnsShownModal(const QWidget* window)
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top == window || !top->isModal() || !top->isVisible())
+            continue;
+        for (QWidget* owner = top->parentWidget(); owner; owner = owner->parentWidget())
+            if (owner->window() == window)
+                return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 BOOL IsWindowEnabled(HWND window)
 {
     QWidget* widget = WidgetFromHandle(window);
-    return widget && widget->isEnabled() ? TRUE : FALSE;
+    if (!widget || !widget->isEnabled())
+        return FALSE;
+    return widget->isWindow() && OwnsShownModal(widget) ? FALSE : TRUE;
 }
 
 BOOL IsIconic(HWND window)

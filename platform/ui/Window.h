@@ -194,6 +194,7 @@ enum : int {
 // Shows, hides, minimises, maximises or restores a widget; TRUE when it was visible before.
 BOOL ShowWindow(HWND window, int showCmd);
 BOOL IsWindowVisible(HWND window);
+// FALSE also for a window under a modal window of its own that is being shown.
 BOOL IsWindowEnabled(HWND window);
 BOOL IsIconic(HWND window);
 // Paints at once what has been marked for repainting in the window's top-level window, as the

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -230,7 +232,16 @@ TEST_F(ImageWriting, AFailingEncoderLeavesNoNewFile)
     std::ofstream(path) << "an older picture";
     EXPECT_EQ(SaveDib(*manager_, picture.get(), kScriptMulti, &failing, path.c_str(), nullptr, nullptr),
               LVX_IEP_WRITE_FAILED);
-    EXPECT_TRUE(files::Exists(path)) << "what was there before is not the writer's to remove";
+    EXPECT_EQ(ReadBytes(path), "an older picture") << "what was there before stays whole";
+    EXPECT_EQ(TemporariesLeft(dir_.path()), std::vector<std::string>{});
+    // A rewrite that succeeds puts a new file in the old one's place: a second name of the old
+    // file keeps the old bytes, as it does for every rewrite.
+    const std::string other = dir_.file("other name.lve");
+    ASSERT_EQ(link(path.c_str(), other.c_str()), 0);
+    EXPECT_EQ(SaveDib(*manager_, picture.get(), kScriptMulti, nullptr, path.c_str(), nullptr, nullptr), 0);
+    EXPECT_EQ(ReadBytes(other), "an older picture");
+    EXPECT_EQ(ReadBytes(path).rfind("page 0 8x6", 0), 0u) << ReadBytes(path);
+    EXPECT_EQ(TemporariesLeft(dir_.path()), std::vector<std::string>{});
     EXPECT_EQ(SaveDib(*manager_, picture.get(), LVX_FORMAT_CODE('N', 'O', 'N', 'E'), nullptr, path.c_str(), nullptr,
                       nullptr),
               -1);

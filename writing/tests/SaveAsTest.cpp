@@ -27,8 +27,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -304,39 +306,36 @@ TEST_F(SaveAs, AnExistingFileIsReplacedOnlyWhenTheUserSaysSoAndNeverWhenReadOnly
     MustRun({"pngcheck", path});
 }
 
-// Over a file the writer cannot rewrite, the user is told why and the file stays as it was:
-// a two-page file that the chosen format cannot hold, and a file no decoder reads.
-TEST_F(SaveAs, OverAFileThatCannotBeRewrittenTheUserIsToldWhyAndTheFileStays)
+// A replace the user agreed to writes the new picture whole in the file's place: nothing of
+// the old file is kept, whether it had more pages or could not be read at all.
+TEST_F(SaveAs, AReplaceTheUserAgreedToWritesOnlyTheNewPicture)
 {
-    const std::string twoPages = dir_.file("album.tif");
-    MustRun({"convert", "-size", "8x6", "xc:red", "-size", "8x6", "xc:blue", twoPages});
+    const std::string threePages = dir_.file("three.tif");
+    MustRun({"convert", "-size", "8x6", "xc:red", "xc:green", "xc:blue", threePages});
     const struct {
         const char* name;
-        const char* content; // null: the two-page TIFF file
-        int result;          // the writer's, whose text the user reads
+        const char* content; // null: the three-page TIFF file
+        DWORD format;
+        const char* type;    // what identify reads in the new file
     } cases[] = {
-        {"album.jpg", nullptr, -2},
-        {"notes.jpg", "not a picture at all", -4},
+        {"album.tif", nullptr, QORSTD_FORMAT_TIFF, "TIFF"},
+        {"album.jpg", nullptr, QORSTD_FORMAT_JPEG, "JPEG"},
+        {"notes.jpg", "not a picture at all", QORSTD_FORMAT_JPEG, "JPEG"},
     };
     for (const auto& c : cases) {
         const std::string path = dir_.file(c.name);
         if (c.content)
             std::ofstream(path) << c.content;
         else
-            MustRun({"cp", twoPages, path});
-        const std::string before = ReadBytes(path);
+            MustRun({"cp", threePages, path});
         SaveAsRequest request = DibRequest(c.name);
-        request.format = QORSTD_FORMAT_JPEG;
+        request.format = c.format;
         asked_.clear();
-        answers_ = {IDYES, IDOK};
+        answers_ = {IDYES};
         DialogDriver driver([](QFileDialog& dialog) { Accept(dialog); });
-        EXPECT_EQ(RunSaveAs(*manager_, request), 0) << c.name;
-        ImageWriter writer(*manager_);
-        std::string reason;
-        GetWriteErrorText(c.result, writer, &reason);
-        ASSERT_EQ(asked_.size(), 2u) << c.name;
-        EXPECT_EQ(asked_[1], WriterString(nullptr, 3408) + "\n" + reason) << c.name;
-        EXPECT_EQ(ReadBytes(path), before) << c.name;
+        EXPECT_EQ(RunSaveAs(*manager_, request), 1) << c.name;
+        ASSERT_EQ(asked_.size(), 1u) << c.name << ": only the replace question";
+        EXPECT_EQ(MustRun({"identify", "-format", "%m %wx%h;", path}), std::string(c.type) + " 40x30;") << c.name;
         EXPECT_EQ(TemporariesLeft(dir_.path()), std::vector<std::string>{}) << c.name;
     }
 }
@@ -489,17 +488,21 @@ TEST_F(SaveAs, TheWritingRunsWhereTheCallerSays)
     EXPECT_EQ(TiffPageCount(request.path), 2);
     EXPECT_EQ(DifferentPixels(request.path + "[1]", source + "[1]"), 0);
 
-    const std::string notPicture = dir_.file("notes.jpg");
-    std::ofstream(notPicture) << "not a picture at all";
-    SaveAsRequest failing = DibRequest("notes.jpg");
-    failing.format = QORSTD_FORMAT_JPEG;
+    // An encoder whose stored options make it fail: told once the writing is back.
+    SaveAsRequest failing = DibRequest("refused.lve");
+    failing.format = kScriptMulti;
+    ScriptParams refusing;
+    refusing.answer = -998; // fails once it has written
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&refusing);
+    ASSERT_TRUE(SaveEncodeOptions(kOptionsKey, "SaveOptions", kScriptMulti,
+                                  EncodeOptionsBlock(bytes, bytes + sizeof(refusing)), HKEY_CURRENT_USER));
     failing.runWrite = std::ref(runner);
     asked_.clear();
-    answers_ = {IDYES, IDOK};
+    answers_ = {IDOK};
     DialogDriver second([](QFileDialog& dialog) { Accept(dialog); });
     EXPECT_EQ(RunSaveAs(*manager_, failing), 0);
     EXPECT_EQ(runner.calls, 2);
-    ASSERT_EQ(asked_.size(), 2u);
-    EXPECT_EQ(asked_[1].rfind(WriterString(nullptr, 3408), 0), 0u);
-    EXPECT_EQ(ReadBytes(notPicture), "not a picture at all");
+    ASSERT_EQ(asked_.size(), 1u);
+    EXPECT_EQ(asked_[0].rfind(WriterString(nullptr, 3408), 0), 0u);
+    EXPECT_FALSE(std::filesystem::exists(failing.path));
 }

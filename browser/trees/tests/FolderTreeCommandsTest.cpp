@@ -11,6 +11,7 @@
 #include "platform/ui/KeyState.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -42,9 +43,21 @@ protected:
         return true;
     }
     bool ConfirmMove() override { return ++moveQuestions, moveAnswer; }
+    bool ShowShellMenu(const std::string& path, const QPoint&) override
+    {
+        shellMenus.push_back(path);
+        return true;
+    }
+    UINT TrackContextMenu(QMenu&, const QPoint&) override
+    {
+        ++ownMenus;
+        return 0;
+    }
 
 public:
     bool moveAnswer = false;
+    std::vector<std::string> shellMenus;
+    int ownMenus = 0;
 };
 
 class FolderTreeCommandsTest : public FolderTreeFixture {
@@ -256,6 +269,37 @@ TEST_F(FolderTreeCommandsTest, TheContextMenuOffersWhatTheItemAllows)
     const std::set<UINT> disc = commands(offline->child(0));
     EXPECT_FALSE(disc.count(ID_EXCLUDE_FOLDER));
     EXPECT_TRUE(disc.count(ID_UPDATE_AMBRYX));
+}
+
+// A right click shows the file manager's menu of the folder, as the file list does, with Shift
+// or Ctrl held, or without them when "ShowShellContextAsDefault" makes it the default; else the
+// program's own menu.
+TEST_F(FolderTreeCommandsTest, ARightClickShowsTheFileManagersMenuWhereTheUserAsks)
+{
+    CommandTree& tree = Pane();
+    const struct {
+        DWORD keys;
+        int shellDefault;
+        bool shell;
+    } cases[] = {
+        {0, 0, false}, {MK_SHIFT, 0, true}, {MK_CONTROL, 0, true}, {0, 1, true}, {MK_SHIFT, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.keys) + " " + std::to_string(c.shellDefault));
+        {
+            LockHolder<CGenericOptions> generic(browser_.options.GetGenericOptions());
+            generic->showShellContextAsDefault = c.shellDefault;
+        }
+        tree.keys = c.keys;
+        tree.shellMenus.clear();
+        tree.ownMenus = 0;
+        const QPoint at = tree.visualRect(Top("Alpha")->index()).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree.viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(tree.viewport(), &event);
+        EXPECT_EQ(tree.shellMenus, c.shell ? std::vector<std::string>{dir_.file("root/Alpha")}
+                                           : std::vector<std::string>{});
+        EXPECT_EQ(tree.ownMenus, c.shell ? 0 : 1);
+    }
 }
 
 TEST_F(FolderTreeCommandsTest, AMoveWithinTheTreeAsksFirstWhenTheOptionSaysSo)

@@ -303,6 +303,32 @@ TEST(NamedSemaphore, AWaitInAnotherProcessSeesTheRelease)
     close(ready[1]);
 }
 
+// A unit taken by a process that ended without giving it back is taken back; one held by a
+// living process, or given back already, is not.
+TEST(NamedSemaphore, AUnitOfAnEndedHolderIsTakenBack)
+{
+    const std::string name = TestName("held");
+    NamedSemaphore first;
+    ASSERT_EQ(first.Create(name, 1, 1), ERROR_SUCCESS);
+    pid_t pid = fork();
+    if (pid == 0) {
+        NamedSemaphore later;
+        _exit(later.Open(name) == ERROR_SUCCESS && later.Wait(kLongWait) == WAIT_OBJECT_0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child took the unit";
+    EXPECT_EQ(first.Wait(0), WAIT_TIMEOUT) << "the ended child still holds it";
+    EXPECT_TRUE(first.TakeBackFromEndedHolder());
+    EXPECT_FALSE(first.TakeBackFromEndedHolder()) << "once";
+
+    EXPECT_EQ(first.Wait(0), WAIT_OBJECT_0);
+    EXPECT_FALSE(first.TakeBackFromEndedHolder()) << "this process lives";
+    EXPECT_TRUE(first.Release());
+    EXPECT_FALSE(first.TakeBackFromEndedHolder()) << "nothing is held";
+    EXPECT_FALSE(first.Release()) << "the count stays within its maximum";
+}
+
 TEST(NamedSemaphore, ThreadsOfOneProcessShareTheCount)
 {
     const std::string name = TestName("s");

@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
+#include <QPointer>
 #include <QRawFont>
 #include <QTabBar>
 #include <QTextLayout>
@@ -187,6 +189,23 @@ TEST_F(Dialogs, QtsOwnTextsComeInTheProgramsLanguage)
     }
     EXPECT_GT(labels, 1);
     EXPECT_TRUE(HoldsChinese(chooser.windowTitle())) << chooser.windowTitle().toStdString();
+}
+
+// A window whose destruction is posted while its box is shown (as DestroyWindow does) ends
+// the box, which its holder then frees once.
+TEST(MessageBoxes, AnOwnerDestroyedWhileItsBoxIsShownLeavesTheBoxToItsHolder)
+{
+    uitest::TestApplication();
+    auto* owner = new QWidget;
+    owner->show();
+    std::unique_ptr<QMessageBox> box = CreateMessageBox(WindowHandle(owner), "text", "caption", MB_OKCANCEL);
+    const QPointer<QWidget> ownerAlive(owner);
+    QTimer::singleShot(0, owner, [owner] { owner->deleteLater(); });
+    EXPECT_EQ(RunMessageBox(*box, MB_OKCANCEL), IDCANCEL);
+    uitest::RunPending();
+    EXPECT_TRUE(ownerAlive.isNull()) << "the window went";
+    EXPECT_EQ(box->parent(), nullptr);
+    box.reset();
 }
 
 class SampleDialog : public DialogBase {
