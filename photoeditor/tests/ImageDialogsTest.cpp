@@ -235,7 +235,7 @@ TEST_F(ImageDialogsTest, MetafileCommandSaysTheyAreNotSupported)
     CQORPhotoEditorFrame* frame = list->OpenNewWindow();
     frame->RouteCommand(ID_PE_METAFILE_WARNING);
     ASSERT_EQ(said.size(), 1u);
-    EXPECT_NE(said[0].find("not supported"), std::string::npos);
+    EXPECT_NE(said[0].find("不支援"), std::string::npos);
 }
 
 TEST(GradientBar, LightenAndBlendRoundHalfUpAndCap)
