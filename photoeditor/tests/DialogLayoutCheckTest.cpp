@@ -36,6 +36,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace editorlayouttest {
@@ -141,9 +142,30 @@ TEST_F(EditorWindowsLayout, EveryMenuItemAndBarButtonSpeaksTheProgramsLanguage)
     EXPECT_TRUE(faults.empty()) << all;
 }
 
-TEST_F(EditorWindowsLayout, EveryWindowMadeInCodeFitsAtEveryTextScale)
+// The layout check that also reads each window, the first time it shows, for texts left in
+// another language.
+class EditorWindowsSpeech : public uitest::CodeBuiltLayoutCheck {
+public:
+    using uitest::CodeBuiltLayoutCheck::CodeBuiltLayoutCheck;
+    void ExpectOpened(const std::string& name, const uitest::WindowOpener& open)
+    {
+        uitest::CodeBuiltLayoutCheck::ExpectOpened(name, [this, name, open](const std::function<void(QWidget*)>& look) {
+            open([&](QWidget* shown) {
+                if (heard_.insert(name).second)
+                    for (const std::string& fault : CheckLanguage(shown))
+                        ADD_FAILURE() << name << ": " << fault;
+                look(shown);
+            });
+        });
+    }
+
+private:
+    std::set<std::string> heard_;
+};
+
+TEST_F(EditorWindowsLayout, EveryWindowMadeInCodeFitsAtEveryTextScaleInTheProgramsLanguage)
 {
-    uitest::CodeBuiltLayoutCheck check("photoeditor windows made in code");
+    EditorWindowsSpeech check("photoeditor windows made in code");
     // The panes a window opens hidden, as its View menu shows them.
     const auto pane = [](UINT command, auto part) {
         return [command, part](CQORPhotoEditorFrame& frame) -> QWidget* {

@@ -82,7 +82,7 @@ TEST_F(EditorPanelsTest, TaskPanelShowsTheStartUpFaceWhileTheWindowIsEmpty)
     CQORPhotoEditorFrame* frame = list->OpenNewWindow();
     CTaskPanel* panel = frame->TaskPanel();
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(frame->TaskPanelPane()->windowTitle().toStdString(), "Common Tasks");
+    EXPECT_EQ(frame->TaskPanelPane()->windowTitle().toStdString(), "一般工作");
     EXPECT_TRUE(panel->IsStartupFaceShown());
     frame->AttachPicture(Picture());
     EXPECT_FALSE(panel->IsStartupFaceShown());

@@ -174,7 +174,7 @@ TEST_F(TaskPanelTest, FacesSwitchAndToolOptionsTakeTheThirdGroup)
     QWidget* bar = new QWidget;
     panel->SetToolOptionsBar(bar);
     CTaskGroup* group = panel->FileTasksGroup();
-    EXPECT_EQ(group->Caption(), "File Tasks");
+    EXPECT_EQ(group->Caption(), "檔案工作");
     EXPECT_EQ(group->Window(), panel->FileTasksPage());
 
     // One space names no tool: the bare caption.
@@ -198,7 +198,7 @@ TEST_F(TaskPanelTest, FacesSwitchAndToolOptionsTakeTheThirdGroup)
     panel->ShowToolOptions(false);
     EXPECT_FALSE(panel->IsToolOptionsShown());
     EXPECT_EQ(group->Window(), panel->FileTasksPage());
-    EXPECT_EQ(group->Caption(), "File Tasks");
+    EXPECT_EQ(group->Caption(), "檔案工作");
     EXPECT_TRUE(group->IsOpen());
 }
 
