@@ -170,6 +170,8 @@ TEST_F(ComposerCommands, EveryMenuItemAndBarButtonSpeaksTheProgramsLanguage)
         add(CheckMenuLanguage(menu));
     EXPECT_EQ(handOverMenus, 8) << "File, Edit, View, Image, Object, Align, Window and Help";
     for (QToolBar* bar : Frame()->findChildren<QToolBar*>()) {
+        if (IsForeignText(bar->windowTitle().toStdString()))
+            faults.push_back("bar " + bar->windowTitle().toStdString());
         if (dynamic_cast<ToolPaletteBar*>(bar))
             continue; // the page type's tools, each named by the plug-in that draws it
         for (QAction* button : bar->actions())
