@@ -32,10 +32,8 @@ constexpr int kOfferDisplay = 2;
 constexpr int kReconnectDisplay = 2;
 
 const StringResource kOnlineStrings[] = {
-    {IDS_PE_UPGRADE_OFFER,
-     "QOR Photo Editor 有新的升級版本,帶來最新的功能。要現在檢視詳細資料嗎?"},
-    {IDS_PE_UPDATE_OFFER,
-     "有可用的更新,通常會修正舊版本的缺失。要現在檢視詳細資料嗎?"},
+    {IDS_PE_UPGRADE_OFFER, "QOR Photo Editor 有新的升級版本,帶來最新的功能。要現在檢視詳細資料嗎?"},
+    {IDS_PE_UPDATE_OFFER, "有可用的更新,通常會修正舊版本的缺失。要現在檢視詳細資料嗎?"},
     {IDS_PE_LIBRARY_UPDATE_OFFER, "有較新版本的 QOR Veltora。要下載並安裝嗎?"},
 };
 

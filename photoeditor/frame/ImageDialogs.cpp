@@ -67,8 +67,7 @@ CNewDlg::CNewDlg(QWidget* parent) : QDialog(parent)
     height_ = SpinBox(this, "Height", kMinSide, kMaxSide);
     depth_ = new QComboBox(this);
     depth_->setObjectName("ColourDepth");
-    for (const char* item : {"24 bpp (全彩)", "16 bpp (高彩)", "8 bpp (256 色)",
-                             "4 bpp (16 色)", "1 bpp (雙色)"})
+    for (const char* item : {"24 bpp (全彩)", "16 bpp (高彩)", "8 bpp (256 色)", "4 bpp (16 色)", "1 bpp (雙色)"})
         depth_->addItem(item);
     colour_ = new CColorBtn(this);
     colour_->setObjectName("CanvasColour");

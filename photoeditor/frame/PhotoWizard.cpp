@@ -52,7 +52,8 @@ const StringResource kWizardStrings[] = {
     {538, "<b>儲存圖片</b><br>按「另存新檔」儲存修正後的圖片。"},
     {IDS_PE_WIZ_WELCOME, "歡迎使用相片修正精靈。精靈會一步一步引導您完成圖片的常用修正。"},
     {IDS_PE_WIZ_SKIP, "略過"},
-    {IDS_PE_WIZ_WELCOME_BATCH, "歡迎使用相片修正精靈。圖像瀏覽器中有已標記的圖片:精靈可以將相同的修正套用到所有這些圖片,或只修正這張圖片。"},
+    {IDS_PE_WIZ_WELCOME_BATCH,
+     "歡迎使用相片修正精靈。圖像瀏覽器中有已標記的圖片:精靈可以將相同的修正套用到所有這些圖片,或只修正這張圖片。"},
     {IDS_PE_WIZ_STEP_OF, "步驟 %d / %d:"},
     {568, "色偏"},
     {IDS_PE_WIZ_SINGLE, "這張圖片"},
@@ -77,8 +78,8 @@ const DialogItemResource kWelcomeItems[] = {
     {"Button", "開始", IDC_PE_WIZ_SINGLE, 140, 112, 64, 14, kWizardChild | BS_DEFPUSHBUTTON},
     {"Button", "取消", IDCANCEL, 208, 112, 64, 14, kWizardChild},
 };
-const DialogResource kWelcome = {
-    "歡迎使用相片修正精靈", 0, 0, 280, 134, 0, nullptr, 0, kWelcomeItems, std::size(kWelcomeItems)};
+const DialogResource kWelcome = {"歡迎使用相片修正精靈",  0, 0, 280, 134, 0, nullptr, 0, kWelcomeItems,
+                                 std::size(kWelcomeItems)};
 
 HINSTANCE WizardResources()
 {

@@ -18,7 +18,7 @@
 namespace {
 
 const StringResource kTaskPanelStrings[] = {
-    {IDS_PE_EDIT_TASKS, "編輯工作"}, {IDS_PE_EDIT_TOOLS, "編輯工具"},        {IDS_PE_COMMON_TASKS, "一般工作"},
+    {IDS_PE_EDIT_TASKS, "編輯工作"}, {IDS_PE_EDIT_TOOLS, "編輯工具"},    {IDS_PE_COMMON_TASKS, "一般工作"},
     {IDS_PE_FILE_TASKS, "檔案工作"}, {IDS_PE_STARTUP_TASKS, "開始工作"},
 };
 

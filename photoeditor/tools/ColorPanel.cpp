@@ -20,8 +20,8 @@
 
 namespace {
 
-const char* const kBlendNames[] = {"正常", "濾色", "色彩增值", "覆蓋", "差異化", "變暗", "變亮",
-                                   "實光", "柔光", "色相", "飽和度", "顏色", "明度", "溶解"};
+const char* const kBlendNames[] = {"正常", "濾色", "色彩增值", "覆蓋",   "差異化", "變暗", "變亮",
+                                   "實光", "柔光", "色相",     "飽和度", "顏色",   "明度", "溶解"};
 
 QColor ToQColor(COLORREF c)
 {
