@@ -21,7 +21,7 @@ namespace {
 constexpr char kDefaultsGroup[] = "[Default Applications]";
 constexpr char kAddedGroup[] = "[Added Associations]";
 constexpr char kOurLine[] = "QORPhotoEditor3.desktop;";
-constexpr char kEditActionName[] = "Edit with QOR Photo Editor";
+constexpr char kEditActionName[] = "以 QOR Photo Editor 編輯";
 
 AssociationDialogRunner dialogRunner;
 

@@ -16,14 +16,13 @@ namespace {
 const StringResource kStrings[] = {
     {IDS_PE_CONTACT_HELP, "\\program files\\common files\\qor systems\\en\\contactinfo.chm"},
     {IDS_PE_PROFILE_NAME, "QOR Photo Editor\\31"},
-    {IDS_PE_CANNOT_OPEN, "%APPTITLE% cannot open:\n%s"},
-    {IDS_PE_NO_MEMORY, "There is not enough memory to complete the operation."},
+    {IDS_PE_CANNOT_OPEN, "%APPTITLE% 無法開啟:\n%s"},
+    {IDS_PE_NO_MEMORY, "記憶體不足,無法完成這項操作。"},
     {IDS_PE_NO_STANDARD_PLUGIN,
-     "The standard picture plug-in IDE_QORStd.zpm cannot be loaded. Without it parts of %APPTITLE% will not "
-     "work properly."},
-    {IDS_PE_UNTITLED, "Untitled"},
+     "無法載入標準圖片外掛程式 IDE_QORStd.zpm。缺少它,%APPTITLE% 的部分功能將無法正常運作。"},
+    {IDS_PE_UNTITLED, "未命名"},
     {IDS_PE_VELTORA_FOLDER, "\\Qor Systems\\QORPhotoEditor\\3.1\\QORVeltora"},
-    {IDS_PE_OPEN_REFUSED, "%APPTITLE% cannot open a path this long:\n%s"},
+    {IDS_PE_OPEN_REFUSED, "%APPTITLE% 無法開啟這麼長的路徑:\n%s"},
 };
 
 bool IsForbiddenInName(char c)

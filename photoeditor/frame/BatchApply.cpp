@@ -59,7 +59,7 @@ public:
         picture_->setObjectName("2494");
         overall_ = new QProgressBar(this);
         overall_->setObjectName("2497");
-        auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+        auto* cancel = new QPushButton(QString::fromUtf8("取消"), this);
         connect(cancel, &QPushButton::clicked, this, [this] { cancelled_ = true; });
         for (QWidget* child :
              {static_cast<QWidget*>(preview_), static_cast<QWidget*>(status_), static_cast<QWidget*>(picture_),

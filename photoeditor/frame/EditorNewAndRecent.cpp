@@ -56,7 +56,7 @@ bool CQORPhotoEditorFrame::BuildRecentFileMenu(QMenu* menu)
     if (entries.empty()) {
         // The place stays, greyed, until a file has been opened.
         QAction* item = Action(ID_PE_RECENT_FIRST);
-        item->setText("Recent File");
+        item->setText("最近使用的檔案");
         item->setEnabled(false);
         menu->insertAction(before, item);
         return true;

@@ -32,11 +32,9 @@ constexpr int kOfferDisplay = 2;
 constexpr int kReconnectDisplay = 2;
 
 const StringResource kOnlineStrings[] = {
-    {IDS_PE_UPGRADE_OFFER,
-     "An upgrade of QOR Photo Editor is available that brings the newest features. View its details now?"},
-    {IDS_PE_UPDATE_OFFER,
-     "An update is available that usually repairs defects of older versions. View its details now?"},
-    {IDS_PE_LIBRARY_UPDATE_OFFER, "A newer version of QOR Veltora is available. Download and install it?"},
+    {IDS_PE_UPGRADE_OFFER, "QOR Photo Editor 有新的升級版本,帶來最新的功能。要現在檢視詳細資料嗎?"},
+    {IDS_PE_UPDATE_OFFER, "有可用的更新,通常會修正舊版本的缺失。要現在檢視詳細資料嗎?"},
+    {IDS_PE_LIBRARY_UPDATE_OFFER, "有較新版本的 QOR Veltora。要下載並安裝嗎?"},
 };
 
 std::string OnlineText(UINT id)

@@ -27,7 +27,7 @@
 namespace {
 
 const StringResource kPrintStrings[] = {
-    {IDS_PE_PREPARING_PRINT, "Preparing the pictures for printing..."},
+    {IDS_PE_PREPARING_PRINT, "正在準備列印圖片..."},
 };
 
 CaptureDialogHook captureHook;

@@ -58,7 +58,7 @@ constexpr int kNewHelpButton = 9;
 CNewDlg::CNewDlg(QWidget* parent) : QDialog(parent)
 {
     setObjectName("NewImageDialog");
-    setWindowTitle("New Image");
+    setWindowTitle("新增圖像");
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     layout->addLayout(form);
@@ -67,15 +67,14 @@ CNewDlg::CNewDlg(QWidget* parent) : QDialog(parent)
     height_ = SpinBox(this, "Height", kMinSide, kMaxSide);
     depth_ = new QComboBox(this);
     depth_->setObjectName("ColourDepth");
-    for (const char* item : {"24 bpp (full colour)", "16 bpp (high colour)", "8 bpp (256 colours)",
-                             "4 bpp (16 colours)", "1 bpp (2 colours)"})
+    for (const char* item : {"24 bpp (全彩)", "16 bpp (高彩)", "8 bpp (256 色)", "4 bpp (16 色)", "1 bpp (雙色)"})
         depth_->addItem(item);
     colour_ = new CColorBtn(this);
     colour_->setObjectName("CanvasColour");
-    form->addRow("&Width:", width_);
-    form->addRow("&Height:", height_);
-    form->addRow("Colour &depth:", depth_);
-    form->addRow("&Canvas colour:", colour_);
+    form->addRow("寬度(&W):", width_);
+    form->addRow("高度(&H):", height_);
+    form->addRow("色深(&D):", depth_);
+    form->addRow("畫布色彩(&C):", colour_);
     QDialogButtonBox* buttons = AddButtons(this, layout);
     QPushButton* help = buttons->addButton(QDialogButtonBox::Help);
     SetDlgCtrlID(help, kNewHelpButton);
@@ -106,7 +105,7 @@ int CNewDlg::DoModal()
 GotoPageDlg::GotoPageDlg(QWidget* parent, int count) : QDialog(parent), m_count(count)
 {
     setObjectName("GotoPageDialog");
-    setWindowTitle("Go To");
+    setWindowTitle("移至頁面");
     auto* layout = new QVBoxLayout(this);
     QString text = QString::fromStdString(LoadTextWithTitle(EditorFrameResources(), IDS_PE_PAGE_COUNT_TEXT, 256));
     text.replace("%d", QString::number(count));
@@ -176,7 +175,7 @@ constexpr int kCanvasHelpButton = 2529;
 CCanvasSizeDlg::CCanvasSizeDlg(QWidget* parent) : QDialog(parent)
 {
     setObjectName("CanvasSizeDialog");
-    setWindowTitle("Canvas Size");
+    setWindowTitle("畫布大小");
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     layout->addLayout(form);
@@ -193,11 +192,11 @@ CCanvasSizeDlg::CCanvasSizeDlg(QWidget* parent) : QDialog(parent)
     colour_ = new CColorBtn(this);
     colour_->setObjectName("CanvasColour");
     SetDlgCtrlID(colour_, 2070);
-    form->addRow("Current width:", width_);
-    form->addRow("Current height:", height_);
-    form->addRow("New &width:", newWidth_);
-    form->addRow("New &height:", newHeight_);
-    form->addRow("&Canvas colour:", colour_);
+    form->addRow("目前寬度:", width_);
+    form->addRow("目前高度:", height_);
+    form->addRow("新寬度(&W):", newWidth_);
+    form->addRow("新高度(&H):", newHeight_);
+    form->addRow("畫布色彩(&C):", colour_);
 
     // Nine buttons, one pressed: where the picture sits in the new canvas.
     auto* grid = new QGridLayout;
@@ -214,8 +213,8 @@ CCanvasSizeDlg::CCanvasSizeDlg(QWidget* parent) : QDialog(parent)
         anchors_[static_cast<std::size_t>(index)] = button;
     }
     connect(group, &QButtonGroup::idClicked, this, [this](int index) { SetAnchor(index); });
-    form->addRow("Anchor:", grid);
-    auto* note = new QLabel("A canvas smaller than the picture crops it.", this);
+    form->addRow("錨點:", grid);
+    auto* note = new QLabel("畫布比圖片小時,圖片會被裁切。", this);
     note->setWordWrap(true);
     layout->addWidget(note);
 
@@ -292,13 +291,13 @@ bool RunCanvasSizeDialog(QWidget* owner, CanvasSizeRequest& request)
 CFeatherDlg::CFeatherDlg(QWidget* parent) : QDialog(parent)
 {
     setObjectName("FeatherDialog");
-    setWindowTitle("Feather the Selected Area");
+    setWindowTitle("羽化選取區域");
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     layout->addLayout(form);
     value_ = SpinBox(this, "FeatherValue", 0, 100);
     SetDlgCtrlID(value_, 2290);
-    form->addRow("&Feather width:", value_);
+    form->addRow("羽化寬度(&F):", value_);
     AddButtons(this, layout);
 }
 

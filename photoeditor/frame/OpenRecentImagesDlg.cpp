@@ -24,7 +24,7 @@ COpenRecentImagesDlg::COpenRecentImagesDlg(QWidget* parent, PlugInManager& manag
     : DialogBase(parent), manager_(manager)
 {
     setObjectName("OpenRecentImagesDialog");
-    setWindowTitle("Open Recent Images");
+    setWindowTitle("開啟最近使用的圖像");
     resize(520, 360);
 }
 

@@ -41,33 +41,32 @@ constexpr int kReadyTimerMs = 50;
 
 // The descriptions are rich-text fragments framed by a header and a closing string.
 const StringResource kWizardStrings[] = {
-    {529, "<b>Save the pictures</b><br>Press Save to save every tagged picture with the corrections."},
-    {IDS_PE_WIZ_BACK, "< Back"},
-    {IDS_PE_WIZ_NEXT, "Next >"},
-    {IDS_PE_WIZ_SAVE_AS, "Save As"},
-    {534, "<b>Rotate</b><br>Turn the picture upright. Press Next to apply, Skip to leave it."},
-    {535, "<b>Colour cast</b><br>Click something that should be grey to remove the cast."},
-    {536, "<b>Exposure</b><br>Brighten or darken the picture."},
-    {537, "<b>Crop</b><br>Drag over the part of the picture to keep."},
-    {538, "<b>Save the picture</b><br>Press Save As to save the corrected picture."},
-    {IDS_PE_WIZ_WELCOME, "Welcome to the photo correction wizard. It takes you through the usual corrections of a "
-                         "picture, one step at a time."},
-    {IDS_PE_WIZ_SKIP, "Skip"},
-    {IDS_PE_WIZ_WELCOME_BATCH, "Welcome to the photo correction wizard. Pictures are tagged in the image browser: the "
-                               "wizard can apply the same corrections to all of them, or correct this picture only."},
-    {IDS_PE_WIZ_STEP_OF, "Step %d of %d: "},
-    {568, "Colour Cast"},
-    {IDS_PE_WIZ_SINGLE, "This picture"},
+    {529, "<b>儲存圖片</b><br>按「儲存」將每一張已標記的圖片連同修正一起儲存。"},
+    {IDS_PE_WIZ_BACK, "< 上一步"},
+    {IDS_PE_WIZ_NEXT, "下一步 >"},
+    {IDS_PE_WIZ_SAVE_AS, "另存新檔"},
+    {534, "<b>旋轉</b><br>將圖片轉正。按「下一步」套用,按「略過」則保持原狀。"},
+    {535, "<b>色偏</b><br>按一下應該是灰色的部分以消除色偏。"},
+    {536, "<b>曝光</b><br>讓圖片變亮或變暗。"},
+    {537, "<b>裁切</b><br>拖曳選取圖片中要保留的部分。"},
+    {538, "<b>儲存圖片</b><br>按「另存新檔」儲存修正後的圖片。"},
+    {IDS_PE_WIZ_WELCOME, "歡迎使用相片修正精靈。精靈會一步一步引導您完成圖片的常用修正。"},
+    {IDS_PE_WIZ_SKIP, "略過"},
+    {IDS_PE_WIZ_WELCOME_BATCH,
+     "歡迎使用相片修正精靈。圖像瀏覽器中有已標記的圖片:精靈可以將相同的修正套用到所有這些圖片,或只修正這張圖片。"},
+    {IDS_PE_WIZ_STEP_OF, "步驟 %d / %d:"},
+    {568, "色偏"},
+    {IDS_PE_WIZ_SINGLE, "這張圖片"},
     {IDS_PE_WIZ_TEXT_START, "<html><body style=\"font-size: 9pt\">"},
-    {675, "Remove Red Eye"},
+    {675, "消除紅眼"},
     {IDS_PE_WIZ_TEXT_END, "</body></html>"},
-    {682, "Crop"},
-    {706, "Rotate"},
-    {IDS_PE_WIZ_FINISH, "Finish"},
-    {IDS_PE_WIZ_CAPTION, "Photo Correction Wizard"},
-    {843, "<b>Sharpness</b><br>Make the picture crisper."},
-    {844, "<b>Red eye</b><br>Click each red eye to remove the red."},
-    {852, "Auto Exposure"},
+    {682, "裁切"},
+    {706, "旋轉"},
+    {IDS_PE_WIZ_FINISH, "完成"},
+    {IDS_PE_WIZ_CAPTION, "相片修正精靈"},
+    {843, "<b>清晰度</b><br>讓圖片更清晰。"},
+    {844, "<b>紅眼</b><br>按一下每一個紅眼以消除紅色。"},
+    {852, "自動曝光"},
 };
 
 constexpr DWORD kWizardChild = DWORD{WS_VISIBLE} | DWORD{WS_TABSTOP};
@@ -75,12 +74,12 @@ constexpr DWORD kWizardChild = DWORD{WS_VISIBLE} | DWORD{WS_TABSTOP};
 const DialogItemResource kWelcomeItems[] = {
     {"Static", "", IDC_PE_WIZ_WELCOME_PICTURE, 7, 7, 60, 120, WS_VISIBLE},
     {"RichEdit20A", "", IDC_PE_WIZ_WELCOME_TEXT, 72, 7, 200, 100, kWizardChild | ES_MULTILINE | ES_READONLY},
-    {"Button", "Multiple pictures", IDC_PE_WIZ_BATCH, 72, 112, 64, 14, DWORD{WS_TABSTOP}},
-    {"Button", "Enter", IDC_PE_WIZ_SINGLE, 140, 112, 64, 14, kWizardChild | BS_DEFPUSHBUTTON},
-    {"Button", "Cancel", IDCANCEL, 208, 112, 64, 14, kWizardChild},
+    {"Button", "多張圖片", IDC_PE_WIZ_BATCH, 72, 112, 64, 14, DWORD{WS_TABSTOP}},
+    {"Button", "開始", IDC_PE_WIZ_SINGLE, 140, 112, 64, 14, kWizardChild | BS_DEFPUSHBUTTON},
+    {"Button", "取消", IDCANCEL, 208, 112, 64, 14, kWizardChild},
 };
-const DialogResource kWelcome = {
-    "Welcome to the Photo Correction Wizard", 0, 0, 280, 134, 0, nullptr, 0, kWelcomeItems, std::size(kWelcomeItems)};
+const DialogResource kWelcome = {"歡迎使用相片修正精靈",  0, 0, 280, 134, 0, nullptr, 0, kWelcomeItems,
+                                 std::size(kWelcomeItems)};
 
 HINSTANCE WizardResources()
 {
@@ -231,7 +230,7 @@ bool CFotoWizDlg::Create()
     back_ = make(IDC_PE_WIZ_BACK, WizardText(IDS_PE_WIZ_BACK), &CFotoWizDlg::OnBack);
     next_ = make(IDC_PE_WIZ_NEXT, WizardText(IDS_PE_WIZ_NEXT), &CFotoWizDlg::OnNext);
     skip_ = make(IDC_PE_WIZ_SKIP, WizardText(IDS_PE_WIZ_SKIP), &CFotoWizDlg::OnSkip);
-    cancel_ = make(IDCANCEL, "Cancel", &CFotoWizDlg::OnCancel);
+    cancel_ = make(IDCANCEL, "取消", &CFotoWizDlg::OnCancel);
     layout->addLayout(buttons);
     readyTimer_ = new QTimer(this);
     readyTimer_->setInterval(kReadyTimerMs);

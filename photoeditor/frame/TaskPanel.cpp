@@ -18,8 +18,8 @@
 namespace {
 
 const StringResource kTaskPanelStrings[] = {
-    {IDS_PE_EDIT_TASKS, "Edit Tasks"}, {IDS_PE_EDIT_TOOLS, "Edit Tools"},        {IDS_PE_COMMON_TASKS, "Common Tasks"},
-    {IDS_PE_FILE_TASKS, "File Tasks"}, {IDS_PE_STARTUP_TASKS, "Start-up Tasks"},
+    {IDS_PE_EDIT_TASKS, "編輯工作"}, {IDS_PE_EDIT_TOOLS, "編輯工具"},    {IDS_PE_COMMON_TASKS, "一般工作"},
+    {IDS_PE_FILE_TASKS, "檔案工作"}, {IDS_PE_STARTUP_TASKS, "開始工作"},
 };
 
 HINSTANCE PanelResources()
@@ -47,17 +47,17 @@ struct TaskEntry {
 };
 
 const TaskEntry kEntries[] = {
-    {"New", "New", "New", TaskTarget::Command, 1062, -1},
-    {"Open", "Open", "Open", TaskTarget::Command, 1065, -1},
-    {"OpenRecent", "Open recent", "Open recent", TaskTarget::OpenRecent, 0, -1},
-    {"Acquire", "Import", "Import", TaskTarget::Command, 1096, -1},
-    {"Paste", "Paste", "Paste from the clipboard", TaskTarget::Command, 1067, -1},
-    {"DesktopGrab", "Screen capture", "Screen capture", TaskTarget::Command, 1124, -1},
-    {"Print", "Print", nullptr, TaskTarget::Command, 1110, -1},
-    {"Save", "Save", nullptr, TaskTarget::Command, 1081, -1},
+    {"New", "新增", "新增", TaskTarget::Command, 1062, -1},
+    {"Open", "開啟", "開啟", TaskTarget::Command, 1065, -1},
+    {"OpenRecent", "開啟最近使用的圖像", "開啟最近使用的圖像", TaskTarget::OpenRecent, 0, -1},
+    {"Acquire", "匯入", "匯入", TaskTarget::Command, 1096, -1},
+    {"Paste", "貼上", "從剪貼簿貼上", TaskTarget::Command, 1067, -1},
+    {"DesktopGrab", "螢幕擷取", "螢幕擷取", TaskTarget::Command, 1124, -1},
+    {"Print", "列印", nullptr, TaskTarget::Command, 1110, -1},
+    {"Save", "儲存", nullptr, TaskTarget::Command, 1081, -1},
     {"Veltora", "QORVeltora", "QORVeltora", TaskTarget::Command, 1069, 0},
-    {"CheckforUpdate", "Check for update information", "Check for update information", TaskTarget::Command, 1021, 3},
-    {"Help", "Help", "Help", TaskTarget::Command, 1045, -1},
+    {"CheckforUpdate", "檢查更新資訊", "檢查更新資訊", TaskTarget::Command, 1021, 3},
+    {"Help", "說明", "說明", TaskTarget::Command, 1045, -1},
 };
 
 std::string LowerElementId(std::string text)

@@ -213,19 +213,19 @@ TEST_F(CommandStatesWindowTest, RedoTextSkipsBackOverJoinedEntries)
     frame->AttachPicture(PictureHolder(NewDib(20, 10, 24)));
     CmdUI empty = Update(frame, ID_PE_REDO);
     EXPECT_FALSE(empty.IsEnabled());
-    EXPECT_EQ(empty.Text().value_or("?"), "&Redo \tCtrl+Y");
+    EXPECT_EQ(empty.Text().value_or("?"), "重做 (&R)\tCtrl+Y");
 
     const RECT r{0, 0, 5, 5};
     frame->RecordPictureChange(NewDib(20, 10, 24), &r, "First", false);
     frame->RecordPictureChange(NewDib(20, 10, 24), &r, "Second", false);
     frame->RecordPictureChange(NewDib(20, 10, 24), &r, "Third", false);
     frame->ChainLastUndo();
-    EXPECT_EQ(Update(frame, ID_PE_UNDO).Text().value_or("?"), "&Undo Third\tCtrl+Z");
+    EXPECT_EQ(Update(frame, ID_PE_UNDO).Text().value_or("?"), "復原 Third(&U)\tCtrl+Z");
     ASSERT_TRUE(frame->Undo());
     const CmdUI redo = Update(frame, ID_PE_REDO);
     EXPECT_TRUE(redo.IsEnabled());
     // Scanning back from the newest redo entry over those joined to their successor.
-    EXPECT_EQ(redo.Text().value_or("?"), "&Redo Third\tCtrl+Y");
+    EXPECT_EQ(redo.Text().value_or("?"), "重做 Third(&R)\tCtrl+Y");
 }
 
 TEST_F(CommandStatesWindowTest, CustomisingToolBarsBelongsToTheFirstWindow)
@@ -237,7 +237,7 @@ TEST_F(CommandStatesWindowTest, CustomisingToolBarsBelongsToTheFirstWindow)
     // No picture: New stays, Save goes.
     EXPECT_TRUE(Update(second, ID_PE_NEW).IsEnabled());
     EXPECT_FALSE(Update(second, ID_PE_SAVE).IsEnabled());
-    EXPECT_NE(Update(first, 1011).Text().value_or("").find("About"), std::string::npos);
+    EXPECT_NE(Update(first, 1011).Text().value_or("").find("關於"), std::string::npos);
 }
 
 // The tool-bar menu works on the bar right-clicked last; labels other than "none" and

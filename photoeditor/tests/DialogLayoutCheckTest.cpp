@@ -17,21 +17,26 @@
 #include "photoeditor/frame/PhotoWizard.h"
 #include "photoeditor/frame/UndoPopup.h"
 #include "photoeditor/tools/DrawingTool.h"
+#include "platform/ui/Commands.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/LanguageCheck.h"
 #include "platform/ui/TestLayout.h"
 #include "plugins/host/PlugInManager.h"
 
 #include <QApplication>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QSlider>
 #include <QTimer>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace editorlayouttest {
@@ -39,8 +44,7 @@ namespace {
 
 TEST(PhotoEditorLayout, EveryDialogFitsAtEveryTextScale)
 {
-    // The photo correction wizard's welcome is still in English beside the editor's Chinese pages.
-    uitest::ExpectDialogsLaidOut("QORPhotoEditor3", {}, {144});
+    uitest::ExpectDialogsLaidOut("QORPhotoEditor3", {}, {});
 }
 
 // Hands the modal window that the next call runs to act once it shows.
@@ -105,9 +109,63 @@ protected:
     testsupport::TempDir dir_{"editor-layout"};
 };
 
-TEST_F(EditorWindowsLayout, EveryWindowMadeInCodeFitsAtEveryTextScale)
+// Every menu of the window as the user opens it, the picture's and the bars' context menus, and
+// every button of the bars with its tip, in the language of the pages around them.
+TEST_F(EditorWindowsLayout, EveryMenuItemAndBarButtonSpeaksTheProgramsLanguage)
 {
-    uitest::CodeBuiltLayoutCheck check("photoeditor windows made in code");
+    std::vector<std::string> faults;
+    const auto add = [&faults](const std::vector<std::string>& more) {
+        faults.insert(faults.end(), more.begin(), more.end());
+    };
+    InWindow([&](CQORPhotoEditorFrame& frame, const std::function<void(QWidget*)>&) {
+        for (QAction* title : frame.menuBar()->actions())
+            if (QMenu* menu = title->menu())
+                add(CheckMenuLanguage(*menu));
+        for (UINT menuId : {IDR_PE_CONTEXT_MENU, IDR_PE_TOOLBAR_MENU}) {
+            QMenu menu;
+            ASSERT_TRUE(BuildMenuPopup(menu, FindMenu(EditorFrameResources(), menuId), 0)) << menuId;
+            add(CheckMenuLanguage(menu));
+        }
+        for (QToolBar* bar : frame.findChildren<QToolBar*>()) {
+            const std::string name = "bar " + bar->windowTitle().toStdString();
+            if (IsForeignText(bar->windowTitle().toStdString()))
+                faults.push_back(name);
+            for (QAction* button : bar->actions())
+                for (const QString& text : {button->text(), button->toolTip()})
+                    if (!button->isSeparator() && IsForeignText(text.toStdString()))
+                        faults.push_back(name + " › " + text.toStdString());
+        }
+    })([](QWidget*) {});
+    std::string all;
+    for (const std::string& fault : faults)
+        all += fault + "\n";
+    EXPECT_TRUE(faults.empty()) << all;
+}
+
+// The layout check that also reads each window, the first time it shows, for texts left in
+// another language.
+class EditorWindowsSpeech : public uitest::CodeBuiltLayoutCheck {
+public:
+    using uitest::CodeBuiltLayoutCheck::CodeBuiltLayoutCheck;
+    void ExpectOpened(const std::string& name, const uitest::WindowOpener& open)
+    {
+        uitest::CodeBuiltLayoutCheck::ExpectOpened(name, [this, name, open](const std::function<void(QWidget*)>& look) {
+            open([&](QWidget* shown) {
+                if (heard_.insert(name).second)
+                    for (const std::string& fault : CheckLanguage(shown))
+                        ADD_FAILURE() << name << ": " << fault;
+                look(shown);
+            });
+        });
+    }
+
+private:
+    std::set<std::string> heard_;
+};
+
+TEST_F(EditorWindowsLayout, EveryWindowMadeInCodeFitsAtEveryTextScaleInTheProgramsLanguage)
+{
+    EditorWindowsSpeech check("photoeditor windows made in code");
     // The panes a window opens hidden, as its View menu shows them.
     const auto pane = [](UINT command, auto part) {
         return [command, part](CQORPhotoEditorFrame& frame) -> QWidget* {

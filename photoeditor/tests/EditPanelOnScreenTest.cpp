@@ -103,7 +103,7 @@ TEST(EditPanelOnScreenRun, DISABLED_EveryPage)
     frame->show();
     frame->AttachPicture(PictureHolder(editortest::MakePicture(400, 300, 1)));
     if (!frame->TaskPanelPane()->isVisible())
-        editortest::MenuItem(*frame, {"View", "Task Panel"})->trigger();
+        editortest::MenuItem(*frame, {"檢視", "工作窗格"})->trigger();
     ASSERT_TRUE(uitest::RunUntil([&] { return frame->TaskPanelPane()->isVisible(); }));
     CEditMgr& manager = *frame->EditMgr();
     CAltSelectionDlg* menu = manager.GetPanel()->GetAltSelectionDlg();

@@ -87,8 +87,8 @@ protected:
     // until its result has come back, which takes the event loop.
     void StartPencilSketch()
     {
-        ASSERT_TRUE(Choose({"Edit", "Select All"}));
-        ASSERT_TRUE(Choose({"Filter", "Effects", "Pencil Sketch"}));
+        ASSERT_TRUE(Choose({"編輯", "全選"}));
+        ASSERT_TRUE(Choose({"濾鏡", "效果", "鉛筆濾鏡"}));
         ASSERT_TRUE(frame_->Worker().IsBusy());
     }
     bool Choose(std::initializer_list<const char*> path)
@@ -171,8 +171,8 @@ TEST_F(EditorBusyWorkerTest, SaveAndPrintWaitForTheRunningEffect)
 
     // The menu, opened while the effect runs, shows what the worker allows.
     StartPencilSketch();
-    for (const char* item : {"Save", "Save As...", "Print...", "Revert"})
-        EXPECT_FALSE(MenuItem(*frame, {"File", item})->isEnabled()) << item;
+    for (const char* item : {"儲存", "另存新檔...", "列印...", "回復"})
+        EXPECT_FALSE(MenuItem(*frame, {"檔案", item})->isEnabled()) << item;
     ASSERT_TRUE(WaitForEffect());
 
     // Print as Save: the dialog gets the third sketch, and only once it is there.
@@ -208,13 +208,13 @@ TEST_F(EditorBusyWorkerTest, SaveAsIsGreyedUntilTheEffectHasLanded)
     answerer.start(5);
 
     StartPencilSketch();
-    QAction* saveAs = MenuItem(*frame, {"File", "Save As..."});
+    QAction* saveAs = MenuItem(*frame, {"檔案", "另存新檔..."});
     EXPECT_FALSE(saveAs->isEnabled());
     saveAs->trigger();
     EXPECT_TRUE(openedWhileBusy.empty()) << "no dialog while the effect runs";
     ASSERT_TRUE(WaitForEffect());
 
-    ASSERT_TRUE(Choose({"File", "Save As..."}));
+    ASSERT_TRUE(Choose({"檔案", "另存新檔..."}));
     EXPECT_TRUE(asked.empty()) << asked.front();
     EXPECT_EQ(openedWhileBusy, std::vector<bool>{false});
     EXPECT_EQ(frame->CurrentPath(), dir_.file("sketch.bmp"));
@@ -235,7 +235,7 @@ TEST_F(EditorBusyWorkerTest, AnEffectLandsOnThePageItWasStartedOn)
     QToolButton* next = EnabledButton(frame->PageToolBar(), 1182);
 
     StartPencilSketch();
-    EXPECT_FALSE(MenuItem(*frame, {"File", "Save"})->isEnabled());
+    EXPECT_FALSE(MenuItem(*frame, {"檔案", "儲存"})->isEnabled());
     ASSERT_TRUE(next->isEnabled());
     answer = IDYES; // keep the first page's edit as its copy
     next->click();
@@ -272,7 +272,7 @@ TEST_F(EditorBusyWorkerTest, PastTheUndoBudgetSaveAsSaveAndPrintDuringAnEffectKe
     });
     answerer.start(5);
 
-    ASSERT_TRUE(Choose({"Filter", "Effects", "Pencil Sketch"}));
+    ASSERT_TRUE(Choose({"濾鏡", "效果", "鉛筆濾鏡"}));
     ASSERT_TRUE(save->isEnabled());
     save->click();
     EXPECT_FALSE(frame->Worker().IsBusy());
@@ -282,18 +282,18 @@ TEST_F(EditorBusyWorkerTest, PastTheUndoBudgetSaveAsSaveAndPrintDuringAnEffectKe
     EXPECT_TRUE(editortest::SamePixels(*saved, *frame->Picture())) << "the file holds the sketch";
     EnabledButton(frame->MainToolBar(), ID_PE_PRINT_PICTURE);
 
-    ASSERT_TRUE(Choose({"Filter", "Effects", "Pencil Sketch"}));
+    ASSERT_TRUE(Choose({"濾鏡", "效果", "鉛筆濾鏡"}));
     ASSERT_TRUE(print->isEnabled());
     print->click();
     EXPECT_FALSE(printedWhileBusy);
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_TRUE(editortest::SamePixels(*printed[0], *frame->Picture())) << "the printed page is the sketch";
 
-    ASSERT_TRUE(Choose({"Filter", "Effects", "Pencil Sketch"}));
-    EXPECT_FALSE(Choose({"File", "Save As..."})) << "greyed while the effect runs";
+    ASSERT_TRUE(Choose({"濾鏡", "效果", "鉛筆濾鏡"}));
+    EXPECT_FALSE(Choose({"檔案", "另存新檔..."})) << "greyed while the effect runs";
     ASSERT_TRUE(WaitForEffect());
     EXPECT_TRUE(frame->History().Undos().empty());
-    ASSERT_TRUE(Choose({"File", "Save As..."}));
+    ASSERT_TRUE(Choose({"檔案", "另存新檔..."}));
     EXPECT_EQ(frame->CurrentPath(), sketched);
     saved = FileContent(sketched);
     ASSERT_TRUE(saved);
@@ -315,7 +315,7 @@ TEST_F(EditorBusyWorkerTest, TheCanvasTakesNoEditUntilTheEffectHasLanded)
     DibHolder before(new Dib, DeleteDib);
 
     // A stroke over the whole picture.
-    ASSERT_TRUE(Choose({"Filter", "Effects", "Pencil Sketch"}));
+    ASSERT_TRUE(Choose({"濾鏡", "效果", "鉛筆濾鏡"}));
     ASSERT_TRUE(before->Assign(*frame->Picture()));
     DragOnCanvas(POINT{100, 100}, POINT{400, 100});
     EXPECT_TRUE(editortest::SamePixels(*frame->Picture(), *before)) << "nothing painted while the effect runs";
@@ -331,13 +331,13 @@ TEST_F(EditorBusyWorkerTest, TheCanvasTakesNoEditUntilTheEffectHasLanded)
     EXPECT_TRUE(editortest::SamePixels(*frame->Picture(), *before)) << "nothing cut while the effect runs";
     ASSERT_TRUE(WaitForEffect());
     const std::vector<std::string> lines = frame->History().UndoLines();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Cut Image"), 0) << "no cut beneath the effect";
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "剪下圖像"), 0) << "no cut beneath the effect";
 
     // Once the effect has landed the canvas paints again (Select All took the mover).
-    ASSERT_TRUE(Choose({"Edit", "Deselect"}));
+    ASSERT_TRUE(Choose({"編輯", "取消選取"}));
     EnabledButton(frame->DrawToolBar(), 1070)->click();
     DragOnCanvas(POINT{100, 100}, POINT{400, 100});
-    EXPECT_EQ(frame->History().UndoDescription(), "Pencil");
+    EXPECT_EQ(frame->History().UndoDescription(), "鉛筆");
     const DWORD painted = frame->Picture()->GetPixel(250, 100);
     EXPECT_GE(painted >> 16, 0xF0u);
     EXPECT_LE(painted & 0xFFFF, 0x1010u);

@@ -217,11 +217,11 @@ TEST_F(EditorClipboardTest, CutFillsWithTheBackgroundAndKeysDropOrClear)
     EXPECT_EQ(frame->History().Undos().size(), steps);
     frame->RecordSelectionChange(Shape(40, 30, RECT{2, 2, 8, 8}, SelectionMask::kRectangle), "Select");
     QApplication::sendEvent(frame, &del);
-    EXPECT_EQ(frame->History().UndoDescription(), "Cut Image");
+    EXPECT_EQ(frame->History().UndoDescription(), "剪下圖像");
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(frame, &escape);
     EXPECT_FALSE(frame->Selection()->Contains(3, 3));
-    EXPECT_EQ(frame->History().UndoDescription(), "Clear Selection");
+    EXPECT_EQ(frame->History().UndoDescription(), "清除選取範圍");
 }
 
 } // namespace

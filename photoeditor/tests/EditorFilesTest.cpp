@@ -259,7 +259,7 @@ TEST_F(EditorFilesTest, TemporaryPicturesAreUntitledAndOnlyOwnFilesAreDeleted)
     EXPECT_GT(frame->UntitledNumber(), 0);
     EXPECT_TRUE(frame->IsModified());
     EXPECT_EQ(frame->MustSaveAs(), 1);
-    EXPECT_NE(frame->windowTitle().toStdString().find("Untitled"), std::string::npos);
+    EXPECT_NE(frame->windowTitle().toStdString().find("未命名"), std::string::npos);
     answer = IDNO;
     EXPECT_EQ(frame->ClosePicture(), IDNO);
     EXPECT_FALSE(std::filesystem::exists(own));
@@ -509,7 +509,7 @@ TEST_F(EditorFilesTest, DISABLED_SavingWithoutHardLinks)
     CQORPhotoEditorFrame* frame = Window();
     ASSERT_EQ(frame->OpenPicture(path, 0), 1);
     Edit(frame, 77);
-    QAction* save = editortest::MenuItem(*frame, {"File", "Save"});
+    QAction* save = editortest::MenuItem(*frame, {"檔案", "儲存"});
     ASSERT_TRUE(save && save->isEnabled());
     save->trigger();
     EXPECT_FALSE(frame->IsModified());
@@ -799,7 +799,7 @@ TEST_F(EditorFilesTest, SaveAsWritesTheTypeTheNameSays)
             editortest::TypeFileName(dialog, dir_.file(c.typed));
             QMetaObject::invokeMethod(&dialog, "accept");
         });
-        QAction* saveAs = editortest::MenuItem(*frame, {"File", "Save As..."});
+        QAction* saveAs = editortest::MenuItem(*frame, {"檔案", "另存新檔..."});
         ASSERT_TRUE(saveAs && saveAs->isEnabled());
         saveAs->trigger();
         EXPECT_NE(type.find("(*.jpg)"), std::string::npos) << type;
@@ -839,21 +839,21 @@ TEST_F(EditorFilesTest, SavedFilesJoinTheRecentFiles)
             editortest::TypeFileName(dialog, dir_.file(name));
             QMetaObject::invokeMethod(&dialog, "accept");
         });
-        QAction* action = editortest::MenuItem(*frame, {"File", item});
+        QAction* action = editortest::MenuItem(*frame, {"檔案", item});
         ASSERT_TRUE(action && action->isEnabled()) << item;
         action->trigger();
     };
-    saveThrough("Save", "first.png"); // untitled: Save goes to Save As
+    saveThrough("儲存", "first.png"); // untitled: Save goes to Save As
     ASSERT_EQ(frame->CurrentPath(), dir_.file("first.png"));
     EXPECT_EQ(list->RecentFiles().Entries(), std::vector<std::string>{dir_.file("first.png")});
-    saveThrough("Save As...", "second.bmp");
+    saveThrough("另存新檔...", "second.bmp");
     EXPECT_EQ(list->RecentFiles().Entries(),
               (std::vector<std::string>{dir_.file("second.bmp"), dir_.file("first.png")}));
 
     // Saving in place brings the file back to the head.
     list->RecentFiles().Add(dir_.file("first.png"));
     Edit(frame, 5);
-    QAction* save = editortest::MenuItem(*frame, {"File", "Save"});
+    QAction* save = editortest::MenuItem(*frame, {"檔案", "儲存"});
     ASSERT_TRUE(save && save->isEnabled());
     save->trigger();
     EXPECT_FALSE(frame->IsModified());
@@ -869,7 +869,7 @@ TEST_F(EditorFilesTest, SaveAppliesTheOpenEditingPageFirst)
     CQORPhotoEditorFrame* frame = Window();
     frame->show();
     ASSERT_EQ(frame->OpenPathHere(path, 0), 1);
-    QAction* page = editortest::MenuItem(*frame, {"Adjust", "Hue, Saturation and Lightness..."});
+    QAction* page = editortest::MenuItem(*frame, {"調整", "色相、飽和度與亮度..."});
     ASSERT_TRUE(page && page->isEnabled());
     page->trigger();
     auto* sheet = dynamic_cast<CColorDlg*>(frame->EditMgr()->GetCurrentSheet());
@@ -878,7 +878,7 @@ TEST_F(EditorFilesTest, SaveAppliesTheOpenEditingPageFirst)
     sheet->HslPage().Slider(1).SetPos(40);
     const std::size_t steps = frame->History().Undos().size();
 
-    QAction* save = editortest::MenuItem(*frame, {"File", "Save"});
+    QAction* save = editortest::MenuItem(*frame, {"檔案", "儲存"});
     ASSERT_TRUE(save && save->isEnabled());
     save->trigger();
     ASSERT_TRUE(uitest::RunUntil([&] { return ReadBytes(path) != original; }, 10000)) << "the file was rewritten";

@@ -68,7 +68,7 @@ protected:
     QMenu* MenuOf(CQORPhotoEditorFrame* frame, const QString& title)
     {
         for (QAction* item : frame->menuBar()->actions())
-            if (item->menu() && item->text().remove('&') == title)
+            if (item->menu() && editortest::MenuPathText(*item) == title)
                 return item->menu();
         ADD_FAILURE() << title.toStdString();
         return nullptr;
@@ -89,8 +89,8 @@ TEST(EditorFrameTextTest, TitleTable)
         TitleState state;
         std::string expected;
     } cases[] = {
-        {{true, "", 1, false, 1, 1}, "Untitled1 [1:1] : " + kProductTitle},
-        {{true, "", 1, true, 1, 1}, "Untitled1* [1:1] : " + kProductTitle},
+        {{true, "", 1, false, 1, 1}, "未命名1 [1:1] : " + kProductTitle},
+        {{true, "", 1, true, 1, 1}, "未命名1* [1:1] : " + kProductTitle},
         {{true, "/p/a b.jpg", 0, true, 2, 3}, "a b.jpg* [2:3] : " + kProductTitle},
         {{false, "", 0, false, 1, 1}, kProductTitle},
         // A long name is kept whole, not cut at a buffer's end.
@@ -115,7 +115,7 @@ TEST(EditorFrameTextTest, WindowMenuItems)
         std::string expected;
     } cases[] = {
         {0, false, "", 0, "&1 QOR Photo Editor"},
-        {2, true, "", 7, "&3 Untitled7"},
+        {2, true, "", 7, "&3 未命名7"},
         {8, true, "/p/x.jpg", 0, "&9 /p/x.jpg"},
         {9, true, "/p/x.jpg", 0, "&0 /p/x.jpg"},
         {10, true, "/p/x.jpg", 0, "/p/x.jpg"},
@@ -167,9 +167,9 @@ TEST_F(EditorFrameTest, TitleFollowsThePictureAndItsChanges)
     CQORPhotoEditorFrame* frame = list->OpenNewWindow();
     EXPECT_EQ(frame->windowTitle().toStdString(), kProductTitle);
     frame->AttachPicture(Picture(10, 8, 24));
-    EXPECT_EQ(frame->windowTitle().toStdString(), "Untitled1 [1:1] : " + kProductTitle);
+    EXPECT_EQ(frame->windowTitle().toStdString(), "未命名1 [1:1] : " + kProductTitle);
     frame->SetModified(true);
-    EXPECT_EQ(frame->windowTitle().toStdString(), "Untitled1* [1:1] : " + kProductTitle);
+    EXPECT_EQ(frame->windowTitle().toStdString(), "未命名1* [1:1] : " + kProductTitle);
     // An untitled picture has no saved version to go back to.
     CmdUI revert(ID_PE_REVERT);
     frame->RouteUpdate(revert);
@@ -228,7 +228,7 @@ TEST_F(EditorFrameTest, FilterMenusAreFilledAsTheyOpen)
         std::vector<MenuItem> filters; // menu 3000
         std::vector<MenuItem> about;   // menu 1072
     } cases[] = {
-        {"none", {}, {{"", "(No plug-in filters)", 3000}}, {{"", "(No plug-in filters)", 1072}}},
+        {"none", {}, {{"", "(沒有外掛濾鏡)", 3000}}, {{"", "(沒有外掛濾鏡)", 1072}}},
         {"one category",
          {{"/f/a.8bf", {{"Blur", "Soft"}, {"Blur", "Hard"}}}},
          {{"Blur", "Soft", 3000}, {"Blur", "Hard", 3002}},
@@ -244,7 +244,7 @@ TEST_F(EditorFrameTest, FilterMenusAreFilledAsTheyOpen)
         filters.modules = c.modules;
         SetPhotoshopFilterCatalogue(&filters);
         CQORPhotoEditorFrame* frame = list->OpenNewWindow();
-        QMenu* filterMenu = MenuOf(frame, "Filter");
+        QMenu* filterMenu = MenuOf(frame, "濾鏡");
         ASSERT_NE(filterMenu, nullptr);
         QMenu* plugIns = filterMenu->actions().at(0)->menu();
         QMenu* about = filterMenu->actions().at(1)->menu();
@@ -369,7 +369,7 @@ TEST_F(EditorFrameTest, WindowMenuListsEveryWindow)
     const std::string tom = editortest::WritePictureFile(plugIns_.Get(), dir.file("Tom & Jerry.bmp"), 4, 4, 1);
     list->OpenPath(tom, 0); // goes into the first empty window
     CQORPhotoEditorFrame* own = frames[4];
-    QMenu* menu = MenuOf(own, "Window");
+    QMenu* menu = MenuOf(own, "視窗");
     ASSERT_NE(menu, nullptr);
     own->UpdateMenu(menu);
     own->UpdateMenu(menu); // built again, not doubled
@@ -386,7 +386,7 @@ TEST_F(EditorFrameTest, WindowMenuListsEveryWindow)
     EXPECT_EQ(texts[0], "&1 " + EscapeMnemonics(CompactPathForMenu(tom, 50, true)));
     EXPECT_NE(texts[0].find("Tom && Jerry.bmp"), std::string::npos);
     EXPECT_EQ(texts[1], "&2 QOR Photo Editor");
-    EXPECT_EQ(texts[2], "&3 Untitled1");
+    EXPECT_EQ(texts[2], "&3 未命名1");
     EXPECT_EQ(texts[9], "&0 QOR Photo Editor");
     EXPECT_EQ(texts[10], "QOR Photo Editor");
     EXPECT_EQ(std::count(checks.begin(), checks.end(), true), 1);

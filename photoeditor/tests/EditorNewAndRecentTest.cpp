@@ -249,7 +249,7 @@ TEST_F(EditorNewAndRecentTest, RecentFilesOpenFromTheList)
     // The File menu lists them, newest first, in place of its greyed placeholder.
     QMenu* fileMenu = nullptr;
     for (QAction* item : frame->menuBar()->actions())
-        if (item->menu() && item->text().remove('&') == "File")
+        if (item->menu() && editortest::MenuPathText(*item) == "檔案")
             fileMenu = item->menu();
     ASSERT_TRUE(fileMenu);
     frame->UpdateMenu(fileMenu);

@@ -82,7 +82,7 @@ TEST_F(EditorPanelsTest, TaskPanelShowsTheStartUpFaceWhileTheWindowIsEmpty)
     CQORPhotoEditorFrame* frame = list->OpenNewWindow();
     CTaskPanel* panel = frame->TaskPanel();
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(frame->TaskPanelPane()->windowTitle().toStdString(), "Common Tasks");
+    EXPECT_EQ(frame->TaskPanelPane()->windowTitle().toStdString(), "一般工作");
     EXPECT_TRUE(panel->IsStartupFaceShown());
     frame->AttachPicture(Picture());
     EXPECT_FALSE(panel->IsStartupFaceShown());
@@ -93,7 +93,7 @@ TEST_F(EditorPanelsTest, TaskPanelShowsTheStartUpFaceWhileTheWindowIsEmpty)
     frame->OnCommand(1070); // pencil
     EXPECT_TRUE(panel->IsToolOptionsShown());
     EXPECT_EQ(panel->FileTasksGroup()->Window(), static_cast<QWidget*>(frame->ToolOptions()));
-    EXPECT_EQ(panel->FileTasksGroup()->Caption(), "Tool Options - Pencil");
+    EXPECT_EQ(panel->FileTasksGroup()->Caption(), "工具選項 - 鉛筆");
     EXPECT_EQ(frame->ClosePicture(), IDOK);
     EXPECT_TRUE(panel->IsStartupFaceShown());
 }

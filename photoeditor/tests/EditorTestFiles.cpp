@@ -11,6 +11,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,12 @@ bool SamePixels(const Dib& a, const Dib& b)
     return true;
 }
 
+QString MenuPathText(const QAction& item)
+{
+    static const QRegularExpression mnemonic(QStringLiteral(R"(\(&.\))"));
+    return item.text().section('\t', 0, 0).remove(mnemonic).remove('&');
+}
+
 QAction* MenuItem(CommandFrame& frame, std::initializer_list<const char*> path)
 {
     QList<QAction*> items = frame.menuBar()->actions();
@@ -96,7 +103,7 @@ QAction* MenuItem(CommandFrame& frame, std::initializer_list<const char*> path)
     for (const char* title : path) {
         found = nullptr;
         for (QAction* item : items)
-            if (item->text().section('\t', 0, 0).remove('&') == QString::fromUtf8(title))
+            if (MenuPathText(*item) == QString::fromUtf8(title))
                 found = item;
         if (!found || found->menu() == nullptr)
             break;

@@ -6,6 +6,8 @@
 #include "imaging/Dib.h"
 #include "testsupport/TempDir.h"
 
+#include <QString>
+
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -44,8 +46,12 @@ std::string ReadBytes(const std::string& path);
 // Whether the pictures hold the same pixels.
 bool SamePixels(const Dib& a, const Dib& b);
 
-// The item at the end of a path of menu titles ("File", "Save As...": without the '&' and the
-// keys after a tab), each menu opened in turn as the user opens it, so that its items show
+// A menu item's text as a path names it: without its mnemonic ("檔案(&F)" is "檔案", "Cu&t" is
+// "Cut") and without the keys after a tab.
+QString MenuPathText(const QAction& item);
+
+// The item at the end of a path of menu titles ("檔案", "另存新檔...", as MenuPathText gives
+// them), each menu opened in turn as the user opens it, so that its items show
 // their states, and closed again; null (with a failure) when one is missing. Triggering the
 // item is choosing it: a greyed one does nothing.
 QAction* MenuItem(CommandFrame& frame, std::initializer_list<const char*> path);

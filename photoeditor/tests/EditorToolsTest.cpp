@@ -104,7 +104,7 @@ TEST_F(EditorToolsTest, ColourDepthIsOneStepAndOnlyOnce)
 {
     CQORPhotoEditorFrame* frame = Window(Gradient(40, 30));
     frame->RouteCommand(kPalette256);
-    EXPECT_EQ(frame->History().UndoLines(), std::vector<std::string>{"Change Colour Depth"});
+    EXPECT_EQ(frame->History().UndoLines(), std::vector<std::string>{"變更色深"});
     frame->RouteCommand(kPalette256);
     EXPECT_EQ(frame->History().Undos().size(), 1u);
     ASSERT_TRUE(frame->Undo());
@@ -141,7 +141,7 @@ TEST_F(EditorToolsTest, APencilStrokeThroughTheViewIsOneUndoStep)
     EXPECT_EQ(frame->Picture()->GetPixel(25, 20) >> 16, 0xFFu);
     EXPECT_LT(frame->Picture()->GetPixel(25, 20) & 0xFFFF, 0x0202u);
     EXPECT_EQ(frame->Picture()->GetPixel(25, 30), 0xFFFFFFu);
-    EXPECT_EQ(frame->History().UndoLines(), std::vector<std::string>{"Pencil"});
+    EXPECT_EQ(frame->History().UndoLines(), std::vector<std::string>{"鉛筆"});
     EXPECT_EQ(view->GetDib(), frame->Picture());
     frame->RouteCommand(1098);
     EXPECT_EQ(BitsOf(frame->Picture()), original);
@@ -225,7 +225,7 @@ TEST_F(EditorToolsTest, CanvasAnchors)
         ASSERT_EQ(frame->ResizeCanvas(c.width, c.height, RGB(0, 255, 0), c.anchor), 1) << c.anchor;
         EXPECT_EQ(frame->Picture()->GetWidth(), c.width);
         EXPECT_EQ(frame->Picture()->GetPixel(c.to.x, c.to.y), pixel) << c.anchor;
-        EXPECT_EQ(frame->History().UndoDescription(), "Canvas Size");
+        EXPECT_EQ(frame->History().UndoDescription(), "畫布大小");
         frame->close();
     }
 }

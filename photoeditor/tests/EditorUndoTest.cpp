@@ -313,7 +313,7 @@ TEST_F(EditorEffectsTest, EdgeDetectionInsideTheSelection)
     // Outside the selection nothing moved.
     EXPECT_EQ(std::vector<BYTE>(frame->Picture()->bits, frame->Picture()->bits + 60),
               std::vector<BYTE>(original.begin(), original.begin() + 60));
-    EXPECT_EQ(frame->History().UndoDescription(), "Edge Detection");
+    EXPECT_EQ(frame->History().UndoDescription(), "邊緣偵測");
     EXPECT_TRUE(frame->Selection()->Contains(6, 5));
 
     ASSERT_TRUE(frame->Undo());
@@ -635,7 +635,7 @@ TEST_F(EditorFloatingTest, AnchorThenUndoFloatsAgainAtTheSamePlace)
     EXPECT_FALSE(frame->IsFloating());
     EXPECT_EQ(frame->Picture()->GetPixel(20, 12), piece);
     EXPECT_TRUE(frame->Selection()->Contains(21, 13));
-    EXPECT_EQ(frame->History().UndoLines().front(), "Anchor Selection");
+    EXPECT_EQ(frame->History().UndoLines().front(), "固定選取範圍");
 
     ASSERT_TRUE(frame->Undo());
     EXPECT_TRUE(frame->IsFloating());
@@ -707,7 +707,7 @@ TEST_F(EditorUndoTest, HistoryDropDownUndoesUpToTheLineChosen)
     QMouseEvent move(QEvent::MouseMove, QPointF(third), list->viewport()->mapToGlobal(QPointF(third)), Qt::NoButton,
                      Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(list->viewport(), &move);
-    EXPECT_EQ(popup->Caption().toStdString(), "Undo 3 Actions");
+    EXPECT_EQ(popup->Caption().toStdString(), "復原 3 個動作");
     EXPECT_EQ(list->selectedItems().size(), 3);
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(third), list->viewport()->mapToGlobal(QPointF(third)),
                         Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
@@ -732,7 +732,7 @@ TEST_F(EditorUndoTest, PaletteChangesUndoAndRedo)
     ASSERT_EQ(frame->RecordPaletteChange(red, false), 1);
     EXPECT_EQ(frame->Picture()->GetPixel(0, 0), 0xFF0000u);
     EXPECT_EQ(BitsOf(frame->Picture()), pixels);
-    EXPECT_EQ(frame->History().UndoDescription(), "Change Palette");
+    EXPECT_EQ(frame->History().UndoDescription(), "變更調色盤");
     ASSERT_TRUE(frame->Undo());
     EXPECT_EQ(frame->Picture()->GetPixel(0, 0), 0xC8C8C8u);
     ASSERT_TRUE(frame->Redo());
@@ -773,11 +773,11 @@ TEST_F(EditorUndoTest, InvertAndDropSelectionAreSteps)
     frame->RouteCommand(ID_PE_INVERT_SELECTION);
     EXPECT_FALSE(frame->Selection()->Contains(5, 5));
     EXPECT_TRUE(frame->Selection()->Contains(30, 20));
-    EXPECT_EQ(frame->History().UndoDescription(), "Invert Selection");
+    EXPECT_EQ(frame->History().UndoDescription(), "反向選取");
 
     EXPECT_EQ(frame->DropSelection(true), 1);
     EXPECT_FALSE(frame->Selection()->Contains(30, 20));
-    EXPECT_EQ(frame->History().UndoDescription(), "Clear Selection");
+    EXPECT_EQ(frame->History().UndoDescription(), "清除選取範圍");
     frame->Undo();
     frame->Undo();
     EXPECT_TRUE(frame->Selection()->Contains(5, 5));
@@ -788,7 +788,7 @@ TEST_F(EditorUndoTest, InvertAndDropSelectionAreSteps)
     ASSERT_TRUE(frame->IsFloating());
     EXPECT_EQ(frame->DropSelection(true), 1);
     EXPECT_FALSE(frame->IsFloating());
-    EXPECT_EQ(frame->History().UndoLines().front(), "Clear Selection");
+    EXPECT_EQ(frame->History().UndoLines().front(), "清除選取範圍");
     frame->Undo();
     EXPECT_TRUE(frame->IsFloating());
 }
@@ -946,7 +946,7 @@ TEST_F(EditorFloatingTest, SelectionDragStartLiftsDropsOrAnchors)
             EXPECT_EQ(filled, c.vacatedFilled) << c.name;
         }
         if (c.vacatedFilled) {
-            EXPECT_STREQ(frame->GetUndoDescription(), "Cut Floating Selection") << c.name;
+            EXPECT_STREQ(frame->GetUndoDescription(), "剪下浮動選取範圍") << c.name;
         }
         if (!c.floats && !c.floatsBefore) {
             EXPECT_EQ(BitsOf(picture), BitsOf(before.get())) << c.name;
@@ -981,7 +981,7 @@ TEST_F(EditorFloatingTest, DraggingTheSelectionLiftsAndMovesIt)
     ASSERT_TRUE(uitest::RunUntil([&] { return frame->FloatingPosition().x != 2; }));
     EXPECT_EQ(frame->FloatingPosition().x, 12);
     EXPECT_EQ(frame->FloatingPosition().y, 7);
-    EXPECT_STREQ(frame->GetUndoDescription(), "Move Selection");
+    EXPECT_STREQ(frame->GetUndoDescription(), "移動選取範圍");
     EXPECT_EQ(view->GetMoveOffset().x, 0);
     ASSERT_TRUE(frame->Undo());
     EXPECT_EQ(frame->FloatingPosition().x, 2);
@@ -1018,7 +1018,7 @@ TEST_F(EditorFloatingTest, DraggingAFloatingPieceMovesIt)
         ASSERT_TRUE(uitest::RunUntil([&] { return frame->FloatingPosition().x != 2; })) << c.name;
         EXPECT_EQ(frame->FloatingPosition().x, 12) << c.name;
         EXPECT_EQ(frame->FloatingPosition().y, 7) << c.name;
-        EXPECT_STREQ(frame->GetUndoDescription(), "Move Selection") << c.name;
+        EXPECT_STREQ(frame->GetUndoDescription(), "移動選取範圍") << c.name;
         EXPECT_EQ(view->GetMoveOffset().x, 0) << c.name;
         EXPECT_EQ(frame->Composite()->GetPixel(14, 9), piece) << c.name;
         ASSERT_TRUE(frame->Undo()) << c.name;

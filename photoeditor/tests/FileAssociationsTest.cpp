@@ -213,7 +213,7 @@ TEST_F(FileAssociationsTest, FormatsLeftToOthersAreOfferedForEditingInAValidEntr
     ASSERT_EQ(files::ReadWholeFile(EntryPath(), &entry), ERROR_SUCCESS);
     EXPECT_NE(entry.find("Exec=\"/opt/lumvex/bin/QORPhotoEditor3\" %F\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find("MimeType=image/jpeg;image/png;\n"), std::string::npos) << entry;
-    EXPECT_NE(entry.find("[Desktop Action Edit]\nName=Edit with QOR Photo Editor\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("[Desktop Action Edit]\nName=以 QOR Photo Editor 編輯\n"), std::string::npos) << entry;
     QProcess validate;
     validate.start("desktop-file-validate", {QString::fromStdString(EntryPath())});
     if (!validate.waitForStarted())

@@ -18,6 +18,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ImageResources.h"
+#include "platform/ui/LanguageCheck.h"
 #include "platform/ui/TestHarness.h"
 #include "platform/ui/TestLayout.h"
 
@@ -33,6 +34,8 @@
 #include <QToolBar>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -235,7 +238,7 @@ TEST_F(ImageDialogsTest, MetafileCommandSaysTheyAreNotSupported)
     CQORPhotoEditorFrame* frame = list->OpenNewWindow();
     frame->RouteCommand(ID_PE_METAFILE_WARNING);
     ASSERT_EQ(said.size(), 1u);
-    EXPECT_NE(said[0].find("not supported"), std::string::npos);
+    EXPECT_NE(said[0].find("不支援"), std::string::npos);
 }
 
 TEST(GradientBar, LightenAndBlendRoundHalfUpAndCap)
@@ -476,6 +479,24 @@ TEST(ImageDialogsLayout, EveryPictureDialogFitsAtEveryTextScale)
     check.Expect("go to page", [] { return std::make_unique<GotoPageDlg>(nullptr, 12); });
     check.Expect("canvas size", [] { return std::make_unique<CCanvasSizeDlg>(nullptr); });
     check.Expect("feather", [] { return std::make_unique<CFeatherDlg>(nullptr); });
+}
+
+TEST(ImageDialogsLayout, EveryPictureDialogSpeaksTheProgramsLanguage)
+{
+    uitest::TestApplication();
+    const std::function<std::unique_ptr<QWidget>()> dialogs[] = {
+        [] { return std::make_unique<CNewDlg>(nullptr); },
+        [] { return std::make_unique<GotoPageDlg>(nullptr, 12); },
+        [] { return std::make_unique<CCanvasSizeDlg>(nullptr); },
+        [] { return std::make_unique<CFeatherDlg>(nullptr); },
+    };
+    for (const auto& make : dialogs) {
+        std::unique_ptr<QWidget> dialog = make();
+        dialog->show();
+        uitest::RunPending();
+        for (const std::string& fault : CheckLanguage(dialog.get()))
+            ADD_FAILURE() << dialog->objectName().toStdString() << ": " << fault;
+    }
 }
 
 } // namespace

@@ -134,7 +134,7 @@ TEST_F(OpenRecentImagesTest, FileMenuShowsTheNewestFourOfTheRecentFiles)
     ASSERT_EQ(list->RecentFiles().Entries().size(), 6u);
     QMenu* fileMenu = nullptr;
     for (QAction* item : frame->menuBar()->actions())
-        if (item->menu() && item->text().remove('&') == "File")
+        if (item->menu() && editortest::MenuPathText(*item) == "檔案")
             fileMenu = item->menu();
     ASSERT_TRUE(fileMenu);
     frame->UpdateMenu(fileMenu);
@@ -231,7 +231,7 @@ TEST_F(SaveWarningTest, FloatingPieceWarningFollowsItsSwitch)
     answer();
     ASSERT_TRUE(frame->RouteCommand(ID_PE_SAVE));
     EXPECT_EQ(shown, 1);
-    EXPECT_NE(text.find("floating selection"), std::string::npos);
+    EXPECT_NE(text.find("浮動選取範圍"), std::string::npos);
     EXPECT_EQ(app.GetProfileInt("WarningMessage", "LostSelection", 1), 0u);
     EXPECT_FALSE(frame->IsModified());
     answer();

@@ -95,7 +95,7 @@ TEST_F(PhotoWizardTest, BatchHasFourStepsAndBackNeverUndoes)
     EXPECT_EQ(wiz.Mode(), 1);
     ASSERT_EQ(wiz.StepCount(), 4);
     EXPECT_EQ(editing.opened.front(), (std::pair<std::string, int>{"SHARPNESS", 0}));
-    EXPECT_EQ(wiz.Title()->Text().toStdString(), "Step 1 of 4: Sharpen");
+    EXPECT_EQ(wiz.Title()->Text().toStdString(), "步驟 1 / 4:銳利化");
     wiz.OnNext();
     wiz.OnNext();
     EXPECT_EQ(editing.opened.back(), (std::pair<std::string, int>{"COLOR", 2}));
@@ -110,7 +110,7 @@ TEST_F(PhotoWizardTest, BatchHasFourStepsAndBackNeverUndoes)
     wiz.OnSkip();
     EXPECT_EQ(wiz.Step(), 3);
     EXPECT_FALSE(editing.panelShown);
-    EXPECT_EQ(wiz.Button(IDC_PE_WIZ_SKIP)->text().toStdString(), "Finish");
+    EXPECT_EQ(wiz.Button(IDC_PE_WIZ_SKIP)->text().toStdString(), "完成");
     wiz.OnNext();
     EXPECT_EQ(editing.savedTagged, 1);
     EXPECT_TRUE(Frame().commands.empty());
@@ -171,7 +171,7 @@ TEST_F(PhotoWizardTest, SkipOnTheLastStepEndsWithoutUndoing)
     for (int i = 1; i < wiz.StepCount() - 1; ++i)
         wiz.OnSkip();
     EXPECT_EQ(wiz.Step(), 6);
-    EXPECT_EQ(wiz.Button(IDC_PE_WIZ_NEXT)->text().toStdString(), "Save As");
+    EXPECT_EQ(wiz.Button(IDC_PE_WIZ_NEXT)->text().toStdString(), "另存新檔");
     EXPECT_TRUE(wiz.Button(IDC_PE_WIZ_NEXT)->isEnabled());
     wiz.OnNext();
     EXPECT_EQ(Frame().commands, std::vector<UINT>{1082});
@@ -232,7 +232,7 @@ TEST_F(PhotoWizardTest, WelcomeOffersTheBatchOnlyWithTaggedPictures)
         SetDialogShownHook([offered](HWND dialog) {
             QWidget* box = WidgetFromHandle(dialog);
             EXPECT_EQ(!GetDlgItem(box, IDC_PE_WIZ_BATCH)->isHidden(), offered);
-            EXPECT_EQ(GetDlgItemText(box, IDC_PE_WIZ_SINGLE), offered ? "This picture" : "Enter");
+            EXPECT_EQ(GetDlgItemText(box, IDC_PE_WIZ_SINGLE), offered ? "這張圖片" : "開始");
             SendMessage(dialog, WM_COMMAND, MAKEWPARAM(offered ? IDC_PE_WIZ_BATCH : IDC_PE_WIZ_SINGLE, BN_CLICKED), 0);
         });
         EXPECT_EQ(welcome.DoModal(), offered ? IDOK : 0);

@@ -2,6 +2,9 @@
 // host's folders, the menu entries of modules that can and cannot run here, and a filter run
 // from the menu inside the selection as one undo step.
 #include "photoeditor/frame/PlugInFilters.h"
+
+#include "EditorTestFiles.h"
+
 #include "core/RegKey.h"
 #include "editing/view/SelectionMask.h"
 #include "imaging/Dib.h"
@@ -80,7 +83,7 @@ protected:
         frame->SetModified(false);
         // The filter menu is built as it opens.
         for (QAction* item : frame->menuBar()->actions())
-            if (item->menu() && item->text().remove('&') == "Filter")
+            if (item->menu() && editortest::MenuPathText(*item) == "濾鏡")
                 frame->UpdateMenu(item->menu()->actions().at(0)->menu());
         return frame;
     }
@@ -135,7 +138,7 @@ TEST_F(PlugInFiltersTest, AFaultIsReportedAndThePictureKept)
     const DWORD before = frame->Picture()->GetPixel(1, 1);
     frame->RouteCommand(ApplyIdOf(frame, folder.file("Fault.8bf")));
     ASSERT_TRUE(uitest::RunUntil([frame] { return !frame->Worker().IsBusy(); }));
-    EXPECT_EQ(asked, std::vector<std::string>{"The plug-in performed an illegal operation."});
+    EXPECT_EQ(asked, std::vector<std::string>{"外掛程式執行了不合法的操作。"});
     EXPECT_EQ(frame->Picture()->GetPixel(1, 1), before);
     EXPECT_TRUE(frame->History().Undos().empty());
     EXPECT_TRUE(frame->isEnabled());

@@ -1,6 +1,8 @@
 // The photo editor's crop and resize pages estimate the new file's size, as the viewer's do: the
 // program started on a picture, Adjust > Resize chosen from the menu, "估計新檔案之大小" pressed.
 
+#include "EditorTestFiles.h"
+
 #include "photoeditor/PhotoEditorApp.h"
 #include "photoeditor/frame/EditorFrame.h"
 #include "photoeditor/frame/EditorResources.h"
@@ -39,7 +41,7 @@ TEST(EditorSizeEstimate, TheResizePageShowsTheNewFileSize)
         CQORPhotoEditorFrame* frame = app.Windows().Windows().front();
         QAction* resize = nullptr;
         for (QAction* title : frame->menuBar()->actions())
-            if (title->menu() && title->text().remove('&') == "Adjust") {
+            if (title->menu() && editortest::MenuPathText(*title) == "調整") {
                 Q_EMIT title->menu()->aboutToShow();
                 for (QAction* item : title->menu()->actions())
                     if (item->data().toUInt() == ID_PE_RESIZE)

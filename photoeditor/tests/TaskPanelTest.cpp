@@ -174,17 +174,17 @@ TEST_F(TaskPanelTest, FacesSwitchAndToolOptionsTakeTheThirdGroup)
     QWidget* bar = new QWidget;
     panel->SetToolOptionsBar(bar);
     CTaskGroup* group = panel->FileTasksGroup();
-    EXPECT_EQ(group->Caption(), "File Tasks");
+    EXPECT_EQ(group->Caption(), "檔案工作");
     EXPECT_EQ(group->Window(), panel->FileTasksPage());
 
     // One space names no tool: the bare caption.
     panel->SetToolOptionsCaption(" ");
-    EXPECT_EQ(group->Caption(), "Tool Options");
+    EXPECT_EQ(group->Caption(), "工具選項");
     panel->SetToolOptionsCaption("Pencil");
     panel->ShowToolOptions(true);
     EXPECT_TRUE(panel->IsToolOptionsShown());
     EXPECT_EQ(group->Window(), bar);
-    EXPECT_EQ(group->Caption(), "Tool Options - Pencil");
+    EXPECT_EQ(group->Caption(), "工具選項 - Pencil");
     EXPECT_FALSE(panel->FileTasksPage()->isVisibleTo(panel));
 
     // A second show keeps the window and the caption set in between.
@@ -192,13 +192,13 @@ TEST_F(TaskPanelTest, FacesSwitchAndToolOptionsTakeTheThirdGroup)
     group->Open(false);
     panel->ShowToolOptions(true);
     EXPECT_EQ(group->Window(), bar);
-    EXPECT_EQ(group->Caption(), "Tool Options - Airbrush");
+    EXPECT_EQ(group->Caption(), "工具選項 - Airbrush");
     EXPECT_FALSE(group->IsOpen());
 
     panel->ShowToolOptions(false);
     EXPECT_FALSE(panel->IsToolOptionsShown());
     EXPECT_EQ(group->Window(), panel->FileTasksPage());
-    EXPECT_EQ(group->Caption(), "File Tasks");
+    EXPECT_EQ(group->Caption(), "檔案工作");
     EXPECT_TRUE(group->IsOpen());
 }
 

@@ -113,7 +113,7 @@ TEST_F(ToolOptionsBarTest, AdditiveBlendingOnlyForTrueColour)
     bar->Page()->UpdateControls();
     EXPECT_TRUE(GetDlgItem(bar->Page(), CToolDlg::kAdditive)->isEnabled());
     // The command texts hold no fourth field: the caption is the title alone.
-    EXPECT_EQ(bar->Caption(), "Tool Options");
+    EXPECT_EQ(bar->Caption(), "工具選項");
 }
 
 TEST_F(ToolOptionsBarTest, PagesAreDrawn)

@@ -20,9 +20,8 @@
 
 namespace {
 
-const char* const kBlendNames[] = {"Normal",     "Screen",  "Multiply",   "Overlay",    "Difference",
-                                   "Darken",     "Lighten", "Hard Light", "Soft Light", "Hue",
-                                   "Saturation", "Colour",  "Luminosity", "Dissolve"};
+const char* const kBlendNames[] = {"正常", "濾色", "色彩增值", "覆蓋",   "差異化", "變暗", "變亮",
+                                   "實光", "柔光", "色相",     "飽和度", "顏色",   "明度", "溶解"};
 
 QColor ToQColor(COLORREF c)
 {
@@ -305,14 +304,14 @@ CColorOptionsDlg::CColorOptionsDlg(QWidget* parent) : QWidget(parent)
     grid->setContentsMargins(2, 2, 2, 2);
     opacitySlider_ = NewSlider(this, kOpacitySlider);
     opacityEdit_ = NewEdit(this, kOpacityEdit);
-    grid->addWidget(NewLabel(this, kOpacityLabel, "Opacity:"), 0, 0);
+    grid->addWidget(NewLabel(this, kOpacityLabel, "不透明度:"), 0, 0);
     grid->addWidget(opacitySlider_, 0, 1);
     grid->addWidget(opacityEdit_, 0, 2);
     blend_ = new QComboBox(this);
     SetDlgCtrlID(blend_, kBlendCombo);
     for (int i = 0; i < 14; ++i)
         blend_->addItem(QString::fromUtf8(BlendModeName(i)));
-    grid->addWidget(NewLabel(this, kBlendLabel, "Blend mode:"), 1, 0);
+    grid->addWidget(NewLabel(this, kBlendLabel, "混合模式:"), 1, 0);
     grid->addWidget(blend_, 1, 1, 1, 2);
     auto* frame = new QGroupBox(this);
     SetDlgCtrlID(frame, kPickerFrame);
@@ -323,7 +322,7 @@ CColorOptionsDlg::CColorOptionsDlg(QWidget* parent) : QWidget(parent)
     grid->addWidget(frame, 2, 0, 1, 3);
     featherSlider_ = NewSlider(this, kFeatherSlider);
     featherEdit_ = NewEdit(this, kFeatherEdit);
-    grid->addWidget(NewLabel(this, kFeatherLabel, "Feather:"), 3, 0);
+    grid->addWidget(NewLabel(this, kFeatherLabel, "羽化:"), 3, 0);
     grid->addWidget(featherSlider_, 3, 1);
     grid->addWidget(featherEdit_, 3, 2);
 

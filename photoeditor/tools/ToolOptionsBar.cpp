@@ -64,52 +64,52 @@ CToolDlg::CToolDlg(int page, ToolSettings* settings, const ToolPageHooks& hooks,
 {
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
-    const Value width{2127, 2293, &ToolSettings::LineWidth, 1, 100, false, "Width:"};
+    const Value width{2127, 2293, &ToolSettings::LineWidth, 1, 100, false, "寬度:"};
     Value brush = width;
     brush.brushWidth = true;
     switch (page) {
     case 0:
         AddValue(brush);
-        AddCheck(kAdditive, &ToolSettings::AdditiveBlending, "Additive blending", false);
+        AddCheck(kAdditive, &ToolSettings::AdditiveBlending, "累加混合", false);
         break;
     case 1:
         AddValue(width);
-        AddValue({2129, 2295, &ToolSettings::RoundedCorners, 0, 50, false, "Rounded corners:"});
-        AddCheck(kFilled, &ToolSettings::Filled, "Filled", true);
+        AddValue({2129, 2295, &ToolSettings::RoundedCorners, 0, 50, false, "圓角:"});
+        AddCheck(kFilled, &ToolSettings::Filled, "填滿", true);
         break;
     case 2:
     case 13:
         AddValue(width);
-        AddCheck(kFilled, &ToolSettings::Filled, "Filled", true);
+        AddCheck(kFilled, &ToolSettings::Filled, "填滿", true);
         break;
     case 3:
-        AddValue({2035, 2293, &ToolSettings::AirbrushWidth, 1, 100, true, "Width:"});
-        AddValue({2033, 2190, &ToolSettings::AirbrushFreq, 1, 100, false, "Density:"});
+        AddValue({2035, 2293, &ToolSettings::AirbrushWidth, 1, 100, true, "寬度:"});
+        AddValue({2033, 2190, &ToolSettings::AirbrushFreq, 1, 100, false, "密度:"});
         break;
     case 4:
-        AddValue({2217, 2310, &ToolSettings::MagicWandThreshold, 1, 255, false, "Threshold:"});
-        AddCombo(2137, &ToolSettings::MagicWandType, {"Magic wand", "Blue screen"}, "Mode:");
+        AddValue({2217, 2310, &ToolSettings::MagicWandThreshold, 1, 255, false, "臨界值:"});
+        AddCombo(2137, &ToolSettings::MagicWandType, {"魔術棒", "藍幕"}, "模式:");
         AddDone();
         break;
     case 6:
         AddValue(width);
-        AddCombo(2493, &ToolSettings::LineEndStyle, {"None", "At the start", "At the end", "At both ends"}, "Arrows:");
-        AddCombo(2110, &ToolSettings::EndCapStyle, {"Round", "Square", "Flat"}, "End caps:");
+        AddCombo(2493, &ToolSettings::LineEndStyle, {"無", "起點", "終點", "兩端"}, "箭頭:");
+        AddCombo(2110, &ToolSettings::EndCapStyle, {"圓形", "方形", "平頭"}, "端點:");
         break;
     case 7:
-        AddValue({2217, 2310, &ToolSettings::FloodFillThreshold, 1, 255, false, "Threshold:"});
+        AddValue({2217, 2310, &ToolSettings::FloodFillThreshold, 1, 255, false, "臨界值:"});
         break;
     case 9:
     case 10:
-        AddValue({2140, 2293, &ToolSettings::BSNibWidth, 1, 100, true, "Width:"});
-        AddValue({2191, 2306, &ToolSettings::BSStrength, 1, 100, false, "Strength:"});
-        AddCheck(kAdditive, &ToolSettings::AdditiveBlending, "Additive blending", false);
+        AddValue({2140, 2293, &ToolSettings::BSNibWidth, 1, 100, true, "寬度:"});
+        AddValue({2191, 2306, &ToolSettings::BSStrength, 1, 100, false, "強度:"});
+        AddCheck(kAdditive, &ToolSettings::AdditiveBlending, "累加混合", false);
         AddDone();
         break;
     case 11: {
         AddValue(brush);
-        AddValue({2258, 2308, &ToolSettings::FeatherRadius, 0, 100, false, "Feather:"});
-        AddCombo(CColorOptionsDlg::kBlendCombo, &ToolSettings::BlendMode, {}, "Blend mode:");
+        AddValue({2258, 2308, &ToolSettings::FeatherRadius, 0, 100, false, "羽化:"});
+        AddCombo(CColorOptionsDlg::kBlendCombo, &ToolSettings::BlendMode, {}, "混合模式:");
         auto* status = new QLabel(this);
         SetDlgCtrlID(status, kCloneStatus);
         layout->addWidget(status, layout->rowCount(), 0, 1, 3);
@@ -118,7 +118,7 @@ CToolDlg::CToolDlg(int page, ToolSettings* settings, const ToolPageHooks& hooks,
     }
     case 12:
         AddValue(width);
-        AddValue({2130, 2296, &ToolSettings::ControlPoints, 1, 2, false, "Control points:"});
+        AddValue({2130, 2296, &ToolSettings::ControlPoints, 1, 2, false, "控制點:"});
         break;
     case kBurnPage:
     case kDodgePage:
@@ -245,7 +245,7 @@ void CToolDlg::AddCombo(int id, int ToolSettings::*field, std::initializer_list<
 void CToolDlg::AddDone()
 {
     auto* layout = static_cast<QGridLayout*>(this->layout());
-    auto* done = new QPushButton(QStringLiteral("Done"), this);
+    auto* done = new QPushButton(QString::fromUtf8("完成"), this);
     SetDlgCtrlID(done, kDone);
     layout->addWidget(done, layout->rowCount(), 0, 1, 3);
     connect(done, &QPushButton::clicked, this, [this] {

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -108,6 +109,30 @@ void CheckLanguageBelow(const QWidget* window, std::vector<std::string>& faults)
     }
 }
 
+constexpr int kLanguageCheckMenuDepth = 8; // menus nest a few levels; one that holds itself stops
+
+void CheckMenuLanguageBelow(QMenu& menu, const std::string& path, int depth, std::vector<std::string>& faults)
+{
+    if (depth > kLanguageCheckMenuDepth)
+        return;
+    Q_EMIT menu.aboutToShow(); // the items a menu makes as it opens
+    for (QAction* item : menu.actions()) {
+        if (item->isSeparator())
+            continue;
+        const std::string where = path + " › " + item->text().section('\t', 0, 0).toStdString();
+        // One line an item: Qt makes a tip of the text when the item has none of its own.
+        for (const QString& text : {item->text().section('\t', 0, 0), item->toolTip(), item->statusTip()})
+            if (IsForeignText(text.toStdString())) {
+                faults.push_back(where + ": text in another language: \"" + LanguageCheckShownText(text).toStdString() +
+                                 "\"");
+                break;
+            }
+        if (QMenu* below = item->menu())
+            CheckMenuLanguageBelow(*below, where, depth + 1, faults);
+    }
+    Q_EMIT menu.aboutToHide();
+}
+
 } // namespace
 
 bool IsForeignText(const std::string& utf8Text)
@@ -153,4 +178,13 @@ std::vector<std::string> CheckDialogTemplateLanguage(HINSTANCE instance, UINT di
     window.setWindowTitle(QString::fromUtf8(t->caption.c_str()));
     BuildDialogControls(&window, *t);
     return CheckLanguage(&window);
+}
+
+std::vector<std::string> CheckMenuLanguage(QMenu& menu)
+{
+    std::vector<std::string> faults;
+    if (IsForeignText(menu.title().toStdString()))
+        faults.push_back(menu.title().toStdString() + ": text in another language");
+    CheckMenuLanguageBelow(menu, menu.title().toStdString(), 0, faults);
+    return faults;
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class QMenu;
 class QWidget;
 
 // A control that shows words from outside as they are (a printer's make and model, a device's
@@ -29,3 +30,8 @@ std::vector<std::string> CheckLanguage(const QWidget* window);
 
 // The same for a dialog template, built as its dialog would be.
 std::vector<std::string> CheckDialogTemplateLanguage(HINSTANCE instance, UINT dialogId);
+
+// The same for a menu as the user opens it: every item (each menu is brought up to date as it
+// opens, so that the items it makes then are read too) and every menu below it, each fault
+// named by its path of titles ("檔案(&F) › Save As..."). A tool tip or status text is read too.
+std::vector<std::string> CheckMenuLanguage(QMenu& menu);

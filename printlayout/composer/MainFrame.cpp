@@ -214,6 +214,9 @@ bool CMainFrame::Create()
         return false;
     recent_.Load();
     mainToolBar_ = AddToolBar("MainToolBar", normalMode_ ? IDR_TC_TOOLBAR_NORMAL : IDR_TC_TOOLBAR_HANDOVER);
+    // The bars keep their names for the saved layout and show the user theirs.
+    if (mainToolBar_)
+        mainToolBar_->setWindowTitle(QString::fromUtf8("主工具列"));
     const UINT panes[] = {ID_SEPARATOR,         ID_TC_PANE_FIRST,     ID_TC_PANE_FIRST + 1,
                           ID_TC_PANE_FIRST + 2, ID_TC_PANE_FIRST + 3, ID_TC_PANE_FIRST + 4};
     SetIndicators(panes, 6, 0);
@@ -237,10 +240,12 @@ bool CMainFrame::Create()
     palette_ = new ToolPaletteBar(this);
     if (!palette_->Fill(*GetGlobalToolManager()))
         return false;
+    palette_->setWindowTitle(QString::fromUtf8("工具"));
     addToolBar(Qt::LeftToolBarArea, palette_);
     alignmentBar_ = AddToolBar("AlignmentBar", IDR_TC_ALIGNMENT, Qt::BottomToolBarArea);
     if (!alignmentBar_)
         return false;
+    alignmentBar_->setWindowTitle(QString::fromUtf8("對齊工具列"));
     PostMessage(Handle(), WM_TC_FRAME_CREATED, 0, 0);
     return true;
 }

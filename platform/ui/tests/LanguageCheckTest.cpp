@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -73,6 +74,32 @@ TEST(LanguageCheck, NamesEveryForeignControlOfAWindowAndItsPages)
         EXPECT_NE(all.find(std::string("\"") + text + "\""), std::string::npos) << text << "\n" << all;
     EXPECT_EQ(all.find("Hidden"), std::string::npos) << all;
     EXPECT_EQ(faults.size(), 6u) << all;
+}
+
+TEST(LanguageCheck, NamesEveryForeignItemOfAMenuWithItsPath)
+{
+    uitest::TestApplication();
+    QMenu file(QString::fromUtf8("檔案(&F)"));
+    file.addAction(QString::fromUtf8("開啟(&O)...\tCtrl+O"));
+    file.addAction(QStringLiteral("Save &As..."));
+    file.addSeparator();
+    file.addAction(QString::fromUtf8("列印(&P)..."))->setToolTip(QStringLiteral("Print the picture"));
+    // A sub-menu that fills itself as it opens, as a recent-file list does.
+    QMenu* recent = file.addMenu(QString::fromUtf8("最近使用的檔案(&R)"));
+    QObject::connect(recent, &QMenu::aboutToShow, recent, [recent] {
+        recent->clear();
+        recent->addAction(QStringLiteral("&1 /home/a/IMG_0001.JPG"));
+        recent->addAction(QStringLiteral("Clear the list"));
+    });
+    const std::vector<std::string> faults = CheckMenuLanguage(file);
+    std::string all;
+    for (const std::string& fault : faults)
+        all += fault + "\n";
+    EXPECT_EQ(faults.size(), 3u) << all;
+    for (const char* part : {"檔案(&F) › Save &As...: text in another language: \"Save As...\"",
+                             "檔案(&F) › 列印(&P)...: text in another language: \"Print the picture\"",
+                             "檔案(&F) › 最近使用的檔案(&R) › Clear the list"})
+        EXPECT_NE(all.find(part), std::string::npos) << part << "\n" << all;
 }
 
 } // namespace

@@ -5,8 +5,11 @@
 #include "ComposerFixture.h"
 
 #include "core/RegKey.h"
+#include "platform/ui/Commands.h"
 #include "platform/ui/DialogTemplates.h"
+#include "platform/ui/LanguageCheck.h"
 #include "platform/ui/Window.h"
+#include "printlayout/composer/ComposerResources.h"
 #include "printlayout/composer/ComposerSettings.h"
 #include "printlayout/composer/ToolPalette.h"
 #include "printlayout/engine/Page.h"
@@ -90,7 +93,7 @@ protected:
     QAction* MenuItem(const QString& menu, UINT id)
     {
         for (QAction* title : Frame()->menuBar()->actions()) {
-            if (!title->menu() || title->text().remove('&') != menu)
+            if (!title->menu() || title->text() != menu)
                 continue;
             Q_EMIT title->menu()->aboutToShow();
             for (QAction* item : title->menu()->actions())
@@ -176,8 +179,8 @@ TEST_F(ComposerCommands, CtrlDShowsTheStackingOrderOfThePagesTools)
 
     // The bottom tool brought to the front takes the last place: its mark and the others' change.
     Click(Tool(0));
-    ASSERT_TRUE(MenuItem(QStringLiteral("Object"), ID_TC_BRING_TO_FRONT));
-    MenuItem(QStringLiteral("Object"), ID_TC_BRING_TO_FRONT)->trigger();
+    ASSERT_TRUE(MenuItem(QStringLiteral("物件(&O)"), ID_TC_BRING_TO_FRONT));
+    MenuItem(QStringLiteral("物件(&O)"), ID_TC_BRING_TO_FRONT)->trigger();
     uitest::RunPending();
     page->SelectAll(0);
     const QImage reordered = shown();
@@ -187,12 +190,45 @@ TEST_F(ComposerCommands, CtrlDShowsTheStackingOrderOfThePagesTools)
     EXPECT_EQ(shown(), plain) << "Ctrl+D again hides the marks";
 }
 
+// Every menu of the composer as the user opens it, the hand-over mode's menus, and every button
+// of the bars with its tip, in the language of the dialogs and panes around them.
+TEST_F(ComposerCommands, EveryMenuItemAndBarButtonSpeaksTheProgramsLanguage)
+{
+    StartWithTools();
+    std::vector<std::string> faults;
+    const auto add = [&faults](const std::vector<std::string>& more) {
+        faults.insert(faults.end(), more.begin(), more.end());
+    };
+    for (QAction* title : Frame()->menuBar()->actions())
+        if (QMenu* menu = title->menu())
+            add(CheckMenuLanguage(*menu));
+    const MenuTable handOver = FindMenu(ComposerInstance(), IDR_TC_HANDOVER);
+    int handOverMenus = 0;
+    for (QMenu menu; BuildMenuPopup(menu, handOver, handOverMenus); menu.clear(), ++handOverMenus)
+        add(CheckMenuLanguage(menu));
+    EXPECT_EQ(handOverMenus, 8) << "File, Edit, View, Image, Object, Align, Window and Help";
+    for (QToolBar* bar : Frame()->findChildren<QToolBar*>()) {
+        if (IsForeignText(bar->windowTitle().toStdString()))
+            faults.push_back("bar " + bar->windowTitle().toStdString());
+        if (dynamic_cast<ToolPaletteBar*>(bar))
+            continue; // the page type's tools, each named by the plug-in that draws it
+        for (QAction* button : bar->actions())
+            for (const QString& text : {button->text(), button->toolTip()})
+                if (!button->isSeparator() && IsForeignText(text.toStdString()))
+                    faults.push_back("bar " + bar->windowTitle().toStdString() + " › " + text.toStdString());
+    }
+    std::string all;
+    for (const std::string& fault : faults)
+        all += fault + "\n";
+    EXPECT_TRUE(faults.empty()) << all;
+}
+
 TEST_F(ComposerCommands, AKeyRunsWhatIsEnabledNowWhateverTheMenuShowedBefore)
 {
     StartWithTools();
     CPage* page = ActivePage();
     // The Edit menu opened while nothing could be redone.
-    QAction* redo = MenuItem("Edit", ID_TC_REDO);
+    QAction* redo = MenuItem("編輯(&E)", ID_TC_REDO);
     ASSERT_NE(redo, nullptr);
     ASSERT_FALSE(redo->isEnabled());
     Click(Tool(1));
@@ -256,7 +292,7 @@ TEST_F(ComposerCommands, TheObjectMenuWorksOnTheToolClickedLast)
     } steps[] = {
         {ID_TC_BRING_TO_FRONT, 2}, {ID_TC_SEND_TO_BACK, 0}, {ID_TC_BRING_FORWARD, 1}, {ID_TC_SEND_BACKWARD, 0}};
     for (const Step& step : steps) {
-        QAction* item = MenuItem("Object", step.id);
+        QAction* item = MenuItem("物件(&O)", step.id);
         ASSERT_NE(item, nullptr) << step.id;
         ASSERT_TRUE(item->isEnabled()) << step.id;
         item->trigger();
@@ -268,7 +304,7 @@ TEST_F(ComposerCommands, TheObjectMenuWorksOnTheToolClickedLast)
     QTest::mouseClick(ActivePage(), Qt::LeftButton, Qt::NoModifier,
                       ActivePage()->GetPageDrawRect().bottomRight() - QPoint(2, 2));
     EXPECT_EQ(ActivePage()->GetFocussedTool(), nullptr);
-    EXPECT_FALSE(MenuItem("Object", ID_TC_BRING_TO_FRONT)->isEnabled());
+    EXPECT_FALSE(MenuItem("物件(&O)", ID_TC_BRING_TO_FRONT)->isEnabled());
 }
 
 TEST_F(ComposerCommands, SetSizeAsksEachSelectedToolInTurnUntilOneIsCancelled)

@@ -182,7 +182,7 @@ TEST_F(SaveOnCloseOnScreenRun, DISABLED_CancelThenNo)
 
     answer = IDNO;
     apptest::Steps exit(20000);
-    exit.PickMenu(Frame()->menuBar(), {QStringLiteral("File"), QStringLiteral("Exit")});
+    exit.PickMenu(Frame()->menuBar(), {QStringLiteral("檔案"), QStringLiteral("結束")});
     exit.Then("the program ended", [this] { return FrameGone(); });
     ASSERT_TRUE(exit.Run()) << ::testing::PrintToString(messages);
     EXPECT_EQ(messages.size(), 2u) << "asked once more, and only once";
