@@ -658,6 +658,7 @@ private:
     // Messages.
     void OnBusyProgress(WPARAM done, LPARAM total);
     void RememberFocusedPane();
+    void TrackFocusedPane(QWidget* now);
     void PlaceBusyAnimation();
     void OnBarsContextMenu(LPARAM point);
 
@@ -754,6 +755,9 @@ private:
     std::vector<UINT_PTR> runningTimers_;
     void* auxPointer_ = nullptr;
     int pendingFocusPane_ = kFileListPane;
+    // The pane that last took the focus while the frame was enabled: disabling the frame takes
+    // the focus away before the frame hears of it.
+    int lastFocusedPane_ = kNoPane;
     int refreshAllowed_ = 1;
     int fileListMaximised_ = 0;
     int menuBarNote_ = 0;
