@@ -273,7 +273,7 @@ void CBrowser::OnRebuildThumbnails()
     const int readMetadata =
         WithOptions(options_, &COptions::GetFileListOptions, [](CFileListOptions& o) { return o.importExifMetadata; });
     if (jobs)
-        jobs->StartScan(MakeScanRequest(true, readMetadata, false), frame_, entries);
+        jobs->StartEntryScan(MakeScanRequest(true, readMetadata, false), frame_, entries);
     list_->RequestVisibleThumbnails();
 }
 

@@ -233,8 +233,9 @@ TEST_F(EntryCommands, RebuildingThumbnailsScansEverySelectedEntry)
     Focus(browser, browser.GetFileList());
     jobs_->running = true;
     browser.RouteCommand(ID_ENTRY_REBUILD_THUMBNAILS);
-    ASSERT_EQ(jobs_->scanned.size(), 1u);
-    EXPECT_EQ(jobs_->scanned[0], (std::vector<std::string>{paths[55], paths[57], paths[59]}));
+    EXPECT_TRUE(jobs_->scanned.empty()) << "the list's scan stops at the rows it shows";
+    ASSERT_EQ(jobs_->entryScanned.size(), 1u);
+    EXPECT_EQ(jobs_->entryScanned[0], (std::vector<std::string>{paths[55], paths[57], paths[59]}));
     EXPECT_EQ(browser.GetRescanPending(), 1) << "the running jobs were cancelled";
     EXPECT_EQ(browser.GetFileList()->GetThumbnailRequests(), 1);
 }
