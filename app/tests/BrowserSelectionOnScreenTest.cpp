@@ -1,0 +1,191 @@
+// What the browser acts on after the user's file operations and catalogue commands, on a real X
+// server through the keys and the menus: a picture pasted into another folder keeps the file
+// list's focus, so Delete asks about the copy and not about the folder; rebuilding the
+// thumbnails of pictures picked at the end of a long list gives each of them its stored
+// thumbnails back. Skipped where Xvfb or xdotool is missing.
+
+#include "AppTestSupport.h"
+#include "BrowserSteps.h"
+#include "OnScreenSteps.h"
+
+#include "browser/BrowserJobs.h"
+#include "datamanager/DBFSAccess.h"
+#include "datamanager/DataManagerContext.h"
+#include "imaging/SharedDib.h"
+#include "testsupport/OnScreenCase.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace browser_selection_on_screen_test {
+
+namespace {
+
+namespace fs = std::filesystem;
+using apptest::Keys;
+using apptest::PressKeys;
+using apptest::Steps;
+
+constexpr int kScreenWidth = 1024;
+constexpr int kScreenHeight = 768;
+
+TEST(BrowserSelectionOnScreen, APasteKeepsTheFileListsFocus)
+{
+    testsupport::RunOnScreenCase({.filter = "BrowserSelectionOnScreenRun.DISABLED_PasteThenDelete",
+                                  .width = kScreenWidth,
+                                  .height = kScreenHeight,
+                                  .tools = {"xdotool"},
+                                  .screenshot = testsupport::Screenshot::None});
+}
+
+TEST(BrowserSelectionOnScreen, RebuildingTheThumbnailsOfAScrolledListKeepsEveryOne)
+{
+    testsupport::RunOnScreenCase({.filter = "BrowserSelectionOnScreenRun.DISABLED_RebuildThumbnailsAtTheListsEnd",
+                                  .width = kScreenWidth,
+                                  .height = kScreenHeight,
+                                  .tools = {"xdotool"},
+                                  .screenshot = testsupport::Screenshot::None});
+}
+
+// Run by the cases above on their X server.
+class BrowserSelectionOnScreenRun : public apptest::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        ASSERT_TRUE(std::getenv("LUMVEX_SCREENSHOT")) << "run by BrowserSelectionOnScreen";
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+        home = std::getenv("HOME");
+        fs::create_directories(home / "Pictures");
+    }
+    // Small pictures of the names in a folder of the home; the folder's path.
+    std::string Pictures(const std::string& folder, const std::vector<std::string>& names) const
+    {
+        const fs::path path = home / folder;
+        fs::create_directories(path);
+        for (const std::string& name : names) {
+            QImage image(48, 36, QImage::Format_RGB32);
+            image.fill(QColor(30 + static_cast<int>(name.size()) * 7, 120, 200));
+            EXPECT_TRUE(image.save(QString::fromStdString((path / name).string()), "JPEG"));
+        }
+        return path.string();
+    }
+    void OpenBrowser(int width, int height)
+    {
+        browser = app->OpenBrowser(nullptr);
+        ASSERT_NE(browser, nullptr);
+        ASSERT_TRUE(uitest::RunUntil([&] { return browser->isVisible(); }, 10000));
+        browser->resize(width, height);
+        browser->move(10, 10);
+        uitest::RunUntilDrawn();
+        on = std::make_unique<apptest::BrowserSteps>(browser);
+    }
+    bool Selected(const std::vector<std::string>& names) const
+    {
+        CDirRefTable entries;
+        browser->GetCurrentList()->GetEntries(entries, false);
+        std::vector<std::string> selected;
+        for (std::int32_t i = 0; i < entries.GetCount(); ++i)
+            selected.push_back(entries[i]->GetTitle());
+        std::sort(selected.begin(), selected.end());
+        return selected == names;
+    }
+
+    fs::path home;
+    CBrowser* browser = nullptr;
+    std::unique_ptr<apptest::BrowserSteps> on;
+};
+
+TEST_F(BrowserSelectionOnScreenRun, DISABLED_PasteThenDelete)
+{
+    const std::string from = Pictures("from", {"a.jpg"});
+    const std::string trip = Pictures("trip", {"b.jpg"});
+    Start();
+    OpenBrowser(kScreenWidth - 40, kScreenHeight - 60);
+    Steps steps(40000);
+    on->TypeAddress(steps, from);
+    steps.Then(
+        "the first folder", [&] { return on->ShowsFolder(from, {"a.jpg"}); },
+        [&] { return on->ClickPicture("a.jpg"); });
+    steps.Then(
+        "the picture selected", [&] { return Selected({"a.jpg"}); }, [&] { return PressKeys(browser, "ctrl+c"); });
+    on->TypeAddress(steps, trip);
+    steps.Then(
+        "the folder trip", [&] { return on->ShowsFolder(trip, {"b.jpg"}); },
+        [&] { return on->ClickOnListBackground(); });
+    steps.Then(
+        "the file list's focus", [&] { return apptest::ListHasFocus(*browser); },
+        [&] { return PressKeys(browser, "ctrl+v"); });
+    steps.Then("the copy listed and selected", [&] {
+        return browser->isEnabled() && on->Shows({"a.jpg", "b.jpg"}) && Selected({"a.jpg"});
+    });
+    steps.Then(
+        "the file list's focus after the paste", [&] { return apptest::ListHasFocus(*browser); },
+        [] { return Keys("Delete"); });
+    steps.Then("the question about the copy", [&] { return !messageBoxes.empty(); });
+    ASSERT_TRUE(steps.Run());
+    EXPECT_TRUE(fs::exists(fs::path(trip) / "a.jpg"));
+    ASSERT_EQ(messageBoxes.size(), 1u);
+    EXPECT_NE(messageBoxes[0].find("a.jpg"), std::string::npos) << messageBoxes[0];
+    EXPECT_EQ(messageBoxes[0].find("trip"), std::string::npos) << messageBoxes[0];
+}
+
+TEST_F(BrowserSelectionOnScreenRun, DISABLED_RebuildThumbnailsAtTheListsEnd)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 40; ++i)
+        names.push_back("p" + std::to_string(100 + i) + ".jpg");
+    const std::string folder = Pictures("Holiday", names);
+    StartWithCatalogue();
+    // A short window: the end of the list lies far below its first rows.
+    OpenBrowser(kScreenWidth - 40, 420);
+    auto* context = dynamic_cast<DataManager::CDataManagerContext*>(browser->GetDataContext());
+    ASSERT_NE(context, nullptr);
+    const std::vector<std::string> picked(names.end() - 3, names.end());
+    auto storedThumbnails = [&] {
+        int stored = 0;
+        for (const std::string& name : picked) {
+            DirEntryRefCountPtr entry = context->GetEntry(folder + "/" + name);
+            SharedDib* thumbnail = nullptr;
+            if (entry && entry->GetAssetID(2) != 0 && context->GetDBFSAccess() &&
+                context->GetDBFSAccess()->GetThumbnail(entry->GetAssetID(2), &thumbnail, true) && thumbnail) {
+                thumbnail->Release();
+                ++stored;
+            }
+        }
+        return stored;
+    };
+
+    Steps steps(90000);
+    on->TypeAddress(steps, folder);
+    steps.Then("the folder's pictures", [&] { return on->ShowsFolder(folder, names); });
+    on->CatalogueFolder(steps, folder);
+    steps.Then(
+        "the catalogue's thumbnails", [&] { return storedThumbnails() == 3; },
+        [&] { return on->ClickOnListBackground(); });
+    steps.Then(
+        "the file list's focus", [&] { return apptest::ListHasFocus(*browser); },
+        [&] { return PressKeys(browser, "End shift+Left shift+Left"); });
+    steps.Then("the last three pictures selected", [&] { return Selected(picked); });
+    steps.PickMenu(browser->menuBar(), {QStringLiteral("資料庫"), QStringLiteral("重建縮圖")});
+    // The command runs as the menu closes.
+    steps.Then("the menu closed", [] { return QApplication::activePopupWidget() == nullptr; });
+    steps.Then("the rebuilt thumbnails", [&] {
+        IBrowserJobs* jobs = browser->GetJobs();
+        return jobs && !jobs->HasRunningJob() && storedThumbnails() == 3;
+    });
+    ASSERT_TRUE(steps.Run());
+    EXPECT_EQ(messageBoxes, std::vector<std::string>{});
+}
+
+} // namespace
+
+} // namespace browser_selection_on_screen_test
