@@ -114,9 +114,10 @@ constexpr UINT E = MF_END;
 constexpr UINT S = MF_SEPARATOR;
 
 // The browser's context menus, by position; the task pane opens popups 0, 1, 6, 8, 10, 11 and 16.
+// The sort and set-category popups hold only their placeholders: the browser builds them from
+// the list's columns and the catalogue's categories as they open.
 const MenuResource kContextMenus[] = {
-    {P, 0, "排序方式(&S)"}, {0, 2621, "名稱(&N)"}, {0, 2622, "大小(&S)"}, {0, 2623, "類型(&T)"},
-    {0, 2624, "修改日期(&M)"}, {S, 0, nullptr}, {0, 2401, "遞增(&A)"}, {0, 2402, "遞減(&D)"}, {E, 0, nullptr},
+    {P, 0, "排序方式(&S)"}, {0, 2141, " "}, {E, 0, nullptr},
     {P, 0, "檢視模式(&V)"}, {0, 2008, "縮圖(&H)"}, {0, 2014, "縮圖及詳細資料(&E)"}, {0, 2012, "並排(&S)"},
     {0, 2009, "圖示(&N)"}, {0, 2010, "清單(&L)"}, {0, 2011, "詳細資料(&D)"}, {0, 2013, "幻燈片(&F)"}, {E, 0, nullptr},
     {P, 0, "檔案"}, {0, 2102, "開啟(&O)"}, {E, 0, nullptr},
@@ -135,7 +136,7 @@ const MenuResource kContextMenus[] = {
     {P, 0, "搜尋"}, {0, 2035, "搜尋(&S)"}, {E, 0, nullptr},
     {P, 0, "工具"}, {0, 2050, "選項(&O)"}, {E, 0, nullptr},
     {P, 0, "同步處理"}, {0, 2543, "編輯同步處理專案(&E)"}, {E, 0, nullptr},
-    {P, 0, "設定類別(&C)"}, {0, 6200, "(類別)"}, {S, 0, nullptr}, {0, 6699, "移除所有類別(&R)"}, {E, 0, nullptr},
+    {P, 0, "設定類別(&C)"}, {0, 2529, " "}, {E, 0, nullptr},
 };
 
 const MenuResource kEditorsMenu[] = {
