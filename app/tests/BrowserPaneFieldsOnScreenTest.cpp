@@ -1,0 +1,297 @@
+// What the browser's trees, fields and bars show and take from the user, on a real X server
+// through the mouse and the keys: a click near the end of a folder's name in the Folders tree
+// browses that folder; the status bar shows the selected picture's whole name beside its icon;
+// the Properties pane's rating field keeps the picture's rating under the passing mouse; the
+// task pane's set-category drop-down lists the catalogue's categories. Skipped where Xvfb or
+// xdotool is missing.
+
+#include "AppTestSupport.h"
+#include "BrowserSteps.h"
+#include "OnScreenSteps.h"
+
+#include "browser/filelist/RatingPopup.h"
+#include "browser/taskpane/StateManager.h"
+#include "browser/taskpane/TaskButtons.h"
+#include "browser/taskpane/TaskPane.h"
+#include "testsupport/OnScreenCase.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QStatusBar>
+#include <QStyle>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace browser_pane_fields_on_screen_test {
+
+namespace {
+
+namespace fs = std::filesystem;
+using apptest::ClickOn;
+using apptest::Steps;
+
+constexpr int kScreenWidth = 1280;
+constexpr int kScreenHeight = 900;
+
+void RunCase(const char* name)
+{
+    testsupport::RunOnScreenCase({.filter = std::string("BrowserPaneFieldsOnScreenRun.DISABLED_") + name,
+                                  .width = kScreenWidth,
+                                  .height = kScreenHeight,
+                                  .tools = {"xdotool"},
+                                  .screenshot = testsupport::Screenshot::None});
+}
+
+TEST(BrowserPaneFieldsOnScreen, AClickNearTheEndOfAFoldersNameBrowsesIt)
+{
+    RunCase("ClickTheEndOfAFoldersName");
+}
+TEST(BrowserPaneFieldsOnScreen, TheFoldersTreeShowsAndMarksAFolderMadeWhileTheProgramRuns)
+{
+    RunCase("FolderMadeWhileRunning");
+}
+TEST(BrowserPaneFieldsOnScreen, TheStatusBarShowsTheWholeNameBesideTheIcon)
+{
+    RunCase("StatusBarName");
+}
+TEST(BrowserPaneFieldsOnScreen, TheRatingFieldKeepsThePicturesRatingUnderTheMouse)
+{
+    RunCase("RatingUnderTheMouse");
+}
+TEST(BrowserPaneFieldsOnScreen, TheTaskPanesSetCategoryListsTheCategories)
+{
+    RunCase("TaskPaneSetCategory");
+}
+
+// Run by the cases above on their X server.
+class BrowserPaneFieldsOnScreenRun : public apptest::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        ASSERT_TRUE(std::getenv("LUMVEX_SCREENSHOT")) << "run by BrowserPaneFieldsOnScreen";
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+        home = std::getenv("HOME");
+        fs::create_directories(home / "Pictures");
+    }
+    std::string Pictures(const std::string& folder, const std::vector<std::string>& names) const
+    {
+        const fs::path path = home / folder;
+        fs::create_directories(path);
+        for (const std::string& name : names) {
+            QImage image(64, 48, QImage::Format_RGB32);
+            image.fill(QColor(200, 90, 40));
+            EXPECT_TRUE(image.save(QString::fromStdString((path / name).string()), "JPEG"));
+        }
+        return path.string();
+    }
+    void OpenBrowser()
+    {
+        browser = app->OpenBrowser(nullptr);
+        ASSERT_NE(browser, nullptr);
+        ASSERT_TRUE(uitest::RunUntil([&] { return browser->isVisible(); }, 10000));
+        browser->resize(kScreenWidth - 40, kScreenHeight - 60);
+        browser->move(10, 10);
+        uitest::RunUntilDrawn();
+        on = std::make_unique<apptest::BrowserSteps>(browser);
+    }
+    // The folder browsed from the address bar, then its picture clicked and selected.
+    void SelectPicture(Steps& steps, const std::string& folder, const std::string& picture)
+    {
+        on->TypeAddress(steps, folder);
+        steps.Then(
+            "the folder " + folder, [=, this] { return on->ShowsFolder(folder, {picture}); },
+            [=, this] { return on->ClickPicture(picture); });
+        steps.Then("the picture selected", [=, this] {
+            DirEntryRefCountPtr focused = browser->GetCurrentList()->GetFocusedEntry();
+            return focused && focused->GetTitle() == picture && browser->GetCurrentList()->GetSelectedCount() == 1;
+        });
+    }
+
+    fs::path home;
+    CBrowser* browser = nullptr;
+    std::unique_ptr<apptest::BrowserSteps> on;
+};
+
+TEST_F(BrowserPaneFieldsOnScreenRun, DISABLED_ClickTheEndOfAFoldersName)
+{
+    const std::string trip = Pictures("trip", {"a.jpg"});
+    const std::string other = Pictures("a-folder-with-a-long-name", {"b.jpg"});
+    Start();
+    OpenBrowser();
+    Steps steps(40000);
+    on->TypeAddress(steps, trip);
+    steps.Then("the folder trip", [&] { return on->ShowsFolder(trip, {"a.jpg"}); });
+    on->ShowPane(steps, browser->GetFolderPane(), QStringLiteral("資料夾"));
+    on->WidenPanes(steps);
+    auto item = std::make_shared<QStandardItem*>(nullptr);
+    steps.Then(
+        "the other folder in the tree",
+        [&, item] {
+            CFolderTreeCtrl* tree = browser->GetFolderPane()->GetTree();
+            *item = tree ? apptest::FindFolder(*tree, tree->Model().invisibleRootItem(), other) : nullptr;
+            return *item != nullptr;
+        },
+        [&, item] {
+            // The last letters of the name, as the tree draws it after the folder's icon.
+            CFolderTreeCtrl* tree = browser->GetFolderPane()->GetTree();
+            tree->scrollTo((*item)->index());
+            const QRect row = tree->visualRect((*item)->index());
+            const int icon = tree->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, tree);
+            const int name = tree->fontMetrics().horizontalAdvance((*item)->text());
+            return ClickOn(tree->viewport(), QPoint(row.left() + icon + name - 2, row.center().y()));
+        });
+    steps.Then("the other folder browsed", [&] { return on->ShowsFolder(other, {"b.jpg"}); });
+    ASSERT_TRUE(steps.Run());
+}
+
+TEST_F(BrowserPaneFieldsOnScreenRun, DISABLED_FolderMadeWhileRunning)
+{
+    const std::string trip = Pictures("trip", {"a.jpg"});
+    const std::string made = (home / "made-later").string();
+    Start();
+    OpenBrowser();
+    Steps steps(40000);
+    on->ShowPane(steps, browser->GetFolderPane(), QStringLiteral("資料夾"));
+    auto marked = [this](const std::string& folder) {
+        CFolderTreeCtrl* tree = browser->GetFolderPane()->GetTree();
+        QStandardItem* item = tree ? apptest::FindFolder(*tree, tree->Model().invisibleRootItem(), folder) : nullptr;
+        return item && tree->GetCaretItem() == item;
+    };
+    on->TypeAddress(steps, trip);
+    steps.Then(
+        "trip browsed and marked in the tree", [&] { return on->ShowsFolder(trip, {"a.jpg"}) && marked(trip); },
+        [&] {
+            // Made by another program while this one runs.
+            Pictures("made-later", {"c.jpg"});
+            return true;
+        });
+    on->TypeAddress(steps, made);
+    steps.Then("the new folder browsed", [&] { return on->ShowsFolder(made, {"c.jpg"}); });
+    steps.Then("the new folder marked in the tree", [&] { return marked(made); });
+    ASSERT_TRUE(steps.Run());
+    EXPECT_FALSE(marked(trip));
+}
+
+TEST_F(BrowserPaneFieldsOnScreenRun, DISABLED_StatusBarName)
+{
+    const std::string folder = Pictures("trip", {"img_1.jpg"});
+    Start();
+    OpenBrowser();
+    Steps steps(30000);
+    SelectPicture(steps, folder, "img_1.jpg");
+    auto pane = std::make_shared<QLabel*>(nullptr);
+    steps.Then("the name in the status bar", [&, pane] {
+        for (QLabel* label : browser->findChildren<QLabel*>())
+            if (label->text() == QStringLiteral("img_1.jpg") && qobject_cast<QStatusBar*>(label->parentWidget()) &&
+                label->isVisible())
+                *pane = label;
+        return *pane != nullptr;
+    });
+    ASSERT_TRUE(steps.Run());
+    uitest::RunUntilDrawn();
+    QLabel* label = *pane;
+    EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(label->text()))
+        << "the room for the name beside the icon";
+}
+
+TEST_F(BrowserPaneFieldsOnScreenRun, DISABLED_RatingUnderTheMouse)
+{
+    const std::string folder = Pictures("trip", {"a.jpg"});
+    StartWithCatalogue();
+    OpenBrowser();
+    Steps steps(40000);
+    SelectPicture(steps, folder, "a.jpg");
+    auto rating = [this] { return browser->GetPropertiesPane()->GetDatabasePage()->Rating(); };
+    // The mouse over the fifth star, on its way elsewhere.
+    auto overTheFifthStar = [&] {
+        const QPoint at = rating()->mapToGlobal(QPoint(4 * 16 + 8, CRatingPopup::kHeight / 2));
+        std::vector<std::string> arguments{"xdotool"};
+        for (std::string& argument : apptest::MouseTo(at))
+            arguments.push_back(std::move(argument));
+        return arguments.size() == 1 || testsupport::RunToolAnswer(arguments).status == 0;
+    };
+    steps.Then(
+        "the properties pane", [] { return true; }, [&] { return apptest::PressKeys(browser, "ctrl+k"); });
+    steps.Then(
+        "the rating field",
+        [&] {
+            CPropsDatabaseDlg* page = browser->GetPropertiesPane()->GetDatabasePage();
+            return page && page->CurrentRequest() > 0 && apptest::Shown(rating()) && rating()->isEnabled();
+        },
+        [&] { return overTheFifthStar(); });
+    // The pane may still be settling where the mouse went first.
+    steps.Then("the mouse over the field", [&] {
+        if (rating()->underMouse())
+            return true;
+        overTheFifthStar();
+        return false;
+    });
+    steps.Then("a round after", [] { return true; });
+    ASSERT_TRUE(steps.Run());
+    uitest::RunPending();
+    EXPECT_EQ(rating()->GetHoverValue(), 0) << "the picture has no rating";
+    EXPECT_EQ(rating()->GetValue(), 0);
+}
+
+TEST_F(BrowserPaneFieldsOnScreenRun, DISABLED_TaskPaneSetCategory)
+{
+    const std::string folder = Pictures("trip", {"a.jpg"});
+    StartWithCatalogue();
+    OpenBrowser();
+    Steps steps(40000);
+    SelectPicture(steps, folder, "a.jpg");
+    CDynamicDataBar* tasks = browser->GetTaskPane();
+    auto button = [tasks]() -> CDDBarButton* {
+        CLumvexState* state = tasks->GetTaskList()->GetCurrentState();
+        for (CLumvexCommand* command : state ? state->VisibleCommands() : std::vector<CLumvexCommand*>{})
+            if (command->name == "ADD_TO_CAT" && command->button->GetRect().right > command->button->GetRect().left)
+                return command->button;
+        return nullptr;
+    };
+    auto texts = std::make_shared<std::vector<std::string>>();
+    steps.Then(
+        "the task pane's set-category button", [&] { return apptest::Shown(tasks) && button() != nullptr; },
+        [&] {
+            const RECT rect = button()->GetRect();
+            return ClickOn(tasks->GetTaskList(), QPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2));
+        });
+    steps.Then(
+        "the drop-down",
+        [texts] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || !menu->windowHandle() || !menu->windowHandle()->isExposed())
+                return false;
+            for (QAction* action : menu->actions())
+                if (!action->isSeparator())
+                    texts->push_back(apptest::ReadText(action->text()).toStdString());
+            return true;
+        },
+        [] {
+            QApplication::activePopupWidget()->close();
+            return true;
+        });
+    ASSERT_TRUE(steps.Run());
+    std::vector<std::string> categories;
+    for (const auto& [command, category] : browser->CategoryCommands())
+        categories.push_back(category.GetName());
+    ASSERT_FALSE(categories.empty()) << "the drop-down was built from the catalogue";
+    EXPECT_EQ(std::count(texts->begin(), texts->end(), "(類別)"), 0) << "no placeholder to choose";
+    // The top categories show in the drop-down itself, the others in their sub-menus.
+    const auto listed = std::count_if(categories.begin(), categories.end(), [&](const std::string& name) {
+        return std::find(texts->begin(), texts->end(), name) != texts->end();
+    });
+    EXPECT_GT(listed, 0);
+}
+
+} // namespace
+
+} // namespace browser_pane_fields_on_screen_test
