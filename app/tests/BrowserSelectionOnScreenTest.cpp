@@ -2,7 +2,8 @@
 // server through the keys and the menus: a picture pasted into another folder keeps the file
 // list's focus, so Delete asks about the copy and not about the folder; rebuilding the
 // thumbnails of pictures picked at the end of a long list gives each of them its stored
-// thumbnails back. Skipped where Xvfb or xdotool is missing.
+// thumbnails back; a picture's context menu offers cut, copy and delete, and a folder clicked in
+// the Folders tree is copied as a folder. Skipped where Xvfb or xdotool is missing.
 
 #include "AppTestSupport.h"
 #include "BrowserSteps.h"
@@ -15,8 +16,12 @@
 #include "testsupport/OnScreenCase.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMenu>
+#include <QMimeData>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstdlib>
@@ -40,6 +45,24 @@ constexpr int kScreenHeight = 768;
 TEST(BrowserSelectionOnScreen, APasteKeepsTheFileListsFocus)
 {
     testsupport::RunOnScreenCase({.filter = "BrowserSelectionOnScreenRun.DISABLED_PasteThenDelete",
+                                  .width = kScreenWidth,
+                                  .height = kScreenHeight,
+                                  .tools = {"xdotool"},
+                                  .screenshot = testsupport::Screenshot::None});
+}
+
+TEST(BrowserSelectionOnScreen, APicturesContextMenuOffersCutCopyAndDelete)
+{
+    testsupport::RunOnScreenCase({.filter = "BrowserSelectionOnScreenRun.DISABLED_ContextMenuOfAPicture",
+                                  .width = kScreenWidth,
+                                  .height = kScreenHeight,
+                                  .tools = {"xdotool"},
+                                  .screenshot = testsupport::Screenshot::None});
+}
+
+TEST(BrowserSelectionOnScreen, AFolderClickedInTheTreeIsCopiedAsAFolder)
+{
+    testsupport::RunOnScreenCase({.filter = "BrowserSelectionOnScreenRun.DISABLED_CopyAFolderFromTheTree",
                                   .width = kScreenWidth,
                                   .height = kScreenHeight,
                                   .tools = {"xdotool"},
@@ -136,6 +159,65 @@ TEST_F(BrowserSelectionOnScreenRun, DISABLED_PasteThenDelete)
     ASSERT_EQ(messageBoxes.size(), 1u);
     EXPECT_NE(messageBoxes[0].find("a.jpg"), std::string::npos) << messageBoxes[0];
     EXPECT_EQ(messageBoxes[0].find("trip"), std::string::npos) << messageBoxes[0];
+}
+
+TEST_F(BrowserSelectionOnScreenRun, DISABLED_ContextMenuOfAPicture)
+{
+    const std::string trip = Pictures("trip", {"a.jpg"});
+    Start();
+    OpenBrowser(kScreenWidth - 40, kScreenHeight - 60);
+    auto texts = std::make_shared<std::vector<std::string>>();
+    Steps steps(30000);
+    on->TypeAddress(steps, trip);
+    steps.Then(
+        "the folder trip", [&] { return on->ShowsFolder(trip, {"a.jpg"}); }, [&] { return on->ClickPicture("a.jpg"); });
+    steps.Then(
+        "the picture selected", [&] { return Selected({"a.jpg"}); },
+        [&] {
+            FileListControl* list = apptest::HostedList(*browser);
+            RECT bounds{};
+            if (!list || !list->GetItemBounds(0, &bounds))
+                return false;
+            return apptest::ClickOn(list->CurrentView()->viewport(),
+                                    QPoint((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2), 3);
+        });
+    steps.Then(
+        "the context menu",
+        [texts] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || !menu->windowHandle() || !menu->windowHandle()->isExposed())
+                return false;
+            for (QAction* action : menu->actions())
+                if (!action->isSeparator() && action->isVisible())
+                    texts->push_back(apptest::ReadText(action->text()).toStdString());
+            return true;
+        },
+        [] { return Keys("Escape"); });
+    steps.Then("the menu closed", [] { return QApplication::activePopupWidget() == nullptr; });
+    ASSERT_TRUE(steps.Run());
+    for (const char* item : {"剪下", "複製", "刪除", "新增至選圖櫃", "加入我的最愛"})
+        EXPECT_NE(std::find(texts->begin(), texts->end(), item), texts->end()) << item;
+}
+
+TEST_F(BrowserSelectionOnScreenRun, DISABLED_CopyAFolderFromTheTree)
+{
+    const std::string trip = Pictures("trip", {"a.jpg"});
+    Start();
+    OpenBrowser(kScreenWidth - 40, kScreenHeight - 60);
+    Steps steps(40000);
+    on->TypeAddress(steps, trip);
+    steps.Then("the folder trip", [&] { return on->ShowsFolder(trip, {"a.jpg"}); });
+    on->ClickFolderInTree(steps, trip, "to copy");
+    steps.Then("the tree's focus", [&] { return browser->GetFocusedPaneKind() == kFolderPane; });
+    steps.PickMenu(browser->menuBar(), {QStringLiteral("編輯"), QStringLiteral("複製")});
+    steps.Then("the folder on the clipboard", [] {
+        const QMimeData* data = QApplication::clipboard()->mimeData();
+        return data && data->hasUrls();
+    });
+    ASSERT_TRUE(steps.Run());
+    const QList<QUrl> urls = QApplication::clipboard()->mimeData()->urls();
+    ASSERT_EQ(urls.size(), 1);
+    EXPECT_EQ(urls[0].toLocalFile().toStdString(), trip);
 }
 
 TEST_F(BrowserSelectionOnScreenRun, DISABLED_RebuildThumbnailsAtTheListsEnd)
