@@ -2,8 +2,8 @@
 // through the mouse and the keys: a click near the end of a folder's name in the Folders tree
 // browses that folder; the status bar shows the selected picture's whole name beside its icon;
 // the Properties pane's rating field keeps the picture's rating under the passing mouse; the
-// task pane's set-category drop-down lists the catalogue's categories. Skipped where Xvfb or
-// xdotool is missing.
+// task pane's set-category drop-down lists the catalogue's categories; the basket is shown by
+// its name from the View menu. Skipped where Xvfb or xdotool is missing.
 
 #include "AppTestSupport.h"
 #include "BrowserSteps.h"
@@ -57,6 +57,10 @@ TEST(BrowserPaneFieldsOnScreen, AClickNearTheEndOfAFoldersNameBrowsesIt)
 TEST(BrowserPaneFieldsOnScreen, TheFoldersTreeShowsAndMarksAFolderMadeWhileTheProgramRuns)
 {
     RunCase("FolderMadeWhileRunning");
+}
+TEST(BrowserPaneFieldsOnScreen, TheBasketGoesByItsNameInTheViewMenuAndItsPane)
+{
+    RunCase("BasketByItsName");
 }
 TEST(BrowserPaneFieldsOnScreen, TheStatusBarShowsTheWholeNameBesideTheIcon)
 {
@@ -179,6 +183,24 @@ TEST_F(BrowserPaneFieldsOnScreenRun, DISABLED_FolderMadeWhileRunning)
     steps.Then("the new folder marked in the tree", [&] { return marked(made); });
     ASSERT_TRUE(steps.Run());
     EXPECT_FALSE(marked(trip));
+}
+
+TEST_F(BrowserPaneFieldsOnScreenRun, DISABLED_BasketByItsName)
+{
+    Start();
+    OpenBrowser();
+    QWidget* basket = browser->GetPane(ID_PANE_IMAGE_BASKET);
+    Steps steps(30000);
+    // Hidden first, so that the View menu's item shows it.
+    steps.Then(
+        "the basket hidden", [] { return true; },
+        [basket] {
+            basket->hide();
+            return true;
+        });
+    on->ShowPane(steps, basket, QStringLiteral("選圖櫃"));
+    ASSERT_TRUE(steps.Run());
+    EXPECT_EQ(basket->windowTitle(), QStringLiteral("選圖櫃"));
 }
 
 TEST_F(BrowserPaneFieldsOnScreenRun, DISABLED_StatusBarName)

@@ -521,7 +521,7 @@ std::string Lines(const std::vector<std::string>& lines)
 // fixed elsewhere), listed so that none is added.
 const char* const kKnownClashes =
     "編輯(&E) › 複製圖片(&I)\tCtrl+Shift+C, 反向選取(&I)\tCtrl+Shift+I: &I\n"
-    "檢視(&V) › 影像籃(&B)\tAlt+5, 倒序(&B)\t數字鍵 -: &B\n"
+    "檢視(&V) › 選圖櫃(&B)\tAlt+5, 倒序(&B)\t數字鍵 -: &B\n"
     "檢視(&V) › 行事曆(&C)\tAlt+4, 自訂排序(&C): &C\n"
     "檢視(&V) › 詳細資料(&D)\tF12, 刪除自訂排序(&D): &D\n"
     "檢視(&V) › 資料夾(&F)\tAlt+1, 電影膠片(&F)\tF7, 順序(&F)\t數字鍵 +, 實際大小(&F): &F\n"
