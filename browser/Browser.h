@@ -250,7 +250,8 @@ public:
     QMenu* BuildBarsMenu(const QPoint& screenPoint);
     // The device and offline-disc requests received, oldest first; acquisition takes them.
     const std::vector<ReceivedDeviceRequest>& GetDeviceRequests() const { return deviceRequests_; }
-    // Folder paths refreshed by timer 8, oldest first.
+    // The latest folder paths refreshed by timer 8, oldest first.
+    static constexpr std::size_t kRefreshedFoldersKept = 32;
     const std::vector<std::string>& GetRefreshedFolders() const { return refreshedFolders_; }
 
     // ---- The file list's life: browse completion and list notices (BrowserListLife.cpp)

@@ -384,6 +384,22 @@ TEST_F(BrowserListLife, ABurstOfChangesCostsOneRefresh)
     EXPECT_EQ(browser.GetRefreshedFolders(), std::vector<std::string>{folder});
 }
 
+// A folder written all the time is refreshed again and again for the frame's whole life: the
+// record of refreshes keeps only the latest, and the list still follows the folder.
+TEST_F(BrowserListLife, AFolderRefreshedWithoutEndKeepsABoundedRecord)
+{
+    const std::string folder = MakeFolder("busy");
+    CBrowser& browser = OpenWithJobs();
+    Browse(browser, folder);
+    Complete(browser, 1);
+    for (int i = 0; i < 500; ++i)
+        browser.RefreshFolderIfBrowsed(folder);
+    Write(folder, "last.jpg");
+    ASSERT_TRUE(uitest::RunUntil([&] { return ListedNames(browser) == std::vector<std::string>{"last.jpg"}; }, 10000));
+    EXPECT_LE(browser.GetRefreshedFolders().size(), CBrowser::kRefreshedFoldersKept);
+    EXPECT_EQ(browser.GetRefreshedFolders().back(), folder);
+}
+
 TEST_F(BrowserListLife, ADeletedSubFolderLeavesSelectionHistoryAndCatalogue)
 {
     const std::string parent = MakeFolder("parent");
