@@ -3,7 +3,8 @@
 // list's focus, so Delete asks about the copy and not about the folder; rebuilding the
 // thumbnails of pictures picked at the end of a long list gives each of them its stored
 // thumbnails back; a picture's context menu offers cut, copy and delete, and a folder clicked in
-// the Folders tree is copied as a folder. Skipped where Xvfb or xdotool is missing.
+// the Folders tree is copied as a folder; a picture dragged with the right button onto a folder
+// offers the drop menu at the mouse. Skipped where Xvfb or xdotool is missing.
 
 #include "AppTestSupport.h"
 #include "BrowserSteps.h"
@@ -69,6 +70,15 @@ TEST(BrowserSelectionOnScreen, AFolderClickedInTheTreeIsCopiedAsAFolder)
                                   .screenshot = testsupport::Screenshot::None});
 }
 
+TEST(BrowserSelectionOnScreen, ARightButtonDragOffersTheDropMenuAtTheMouse)
+{
+    testsupport::RunOnScreenCase({.filter = "BrowserSelectionOnScreenRun.DISABLED_RightDragOntoAFolder",
+                                  .width = kScreenWidth,
+                                  .height = kScreenHeight,
+                                  .tools = {"xdotool"},
+                                  .screenshot = testsupport::Screenshot::None});
+}
+
 TEST(BrowserSelectionOnScreen, RebuildingTheThumbnailsOfAScrolledListKeepsEveryOne)
 {
     testsupport::RunOnScreenCase({.filter = "BrowserSelectionOnScreenRun.DISABLED_RebuildThumbnailsAtTheListsEnd",
@@ -110,6 +120,20 @@ protected:
         browser->move(10, 10);
         uitest::RunUntilDrawn();
         on = std::make_unique<apptest::BrowserSteps>(browser);
+    }
+    // The middle of the list's item of that name, on the screen.
+    QPoint ItemCentre(const std::string& name) const
+    {
+        FileListControl* list = apptest::HostedList(*browser);
+        CDirRefTable entries;
+        browser->GetCurrentList()->GetEntries(entries, true);
+        for (int i = 0; list && i < entries.GetCount(); ++i) {
+            RECT bounds{};
+            if (entries[i]->GetTitle() == name && list->GetItemBounds(i, &bounds))
+                return list->CurrentView()->viewport()->mapToGlobal(
+                    QPoint((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2));
+        }
+        return {};
     }
     bool Selected(const std::vector<std::string>& names) const
     {
@@ -218,6 +242,62 @@ TEST_F(BrowserSelectionOnScreenRun, DISABLED_CopyAFolderFromTheTree)
     const QList<QUrl> urls = QApplication::clipboard()->mimeData()->urls();
     ASSERT_EQ(urls.size(), 1);
     EXPECT_EQ(urls[0].toLocalFile().toStdString(), trip);
+}
+
+TEST_F(BrowserSelectionOnScreenRun, DISABLED_RightDragOntoAFolder)
+{
+    const std::string trip = Pictures("trip", {"a.jpg"});
+    const std::string inner = Pictures("trip/inner", {});
+    Start();
+    OpenBrowser(kScreenWidth - 40, kScreenHeight - 60);
+    auto xdotool = [](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), "xdotool");
+        return testsupport::RunToolAnswer(arguments).status == 0;
+    };
+    auto moveTo = [&](const QPoint& at) {
+        return xdotool({"mousemove", "--sync", std::to_string(at.x()), std::to_string(at.y())});
+    };
+    auto menuAt = std::make_shared<QPoint>();
+    Steps steps(40000);
+    on->TypeAddress(steps, trip);
+    steps.Then(
+        "the folder trip",
+        [&] {
+            return on->ShowsFolder(trip, {"a.jpg", "inner"});
+        },
+        [&] {
+            return moveTo(ItemCentre("a.jpg")) && xdotool({"mousedown", "3"});
+        });
+    steps.Then(
+        "the picture held", [&] { return Selected({"a.jpg"}); },
+        [&] { return moveTo(ItemCentre("a.jpg") + QPoint(12, 12)); });
+    steps.Then(
+        "the drag begun", [] { return true; }, [&] { return moveTo(ItemCentre("inner") + QPoint(-4, 0)); });
+    steps.Then(
+        "over the folder", [] { return true; },
+        [&] {
+            return moveTo(ItemCentre("inner")) && xdotool({"mouseup", "3"});
+        });
+    steps.Then(
+        "the drop menu",
+        [menuAt] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || !menu->windowHandle() || !menu->windowHandle()->isExposed())
+                return false;
+            *menuAt = menu->geometry().topLeft();
+            return true;
+        },
+        [] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            for (QAction* action : menu->actions())
+                if (apptest::ReadText(action->text()) == QStringLiteral("複製到這裡"))
+                    return apptest::ClickOn(menu, menu->actionGeometry(action).center());
+            return false;
+        });
+    steps.Then("the copy in the folder", [&] { return fs::exists(fs::path(inner) / "a.jpg"); });
+    ASSERT_TRUE(steps.Run());
+    EXPECT_TRUE(fs::exists(fs::path(trip) / "a.jpg"));
+    EXPECT_LE((*menuAt - ItemCentre("inner")).manhattanLength(), 40) << "the menu opens at the mouse";
 }
 
 TEST_F(BrowserSelectionOnScreenRun, DISABLED_RebuildThumbnailsAtTheListsEnd)
