@@ -4,7 +4,8 @@
 // thumbnails of pictures picked at the end of a long list gives each of them its stored
 // thumbnails back; a picture's context menu offers cut, copy and delete, and a folder clicked in
 // the Folders tree is copied as a folder; a picture dragged with the right button onto a folder
-// offers the drop menu at the mouse. Skipped where Xvfb or xdotool is missing.
+// offers the drop menu at the mouse, and so does a folder dragged so in the Folders tree.
+// Skipped where Xvfb or xdotool is missing.
 
 #include "AppTestSupport.h"
 #include "BrowserSteps.h"
@@ -73,6 +74,15 @@ TEST(BrowserSelectionOnScreen, AFolderClickedInTheTreeIsCopiedAsAFolder)
 TEST(BrowserSelectionOnScreen, ARightButtonDragOffersTheDropMenuAtTheMouse)
 {
     testsupport::RunOnScreenCase({.filter = "BrowserSelectionOnScreenRun.DISABLED_RightDragOntoAFolder",
+                                  .width = kScreenWidth,
+                                  .height = kScreenHeight,
+                                  .tools = {"xdotool"},
+                                  .screenshot = testsupport::Screenshot::None});
+}
+
+TEST(BrowserSelectionOnScreen, ARightButtonDragInTheFoldersTreeOffersTheDropMenu)
+{
+    testsupport::RunOnScreenCase({.filter = "BrowserSelectionOnScreenRun.DISABLED_RightDragInTheTree",
                                   .width = kScreenWidth,
                                   .height = kScreenHeight,
                                   .tools = {"xdotool"},
@@ -298,6 +308,61 @@ TEST_F(BrowserSelectionOnScreenRun, DISABLED_RightDragOntoAFolder)
     ASSERT_TRUE(steps.Run());
     EXPECT_TRUE(fs::exists(fs::path(trip) / "a.jpg"));
     EXPECT_LE((*menuAt - ItemCentre("inner")).manhattanLength(), 40) << "the menu opens at the mouse";
+}
+
+TEST_F(BrowserSelectionOnScreenRun, DISABLED_RightDragInTheTree)
+{
+    const std::string trip = Pictures("trip", {"a.jpg"});
+    const std::string box = Pictures("box", {"b.jpg"});
+    Start();
+    OpenBrowser(kScreenWidth - 40, kScreenHeight - 60);
+    auto xdotool = [](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), "xdotool");
+        return testsupport::RunToolAnswer(arguments).status == 0;
+    };
+    auto moveTo = [&](const QPoint& at) {
+        return xdotool({"mousemove", "--sync", std::to_string(at.x()), std::to_string(at.y())});
+    };
+    auto onTree = [this](const std::string& folder) {
+        CFolderTreeCtrl* tree = browser->GetFolderPane()->GetTree();
+        QStandardItem* item = tree ? apptest::FindFolder(*tree, tree->Model().invisibleRootItem(), folder) : nullptr;
+        return item ? tree->viewport()->mapToGlobal(apptest::OnLabel(tree, item)) : QPoint();
+    };
+    Steps steps(40000);
+    on->TypeAddress(steps, trip);
+    steps.Then("the folder trip", [&] { return on->ShowsFolder(trip, {"a.jpg"}); });
+    on->ShowPane(steps, browser->GetFolderPane(), QStringLiteral("資料夾"));
+    on->WidenPanes(steps);
+    steps.Then(
+        "both folders in the tree", [&] { return !onTree(trip).isNull() && !onTree(box).isNull(); },
+        [&] {
+            return moveTo(onTree(box)) && xdotool({"mousedown", "3"});
+        });
+    steps.Then(
+        "the folder held", [] { return true; }, [&] { return moveTo(onTree(box) + QPoint(12, 6)); });
+    steps.Then(
+        "the drag begun", [] { return true; }, [&] { return moveTo(onTree(trip) + QPoint(-4, 0)); });
+    steps.Then(
+        "over trip", [] { return true; },
+        [&] {
+            return moveTo(onTree(trip)) && xdotool({"mouseup", "3"});
+        });
+    steps.Then(
+        "the drop menu",
+        [] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return menu && menu->windowHandle() && menu->windowHandle()->isExposed();
+        },
+        [] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            for (QAction* action : menu->actions())
+                if (apptest::ReadText(action->text()) == QStringLiteral("複製到這裡"))
+                    return apptest::ClickOn(menu, menu->actionGeometry(action).center());
+            return false;
+        });
+    steps.Then("the copy in trip", [&] { return fs::exists(fs::path(trip) / "box" / "b.jpg"); });
+    ASSERT_TRUE(steps.Run());
+    EXPECT_TRUE(fs::exists(fs::path(box) / "b.jpg"));
 }
 
 TEST_F(BrowserSelectionOnScreenRun, DISABLED_RebuildThumbnailsAtTheListsEnd)
