@@ -2,6 +2,7 @@
 
 #include "browser/AnimateControl.h"
 #include "browser/Browser.h"
+#include "browser/panes/PreviewCtrl.h"
 #include "browser/viewfilter/ViewFilterResources.h"
 #include "platform/ui/Commands.h"
 #include "platform/ui/ImageResources.h"
@@ -394,6 +395,17 @@ const MenuResource kListMenu[] = {
 };
 
 // The image basket's context menus: its pictures, and its folders.
+// The preview pane's context menu: its size modes.
+const MenuResource kPreviewMenu[] = {
+    {P, 0, "預覽"},
+    {0, 2120, "自動調整大小(&A)"},
+    {0, 2121, "實際大小(&F)"},
+    {0, 2122, "1/&2 大小"},
+    {0, 2123, "1/&4 大小"},
+    {0, 2124, "1&/8 大小"},
+    {E, 0, nullptr},
+};
+
 const MenuResource kBasketMenu[] = {
     {P, 0, "pictures"},
     {0, 2137, "檢視(&V)"},
@@ -530,6 +542,7 @@ HINSTANCE BrowserResources()
         RegisterMenu(module, IDR_BROWSER_BARS_MENU, kBarsMenu);
         RegisterMenu(module, IDR_BROWSER_LIST_MENU, kListMenu);
         RegisterMenu(module, IDR_BROWSER_BASKET_MENU, kBasketMenu);
+        RegisterMenu(module, IDR_PREVIEW_MENU, kPreviewMenu);
         RegisterToolBar(module, IDR_BROWSER, kMainToolBar);
         RegisterToolBar(module, IDR_BROWSER_COMMAND_IMAGES, kCommandImages);
         RegisterAccelerators(module, IDR_BROWSER, kAccelerators);

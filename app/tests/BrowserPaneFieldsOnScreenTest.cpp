@@ -3,13 +3,15 @@
 // browses that folder; the status bar shows the selected picture's whole name beside its icon;
 // the Properties pane's rating field keeps the picture's rating under the passing mouse; the
 // task pane's set-category drop-down lists the catalogue's categories; the basket is shown by
-// its name from the View menu. Skipped where Xvfb or xdotool is missing.
+// its name from the View menu; a right click on the preview offers its sizes. Skipped where Xvfb
+// or xdotool is missing.
 
 #include "AppTestSupport.h"
 #include "BrowserSteps.h"
 #include "OnScreenSteps.h"
 
 #include "browser/filelist/RatingPopup.h"
+#include "browser/panes/PreviewCtrl.h"
 #include "browser/taskpane/StateManager.h"
 #include "browser/taskpane/TaskButtons.h"
 #include "browser/taskpane/TaskPane.h"
@@ -61,6 +63,10 @@ TEST(BrowserPaneFieldsOnScreen, TheFoldersTreeShowsAndMarksAFolderMadeWhileThePr
 TEST(BrowserPaneFieldsOnScreen, TheBasketGoesByItsNameInTheViewMenuAndItsPane)
 {
     RunCase("BasketByItsName");
+}
+TEST(BrowserPaneFieldsOnScreen, ARightClickOnThePreviewOffersItsSizes)
+{
+    RunCase("PreviewMenu");
 }
 TEST(BrowserPaneFieldsOnScreen, TheStatusBarShowsTheWholeNameBesideTheIcon)
 {
@@ -201,6 +207,35 @@ TEST_F(BrowserPaneFieldsOnScreenRun, DISABLED_BasketByItsName)
     on->ShowPane(steps, basket, QStringLiteral("選圖櫃"));
     ASSERT_TRUE(steps.Run());
     EXPECT_EQ(basket->windowTitle(), QStringLiteral("選圖櫃"));
+}
+
+TEST_F(BrowserPaneFieldsOnScreenRun, DISABLED_PreviewMenu)
+{
+    const std::string folder = Pictures("trip", {"a.jpg"});
+    Start();
+    OpenBrowser();
+    auto texts = std::make_shared<std::vector<std::string>>();
+    Steps steps(30000);
+    SelectPicture(steps, folder, "a.jpg");
+    on->ShowPane(steps, browser->GetPreviewPane(), QStringLiteral("預覽"));
+    steps.Then(
+        "the preview", [&] { return apptest::Shown(browser->GetPreviewPane()->GetPreview()); },
+        [&] { return ClickOn(browser->GetPreviewPane()->GetPreview(), QPoint(20, 20), 3); });
+    steps.Then(
+        "the preview's menu",
+        [texts] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || !menu->windowHandle() || !menu->windowHandle()->isExposed())
+                return false;
+            for (QAction* action : menu->actions())
+                if (!action->isSeparator())
+                    texts->push_back(apptest::ReadText(action->text()).toStdString());
+            return true;
+        },
+        [] { return apptest::Keys("Escape"); });
+    steps.Then("the menu closed", [] { return QApplication::activePopupWidget() == nullptr; });
+    ASSERT_TRUE(steps.Run());
+    EXPECT_EQ(*texts, (std::vector<std::string>{"自動調整大小", "實際大小", "1/2 大小", "1/4 大小", "1/8 大小"}));
 }
 
 TEST_F(BrowserPaneFieldsOnScreenRun, DISABLED_StatusBarName)
