@@ -659,6 +659,7 @@ private:
     // Messages.
     void OnBusyProgress(WPARAM done, LPARAM total);
     void RememberFocusedPane();
+    void ReleasePreviewPictures();
     void TrackFocusedPane(QWidget* now);
     void PlaceBusyAnimation();
     void OnBarsContextMenu(LPARAM point);
