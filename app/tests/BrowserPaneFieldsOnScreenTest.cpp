@@ -3,8 +3,9 @@
 // browses that folder; the status bar shows the selected picture's whole name beside its icon;
 // the Properties pane's rating field keeps the picture's rating under the passing mouse; the
 // task pane's set-category drop-down lists the catalogue's categories; the basket is shown by
-// its name from the View menu; a right click on the preview offers its sizes. Skipped where Xvfb
-// or xdotool is missing.
+// its name from the View menu; a right click on the preview offers its sizes; the annotation
+// key says why nothing plays on a machine without sound output. Skipped where Xvfb or xdotool
+// is missing.
 
 #include "AppTestSupport.h"
 #include "BrowserSteps.h"
@@ -15,6 +16,8 @@
 #include "browser/taskpane/StateManager.h"
 #include "browser/taskpane/TaskButtons.h"
 #include "browser/taskpane/TaskPane.h"
+#include "platform/audio/AudioOutput.h"
+#include "platform/audio/FakeAudioDevice.h"
 #include "testsupport/OnScreenCase.h"
 
 #include <QApplication>
@@ -26,8 +29,10 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,6 +72,10 @@ TEST(BrowserPaneFieldsOnScreen, TheBasketGoesByItsNameInTheViewMenuAndItsPane)
 TEST(BrowserPaneFieldsOnScreen, ARightClickOnThePreviewOffersItsSizes)
 {
     RunCase("PreviewMenu");
+}
+TEST(BrowserPaneFieldsOnScreen, TheAnnotationKeySaysSoWithoutSoundOutput)
+{
+    RunCase("AnnotationWithoutSound");
 }
 TEST(BrowserPaneFieldsOnScreen, TheStatusBarShowsTheWholeNameBesideTheIcon)
 {
@@ -113,12 +122,17 @@ protected:
         uitest::RunUntilDrawn();
         on = std::make_unique<apptest::BrowserSteps>(browser);
     }
-    // The folder browsed from the address bar, then its picture clicked and selected.
+    // The folder browsed from the address bar, then its picture clicked and selected (its
+    // companion files may show beside it).
     void SelectPicture(Steps& steps, const std::string& folder, const std::string& picture)
     {
         on->TypeAddress(steps, folder);
         steps.Then(
-            "the folder " + folder, [=, this] { return on->ShowsFolder(folder, {picture}); },
+            "the folder " + folder,
+            [=, this] {
+                const std::vector<std::string> listed = on->Listed();
+                return on->Title() == folder && std::find(listed.begin(), listed.end(), picture) != listed.end();
+            },
             [=, this] { return on->ClickPicture(picture); });
         steps.Then("the picture selected", [=, this] {
             DirEntryRefCountPtr focused = browser->GetCurrentList()->GetFocusedEntry();
@@ -236,6 +250,51 @@ TEST_F(BrowserPaneFieldsOnScreenRun, DISABLED_PreviewMenu)
     steps.Then("the menu closed", [] { return QApplication::activePopupWidget() == nullptr; });
     ASSERT_TRUE(steps.Run());
     EXPECT_EQ(*texts, (std::vector<std::string>{"自動調整大小", "實際大小", "1/2 大小", "1/4 大小", "1/8 大小"}));
+}
+
+// A companion note of a second of silence: RIFF, 8-bit mono PCM at 8 kHz.
+void WriteNote(const std::string& path)
+{
+    const std::uint32_t samples = 8000;
+    auto word = [](std::ofstream& out, std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out.put(static_cast<char>((value >> (8 * i)) & 0xFF));
+    };
+    std::ofstream out(path, std::ios::binary);
+    out << "RIFF";
+    word(out, 36 + samples, 4);
+    out << "WAVEfmt ";
+    word(out, 16, 4);
+    word(out, 1, 2);    // PCM
+    word(out, 1, 2);    // mono
+    word(out, 8000, 4); // samples per second
+    word(out, 8000, 4); // bytes per second
+    word(out, 1, 2);    // block
+    word(out, 8, 2);    // bits
+    out << "data";
+    word(out, samples, 4);
+    out << std::string(samples, static_cast<char>(0x80));
+}
+
+TEST_F(BrowserPaneFieldsOnScreenRun, DISABLED_AnnotationWithoutSound)
+{
+    const std::string folder = Pictures("trip", {"a.jpg"});
+    WriteNote(folder + "/a.wav");
+    audio::FakeAudioDevice silent;
+    silent.SetAvailable(false);
+    audio::SetAudioDeviceForTesting(&silent);
+    Start();
+    OpenBrowser();
+    Steps steps(30000);
+    SelectPicture(steps, folder, "a.jpg");
+    steps.Then(
+        "the annotation key", [] { return true; }, [&] { return apptest::PressKeys(browser, "grave"); });
+    steps.Then("the player's answer", [&] { return !messageBoxes.empty(); });
+    const bool ran = steps.Run();
+    Finish();
+    audio::SetAudioDeviceForTesting(nullptr);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(messageBoxes, std::vector<std::string>{"錯誤 328: 無法播放音訊串。"});
 }
 
 TEST_F(BrowserPaneFieldsOnScreenRun, DISABLED_StatusBarName)
