@@ -4,8 +4,8 @@
 // the Properties pane's rating field keeps the picture's rating under the passing mouse; the
 // task pane's set-category drop-down lists the catalogue's categories; the basket is shown by
 // its name from the View menu; a right click on the preview offers its sizes; the annotation
-// key says why nothing plays on a machine without sound output. Skipped where Xvfb or xdotool
-// is missing.
+// key says why nothing plays on a machine without sound output; a name refused is captioned as
+// a refused rename. Skipped where Xvfb or xdotool is missing.
 
 #include "AppTestSupport.h"
 #include "BrowserSteps.h"
@@ -24,7 +24,9 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QStatusBar>
 #include <QStyle>
 
@@ -35,6 +37,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace browser_pane_fields_on_screen_test {
@@ -76,6 +79,10 @@ TEST(BrowserPaneFieldsOnScreen, ARightClickOnThePreviewOffersItsSizes)
 TEST(BrowserPaneFieldsOnScreen, TheAnnotationKeySaysSoWithoutSoundOutput)
 {
     RunCase("AnnotationWithoutSound");
+}
+TEST(BrowserPaneFieldsOnScreen, ANameRefusedIsCaptionedAsARefusedRename)
+{
+    RunCase("RefusedName");
 }
 TEST(BrowserPaneFieldsOnScreen, TheStatusBarShowsTheWholeNameBesideTheIcon)
 {
@@ -295,6 +302,29 @@ TEST_F(BrowserPaneFieldsOnScreenRun, DISABLED_AnnotationWithoutSound)
     audio::SetAudioDeviceForTesting(nullptr);
     ASSERT_TRUE(ran);
     EXPECT_EQ(messageBoxes, std::vector<std::string>{"錯誤 328: 無法播放音訊串。"});
+}
+
+TEST_F(BrowserPaneFieldsOnScreenRun, DISABLED_RefusedName)
+{
+    const std::string folder = Pictures("trip", {"a.jpg"});
+    Start();
+    OpenBrowser();
+    std::vector<std::pair<std::string, std::string>> boxes; // caption and text
+    SetMessageBoxHook([&boxes](QMessageBox& box) {
+        boxes.emplace_back(box.windowTitle().toStdString(), box.text().toStdString());
+        return IDOK;
+    });
+    Steps steps(30000);
+    SelectPicture(steps, folder, "a.jpg");
+    steps.Then(
+        "F2", [] { return true; }, [&] { return apptest::PressKeys(browser, "F2"); });
+    steps.Then(
+        "the name's editor", [] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr; },
+        [] { return apptest::Keys("ctrl+a") && apptest::Type("a?b") && apptest::Keys("Return"); });
+    steps.Then("the refusal", [&] { return !boxes.empty(); });
+    ASSERT_TRUE(steps.Run());
+    EXPECT_EQ(boxes[0].first, "不能對物件進行更名。");
+    EXPECT_TRUE(fs::exists(fs::path(folder) / "a.jpg"));
 }
 
 TEST_F(BrowserPaneFieldsOnScreenRun, DISABLED_StatusBarName)
