@@ -2,10 +2,11 @@
 // through the mouse and the keys: a click near the end of a folder's name in the Folders tree
 // browses that folder; the status bar shows the selected picture's whole name beside its icon;
 // the Properties pane's rating field keeps the picture's rating under the passing mouse; the
-// task pane's set-category drop-down lists the catalogue's categories; the basket is shown by
-// its name from the View menu; a right click on the preview offers its sizes; the annotation
-// key says why nothing plays on a machine without sound output; a name refused is captioned as
-// a refused rename. Skipped where Xvfb or xdotool is missing.
+// task pane's set-category drop-down lists the catalogue's categories and its sort drop-down the
+// View menu's sorts; the basket is shown by its name from the View menu; a right click on the
+// preview offers its sizes; the annotation key says why nothing plays on a machine without
+// sound output; a name refused is captioned as a refused rename. Skipped where Xvfb or xdotool
+// is missing.
 
 #include "AppTestSupport.h"
 #include "BrowserSteps.h"
@@ -84,6 +85,10 @@ TEST(BrowserPaneFieldsOnScreen, ANameRefusedIsCaptionedAsARefusedRename)
 {
     RunCase("RefusedName");
 }
+TEST(BrowserPaneFieldsOnScreen, TheTaskPanesSortOffersTheViewMenusSorts)
+{
+    RunCase("TaskPaneSort");
+}
 TEST(BrowserPaneFieldsOnScreen, TheStatusBarShowsTheWholeNameBesideTheIcon)
 {
     RunCase("StatusBarName");
@@ -145,6 +150,45 @@ protected:
             DirEntryRefCountPtr focused = browser->GetCurrentList()->GetFocusedEntry();
             return focused && focused->GetTitle() == picture && browser->GetCurrentList()->GetSelectedCount() == 1;
         });
+    }
+
+    // A click on the task pane's drop-down button of the command, then the texts of the menu it
+    // opens, which is closed again.
+    void OpenTaskDropDown(Steps& steps, const std::string& name, std::shared_ptr<std::vector<std::string>> texts)
+    {
+        CDynamicDataBar* tasks = browser->GetTaskPane();
+        auto button = [tasks, name]() -> CDDBarButton* {
+            CLumvexState* state = tasks->GetTaskList()->GetCurrentState();
+            for (CLumvexCommand* command : state ? state->VisibleCommands() : std::vector<CLumvexCommand*>{})
+                if (command->name == name && command->button->GetRect().right > command->button->GetRect().left)
+                    return command->button;
+            return nullptr;
+        };
+        steps.Then(
+            "the task pane's button " + name, [=] { return apptest::Shown(tasks) && button() != nullptr; },
+            [=] {
+                const RECT rect = button()->GetRect();
+                return ClickOn(tasks->GetTaskList(),
+                               QPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2));
+            });
+        steps.Then(
+            "the drop-down " + name, [texts] { return ReadPopup(*texts); },
+            [] {
+                QApplication::activePopupWidget()->close();
+                return true;
+            });
+    }
+    // The texts of the popup menu shown, once it is drawn.
+    static bool ReadPopup(std::vector<std::string>& texts)
+    {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->windowHandle() || !menu->windowHandle()->isExposed())
+            return false;
+        texts.clear();
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator() && action->isVisible())
+                texts.push_back(apptest::ReadText(action->text()).toStdString());
+        return true;
     }
 
     fs::path home;
@@ -327,6 +371,36 @@ TEST_F(BrowserPaneFieldsOnScreenRun, DISABLED_RefusedName)
     EXPECT_TRUE(fs::exists(fs::path(folder) / "a.jpg"));
 }
 
+TEST_F(BrowserPaneFieldsOnScreenRun, DISABLED_TaskPaneSort)
+{
+    const std::string folder = Pictures("trip", {"a.jpg"});
+    Start();
+    OpenBrowser();
+    auto viewMenu = std::make_shared<std::vector<std::string>>();
+    auto dropDown = std::make_shared<std::vector<std::string>>();
+    Steps steps(30000);
+    on->TypeAddress(steps, folder);
+    steps.Then(
+        "the folder", [&] { return on->ShowsFolder(folder, {"a.jpg"}); }, [&] { return on->ClickOnListBackground(); });
+    // The sorts the View menu offers for the list's columns.
+    steps.PickMenu(browser->menuBar(), {QStringLiteral("檢視"), QStringLiteral("排序方式")});
+    steps.Then(
+        "the View menu's sorts",
+        [viewMenu] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return menu && menu->title().contains(QStringLiteral("排序方式")) && ReadPopup(*viewMenu);
+        },
+        [] { return apptest::Keys("Escape Escape Escape"); });
+    steps.Then("the menus closed", [] { return QApplication::activePopupWidget() == nullptr; });
+    steps.Then(
+        "no selection", [this] { return browser->GetTaskPane()->GetCurrentStateId() > 0; },
+        [&] { return on->ClickOnListBackground(); });
+    OpenTaskDropDown(steps, "VIEW_SORTMENU", dropDown);
+    ASSERT_TRUE(steps.Run());
+    ASSERT_FALSE(viewMenu->empty());
+    EXPECT_EQ(*dropDown, *viewMenu) << "the same sorts, named after the same columns";
+}
+
 TEST_F(BrowserPaneFieldsOnScreenRun, DISABLED_StatusBarName)
 {
     const std::string folder = Pictures("trip", {"img_1.jpg"});
@@ -395,36 +469,8 @@ TEST_F(BrowserPaneFieldsOnScreenRun, DISABLED_TaskPaneSetCategory)
     OpenBrowser();
     Steps steps(40000);
     SelectPicture(steps, folder, "a.jpg");
-    CDynamicDataBar* tasks = browser->GetTaskPane();
-    auto button = [tasks]() -> CDDBarButton* {
-        CLumvexState* state = tasks->GetTaskList()->GetCurrentState();
-        for (CLumvexCommand* command : state ? state->VisibleCommands() : std::vector<CLumvexCommand*>{})
-            if (command->name == "ADD_TO_CAT" && command->button->GetRect().right > command->button->GetRect().left)
-                return command->button;
-        return nullptr;
-    };
     auto texts = std::make_shared<std::vector<std::string>>();
-    steps.Then(
-        "the task pane's set-category button", [&] { return apptest::Shown(tasks) && button() != nullptr; },
-        [&] {
-            const RECT rect = button()->GetRect();
-            return ClickOn(tasks->GetTaskList(), QPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2));
-        });
-    steps.Then(
-        "the drop-down",
-        [texts] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu || !menu->windowHandle() || !menu->windowHandle()->isExposed())
-                return false;
-            for (QAction* action : menu->actions())
-                if (!action->isSeparator())
-                    texts->push_back(apptest::ReadText(action->text()).toStdString());
-            return true;
-        },
-        [] {
-            QApplication::activePopupWidget()->close();
-            return true;
-        });
+    OpenTaskDropDown(steps, "ADD_TO_CAT", texts);
     ASSERT_TRUE(steps.Run());
     std::vector<std::string> categories;
     for (const auto& [command, category] : browser->CategoryCommands())
