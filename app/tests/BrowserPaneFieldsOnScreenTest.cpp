@@ -4,16 +4,19 @@
 // the Properties pane's rating field keeps the picture's rating under the passing mouse; the
 // task pane's set-category drop-down lists the catalogue's categories and its sort drop-down the
 // View menu's sorts; the basket is shown by its name from the View menu; a right click on the
-// preview offers its sizes; the annotation key says why nothing plays on a machine without
-// sound output; a name refused is captioned as a refused rename. Skipped where Xvfb or xdotool
-// is missing.
+// preview offers its sizes; the filmstrip's bar rotates and offers the editors; the annotation
+// key says why nothing plays on a machine without sound output; a name refused is captioned as
+// a refused rename. Skipped where Xvfb or xdotool is missing.
 
 #include "AppTestSupport.h"
 #include "BrowserSteps.h"
 #include "OnScreenSteps.h"
 
+#include "browser/BrowserFileListHost.h"
 #include "browser/filelist/RatingPopup.h"
+#include "browser/panes/DockingShells.h"
 #include "browser/panes/PreviewCtrl.h"
+#include "browser/panes/WrapperWnd.h"
 #include "browser/taskpane/StateManager.h"
 #include "browser/taskpane/TaskButtons.h"
 #include "browser/taskpane/TaskPane.h"
@@ -30,6 +33,7 @@
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QStyle>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cstdint>
@@ -88,6 +92,10 @@ TEST(BrowserPaneFieldsOnScreen, ANameRefusedIsCaptionedAsARefusedRename)
 TEST(BrowserPaneFieldsOnScreen, TheTaskPanesSortOffersTheViewMenusSorts)
 {
     RunCase("TaskPaneSort");
+}
+TEST(BrowserPaneFieldsOnScreen, TheFilmstripsBarRotatesAndOffersTheEditors)
+{
+    RunCase("FilmstripBar");
 }
 TEST(BrowserPaneFieldsOnScreen, TheStatusBarShowsTheWholeNameBesideTheIcon)
 {
@@ -399,6 +407,41 @@ TEST_F(BrowserPaneFieldsOnScreenRun, DISABLED_TaskPaneSort)
     ASSERT_TRUE(steps.Run());
     ASSERT_FALSE(viewMenu->empty());
     EXPECT_EQ(*dropDown, *viewMenu) << "the same sorts, named after the same columns";
+}
+
+TEST_F(BrowserPaneFieldsOnScreenRun, DISABLED_FilmstripBar)
+{
+    const std::string folder = Pictures("trip", {"a.jpg"});
+    Start();
+    OpenBrowser();
+    auto bar = [this]() -> CLumvexToolBar* {
+        CBrowserFileListController* list = browser->GetFileListController();
+        CViewPane2* pane = list ? list->GetViewPane() : nullptr;
+        return pane ? pane->GetToolBar() : nullptr;
+    };
+    auto button = [bar](UINT id) -> QToolButton* {
+        for (QAction* action : bar()->actions())
+            if (!action->isSeparator() && action->data().toUInt() == id)
+                return qobject_cast<QToolButton*>(bar()->widgetForAction(action));
+        return nullptr;
+    };
+    auto editors = std::make_shared<std::vector<std::string>>();
+    Steps steps(30000);
+    SelectPicture(steps, folder, "a.jpg");
+    steps.PickMenu(browser->menuBar(), {QStringLiteral("檢視"), QStringLiteral("電影膠片")});
+    steps.Then(
+        "the filmstrip's bar",
+        [&] { return bar() && apptest::Shown(bar()) && button(2138) && apptest::Shown(button(2138)); },
+        [&] {
+            QToolButton* edit = button(2138);
+            return ClickOn(edit, QPoint(edit->width() - 4, edit->height() / 2));
+        });
+    steps.Then(
+        "the editors", [editors] { return ReadPopup(*editors); }, [] { return apptest::Keys("Escape"); });
+    ASSERT_TRUE(steps.Run());
+    for (UINT id : {2156u, 2155u})
+        EXPECT_TRUE(button(id) && button(id)->isVisible()) << "rotate button " << id;
+    EXPECT_FALSE(editors->empty()) << "the picture's editors";
 }
 
 TEST_F(BrowserPaneFieldsOnScreenRun, DISABLED_StatusBarName)

@@ -113,7 +113,8 @@ constexpr UINT P = MF_POPUP;
 constexpr UINT E = MF_END;
 constexpr UINT S = MF_SEPARATOR;
 
-// The browser's context menus, by position; the task pane opens popups 0, 1, 6, 8, 10, 11 and 16.
+// The browser's context menus, by position; the task pane opens popups 0, 1, 6, 8, 10, 11 and 16,
+// the view pane's edit button popup 17.
 // The sort and set-category popups hold only their placeholders: the browser builds them from
 // the list's columns and the catalogue's categories as they open.
 const MenuResource kContextMenus[] = {
@@ -137,6 +138,7 @@ const MenuResource kContextMenus[] = {
     {P, 0, "工具"}, {0, 2050, "選項(&O)"}, {E, 0, nullptr},
     {P, 0, "同步處理"}, {0, 2543, "編輯同步處理專案(&E)"}, {E, 0, nullptr},
     {P, 0, "設定類別(&C)"}, {0, 2529, " "}, {E, 0, nullptr},
+    {P, 0, "編輯器"}, {0, 2215, " "}, {E, 0, nullptr},
 };
 
 const MenuResource kEditorsMenu[] = {
