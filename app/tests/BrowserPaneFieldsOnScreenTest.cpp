@@ -6,7 +6,8 @@
 // View menu's sorts; the basket is shown by its name from the View menu; a right click on the
 // preview offers its sizes; the filmstrip's bar rotates and offers the editors; the annotation
 // key says why nothing plays on a machine without sound output; a name refused is captioned as
-// a refused rename. Skipped where Xvfb or xdotool is missing.
+// a refused rename; the Organize pane marks the category of the selected picture. Skipped where
+// Xvfb or xdotool is missing.
 
 #include "AppTestSupport.h"
 #include "BrowserSteps.h"
@@ -20,6 +21,7 @@
 #include "browser/taskpane/StateManager.h"
 #include "browser/taskpane/TaskButtons.h"
 #include "browser/taskpane/TaskPane.h"
+#include "browser/trees/CategoryTreeCtrl.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/FakeAudioDevice.h"
 #include "testsupport/OnScreenCase.h"
@@ -96,6 +98,10 @@ TEST(BrowserPaneFieldsOnScreen, TheTaskPanesSortOffersTheViewMenusSorts)
 TEST(BrowserPaneFieldsOnScreen, TheFilmstripsBarRotatesAndOffersTheEditors)
 {
     RunCase("FilmstripBar");
+}
+TEST(BrowserPaneFieldsOnScreen, TheOrganizePaneMarksTheSelectedPicturesCategory)
+{
+    RunCase("CategoryMarks");
 }
 TEST(BrowserPaneFieldsOnScreen, TheStatusBarShowsTheWholeNameBesideTheIcon)
 {
@@ -442,6 +448,61 @@ TEST_F(BrowserPaneFieldsOnScreenRun, DISABLED_FilmstripBar)
     for (UINT id : {2156u, 2155u})
         EXPECT_TRUE(button(id) && button(id)->isVisible()) << "rotate button " << id;
     EXPECT_FALSE(editors->empty()) << "the picture's editors";
+}
+
+TEST_F(BrowserPaneFieldsOnScreenRun, DISABLED_CategoryMarks)
+{
+    const std::string folder = Pictures("trip", {"a.jpg"});
+    StartWithCatalogue();
+    OpenBrowser();
+    auto chosen = std::make_shared<QString>();
+    auto marked = [this, chosen]() -> QStandardItem* {
+        CCategoryTreeCtrl* tree = browser->GetCategoryPane()->GetTree();
+        for (const auto& [command, category] : browser->CategoryCommands())
+            if (tree && QString::fromStdString(category.GetName()) == *chosen)
+                if (QStandardItem* item = tree->FindNodeItem(
+                        tree->GetTree()->FindNodeByID(tree->GetTree()->GetRoot(), category.GetID(), true)))
+                    return tree->AssignmentGlyph(item) == 1 ? item : nullptr;
+        return nullptr;
+    };
+    Steps steps(40000);
+    SelectPicture(steps, folder, "a.jpg");
+    steps.PickMenu(browser->menuBar(), {QStringLiteral("編輯"), QStringLiteral("設定類別")});
+    steps.Then(
+        "a category",
+        [] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return menu && menu->windowHandle() && menu->windowHandle()->isExposed() &&
+                   menu->title().contains(QStringLiteral("設定類別"));
+        },
+        [chosen] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            for (QAction* action : menu->actions())
+                if (!action->isSeparator() && !action->menu() && action->data().toUInt() >= 6200 &&
+                    action->data().toUInt() < 6699) {
+                    *chosen = apptest::ReadText(action->text());
+                    return ClickOn(menu, menu->actionGeometry(action).center());
+                }
+            return false;
+        });
+    on->ShowPane(steps, browser->GetCategoryPane(), QStringLiteral("組織"));
+    steps.Then("the category marked", [&] { return marked() != nullptr; });
+    ASSERT_TRUE(steps.Run());
+    uitest::RunUntilDrawn();
+    CCategoryTreeCtrl* tree = browser->GetCategoryPane()->GetTree();
+    QStandardItem* item = marked();
+    ASSERT_NE(item, nullptr);
+    tree->scrollTo(item->index());
+    uitest::RunUntilDrawn();
+    const QRect cell = tree->visualRect(item->index());
+    const QImage drawn = tree->viewport()->grab(QRect(cell.left(), cell.top(), 16, cell.height())).toImage();
+    bool green = false;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QColor c = drawn.pixelColor(x, y);
+            green = green || (c.green() > 110 && c.red() < 60 && c.blue() < 60);
+        }
+    EXPECT_TRUE(green) << "the category's mark is drawn";
 }
 
 TEST_F(BrowserPaneFieldsOnScreenRun, DISABLED_StatusBarName)
