@@ -4,6 +4,7 @@
 
 #include "browser/tests/EverydayTestSupport.h"
 
+#include "browser/filelist/FileListResources.h"
 #include "browser/viewfilter/PathBox.h"
 #include "browser/viewfilter/ViewFilterCtrl.h"
 #include "core/OptionsPanes.h"
@@ -94,6 +95,24 @@ TEST_F(EntryCommands, DeleteInTheListRemovesTheFilesAndTheirItems)
     browser.RouteCommand(ID_EDIT_DELETE);
     EXPECT_FALSE(std::filesystem::exists(a));
     EXPECT_TRUE(std::filesystem::exists(b));
+}
+
+// A delete that fails (the file went meanwhile, through another program) says so, as the
+// list's own delete does.
+TEST_F(EntryCommands, AFailedDeleteInTheListSaysSo)
+{
+    const std::string a = WriteFile("a.jpg");
+    CBrowser& browser = OpenFrame();
+    List(browser, Entries({a}), {0});
+    Focus(browser, browser.GetFileList());
+    {
+        LockHolder<CFileOperationOptions> o(browser.GetOptions()->GetFileOperationOptions());
+        o->confirmDelete = 0;
+        o->useRecycleBin = 0;
+    }
+    std::filesystem::remove(a);
+    browser.RouteCommand(ID_EDIT_DELETE);
+    EXPECT_EQ(messages, std::vector<std::string>{FileListString(IDS_DELETE_FAILED)});
 }
 
 TEST_F(EntryCommands, CaptionsOnThreeWithApplyToAllAskOnce)
