@@ -105,6 +105,13 @@ void BrowseManagerAdapter::StartScan(const DataManager::CScanParam& request, HWN
         manager_->StartScan(&request, window, entries, true);
 }
 
+void BrowseManagerAdapter::StartEntryScan(const DataManager::CScanParam& request, HWND window,
+                                          const CDirRefTable& entries)
+{
+    if (manager_)
+        manager_->StartEntryScan(&request, window, entries);
+}
+
 void BrowseManagerAdapter::StartScanThread(const DataManager::CScanParam& request, LPARAM job)
 {
     if (manager_)

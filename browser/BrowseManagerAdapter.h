@@ -30,6 +30,7 @@ public:
 
     // ---- IBrowserJobs
     void StartScan(const DataManager::CScanParam& request, HWND window, const CDirRefTable& entries) override;
+    void StartEntryScan(const DataManager::CScanParam& request, HWND window, const CDirRefTable& entries) override;
     void StartScanThread(const DataManager::CScanParam& request, LPARAM job) override;
     void QueueScan(const DataManager::CScanParam& request, const CDirRefTable& entries) override;
     bool FindMasterListEntries(const std::string& path, CDirRefTable& entries) override;

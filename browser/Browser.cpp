@@ -21,6 +21,7 @@
 #include "plugins/extensions/PaneExtensions.h"
 #include "slideshow/SlideShow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QStandardPaths>
@@ -79,6 +80,9 @@ CBrowser::CBrowser(CDataManagerContext* context, CDBNotificationHandlers* handle
     basketPane_ = new CImageBasketBar(this);
     taskPane_ = new CDynamicDataBar(this, this, this);
     pendingFocusPane_ = kFileListPane;
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        connect(application, &QApplication::focusChanged, this,
+                [this](QWidget*, QWidget* now) { TrackFocusedPane(now); });
     MakeAudioTempFile();
     popupMenuMessage_ = RegisterWindowMessage("BCGTOOLBAR_POPUPMENU");
     customizeMessage_ = RegisterWindowMessage("BCGTOOLBAR_CUSTOMIZE");

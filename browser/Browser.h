@@ -251,7 +251,8 @@ public:
     QMenu* BuildBarsMenu(const QPoint& screenPoint);
     // The device and offline-disc requests received, oldest first; acquisition takes them.
     const std::vector<ReceivedDeviceRequest>& GetDeviceRequests() const { return deviceRequests_; }
-    // Folder paths refreshed by timer 8, oldest first.
+    // The latest folder paths refreshed by timer 8, oldest first.
+    static constexpr std::size_t kRefreshedFoldersKept = 32;
     const std::vector<std::string>& GetRefreshedFolders() const { return refreshedFolders_; }
 
     // ---- The file list's life: browse completion and list notices (BrowserListLife.cpp)
@@ -661,6 +662,8 @@ private:
     // Messages.
     void OnBusyProgress(WPARAM done, LPARAM total);
     void RememberFocusedPane();
+    void ReleasePreviewPictures();
+    void TrackFocusedPane(QWidget* now);
     void PlaceBusyAnimation();
     void OnBarsContextMenu(LPARAM point);
 
@@ -757,6 +760,9 @@ private:
     std::vector<UINT_PTR> runningTimers_;
     void* auxPointer_ = nullptr;
     int pendingFocusPane_ = kFileListPane;
+    // The pane that last took the focus while the frame was enabled: disabling the frame takes
+    // the focus away before the frame hears of it.
+    int lastFocusedPane_ = kNoPane;
     int refreshAllowed_ = 1;
     int fileListMaximised_ = 0;
     int menuBarNote_ = 0;

@@ -10,6 +10,7 @@
 #include "browser/BrowserFileList.h"
 #include "browser/BrowserOptionAccess.h"
 #include "browser/BrowserTools.h"
+#include "browser/filelist/FileListResources.h"
 #include "browser/viewfilter/PathBox.h"
 #include "browser/viewfilter/ViewFilterCtrl.h"
 #include "core/OptionsPanes.h"
@@ -99,6 +100,9 @@ void CBrowser::DeleteEntriesFromDisk(const CDirRefTable& entries)
     const int result = request.target ? request.target->DoFileOperation(&request, context_) : FILEOP_FAILED;
     if (result == FILEOP_DONE)
         BrowseEntryList(paths);
+    else if (result == FILEOP_FAILED)
+        MessageBox(frame_, FileListString(IDS_DELETE_FAILED), QCoreApplication::applicationName().toUtf8().constData(),
+                   MB_OK);
 }
 
 // The preview lets go of its file and the watch stops for the length of the delete, whichever
@@ -273,7 +277,7 @@ void CBrowser::OnRebuildThumbnails()
     const int readMetadata =
         WithOptions(options_, &COptions::GetFileListOptions, [](CFileListOptions& o) { return o.importExifMetadata; });
     if (jobs)
-        jobs->StartScan(MakeScanRequest(true, readMetadata, false), frame_, entries);
+        jobs->StartEntryScan(MakeScanRequest(true, readMetadata, false), frame_, entries);
     list_->RequestVisibleThumbnails();
 }
 

@@ -19,14 +19,18 @@ const ToolBarResource kFileListToolBar[] = {
     {2009, "view-list-icons"},   {2010, "view-list-text"}, {2011, "view-list-details"},
 };
 
-// The view pane's bar: the previous and the next picture.
+// The view pane's bar: the previous and the next picture, the quick rotations, and the
+// picture's editors behind the edit button.
 const ToolBarResource kViewPaneToolBar[] = {
-    {2154, "go-previous"},
-    {2153, "go-next"},
+    {2154, "go-previous"},          {2153, "go-next"},      {ID_SEPARATOR, nullptr},
+    {2156, "object-rotate-left"},   {2155, "object-rotate-right"}, {ID_SEPARATOR, nullptr},
+    {2138, "document-edit"},
 };
 
+// The edit button opens the editors' popup of the bars' menus (menu 400, the last popup).
 const StringResource kFileListStrings[] = {
     {CBrowserFileListController::kToolBarTitle, "檔案清單工具列"},
+    {2138, "編輯影像\n編輯影像\nD17"},
 };
 
 } // namespace

@@ -117,6 +117,10 @@ void CBrowser::OnAutoRefresh()
 
 void CBrowser::RefreshFolderIfBrowsed(const std::string& path)
 {
+    // Only the latest are kept: a folder written all the time is refreshed for the frame's
+    // whole life.
+    if (refreshedFolders_.size() >= kRefreshedFoldersKept)
+        refreshedFolders_.erase(refreshedFolders_.begin());
     refreshedFolders_.push_back(path);
     CDirRefTable folders;
     viewFilter_->CopySelectedFolders(folders, false);

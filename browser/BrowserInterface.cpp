@@ -9,6 +9,7 @@
 #include "core/PathUtils.h"
 #include "datamanager/DataManagerContext.h"
 #include "datamanager/metadata/MetadataManager.h"
+#include "model/EntrySelection.h"
 #include "platform/base/Debug.h"
 
 #include <QApplication>
@@ -267,13 +268,10 @@ void CBrowser::NotifyOptionsChanged(int flags)
 
 void CBrowser::UpdateSelectionProperties(const CDirRefTable& entries)
 {
-    if (CSelectionProperties* summary = GetFocusedSelectionProperties()) {
-        int containers = 0;
-        for (std::int32_t i = 0; i < entries.GetCount(); ++i)
-            containers += entries[i]->IsContainer() ? 1 : 0;
-        const int count = entries.GetCount();
-        summary->Preset(count, 1, 1, 1, 1, count > containers ? 1 : 0, containers > 0 ? 1 : 0, containers == 0 ? 1 : 0);
-    }
+    // The entries' own facts (files on disc, pictures, what their folders allow): a summary
+    // made from the count alone leaves cut, copy and delete off.
+    if (CSelectionProperties* summary = GetFocusedSelectionProperties())
+        ComputeEntrySelection(*summary, entries);
 }
 
 // ---- Current folder ----

@@ -21,6 +21,9 @@ public:
     virtual ~IBrowserJobs() = default;
     // Cancels every job and scans the entries on a scanner thread that reports to the window.
     virtual void StartScan(const DataManager::CScanParam& request, HWND window, const CDirRefTable& entries) = 0;
+    // Cancels every job and scans each of the entries again, whatever the catalogue holds of
+    // them and whichever rows of the list show, on a scanner thread that reports to the window.
+    virtual void StartEntryScan(const DataManager::CScanParam& request, HWND window, const CDirRefTable& entries) = 0;
     // The follow-up scan of a finished browse job (the job that message 32770 carried).
     virtual void StartScanThread(const DataManager::CScanParam& request, LPARAM job) = 0;
     // Scans the entries in the calling thread, with no window and no per-entry reports.

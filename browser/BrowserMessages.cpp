@@ -182,6 +182,12 @@ void CBrowser::RememberFocusedPane()
         pendingFocusPane_ = GetFocusedPaneKind();
 }
 
+void CBrowser::TrackFocusedPane(QWidget* now)
+{
+    if (now && now->window() == this && isEnabled())
+        lastFocusedPane_ = GetFocusedPaneKind();
+}
+
 void CBrowser::hideEvent(QHideEvent* event)
 {
     RememberFocusedPane();
@@ -196,8 +202,12 @@ bool CBrowser::event(QEvent* event)
         RememberFocusedPane();
         break;
     case QEvent::EnabledChange:
+        // A frame disabled for a file operation gets the focus back on no focus-in of its own
+        // (its window keeps the activation), and Qt would hand it to the first pane in the chain.
         if (!isEnabled())
-            RememberFocusedPane();
+            pendingFocusPane_ = lastFocusedPane_ != kNoPane ? lastFocusedPane_ : GetFocusedPaneKind();
+        else if (pendingFocusPane_ != kNoPane)
+            OnSetFocus();
         break;
     case QEvent::WindowActivate:
         LayOutFileListPane();

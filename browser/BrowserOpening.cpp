@@ -7,11 +7,14 @@
 #include "browser/Browser.h"
 
 #include "browser/BrowserFileList.h"
+#include "browser/BrowserFileListHost.h"
 #include "browser/BrowserHost.h"
 #include "browser/BrowserListStrings.h"
 #include "browser/BrowserOptionAccess.h"
 #include "browser/BrowserResources.h"
 #include "browser/panes/MetadataTagPicker.h"
+#include "browser/panes/PreviewCtrl.h"
+#include "browser/panes/WrapperWnd.h"
 #include "model/VirtualFolder.h"
 #include "platform/ui/Dialogs.h"
 #include "slideshow/SlideShow.h"
@@ -73,6 +76,8 @@ void CBrowser::OpenEntries(const CDirRefTable& given, int start, int keepSelecti
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     keepSelection_ = keepSelection;
     const bool shift = shiftTest_ ? shiftTest_() : ShiftHeld();
+    // The viewer reads the editors the user configured from the registry.
+    photoEditors_.Save();
     RememberSelection();
 
     CDirRefTable entries(given);
@@ -114,6 +119,7 @@ void CBrowser::OpenEntries(const CDirRefTable& given, int start, int keepSelecti
             if (!ownViewer_ && host)
                 ownViewer_ = host->MakeOwnViewer(this);
             if (ownViewer_) {
+                ReleasePreviewPictures();
                 if (browseManager_)
                     browseManager_->CancelAllJobs();
                 pendingFocusPane_ = GetFocusedPaneKind();
@@ -128,6 +134,16 @@ void CBrowser::OpenEntries(const CDirRefTable& given, int start, int keepSelecti
         }
     }
     QGuiApplication::restoreOverrideCursor();
+}
+
+// The viewer may rotate, save or rename the picture: the previews let go of their files.
+void CBrowser::ReleasePreviewPictures()
+{
+    if (previewPane_)
+        previewPane_->Record("ReleasePicture");
+    if (CViewPane2* viewPane = listController_ ? listController_->GetViewPane() : nullptr)
+        if (CPreviewCtrl* preview = viewPane->GetPreviewCtrl())
+            preview->ReleasePicture();
 }
 
 void CBrowser::OnViewImage()

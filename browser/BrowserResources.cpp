@@ -2,6 +2,7 @@
 
 #include "browser/AnimateControl.h"
 #include "browser/Browser.h"
+#include "browser/panes/PreviewCtrl.h"
 #include "browser/viewfilter/ViewFilterResources.h"
 #include "platform/ui/Commands.h"
 #include "platform/ui/ImageResources.h"
@@ -19,7 +20,7 @@ const StringResource kBrowserStrings[] = {
     {IDS_BROWSER_CALENDAR_PANE, "行事曆"},
     {IDS_BROWSER_PREVIEW_PANE, "預覽"},
     {IDS_BROWSER_PROPERTIES_PANE, "內容"},
-    {IDS_BROWSER_IMAGE_BASKET_PANE, "影像籃"},
+    {IDS_BROWSER_IMAGE_BASKET_PANE, "選圖櫃"},
     {IDS_BROWSER_PRODUCT_TITLE, "Lumvex 7.0"},
     {IDS_BROWSER_CUSTOMIZE, "自訂"},
     {IDS_BROWSER_MAIN_TOOLBAR, "主工具列"},
@@ -37,7 +38,7 @@ const StringResource kBrowserStrings[] = {
     {ID_PANE_CALENDAR, "顯示或隱藏行事曆窗格\n行事曆\n"},
     {ID_PANE_PREVIEW, "顯示或隱藏預覽窗格\n預覽\n"},
     {ID_PANE_SEARCH, "顯示或隱藏搜尋窗格\n搜尋\n"},
-    {ID_PANE_IMAGE_BASKET, "顯示或隱藏影像籃\n影像籃\n"},
+    {ID_PANE_IMAGE_BASKET, "顯示或隱藏選圖櫃\n選圖櫃\n"},
     {ID_BROWSER_CUSTOMIZE, "自訂工具列\n自訂\nT"},
     {ID_BROWSER_RESET_LAYOUT, "將窗格與工具列還原為預設配置\n重設配置\n"},
 };
@@ -125,7 +126,7 @@ const MenuResource kMenu[] = {
     {0, ID_PANE_SEARCH, "搜尋(&S)\tAlt+3"},
     {0, ID_PANE_CALENDAR, "行事曆(&C)\tAlt+4"},
     {S, 0, nullptr},
-    {0, ID_PANE_IMAGE_BASKET, "影像籃(&B)\tAlt+5"},
+    {0, ID_PANE_IMAGE_BASKET, "選圖櫃(&B)\tAlt+5"},
     {0, ID_PANE_PREVIEW, "預覽(&P)\tAlt+6"},
     {0, ID_PANE_PROPERTIES, "內容(&I)\tAlt+Enter"},
     {S, 0, nullptr},
@@ -274,7 +275,7 @@ const MenuResource kBarsMenu[] = {
     {0, ID_PANE_SEARCH, "搜尋"},
     {0, ID_PANE_CALENDAR, "行事曆"},
     {S, 0, nullptr},
-    {0, ID_PANE_IMAGE_BASKET, "影像籃"},
+    {0, ID_PANE_IMAGE_BASKET, "選圖櫃"},
     {0, ID_PANE_PREVIEW, "預覽"},
     {0, ID_PANE_PROPERTIES, "內容"},
     {S, 0, nullptr},
@@ -394,6 +395,17 @@ const MenuResource kListMenu[] = {
 };
 
 // The image basket's context menus: its pictures, and its folders.
+// The preview pane's context menu: its size modes.
+const MenuResource kPreviewMenu[] = {
+    {P, 0, "預覽"},
+    {0, 2120, "自動調整大小(&A)"},
+    {0, 2121, "實際大小(&F)"},
+    {0, 2122, "1/&2 大小"},
+    {0, 2123, "1/&4 大小"},
+    {0, 2124, "1&/8 大小"},
+    {E, 0, nullptr},
+};
+
 const MenuResource kBasketMenu[] = {
     {P, 0, "pictures"},
     {0, 2137, "檢視(&V)"},
@@ -530,6 +542,7 @@ HINSTANCE BrowserResources()
         RegisterMenu(module, IDR_BROWSER_BARS_MENU, kBarsMenu);
         RegisterMenu(module, IDR_BROWSER_LIST_MENU, kListMenu);
         RegisterMenu(module, IDR_BROWSER_BASKET_MENU, kBasketMenu);
+        RegisterMenu(module, IDR_PREVIEW_MENU, kPreviewMenu);
         RegisterToolBar(module, IDR_BROWSER, kMainToolBar);
         RegisterToolBar(module, IDR_BROWSER_COMMAND_IMAGES, kCommandImages);
         RegisterAccelerators(module, IDR_BROWSER, kAccelerators);

@@ -38,7 +38,7 @@ constexpr std::size_t kMaxListLine = 4096;
 constexpr std::size_t kMaxPath = 259;
 
 constexpr const char* kInvalidValue = "輸入的值無效。";
-constexpr const char* kFileNameTitle = "檔案名稱";
+constexpr const char* kRenameRefusedTitle = "不能對物件進行更名。";
 constexpr const char* kNameRequired = "必須輸入檔案名稱。";
 constexpr const char* kNameCharacters = "檔案名稱不能包含下列任何字元:\n\\ / : * ? \" < > |";
 constexpr const char* kNameInvalid = "檔案名稱無效或太長。";
@@ -224,11 +224,11 @@ bool ValidateFileName(HWND parent, const char* name)
 {
     const std::string_view text = name ? name : "";
     if (text.find_first_not_of(' ') == std::string_view::npos)
-        return Warn(parent, kNameRequired, kFileNameTitle);
+        return Warn(parent, kNameRequired, kRenameRefusedTitle);
     if (text.find_first_of("\\/:*?\"<>|") != std::string_view::npos)
-        return Warn(parent, kNameCharacters, kFileNameTitle);
+        return Warn(parent, kNameCharacters, kRenameRefusedTitle);
     if (text == "." || text == "..")
-        return Warn(parent, kNameInvalid, kFileNameTitle);
+        return Warn(parent, kNameInvalid, kRenameRefusedTitle);
     return true;
 }
 

@@ -615,10 +615,16 @@ bool CFolderTree::LocateByClimbing(LocateRequest& request, CTree::Node** found)
         return false;
     chain.pop_back();
     ExpandLeavingLock(node, request.quit);
+    // A folder made after its parent was listed has no node until the next refresh: it gets
+    // one here, or the browsed folder would go unmarked while the last one stays marked.
+    auto childNode = [this](CTree::Node* parent, const DirEntryRefCountPtr& entry) {
+        CTree::Node* child = FindNode(entry);
+        return child ? child : ListedChild(parent, entry);
+    };
     while (!chain.empty()) {
         if (request.quit->IsQuitRequested())
             return false;
-        node = FindNode(chain.back());
+        node = childNode(node, chain.back());
         if (!node)
             return false;
         ExpandLeavingLock(node, request.quit);
@@ -626,7 +632,7 @@ bool CFolderTree::LocateByClimbing(LocateRequest& request, CTree::Node** found)
     }
     if (request.quit->IsQuitRequested())
         return false;
-    *found = FindNode(request.entry);
+    *found = childNode(node, request.entry);
     return true;
 }
 

@@ -20,6 +20,14 @@ bool BindOutput()
     return bound;
 }
 
+void ReportPlayError(LONG error)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, kAudioPlayErrorText, static_cast<int>(error));
+    const std::string caption = QCoreApplication::applicationName().toStdString();
+    MessageBox(nullptr, text, caption.c_str(), MB_OK);
+}
+
 } // namespace
 
 AudioNotePlayer::AudioNotePlayer()
@@ -40,8 +48,11 @@ void AudioNotePlayer::CloseWindow()
 
 bool AudioNotePlayer::Play(const std::string& wavePath, const char* imagePath, int tag, Callback callback, void* context)
 {
-    if (!BindOutput())
+    // A machine without sound output hears nothing: it is told why.
+    if (!BindOutput()) {
+        ReportPlayError(audio::WavePlayer::kErrorNoOutput);
         return false;
+    }
     imagePath_.reset();
     wavePath_ = wavePath;
     context_ = context;
@@ -51,10 +62,7 @@ bool AudioNotePlayer::Play(const std::string& wavePath, const char* imagePath, i
     bool started = false;
     if (window_.Open(wavePath)) {
         if (const LONG error = window_.PlayFromStart(); error != 0) {
-            char text[128];
-            std::snprintf(text, sizeof text, kAudioPlayErrorText, static_cast<int>(error));
-            const std::string caption = QCoreApplication::applicationName().toStdString();
-            MessageBox(nullptr, text, caption.c_str(), MB_OK);
+            ReportPlayError(error);
         } else {
             started = true;
             if (imagePath)

@@ -6,6 +6,7 @@
 #include "core/Options.h"
 #include "core/OptionsBrowser.h"
 #include "model/Category.h"
+#include "model/EntrySelection.h"
 #include "model/EntryTree.h"
 #include "platform/base/Debug.h"
 #include "platform/ui/Window.h"
@@ -337,11 +338,7 @@ void CFileListController::UpdateSelectionProperties()
 {
     CDirRefTable selected;
     GetSelectedEntries(selected);
-    int containers = 0;
-    for (std::int32_t i = 0; i < selected.GetCount(); ++i)
-        containers += selected.GetAtOrNull(i)->IsContainer() ? 1 : 0;
-    const int count = selected.GetCount();
-    selection_.Preset(count, 1, 1, 1, 1, count > containers ? 1 : 0, containers > 0 ? 1 : 0, containers == 0 ? 1 : 0);
+    ComputeEntrySelection(selection_, selected);
 }
 
 void CFileListController::ComputeTotalSize()

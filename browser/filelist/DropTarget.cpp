@@ -473,7 +473,14 @@ void CMyDropTargetHandler::ScrollLine(HWND window, bool horizontal, bool forward
 
 UINT CMyDropTargetHandler::TrackDropMenu(QMenu& menu, UINT defaultCommand, HWND owner, POINT point)
 {
-    QAction* chosen = menu.exec(QPoint(point.x, point.y), menu.defaultAction());
+    // The point is where the drop reached the window (a list's viewport); the menu takes the
+    // screen's.
+    QPoint at(point.x, point.y);
+    if (QWidget* window = WidgetFromHandle(owner)) {
+        auto* area = qobject_cast<QAbstractScrollArea*>(window);
+        at = (area ? area->viewport() : window)->mapToGlobal(at);
+    }
+    QAction* chosen = menu.exec(at, menu.defaultAction());
     return chosen ? chosen->data().toUInt() : 0;
 }
 

@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <utility>
 
 namespace {
 
@@ -1248,8 +1249,10 @@ bool FileListControl::HandleMousePress(QMouseEvent* event)
     const QPoint point = event->position().toPoint();
     lastClick_ = point;
     if (event->button() == Qt::RightButton) {
+        const int item = HitTestItem(point);
+        rightDragStart_ = item >= 0 ? point : QPoint(-1, -1);
+        contextMenuHeld_ = false;
         if (CurrentView() == grid_) {
-            const int item = HitTestItem(point);
             if (item >= 0 && !IsItemSelected(item))
                 SelectOnly(item);
             if (item >= 0)
@@ -1335,7 +1338,33 @@ bool FileListControl::HandleMouseMove(QMouseEvent* event)
             controller_->BeginDrag();
         return true;
     }
+    if ((event->buttons() & Qt::RightButton) && rightDragStart_.x() >= 0 &&
+        (point - rightDragStart_).manhattanLength() >= QApplication::startDragDistance()) {
+        const int item = HitTestItem(rightDragStart_);
+        rightDragStart_ = QPoint(-1, -1);
+        contextMenuHeld_ = false;
+        if (item >= 0 && IsItemSelected(item))
+            controller_->BeginDrag();
+        return true;
+    }
     return false;
+}
+
+bool FileListControl::HoldContextMenu()
+{
+    if (rightDragStart_.x() < 0 || !(QGuiApplication::mouseButtons() & Qt::RightButton))
+        return false;
+    contextMenuHeld_ = true;
+    return true;
+}
+
+bool FileListControl::HandleRightRelease(QMouseEvent* event)
+{
+    rightDragStart_ = QPoint(-1, -1);
+    if (!std::exchange(contextMenuHeld_, false))
+        return false;
+    HandleContextMenu(CurrentView()->viewport()->mapTo(this, event->position().toPoint()));
+    return true;
 }
 
 bool FileListControl::HandleWheel(QWheelEvent* event)
@@ -1427,6 +1456,9 @@ bool FileListControl::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonPress:
         return onViewport && HandleMousePress(static_cast<QMouseEvent*>(event));
     case QEvent::MouseButtonRelease:
+        if (onViewport && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton &&
+            HandleRightRelease(static_cast<QMouseEvent*>(event)))
+            return true;
         if (onViewport && view == grid_) {
             auto* mouse = static_cast<QMouseEvent*>(event);
             const int item = HitTestItem(mouse->position().toPoint());
@@ -1451,6 +1483,9 @@ bool FileListControl::eventFilter(QObject* watched, QEvent* event)
             HandleWheel(static_cast<QWheelEvent*>(event));
         return false;
     case QEvent::ContextMenu:
+        if (onViewport && static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Mouse &&
+            HoldContextMenu())
+            return true;
         if (onViewport) {
             HandleContextMenu(view->viewport()->mapTo(this, static_cast<QContextMenuEvent*>(event)->pos()));
             return true;

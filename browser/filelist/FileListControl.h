@@ -166,6 +166,8 @@ public:
     bool HandleKeyRelease(QKeyEvent* event);
     bool HandleMousePress(QMouseEvent* event);
     bool HandleMouseMove(QMouseEvent* event);
+    bool HandleRightRelease(QMouseEvent* event);
+    bool HoldContextMenu();
     bool HandleWheel(QWheelEvent* event);
     void HandleDoubleClick();
     // The point in the control's own coordinates (the list's client area).
@@ -267,6 +269,11 @@ private:
     std::unordered_map<int, UINT> states_;
     long long paintedCells_ = 0;
     QPoint dragStart_{-1, -1};
+    // A right-button press on a selected item: a move past the drag distance drags the
+    // selection (the drop then offers its menu); a release without one opens the context menu,
+    // which the press of this platform would have opened at once.
+    QPoint rightDragStart_{-1, -1};
+    bool contextMenuHeld_ = false;
     RECT insertMark_[3]{};
     bool insertMarkShown_ = false;
     bool f10Down_ = false;

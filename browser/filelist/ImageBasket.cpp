@@ -6,6 +6,7 @@
 #include "core/OptionsBrowser.h"
 #include "model/DataManagerContext.h"
 #include "model/EntryClipboard.h"
+#include "model/EntrySelection.h"
 #include "model/EntryTree.h"
 #include "model/VirtualFolder.h"
 #include "platform/base/Debug.h"
@@ -93,7 +94,7 @@ void CImageBasket::ReloadClamped(int focused)
         list->Reload(std::max(focused, 0));
     CDirRefTable selected;
     GetSelectedEntries(selected);
-    selection_.Preset(selected.GetCount(), 1, 1, 1, 1, selected.GetCount() > 0 ? 1 : 0, 0, 1);
+    ComputeEntrySelection(selection_, selected);
 }
 
 void CImageBasket::RemoveSelected()
@@ -245,7 +246,7 @@ void CImageBasket::OnSelectionChanged()
 {
     CDirRefTable selected;
     GetSelectedEntries(selected);
-    selection_.Preset(selected.GetCount(), 1, 1, 1, 1, selected.GetCount() > 0 ? 1 : 0, 0, 1);
+    ComputeEntrySelection(selection_, selected);
     if (GetBrowser())
         GetBrowser()->NotifyFocusedBasketEntry(CDirRefTable());
 }

@@ -401,6 +401,8 @@ void CPropsDatabaseDlg::OnInitDialog()
     place(author_, IDC_AUTHOR);
     label("評等:");
     rating_ = new CRatingPopup(this, false);
+    // A field shows the picture's rating, not the star the mouse last crossed.
+    rating_->SetHoverTracking(false);
     rating_->setFixedSize(CRatingPopup::kWidth, CRatingPopup::kHeight);
     SetDlgCtrlID(rating_, IDC_RATING);
     grid->addWidget(rating_, row++, 1);

@@ -70,7 +70,7 @@ const StringResource kStrings[] = {
     {2139, "瀏覽資料夾\n瀏覽資料夾"},
     {2142, "在新視窗中檢視影像\n檢視影像"},
     {2143, "重新整理\n重新整理"},
-    {2144, "將所選影像加入影像籃\n加入影像籃"},
+    {2144, "將所選影像加入選圖櫃\n加入選圖櫃"},
     {2146, "以年檢視行事曆\n年檢視"},
     {2147, "以月檢視行事曆\n月檢視"},
     {2148, "以日檢視行事曆\n日檢視"},
@@ -92,7 +92,7 @@ const StringResource kStrings[] = {
     {2377, "移至上一個日期\n上一個日期"},
     {2378, "移至下一個日期\n下一個日期"},
     {2379, "設定類別\n設定類別"},
-    {2381, "清除影像籃\n清除影像籃"},
+    {2381, "清除選圖櫃\n清除選圖櫃"},
     {2382, "更新 Ambryx 光碟\n更新 Ambryx 光碟"},
     {2391, "與相片分享伺服器分享\n分享"},
     {2396, "擷取桌面\n桌面擷取"},
@@ -113,15 +113,17 @@ constexpr UINT P = MF_POPUP;
 constexpr UINT E = MF_END;
 constexpr UINT S = MF_SEPARATOR;
 
-// The browser's context menus, by position; the task pane opens popups 0, 1, 6, 8, 10, 11 and 16.
+// The browser's context menus, by position; the task pane opens popups 0, 1, 6, 8, 10, 11 and 16,
+// the view pane's edit button popup 17.
+// The sort and set-category popups hold only their placeholders: the browser builds them from
+// the list's columns and the catalogue's categories as they open.
 const MenuResource kContextMenus[] = {
-    {P, 0, "排序方式(&S)"}, {0, 2621, "名稱(&N)"}, {0, 2622, "大小(&S)"}, {0, 2623, "類型(&T)"},
-    {0, 2624, "修改日期(&M)"}, {S, 0, nullptr}, {0, 2401, "遞增(&A)"}, {0, 2402, "遞減(&D)"}, {E, 0, nullptr},
+    {P, 0, "排序方式(&S)"}, {0, 2141, " "}, {E, 0, nullptr},
     {P, 0, "檢視模式(&V)"}, {0, 2008, "縮圖(&H)"}, {0, 2014, "縮圖及詳細資料(&E)"}, {0, 2012, "並排(&S)"},
     {0, 2009, "圖示(&N)"}, {0, 2010, "清單(&L)"}, {0, 2011, "詳細資料(&D)"}, {0, 2013, "幻燈片(&F)"}, {E, 0, nullptr},
     {P, 0, "檔案"}, {0, 2102, "開啟(&O)"}, {E, 0, nullptr},
     {P, 0, "資料夾"}, {0, 2025, "新增資料夾(&N)"}, {E, 0, nullptr},
-    {P, 0, "影像籃"}, {0, 2381, "清除影像籃(&C)"}, {E, 0, nullptr},
+    {P, 0, "選圖櫃"}, {0, 2381, "清除選圖櫃(&C)"}, {E, 0, nullptr},
     {P, 0, "類別"}, {0, 2083, "新增類別(&N)"}, {E, 0, nullptr},
     {P, 0, "全部符合或任一符合(&M)"}, {0, 2097, "符合全部(&A)"}, {0, 2098, "符合任一(&N)"}, {E, 0, nullptr},
     {P, 0, "行事曆"}, {0, 2146, "年(&Y)"}, {0, 2147, "月(&M)"}, {0, 2148, "日(&D)"}, {E, 0, nullptr},
@@ -135,7 +137,8 @@ const MenuResource kContextMenus[] = {
     {P, 0, "搜尋"}, {0, 2035, "搜尋(&S)"}, {E, 0, nullptr},
     {P, 0, "工具"}, {0, 2050, "選項(&O)"}, {E, 0, nullptr},
     {P, 0, "同步處理"}, {0, 2543, "編輯同步處理專案(&E)"}, {E, 0, nullptr},
-    {P, 0, "設定類別(&C)"}, {0, 6200, "(類別)"}, {S, 0, nullptr}, {0, 6699, "移除所有類別(&R)"}, {E, 0, nullptr},
+    {P, 0, "設定類別(&C)"}, {0, 2529, " "}, {E, 0, nullptr},
+    {P, 0, "編輯器"}, {0, 2215, " "}, {E, 0, nullptr},
 };
 
 const MenuResource kEditorsMenu[] = {

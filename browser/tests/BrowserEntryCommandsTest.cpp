@@ -4,6 +4,7 @@
 
 #include "browser/tests/EverydayTestSupport.h"
 
+#include "browser/filelist/FileListResources.h"
 #include "browser/viewfilter/PathBox.h"
 #include "browser/viewfilter/ViewFilterCtrl.h"
 #include "core/OptionsPanes.h"
@@ -94,6 +95,24 @@ TEST_F(EntryCommands, DeleteInTheListRemovesTheFilesAndTheirItems)
     browser.RouteCommand(ID_EDIT_DELETE);
     EXPECT_FALSE(std::filesystem::exists(a));
     EXPECT_TRUE(std::filesystem::exists(b));
+}
+
+// A delete that fails (the file went meanwhile, through another program) says so, as the
+// list's own delete does.
+TEST_F(EntryCommands, AFailedDeleteInTheListSaysSo)
+{
+    const std::string a = WriteFile("a.jpg");
+    CBrowser& browser = OpenFrame();
+    List(browser, Entries({a}), {0});
+    Focus(browser, browser.GetFileList());
+    {
+        LockHolder<CFileOperationOptions> o(browser.GetOptions()->GetFileOperationOptions());
+        o->confirmDelete = 0;
+        o->useRecycleBin = 0;
+    }
+    std::filesystem::remove(a);
+    browser.RouteCommand(ID_EDIT_DELETE);
+    EXPECT_EQ(messages, std::vector<std::string>{FileListString(IDS_DELETE_FAILED)});
 }
 
 TEST_F(EntryCommands, CaptionsOnThreeWithApplyToAllAskOnce)
@@ -233,8 +252,9 @@ TEST_F(EntryCommands, RebuildingThumbnailsScansEverySelectedEntry)
     Focus(browser, browser.GetFileList());
     jobs_->running = true;
     browser.RouteCommand(ID_ENTRY_REBUILD_THUMBNAILS);
-    ASSERT_EQ(jobs_->scanned.size(), 1u);
-    EXPECT_EQ(jobs_->scanned[0], (std::vector<std::string>{paths[55], paths[57], paths[59]}));
+    EXPECT_TRUE(jobs_->scanned.empty()) << "the list's scan stops at the rows it shows";
+    ASSERT_EQ(jobs_->entryScanned.size(), 1u);
+    EXPECT_EQ(jobs_->entryScanned[0], (std::vector<std::string>{paths[55], paths[57], paths[59]}));
     EXPECT_EQ(browser.GetRescanPending(), 1) << "the running jobs were cancelled";
     EXPECT_EQ(browser.GetFileList()->GetThumbnailRequests(), 1);
 }

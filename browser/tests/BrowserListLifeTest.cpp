@@ -6,6 +6,7 @@
 
 #include "browser/BrowserListStrings.h"
 #include "browser/BrowserResources.h"
+#include "browser/PhotoEditors.h"
 #include "browser/testing/RecordingTools.h"
 #include "browser/tests/MasterListJobs.h"
 #include "core/Formatting.h"
@@ -384,6 +385,22 @@ TEST_F(BrowserListLife, ABurstOfChangesCostsOneRefresh)
     EXPECT_EQ(browser.GetRefreshedFolders(), std::vector<std::string>{folder});
 }
 
+// A folder written all the time is refreshed again and again for the frame's whole life: the
+// record of refreshes keeps only the latest, and the list still follows the folder.
+TEST_F(BrowserListLife, AFolderRefreshedWithoutEndKeepsABoundedRecord)
+{
+    const std::string folder = MakeFolder("busy");
+    CBrowser& browser = OpenWithJobs();
+    Browse(browser, folder);
+    Complete(browser, 1);
+    for (int i = 0; i < 500; ++i)
+        browser.RefreshFolderIfBrowsed(folder);
+    Write(folder, "last.jpg");
+    ASSERT_TRUE(uitest::RunUntil([&] { return ListedNames(browser) == std::vector<std::string>{"last.jpg"}; }, 10000));
+    EXPECT_LE(browser.GetRefreshedFolders().size(), CBrowser::kRefreshedFoldersKept);
+    EXPECT_EQ(browser.GetRefreshedFolders().back(), folder);
+}
+
 TEST_F(BrowserListLife, ADeletedSubFolderLeavesSelectionHistoryAndCatalogue)
 {
     const std::string parent = MakeFolder("parent");
@@ -699,6 +716,30 @@ TEST_F(BrowserListLife, EntriesThatAreNoPicturesAreLeftOutBeforeTheStart)
     });
     browser.OpenEntries(none, 0, 1, 0, 0);
     EXPECT_EQ(said, BrowserListString(IDS_BROWSER_NOTHING_TO_VIEW));
+}
+
+// The viewer reads the editors from the registry and may change the picture's file: the
+// browser writes its editors first and its preview lets go of the picture.
+TEST_F(BrowserListLife, TheViewerFindsTheEditorsWrittenAndThePreviewLetGo)
+{
+    const std::string folder = MakeFolder("handover");
+    CDirRefTable one;
+    one.Add(Entry(Write(folder, "a.jpg")));
+    CBrowser& browser = OpenWithJobs();
+    auto* editor = new PhotoEditor;
+    editor->path = Write(folder, "myeditor");
+    editor->name = "My editor";
+    ASSERT_TRUE(browser.GetPhotoEditors()->AddEditor(editor));
+    const int releases = browser.GetPreviewPane()->CountOperations("ReleasePicture");
+    browser.OpenEntries(one, 0, 1, 0, 0);
+    ASSERT_EQ(viewers_.shownNames, std::vector<std::string>{"a.jpg"});
+    EXPECT_EQ(browser.GetPreviewPane()->CountOperations("ReleasePicture"), releases + 1);
+    STable_PhotoEditor stored;
+    stored.Load(kPhotoEditorsKeyPath);
+    bool found = false;
+    for (std::int32_t i = 0; i < stored.GetCount(); ++i)
+        found = found || stored[i]->path == editor->path;
+    EXPECT_TRUE(found) << "the viewer reads the editor the user added";
 }
 
 TEST_F(BrowserListLife, ShiftOpensASeparateViewerAndTheBrowserStays)

@@ -30,6 +30,14 @@ public:
         for (std::int32_t i = 0; i < copy.GetCount(); ++i)
             scanned.back().push_back(copy[i]->GetPath());
     }
+    void StartEntryScan(const DataManager::CScanParam& request, HWND, const CDirRefTable& entries) override
+    {
+        scans.push_back(request);
+        CDirRefTable copy(entries);
+        entryScanned.push_back(std::vector<std::string>());
+        for (std::int32_t i = 0; i < copy.GetCount(); ++i)
+            entryScanned.back().push_back(copy[i]->GetPath());
+    }
     void StartScanThread(const DataManager::CScanParam&, LPARAM) override {}
     void QueueScan(const DataManager::CScanParam&, const CDirRefTable& entries) override
     {
@@ -44,6 +52,7 @@ public:
 
     std::vector<DataManager::CScanParam> scans;
     std::vector<std::vector<std::string>> scanned;
+    std::vector<std::vector<std::string>> entryScanned; // the entries of each scan of chosen entries
     std::vector<std::vector<std::string>> queued; // the entries of each immediate scan
     bool running = false;
 };

@@ -14,6 +14,7 @@ public:
     using FakeBrowseManager::FakeBrowseManager;
 
     void StartScan(const DataManager::CScanParam&, HWND, const CDirRefTable&) override {}
+    void StartEntryScan(const DataManager::CScanParam&, HWND, const CDirRefTable&) override {}
     void StartScanThread(const DataManager::CScanParam&, LPARAM) override {}
     void QueueScan(const DataManager::CScanParam&, const CDirRefTable&) override {}
     // A folder that some request browsed answers the filter's entries that lie in it.

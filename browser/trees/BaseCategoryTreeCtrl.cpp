@@ -338,6 +338,8 @@ void CBaseCategoryTreeCtrl::drawRow(QPainter* painter, const QStyleOptionViewIte
         if (ready_)
             OnItemPrePaint(item, adjusted);
         CBaseTreeCtrl::drawRow(painter, adjusted, index);
+        if (ready_)
+            OnItemPostPaint(painter, item, adjusted);
         return;
     }
     QRect row = option.rect;

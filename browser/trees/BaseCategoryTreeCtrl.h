@@ -127,6 +127,8 @@ protected:
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void OnItemDeleted(Item item) override;
     virtual void OnItemPrePaint(Item, QStyleOptionViewItem&) const {}
+    // Draws over the item once the row is drawn.
+    virtual void OnItemPostPaint(QPainter*, Item, const QStyleOptionViewItem&) const {}
     // The point of the last click, for the head glyph test.
     QPoint lastClickPoint_;
     void mousePressEvent(QMouseEvent* event) override;

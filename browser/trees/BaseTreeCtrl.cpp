@@ -330,7 +330,10 @@ bool CBaseTreeCtrl::HitsIconOrLabel(Item item, const QPoint& point) const
     if (!item)
         return false;
     const QRect cell = visualRect(item->index());
-    const int iconWidth = item->icon().isNull() ? 0 : iconSize().width() + 4;
+    // A tree that sets no icon size draws its icons at the style's small size.
+    const int side =
+        iconSize().isValid() ? iconSize().width() : style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+    const int iconWidth = item->icon().isNull() ? 0 : side + 4;
     const int labelRight = cell.left() + iconWidth + fontMetrics().horizontalAdvance(item->text()) + 8;
     return cell.contains(point) && point.x() < labelRight;
 }

@@ -21,9 +21,44 @@
 #include <QMessageBox>
 #include <QMimeData>
 
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <array>
 #include <functional>
+#include <vector>
 
 namespace {
+
+// The four assignment glyphs, 16 x 16: a check mark, grey for some of the entries and green
+// for all of them; a category inside a closed one has the same mark in a box.
+QImage DrawAssignmentGlyph(int glyph)
+{
+    QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor colour = glyph % 2 == 0 ? QColor(128, 128, 128) : QColor(0, 150, 0);
+    if (glyph >= 2) {
+        painter.setPen(QPen(colour, 1));
+        painter.drawRect(QRectF(0.5, 0.5, 15, 15));
+    }
+    QPainterPath mark;
+    mark.moveTo(3.5, 8.5);
+    mark.lineTo(6.5, 11.5);
+    mark.lineTo(12.5, 4.5);
+    painter.setPen(QPen(colour, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPath(mark);
+    return image;
+}
+
+const QImage& AssignmentGlyphImage(int glyph)
+{
+    static const std::array<QImage, 4> glyphs{DrawAssignmentGlyph(0), DrawAssignmentGlyph(1), DrawAssignmentGlyph(2),
+                                              DrawAssignmentGlyph(3)};
+    return glyphs[static_cast<std::size_t>(glyph)];
+}
 
 // A notification that carries a word: the code, then the word.
 struct WordHint {
@@ -544,6 +579,43 @@ void CCategoryTreeCtrl::OnItemPrePaint(Item item, QStyleOptionViewItem& option) 
     // through the photo-sharing server would be drawn in blue, which needs that server.
     (void)item;
     (void)option;
+}
+
+int CCategoryTreeCtrl::AssignmentGlyph(Item item) const
+{
+    Node* node = item ? GetItemNode(item) : nullptr;
+    if (!node)
+        return -1;
+    if (auto found = statusMap_.find(node); found != statusMap_.end())
+        return found->second.status == 1 ? 0 : 1;
+    if (!tree_->GetFirstChild(node) || isExpanded(item->index()))
+        return -1;
+    // The first marked category below, children in order, each before its own children.
+    std::vector<Node*> pending{node};
+    while (!pending.empty()) {
+        Node* at = pending.back();
+        pending.pop_back();
+        if (at != node)
+            if (auto found = statusMap_.find(at); found != statusMap_.end())
+                return found->second.status == 1 ? 2 : 3;
+        std::vector<Node*> children;
+        for (Node* child = tree_->GetFirstChild(at); child; child = tree_->GetNextSibling(child))
+            children.push_back(child);
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
+    return -1;
+}
+
+void CCategoryTreeCtrl::OnItemPostPaint(QPainter* painter, Item item, const QStyleOptionViewItem&) const
+{
+    if (!(style_ & kCategoryStyleIcons))
+        return;
+    const int glyph = AssignmentGlyph(item);
+    if (glyph < 0)
+        return;
+    // Over the category's icon, where the text's left edge less 21 pixels puts it.
+    const QRect cell = visualRect(item->index());
+    painter->drawImage(QPoint(cell.left(), cell.top() + (cell.height() - 16) / 2), AssignmentGlyphImage(glyph));
 }
 
 void CCategoryTreeCtrl::OnItemDeleted(Item item)

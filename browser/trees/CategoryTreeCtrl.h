@@ -75,6 +75,9 @@ public:
 
     // ---- Status of the entries the user acts on
     int GetNodeStatus(Node* node) const;
+    // The assignment glyph the item shows for the entries the user acts on: 0 some of them are
+    // in the category, 1 all; 2 and 3 the same of a category inside a closed one; -1 none.
+    int AssignmentGlyph(Item item) const;
     void RebuildStatusMap(int emptyCycleCache, int currentFolder);
     void ReloadTree();
     // Re-reads the special items (image well, uncategorized) and the rating items: their texts,
@@ -160,6 +163,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void OnItemPrePaint(Item item, QStyleOptionViewItem& option) const override;
+    void OnItemPostPaint(QPainter* painter, Item item, const QStyleOptionViewItem& option) const override;
     void OnItemDeleted(Item item) override;
 
 private:

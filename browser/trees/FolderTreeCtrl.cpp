@@ -17,10 +17,13 @@
 #include "model/FileOperation.h"
 #include "model/VirtualFolder.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+
+#include <utility>
 
 CFolderTreeCtrl::CFolderTreeCtrl(IViewFilterBrowser* browser, DataManager::CFolderTree* model, QWidget* strip,
                                  QWidget* parent)
@@ -60,6 +63,8 @@ void CFolderTreeCtrl::OnItemDeleted(Item item)
         pendingKeyboardItem_ = nullptr;
     if (lastSelected_ == item)
         lastSelected_ = nullptr;
+    if (rightDragItem_ == item)
+        rightDragItem_ = nullptr;
 }
 
 void CFolderTreeCtrl::CollectBrowsableEntries(CDirRefTable& table)
@@ -271,7 +276,46 @@ bool CFolderTreeCtrl::IsInFavorites(Item item)
 
 void CFolderTreeCtrl::startDrag(Qt::DropActions)
 {
-    Item item = Model().itemFromIndex(currentIndex());
+    DragItem(Model().itemFromIndex(currentIndex()));
+}
+
+void CFolderTreeCtrl::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        rightDragStart_ = event->position().toPoint();
+        rightDragItem_ = ItemAt(rightDragStart_);
+        contextMenuHeld_ = false;
+    }
+    CBaseFolderTreeCtrl::mousePressEvent(event);
+}
+
+void CFolderTreeCtrl::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::RightButton) || !rightDragItem_) {
+        CBaseFolderTreeCtrl::mouseMoveEvent(event);
+        return;
+    }
+    if ((event->position().toPoint() - rightDragStart_).manhattanLength() < QApplication::startDragDistance())
+        return;
+    Item item = std::exchange(rightDragItem_, nullptr);
+    contextMenuHeld_ = false;
+    DragItem(item);
+}
+
+void CFolderTreeCtrl::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        rightDragItem_ = nullptr;
+        if (std::exchange(contextMenuHeld_, false)) {
+            ShowContextMenu(event->position().toPoint(), false);
+            return;
+        }
+    }
+    CBaseFolderTreeCtrl::mouseReleaseEvent(event);
+}
+
+void CFolderTreeCtrl::DragItem(Item item)
+{
     DirEntryRefCountPtr entry = GetItemEntry(item);
     if (!entry)
         return;
@@ -590,6 +634,12 @@ bool CFolderTreeCtrl::ShowShellMenu(const std::string& path, const QPoint& globa
 
 void CFolderTreeCtrl::contextMenuEvent(QContextMenuEvent* event)
 {
+    if (event->reason() == QContextMenuEvent::Mouse && rightDragItem_ &&
+        (QGuiApplication::mouseButtons() & Qt::RightButton)) {
+        contextMenuHeld_ = true;
+        event->accept();
+        return;
+    }
     ShowContextMenu(event->reason() == QContextMenuEvent::Keyboard ? QPoint() : event->pos(),
                     event->reason() == QContextMenuEvent::Keyboard);
     event->accept();

@@ -104,6 +104,11 @@ protected:
     virtual bool ShowShellMenu(const std::string& path, const QPoint& globalPoint);
     bool WantsShellMenu(bool keyboard) const;
     void startDrag(Qt::DropActions supportedActions) override;
+    // A right-button press on a folder drags it once the mouse moves past the drag distance; a
+    // release without one opens the context menu, which this platform opens at the press.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     // While a drag started here runs (set by startDrag; tests that drive the drop set it).
     void SetDraggingFromHere(bool on) { draggingFromHere_ = on; }
     // An image file opens in the browser's viewer among the pictures of its folder.
@@ -122,6 +127,7 @@ protected:
 
 private:
     bool PlaceCurrentFolder(bool cut);
+    void DragItem(Item item);
     Item FindTopItem(const char* name);
     // The entries of the selection without what is not browsed as a folder: plain files
     // (archives stay) and shortcuts that do not lead to a folder.
@@ -133,5 +139,8 @@ private:
     Item lastSelected_ = nullptr;
     bool keyboardMove_ = false;
     bool draggingFromHere_ = false;
+    Item rightDragItem_ = nullptr;
+    QPoint rightDragStart_;
+    bool contextMenuHeld_ = false;
     DWORD lastDragKeys_ = 0;
 };

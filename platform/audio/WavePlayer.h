@@ -25,8 +25,9 @@ public:
         kModeStopped = 525,
         kModePlaying = 526,
     };
-    // The error number of a play request that the output refused (its outputs are in use).
-    enum : LONG { kErrorOutputsInUse = 320 };
+    // The error numbers of a play request that the output refused (its outputs are in use),
+    // and of one that no output can take (the machine has no sound output).
+    enum : LONG { kErrorOutputsInUse = 320, kErrorNoOutput = 328 };
 
     WavePlayer();
     ~WavePlayer();

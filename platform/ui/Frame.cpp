@@ -60,6 +60,7 @@ public:
             if (icon_)
                 icon_->hide();
             setContentsMargins(0, 0, 0, 0);
+            updateGeometry();
             return;
         }
         if (!icon_)
@@ -67,6 +68,7 @@ public:
         icon_->setPixmap(icon.pixmap(side, side));
         icon_->show();
         setContentsMargins(side + 5, 0, 0, 0);
+        updateGeometry();
         Place();
     }
     QProgressBar* Progress(bool create)
@@ -82,7 +84,9 @@ public:
     // the frame's layout does not move when the texts change.
     QSize sizeHint() const override
     {
-        return QSize(width_ >= 0 ? width_ : QLabel::sizeHint().width(), Height());
+        // A width set for the text leaves the icon its room beside it.
+        const QMargins margins = contentsMargins();
+        return QSize(width_ >= 0 ? width_ + margins.left() + margins.right() : QLabel::sizeHint().width(), Height());
     }
     QSize minimumSizeHint() const override
     {

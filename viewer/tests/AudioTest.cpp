@@ -117,11 +117,13 @@ TEST_F(AudioNotePlayerTest, PlayingAgainRestartsWithoutAStopNotice)
     EXPECT_EQ(codes_, std::vector<int>({AudioNotePlayer::kNotePlaying}));
 }
 
-TEST_F(AudioNotePlayerTest, WithoutOutputOrPlayableFileFalseWithoutMessage)
+TEST_F(AudioNotePlayerTest, WithoutOutputOrPlayableFileFalseAndOnlyTheMissingOutputSaysSo)
 {
     AudioNotePlayer player;
     device_.SetAvailable(false);
     EXPECT_FALSE(player.Play(note_, "/pictures/a.jpg", 1, nullptr, nullptr));
+    EXPECT_EQ(messages_, std::vector<std::string>({"錯誤 328: 無法播放音訊串。"})) << "no sound output";
+    messages_.clear();
     device_.SetAvailable(true);
     const std::string text = folder_.file("text.wav");
     std::ofstream(text) << "not a wave";
