@@ -180,8 +180,10 @@ TEST_F(BrowserShareMenuOnScreenRun, DISABLED_ReadTheSharingMenus)
     EXPECT_EQ(*running, SharingRows("停止共用伺服器"));
     EXPECT_EQ(*stopped, SharingRows("啟動共用伺服器")) << "the server's row after the server has gone";
     EXPECT_EQ(*folder, SharingRows("啟動共用伺服器"));
-    // The file list's menus leave out the rows that cannot be used now.
-    EXPECT_EQ(*listed, SharingRows("啟動共用伺服器").mid(4)) << "the file list's folder menu";
+    // The file list's menus leave out the rows that cannot be used now: a folder selected there
+    // may be shared, but has no share of its own to look at or tell of yet.
+    EXPECT_EQ(*listed, QStringList{SharingRows("啟動共用伺服器").front()} + SharingRows("啟動共用伺服器").mid(4))
+        << "the file list's folder menu";
 }
 
 } // namespace browser_share_menu_on_screen_test
