@@ -273,6 +273,8 @@ void CLumvexApp::LoadPlugIns(int kind)
 
 CDBNotificationHandlers* CLumvexApp::ConnectDatabase(CDataManagerContext* context)
 {
+    if (!context)
+        return nullptr;
     if (!handlers_)
         handlers_ = new CDBNotificationHandlers;
     // A window whose client layer did not start is told once: its later needs of the catalogue

@@ -563,6 +563,9 @@ bool Viewer::ConnectCatalogue()
     CLumvexApp* app = TheApp();
     if (!app || catalogueConnected_ || catalogueWarned_)
         return catalogueConnected_;
+    // A picture whose load ends after the window closed finds the context gone with it.
+    if (!context_)
+        return false;
     if (!app->AllPlugInsLoaded())
         app->LoadPlugIns(CLumvexApp::kAllButDecoders);
     if (app->ConnectDatabase(context_))
