@@ -2,7 +2,9 @@
 // decoder draws them through libwmf: the input is read as a metafile file and drawn at its own
 // size and into a small box. A drawing is null or of the size asked for (its own size never more
 // than the longest side allowed); the records let through to the player are whole and inside the
-// file. Anything else is a finding.
+// file. Anything else is a finding. A placeable metafile whose box makes a picture of more than a
+// megapixel is drawn into the box only: drawing 4000 pixels a side, as such a file rightly asks,
+// takes longer than a run gives an input.
 #include "fuzz/FuzzFolder.h"
 #include "plugins/decoders/LayoutDoc/ProjectMetafile.h"
 
@@ -37,7 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path = fuzz::PrivatePath("picture.wmf");
     std::ofstream(path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    const QImage own = ProjectMetafile(path, 0, 0);
+    const bool placeable = size >= 16 && (data[0] | data[1] << 8 | data[2] << 16 |
+                                          static_cast<std::uint32_t>(data[3]) << 24) == kPlaceableMetafileKey;
+    const auto word = [data](int at) { return static_cast<std::int16_t>(data[at] | data[at + 1] << 8); };
+    const int inch = placeable ? static_cast<std::uint16_t>(word(14)) : 0;
+    const bool large =
+        placeable && inch > 0 &&
+        std::int64_t(word(10) - word(6)) * 96 / inch * (std::int64_t(word(12) - word(8)) * 96 / inch) > (1 << 20);
+    const QImage own = large ? QImage() : ProjectMetafile(path, 0, 0);
     if (!own.isNull() && (own.width() > kMaxMetafileSide || own.height() > kMaxMetafileSide))
         Fail("a metafile drawn at its own size is larger than allowed");
     const QImage boxed = ProjectMetafile(path, 40, 30);

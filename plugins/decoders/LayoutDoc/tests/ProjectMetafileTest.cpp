@@ -5,6 +5,7 @@
 #include "plugins/decoders/LayoutDoc/ProjectQuery.h"
 
 #include "platform/ui/TestHarness.h"
+#include "testsupport/Allocations.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -193,6 +194,22 @@ TEST_F(MetafilePictures, RefusedOrBrokenMetafilesDrawNothingOfTheRest)
     flat[10] = flat[6]; // right = left
     flat[11] = flat[7];
     EXPECT_TRUE(ProjectMetafile(Write("flat.wmf", flat), 200, 100).isNull());
+}
+
+TEST_F(MetafilePictures, AHeaderClaimingAHugeRecordDrawsWithoutSettingItAside)
+{
+    Bytes file = Metafile(RedSquare(), 1, true);
+    for (int i = 0; i < 4; ++i)
+        file[22 + 12 + i] = static_cast<unsigned char>(0x03240000 >> (8 * i)); // 100 MB
+    const std::string path = Write("huge.wmf", file);
+    QImage drawn;
+    const testsupport::AllocationRecord record =
+        testsupport::RecordAllocations([&] { drawn = ProjectMetafile(path, 200, 100); });
+    ASSERT_EQ(drawn.size(), QSize(200, 100));
+    EXPECT_EQ(drawn.pixel(50, 50), qRgb(255, 0, 0));
+    if (testsupport::AllocationsAvailable()) {
+        EXPECT_LT(record.largest, std::size_t(16) << 20);
+    }
 }
 
 TEST_F(MetafilePictures, PictureCodesAnswerTheDrawing)
