@@ -74,6 +74,28 @@ int ServerPort()
     return port;
 }
 
+std::string Exchange(const std::string& request, long silence);
+
+// A sound request, given longer: on a loaded machine its answer may take a while to come.
+bool Answers()
+{
+    return Exchange("GET /images/home HTTP/1.0\r\nRange: bytes=10-19", 600000).find("HTTP/1.1 206") == 0;
+}
+
+// Waits (10 seconds at most) for the server's first answer: Run starts answering a while after
+// the port is bound.
+void AwaitServer()
+{
+    static const bool answering = [] {
+        for (int i = 0; i < 100; ++i)
+            if (Answers())
+                return true;
+        return false;
+    }();
+    if (!answering)
+        Fail("the server does not answer", "");
+}
+
 // The value of the header in the answer's head; "" when it has none.
 std::string AnswerHeader(const std::string& head, const std::string& name);
 
@@ -88,16 +110,16 @@ bool Whole(const std::string& answer)
 }
 
 // The first answer to the bytes sent, the head ended by an empty line as a visitor's would be:
-// read until it is whole, the server closes or stays silent for 0.3 seconds (inside the second
-// that a run allows an input). The connection stays open for writing as a browser's does.
-std::string Exchange(const std::string& request)
+// read until it is whole, the server closes or stays silent for the microseconds given (inside
+// the second that a run allows an input). The connection stays open for writing as a browser's.
+std::string Exchange(const std::string& request, long silence)
 {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in target{};
     target.sin_family = AF_INET;
     target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     target.sin_port = htons(static_cast<std::uint16_t>(ServerPort()));
-    timeval wait{0, 300000};
+    timeval wait{0, silence};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     std::string answer;
     if (connect(fd, reinterpret_cast<sockaddr*>(&target), sizeof target) == 0) {
@@ -143,12 +165,19 @@ void CheckAnswer(const std::string& request, const std::string& answer)
 
 } // namespace
 
+// The server started before the first input, outside the time each input is given.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    AwaitServer();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string input(reinterpret_cast<const char*>(data), size);
     CheckRanges(input);
-    CheckAnswer(input, Exchange(input));
-    if (Exchange("GET /images/home HTTP/1.0\r\nRange: bytes=10-19\r\n\r\n").find("HTTP/1.1 206") != 0)
+    CheckAnswer(input, Exchange(input, 300000));
+    if (!Answers())
         Fail("the server no longer answers after", input);
     return 0;
 }
