@@ -46,6 +46,8 @@ void CheckRanges(std::string_view header)
     }
 }
 
+ShareServer* shareHeadServer = nullptr;
+
 // The server on a free loopback port, over an empty catalogue, answering in a thread of its own.
 int ServerPort()
 {
@@ -65,10 +67,16 @@ int ServerPort()
         settings.html.pageBackgroundType = 1;
         settings.html.pageBackground = picture;
         auto* server = new ShareServer([settings] { return settings; });
+        shareHeadServer = server;
         const int bound = server->Open(0);
         if (bound <= 0)
             std::abort();
-        std::thread([server] { server->Run(); }).detach();
+        // Stopped and waited for at the process's end, before the statics it uses go.
+        static std::thread running([server] { server->Run(); });
+        std::atexit([] {
+            shareHeadServer->Stop();
+            running.join();
+        });
         return bound;
     }();
     return port;
@@ -165,9 +173,14 @@ void CheckAnswer(const std::string& request, const std::string& answer)
 
 } // namespace
 
-// The server started before the first input, outside the time each input is given.
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+// The server started before the first input, outside the time each input is given; not in a
+// process that only hands inputs to forked ones (-fork=), whose server would share the settings
+// store with theirs for nothing.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    for (int i = 1; i < *argc; ++i)
+        if (std::string_view((*argv)[i]).substr(0, 6) == "-fork=")
+            return 0;
     AwaitServer();
     return 0;
 }
