@@ -1,4 +1,5 @@
 #include "sharing/server/ShareHttp.h"
+#include "sharing/server/ShareRange.h"
 
 #include <microhttpd.h>
 
@@ -187,51 +188,6 @@ bool ReadNumber(std::string_view text, std::uint64_t* value)
         return false;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *value);
     return error == std::errc() && end == text.data() + text.size();
-}
-
-std::string_view Trimmed(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
-
-enum class RangeChoice { Whole, Part, Outside };
-
-// A Range header of one byte range within a body of the size; several ranges, another unit or a
-// malformed header select the whole body.
-RangeChoice ChooseRange(std::string_view header, std::uint64_t size, std::uint64_t* first, std::uint64_t* length)
-{
-    header = Trimmed(header);
-    constexpr std::string_view kUnit = "bytes=";
-    if (header.size() < kUnit.size() || !SameText(header.substr(0, kUnit.size()), kUnit))
-        return RangeChoice::Whole;
-    const std::string_view spec = Trimmed(header.substr(kUnit.size()));
-    const std::size_t dash = spec.find('-');
-    if (spec.find(',') != std::string_view::npos || dash == std::string_view::npos)
-        return RangeChoice::Whole;
-    const std::string_view from = Trimmed(spec.substr(0, dash)), to = Trimmed(spec.substr(dash + 1));
-    std::uint64_t a = 0, b = 0;
-    if (from.empty()) {
-        // The last b bytes.
-        if (!ReadNumber(to, &b))
-            return RangeChoice::Whole;
-        if (b == 0 || size == 0)
-            return RangeChoice::Outside;
-        *length = std::min(b, size);
-        *first = size - *length;
-        return RangeChoice::Part;
-    }
-    if (!ReadNumber(from, &a) || (!to.empty() && (!ReadNumber(to, &b) || b < a)))
-        return RangeChoice::Whole;
-    if (a >= size)
-        return RangeChoice::Outside;
-    const std::uint64_t last = to.empty() ? size - 1 : std::min(b, size - 1);
-    *first = a;
-    *length = last - a + 1;
-    return RangeChoice::Part;
 }
 
 void ReleaseShared(void* holder)

@@ -52,6 +52,24 @@ int HandleParameters(unsigned function)
     }
 }
 
+void PutDoubleWord(std::vector<unsigned char>& bytes, std::size_t at, std::size_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+// The header's size of the metafile and of its largest record made those of the records kept:
+// the player sets memory aside by them, however few bytes the file holds.
+void SetMetafileSizes(std::vector<unsigned char>& played, std::size_t header)
+{
+    std::size_t largest = 0;
+    for (std::size_t at = header + kMetafileHeaderSize; at + kRecordHead <= played.size();
+         at += DoubleWord(played, at) * std::size_t(2))
+        largest = std::max<std::size_t>(largest, DoubleWord(played, at));
+    PutDoubleWord(played, header + 6, (played.size() - header) / 2);
+    PutDoubleWord(played, header + 12, largest);
+}
+
 std::vector<unsigned char> ReadAll(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
@@ -145,15 +163,35 @@ std::size_t PlayableMetafileRecords(const std::vector<unsigned char>& file, std:
     return at - recordsAt;
 }
 
-QImage ProjectMetafile(const std::string& path, int width, int height)
+std::vector<unsigned char> MetafileToPlay(const std::vector<unsigned char>& file)
 {
-    const std::vector<unsigned char> file = ReadAll(path);
     if (!IsMetafileData(file.data(), file.size()))
         return {};
     const bool placeable = file.size() >= 4 && DoubleWord(file, 0) == kPlaceableMetafileKey;
     const std::size_t header = placeable ? kPlaceableHeaderSize : 0;
     if (file.size() < header + kMetafileHeaderSize)
         return {};
+    const int objects = static_cast<int>(Word(file, header + 10));
+    const std::size_t largest = static_cast<std::size_t>(DoubleWord(file, header + 12)) * 2;
+    const std::size_t records = header + kMetafileHeaderSize;
+    std::vector<unsigned char> played(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(records));
+    const std::size_t playable = PlayableMetafileRecords(file, records, objects, largest);
+    played.insert(played.end(), file.begin() + static_cast<std::ptrdiff_t>(records),
+                  file.begin() + static_cast<std::ptrdiff_t>(records + playable));
+    // The player wants its end record; a refused record ends the drawing there.
+    if (playable < kRecordHead || Word(played, played.size() - 2) != 0 || DoubleWord(played, played.size() - kRecordHead) != 3)
+        played.insert(played.end(), std::begin(kEndRecord), std::end(kEndRecord));
+    SetMetafileSizes(played, header);
+    return played;
+}
+
+QImage ProjectMetafile(const std::string& path, int width, int height)
+{
+    const std::vector<unsigned char> file = ReadAll(path);
+    std::vector<unsigned char> played = MetafileToPlay(file);
+    if (played.empty())
+        return {};
+    const bool placeable = DoubleWord(file, 0) == kPlaceableMetafileKey;
     wmfD_Rect frame{};
     if (placeable) {
         const int left = SignedWord(file, 6), top = SignedWord(file, 8);
@@ -172,15 +210,5 @@ QImage ProjectMetafile(const std::string& path, int width, int height)
             height = (bottom - top) * 96 / inch;
         }
     }
-    const int objects = static_cast<int>(Word(file, header + 10));
-    const std::size_t largest = static_cast<std::size_t>(DoubleWord(file, header + 12)) * 2;
-    const std::size_t records = header + kMetafileHeaderSize;
-    std::vector<unsigned char> played(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(records));
-    const std::size_t playable = PlayableMetafileRecords(file, records, objects, largest);
-    played.insert(played.end(), file.begin() + static_cast<std::ptrdiff_t>(records),
-                  file.begin() + static_cast<std::ptrdiff_t>(records + playable));
-    // The player wants its end record; a refused record ends the drawing there.
-    if (playable < kRecordHead || Word(played, played.size() - 2) != 0 || DoubleWord(played, played.size() - kRecordHead) != 3)
-        played.insert(played.end(), std::begin(kEndRecord), std::end(kEndRecord));
     return Play(played, placeable ? &frame : nullptr, width, height);
 }

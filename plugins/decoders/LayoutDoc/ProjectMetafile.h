@@ -25,6 +25,11 @@ bool IsMetafileData(const unsigned char* bytes, std::size_t size);
 std::size_t PlayableMetafileRecords(const std::vector<unsigned char>& file, std::size_t recordsAt, int objects,
                                     std::size_t largestRecord);
 
+// The bytes of the file that the player is given: its headers, the records that may be played
+// and an end record, the header's sizes of the metafile and of its largest record those of the
+// records kept (the player sets memory aside by them); empty when the file is no metafile.
+std::vector<unsigned char> MetafileToPlay(const std::vector<unsigned char>& file);
+
 // The metafile file drawn width x height (its own size when either is 0: a placeable one's box
 // at 96 pixels an inch) on white; a null image when it cannot be read or drawn.
 QImage ProjectMetafile(const std::string& path, int width, int height);

@@ -5,6 +5,7 @@
 #include "plugins/decoders/LayoutDoc/ProjectQuery.h"
 
 #include "platform/ui/TestHarness.h"
+#include "testsupport/Allocations.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -116,6 +118,42 @@ TEST(MetafileRecords, PlaybackEndsAtTheFirstRefusedRecord)
     }
 }
 
+std::uint32_t ProjectMetafileWord32(const Bytes& bytes, std::size_t at)
+{
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+}
+
+// The player sets memory aside by the header's sizes: a few records under a header that claims
+// a metafile of gigabytes, or a record of hundreds of megabytes, must not make it do so.
+TEST(MetafileRecords, ThePlayerIsGivenTheSizesOfTheRecordsKept)
+{
+    const struct {
+        const char* name;
+        bool placeable;
+        std::size_t sizeAt;   // of the header's size in words, from the file's start
+        std::uint32_t size;   // what the file's header says
+        std::uint32_t largest;
+    } cases[] = {
+        {"placeable, a largest record of 100 MB", true, 22 + 6, 0, 0x03240000},
+        {"placeable, a metafile of 1.6 GB", true, 22 + 6, 0x32006401, 0},
+        {"plain, both", false, 6, 0xFFFFFFFF, 0xFFFFFFFF},
+    };
+    for (const auto& c : cases) {
+        Bytes file = Metafile(RedSquare(), 1, c.placeable);
+        const std::size_t at = c.sizeAt;
+        const Bytes kept = MetafileToPlay(file);
+        for (const auto& [field, value] : {std::pair{at, c.size}, std::pair{at + 6, c.largest}})
+            for (int i = 0; value != 0 && i < 4; ++i)
+                file[field + i] = static_cast<unsigned char>(value >> (8 * i));
+        const Bytes played = MetafileToPlay(file);
+        ASSERT_FALSE(played.empty()) << c.name;
+        // The red square's records as a sound header gives them: 9 words of header, 7 the largest.
+        EXPECT_EQ(played, kept) << c.name;
+        EXPECT_EQ(ProjectMetafileWord32(played, at), (played.size() - (c.placeable ? 22 : 0)) / 2) << c.name;
+        EXPECT_EQ(ProjectMetafileWord32(played, at + 6), 7u) << c.name;
+    }
+}
+
 class MetafilePictures : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { uitest::TestApplication(); }
@@ -156,6 +194,22 @@ TEST_F(MetafilePictures, RefusedOrBrokenMetafilesDrawNothingOfTheRest)
     flat[10] = flat[6]; // right = left
     flat[11] = flat[7];
     EXPECT_TRUE(ProjectMetafile(Write("flat.wmf", flat), 200, 100).isNull());
+}
+
+TEST_F(MetafilePictures, AHeaderClaimingAHugeRecordDrawsWithoutSettingItAside)
+{
+    Bytes file = Metafile(RedSquare(), 1, true);
+    for (int i = 0; i < 4; ++i)
+        file[22 + 12 + i] = static_cast<unsigned char>(0x03240000 >> (8 * i)); // 100 MB
+    const std::string path = Write("huge.wmf", file);
+    QImage drawn;
+    const testsupport::AllocationRecord record =
+        testsupport::RecordAllocations([&] { drawn = ProjectMetafile(path, 200, 100); });
+    ASSERT_EQ(drawn.size(), QSize(200, 100));
+    EXPECT_EQ(drawn.pixel(50, 50), qRgb(255, 0, 0));
+    if (testsupport::AllocationsAvailable()) {
+        EXPECT_LT(record.largest, std::size_t(16) << 20);
+    }
 }
 
 TEST_F(MetafilePictures, PictureCodesAnswerTheDrawing)
