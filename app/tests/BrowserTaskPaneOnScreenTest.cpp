@@ -18,6 +18,7 @@
 #include "testsupport/Tools.h"
 #include "testsupport/OnScreenCase.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
@@ -217,7 +218,18 @@ TEST_F(BrowserTaskPaneOnScreenRun, DISABLED_QuickRotate)
     ASSERT_TRUE(QImage(40, 20, QImage::Format_RGB32).save(QString::fromStdString(lockedPicture), "PNG"));
     const bool lockedForUser = locked.Lock();
     const std::string damagedPicture = damagedFolder + "/damaged.png";
-    std::ofstream(damagedPicture) << "\x89PNG\r\n\x1a\n" << std::string(200, 'x');
+    {
+        // A picture cut short in its data: its header names a picture (so nothing greys the button
+        // beforehand) but its rows cannot be read.
+        QImage noise(64, 64, QImage::Format_RGB32);
+        for (int y = 0; y < noise.height(); ++y)
+            for (int x = 0; x < noise.width(); ++x)
+                noise.setPixel(x, y, qRgb((x * 37 + y * 11) & 255, (x * y) & 255, (x ^ y) * 5 & 255));
+        QByteArray whole;
+        QBuffer buffer(&whole);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && noise.save(&buffer, "PNG"));
+        std::ofstream(damagedPicture, std::ios::binary).write(whole.constData(), whole.size() / 2);
+    }
 
     Start();
     CBrowser* browser = app->OpenBrowser(nullptr);
