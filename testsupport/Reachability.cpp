@@ -2,6 +2,7 @@
 
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Frame.h"
+#include "platform/ui/LayoutCheck.h"
 
 #include <QAction>
 #include <QApplication>
@@ -56,29 +57,13 @@ void Open(QMenu& menu)
     Q_EMIT menu.aboutToShow();
 }
 
-// The mnemonic letter of a text ('&' before it, "&&" is a plain ampersand), upper-cased; 0
-// when it has none.
-QChar MnemonicOf(const QString& text)
-{
-    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] != '&')
-            continue;
-        if (text[i + 1] == '&') {
-            ++i;
-            continue;
-        }
-        return text[i + 1].toUpper();
-    }
-    return QChar();
-}
-
 void ClashesIn(const QList<QAction*>& actions, const std::string& name, std::vector<std::string>& clashes)
 {
     std::map<QChar, std::vector<std::string>> byLetter;
     for (QAction* action : actions) {
         if (action->isSeparator() || !action->isVisible())
             continue;
-        const QChar letter = MnemonicOf(action->text());
+        const QChar letter = AccessKeyOf(action->text());
         if (!letter.isNull())
             byLetter[letter].push_back(Text(action->text()));
     }

@@ -234,21 +234,6 @@ QString MarkedText(const QWidget* control)
 
 using AccessKeyMap = std::map<QChar, std::vector<std::string>>;
 
-// The letter after a single "&", upper-cased; none for a text without one.
-QChar AccessKeyOf(const QString& text)
-{
-    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] != '&')
-            continue;
-        if (text[i + 1] == '&') {
-            ++i;
-            continue;
-        }
-        return text[i + 1].toUpper();
-    }
-    return QChar();
-}
-
 void WindowAccessKeys(const QWidget* window, std::vector<std::string>& clashes);
 
 // The controls under the parent by the access key their texts mark. Of a stack of pages, the
@@ -286,6 +271,20 @@ void WindowAccessKeys(const QWidget* window, std::vector<std::string>& clashes)
 }
 
 } // namespace
+
+QChar AccessKeyOf(const QString& text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&')
+            continue;
+        if (text[i + 1] == '&') {
+            ++i;
+            continue;
+        }
+        return text[i + 1].toUpper();
+    }
+    return QChar();
+}
 
 std::vector<std::string> AccessKeyClashes(const QWidget* window)
 {

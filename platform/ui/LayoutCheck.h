@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+class QChar;
+class QString;
 class QWidget;
 
 // One line per fault: "<control>: <what is wrong>", controls named by class, id and text.
@@ -61,6 +63,9 @@ std::string LayoutSummary(const LayoutReport& report);
 // mark the same letter, which then reaches only one of them from the keyboard; one line per
 // letter, "&X: <control>, <control>". Hidden controls are left out.
 std::vector<std::string> AccessKeyClashes(const QWidget* window);
+// The access key of a control's or menu item's text: the letter after a single "&", upper-cased
+// ("&&" is a plain ampersand); a null character for a text without one.
+QChar AccessKeyOf(const QString& text);
 // The same over every template registered so far (or only the module's), each built as its
 // dialog would be; the report reads as the layout's (UnexpectedLayout, LayoutSummary).
 LayoutReport CheckRegisteredAccessKeys(HINSTANCE onlyModule = nullptr);
