@@ -13,6 +13,7 @@
 #include "browser/taskpane/StateManager.h"
 #include "browser/taskpane/TaskButtons.h"
 #include "browser/taskpane/TaskPane.h"
+#include "model/DirEntry.h"
 #include "model/FolderFactory.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/Tools.h"
@@ -127,7 +128,18 @@ CDDBarButton* SelectPicture(CBrowser& browser, const std::string& folder, int co
 {
     browser.NavigateToPath(folder.c_str());
     IBrowserList* list = browser.GetCurrentList();
-    if (!uitest::RunUntil([&] { return list->GetItemCount() == count; }, 10000))
+    // The list of the folder left may hold as many items: wait for the new folder's own.
+    const auto listsTheFolder = [&] {
+        CDirRefTable entries;
+        list->GetEntries(entries, true);
+        if (entries.GetCount() != count)
+            return false;
+        for (std::int32_t i = 0; i < entries.GetCount(); ++i)
+            if (entries[i]->GetPath().rfind(folder + "/", 0) != 0)
+                return false;
+        return true;
+    };
+    if (!uitest::RunUntil(listsTheFolder, 10000))
         return nullptr;
     list->FocusList();
     if (!uitest::RunUntil([&] { return apptest::ListHasFocus(browser); }, 10000) ||
@@ -264,14 +276,18 @@ TEST_F(BrowserTaskPaneOnScreenRun, DISABLED_QuickRotate)
         std::fprintf(stderr, "The folder could not be closed to this user: its part is left out.\n");
     }
 
-    // A turn that fails where it could not be known beforehand tells the user why.
+    // A picture whose rows cannot be read: the list may learn it while it reads the picture, and
+    // grey the button; otherwise the turn fails and tells the user why. Either way the user knows.
     rotate = self::SelectPicture(*browser, damagedFolder, 1);
     ASSERT_NE(rotate, nullptr);
-    ASSERT_TRUE(uitest::RunUntil([&] { return !rotate->IsDisabled(); }, 5000));
     const std::size_t told = messageBoxes.size();
+    const std::uintmax_t damagedBytes = std::filesystem::file_size(damagedPicture);
     ASSERT_TRUE(self::ClickTaskButton(*browser, rotate));
-    ASSERT_TRUE(uitest::RunUntil([&] { return messageBoxes.size() > told; }, 10000)) << "the failure is told";
-    EXPECT_NE(messageBoxes.back().find("damaged.png"), std::string::npos) << messageBoxes.back();
+    ASSERT_TRUE(uitest::RunUntil([&] { return messageBoxes.size() > told || rotate->IsDisabled(); }, 10000))
+        << "neither told nor greyed";
+    if (messageBoxes.size() > told)
+        EXPECT_NE(messageBoxes.back().find("damaged.png"), std::string::npos) << messageBoxes.back();
+    EXPECT_EQ(std::filesystem::file_size(damagedPicture), damagedBytes) << "nothing was written over the picture";
 }
 
 } // namespace
