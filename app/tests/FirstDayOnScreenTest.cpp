@@ -276,14 +276,28 @@ TEST_F(FirstDayOnScreenRun, DISABLED_TheWholeDay)
     on->TypeAddress(steps, holiday);
     steps.Then("the folder's pictures", [this] { return on->ShowsFolder(holiday, AllPictures()); });
 
-    // A PDF of two pictures selected with the mouse.
+    // A PDF of two pictures selected with the mouse. A list still laying out its new thumbnails
+    // can move a picture from under a click; the user then clicks again, and so does the step.
+    auto lastClick = std::make_shared<QElapsedTimer>();
     steps
         .Then(
             "the harbour clicked", [] { return true; }, [this] { return on->ClickPicture("harbour.jpg"); })
         .Then(
             "the dunes added", [this] { return browser->GetCurrentList()->GetSelectedCount() == 1; },
-            [this] { return on->ClickPicture("dunes.jpg", "ctrl"); })
-        .Then("two selected", [this] { return browser->GetCurrentList()->GetSelectedCount() == 2; });
+            [this, lastClick] {
+                lastClick->start();
+                return on->ClickPicture("dunes.jpg", "ctrl");
+            })
+        .Then("two selected", [this, lastClick] {
+            const int selected = browser->GetCurrentList()->GetSelectedCount();
+            if (selected == 2)
+                return true;
+            if (lastClick->elapsed() > 3000) {
+                lastClick->restart();
+                selected == 0 ? on->ClickPicture("harbour.jpg") : on->ClickPicture("dunes.jpg", "ctrl");
+            }
+            return false;
+        });
     steps.PickMenu(browser->menuBar(), {QStringLiteral("建立"), QStringLiteral("PDF")});
     auto pdfWizard = [] { return ShownSheet<PDFWizard>(); };
     steps.Then(
