@@ -298,6 +298,12 @@ LONG ListFolderFacts(const std::string& folder, std::vector<FolderChild>* childr
 // How long a file whose lease cannot be had is watched for a write.
 constexpr int kPathsGrowthWatchMs = 300;
 
+static std::function<void()>& PathsGrowthWatchStartedHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 // Whether the file is written to within the interval and not closed by its writer: a write
 // tells at once that it still grows, its writer's close or a quiet interval that it does not.
 static bool PathsFileGrowsWithin(const std::string& path, int milliseconds)
@@ -307,6 +313,8 @@ static bool PathsFileGrowsWithin(const std::string& path, int milliseconds)
         return false;
     bool written = false, closed = false;
     if (inotify_add_watch(in, path.c_str(), IN_MODIFY | IN_CLOSE_WRITE) >= 0) {
+        if (PathsGrowthWatchStartedHook())
+            PathsGrowthWatchStartedHook()();
         pollfd ready{in, POLLIN, 0};
         if (poll(&ready, 1, milliseconds) > 0) {
             alignas(inotify_event) char buffer[4096];
@@ -321,6 +329,11 @@ static bool PathsFileGrowsWithin(const std::string& path, int milliseconds)
     }
     close(in);
     return written && !closed;
+}
+
+void SetGrowthWatchStartedHookForTesting(std::function<void()> hook)
+{
+    PathsGrowthWatchStartedHook() = std::move(hook);
 }
 
 bool IsOpenForWritingElsewhere(const std::string& path)

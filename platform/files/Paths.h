@@ -9,6 +9,7 @@
 #include "platform/base/Types.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,6 +83,9 @@ LONG ReadChildFacts(const std::string& folder, std::vector<std::string>&& names,
 // within a short wait (a fraction of a second) and not closed by its writer. A file that
 // cannot be opened, or on a file system without leases, counts as held by nobody.
 bool IsOpenForWritingElsewhere(const std::string& path);
+// For tests: called on the caller's thread once the watch of such a file is in place, before the
+// wait, so that a test's writer acts at that moment instead of at a guessed pace. Empty: none.
+void SetGrowthWatchStartedHookForTesting(std::function<void()> hook);
 
 // Whether the file may be opened for writing by this process alone, as a writer that must not
 // share the file asks: ERROR_SUCCESS; ERROR_FILE_NOT_FOUND; ERROR_ACCESS_DENIED when it is

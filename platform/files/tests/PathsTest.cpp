@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <fcntl.h>
 #include <linux/capability.h>
@@ -14,7 +12,6 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 TEST(Paths, JoinParentAndFileName)
@@ -396,21 +393,21 @@ TEST(Paths, AnotherUsersFileIsHeldWhileItGrows)
     if (!noLease.ok)
         GTEST_SKIP() << "the lease right cannot be dropped here";
 
-    const int writer = open(path.c_str(), O_WRONLY | O_APPEND);
+    // A copy in progress writes while the file is watched; then it writes its last byte and
+    // closes the file while the file is watched again.
+    int writer = open(path.c_str(), O_WRONLY | O_APPEND);
     ASSERT_GE(writer, 0);
-    std::atomic<bool> done{false};
-    // A copy arriving at its own pace: a byte every few milliseconds until it is done.
-    std::thread copying([&] {
-        while (!done) {
-            (void)!write(writer, "x", 1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    });
+    files::SetGrowthWatchStartedHookForTesting([&] { (void)!write(writer, "x", 1); });
     EXPECT_TRUE(files::IsOpenForWritingElsewhere(path)) << "a file that grows is still being written";
-    done = true;
-    copying.join();
-    close(writer);
+    files::SetGrowthWatchStartedHookForTesting([&] {
+        (void)!write(writer, "x", 1);
+        close(writer);
+        writer = -1;
+    });
     EXPECT_FALSE(files::IsOpenForWritingElsewhere(path)) << "its writer has closed it";
+    files::SetGrowthWatchStartedHookForTesting({});
+    if (writer >= 0)
+        close(writer);
 }
 
 } // namespace
