@@ -44,58 +44,44 @@ using apptest::Steps;
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
 
-TEST(BrowserSelectionOnScreen, APasteKeepsTheFileListsFocus)
+// Runs the case of that name below on an X server of its own.
+void RunCase(const char* name)
 {
-    testsupport::RunOnScreenCase({.filter = "BrowserSelectionOnScreenRun.DISABLED_PasteThenDelete",
+    testsupport::RunOnScreenCase({.filter = std::string("BrowserSelectionOnScreenRun.DISABLED_") + name,
                                   .width = kScreenWidth,
                                   .height = kScreenHeight,
                                   .tools = {"xdotool"},
                                   .screenshot = testsupport::Screenshot::None});
+}
+
+TEST(BrowserSelectionOnScreen, APasteKeepsTheFileListsFocus)
+{
+    RunCase("PasteThenDelete");
 }
 
 TEST(BrowserSelectionOnScreen, APicturesContextMenuOffersCutCopyAndDelete)
 {
-    testsupport::RunOnScreenCase({.filter = "BrowserSelectionOnScreenRun.DISABLED_ContextMenuOfAPicture",
-                                  .width = kScreenWidth,
-                                  .height = kScreenHeight,
-                                  .tools = {"xdotool"},
-                                  .screenshot = testsupport::Screenshot::None});
+    RunCase("ContextMenuOfAPicture");
 }
 
 TEST(BrowserSelectionOnScreen, AFolderClickedInTheTreeIsCopiedAsAFolder)
 {
-    testsupport::RunOnScreenCase({.filter = "BrowserSelectionOnScreenRun.DISABLED_CopyAFolderFromTheTree",
-                                  .width = kScreenWidth,
-                                  .height = kScreenHeight,
-                                  .tools = {"xdotool"},
-                                  .screenshot = testsupport::Screenshot::None});
+    RunCase("CopyAFolderFromTheTree");
 }
 
 TEST(BrowserSelectionOnScreen, ARightButtonDragOffersTheDropMenuAtTheMouse)
 {
-    testsupport::RunOnScreenCase({.filter = "BrowserSelectionOnScreenRun.DISABLED_RightDragOntoAFolder",
-                                  .width = kScreenWidth,
-                                  .height = kScreenHeight,
-                                  .tools = {"xdotool"},
-                                  .screenshot = testsupport::Screenshot::None});
+    RunCase("RightDragOntoAFolder");
 }
 
 TEST(BrowserSelectionOnScreen, ARightButtonDragInTheFoldersTreeOffersTheDropMenu)
 {
-    testsupport::RunOnScreenCase({.filter = "BrowserSelectionOnScreenRun.DISABLED_RightDragInTheTree",
-                                  .width = kScreenWidth,
-                                  .height = kScreenHeight,
-                                  .tools = {"xdotool"},
-                                  .screenshot = testsupport::Screenshot::None});
+    RunCase("RightDragInTheTree");
 }
 
 TEST(BrowserSelectionOnScreen, RebuildingTheThumbnailsOfAScrolledListKeepsEveryOne)
 {
-    testsupport::RunOnScreenCase({.filter = "BrowserSelectionOnScreenRun.DISABLED_RebuildThumbnailsAtTheListsEnd",
-                                  .width = kScreenWidth,
-                                  .height = kScreenHeight,
-                                  .tools = {"xdotool"},
-                                  .screenshot = testsupport::Screenshot::None});
+    RunCase("RebuildThumbnailsAtTheListsEnd");
 }
 
 // Run by the cases above on their X server.
