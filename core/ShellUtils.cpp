@@ -5,6 +5,7 @@
 #include "core/RegKey.h"
 #include "core/ShellContextMenu.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/locale/Locale.h"
 #include "platform/files/Paths.h"
 #include "platform/settings/Registry.h"
 #include "platform/shell/Associations.h"
@@ -188,6 +189,12 @@ bool PasteDateFromClipboard(HWND /*owner*/, SYSTEMTIME* st)
             std::memcpy(st, data.data(), sizeof(SYSTEMTIME));
     } else if (GetClipboardData(CF_TEXT, data)) {
         const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data.data()), qsizetype(data.size())).trimmed();
+        // First as the suite writes dates itself (a date copied from another field), then as the
+        // desktop's locale does.
+        char pattern[128];
+        GetLocaleDateTimePattern(pattern, sizeof pattern, true, true);
+        if (ParseDateTimeText(text.toStdString(), pattern, st))
+            return IsValidSystemTime(*st);
         const QLocale locale;
         QDateTime when = locale.toDateTime(text, QLocale::ShortFormat);
         if (!when.isValid())

@@ -216,7 +216,12 @@ protected:
                            IsDlgButtonChecked((*sheet)->Page(1), restore::IDC_FROM_LIST) &&
                            (*sheet)->Button(ID_WIZNEXT)->isEnabled();
                 },
-                next)
+                [sheet, next] {
+                    // The set's date names its month in the page's language, not the desktop's.
+                    const std::string date = GetDlgItemText((*sheet)->Page(1), restore::IDC_SET_DATES);
+                    EXPECT_NE(date.find("月"), std::string::npos) << date;
+                    return next();
+                })
             .Then(
                 "the restore's finish page",
                 [sheet] {

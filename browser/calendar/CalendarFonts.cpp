@@ -23,7 +23,7 @@ bool IsOneOf(const std::string& language, std::initializer_list<const char*> cod
 std::string UserLanguageText()
 {
     char text[8];
-    std::snprintf(text, sizeof text, "%04x", static_cast<unsigned>(GetUserDefaultLangID()));
+    std::snprintf(text, sizeof text, "%04x", static_cast<unsigned>(GetDateNamesLangID()));
     return text;
 }
 

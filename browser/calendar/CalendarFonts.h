@@ -49,7 +49,8 @@ private:
     QFont MakeSmall(bool bold) const;
 };
 
-// The user locale's language as four lower-case hexadecimal digits, and its calendar type.
+// The language the calendar's names are written in (the program's, GetDateNamesLangID) as four
+// lower-case hexadecimal digits, and the user's calendar type.
 std::string UserLanguageText();
 std::string UserCalendarTypeText();
 // Whether a calendar type is one of the Gregorian types that turn the East-Asian choices off.

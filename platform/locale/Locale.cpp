@@ -1,6 +1,7 @@
 #include "platform/locale/Locale.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QLocale>
 #include <QString>
 #include <QTime>
@@ -18,6 +19,7 @@ namespace {
 
 std::mutex g_overrideLock;
 std::optional<QString> g_override;
+std::optional<QString> g_programLanguage;  // under g_overrideLock too
 
 QLocale UserLocale()
 {
@@ -27,6 +29,26 @@ QLocale UserLocale()
             return QLocale(*g_override);
     }
     return QLocale::system();
+}
+
+// The locale whose month and weekday names and AM/PM marks dates and times are written with.
+QLocale NamesLocale()
+{
+    {
+        std::lock_guard<std::mutex> guard(g_overrideLock);
+        if (g_programLanguage)
+            return QLocale(*g_programLanguage);
+    }
+    return UserLocale();
+}
+
+// The locale whose long-date pattern is taken: the user's, unless it speaks another language
+// than the names are written in.
+QLocale LongPatternLocale()
+{
+    const QLocale user = UserLocale();
+    const QLocale names = NamesLocale();
+    return user.language() == names.language() ? user : names;
 }
 
 // The same locale with grouping switched on: the POSIX locale omits group separators by
@@ -255,12 +277,12 @@ std::string GetUserTimePattern()
 
 std::string GetUserLongDatePattern()
 {
-    return CleanPattern(UserLocale().dateFormat(QLocale::LongFormat)).toStdString();
+    return CleanPattern(LongPatternLocale().dateFormat(QLocale::LongFormat)).toStdString();
 }
 
 std::string GetUserYearMonthPattern()
 {
-    return YearMonthFromLongDate(CleanPattern(UserLocale().dateFormat(QLocale::LongFormat))).toStdString();
+    return YearMonthFromLongDate(CleanPattern(LongPatternLocale().dateFormat(QLocale::LongFormat))).toStdString();
 }
 
 int FormatNumberText(const char* digits, const LocaleNumberFormat& format, char* buffer, int size)
@@ -286,10 +308,9 @@ int FormatDateText(const SYSTEMTIME& st, const char* pattern, char* buffer, int 
     const QDate date(st.wYear, st.wMonth, st.wDay);
     if (!date.isValid())
         return Fail(buffer, size);
-    const QLocale locale = UserLocale();
     const QString format =
-        pattern ? QString::fromUtf8(pattern) : CleanPattern(locale.dateFormat(QLocale::ShortFormat));
-    return CopyOut(locale.toString(date, format), buffer, size);
+        pattern ? QString::fromUtf8(pattern) : CleanPattern(UserLocale().dateFormat(QLocale::ShortFormat));
+    return CopyOut(NamesLocale().toString(date, format), buffer, size);
 }
 
 int FormatTimeText(const SYSTEMTIME& st, const char* pattern, char* buffer, int size)
@@ -297,10 +318,28 @@ int FormatTimeText(const SYSTEMTIME& st, const char* pattern, char* buffer, int 
     const QTime time(st.wHour, st.wMinute, st.wSecond);
     if (!time.isValid())
         return Fail(buffer, size);
-    const QLocale locale = UserLocale();
     const QString format =
-        pattern ? QString::fromUtf8(pattern) : CleanPattern(locale.timeFormat(QLocale::LongFormat));
-    return CopyOut(locale.toString(time, format), buffer, size);
+        pattern ? QString::fromUtf8(pattern) : CleanPattern(UserLocale().timeFormat(QLocale::LongFormat));
+    return CopyOut(NamesLocale().toString(time, format), buffer, size);
+}
+
+bool ParseDateTimeText(const std::string& text, const std::string& pattern, SYSTEMTIME* st)
+{
+    if (!st || pattern.empty())
+        return false;
+    const QDateTime when =
+        NamesLocale().toDateTime(QString::fromUtf8(text.c_str()).trimmed(), QString::fromUtf8(pattern.c_str()));
+    if (!when.isValid())
+        return false;
+    *st = SYSTEMTIME{};
+    st->wYear = static_cast<WORD>(when.date().year());
+    st->wMonth = static_cast<WORD>(when.date().month());
+    st->wDayOfWeek = static_cast<WORD>(when.date().dayOfWeek() % 7);
+    st->wDay = static_cast<WORD>(when.date().day());
+    st->wHour = static_cast<WORD>(when.time().hour());
+    st->wMinute = static_cast<WORD>(when.time().minute());
+    st->wSecond = static_cast<WORD>(when.time().second());
+    return true;
 }
 
 double ParseLocaleNumber(const std::string& text)
@@ -327,6 +366,15 @@ std::string GetUserLocaleName()
     return UserLocale().name().toStdString();
 }
 
+void SetProgramLanguage(const char* name)
+{
+    std::lock_guard<std::mutex> guard(g_overrideLock);
+    if (name)
+        g_programLanguage = QString::fromUtf8(name);
+    else
+        g_programLanguage.reset();
+}
+
 void SetUserLocaleForTesting(const char* name)
 {
     std::lock_guard<std::mutex> guard(g_overrideLock);
@@ -336,7 +384,9 @@ void SetUserLocaleForTesting(const char* name)
         g_override.reset();
 }
 
-unsigned short GetUserDefaultLangID()
+namespace {
+
+unsigned short LangIdOf(const std::string& name)
 {
     struct Id {
         const char* name;  // a locale name, or its language alone
@@ -350,7 +400,6 @@ unsigned short GetUserDefaultLangID()
         {"zh_MO", 0x1404}, {"fr_BE", 0x080C}, {"fr_CA", 0x0C0C}, {"fr_CH", 0x100C}, {"fr_LU", 0x140C},
         {"fr_MC", 0x180C}, {"fi", 0x040B}, {"uk", 0x0422},
     };
-    const std::string name = GetUserLocaleName();
     const std::string language = name.substr(0, name.find('_'));
     for (const Id& id : kIds)
         if (name == id.name)
@@ -359,6 +408,18 @@ unsigned short GetUserDefaultLangID()
         if (language == id.name)
             return id.id;
     return 0x0409;
+}
+
+}  // namespace
+
+unsigned short GetUserDefaultLangID()
+{
+    return LangIdOf(GetUserLocaleName());
+}
+
+unsigned short GetDateNamesLangID()
+{
+    return LangIdOf(NamesLocale().name().toStdString());
 }
 
 std::string GetUserCalendarType()

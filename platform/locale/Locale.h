@@ -33,6 +33,8 @@ std::string GetUserShortDatePattern();
 std::string GetUserTimePattern();
 // The user's long-date pattern (weekday and month names), and the pattern of a month of a year
 // made from it: the long date without its day and weekday and the separators they brought.
+// Where a program's language is set and the user's locale speaks another, these are the program
+// language's patterns: their words and order belong to the names they are written with.
 std::string GetUserLongDatePattern();
 std::string GetUserYearMonthPattern();
 
@@ -42,10 +44,16 @@ std::string GetUserYearMonthPattern();
 int FormatNumberText(const char* digits, const LocaleNumberFormat& format, char* buffer, int size);
 
 // Format the date (year, month, day) or the time (hour, minute, second) of st in the user's
-// locale by pattern; a null pattern takes the user's short-date or time pattern. Return values
-// as FormatNumberText; 0 also for a date or time that does not exist.
+// locale by pattern; a null pattern takes the user's short-date or time pattern. The names of
+// months and weekdays and the AM/PM marks are those of the program's language where one is set
+// (SetProgramLanguage), else the user's locale's. Return values as FormatNumberText; 0 also for
+// a date or time that does not exist.
 int FormatDateText(const SYSTEMTIME& st, const char* pattern, char* buffer, int size);
 int FormatTimeText(const SYSTEMTIME& st, const char* pattern, char* buffer, int size);
+
+// Reads a date and time written by pattern (in the letters of FormatDateText and FormatTimeText,
+// with the names they write) into st; false, st untouched, for a text the pattern does not read.
+bool ParseDateTimeText(const std::string& text, const std::string& pattern, SYSTEMTIME* st);
 
 // Reads a number as atof does (leading blanks, sign, decimals, exponent, up to the first other
 // character; 0 when there is none), always with a point as the decimal separator, whatever
@@ -62,6 +70,12 @@ std::string GetUserMeasureSystem();
 // The name of the user's locale, such as "de_DE" ("C" for the POSIX locale).
 std::string GetUserLocaleName();
 
+// The language the program's own texts are in ("zh_TW"), set once at start by the program, so
+// that a date never shows its month in another language than the window around it; separators,
+// digits and the order of the numeric patterns stay the user's. Null returns to names in the
+// user's locale (a library's own tests, which run without a program).
+void SetProgramLanguage(const char* name);
+
 // Tests set the locale taken as the user's by name ("de_DE", "zh_TW"); null returns to the
 // environment's.
 void SetUserLocaleForTesting(const char* name);
@@ -72,6 +86,9 @@ inline constexpr unsigned short kAnsiCodePage = 65001;
 // locale (GetUserLocaleName); 0x0409 (English, United States) for the C locale and for
 // languages without an id here.
 unsigned short GetUserDefaultLangID();
+// The same of the locale whose names dates are written with (SetProgramLanguage): what the rules
+// for shortening or arranging those names go by.
+unsigned short GetDateNamesLangID();
 // The user's calendar type as the decimal text callers compare: "1", the localised Gregorian
 // calendar, which is the only calendar the locale data here describes.
 std::string GetUserCalendarType();

@@ -3,9 +3,12 @@
 #include "platform/ui/CommandIcons.h"
 #include "platform/ui/Frame.h"
 #include "platform/ui/Window.h"
+#include "platform/locale/Locale.h"
 #include "platform/settings/Registry.h"
 
 #include <QAbstractEventDispatcher>
+#include <QCalendarWidget>
+#include <QDateTimeEdit>
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -27,6 +30,7 @@ bool LoadToolkitTranslation(const char* language)
     QCoreApplication* application = QCoreApplication::instance();
     if (!application || !language)
         return false;
+    SetProgramLanguage(language);
     const QString name = QStringLiteral("qtbase_") + QString::fromLatin1(language);
     if (application->findChild<QTranslator*>(name, Qt::FindDirectChildrenOnly))
         return true;
@@ -40,7 +44,8 @@ bool LoadToolkitTranslation(const char* language)
     return true;
 }
 
-Application::Application(int& argc, char** argv, const char* language) : QApplication(argc, argv)
+Application::Application(int& argc, char** argv, const char* language)
+    : QApplication(argc, argv), datesLocale_(QString::fromLatin1(language ? language : kResourceLanguage))
 {
     setQuitOnLastWindowClosed(false);
     LoadToolkitTranslation(language);
@@ -121,6 +126,8 @@ bool Application::notify(QObject* receiver, QEvent* event)
         }
         if (event->type() == QEvent::MouseMove)
             lastMousePos_ = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        if (event->type() == QEvent::Polish)
+            SpeakDatesInTheProgramsLanguage(receiver);
         // A key is matched against the shortcuts after this event: the frame first gives the
         // actions of that key their state of this moment.
         // The focus widget is asked, not the receiver: a key for a web or quick view arrives at
@@ -131,6 +138,18 @@ bool Application::notify(QObject* receiver, QEvent* event)
                     frame->UpdateKeyActions(static_cast<QKeyEvent*>(event)->keyCombination());
     }
     return QApplication::notify(receiver, event);
+}
+
+// Qt's date pickers and calendars name months and weekdays by their locale, which would be the
+// desktop's; only theirs is changed, since the default locale also sorts the user's texts and
+// writes the numbers of every spin box.
+void Application::SpeakDatesInTheProgramsLanguage(QObject* receiver) const
+{
+    auto* widget = qobject_cast<QWidget*>(receiver);
+    if (!widget || widget->testAttribute(Qt::WA_SetLocale))
+        return;
+    if (qobject_cast<QDateTimeEdit*>(widget) || qobject_cast<QCalendarWidget*>(widget))
+        widget->setLocale(datesLocale_);
 }
 
 void Application::AddIdleClient(IdleClient* client)

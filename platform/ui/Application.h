@@ -13,6 +13,7 @@
 #include "platform/ui/Commands.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QPointer>
 
 #include <string>
@@ -35,7 +36,10 @@ public:
 inline constexpr char kResourceLanguage[] = "zh_TW";
 
 // Loads Qt's translation for the language ("zh_TW", "es", ...) into the running application,
-// once; answers false when Qt ships none for it (its English texts then stay).
+// once, and makes it the language that the suite's dates name their months and weekdays in
+// (SetProgramLanguage; the numbers and numeric patterns stay the user's); answers false when Qt
+// ships no translation for it (its English texts then stay). The Application also gives Qt's
+// date pickers and calendars that language.
 bool LoadToolkitTranslation(const char* language = kResourceLanguage);
 
 class Application : public QApplication, public CommandTarget {
@@ -81,6 +85,7 @@ public:
     BOOL WriteProfileString(const char* section, const char* entry, const char* value);
 
 private:
+    void SpeakDatesInTheProgramsLanguage(QObject* receiver) const;
     void RunIdle();
 
     std::vector<IdleClient*> idleClients_;
@@ -89,6 +94,7 @@ private:
     bool idleWanted_ = true;
     bool inIdle_ = false;
     QPoint lastMousePos_;
+    QLocale datesLocale_;
     std::string registryKey_;
     std::string profileName_;
 };

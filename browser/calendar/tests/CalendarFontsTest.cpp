@@ -45,7 +45,11 @@ std::vector<std::string> SetFlags(const CalendarFonts& f)
 class CalendarFontsTest : public ::testing::Test {
 protected:
     void SetUp() override { uitest::TestApplication(); }
-    void TearDown() override { SetUserLocaleForTesting(nullptr); }
+    void TearDown() override
+    {
+        SetUserLocaleForTesting(nullptr);
+        SetProgramLanguage(kResourceLanguage);
+    }
 };
 
 TEST_F(CalendarFontsTest, FlagsAndWeightsFollowTheLanguage)
@@ -92,14 +96,16 @@ TEST_F(CalendarFontsTest, JapaneseTakesAMonospacedFamilyOnlyWithoutAGregorianCal
     EXPECT_EQ(fonts.Small.family(), QApplication::font().family());
 }
 
-TEST_F(CalendarFontsTest, RebuildReadsTheUsersLocaleAgain)
+// The names' language, not the desktop's: a Finnish program's flags on a Korean desktop.
+TEST_F(CalendarFontsTest, RebuildReadsTheNamesLanguageAgain)
 {
-    SetUserLocaleForTesting("fi_FI");
+    SetUserLocaleForTesting("ko_KR");
+    SetProgramLanguage("fi_FI");
     CalendarFonts fonts;
     EXPECT_EQ(SetFlags(fonts), std::vector<std::string>{"finnish"});
     EXPECT_EQ(fonts.Small.weight(), QFont::Light);
 
-    SetUserLocaleForTesting("ko_KR");
+    SetProgramLanguage("ko_KR");
     fonts.Rebuild();
     EXPECT_EQ(SetFlags(fonts), std::vector<std::string>{"korean"}) << "no flag stays from the last locale";
     EXPECT_EQ(fonts.Small.weight(), QFont::Normal);

@@ -19,11 +19,18 @@ namespace {
 class CalendarLabelsTest : public ::testing::Test {
 protected:
     CalendarLabelsTest() { uitest::TestApplication(); }
-    void TearDown() override { SetUserLocaleForTesting(nullptr); }
-
-    CalendarNameTables TablesFor(const char* locale)
+    void TearDown() override
     {
-        SetUserLocaleForTesting(locale);
+        SetUserLocaleForTesting(nullptr);
+        SetProgramLanguage(kResourceLanguage);
+    }
+
+    // The names of a program in the language on a desktop of the locale (the language's own
+    // by default).
+    CalendarNameTables TablesFor(const char* language, const char* desktop = nullptr)
+    {
+        SetProgramLanguage(language);
+        SetUserLocaleForTesting(desktop ? desktop : language);
         fonts.Rebuild();
         return BuildCalendarNameTables(fonts);
     }
@@ -42,6 +49,13 @@ TEST_F(CalendarLabelsTest, TraditionalChineseKeepsTheNumeralsOfWeekdaysAndTheWor
     EXPECT_EQ(List(tables.weekdays), QStringList({"日", "一", "二", "三", "四", "五", "六"}));
     EXPECT_EQ(tables.longMonths[0], "月");
     EXPECT_EQ(tables.longMonths[9], "月") << "two digits of numeral";
+    EXPECT_EQ(tables.longMonths[11], "月");
+}
+
+TEST_F(CalendarLabelsTest, TheProgramsLanguageNamesTheDaysOnADesktopOfAnother)
+{
+    const CalendarNameTables tables = TablesFor(kResourceLanguage, "en_US");
+    EXPECT_EQ(List(tables.weekdays), QStringList({"日", "一", "二", "三", "四", "五", "六"}));
     EXPECT_EQ(tables.longMonths[11], "月");
 }
 
@@ -75,6 +89,7 @@ TEST_F(CalendarLabelsTest, EnglishNamesStartOnSunday)
 TEST_F(CalendarLabelsTest, HoursReadAsTheClockOptionSays)
 {
     SetUserLocaleForTesting("en_US");
+    SetProgramLanguage("en_US");
     const struct {
         int hour, use24;
         const char* text;

@@ -5,6 +5,7 @@
 #include "browser/calendar/CalendarMenu.h"
 #include "browser/calendar/tests/CalendarTestSupport.h"
 #include "platform/locale/Locale.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/TestGrab.h"
 
 #include <QCoreApplication>
@@ -84,8 +85,13 @@ protected:
     {
         uitest::TestApplication();
         SetUserLocaleForTesting("en_US");
+        SetProgramLanguage("en_US");
     }
-    void TearDown() override { SetUserLocaleForTesting(nullptr); }
+    void TearDown() override
+    {
+        SetUserLocaleForTesting(nullptr);
+        SetProgramLanguage(kResourceLanguage);
+    }
 };
 
 TEST_F(CalendarMenuTest, OpensCentredOnThePressedDate)

@@ -18,7 +18,11 @@ namespace {
 // Each test names the locale it needs and returns to the environment's afterwards.
 class UserLocale : public ::testing::Test {
 protected:
-    void TearDown() override { SetUserLocaleForTesting(nullptr); }
+    void TearDown() override
+    {
+        SetUserLocaleForTesting(nullptr);
+        SetProgramLanguage(nullptr);
+    }
 };
 
 SYSTEMTIME Time(WORD y, WORD mo, WORD d, WORD h, WORD mi, WORD s)
@@ -231,6 +235,42 @@ TEST_F(UserLocale, AMonthOfAYearIsTheLongDateWithoutItsDay)
     char buffer[64];
     ASSERT_GT(FormatDateText(st, GetUserLongDatePattern().c_str(), buffer, sizeof buffer), 0);
     EXPECT_STREQ(buffer, "Saturday, May 1, 2004");
+}
+
+// A Chinese program on an English or German desktop: the words of a date are the program's,
+// its digits and numeric order the user's.
+TEST_F(UserLocale, DatesNameTheirMonthsInTheProgramsLanguage)
+{
+    SetProgramLanguage("zh_TW");
+    const struct {
+        const char* locale;
+        const char* pattern;  // null: the user's short date
+        const char* date;
+    } cases[] = {
+        {"en_US", "MMMM dd yyyy", "12\xE6\x9C\x88 29 2026"},  // 12月 29 2026
+        {"de_DE", "ddd d. MMM", "\xE9\x80\xB1\xE4\xBA\x8C 29. 12\xE6\x9C\x88"},     // 週二 29. 12月
+        {"en_US", nullptr, "12/29/26"},
+        {"de_DE", nullptr, "29.12.26"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + (c.pattern ? c.pattern : "short"));
+        SetUserLocaleForTesting(c.locale);
+        char buffer[64];
+        ASSERT_GT(FormatDateText(Time(2026, 12, 29, 0, 0, 0), c.pattern, buffer, sizeof buffer), 0);
+        EXPECT_STREQ(buffer, c.date);
+    }
+    char buffer[64];
+    SetUserLocaleForTesting("en_US");
+    ASSERT_GT(FormatTimeText(Time(2026, 12, 29, 18, 5, 0), "h:mm AP", buffer, sizeof buffer), 0);
+    EXPECT_STREQ(buffer, "6:05 \xE4\xB8\x8B\xE5\x8D\x88");  // 下午
+    // The long date's words and order belong to its names: the program's, on a desktop of another
+    // language; the user's own, on one of the program's language.
+    ASSERT_GT(FormatDateText(Time(2004, 5, 1, 0, 0, 0), GetUserYearMonthPattern().c_str(), buffer, sizeof buffer), 0);
+    EXPECT_STREQ(buffer, "2004\xE5\xB9\xB4" "5\xE6\x9C\x88");
+    SetUserLocaleForTesting("zh_HK");
+    const std::string own = GetUserLongDatePattern();
+    SetProgramLanguage(nullptr);
+    EXPECT_EQ(own, GetUserLongDatePattern());
 }
 
 TEST_F(UserLocale, LanguageIdsOfTheLocales)

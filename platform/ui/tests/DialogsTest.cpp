@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QCoreApplication>
+#include <QCalendarWidget>
+#include <QDateTimeEdit>
 #include <QFileDialog>
 #include <QGlyphRun>
 #include <QLabel>
@@ -189,6 +191,17 @@ TEST_F(Dialogs, QtsOwnTextsComeInTheProgramsLanguage)
     }
     EXPECT_GT(labels, 1);
     EXPECT_TRUE(HoldsChinese(chooser.windowTitle())) << chooser.windowTitle().toStdString();
+    // A date picker and its calendar name the month as the windows around them do, while the
+    // desktop's locale (the default) keeps sorting and numbers.
+    QDateTimeEdit picker(QDateTime(QDate(2026, 12, 29), QTime(18, 5)));
+    picker.setDisplayFormat(QStringLiteral("MMMM d yyyy AP"));
+    picker.setCalendarPopup(true);
+    picker.ensurePolished();
+    EXPECT_TRUE(HoldsChinese(picker.text())) << picker.text().toStdString();
+    QCalendarWidget calendar;
+    calendar.ensurePolished();
+    EXPECT_TRUE(HoldsChinese(calendar.locale().monthName(12))) << calendar.locale().name().toStdString();
+    EXPECT_EQ(QLocale().name(), QLocale::system().name());
 }
 
 // A window whose destruction is posted while its box is shown (as DestroyWindow does) ends
