@@ -1043,6 +1043,45 @@ void CPrintDlg::resizeEvent(QResizeEvent* event)
     DialogBase::resizeEvent(event);
     if (controlsReady_ && initialised_)
         LayOutControls();
+    FitFrameIntoWorkArea();
+}
+
+void CPrintDlg::moveEvent(QMoveEvent* event)
+{
+    DialogBase::moveEvent(event);
+    FitFrameIntoWorkArea();
+}
+
+void CPrintDlg::changeEvent(QEvent* event)
+{
+    DialogBase::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange)
+        FitFrameIntoWorkArea();
+}
+
+// The stored place is the client rectangle, which the window manager frames only after the
+// dialog shows: a title bar then pushed the frame past the work area's edge, and 列印/取消 with
+// it. Once the frame is known, the whole frame is brought inside the work area, once.
+void CPrintDlg::FitFrameIntoWorkArea()
+{
+    // The offscreen platform (tests without a screen) reports a frame that nothing draws.
+    if (frameFitted_ || !initialised_ || !isVisible() || isMaximized() || !screen() ||
+        QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return;
+    const QRect outer = frameGeometry();
+    const QSize chrome = outer.size() - geometry().size();
+    if (chrome.isNull())
+        return; // not framed (yet)
+    frameFitted_ = true;
+    const QRect work = screen()->availableGeometry();
+    const QSize client(std::min(width(), work.width() - chrome.width()), std::min(height(), work.height() - chrome.height()));
+    if (client != size())
+        resize(client);
+    const QSize whole = client + chrome;
+    const int x = std::max(work.left(), std::min(outer.left(), work.right() + 1 - whole.width()));
+    const int y = std::max(work.top(), std::min(outer.top(), work.bottom() + 1 - whole.height()));
+    if (x != outer.left() || y != outer.top())
+        move(x, y);
 }
 
 // Measures in dialog units: a button band of 31 at the bottom, the columns 10 from the sides,

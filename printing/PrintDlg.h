@@ -163,9 +163,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void FitFrameIntoWorkArea();
     void BuildControls();
     void CreateChildren();
     void FillUnits();
@@ -215,6 +218,7 @@ private:
     DWORD previewThreadId_ = 0;
     bool controlsReady_ = false;
     bool initialised_ = false;
+    bool frameFitted_ = false; // brought inside the work area once the window manager framed it
     class QEventLoop* hiddenLoop_ = nullptr; // the run's loop while the dialog is hidden
     bool finished_ = false;
     bool hiddenForJob_ = false;               // hidden while its print job runs

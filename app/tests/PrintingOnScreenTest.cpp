@@ -15,7 +15,10 @@
 
 #include <QAbstractButton>
 #include <QGuiApplication>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QPointer>
+#include <QScreen>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
@@ -33,7 +36,21 @@ TEST(PrintingOnScreen, CtrlPAndThePrintButtonSendTheSelectedPicturesToTheQueue)
                                   .screenshot = testsupport::Screenshot::None});
 }
 
-// Run by the case above on its X server.
+// The print dialog of a new user (no stored place: the whole work area) under a window manager
+// that gives it a title bar, on a 1000-pixel screen: the whole frame, 列印 and 取消 with it,
+// lies inside the work area.
+TEST(PrintingOnScreen, ThePrintDialogFitsTheScreenWithItsTitleBar)
+{
+    if (printtest::PrivateCupsd::Program().empty())
+        GTEST_SKIP() << "cupsd (package cups) is missing";
+    testsupport::RunOnScreenCase({.filter = "PrintingOnScreenRun.DISABLED_ThePrintDialogUnderAWindowManager",
+                                  .width = 1600,
+                                  .height = 1000,
+                                  .tools = {"xdotool", "icewm", "xprop"},
+                                  .screenshot = testsupport::Screenshot::None});
+}
+
+// Run by the cases above on their X servers.
 class PrintingOnScreenRun : public apptest::AppFixture {};
 
 bool PressKeys(QWidget* window, const char* keys)
@@ -54,6 +71,34 @@ bool Click(QWidget* button)
                                        std::to_string(at.y()), "click", "1"})
                    .status == 0;
 }
+
+// A window manager on the case's display, ended with the case.
+class WindowManager {
+public:
+    WindowManager()
+    {
+        process_.start(QStringLiteral("icewm"), {});
+        running_ = process_.waitForStarted(10000) && uitest::RunUntil(
+                                                       [] {
+                                                           const testsupport::ToolAnswer answer = testsupport::RunToolAnswer(
+                                                               {"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
+                                                           return answer.output.find("window id") != std::string::npos;
+                                                       },
+                                                       20000);
+    }
+    ~WindowManager()
+    {
+        process_.terminate();
+        if (!process_.waitForFinished(5000))
+            process_.kill();
+        process_.waitForFinished(5000);
+    }
+    bool Running() const { return running_; }
+
+private:
+    QProcess process_;
+    bool running_ = false;
+};
 
 std::string PdfInfo(const std::string& path)
 {
@@ -124,6 +169,76 @@ TEST_F(PrintingOnScreenRun, DISABLED_CtrlPAndThePrintButton)
         EXPECT_NE(info.find("612 x 792 pts (letter)"), std::string::npos) << info;
     }
     EXPECT_TRUE(messageBoxes.empty()) << messageBoxes.front();
+}
+
+std::string Text(const QRect& r)
+{
+    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+           std::to_string(r.height());
+}
+
+TEST_F(PrintingOnScreenRun, DISABLED_ThePrintDialogUnderAWindowManager)
+{
+    ASSERT_TRUE(std::getenv("LUMVEX_SCREENSHOT")) << "run by PrintingOnScreen";
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    WindowManager manager;
+    ASSERT_TRUE(manager.Running()) << "icewm did not start";
+    testsupport::TempDir pictures("lumvex-print-pictures"), spool("lumvex-print-spool");
+    QImage picture(160, 120, QImage::Format_RGB32);
+    picture.fill(QColor(30, 160, 60));
+    ASSERT_TRUE(picture.save(QString::fromStdString(pictures.file("a.jpg")), "JPG", 95));
+    printtest::PrivateCupsd server({{"Photo", false, true, true, spool.file("captured")}});
+    ASSERT_TRUE(server.Started());
+    ASSERT_TRUE(uitest::RunUntil([&] { return server.Answering(); }, 10000)) << server.Socket();
+
+    realPrintDialogs = true;
+    Start();
+    CBrowser* browser = app->OpenBrowser(nullptr);
+    ASSERT_NE(browser, nullptr);
+    browser->NavigateToPath(pictures.path().c_str());
+    ASSERT_TRUE(uitest::RunUntil([&] { return browser->isVisible(); }, 10000));
+    ASSERT_TRUE(uitest::RunUntil([&] { return browser->GetCurrentList()->GetItemCount() == 1; }, 10000));
+    ASSERT_TRUE(apptest::ClickListItem(*browser, 0, false));
+    // The dialog runs modally: it is read from a timer inside its own loop, framed by the window
+    // manager first, then closed with 取消.
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    QPointer<CPrintDlg> dialog;
+    bool framed = false, inside = false, closed = false;
+    std::string frame;
+    std::vector<std::string> buttonsOutside;
+    QElapsedTimer shown;
+    SetDialogShownHook([&](HWND handle) {
+        auto* printDialog = dynamic_cast<CPrintDlg*>(WidgetFromHandle(handle));
+        if (!printDialog)
+            return;
+        dialog = printDialog;
+        shown.start();
+        auto* poll = new QTimer(printDialog);
+        QObject::connect(poll, &QTimer::timeout, printDialog, [&, poll] {
+            if (!dialog->isVisible())
+                return;
+            framed = dialog->frameGeometry().size() != dialog->geometry().size();
+            inside = framed && work.contains(dialog->frameGeometry());
+            frame = Text(dialog->frameGeometry());
+            if (!inside && shown.elapsed() < 20000)
+                return;
+            poll->stop();
+            for (int id : {int{IDC_PRINT}, int{IDCANCEL}}) {
+                QWidget* button = dialog->Item(id);
+                const QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
+                if (!work.contains(onScreen))
+                    buttonsOutside.push_back(std::to_string(id) + " at " + Text(onScreen));
+            }
+            closed = Click(dialog->Item(IDCANCEL));
+        });
+        poll->start(20);
+    });
+    ASSERT_TRUE(PressKeys(browser, "ctrl+p"));
+    ASSERT_TRUE(uitest::RunUntil([&] { return closed && (!dialog || !dialog->isVisible()); }, 40000));
+    SetDialogShownHook({});
+    EXPECT_TRUE(framed) << "the window manager framed the dialog";
+    EXPECT_TRUE(inside) << "frame " << frame << " in the work area " << Text(work);
+    EXPECT_TRUE(buttonsOutside.empty()) << buttonsOutside.front();
 }
 
 } // namespace
