@@ -17,12 +17,12 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestHarness.h"
 #include "testsupport/OnScreenCase.h"
+#include "testsupport/OnScreenSteps.h"
 #include "testsupport/Tools.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QRadioButton>
 #include <QTimer>
@@ -30,7 +30,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -53,27 +52,10 @@ TEST(ScanFolderListOnScreen, FoldersAreAddedAnsweredAndRemovedThroughTheList)
                                   .screenshot = testsupport::Screenshot::None});
 }
 
-bool Xdotool(std::vector<std::string> arguments)
-{
-    arguments.insert(arguments.begin(), "xdotool");
-    return testsupport::RunToolAnswer(arguments).status == 0;
-}
-
-// The widget's point clicked through the X server, its window given the keyboard first. The
-// mouse is moved only when it is elsewhere: xdotool waits long for a move that does not come.
+// The widget's point clicked through the X server, its window given the keyboard first.
 bool ClickAt(QWidget* widget, const QPoint& at)
 {
-    if (!widget || !widget->isVisible())
-        return false;
-    const QPoint global = widget->mapToGlobal(at);
-    if (!Xdotool({"windowfocus", "--sync", std::to_string(widget->window()->winId())}))
-        return false;
-    int x = -1, y = -1;
-    const std::string where = testsupport::RunToolAnswer({"xdotool", "getmouselocation"}).output;
-    if (std::sscanf(where.c_str(), "x:%d y:%d", &x, &y) != 2 || x != global.x() || y != global.y())
-        if (!Xdotool({"mousemove", "--sync", std::to_string(global.x()), std::to_string(global.y())}))
-            return false;
-    return Xdotool({"click", "1"});
+    return widget && widget->isVisible() && onscreen::FocusWindow(widget) && onscreen::ClickOn(widget, at);
 }
 
 bool Click(QWidget* widget)
@@ -97,66 +79,6 @@ public:
 
     QWidget frame;
     COptions* options = nullptr;
-};
-
-// Steps taken from a timer inside the wizard's modal loop, each once its condition holds. A
-// step that fails, or a run that outlasts its limit, closes the wizard so the test ends.
-class Steps {
-public:
-    Steps& Then(std::string what, std::function<bool()> ready, std::function<bool()> act = {})
-    {
-        steps_.push_back({std::move(what), std::move(ready), std::move(act)});
-        return *this;
-    }
-    void Start()
-    {
-        clock_.start();
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
-        timer_.start(40);
-    }
-    ::testing::AssertionResult Result() const
-    {
-        if (next_ == steps_.size() && failure_.empty())
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure()
-               << (failure_.empty() ? "waited too long for " + steps_[next_].what : failure_);
-    }
-
-private:
-    struct Step {
-        std::string what;
-        std::function<bool()> ready;
-        std::function<bool()> act;
-    };
-    void Tick()
-    {
-        if (busy_ || next_ == steps_.size() || !failure_.empty())
-            return;
-        busy_ = true;
-        if (clock_.elapsed() > 60000)
-            failure_ = "waited too long for " + steps_[next_].what;
-        else if (const Step& step = steps_[next_]; step.ready()) {
-            ++next_;
-            if (std::getenv("LUMVEX_STEPS_TRACE"))
-                std::fprintf(stderr, "%6.1f s  %s\n", clock_.elapsed() / 1000.0, step.what.c_str());
-            if (step.act && !step.act())
-                failure_ = "could not take the step " + step.what;
-        }
-        if (!failure_.empty()) {
-            if (QWidget* popup = QApplication::activePopupWidget())
-                popup->close();
-            if (QWidget* modal = QApplication::activeModalWidget())
-                modal->close();
-        }
-        busy_ = false;
-    }
-
-    std::vector<Step> steps_;
-    std::size_t next_ = 0;
-    std::string failure_;
-    bool busy_ = false;
-    QTimer timer_;
-    QElapsedTimer clock_;
 };
 
 // Run by the case above on its X server.
@@ -242,7 +164,14 @@ TEST_F(ScanFolderListOnScreenRun, DISABLED_AddAnswerAndRemove)
         return [page] { return Wizard() && Wizard()->ActiveIndex() == page && Wizard()->Button(ID_WIZNEXT)->isVisible(); };
     };
     auto next = [] { return Click(Wizard()->Button(ID_WIZNEXT)); };
-    Steps steps;
+    onscreen::Steps steps;
+    // As the browser's command does; the wizard's modal loop runs the steps that follow.
+    steps.Then(
+        "the wizard run", [] { return true; },
+        [this] {
+            QTimer::singleShot(0, [this] { RunScanWizard(&browser); });
+            return true;
+        });
     steps.Then("the welcome page", onPage(0), [] { return ClickButton(IDC_SCAN_CHOSEN_FOLDERS); })
         .Then("the chosen folders", [] { return IsDlgButtonChecked(Wizard()->Page(0), IDC_SCAN_CHOSEN_FOLDERS); }, next)
         .Then(
@@ -258,7 +187,7 @@ TEST_F(ScanFolderListOnScreenRun, DISABLED_AddAnswerAndRemove)
                 auto* combo = FolderTab()->List()->viewport()->findChild<CComboItem*>();
                 return combo && combo->view()->isVisible() && combo->view()->window()->windowHandle()->isExposed();
             },
-            [] { return Xdotool({"key", "--delay", "30", "Down", "Return"}); })
+            [] { return onscreen::Keys("Down Return"); })
         .Then(
             "the answer in the cell",
             [&] { return SubfoldersText(trips) == no && !FolderTab()->List()->viewport()->findChild<CComboItem*>(); },
@@ -272,10 +201,9 @@ TEST_F(ScanFolderListOnScreenRun, DISABLED_AddAnswerAndRemove)
         .Then("the advanced page", onPage(2), next)
         .Then(
             "the progress page", [] { return Wizard() && Wizard()->ActiveIndex() == 3; },
-            [] { return Click(Wizard()->Button(IDCANCEL)); });
-    steps.Start();
-    RunScanWizard(&browser);
-    EXPECT_TRUE(steps.Result());
+            [] { return Click(Wizard()->Button(IDCANCEL)); })
+        .Then("the wizard closed", [] { return !QApplication::activeModalWidget(); });
+    EXPECT_TRUE(steps.Run());
     EXPECT_EQ(StoredFolders(), (std::vector<std::pair<std::string, int>>{{pictures, 1}, {trips, 0}}));
 }
 
