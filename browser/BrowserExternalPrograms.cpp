@@ -17,6 +17,7 @@
 #include "core/DBRecords.h"
 #include "core/WindowUtils.h"
 #include "datamanager/DBFSAccess.h"
+#include "dialogs/SyncWizard.h"
 #include "model/DataManagerContext.h"
 #include "model/VirtualFolder.h"
 #include "platform/modules/Module.h"
@@ -216,7 +217,9 @@ void CBrowser::OnSyncWizard()
         return;
     const std::string name = request.projectName;
     RegisterSyncDevice(request.sync.destinationPath, request.sync, name);
-    WriteSyncSettingsFile(request.sync, name);
+    // Without its file the synchronisation program can neither run the set now nor later.
+    if (!WriteSyncSetFileOrTell(request.sync, name, frame_))
+        return;
     if (request.schedule) {
         ExternalDialogRequest schedule;
         schedule.kind = ExternalDialog::SyncSchedule;

@@ -39,6 +39,7 @@ const StringResource kSyncWizardStrings[] = {
     {IDS_SCHEDULER_START_FAILED_ME, "Lumvex 無法啟動工作排程服務。由於此服務不在執行中，同步化將不能執行排程作業。您可以透過 控制台 | 排定的工作 來設定此服務。"},
     {IDS_SYNC_NAME_IN_USE, "此同步化專案的名稱已在使用中。"},
     {IDS_SYNC_NAME_NOT_USABLE, "同步化專案的名稱不可以句點開頭，且長度不可超過 200 個位元組。請選擇一個不同的名稱。"},
+    {IDS_SYNC_FILE_NOT_WRITTEN, "無法寫入同步化專案的設定檔 \"%s\"。沒有這個檔案，同步化作業便不能執行此專案。"},
     {IDS_SYNC_WIZARD, "同步化"},
     {IDS_SYNC_OPTIONS_TITLE, "同步化選項"},
     {IDS_SYNC_OPTIONS_SUBTITLE, "選擇來源資料夾與目的資料夾，以及同步化的方式。"},
@@ -304,6 +305,17 @@ bool AddFolderSyncSet(ISyncSetStore& store, SyncSetSettings settings, const std:
     const std::vector<BYTE> block = settings.ToBlock();
     record.SetData(block.data(), static_cast<std::int32_t>(block.size()));
     return store.Add(&record);
+}
+
+bool WriteSyncSetFileOrTell(const SyncSetSettings& settings, const std::string& name, HWND owner)
+{
+    if (WriteSyncSettingsFile(settings, name))
+        return true;
+    const std::string path = GetSyncSetFilePath(name);
+    const QString text = QString::fromUtf8(SyncString(IDS_SYNC_FILE_NOT_WRITTEN))
+                             .replace("%s", QString::fromStdString(path.empty() ? name : path));
+    MessageBox(owner, text.toUtf8().constData(), nullptr, MB_OK | MB_ICONWARNING);
+    return false;
 }
 
 void SetDeviceSyncSettingsEditor(DeviceSyncSettingsEditor editor)
@@ -698,7 +710,7 @@ void CSyncMainSettings::EditSelected()
     std::error_code error;
     if (const std::string path = GetSyncSetFilePath(record.name); !path.empty())
         std::filesystem::remove(path, error);
-    WriteSyncSettingsFile(settings, record.name);
+    WriteSyncSetFileOrTell(settings, record.name, WindowHandle(this));
     Fill();
 }
 
@@ -721,12 +733,15 @@ void CSyncMainSettings::RenameSelected()
                    nullptr, MB_OK);
     }
     if (IsFolderSet(record)) {
+        // The file of the new name is written before the old one goes: a rename that cannot
+        // write it leaves the set, its file and its task as they were.
         SyncSetSettings settings;
+        if (SyncSetSettings::FromBlock(record.GetData(), std::size_t(std::max(0, record.GetLength())), &settings) &&
+            !WriteSyncSetFileOrTell(settings, typed, WindowHandle(this)))
+            return;
         std::error_code error;
         if (const std::string old = GetSyncSetFilePath(record.name); !old.empty())
             std::filesystem::remove(old, error);
-        if (SyncSetSettings::FromBlock(record.GetData(), std::size_t(std::max(0, record.GetLength())), &settings))
-            WriteSyncSettingsFile(settings, typed);
         if (RenameSyncTask(record.name, typed) == 0) {
             std::vector<std::string> argv;
             if (BuildSyncCommand(typed, &argv))

@@ -76,6 +76,7 @@ enum : UINT {
     IDS_SCHEDULER_START_FAILED_ME = 50,
     IDS_SYNC_NAME_IN_USE = 53,
     IDS_SYNC_NAME_NOT_USABLE = 54,
+    IDS_SYNC_FILE_NOT_WRITTEN = 55,
     IDS_SYNC_WIZARD = 608,
     IDS_SYNC_OPTIONS_TITLE = 876,
     IDS_SYNC_OPTIONS_SUBTITLE = 877,
@@ -112,6 +113,10 @@ bool SyncSetNameExists(const std::string& name, const std::vector<CDBSyncDeviceR
 
 // Adds a folder set: kind 1, the destination's signature as text and in the block.
 bool AddFolderSyncSet(ISyncSetStore& store, SyncSetSettings settings, const std::string& name);
+
+// Writes the set file (WriteSyncSettingsFile); when it cannot be written, a box over the owner
+// names the file and says that the set does not run without it. False then.
+bool WriteSyncSetFileOrTell(const SyncSetSettings& settings, const std::string& name, HWND owner);
 
 // The editor of a memory card's set, given its block (changed in place); 10088 after OK. The
 // acquire subsystem's dialog is installed here by the program; without one nothing opens.

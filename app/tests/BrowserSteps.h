@@ -15,6 +15,7 @@
 #include "browser/PropertyBar.h"
 #include "browser/calendar/CalendarBaseCtrl.h"
 #include "browser/calendar/CalendarView.h"
+#include "browser/filelist/DropListCtrl.h"
 #include "browser/panes/KeywordEntry.h"
 #include "browser/panes/PropsDatabaseDlg.h"
 #include "browser/search/SearchMainWnd.h"
@@ -263,9 +264,9 @@ public:
                 [state, folder] {
                     if (QApplication::activeModalWidget() != state->wizard)
                         return false;
-                    QTreeWidget* list = static_cast<CScanPage2*>(state->wizard->Page(1))->FolderTab()->List();
-                    for (int row = 0; row < list->topLevelItemCount(); ++row)
-                        if (list->topLevelItem(row)->text(1).toStdString() == folder)
+                    CDropListCtrl* list = static_cast<CScanPage2*>(state->wizard->Page(1))->FolderTab()->List();
+                    for (int row = 0; row < list->rowCount(); ++row)
+                        if (list->item(row, 1)->text().toStdString() == folder)
                             return true;
                     return false;
                 },

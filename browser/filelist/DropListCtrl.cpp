@@ -12,6 +12,18 @@
 namespace {
 
 constexpr int kRecordRole = Qt::UserRole + 1;
+constexpr int kSecondFieldRole = Qt::UserRole + 2;
+constexpr int kThirdFieldRole = Qt::UserRole + 3;
+
+QVariant FieldData(std::int32_t* field)
+{
+    return QVariant::fromValue(reinterpret_cast<quintptr>(field));
+}
+
+std::int32_t* FieldOf(const QTableWidgetItem* cell, int role)
+{
+    return cell ? reinterpret_cast<std::int32_t*>(cell->data(role).value<quintptr>()) : nullptr;
+}
 
 QString Answer(unsigned id)
 {
@@ -82,18 +94,25 @@ CDropListCtrl::CDropListCtrl(QWidget* parent) : QTableWidget(parent)
 
 void CDropListCtrl::SetRowRecord(int row, std::int32_t* record)
 {
+    SetRowFields(row, record ? record + 1 : nullptr, record ? record + 2 : nullptr);
+    item(row, 0)->setData(kRecordRole, FieldData(record));
+}
+
+void CDropListCtrl::SetRowFields(int row, std::int32_t* second, std::int32_t* third)
+{
     QTableWidgetItem* cell = item(row, 0);
     if (!cell) {
         cell = new QTableWidgetItem;
         setItem(row, 0, cell);
     }
-    cell->setData(kRecordRole, QVariant::fromValue(reinterpret_cast<quintptr>(record)));
+    cell->setData(kRecordRole, FieldData(nullptr));
+    cell->setData(kSecondFieldRole, FieldData(second));
+    cell->setData(kThirdFieldRole, FieldData(third));
 }
 
 std::int32_t* CDropListCtrl::GetRowRecord(int row) const
 {
-    const QTableWidgetItem* cell = item(row, 0);
-    return cell ? reinterpret_cast<std::int32_t*>(cell->data(kRecordRole).value<quintptr>()) : nullptr;
+    return FieldOf(item(row, 0), kRecordRole);
 }
 
 void CDropListCtrl::OnClick(int item, int column)
@@ -137,10 +156,11 @@ void CDropListCtrl::OnEndLabelEdit(int item, int column, const std::optional<QSt
         setItem(item, column, cell);
     }
     cell->setText(*text);
-    std::int32_t* record = GetRowRecord(item);
-    if (!record || (column != 2 && column != 3))
+    if (column != 2 && column != 3)
+        return;
+    std::int32_t* field = FieldOf(this->item(item, 0), column == 3 ? kSecondFieldRole : kThirdFieldRole);
+    if (!field)
         return;
     // Compared byte for byte with the yes answer.
-    const std::int32_t yes = text->toUtf8() == QByteArray(FileListString(IDS_CHOICE_YES)) ? 1 : 0;
-    record[column == 3 ? 1 : 2] = yes;
+    *field = text->toUtf8() == QByteArray(FileListString(IDS_CHOICE_YES)) ? 1 : 0;
 }

@@ -4,9 +4,10 @@
 // answer chosen goes into the cell and into the row's record. The catalogue scan wizard's
 // folder page lists its folders in one (columns: folder, location, subfolders).
 //
-// Row record: each row may carry a pointer to its owner's record of 32-bit fields; the control
-// writes the answer of column 3 into the second field and that of column 2 into the third,
-// 1 for yes and 0 for no. The owner keeps the records alive while the rows show them.
+// Row record: each row may carry its owner's record of 32-bit fields; the control writes the
+// answer of column 3 into the second field and that of column 2 into the third, 1 for yes and 0
+// for no. A record whose fields do not lie 32 bits apart (one that starts with a pointer) names
+// the two fields itself. The owner keeps the records alive while the rows show them.
 //
 // Threads: the user-interface thread.
 
@@ -66,9 +67,11 @@ class CDropListCtrl : public QTableWidget {
 public:
     explicit CDropListCtrl(QWidget* parent = nullptr);
 
-    // The row's record (null: none); the row must exist.
+    // The row's record (null: none), a run of 32-bit fields; the row must exist.
     void SetRowRecord(int row, std::int32_t* record);
     std::int32_t* GetRowRecord(int row) const;
+    // The row's record by its second and third fields (either may be null).
+    void SetRowFields(int row, std::int32_t* second, std::int32_t* third);
 
     // A click on the cell: the control takes the focus; columns 2 and 3 open the choice.
     void OnClick(int item, int column);

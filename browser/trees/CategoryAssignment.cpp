@@ -84,8 +84,10 @@ CCategoryTree::Node* CategoryFromFolder(CategoryAssignmentJob& job, CCategoryTre
     const std::string name = UniqueName(job, parent, folder->GetTitle());
     CCategoryTree::Node* node = nullptr;
     job.manager->CreateCategory(parent, name, &node, kFolderCategoryIcon);
-    if (!node)
+    if (!node) {
+        job.categoryRefused = true;
         return nullptr;
+    }
     job.made.push_back({parent, std::unique_ptr<CCategoryTree::Node>(node)});
     CDirRefTable children;
     BrowseOneLevel(job, folder, children);
@@ -315,12 +317,16 @@ void CCategoryTreeCtrl::RunJob(CategoryAssignmentJob& job, bool useDialog, UINT 
 {
     job.quit = 0;
     job.quitHandle->SetQuit(0);
+    job.categoryRefused = false;
     lastRunUsedDialog_ = useDialog;
     if (useDialog)
         RunWithProgress(job, textId, titleId);
     else
         RunCategoryJobBody(job);
     LinkNewCategories(job);
+    if (job.categoryRefused)
+        MessageBox(WindowHandle(this), CategoryString(IDS_CATEGORY_CREATE_FAILED),
+                   QApplication::applicationDisplayName().toUtf8().constData(), MB_OK | MB_ICONEXCLAMATION);
 }
 
 // The categories the run made join the manager's tree below the category acted on, now

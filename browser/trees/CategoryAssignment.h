@@ -52,6 +52,9 @@ struct CategoryAssignmentJob : GenericProgressJob {
     // The names taken below each parent (the acted-on category's children as they were when
     // the job began), compared without regard to case.
     std::map<CCategoryTree::Node*, std::vector<std::string>> takenNames;
+    // Set by the run when the catalogue refused a category made from a folder; read once the
+    // run is over.
+    bool categoryRefused = false;
 
     // True once Cancel was pressed; the quit handle follows.
     bool QuitRequested();

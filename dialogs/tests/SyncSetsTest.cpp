@@ -33,7 +33,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <csignal>
 #include <iterator>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -558,6 +560,79 @@ TEST_F(SyncSets, RenameMovesFileRecordAndUnitsAndRefusesANameInUse)
     EXPECT_FALSE(services.activeUnits.count(service::TimerUnitBase("QOR_old name") + ".service"));
     std::string output;
     EXPECT_TRUE(Verifies("new 'name'", &output)) << output;
+}
+
+// While it lives, no file of the process grows past the size: a write beyond it fails as on a
+// disc whose quota is reached.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        signal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, signal_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit old_{};
+    void (*signal_)(int) = nullptr;
+};
+
+// The text that tells the set file was not written.
+std::string NotWritten(const std::string& name)
+{
+    return QString::fromUtf8(SyncString(IDS_SYNC_FILE_NOT_WRITTEN))
+        .replace("%s", QString::fromStdString(GetSyncSetFilePath(name)))
+        .toStdString();
+}
+
+TEST_F(SyncSets, AnEditWhoseFileCannotBeWrittenSaysSo)
+{
+    AddSet("set");
+    // A file where the set folder was: nothing can be written below it.
+    fs::remove_all(SyncSettingsFolder());
+    std::ofstream(SyncSettingsFolder()) << "in the way";
+    SetDialogShownHook([&](HWND handle) {
+        auto* dialog = dynamic_cast<CSyncSettingsDiag*>(WidgetFromHandle(handle));
+        ASSERT_NE(dialog, nullptr);
+        qobject_cast<QAbstractButton*>(dialog->Item(IDC_SYNC_SET_OK))->click();
+    });
+    CSyncMainSettings list(nullptr, *store, IDD_SYNC_SETS);
+    list.OnInitDialog();
+    list.EditSelected();
+    EXPECT_EQ(shown, std::vector<std::string>{NotWritten("set")});
+}
+
+TEST_F(SyncSets, ARenameWhoseFileCannotBeWrittenSaysSoAndKeepsTheSetAsItWas)
+{
+    AddSet("old");
+    SetDialogShownHook([&](HWND handle) {
+        auto* dialog = dynamic_cast<CSyncRename*>(WidgetFromHandle(handle));
+        ASSERT_NE(dialog, nullptr);
+        TypeInto(dialog, IDC_SYNC_RENAME_NAME, "new");
+        dialog->OnOK();
+    });
+    CSyncMainSettings list(nullptr, *store, IDD_SYNC_SETS);
+    list.OnInitDialog();
+    {
+        // A disc that takes no more than a few bytes of a file (a quota reached).
+        const FileSizeLimit limit(8);
+        list.RenameSelected();
+    }
+    EXPECT_EQ(shown, std::vector<std::string>{NotWritten("new")});
+    SyncSetSettings kept;
+    EXPECT_TRUE(ReadSyncSettingsFile(GetSyncSetFilePath("old"), &kept)) << "the old file stays";
+    ASSERT_EQ(Records().size(), 1u);
+    EXPECT_EQ(Records()[0].name, "old");
 }
 
 TEST_F(SyncSets, DeleteAsksAndRemovesFileRecordAndUnits)

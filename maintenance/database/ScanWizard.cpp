@@ -1,5 +1,6 @@
 #include "maintenance/database/ScanWizard.h"
 
+#include "browser/filelist/DropListCtrl.h"
 #include "browser/trees/CheckBoxFolderTreeCtrl.h"
 #include "browser/trees/ExcludedFolders.h"
 #include "browser/viewfilter/ViewFilter.h"
@@ -32,7 +33,6 @@
 #include <QStandardItem>
 #include <QTabBar>
 #include <QTimer>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <mutex>
@@ -274,12 +274,16 @@ void CScanWiz2Tab1Dlg::SetSubfolderQuestion(SubfolderQuestion question)
 CScanWiz2Tab1Dlg::CScanWiz2Tab1Dlg(ScanSettings& settings, QWidget* parent) : QWidget(parent), settings_(settings)
 {
     auto* layout = new QGridLayout(this);
-    list_ = Identified(new QTreeWidget(this), IDC_SCAN_FOLDER_LIST);
-    list_->setRootIsDecorated(false);
+    list_ = Identified(new CDropListCtrl(this), IDC_SCAN_FOLDER_LIST);
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list_->setAllColumnsShowFocus(true);
-    list_->setHeaderLabels({ScanCaptionText(IDS_SCAN_FOLDER_COLUMN), ScanCaptionText(IDS_SCAN_LOCATION_COLUMN),
-                            ScanCaptionText(IDS_SCAN_SUBFOLDERS_COLUMN)});
+    list_->setShowGrid(false);
+    list_->setWordWrap(false);
+    list_->setColumnCount(3);
+    list_->setHorizontalHeaderLabels({ScanCaptionText(IDS_SCAN_FOLDER_COLUMN), ScanCaptionText(IDS_SCAN_LOCATION_COLUMN),
+                                      ScanCaptionText(IDS_SCAN_SUBFOLDERS_COLUMN)});
+    list_->horizontalHeader()->setHighlightSections(false);
+    list_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    list_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     list_->setColumnWidth(0, 100);
     list_->setColumnWidth(2, 70);
     layout->addWidget(list_, 0, 0, 4, 1);
@@ -301,45 +305,62 @@ CScanWiz2Tab1Dlg::CScanWiz2Tab1Dlg(ScanSettings& settings, QWidget* parent) : QW
     }
     for (std::int32_t i = 0; i < settings_.folders.GetCount(); ++i)
         AddFolderToList(settings_.folders[i]);
-    QObject::connect(list_, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
+    QObject::connect(list_, &QTableWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
     QObject::connect(&timer_, &QTimer::timeout, this, [this] { UpdateButtons(); });
     timer_.start(100);
     UpdateButtons();
+}
+
+ScanSettings::ScanFolder* CScanWiz2Tab1Dlg::FolderOfRow(int row) const
+{
+    const QTableWidgetItem* cell = list_->item(row, 0);
+    return cell ? reinterpret_cast<ScanSettings::ScanFolder*>(cell->data(Qt::UserRole).value<quintptr>()) : nullptr;
 }
 
 bool CScanWiz2Tab1Dlg::AddFolderToList(ScanSettings::ScanFolder* folder)
 {
     if (!folder)
         return false;
-    for (int row = 0; row < list_->topLevelItemCount(); ++row) {
-        auto* listed = reinterpret_cast<ScanSettings::ScanFolder*>(
-            list_->topLevelItem(row)->data(0, Qt::UserRole).value<quintptr>());
-        if (listed == folder || SameList(listed->idList, folder->idList))
+    for (int row = 0; row < list_->rowCount(); ++row) {
+        const ScanSettings::ScanFolder* listed = FolderOfRow(row);
+        if (listed == folder || (listed && SameList(listed->idList, folder->idList)))
             return false;
     }
     const std::string path = shell::PathFromItemIdList(folder->idList);
     const std::size_t slash = path.find_last_of('/');
     const std::string name = slash == std::string::npos || slash + 1 == path.size() ? path : path.substr(slash + 1);
-    auto* item = new QTreeWidgetItem(list_);
-    item->setText(0, QString::fromStdString(name));
-    item->setText(1, QString::fromStdString(path));
-    item->setText(2, ScanCaptionText(folder->includeSubfolders ? IDS_SCAN_YES : IDS_SCAN_NO));
-    item->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(folder)));
+    const int row = list_->rowCount();
+    list_->insertRow(row);
+    const QString texts[] = {QString::fromStdString(name), QString::fromStdString(path),
+                             ScanCaptionText(folder->includeSubfolders ? IDS_SCAN_YES : IDS_SCAN_NO)};
+    for (int column = 0; column < 3; ++column)
+        list_->setItem(row, column, new QTableWidgetItem(texts[column]));
+    list_->item(row, 0)->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(folder)));
+    // The subfolders column writes the folder's third field, the one after its rescan flag.
+    list_->SetRowFields(row, &folder->rescan, &folder->includeSubfolders);
     return true;
 }
 
 void CScanWiz2Tab1Dlg::RefreshSubfolderTexts()
 {
-    for (int row = 0; row < list_->topLevelItemCount(); ++row) {
-        QTreeWidgetItem* item = list_->topLevelItem(row);
-        auto* folder = reinterpret_cast<ScanSettings::ScanFolder*>(item->data(0, Qt::UserRole).value<quintptr>());
-        item->setText(2, ScanCaptionText(folder->includeSubfolders ? IDS_SCAN_YES : IDS_SCAN_NO));
-    }
+    for (int row = 0; row < list_->rowCount(); ++row)
+        if (const ScanSettings::ScanFolder* folder = FolderOfRow(row))
+            list_->item(row, 2)->setText(ScanCaptionText(folder->includeSubfolders ? IDS_SCAN_YES : IDS_SCAN_NO));
+}
+
+std::vector<ScanSettings::ScanFolder*> CScanWiz2Tab1Dlg::SelectedFolders() const
+{
+    std::vector<ScanSettings::ScanFolder*> selected;
+    for (int row = 0; row < list_->rowCount(); ++row)
+        if (list_->selectionModel()->isRowSelected(row, QModelIndex()))
+            if (ScanSettings::ScanFolder* folder = FolderOfRow(row))
+                selected.push_back(folder);
+    return selected;
 }
 
 void CScanWiz2Tab1Dlg::UpdateButtons()
 {
-    const bool selected = !list_->selectedItems().isEmpty();
+    const bool selected = list_->selectionModel()->hasSelection();
     EnableDlgItem(this, IDC_SCAN_REMOVE, selected);
     EnableDlgItem(this, IDC_SCAN_PROPERTIES, selected);
 }
@@ -383,12 +404,11 @@ void CScanWiz2Tab1Dlg::OnAddFolders()
 void CScanWiz2Tab1Dlg::OnRemoveFolders()
 {
     // From the last row up, so that the rows and the table keep the same indices.
-    for (int row = list_->topLevelItemCount() - 1; row >= 0; --row) {
-        QTreeWidgetItem* item = list_->topLevelItem(row);
-        if (!item->isSelected())
+    for (int row = list_->rowCount() - 1; row >= 0; --row) {
+        if (!list_->selectionModel()->isRowSelected(row, QModelIndex()))
             continue;
-        auto* folder = reinterpret_cast<ScanSettings::ScanFolder*>(item->data(0, Qt::UserRole).value<quintptr>());
-        delete item;
+        ScanSettings::ScanFolder* folder = FolderOfRow(row);
+        list_->removeRow(row);
         for (std::int32_t i = 0; i < settings_.folders.GetCount(); ++i)
             if (settings_.folders[i] == folder) {
                 settings_.folders.DeleteAt(i);
@@ -400,9 +420,7 @@ void CScanWiz2Tab1Dlg::OnRemoveFolders()
 
 void CScanWiz2Tab1Dlg::OnProperties()
 {
-    std::vector<ScanSettings::ScanFolder*> selected;
-    for (QTreeWidgetItem* item : list_->selectedItems())
-        selected.push_back(reinterpret_cast<ScanSettings::ScanFolder*>(item->data(0, Qt::UserRole).value<quintptr>()));
+    const std::vector<ScanSettings::ScanFolder*> selected = SelectedFolders();
     if (selected.empty())
         return;
     int with = 0;

@@ -39,7 +39,7 @@ class QLineEdit;
 class QRadioButton;
 class QStackedWidget;
 class QTabBar;
-class QTreeWidget;
+class CDropListCtrl;
 class CEZSnakeCtrl;
 class CScanWizard;
 class CScanWiz2Tab1Dlg;
@@ -206,7 +206,8 @@ private:
     QRadioButton* chosen_;
 };
 
-// The folder list tab.
+// The folder list tab. The list's subfolders column is a yes/no choice a click on its cell opens;
+// the answer goes into the row's folder.
 class CScanWiz2Tab1Dlg : public QWidget, public CommandTarget {
 public:
     CScanWiz2Tab1Dlg(ScanSettings& settings, QWidget* parent);
@@ -214,7 +215,9 @@ public:
     bool AddFolderToList(ScanSettings::ScanFolder* folder);
     void RefreshSubfolderTexts();
     void UpdateButtons();
-    QTreeWidget* List() const { return list_; }
+    CDropListCtrl* List() const { return list_; }
+    // The folder a row shows.
+    ScanSettings::ScanFolder* FolderOfRow(int row) const;
     // The buttons' commands.
     void OnAddFolders();
     void OnRemoveFolders();
@@ -228,8 +231,9 @@ public:
 
 private:
     bool OnCommand(UINT id) override;
+    std::vector<ScanSettings::ScanFolder*> SelectedFolders() const;
     ScanSettings& settings_;
-    QTreeWidget* list_;
+    CDropListCtrl* list_;
     QTimer timer_;
 };
 

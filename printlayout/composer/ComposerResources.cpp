@@ -44,6 +44,7 @@ const StringResource kStrings[] = {
     {IDS_TC_EXPORT_NOTHING, "找不到可匯出的檔案。"},
     {IDS_TC_IMPORT_REFUSED, "匯入檔案無效，沒有匯入任何範本。"},
     {IDS_TC_IMPORT_NOTHING, "沒有任何範本匯入 %s。"},
+    {IDS_TC_OWN_TEMPLATES, "我的範本"},
     {IDS_TC_NEW_FOLDER, "新資料夾"},
     {IDS_TC_UNKNOWN_COLOURS, "未知"},
     {IDS_TC_HIGH_COLOUR, "高彩"},

@@ -5,6 +5,7 @@
 #include "platform/ui/DialogTemplates.h"
 #include "printlayout/composer/ComposerResources.h"
 #include "printlayout/composer/ComposerSettings.h"
+#include "printlayout/composer/TemplateFolders.h"
 #include "printlayout/engine/TemplatePackage.h"
 #include "printlayout/engine/controls/DirTreeCtrl.h"
 
@@ -67,13 +68,6 @@ int Show(UINT id, UINT type = MB_OK)
     return MessageBox(nullptr, ComposerString(id).c_str(), "TemplateComposer", type);
 }
 
-std::string TemplateFolder()
-{
-    std::string folder;
-    ReadRegistryString(HKEY_LOCAL_MACHINE, kProductKey, "TemplateDir", kMaxPath, &folder);
-    return folder;
-}
-
 } // namespace
 
 void ExportDialog::SetBrowseHook(BrowseHook hook)
@@ -126,7 +120,8 @@ BOOL ExportDialog::OnInitDialog()
     LoadExportSettings();
     tree_ = dynamic_cast<CDirTreeCtrl*>(Item(IDC_EXPORT_TREE));
     if (tree_) {
-        tree_->Init(TemplateFolder());
+        const ListedTemplateFolders listed = TemplateFoldersToList();
+        tree_->Init(listed.roots, listed.names);
         if (!currentFolder_.empty())
             tree_->ExpandPath(currentFolder_, true);
     }
@@ -202,20 +197,22 @@ void RunExport(const std::string& currentFolder, QWidget* parent)
     Show(done ? IDS_TC_EXPORT_DONE : nothingFound ? IDS_TC_EXPORT_NOTHING : IDS_TC_EXPORT_FAILED);
 }
 
-void RunImport(QWidget* parent)
+bool RunImport(QWidget* parent)
 {
-    const std::string folder = TemplateFolder();
     const std::string package =
         QFileDialog::getOpenFileName(parent, QString(), QString(), QStringLiteral("匯出檔案 (*.tpf)")).toStdString();
-    if (package.empty() || folder.empty())
-        return;
-    const int imported = CTemplateImportExport::Import(package, folder);
+    if (package.empty())
+        return false;
+    // The installed folder where this user may add to it, else the user's own beside it.
+    const std::string folder = TemplateFolderForNew();
+    const int imported = folder.empty() ? 0 : CTemplateImportExport::Import(package, folder);
     if (imported < 0) {
         Show(IDS_TC_IMPORT_REFUSED);
     } else if (imported == 0) {
-        // Every write failed (the templates folder cannot be written, or the package was empty).
+        // Every write failed (no folder could take them, or the package held no template).
         QString text = QString::fromStdString(ComposerString(IDS_TC_IMPORT_NOTHING));
-        text.replace(QStringLiteral("%s"), QString::fromStdString(folder));
+        text.replace(QStringLiteral("%s"), QString::fromStdString(folder.empty() ? InstalledTemplateFolder() : folder));
         MessageBox(nullptr, text.toUtf8().constData(), "TemplateComposer", MB_ICONWARNING);
     }
+    return imported > 0;
 }

@@ -45,5 +45,6 @@ private:
 
 // Runs the dialog and, after OK, the export with its closing message.
 void RunExport(const std::string& currentFolder, QWidget* parent);
-// The Import command: a package chosen by the user unpacked into the template folder.
-void RunImport(QWidget* parent);
+// The Import command: a package chosen by the user unpacked into the template folder this user
+// may add to (TemplateFolderForNew); true when a template was written.
+bool RunImport(QWidget* parent);

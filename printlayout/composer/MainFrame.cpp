@@ -5,6 +5,7 @@
 #include "printlayout/composer/ComposerResources.h"
 #include "printlayout/composer/ComposerSettings.h"
 #include "printlayout/composer/ExportDialog.h"
+#include "printlayout/composer/TemplateFolders.h"
 #include "printlayout/composer/HostQuery.h"
 #include "printlayout/composer/ImageCommands.h"
 #include "printlayout/composer/SettingsDialogs.h"
@@ -170,15 +171,13 @@ CMainFrame::CMainFrame(TemplateComposerApp& app, bool normalMode)
     }
     for (UINT id : {ID_TC_NEW, ID_TC_NEW_BUTTON})
         Commands().On(id, [this] { app_.NewPageCommand(); });
-    Commands().On(ID_TC_REFRESH, [this] {
-        if (folderTree_)
-            folderTree_->Refresh();
-        if (templateList_)
-            templateList_->SetupTemplateList(true, templateList_->GetFolder());
-    });
+    Commands().On(ID_TC_REFRESH, [this] { RefreshTemplates(); });
     Commands().On(ID_TC_EXPORT,
                   [this] { RunExport(folderTree_ ? folderTree_->GetCurrentPath() : std::string(), this); });
-    Commands().On(ID_TC_IMPORT, [this] { RunImport(this); });
+    Commands().On(ID_TC_IMPORT, [this] {
+        if (RunImport(this))
+            RefreshTemplates();
+    });
     Commands().On(ID_TC_ABOUT, [] {
         AboutDialog dialog;
         dialog.DoModal();
@@ -275,9 +274,10 @@ void CMainFrame::CreateDockingBars()
     folderTree_ = new CDirTreeCtrl;
     QObject::connect(folderTree_, &QTreeWidget::currentItemChanged, this,
                      [this] { templateList_->SetupTemplateList(true, folderTree_->GetCurrentPath()); });
-    std::string templateDir;
-    if (ReadRegistryString(HKEY_LOCAL_MACHINE, kProductKey, "TemplateDir", 260, &templateDir))
-        folderTree_->Init(templateDir);
+    // A user who cannot add templates to the installed folder gets a folder of their own beside it.
+    TemplateFolderForNew();
+    const ListedTemplateFolders listed = TemplateFoldersToList();
+    folderTree_->Init(listed.roots, listed.names);
     folderTree_->installEventFilter(this);
     folders->setWidget(folderTree_);
     addDockWidget(Qt::LeftDockWidgetArea, list);
@@ -285,6 +285,20 @@ void CMainFrame::CreateDockingBars()
     splitDockWidget(list, folders, Qt::Vertical);
     resizeDocks({list, folders}, {300, 300}, Qt::Horizontal);
     RestoreControlBars();
+}
+
+void CMainFrame::RefreshTemplates()
+{
+    if (folderTree_) {
+        // The user's own folder joins the tree once something made it.
+        const std::string chosen = folderTree_->GetCurrentPath();
+        const ListedTemplateFolders listed = TemplateFoldersToList();
+        folderTree_->Init(listed.roots, listed.names);
+        if (!chosen.empty())
+            folderTree_->ExpandPath(chosen, true);
+    }
+    if (templateList_)
+        templateList_->SetupTemplateList(true, templateList_->GetFolder());
 }
 
 bool CMainFrame::OpenListedTemplate(int index)

@@ -86,6 +86,8 @@ private:
     void CreateDockingBars();
     void RestoreControlBars();
     void SaveControlBars();
+    // The folder tree read again (with the user's own folder once it exists) and the list.
+    void RefreshTemplates();
     void SelectStartTemplate();
     void SendPageBack();
     void MovePageFocus();

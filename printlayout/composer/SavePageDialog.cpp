@@ -5,6 +5,7 @@
 #include "platform/ui/DialogTemplates.h"
 #include "printlayout/composer/ComposerResources.h"
 #include "printlayout/composer/ComposerSettings.h"
+#include "printlayout/composer/TemplateFolders.h"
 #include "printlayout/engine/controls/DirTreeCtrl.h"
 
 #include <QLineEdit>
@@ -85,10 +86,16 @@ BOOL CSavePageDlg::OnInitDialog()
     name_ = name.has_extension() ? name.stem().string() : name_;
     SetDlgItemText(this, IDC_SAVE_NAME, name_.c_str());
     tree_ = dynamic_cast<CDirTreeCtrl*>(Item(IDC_SAVE_TREE));
-    std::string root;
-    if (!tree_ || !ReadRegistryString(HKEY_LOCAL_MACHINE, kProductKey, "TemplateDir", 260, &root) || root.empty())
+    if (!tree_)
         return FALSE;
-    tree_->Init(root);
+    // A template goes where this user may add files: a folder that cannot take it (the installed
+    // one, which is root's) gives way to the user's own.
+    if (folder_.empty() || !CanAddFilesTo(folder_))
+        folder_ = TemplateFolderForNew();
+    const ListedTemplateFolders listed = TemplateFoldersToList();
+    if (listed.roots.empty())
+        return FALSE;
+    tree_->Init(listed.roots, listed.names);
     if (!folder_.empty())
         tree_->ExpandPath(folder_, true);
     OnFolderChanged();
@@ -132,9 +139,7 @@ void CSavePageDlg::OnNewFolder()
         folder = fs::path(tree_->GetCurrentPath()) / (base + " (" + std::to_string(n) + ")");
     if (!fs::create_directory(folder, ec))
         return;
-    const std::string root = tree_->topLevelItemCount() ? tree_->topLevelItem(0)->data(0, Qt::UserRole).toString().toStdString()
-                                                         : std::string();
-    tree_->Init(root);
+    tree_->Refresh();
     tree_->ExpandPath(folder.string(), true);
 }
 

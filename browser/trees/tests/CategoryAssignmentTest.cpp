@@ -133,6 +133,20 @@ TEST_F(CategoryAssignmentTest, AClashingFolderNameIsNumbered)
     EXPECT_EQ(ChildNames(people_), (std::vector<std::string>{"trip", "trip (2)", "trip (3)"}));
 }
 
+TEST_F(CategoryAssignmentTest, AFolderCategoryTheCatalogueRefusesIsToldOnce)
+{
+    TestCategoryTree& tree = Tree();
+    tree.folderMode = 2;
+    Store().Refuse("AddCategory");
+    CDirRefTable entries;
+    entries.Add(Trip());
+    entries.Add(Trip("holiday"));
+    tree.AssignEntriesToItem(ItemOf(people_), &entries);
+    EXPECT_EQ(messages, std::vector<std::string>{CategoryString(IDS_CATEGORY_CREATE_FAILED)});
+    EXPECT_TRUE(ChildNames(people_).empty());
+    EXPECT_FALSE(Joined(people_, "trip/one.jpg"));
+}
+
 TEST_F(CategoryAssignmentTest, TheWorkerLeavesTheSharedTreeToTheUserInterfaceThread)
 {
     TestCategoryTree& tree = Tree();

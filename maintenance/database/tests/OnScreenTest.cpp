@@ -13,6 +13,7 @@
 #include "model/ArchiveFolder.h"
 #include "model/FolderFactory.h"
 
+#include "browser/filelist/DropListCtrl.h"
 #include "browser/trees/CheckBoxFolderTreeCtrl.h"
 #include "browser/trees/tests/FolderTreeFixture.h"
 #include "catalogue/operations/LegacyCatalogConverter.h"
@@ -368,11 +369,10 @@ TEST_F(ScanFolderPageOnScreenRun, DISABLED_CheckedFoldersAreListed)
 
     // The whole checked subtree is one row with its subfolders; the deep folder one without.
     chooser.OnOK();
-    QTreeWidget* list = page->FolderTab()->List();
+    CDropListCtrl* list = page->FolderTab()->List();
     std::vector<std::pair<std::string, std::string>> rows;
-    for (int row = 0; row < list->topLevelItemCount(); ++row)
-        rows.emplace_back(list->topLevelItem(row)->text(1).toStdString(),
-                          list->topLevelItem(row)->text(2).toStdString());
+    for (int row = 0; row < list->rowCount(); ++row)
+        rows.emplace_back(list->item(row, 1)->text().toStdString(), list->item(row, 2)->text().toStdString());
     const std::string yes = ScanWizardText(IDS_SCAN_YES);
     EXPECT_NE(std::find(rows.begin(), rows.end(), std::make_pair(dir_.file("root/Alpha"), yes)), rows.end());
     EXPECT_NE(std::find(rows.begin(), rows.end(), std::make_pair(dir_.file("root/Gamma/deep"), yes)), rows.end());

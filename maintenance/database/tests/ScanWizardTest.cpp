@@ -5,6 +5,7 @@
 // is freed.
 #include "maintenance/database/ScanWizard.h"
 
+#include "browser/filelist/DropListCtrl.h"
 #include "browser/trees/CheckBoxFolderTreeCtrl.h"
 #include "browser/trees/tests/FolderTreeFixture.h"
 
@@ -46,7 +47,6 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QStandardItem>
-#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -226,7 +226,7 @@ protected:
         ASSERT_NE(radio, nullptr);
         radio->setChecked(true);
     }
-    QTreeWidget* List() { return page2->FolderTab()->List(); }
+    CDropListCtrl* List() { return page2->FolderTab()->List(); }
 
     testsupport::TempDir temp;
     COptions options{kKey};
@@ -276,9 +276,9 @@ TEST_F(ScanPagesTest, ChosenFoldersLeadThroughTheFolderAndAdvancedPages)
     sheet->PressNext();
     EXPECT_EQ(sheet->ActiveIndex(), 1);
     EXPECT_EQ(settings->myPicturesMode, 0);
-    ASSERT_EQ(List()->topLevelItemCount(), 1) << "a fresh store lists My Pictures";
-    EXPECT_EQ(List()->topLevelItem(0)->text(1).toStdString(), PicturesFolder());
-    EXPECT_EQ(List()->topLevelItem(0)->text(2).toStdString(), ScanWizardText(IDS_SCAN_YES));
+    ASSERT_EQ(List()->rowCount(), 1) << "a fresh store lists My Pictures";
+    EXPECT_EQ(List()->item(0, 1)->text().toStdString(), PicturesFolder());
+    EXPECT_EQ(List()->item(0, 2)->text().toStdString(), ScanWizardText(IDS_SCAN_YES));
     sheet->PressNext();
     EXPECT_EQ(sheet->ActiveIndex(), 2);
     sheet->PressBack();
@@ -295,7 +295,7 @@ TEST_F(ScanPagesTest, AFolderListedAlreadyLeavesOneRow)
         [&](QWidget*) { return std::vector<std::string>{temp.file("x"), temp.file("x"), PicturesFolder()}; });
     page2->FolderTab()->OnAddFolders();
     page2->FolderTab()->OnAddFolders();
-    EXPECT_EQ(List()->topLevelItemCount(), 2);
+    EXPECT_EQ(List()->rowCount(), 2);
     EXPECT_EQ(FolderPaths(*settings), (std::vector<std::string>{PicturesFolder(), temp.file("x")}));
 }
 
@@ -305,7 +305,7 @@ TEST_F(ScanPagesTest, RemovingEveryFolderStopsNextWithTheWarning)
     sheet->SetActivePage(1);
     List()->selectAll();
     page2->FolderTab()->OnRemoveFolders();
-    EXPECT_EQ(List()->topLevelItemCount(), 0);
+    EXPECT_EQ(List()->rowCount(), 0);
     EXPECT_EQ(settings->folders.GetCount(), 0);
     std::string shown;
     SetMessageBoxHook([&](QMessageBox& box) {
@@ -350,7 +350,7 @@ TEST_F(ScanPagesTest, PropertiesOfMixedRowsStartIndeterminateAndKeepEachRowUntil
         EXPECT_EQ(settings->folders[0]->includeSubfolders, c.first) << c.what;
         EXPECT_EQ(settings->folders[1]->includeSubfolders, c.second) << c.what;
         EXPECT_EQ(settings->folders[1]->rescan, 0) << c.what;
-        EXPECT_EQ(List()->topLevelItem(1)->text(2).toStdString(), ScanWizardText(c.second ? IDS_SCAN_YES : IDS_SCAN_NO));
+        EXPECT_EQ(List()->item(1, 2)->text().toStdString(), ScanWizardText(c.second ? IDS_SCAN_YES : IDS_SCAN_NO));
     }
 }
 

@@ -7,7 +7,7 @@
 
 #include "ComposerFixture.h"
 
-#include "app/tests/OnScreenSteps.h"
+#include "testsupport/OnScreenSteps.h"
 #include "printlayout/composer/NewPageDialog.h"
 #include "printlayout/composer/ToolPalette.h"
 #include "printlayout/engine/Persist.h"
@@ -33,7 +33,7 @@ namespace save_on_close_on_screen_test {
 namespace {
 
 namespace fs = std::filesystem;
-using apptest::ClickOn;
+using onscreen::ClickOn;
 using composertest::ComposerCase;
 
 constexpr int kWidth = 1024;
@@ -93,19 +93,19 @@ protected:
     }
 
     // The steps that open a new page and place a picture on it.
-    void NewPageWithAPicture(apptest::Steps& steps)
+    void NewPageWithAPicture(onscreen::Steps& steps)
     {
         steps
             .Then(
                 "the frame", [this] { return Frame()->windowHandle() && Frame()->windowHandle()->isExposed(); },
-                [this] { return apptest::PressKeys(Frame(), "ctrl+n"); })
+                [this] { return onscreen::PressKeys(Frame(), "ctrl+n"); })
             .Then(
                 "the new-page dialog",
                 [] {
                     auto* dialog = dynamic_cast<NewPageDialog*>(QApplication::activeModalWidget());
                     return dialog && dialog->windowHandle() && dialog->windowHandle()->isExposed();
                 },
-                [] { return apptest::Keys("Return"); })
+                [] { return onscreen::Keys("Return"); })
             .Then(
                 "the new page",
                 [this] {
@@ -122,14 +122,14 @@ protected:
     }
 
     // Esc, the composer's key for Exit.
-    void PressEsc(apptest::Steps& steps)
+    void PressEsc(onscreen::Steps& steps)
     {
         steps.Then(
-            "Esc", [] { return true; }, [this] { return apptest::PressKeys(Frame(), "Escape"); });
+            "Esc", [] { return true; }, [this] { return onscreen::PressKeys(Frame(), "Escape"); });
     }
 
     // The question, once it has been answered.
-    void Asked(apptest::Steps& steps, std::size_t count)
+    void Asked(onscreen::Steps& steps, std::size_t count)
     {
         steps.Then("the question " + std::to_string(count), [this, count] { return messages.size() >= count; });
     }
@@ -168,7 +168,7 @@ protected:
 
 TEST_F(SaveOnCloseOnScreenRun, DISABLED_CancelThenNo)
 {
-    apptest::Steps steps(20000);
+    onscreen::Steps steps(20000);
     NewPageWithAPicture(steps);
     answer = IDCANCEL;
     PressEsc(steps);
@@ -181,7 +181,7 @@ TEST_F(SaveOnCloseOnScreenRun, DISABLED_CancelThenNo)
     EXPECT_EQ(ActivePage()->GetNumTools(), 1) << "and the page as it was";
 
     answer = IDNO;
-    apptest::Steps exit(20000);
+    onscreen::Steps exit(20000);
     exit.PickMenu(Frame()->menuBar(), {QStringLiteral("檔案"), QStringLiteral("結束")});
     exit.Then("the program ended", [this] { return FrameGone(); });
     ASSERT_TRUE(exit.Run()) << ::testing::PrintToString(messages);
@@ -193,7 +193,7 @@ TEST_F(SaveOnCloseOnScreenRun, DISABLED_Yes)
 {
     answer = IDYES;
     dialogAnswer = {true, folder.path(), "holiday card"};
-    apptest::Steps steps(20000);
+    onscreen::Steps steps(20000);
     NewPageWithAPicture(steps);
     PressEsc(steps);
     steps.Then("the program ended", [this] { return FrameGone(); });
@@ -213,7 +213,7 @@ TEST_F(SaveOnCloseOnScreenRun, DISABLED_YesIntoAReadOnlyFolder)
         GTEST_SKIP() << "no folder this user cannot write";
     answer = IDYES;
     dialogAnswer = {true, shipped, "birthday"};
-    apptest::Steps steps(20000);
+    onscreen::Steps steps(20000);
     NewPageWithAPicture(steps);
     PressEsc(steps);
     Asked(steps, 2);

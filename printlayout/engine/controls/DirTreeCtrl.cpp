@@ -39,24 +39,36 @@ void CDirTreeCtrl::RegisterClass()
 
 void CDirTreeCtrl::Init(const std::string& root)
 {
-    root_ = root;
+    Init(std::vector<std::string>{root});
+}
+
+void CDirTreeCtrl::Init(const std::vector<std::string>& roots, const std::vector<std::string>& names)
+{
+    roots_ = roots;
+    names_ = names;
     clear();
-    std::error_code ec;
-    if (root.empty() || !fs::is_directory(root, ec))
-        return;
-    fs::path top(root);
-    const std::string name = top.has_filename() ? top.filename().string() : top.parent_path().filename().string();
-    auto* item = new QTreeWidgetItem(this, QStringList(QString::fromStdString(name.empty() ? root : name)));
-    item->setData(0, Qt::UserRole, QString::fromStdString(root));
-    AddFolders(item, root, 0);
-    item->setExpanded(true);
-    setCurrentItem(item);
+    for (std::size_t i = 0; i < roots.size(); ++i) {
+        const std::string& root = roots[i];
+        std::error_code ec;
+        if (root.empty() || !fs::is_directory(root, ec))
+            continue;
+        fs::path top(root);
+        std::string name = top.has_filename() ? top.filename().string() : top.parent_path().filename().string();
+        if (i < names.size() && !names[i].empty())
+            name = names[i];
+        auto* item = new QTreeWidgetItem(this, QStringList(QString::fromStdString(name.empty() ? root : name)));
+        item->setData(0, Qt::UserRole, QString::fromStdString(root));
+        AddFolders(item, root, 0);
+        item->setExpanded(true);
+        if (!currentItem())
+            setCurrentItem(item);
+    }
 }
 
 void CDirTreeCtrl::Refresh()
 {
     const std::string chosen = GetCurrentPath();
-    Init(root_);
+    Init(std::vector<std::string>(roots_), std::vector<std::string>(names_));
     if (!chosen.empty())
         ExpandPath(chosen, true);
 }

@@ -1,10 +1,11 @@
 #pragma once
-// The folder tree of the template folder (window class "CDirTreeCtrl"): one top item for the
+// The folder tree of the template folders (window class "CDirTreeCtrl"): one top item for each
 // folder itself and an item for every folder below it. User-interface thread only.
 
 #include <QTreeWidget>
 
 #include <string>
+#include <vector>
 
 // Messages the tree's bar takes from the tree about the template list beside it.
 enum DirTreeNotice : unsigned {
@@ -25,6 +26,9 @@ public:
 
     // Fills the tree from root; a root that is empty or missing leaves the tree empty.
     void Init(const std::string& root);
+    // Fills the tree from each root in turn, the first chosen; a root that is empty or missing
+    // is left out. A root's top item shows its name from names where one is given.
+    void Init(const std::vector<std::string>& roots, const std::vector<std::string>& names = {});
     // The chosen folder's path; "" without a choice.
     std::string GetCurrentPath() const;
     // Opens the tree down to path and, with select, chooses it; false when path is not in it.
@@ -33,6 +37,7 @@ public:
     void Refresh();
 
 private:
-    std::string root_;
+    std::vector<std::string> roots_;
+    std::vector<std::string> names_;
     void AddFolders(QTreeWidgetItem* parent, const std::string& path, int depth);
 };

@@ -4,6 +4,13 @@
 #include "printlayout/papersheet/PaperSheetStrings.h"
 #include "printlayout/papersheet/formdata/PffDocument.h"
 
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -58,6 +65,14 @@ protected:
         for (int i = 0; i < page.GetNumPaperTypes(); ++i)
             names.push_back(page.GetPaperTypeName(i));
         return names;
+    }
+
+    static std::string ReadFile(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
     }
 
     const std::string warning = papersheet::Text(papersheet::IDS_INVALID_CATALOGUE);
@@ -143,7 +158,101 @@ TEST_F(PaperTypes, TheEditorAddsThePlaceholderWhichIsNeverWritten)
     EXPECT_EQ(reread->GetPaperTypeUnit(0), 2);
 }
 
-TEST_F(PaperTypes, AFolderThatCannotBeWrittenAnswersZeroAndKeepsTheFile)
+// While it lives, the folder takes no new file, from root either where the file system lets
+// root mark it immutable; Taken() is false where neither could be had.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(std::string path) : path_(std::move(path))
+    {
+        chmod(path_.c_str(), 0555);
+        if (Writable()) {
+            const int fd = open(path_.c_str(), O_RDONLY | O_DIRECTORY);
+            int flags = 0;
+            if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+                flags |= FS_IMMUTABLE_FL;
+                immutable_ = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+            }
+            if (fd >= 0)
+                close(fd);
+        }
+        taken_ = !Writable();
+    }
+    ~ReadOnlyFolder()
+    {
+        if (immutable_) {
+            const int fd = open(path_.c_str(), O_RDONLY | O_DIRECTORY);
+            int flags = 0;
+            if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+                flags &= ~FS_IMMUTABLE_FL;
+                ioctl(fd, FS_IOC_SETFLAGS, &flags);
+            }
+            if (fd >= 0)
+                close(fd);
+        }
+        chmod(path_.c_str(), 0755);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+    bool Taken() const { return taken_; }
+
+private:
+    bool Writable() const
+    {
+        const std::string probe = path_ + "/.probe";
+        const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (fd < 0)
+            return false;
+        close(fd);
+        unlink(probe.c_str());
+        return true;
+    }
+    std::string path_;
+    bool immutable_ = false;
+    bool taken_ = false;
+};
+
+TEST_F(PaperTypes, TypesTheInstalledCatalogueCannotTakeGoIntoTheUsersOwnBesideIt)
+{
+    WriteCatalogue({{"Letter", "in", 8.5, 11}, {"A4", "mm", 210, 297}});
+    const std::string installed = ReadFile(CataloguePath());
+    const std::string own = papersheet::OwnCataloguePath();
+    ReadOnlyFolder readOnly(std::filesystem::path(CataloguePath()).parent_path().string());
+    if (!readOnly.Taken())
+        GTEST_SKIP() << "no folder this user cannot write";
+
+    auto page = LoadedPage();
+    ASSERT_EQ(page->AddPaperType(2, 100, 150, "Postcard"), 1);
+    EXPECT_EQ(SavePaperTypes(*page), 1);
+    EXPECT_EQ(ReadFile(CataloguePath()), installed) << "the installed catalogue stays as it was";
+    ASSERT_TRUE(std::filesystem::exists(own));
+    auto reread = LoadedPage();
+    EXPECT_EQ(Names(*reread), (std::vector<std::string>{"Letter", "A4", "Postcard"}));
+    EXPECT_EQ(reread->GetPaperTypeWidth(2), 100);
+
+    // The user cannot take an installed type away; their own one they can.
+    struct Case {
+        const char* removed;
+        int saved;
+        std::vector<std::string> after;
+    } const cases[] = {
+        {"A4", 0, {"Letter", "A4", "Postcard"}},
+        {"Postcard", 1, {"Letter", "A4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.removed);
+        auto changed = LoadedPage();
+        const std::vector<std::string> names = Names(*changed);
+        const auto at = std::find(names.begin(), names.end(), c.removed);
+        ASSERT_NE(at, names.end());
+        ASSERT_TRUE(changed->RemovePaperType(static_cast<int>(at - names.begin())));
+        EXPECT_EQ(SavePaperTypes(*changed), c.saved);
+        EXPECT_EQ(Names(*LoadedPage()), c.after);
+        EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
+    }
+    EXPECT_FALSE(std::filesystem::exists(own)) << "a catalogue of no type of their own is not kept";
+}
+
+TEST_F(PaperTypes, AFolderThatCannotBeWrittenKeepsItsFileAndTheNewTypeGoesToTheUsersOwn)
 {
     WriteCatalogue({{"Letter", "in", 8.5, 11}});
     auto page = LoadedPage();
@@ -151,9 +260,9 @@ TEST_F(PaperTypes, AFolderThatCannotBeWrittenAnswersZeroAndKeepsTheFile)
     // A folder that is a file cannot be written, by root either.
     const std::string notAFolder = CataloguePath();
     UseCatalogueFolder(notAFolder + "/");
-    EXPECT_EQ(SavePaperTypes(*page), 0);
+    EXPECT_EQ(SavePaperTypes(*page), 1);
     UseCatalogueFolder(notAFolder.substr(0, notAFolder.size() - 10));
-    EXPECT_EQ(Names(*LoadedPage()), std::vector<std::string>{"Letter"});
+    EXPECT_EQ(Names(*LoadedPage()), (std::vector<std::string>{"Letter", "New"}));
     // No temporary file is left beside the catalogue.
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(notAFolder.substr(0, notAFolder.size() - 11))) {
