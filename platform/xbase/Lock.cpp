@@ -389,11 +389,10 @@ void Data::expectRecords(const long* recNos, std::size_t count)
     const bool ascending = recNos && std::is_sorted(recNos, recNos + count);
     expected_ = ascending ? recNos : nullptr;
     expectedCount_ = ascending ? count : 0;
-    // The view is kept from walk to walk, whatever the table's size: a new one faults every page
-    // it reads in again, which cost more than the copies it saves, and grew with the table (a
-    // search of a large table mapped it whole each time). Its pages are the file's own cached
-    // pages, which the system takes back when memory is short, so keeping them costs address
-    // space only, which the budget bounds.
+    // The view is kept from walk to walk, whatever the table's size: a new one maps the whole
+    // file and faults in again every page it reads, which costs more than the copies it saves and
+    // grows with the table. Its pages are the file's own cached pages, which the system takes
+    // back when memory is short: keeping them costs address space only, which the budget bounds.
     if (!expected_ && view_ && viewedBytes.load() > KeptViewBudget())
         dropView();
 }
