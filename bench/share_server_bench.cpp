@@ -142,6 +142,23 @@ double KeptRate(int port, const std::string& target, int count)
     return count / (Now() - began);
 }
 
+std::string Nginx()
+{
+    return Tool("LUMVEX_BENCH_NGINX", "/usr/sbin/nginx");
+}
+
+// The name a peer's program gives itself with the option ("nginx/1.22.1", "Python 3.11.2"), else
+// its file's name: the figures name the program that ran, whatever the variables pointed at.
+std::string PeerName(const std::string& program, const char* versionOption)
+{
+    std::string said;
+    RunReading({program, versionOption}, &said, true);
+    said = said.substr(0, said.find('\n'));
+    if (const std::size_t at = said.find("version: "); at != std::string::npos)
+        said.erase(0, at + 9);
+    return said.empty() ? fs::path(program).filename().string() : said;
+}
+
 // nginx serving the folder on the loopback port, one process, no logs but errors, with a
 // configuration written beside its own temporary folders under base.
 pid_t StartNginx(const fs::path& base, const fs::path& folder, int port)
@@ -164,7 +181,7 @@ pid_t StartNginx(const fs::path& base, const fs::path& folder, int port)
                                        << "  server { listen 127.0.0.1:" << port << "; root " << folder.string()
                                        << "; }\n}\n";
     const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    const pid_t nginx = Spawn({Tool("LUMVEX_BENCH_NGINX", "/usr/sbin/nginx"), "-p", home.string(), "-e",
+    const pid_t nginx = Spawn({Nginx(), "-p", home.string(), "-e",
                                (home / "error.log").string(), "-c", (home / "nginx.conf").string()},
                               quiet, true);
     close(quiet);
@@ -382,13 +399,13 @@ Flood VisitUnderHeaderFlood(int port, const std::string& target, pid_t server)
 
 void PrintLatency(const char* who, const char* when, const Latency& l)
 {
-    std::printf("  %-18s %-44s median %7.2f ms, slowest %8.2f ms, %d of %d failed\n", who, when, l.median, l.slowest,
+    std::printf("  %-28s %-44s median %7.2f ms, slowest %8.2f ms, %d of %d failed\n", who, when, l.median, l.slowest,
                 l.failed, kVisits);
 }
 
 void PrintFlood(const char* who, const Flood& f)
 {
-    std::printf("  %-18s resident %6.1f MB before, %6.1f MB at the peak (+%.1f), %6.1f MB after; %.1f MB sent "
+    std::printf("  %-28s resident %6.1f MB before, %6.1f MB at the peak (+%.1f), %6.1f MB after; %.1f MB sent "
                 "per connection before it stopped taking them\n",
                 who, f.beforeKb / 1024.0, f.peakKb / 1024.0, (f.peakKb - f.beforeKb) / 1024.0, f.afterKb / 1024.0,
                 f.acceptedMb);
@@ -406,6 +423,9 @@ int main(int argc, char** argv)
         return 1;
     const fs::path base(pattern);
     const std::string catalogue = (base / "catalogue").string() + "/";
+    const std::string httpServer = PeerName(Python(), "--version") + " http.server";
+    const std::string nginxName = PeerName(Nginx(), "-v");
+    std::printf("peers: %s (%s), %s (%s)\n", httpServer.c_str(), Python().c_str(), nginxName.c_str(), Nginx().c_str());
     Share share;
     if (!MakeShare(catalogue, (base / "pictures").string(), &share)) {
         std::fprintf(stderr, "the share could not be made\n");
@@ -461,8 +481,9 @@ int main(int argc, char** argv)
     }
     const double a = Median(ours), b = Median(reference), c = Median(nginxTimes);
     std::printf("%d requests of the cached page and its thumbnails, a connection each: Lumvex Share %.3f s, "
-                "python3 http.server %.3f s (ratio %.2f), nginx %.3f s (ratio %.2f) (median of %d rounds)\n",
-                kRequests, a, b, b > 0 ? a / b : 0.0, c, c > 0 ? a / c : 0.0, kRounds);
+                "%s %.3f s (ratio %.2f), %s %.3f s (ratio %.2f) (median of %d rounds)\n",
+                kRequests, a, httpServer.c_str(), b, b > 0 ? a / b : 0.0, nginxName.c_str(), c, c > 0 ? a / c : 0.0,
+                kRounds);
 
     const struct {
         const char* what;
@@ -479,29 +500,29 @@ int main(int argc, char** argv)
         }
         const double ourRate = Median(ourRates), nginxRate = Median(nginxRates);
         keptFailed = keptFailed || ourRate < 0 || nginxRate < 0;
-        std::printf("%s, %d requests over one kept connection: Lumvex Share %.0f requests/s, nginx %.0f "
+        std::printf("%s, %d requests over one kept connection: Lumvex Share %.0f requests/s, %s %.0f "
                     "requests/s, ratio %.2f (median of %d rounds)\n",
-                    load.what, load.count, ourRate, nginxRate, nginxRate > 0 ? ourRate / nginxRate : 0.0, kRounds);
+                    load.what, load.count, ourRate, nginxName.c_str(), nginxRate,
+                    nginxRate > 0 ? ourRate / nginxRate : 0.0, kRounds);
     }
 
     std::printf("a visitor's %d requests of the page, each on a new connection:\n", kVisits);
     const struct {
-        const char* name;
+        std::string name;
         int port;
         std::string target;
         pid_t pid;
-    } servers[] = {{"Lumvex Share", port, targets[0], getpid()},
-                   {"python3 http.server", pythonPort, copies[0], python}};
+    } servers[] = {{"Lumvex Share", port, targets[0], getpid()}, {httpServer, pythonPort, copies[0], python}};
     for (const auto& peer : servers) {
-        PrintLatency(peer.name, "alone", Visit(peer.port, peer.target));
+        PrintLatency(peer.name.c_str(), "alone", Visit(peer.port, peer.target));
         int held = 0;
         const Latency attacked = VisitUnderSlowAndIdle(peer.port, peer.target, &held);
         const std::string when = std::to_string(held) + " of " + std::to_string(kSlowSenders + kIdleConnections) +
                                  " slow and idle connections held";
-        PrintLatency(peer.name, when.c_str(), attacked);
+        PrintLatency(peer.name.c_str(), when.c_str(), attacked);
         const Flood flood = VisitUnderHeaderFlood(peer.port, peer.target, peer.pid);
-        PrintLatency(peer.name, "during four 50 MB header floods", flood.latency);
-        PrintFlood(peer.name, flood);
+        PrintLatency(peer.name.c_str(), "during four 50 MB header floods", flood.latency);
+        PrintFlood(peer.name.c_str(), flood);
     }
 
     kill(python, SIGTERM);

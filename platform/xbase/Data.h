@@ -268,6 +268,8 @@ public:
     void dropView();
     // Records read from the data file since the table was opened.
     std::uint64_t recordReads() const { return reads_; }
+    // Views of the data file made since the table was opened (a view grown in place counts once).
+    std::uint64_t viewMaps() const { return viewMaps_; }
     // Only for tests of damaged files: the current record as last written.
     const std::vector<char>& diskRecord() const { return disk_; }
 
@@ -390,6 +392,7 @@ private:
     // (records read from it cost a copy of their own bytes only), its length.
     const char* view_ = nullptr;
     std::size_t viewLength_ = 0;
+    std::uint64_t viewMaps_ = 0;
     std::vector<char> readCache_; // records cacheFirst_ .. cacheFirst_ + cacheCount_ - 1
     long cacheFirst_ = 0;
     long cacheCount_ = 0;

@@ -309,6 +309,15 @@ const char* File::map(std::size_t size) const
     return view == MAP_FAILED ? nullptr : static_cast<const char*>(view);
 }
 
+const char* File::remap(const char* view, std::size_t oldSize, std::size_t size)
+{
+    void* grown = ::mremap(const_cast<char*>(view), oldSize, size, MREMAP_MAYMOVE);
+    if (grown != MAP_FAILED)
+        return static_cast<const char*>(grown);
+    unmap(view, oldSize);
+    return nullptr;
+}
+
 void File::unmap(const char* view, std::size_t size)
 {
     if (view)

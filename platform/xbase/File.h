@@ -68,6 +68,9 @@ public:
     // Reading a part of it that the file no longer has stops the program, so a view is read only
     // where nobody can shorten the file meanwhile. Given back with unmap.
     const char* map(std::size_t size) const;
+    // The view grown to the file's first size bytes, the pages it had seen kept; null when it
+    // cannot be grown (the old view is then given back).
+    static const char* remap(const char* view, std::size_t oldSize, std::size_t size);
     static void unmap(const char* view, std::size_t size);
     bool truncate(std::uint64_t size);
     bool sync();

@@ -5,12 +5,15 @@
 #include "platform/xbase/Index.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstring>
 #include <map>
 #include <thread>
+
+#include <sys/resource.h>
 
 namespace xbase {
 
@@ -22,14 +25,29 @@ constexpr auto kLockRetryDelay = std::chrono::milliseconds(100);
 constexpr std::size_t kReadAhead = 64 * 1024;
 // Records further apart than this, in bytes, are read apart (see readRecord).
 constexpr std::size_t kReadGap = 8 * 1024;
-// The largest view of a table file kept between walks of given records (see expectRecords).
-constexpr std::size_t kKeptView = 64u << 20;
 constexpr std::int64_t kModifiedUnknown = INT64_MIN;
 
 struct Registry {
     std::mutex mutex;
     std::map<std::pair<std::uint64_t, std::uint64_t>, std::weak_ptr<SharedFile>> files;
 };
+
+// The bytes of every table file seen in place in this process, walking or kept (see viewed).
+std::atomic<std::uint64_t> viewedBytes{0};
+
+// How much of the address space the views kept between walks may take: a quarter of what the
+// process may map, so that the tables' views never leave too little for its own blocks.
+std::uint64_t KeptViewBudget()
+{
+    static const std::uint64_t budget = [] {
+        std::uint64_t space = std::uint64_t{1} << 47; // the user part of a 64-bit address space
+        rlimit limit{};
+        if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+            space = std::min<std::uint64_t>(space, limit.rlim_cur);
+        return space / 4;
+    }();
+    return budget;
+}
 
 Registry& TheRegistry()
 {
@@ -371,29 +389,40 @@ void Data::expectRecords(const long* recNos, std::size_t count)
     const bool ascending = recNos && std::is_sorted(recNos, recNos + count);
     expected_ = ascending ? recNos : nullptr;
     expectedCount_ = ascending ? count : 0;
-    // The view of a small table is kept from walk to walk (a new one faults every page it reads
-    // in again, which cost more than the copies it saves); a large one would keep the pages of
-    // every walk resident.
-    if (!expected_ && viewLength_ > kKeptView)
+    // The view is kept from walk to walk, whatever the table's size: a new one maps the whole
+    // file and faults in again every page it reads, which costs more than the copies it saves and
+    // grows with the table. Its pages are the file's own cached pages, which the system takes
+    // back when memory is short: keeping them costs address space only, which the budget bounds.
+    if (!expected_ && view_ && viewedBytes.load() > KeptViewBudget())
         dropView();
 }
 
+// A record past the view was appended since it was made, by this opener or another: the view
+// grows to the file's length, keeping the pages it has seen.
 const char* Data::viewed(std::uint64_t offset, std::size_t length)
 {
     if (view_ && offset + length <= viewLength_)
         return view_ + offset;
-    dropView();
     std::uint64_t size = 0;
-    if (!file_.size(size) || offset + length > size || size != static_cast<std::size_t>(size))
+    if (!file_.size(size) || offset + length > size || size != static_cast<std::size_t>(size)) {
+        dropView();
         return nullptr;
-    view_ = file_.map(static_cast<std::size_t>(size));
-    viewLength_ = view_ ? static_cast<std::size_t>(size) : 0;
-    return view_ ? view_ + offset : nullptr;
+    }
+    const std::size_t grown = static_cast<std::size_t>(size);
+    const char* view = view_ ? File::remap(view_, viewLength_, grown) : file_.map(grown);
+    viewedBytes -= viewLength_;
+    if (view && !view_)
+        ++viewMaps_;
+    view_ = view;
+    viewLength_ = view ? grown : 0;
+    viewedBytes += viewLength_;
+    return view ? view + offset : nullptr;
 }
 
 void Data::dropView()
 {
     File::unmap(view_, viewLength_);
+    viewedBytes -= viewLength_;
     view_ = nullptr;
     viewLength_ = 0;
 }

@@ -22,7 +22,8 @@
 namespace {
 
 constexpr std::int64_t kFolderEntryFileType = 1;
-// The shares whose pictures the refreshes keep listing: those asked for this lately.
+// The shares whose pictures the refreshes keep listing, and the pictures whose labels they keep
+// reading: those asked for this lately.
 constexpr auto kAskedLately = std::chrono::seconds(60);
 // The described pictures kept between refreshes, at most.
 constexpr std::size_t kMostDescribed = 20000;
@@ -109,6 +110,8 @@ void ShareCatalogue::Close()
     std::lock_guard<std::mutex> lock(snapshotMutex_);
     snapshot_.reset();
     asked_.clear();
+    described_.clear();
+    shown_.clear();
 }
 
 void ShareCatalogue::SetListingHook(std::function<void()> hook)
@@ -136,20 +139,44 @@ void ShareCatalogue::Refresh()
     auto fresh = std::make_shared<Snapshot>();
     fresh->shares = ReadShares();
     std::vector<std::int64_t> wanted;
+    std::vector<SharePicture> shown;
     {
         std::lock_guard<std::mutex> lock(snapshotMutex_);
         const Clock::time_point now = Clock::now();
         std::erase_if(asked_, [&](const auto& entry) { return now - entry.second > kAskedLately; });
         for (const auto& [shareId, when] : asked_)
             wanted.push_back(shareId);
+        shown = ShownLatelyLocked(now);
     }
-    // One share at a time, so that the requests' own reads (a page's labels) come in between.
+    // One share or picture at a time, so that the requests' own reads (a first listing or
+    // labels) come in between.
     for (std::int64_t shareId : wanted)
         if (const ListedShare* listed = Listed(*fresh, shareId))
             fresh->pictures[shareId] = ListPictures(listed->share);
+    for (SharePicture& picture : shown)
+        if (ReadLabels(&picture))
+            fresh->described[picture.assetId] = std::move(picture);
     std::lock_guard<std::mutex> lock(snapshotMutex_);
     snapshot_ = std::move(fresh);
     described_.clear();
+}
+
+std::vector<SharePicture> ShareCatalogue::ShownLatelyLocked(Clock::time_point now)
+{
+    std::erase_if(shown_, [&](const auto& entry) { return now - entry.second > kAskedLately; });
+    std::vector<SharePicture> shown;
+    for (const auto& [assetId, when] : shown_) {
+        SharePicture picture;
+        picture.assetId = assetId;
+        if (auto kept = described_.find(assetId); kept != described_.end())
+            picture.path = kept->second.path;
+        else if (snapshot_ && snapshot_->described.count(assetId))
+            picture.path = snapshot_->described.at(assetId).path;
+        else
+            continue;
+        shown.push_back(std::move(picture));
+    }
+    return shown;
 }
 
 std::vector<ShareCatalogue::ListedShare> ShareCatalogue::ReadShares()
@@ -264,28 +291,46 @@ ShareCatalogue::PictureList ShareCatalogue::Pictures(const CDBShareDefinitionRec
     return listed;
 }
 
+const SharePicture* ShareCatalogue::KeptLabelsLocked(const SharePicture& picture) const
+{
+    auto kept = described_.find(picture.assetId);
+    if (kept != described_.end() && kept->second.path == picture.path)
+        return &kept->second;
+    if (!snapshot_)
+        return nullptr;
+    kept = snapshot_->described.find(picture.assetId);
+    return kept != snapshot_->described.end() && kept->second.path == picture.path ? &kept->second : nullptr;
+}
+
 bool ShareCatalogue::Describe(SharePicture* picture)
 {
     {
         std::lock_guard<std::mutex> lock(snapshotMutex_);
-        if (auto kept = described_.find(picture->assetId);
-            kept != described_.end() && kept->second.path == picture->path) {
-            *picture = kept->second;
+        if (shown_.size() >= kMostDescribed && !shown_.count(picture->assetId))
+            shown_.clear();
+        shown_[picture->assetId] = Clock::now();
+        if (const SharePicture* kept = KeptLabelsLocked(*picture)) {
+            *picture = *kept;
             return true;
         }
     }
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        CDBAssetRec asset;
-        if (!connection_ || connection_->GetAssetInterface()->GetAssetInfo(picture->assetId, kAllAssetColumns,
-                                                                           nullptr, &asset) != DB_STATUS_SUCCESS)
-            return false;
-        *picture = PictureOf(asset, picture->path);
-    }
+    if (!ReadLabels(picture))
+        return false;
     std::lock_guard<std::mutex> lock(snapshotMutex_);
     if (described_.size() >= kMostDescribed)
         described_.clear();
     described_[picture->assetId] = *picture;
+    return true;
+}
+
+bool ShareCatalogue::ReadLabels(SharePicture* picture)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    CDBAssetRec asset;
+    if (!connection_ || connection_->GetAssetInterface()->GetAssetInfo(picture->assetId, kAllAssetColumns, nullptr,
+                                                                       &asset) != DB_STATUS_SUCCESS)
+        return false;
+    *picture = PictureOf(asset, picture->path);
     return true;
 }
 

@@ -11,10 +11,11 @@
 // pictures.
 //
 // The share list (each share with its item and its default name and title: the last name of
-// its folder or its category) and the picture lists of the shares visitors asked for in the last
-// minute are a snapshot that Refresh reads again and swaps in, off the requests' path (the
-// server calls it every two seconds): a request never waits for a listing, but for the first of
-// a share, and a change in the catalogue shows after the next refresh.
+// its folder or its category), the picture lists of the shares visitors asked for in the last
+// minute and the labels of the pictures pages showed in that minute are a snapshot that Refresh
+// reads again and swaps in, off the requests' path (the server calls it every two seconds): a
+// request never reads the catalogue, but for the first listing of a share and the first labels
+// of a picture, and a change in the catalogue shows after the next refresh.
 //
 // Threads: any; one lock serialises the catalogue connection, which is used by one thread at a
 // time, another guards the snapshot, which requests only read.
@@ -80,7 +81,8 @@ public:
     // with the snapshot, never null.
     PictureList Pictures(const CDBShareDefinitionRec& share);
     // Fills the rest of the picture's record (size, dimensions, dates, texts) for its labels;
-    // false when the asset is gone. What was read is kept until the next refresh.
+    // false when the asset is gone. Labels read here are kept until the next refresh, which reads
+    // them again while the picture is shown.
     bool Describe(SharePicture* picture);
 
 private:
@@ -92,6 +94,7 @@ private:
     struct Snapshot {
         std::vector<ListedShare> shares;
         std::map<std::int64_t, PictureList> pictures;
+        std::map<std::int64_t, SharePicture> described; // asset id: its record with its labels
     };
 
     std::shared_ptr<const Snapshot> Current();
@@ -101,6 +104,11 @@ private:
     PictureList ListPictures(const CDBShareDefinitionRec& share);
     std::vector<SharePicture> FolderPictures(const CDBShareDefinitionRec& share, std::int64_t folderId);
     std::vector<SharePicture> CategoryPictures(const CDBShareDefinitionRec& share, std::int64_t categoryId);
+    // The pictures shown lately whose labels the next snapshot reads again (snapshot lock held).
+    std::vector<SharePicture> ShownLatelyLocked(Clock::time_point now);
+    // The labels of the picture kept in the snapshot or since it; null when none are (snapshot lock held).
+    const SharePicture* KeptLabelsLocked(const SharePicture& picture) const;
+    bool ReadLabels(SharePicture* picture);
     std::int64_t ItemIdLocked(const CDBShareDefinitionRec& share);
     std::string LocationLocked(const CDBShareDefinitionRec& share, std::int64_t itemId);
 
@@ -109,6 +117,7 @@ private:
     std::mutex snapshotMutex_;
     std::shared_ptr<const Snapshot> snapshot_;
     std::map<std::int64_t, Clock::time_point> asked_; // share id: last asked for its pictures
-    std::map<std::int64_t, SharePicture> described_;  // asset id: its record, until the next refresh
+    std::map<std::int64_t, SharePicture> described_;  // asset id: its record read since the last refresh
+    std::map<std::int64_t, Clock::time_point> shown_; // asset id: last shown on a page
     std::function<void()> listingHook_;
 };

@@ -213,20 +213,20 @@ void SharePageRange(const PhotoServerHtmlSettings& html, std::size_t pictureCoun
     *end = std::min(pictureCount, *first + perPage);
 }
 
-std::string RenderSharePage(const PhotoServerHtmlSettings& html, const ShareListItem& item,
-                            const std::vector<SharePicture>& pictures, std::int32_t page)
+std::string RenderSharePage(const PhotoServerHtmlSettings& html, const ShareListItem& item, std::size_t pictureCount,
+                            const std::vector<SharePicture>& shown, std::int32_t page)
 {
     const std::size_t rows = std::max<DWORD>(1, html.thumbRows), cols = std::max<DWORD>(1, html.thumbCols);
-    const std::int32_t pages = PageCount(pictures.size(), rows * cols);
+    const std::int32_t pages = PageCount(pictureCount, rows * cols);
     page = std::clamp(page, 0, pages - 1);
     const std::int64_t id = item.share.shareDefinitionId;
     std::string text = Head(html, ShareTitle(item.share));
     text += "<div class=\"caption\">" + HtmlEscape(ShareTitle(item.share)) + "</div>\n<table class=\"thumbs\">\n";
-    std::size_t index = static_cast<std::size_t>(page) * rows * cols;
-    for (std::size_t r = 0; r < rows && index < pictures.size(); ++r) {
+    std::size_t index = 0;
+    for (std::size_t r = 0; r < rows && index < shown.size(); ++r) {
         text += "<tr>";
-        for (std::size_t c = 0; c < cols && index < pictures.size(); ++c, ++index) {
-            const SharePicture& picture = pictures[index];
+        for (std::size_t c = 0; c < cols && index < shown.size(); ++c, ++index) {
+            const SharePicture& picture = shown[index];
             text += "<td width=\"" + Number(html.thumbWidth + 20) + "\"><a href=\"" +
                     HtmlEscape(ShareLink("picture", id, item.itemId, picture.assetId)) + "\"><img src=\"" +
                     HtmlEscape(ShareLink("thumb", id, item.itemId, picture.assetId)) + "\" alt=\"" +

@@ -45,9 +45,10 @@ std::string RenderStartPage(const PhotoServerHtmlSettings& html, const std::stri
 // range [*first, *end) of the share's pictures.
 void SharePageRange(const PhotoServerHtmlSettings& html, std::size_t pictureCount, std::int32_t page,
                     std::size_t* first, std::size_t* end);
-// The page'th page of thumbnails (a page past the end shows the last).
-std::string RenderSharePage(const PhotoServerHtmlSettings& html, const ShareListItem& item,
-                            const std::vector<SharePicture>& pictures, std::int32_t page);
+// The page'th page of thumbnails of a share of pictureCount pictures (a page past the end shows
+// the last): shown holds the page's pictures (SharePageRange's), described.
+std::string RenderSharePage(const PhotoServerHtmlSettings& html, const ShareListItem& item, std::size_t pictureCount,
+                            const std::vector<SharePicture>& shown, std::int32_t page);
 // The index'th picture's page, the picture as described (with its labels), its neighbours from
 // the list.
 std::string RenderPicturePage(const PhotoServerHtmlSettings& html, const ShareListItem& item,

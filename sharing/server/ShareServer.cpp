@@ -359,12 +359,15 @@ void ShareServer::AnswerShare(const ShareRequest& request, const PhotoServerSett
         return;
     }
     if (request.op == "index") {
-        std::vector<SharePicture> pictures = *catalogue_.Pictures(share);
+        // Only the page's own pictures are copied, to take their labels.
+        const ShareCatalogue::PictureList list = catalogue_.Pictures(share);
         std::size_t first = 0, end = 0;
-        SharePageRange(settings.html, pictures.size(), request.page, &first, &end);
-        for (std::size_t i = first; i < end; ++i)
-            catalogue_.Describe(&pictures[i]);
-        res.Content(RenderSharePage(settings.html, item, pictures, request.page), kHtml);
+        SharePageRange(settings.html, list->size(), request.page, &first, &end);
+        std::vector<SharePicture> shown(list->begin() + static_cast<std::ptrdiff_t>(first),
+                                        list->begin() + static_cast<std::ptrdiff_t>(end));
+        for (SharePicture& picture : shown)
+            catalogue_.Describe(&picture);
+        res.Content(RenderSharePage(settings.html, item, list->size(), shown, request.page), kHtml);
         return;
     }
     AnswerPicture(request, settings, share, req, res);

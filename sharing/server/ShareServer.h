@@ -24,7 +24,8 @@
 // The connections are served by ShareHttp (slow and idle ones cost no thread). Requests read the
 // settings of the moment, a snapshot that Run reads again every two seconds off the requests'
 // path, so a saved appearance shows at once and a slow settings read holds no request up; the
-// catalogue's share and picture lists are refreshed there too (ShareCatalogue.h).
+// catalogue's share and picture lists and the labels pages show are refreshed there too, so that a
+// page seen before is answered without reading the catalogue (ShareCatalogue.h).
 //
 // Threads: Run blocks its caller; Stop may be called from any thread, also before Run, and from
 // a signal handler (it only sets a flag and writes to a pipe).

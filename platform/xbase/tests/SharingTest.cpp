@@ -386,6 +386,68 @@ TEST_F(Sharing, WalksOfGivenRecordsReadWhatOthersWroteBetweenThem)
     EXPECT_EQ(walked({1, 2, 399}), "K000000:0 K000002:9 K000399:0 ");
 }
 
+// A large table's view is kept from walk to walk as a small one's is (seeing it anew faulted every
+// page a search read in again), and still shows what another process changed in place or appended
+// past it since: it grows over the appended records, keeping its pages.
+TEST_F(Sharing, ALargeTablesViewIsKeptBetweenWalksAndShowsAnotherProcesssWrites)
+{
+    // Records of 60 KB (the shared columns and wide fillers), 1,200 of them: a file far larger
+    // than a small table's.
+    const std::string path = Path("large");
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < 236; ++i)
+            names.push_back("FILL" + std::to_string(i));
+        std::vector<FIELD4INFO> fields(kSharedFields, kSharedFields + 4);
+        for (const std::string& name : names)
+            fields.push_back({name.c_str(), r4str, 254, 0, 0});
+        fields.push_back({nullptr, 0, 0, 0, 0});
+        DATA4* made = d4create(&cb, path.c_str(), fields.data(), kTags);
+        ASSERT_NE(made, nullptr) << cb.errorCode;
+        for (int i = 0; i < 1200; ++i)
+            ASSERT_EQ(Append(made, i), r4success);
+        ASSERT_EQ(d4close(made), r4success);
+    }
+    // Another process's change of record 600, or its ten appends, made and ended.
+    auto changedByAnotherProcess = [&](bool append) {
+        const pid_t child = Spawn([&] {
+            CODE4 c4;
+            code4init(&c4);
+            DATA4* t = d4open(&c4, path.c_str());
+            if (!t || d4go(t, 600) != r4success || d4lock(t, 600) != r4success)
+                return 1;
+            if (!append)
+                f4assignLong(d4field(t, "VER"), 9);
+            for (int i = 1200; append && i < 1210; ++i)
+                if (Append(t, i) != r4success)
+                    return 2;
+            return d4unlock(t) == r4success && d4close(t) == r4success ? 0 : 3;
+        });
+        return child > 0 ? ExitCode(child) : -1;
+    };
+    DATA4* d = d4open(&cb, path.c_str());
+    ASSERT_NE(d, nullptr);
+    auto walked = [&](std::vector<long> records) {
+        std::string names;
+        EXPECT_EQ(d4walkRecords(d, records.data(), records.size(),
+                                [&] {
+                                    names += std::string(f4str(d4field(d, "NAME")), 7) + ":" +
+                                             std::to_string(f4long(d4field(d, "VER"))) + " ";
+                                    return static_cast<int>(r4success);
+                                }),
+                  r4success);
+        return names;
+    };
+    EXPECT_EQ(walked({1, 600, 1200}), "K000000:0 K000599:0 K001199:0 ");
+    ASSERT_EQ(changedByAnotherProcess(false), 0);
+    EXPECT_EQ(walked({600, 1200}), "K000599:9 K001199:0 ");
+    EXPECT_EQ(d->viewMaps(), 1u) << "the view was made again for a walk of the same file";
+    ASSERT_EQ(changedByAnotherProcess(true), 0);
+    EXPECT_EQ(walked({1, 1200, 1201, 1210}), "K000000:0 K001199:0 K001200:0 K001209:0 ");
+    EXPECT_EQ(d->viewMaps(), 1u) << "the view was made again rather than grown";
+    ASSERT_EQ(d4close(d), r4success);
+}
+
 // Between the stretches of a walk its indexes are let go: another instance can write there (its
 // update would wait for the walk's hold otherwise), and the walk reads the records it comes to
 // afterwards as written, even those it had read ahead before. A non-zero answer there ends it; a

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <map>
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -352,6 +353,64 @@ TEST_F(ShareServerPages, ASlowListingHoldsNoVisitorUp)
         auto page = Get(TripLink("index"));
         return page && page->body.find("pic=" + std::to_string(later)) != std::string::npos;
     })) << "the new listing was not swapped in";
+}
+
+// While a writer of the catalogue holds the Asset table's index, as the main program does through
+// a batch of new pictures, the pages visitors saw come at once, labels and all: they are answered
+// from the snapshot without reading the catalogue. Labels edited meanwhile show once a refresh has
+// read them again.
+TEST_F(ShareServerPages, PagesSeenBeforeComeWhileAWriterHoldsTheCatalogue)
+{
+    settings.html.thumbLabel = settings.html.imageLabel = 0x21; // file name and caption
+    std::mutex mutex;
+    std::condition_variable listed;
+    int listings = 0;
+    StartServer();
+    server->SetListingHook([&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++listings;
+        listed.notify_all();
+    });
+    const std::string pages[] = {TripLink("index"), TripLink("picture", first)};
+    for (const std::string& page : pages) {
+        auto res = Get(page);
+        ASSERT_TRUE(res) << page;
+        ASSERT_EQ(res->status, 200) << page;
+    }
+    {
+        // The first listing, a refresh's that saw the pages and a later one's: the refresh in between
+        // has swapped its snapshot in.
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(listed.wait_for(lock, std::chrono::seconds(10), [&] { return listings >= 3; }));
+    }
+    const int held = open((catalogueFolder + "Asset.cdx").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    struct flock update = {};
+    update.l_type = F_WRLCK;
+    update.l_whence = SEEK_SET;
+    update.l_start = 0x7FFFFFFE; // the family's index update lock
+    update.l_len = 1;
+    ASSERT_EQ(fcntl(held, F_OFD_SETLK, &update), 0);
+    client->set_read_timeout(2);
+    for (const std::string& page : pages) {
+        auto res = Get(page);
+        EXPECT_TRUE(res && res->status == 200) << page << " waited for the writer";
+        EXPECT_TRUE(res && res->body.find("&lt;script&gt;") != std::string::npos) << page << " lost its labels";
+    }
+    close(held);
+    client->set_read_timeout(5);
+
+    CDBAssetRec edited;
+    ASSERT_EQ(writer->GetAssetInterface()->GetAssetInfo(first, kAllAssetColumns, nullptr, &edited), DB_STATUS_SUCCESS);
+    edited.caption = "edited caption";
+    edited.modifiedMask = ASSET_FIELD_CAPTION;
+    ASSERT_EQ(writer->GetAssetInterface()->EditAsset(&edited), DB_STATUS_SUCCESS);
+    for (const std::string& page : pages)
+        EXPECT_TRUE(testsupport::WaitUntil([&] {
+            auto res = Get(page);
+            return res && res->body.find("edited caption") != std::string::npos;
+        })) << page << " kept the old label";
+    StopServer(); // before the hook's counter goes
 }
 
 TEST_F(ShareServerPages, ThumbnailsFitTheirBox)
