@@ -19,7 +19,7 @@
 
 namespace {
 
-enum : int { kKeyZ = 'Z', kKeyE = 'E', kScrollUnit = 4, kTemplatePoints = 8 };
+enum : int { kKeyZ = 'Z', kKeyE = 'E', kScrollUnit = 4, kTemplatePoints = 8, kLeastSheetRoom = 60 };
 
 // Dialog units of the template at its 8-point font: 4 x 8 units per 6 x 13 pixels.
 QRect Units(int x, int y, int w, int h)
@@ -77,6 +77,10 @@ BOOL CFilterDlg::Create(QWidget* parent)
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(this);
     initialHeight_ = height();
+    // The band behind the button rows hides the part of a scrolled sheet that passes under them.
+    buttonBand_ = new QWidget(this);
+    buttonBand_->setAutoFillBackground(true);
+    buttonBand_->lower();
     scrollBar_ = new QScrollBar(Qt::Vertical, this);
     scrollBar_->hide();
     connect(scrollBar_, &QScrollBar::actionTriggered, this, [this](int action) {
@@ -116,6 +120,7 @@ void CFilterDlg::BuildControls()
     neededSize_ = templateSize_;
     resize(templateSize_);
     sheetArea_ = Units(0, 3, 160, 232);
+    templateSheetBottom_ = sheetArea_.bottom() + 1;
 
     const auto push = [this](int id, const char* text, int x, int y, int w) {
         auto* button = new QPushButton(QString::fromUtf8(text), this);
@@ -192,13 +197,41 @@ void CFilterDlg::LayOutAroundSheet()
         sheetWindow_->setGeometry(sheet);
     }
     const int below = std::max(0, sheet.bottom() - sheetArea_.bottom());
-    for (const auto& [id, place] : buttonPlaces_)
-        if (QAbstractButton* button = Button(id))
-            button->move(place + QPoint(0, below));
+    below_ = below;
     neededSize_ = QSize(std::max(templateSize_.width(), sheet.right() + 1), templateSize_.height() + below);
     initialHeight_ = neededSize_.height();
     updateGeometry();
     resize(size().expandedTo(neededSize_));
+    PlaceButtons();
+}
+
+// The rows keep their places below the sheet while the dialog is as high as it needs; a lower
+// one keeps them at its foot, and the sheet alone scrolls in the room above them.
+void CFilterDlg::PlaceButtons()
+{
+    const int shift = below_ - std::max(0, initialHeight_ - height());
+    for (const auto& [id, place] : buttonPlaces_)
+        if (QAbstractButton* button = Button(id))
+            button->move(place + QPoint(0, shift));
+    if (buttonBand_) {
+        const int top = templateSheetBottom_ + shift;
+        buttonBand_->setGeometry(0, top, width(), std::max(0, height() - top));
+        if (sheetWindow_)
+            sheetWindow_->stackUnder(buttonBand_);
+        else
+            buttonBand_->lower();
+    }
+}
+
+int CFilterDlg::SheetRoomBottom() const
+{
+    return buttonBand_ ? buttonBand_->y() : height();
+}
+
+QSize CFilterDlg::minimumSizeHint() const
+{
+    // The buttons below, and a few lines of the sheet above them to scroll.
+    return QSize(neededSize_.width(), templateSize_.height() - templateSheetBottom_ + kLeastSheetRoom);
 }
 
 void CFilterDlg::ShowDone(int show)
@@ -514,9 +547,10 @@ void CFilterDlg::resizeEvent(QResizeEvent* event)
     if (!initialised_)
         return;
     ScrollTo(0);
+    PlaceButtons();
     scrollMax_ = std::max(0, (initialHeight_ - height()) / kScrollUnit);
     const int bar = scrollBar_->sizeHint().width();
-    scrollBar_->setGeometry(width() - bar, 0, bar, height());
+    scrollBar_->setGeometry(width() - bar, 0, bar, SheetRoomBottom());
     scrollBar_->setRange(0, scrollMax_);
     scrollBar_->setPageStep(std::max(scrollMax_, 1));
     scrollBar_->setVisible(scrollMax_ > 0);
@@ -544,9 +578,9 @@ void CFilterDlg::ScrollTo(int position)
     if (delta == 0)
         return;
     scroll_ = position;
-    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (child != scrollBar_)
-            child->move(child->x(), child->y() - delta * kScrollUnit);
+    // The buttons stay where the user can reach them; the sheet moves under their band.
+    if (sheetWindow_)
+        sheetWindow_->move(sheetWindow_->x(), sheetWindow_->y() - delta * kScrollUnit);
     sheetArea_.translate(0, -delta * kScrollUnit);
     QSignalBlocker quiet(scrollBar_);
     scrollBar_->setValue(position);

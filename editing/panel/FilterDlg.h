@@ -81,7 +81,8 @@ public:
     void OnHelp();
     void OnPreviewBarClicked();
 
-    // Scrolling, in units of 4 pixels, when the panel is shorter than it was made.
+    // Scrolling, in units of 4 pixels, when the panel is shorter than it was made: the sheet
+    // scrolls above the button rows, which stay in view at the panel's foot.
     void OnVScroll(int code, int thumb);
     int ScrollPosition() const { return scroll_; }
     int ScrollMaximum() const { return scrollMax_; }
@@ -95,7 +96,9 @@ public:
     // sheet needs beyond its area (the buttons then sit below the sheet). The panel that holds
     // this dialog sizes itself to it.
     QSize sizeHint() const override { return neededSize_; }
-    QSize minimumSizeHint() const override { return neededSize_; }
+    // As wide as the sheet, but only as high as the buttons and a little of the sheet: a lower
+    // panel scrolls the sheet.
+    QSize minimumSizeHint() const override;
 
     LRESULT WindowProc(Message& message) override;
 
@@ -112,6 +115,9 @@ private:
     std::string SheetKeyPath() const;
     int StoredZoomLevel();
     void ScrollTo(int position);
+    void PlaceButtons();
+    // Where the room for the sheet ends: the top of the buttons' band.
+    int SheetRoomBottom() const;
     // The sheet at the size it needs, at the sheet area's place; the buttons below it.
     void LayOutAroundSheet();
 
@@ -128,6 +134,9 @@ private:
     QRect sheetArea_;
     QScrollBar* scrollBar_ = nullptr;
     int initialHeight_ = 0;
+    int below_ = 0;               // how far a large sheet pushed the buttons down
+    int templateSheetBottom_ = 0; // where the template's sheet area ends
+    QWidget* buttonBand_ = nullptr;
     int scroll_ = 0;
     int scrollMax_ = 0;
     bool initialised_ = false;
