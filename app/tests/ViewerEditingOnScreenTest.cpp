@@ -2,7 +2,8 @@
 // on-screen case, which shows a picture in a viewer, presses Ctrl+Alt+Right and then Ctrl+Z
 // with xdotool, and grabs the screen after each: the turned picture, then the original one.
 // The editing mode reached through the Adjust menu and the panel's links: the saved tab's
-// picture, the filter panel's buttons in the viewer's first size, and the sliders' captions.
+// picture, the filter panel's buttons in the viewer's first size and their pictures, and the
+// sliders' captions.
 // Skipped with a message where Xvfb or xdotool is missing.
 
 #include "AppTestSupport.h"
@@ -62,6 +63,14 @@ TEST(ViewerEditingOnScreen, TheFilterPanelsButtonsStayInView)
 TEST(ViewerEditingOnScreen, SliderCaptionsClearTheirGrooves)
 {
     testsupport::RunOnScreenCase({.filter = "ViewerEditingOnScreenRun.DISABLED_SliderCaptionsClearTheirGrooves",
+                                  .width = kScreenWidth,
+                                  .height = kScreenHeight,
+                                  .tools = {"xdotool"}});
+}
+
+TEST(ViewerEditingOnScreen, ThePictureButtonsShowWhatTheyDo)
+{
+    testsupport::RunOnScreenCase({.filter = "ViewerEditingOnScreenRun.DISABLED_PictureButtonsShowWhatTheyDo",
                                   .width = kScreenWidth,
                                   .height = kScreenHeight,
                                   .tools = {"xdotool"}});
@@ -225,6 +234,7 @@ bool OpenCategory(Viewer* viewer, int linkId)
     return true;
 }
 
+constexpr int kExposureLink = 26438;
 constexpr int kCropLink = 26444;
 // How wide the sliders' own part is, beside the number box.
 constexpr int kSliderChannelWidth = 170;
@@ -346,6 +356,39 @@ TEST_F(ViewerEditingOnScreenRun, DISABLED_SliderCaptionsClearTheirGrooves)
     ASSERT_GE(inkBottom, 0) << "the caption shows";
     ASSERT_GE(grooveTop, 0) << "the groove shows";
     EXPECT_GE(grooveTop - inkBottom, 2) << "a clear row between the caption and the groove";
+}
+
+// The filter panel's picture buttons show pictures of what they do, and carry their names: the
+// difference before and after, and the preview bar's two views.
+TEST_F(ViewerEditingOnScreenRun, DISABLED_PictureButtonsShowWhatTheyDo)
+{
+    const char* shot = std::getenv("LUMVEX_SCREENSHOT");
+    ASSERT_TRUE(shot) << "run by ViewerEditingOnScreen.ThePictureButtonsShowWhatTheyDo";
+    testsupport::TempDir pictures("lumvex-viewer-picture-buttons");
+    Viewer* viewer = ShowViewerOnScreen(HalvesBmp(pictures.file("halves.bmp")));
+    ASSERT_NE(viewer, nullptr) << "the viewer shows";
+    ASSERT_TRUE(EnterEditModeByMenu(viewer));
+    ASSERT_TRUE(OpenCategory(viewer, kExposureLink));
+    const QImage screen = Grab();
+    screen.save(QString::fromUtf8(shot));
+    CFilterDlg* filter = viewer->GetEditPanel()->GetPanelDlg()->GetFilterDlg();
+    struct Case {
+        int id;
+        const char* name;
+        QColor first, second; // two parts of its picture
+    } const cases[] = {
+        {IDC_FILTER_DIFF, "Diff", QColor(90, 90, 100), QColor(250, 200, 60)},
+        {IDC_FILTER_PREVIEW_BAR, "預覽列", QColor(50, 100, 170), QColor(120, 170, 120)},
+    };
+    for (const Case& c : cases) {
+        QAbstractButton* button = filter->Button(c.id);
+        ASSERT_NE(button, nullptr) << c.name;
+        ASSERT_TRUE(button->isVisible()) << c.name;
+        EXPECT_EQ(button->accessibleName().toStdString(), c.name);
+        const QRect shown = OnScreen(button);
+        EXPECT_GT(CountNear(screen, shown, c.first), 4) << c.name << ": the picture's first part";
+        EXPECT_GT(CountNear(screen, shown, c.second), 4) << c.name << ": the picture's second part";
+    }
 }
 
 } // namespace

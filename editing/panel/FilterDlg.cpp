@@ -19,6 +19,9 @@
 
 namespace {
 
+constexpr char kFilterDlgPreviewBarText[] = "預覽列";
+constexpr char kFilterDlgDiffText[] = "Diff";
+
 enum : int { kKeyZ = 'Z', kKeyE = 'E', kScrollUnit = 4, kTemplatePoints = 8, kLeastSheetRoom = 60 };
 
 // Dialog units of the template at its 8-point font: 4 x 8 units per 6 x 13 pixels.
@@ -138,14 +141,17 @@ void CFilterDlg::BuildControls()
     help->setIcon(PanelIcon(IDI_FILTER_HELP));
     connect(help, &QPushButton::clicked, this, [this] { OnHelp(); });
 
-    // The preview-bar and "Diff" buttons show their pictures alone; their tool tips name them.
+    // The preview-bar and "Diff" buttons show their pictures alone; their tool tips and their
+    // names (the template's texts, which a reader of the screen says) tell what they do.
     previewBar_ = push(IDC_FILTER_PREVIEW_BAR, "", 16, 258, 30);
+    previewBar_->setAccessibleName(QString::fromUtf8(kFilterDlgPreviewBarText));
     previewBar_->setCheckable(true);
     previewBar_->setIcon(PanelIcon(IDI_FILTER_PREVIEW_BAR));
     connect(previewBar_, &QPushButton::clicked, this, [this] { OnPreviewBarClicked(); });
 
     // The "Diff" button takes the place of the template's frame 26413.
     diff_ = new CPushButton(this);
+    diff_->setAccessibleName(QString::fromUtf8(kFilterDlgDiffText));
     diff_->setIcon(PanelIcon(IDI_FILTER_DIFF));
     AddButton(diff_, IDC_FILTER_DIFF, 0, 258, 14, 14);
 }
