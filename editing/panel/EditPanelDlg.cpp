@@ -98,7 +98,7 @@ QSize CEditPanelDlg::minimumSizeHint() const
 {
     // The filter dialog scrolls its sheet above its buttons: it may be lower than it needs.
     if (shown_ == kFilterPage && filter_.parentWidget() == this)
-        return QSize(sizeHint().width(), filter_.minimumSizeHint().height());
+        return QSize(sizeHint().width(), filter_.LeastHeight());
     return sizeHint();
 }
 

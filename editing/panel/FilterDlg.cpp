@@ -12,6 +12,7 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QRegion>
 #include <QScrollBar>
 #include <QToolTip>
 
@@ -80,10 +81,6 @@ BOOL CFilterDlg::Create(QWidget* parent)
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(this);
     initialHeight_ = height();
-    // The band behind the button rows hides the part of a scrolled sheet that passes under them.
-    buttonBand_ = new QWidget(this);
-    buttonBand_->setAutoFillBackground(true);
-    buttonBand_->lower();
     scrollBar_ = new QScrollBar(Qt::Vertical, this);
     scrollBar_->hide();
     connect(scrollBar_, &QScrollBar::actionTriggered, this, [this](int action) {
@@ -183,6 +180,7 @@ void CFilterDlg::AttachSheet(IFilterBase* sheet)
 void CFilterDlg::DestroySheetWindow()
 {
     if (sheetWindow_) {
+        sheetWindow_->clearMask();
         sheetWindow_->hide();
         sheetWindow_->setParent(nullptr);
     }
@@ -219,25 +217,26 @@ void CFilterDlg::PlaceButtons()
     for (const auto& [id, place] : buttonPlaces_)
         if (QAbstractButton* button = Button(id))
             button->move(place + QPoint(0, shift));
-    if (buttonBand_) {
-        const int top = templateSheetBottom_ + shift;
-        buttonBand_->setGeometry(0, top, width(), std::max(0, height() - top));
-        if (sheetWindow_)
-            sheetWindow_->stackUnder(buttonBand_);
-        else
-            buttonBand_->lower();
-    }
+    sheetRoomBottom_ = templateSheetBottom_ + shift;
+    ClipSheet();
 }
 
-int CFilterDlg::SheetRoomBottom() const
+// The part of the sheet that passes under the button rows is not drawn there, nor clicked.
+void CFilterDlg::ClipSheet()
 {
-    return buttonBand_ ? buttonBand_->y() : height();
+    if (!sheetWindow_)
+        return;
+    const int room = sheetRoomBottom_ - sheetWindow_->y();
+    if (room >= sheetWindow_->height())
+        sheetWindow_->clearMask();
+    else
+        sheetWindow_->setMask(QRegion(0, 0, sheetWindow_->width(), std::max(1, room)));
 }
 
-QSize CFilterDlg::minimumSizeHint() const
+int CFilterDlg::LeastHeight() const
 {
     // The buttons below, and a few lines of the sheet above them to scroll.
-    return QSize(neededSize_.width(), templateSize_.height() - templateSheetBottom_ + kLeastSheetRoom);
+    return templateSize_.height() - templateSheetBottom_ + kLeastSheetRoom;
 }
 
 void CFilterDlg::ShowDone(int show)
@@ -556,7 +555,7 @@ void CFilterDlg::resizeEvent(QResizeEvent* event)
     PlaceButtons();
     scrollMax_ = std::max(0, (initialHeight_ - height()) / kScrollUnit);
     const int bar = scrollBar_->sizeHint().width();
-    scrollBar_->setGeometry(width() - bar, 0, bar, SheetRoomBottom());
+    scrollBar_->setGeometry(width() - bar, 0, bar, sheetRoomBottom_);
     scrollBar_->setRange(0, scrollMax_);
     scrollBar_->setPageStep(std::max(scrollMax_, 1));
     scrollBar_->setVisible(scrollMax_ > 0);
@@ -588,6 +587,7 @@ void CFilterDlg::ScrollTo(int position)
     if (sheetWindow_)
         sheetWindow_->move(sheetWindow_->x(), sheetWindow_->y() - delta * kScrollUnit);
     sheetArea_.translate(0, -delta * kScrollUnit);
+    ClipSheet();
     QSignalBlocker quiet(scrollBar_);
     scrollBar_->setValue(position);
 }

@@ -96,9 +96,11 @@ public:
     // sheet needs beyond its area (the buttons then sit below the sheet). The panel that holds
     // this dialog sizes itself to it.
     QSize sizeHint() const override { return neededSize_; }
-    // As wide as the sheet, but only as high as the buttons and a little of the sheet: a lower
-    // panel scrolls the sheet.
-    QSize minimumSizeHint() const override;
+    QSize minimumSizeHint() const override { return neededSize_; }
+    // The least height at which the buttons and a little of the sheet show: the edit panel may
+    // make the dialog that low, and the sheet then scrolls above the buttons. (The photo
+    // editor's task panel keeps the whole size and scrolls itself.)
+    int LeastHeight() const;
 
     LRESULT WindowProc(Message& message) override;
 
@@ -116,8 +118,7 @@ private:
     int StoredZoomLevel();
     void ScrollTo(int position);
     void PlaceButtons();
-    // Where the room for the sheet ends: the top of the buttons' band.
-    int SheetRoomBottom() const;
+    void ClipSheet();
     // The sheet at the size it needs, at the sheet area's place; the buttons below it.
     void LayOutAroundSheet();
 
@@ -136,7 +137,7 @@ private:
     int initialHeight_ = 0;
     int below_ = 0;               // how far a large sheet pushed the buttons down
     int templateSheetBottom_ = 0; // where the template's sheet area ends
-    QWidget* buttonBand_ = nullptr;
+    int sheetRoomBottom_ = 0;     // where the room for the sheet ends, above the button rows
     int scroll_ = 0;
     int scrollMax_ = 0;
     bool initialised_ = false;
