@@ -1,8 +1,8 @@
 // A picture of several pages on a real X server, opened from the browser with Enter by a quick
 // user whose Shift for the page keys is already down as the browser gets to the Enter: the
-// browser's own viewer shows it, the page strip fills beside it while the picture keeps the
-// keyboard, Shift+PgDn and Shift+PgUp turn the pages at once, and Enter goes back to the one
-// browser. Skipped with a message where Xvfb, xdotool or ImageMagick's convert is missing.
+// browser's own viewer draws its first page, the page strip fills beside it while the picture
+// keeps the keyboard, Shift+PgDn and Shift+PgUp turn the pages at once, and Enter goes back to
+// the one browser. Skipped with a message where Xvfb, xdotool or ImageMagick's convert is missing.
 
 #include "AppTestSupport.h"
 #include "BrowserSteps.h"
@@ -14,6 +14,9 @@
 #include "viewer/VImageView.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
 
 #include <string>
 #include <vector>
@@ -47,6 +50,14 @@ bool StripHasFocus(Viewer* viewer)
     return focus && pane && (focus == pane || pane->isAncestorOf(focus));
 }
 
+// The colour on the screen at the middle of the viewer's picture area.
+QColor CentreColour(Viewer* viewer)
+{
+    QWidget* area = viewer->GetPictures()->GetImageWindow();
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    return screen.pixelColor(area->mapToGlobal(area->rect().center()));
+}
+
 TEST_F(ViewerPagesOnScreenRun, DISABLED_TurnPages)
 {
     ASSERT_TRUE(std::getenv("LUMVEX_SCREENSHOT")) << "run by ViewerPagesOnScreen";
@@ -62,6 +73,7 @@ TEST_F(ViewerPagesOnScreenRun, DISABLED_TurnPages)
     auto viewer = [browser] { return dynamic_cast<Viewer*>(browser->GetOwnViewer()); };
     auto shownPage = [viewer] { return viewer()->GetPictures()->GetImageView()->GetShownPage(); };
     bool stripHadFocus = false;
+    bool firstPageShown = false;
     apptest::Steps steps;
     steps.Then("the folder listed", [&] { return on.Shows({"pages.tif"}); })
         .Then(
@@ -79,6 +91,8 @@ TEST_F(ViewerPagesOnScreenRun, DISABLED_TurnPages)
             },
             [&] {
                 stripHadFocus = StripHasFocus(viewer());
+                uitest::RunUntilDrawn();
+                firstPageShown = CentreColour(viewer()) == QColor(255, 0, 0);
                 return Xdotool({"key", "Next", "keyup", "shift"});
             })
         .Then(
@@ -90,6 +104,7 @@ TEST_F(ViewerPagesOnScreenRun, DISABLED_TurnPages)
     Xdotool({"keyup", "shift"});
     ASSERT_TRUE(run);
     EXPECT_FALSE(stripHadFocus) << "the picture keeps the keyboard";
+    EXPECT_TRUE(firstPageShown) << "the first page is drawn at once, not left white";
     EXPECT_EQ(app->GetBrowsers().GetCount(), 1) << "Enter went back to the one browser";
 }
 
