@@ -26,9 +26,12 @@
 
 namespace {
 
+// Shift as it was with the input that asked to open (the last one handled), not as it is now: a
+// quick user's Shift for the page keys, already down when a busy browser gets to the Enter
+// before it, made a separate viewer, whose Enter then opened a second browser.
 bool ShiftHeld()
 {
-    return (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) != 0;
+    return (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) != 0;
 }
 
 // A picture in an archive or on an offline medium is read through its folder; any other must

@@ -351,6 +351,13 @@ Dib* ViewerPictures::GetCurrentDib(bool* owned)
         *owned = false;
     if (Dib* edited = Host().GetEditedPicture())
         return edited;
+    return GetUneditedDib(owned);
+}
+
+Dib* ViewerPictures::GetUneditedDib(bool* owned)
+{
+    if (owned)
+        *owned = false;
     if (!currentImage_ || !PreparePage(currentImage_, currentImage_->GetCurrentPage(), true, true))
         return nullptr;
     if (Dib* dib = currentImage_->GetPageDib(-1))

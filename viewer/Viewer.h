@@ -479,6 +479,8 @@ public:
     // The Dib stays the picture's unless it was made here to share the page's bitmap: the
     // caller deletes that one (DeleteDib) when *owned is set.
     Dib* GetCurrentDib(bool* owned);
+    // The current page's own pixels at full depth, whatever the edits; owned as above.
+    Dib* GetUneditedDib(bool* owned);
     // The pixels of the selection, or of the whole page without one; *owned says whether the
     // caller deletes the Dib.
     Dib* GetSelectionDib(bool* owned);

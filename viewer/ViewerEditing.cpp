@@ -122,6 +122,7 @@ ViewerEditing::ViewerEditing(ViewerPictures& pictures, ViewerEditingFrame* frame
 ViewerEditing::~ViewerEditing()
 {
     DeleteDib(sharedDib_);
+    DeleteDib(savedSharedDib_);
     ClearHistory();
 }
 
@@ -382,9 +383,19 @@ void ViewerEditing::HandCurrentToEditor()
     editMgr_.SetImage(dib, nullptr, FALSE);
     if (CViewTabManager* tabs = frame_->GetViewTabs()) {
         tabs->SetCurrentDib(dib);
+        tabs->SetSavedDib(history_.GetCurrent() ? SavedPicture() : dib);
         if (history_.GetPosition() == 0)
             tabs->SetCurrentTabLabel("");
     }
+}
+
+Dib* ViewerEditing::SavedPicture()
+{
+    bool owned = false;
+    Dib* dib = pictures_.GetUneditedDib(&owned);
+    DeleteDib(savedSharedDib_);
+    savedSharedDib_ = owned ? dib : nullptr;
+    return dib;
 }
 
 void ViewerEditing::ReleaseEditorPictures()
@@ -397,6 +408,8 @@ void ViewerEditing::ReleaseEditorPictures()
     }
     DeleteDib(sharedDib_);
     sharedDib_ = nullptr;
+    DeleteDib(savedSharedDib_);
+    savedSharedDib_ = nullptr;
 }
 
 void ViewerEditing::ShowStep(Dib* dib, const std::string& description)

@@ -142,7 +142,8 @@ public:
     // The update handlers of the undo and redo items: their texts name the step.
     void UpdateUndo(CmdUI& ui) const;
     void UpdateRedo(CmdUI& ui) const;
-    // The editing library gets the current bitmap (the editing display set-up).
+    // The editing library gets the current bitmap, and the saved tab the page as its file
+    // holds it (the editing display set-up).
     void HandCurrentToEditor();
     // The manager and the view tabs let go of their pictures (the editing mode ends).
     void ReleaseEditorPictures();
@@ -195,6 +196,8 @@ private:
     void ShowUnedited();
     void AfterStep();
     void RemoveEditTab();
+    // The page as its file holds it, for the saved tab.
+    Dib* SavedPicture();
 
     ViewerPictures& pictures_;
     ViewerEditingFrame noFrame_;
@@ -202,6 +205,8 @@ private:
     EditHistory history_;
     CEditMgr editMgr_;
     Dib* sharedDib_ = nullptr;
+    // The saved tab's record of the page's bitmap, while edits keep the current one apart.
+    Dib* savedSharedDib_ = nullptr;
     // The last picture made for the image view from the history (the view owns it).
     Image* shownEdit_ = nullptr;
     std::unique_ptr<ProgressDialog> progressDialog_;

@@ -1,6 +1,9 @@
 // The quick turn and its undo on a real X server: an Xvfb of its own runs this executable's
 // on-screen case, which shows a picture in a viewer, presses Ctrl+Alt+Right and then Ctrl+Z
 // with xdotool, and grabs the screen after each: the turned picture, then the original one.
+// The editing mode reached through the Adjust menu and the panel's links: the saved tab's
+// picture, the filter panel's buttons in the viewer's first size and their pictures, and the
+// sliders' captions.
 // Skipped with a message where Xvfb or xdotool is missing.
 
 #include "AppTestSupport.h"
@@ -8,14 +11,23 @@
 #include "app/CommandLine.h"
 #include "app/Frames.h"
 #include "editing/pages/ExposureDlg.h"
-#include "viewer/EditPanes.h"
-#include "testsupport/TempDir.h"
+#include "editing/panel/EditPanelDlg.h"
+#include "editing/panel/FilterDlg.h"
+#include "editing/panel/PanelResources.h"
+#include "editing/panel/SelectionDlg.h"
+#include "editing/panel/ViewTabManager.h"
+#include "editing/widgets/SliderEditCtrl.h"
+#include "platform/ui/Dialogs.h"
 #include "testsupport/OnScreenCase.h"
+#include "testsupport/TempDir.h"
+#include "viewer/EditPanes.h"
 #include "viewer/VImageView.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
+#include <QTabBar>
 
 namespace viewer_editing_on_screen_test {
 
@@ -27,6 +39,38 @@ constexpr int kScreenHeight = 768;
 TEST(ViewerEditingOnScreen, TheTurnAndItsUndoShowOnTheScreen)
 {
     testsupport::RunOnScreenCase({.filter = "ViewerEditingOnScreenRun.DISABLED_TurnAndUndo",
+                                  .width = kScreenWidth,
+                                  .height = kScreenHeight,
+                                  .tools = {"xdotool"}});
+}
+
+TEST(ViewerEditingOnScreen, TheSavedTabShowsThePicture)
+{
+    testsupport::RunOnScreenCase({.filter = "ViewerEditingOnScreenRun.DISABLED_SavedTabShowsThePicture",
+                                  .width = kScreenWidth,
+                                  .height = kScreenHeight,
+                                  .tools = {"xdotool"}});
+}
+
+TEST(ViewerEditingOnScreen, TheFilterPanelsButtonsStayInView)
+{
+    testsupport::RunOnScreenCase({.filter = "ViewerEditingOnScreenRun.DISABLED_FilterButtonsStayInView",
+                                  .width = kScreenWidth,
+                                  .height = kScreenHeight,
+                                  .tools = {"xdotool"}});
+}
+
+TEST(ViewerEditingOnScreen, SliderCaptionsClearTheirGrooves)
+{
+    testsupport::RunOnScreenCase({.filter = "ViewerEditingOnScreenRun.DISABLED_SliderCaptionsClearTheirGrooves",
+                                  .width = kScreenWidth,
+                                  .height = kScreenHeight,
+                                  .tools = {"xdotool"}});
+}
+
+TEST(ViewerEditingOnScreen, ThePictureButtonsShowWhatTheyDo)
+{
+    testsupport::RunOnScreenCase({.filter = "ViewerEditingOnScreenRun.DISABLED_PictureButtonsShowWhatTheyDo",
                                   .width = kScreenWidth,
                                   .height = kScreenHeight,
                                   .tools = {"xdotool"}});
@@ -149,6 +193,202 @@ TEST_F(ViewerEditingOnScreenRun, DISABLED_ExposureRoad)
     ASSERT_TRUE(viewer->RouteCommand(ID_VIEWER_UNDO));
     EXPECT_EQ(viewer->GetEditing()->History().GetPosition(), 0);
     viewer->RouteCommand(ID_VIEWER_FINISH_EDITING);
+}
+
+// ---- The editing mode as the user reaches it: the Adjust menu, the panel's links, the tabs ----
+
+bool ClickOn(QWidget* widget, const QPoint& at)
+{
+    const QPoint global = widget->mapToGlobal(at);
+    return testsupport::RunToolAnswer(
+               {"xdotool", "mousemove", "--sync", std::to_string(global.x()), std::to_string(global.y()), "click", "1"})
+               .status == 0;
+}
+
+// The Adjust menu's 編輯模式(&E), by its access keys.
+bool EnterEditModeByMenu(Viewer* viewer)
+{
+    const std::string window = std::to_string(viewer->winId());
+    if (testsupport::RunToolAnswer({"xdotool", "windowfocus", "--sync", window}).status != 0 ||
+        testsupport::RunToolAnswer({"xdotool", "key", "alt+a"}).status != 0)
+        return false;
+    uitest::RunUntil([] { return QApplication::activePopupWidget() != nullptr; }, 5000);
+    if (testsupport::RunToolAnswer({"xdotool", "key", "e"}).status != 0)
+        return false;
+    if (!uitest::RunUntil([&] { return viewer->IsEditMode(); }, 5000))
+        return false;
+    uitest::RunUntilDrawn();
+    return true;
+}
+
+// A category's link in the panel's chooser, clicked on its text.
+bool OpenCategory(Viewer* viewer, int linkId)
+{
+    QWidget* link = GetDlgItem(viewer->GetEditPanel()->GetPanelDlg()->GetSelectionDlg(), linkId);
+    if (!link || !ClickOn(link, QPoint(40, link->height() / 2)))
+        return false;
+    CEditMgr& manager = viewer->GetEditing()->EditMgr();
+    if (!uitest::RunUntil([&] { return manager.GetCurrentSheet() != nullptr; }, 5000))
+        return false;
+    uitest::RunUntilDrawn();
+    return true;
+}
+
+constexpr int kExposureLink = 26438;
+constexpr int kCropLink = 26444;
+// How wide the sliders' own part is, beside the number box.
+constexpr int kSliderChannelWidth = 170;
+
+// How many pixels of the rectangle (global) come near the colour.
+int CountNear(const QImage& screen, const QRect& area, const QColor& colour)
+{
+    int count = 0;
+    const QRect inside = area.intersected(screen.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor seen = screen.pixelColor(x, y);
+            if (std::abs(seen.red() - colour.red()) < 40 && std::abs(seen.green() - colour.green()) < 40 &&
+                std::abs(seen.blue() - colour.blue()) < 40)
+                ++count;
+        }
+    return count;
+}
+
+QRect OnScreen(const QWidget* widget)
+{
+    return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+}
+
+// The 儲存 tab shows the picture as its file holds it, before and after an edit.
+TEST_F(ViewerEditingOnScreenRun, DISABLED_SavedTabShowsThePicture)
+{
+    const char* shot = std::getenv("LUMVEX_SCREENSHOT");
+    ASSERT_TRUE(shot) << "run by ViewerEditingOnScreen.TheSavedTabShowsThePicture";
+    testsupport::TempDir pictures("lumvex-viewer-saved-tab");
+    Viewer* viewer = ShowViewerOnScreen(HalvesBmp(pictures.file("halves.bmp")));
+    ASSERT_NE(viewer, nullptr) << "the viewer shows";
+    ASSERT_TRUE(EnterEditModeByMenu(viewer));
+    CViewTabManager* tabs = viewer->GetViewTabs();
+    QTabBar* bar = tabs->TabBar();
+    ASSERT_TRUE(ClickOn(bar, bar->tabRect(CViewTabManager::kSavedTab).center()));
+    ASSERT_TRUE(uitest::RunUntil([&] { return tabs->GetShownView() == tabs->GetSavedView(); }, 5000));
+    uitest::RunUntilDrawn();
+    const QImage screen = Grab();
+    screen.save(QString::fromUtf8(shot));
+    const QRect saved = OnScreen(tabs->GetSavedView());
+    EXPECT_GT(CountNear(screen, saved, QColor(220, 20, 20)), 1000) << "the red half";
+    EXPECT_GT(CountNear(screen, saved, QColor(20, 20, 220)), 1000) << "the blue half";
+}
+
+// In the viewer's first size the filter panel's buttons stay in view whatever the sheet: a
+// click on 取消 reaches it and closes the crop page.
+TEST_F(ViewerEditingOnScreenRun, DISABLED_FilterButtonsStayInView)
+{
+    const char* shot = std::getenv("LUMVEX_SCREENSHOT");
+    ASSERT_TRUE(shot) << "run by ViewerEditingOnScreen.TheFilterPanelsButtonsStayInView";
+    testsupport::TempDir pictures("lumvex-viewer-filter-buttons");
+    Viewer* viewer = ShowViewerOnScreen(HalvesBmp(pictures.file("halves.bmp")));
+    ASSERT_NE(viewer, nullptr) << "the viewer shows";
+    ASSERT_TRUE(EnterEditModeByMenu(viewer));
+    ASSERT_TRUE(OpenCategory(viewer, kCropLink));
+    const QImage screen = Grab();
+    screen.save(QString::fromUtf8(shot));
+    CFilterDlg* filter = viewer->GetEditPanel()->GetPanelDlg()->GetFilterDlg();
+    const QRect status = OnScreen(viewer->statusBar());
+    for (int id : {IDC_FILTER_APPLY, IDC_FILTER_DONE, IDC_FILTER_CANCEL, IDC_FILTER_UNDO, IDC_FILTER_REDO,
+                   IDC_FILTER_HELP, IDC_FILTER_PREVIEW_BAR, IDC_FILTER_DIFF}) {
+        QAbstractButton* button = filter->Button(id);
+        ASSERT_NE(button, nullptr) << id;
+        if (button->isHidden())
+            continue;
+        EXPECT_EQ(button->visibleRegion().boundingRect(), button->rect()) << id << " is whole in view";
+        EXPECT_LT(OnScreen(button).bottom(), status.top()) << id << " lies above the status bar";
+    }
+    QAbstractButton* cancel = filter->Button(IDC_FILTER_CANCEL);
+    ASSERT_TRUE(ClickOn(cancel, cancel->rect().center()));
+    CEditMgr& manager = viewer->GetEditing()->EditMgr();
+    EXPECT_TRUE(uitest::RunUntil([&] { return manager.GetCurrentSheet() == nullptr; }, 5000)) << "取消 closed the page";
+}
+
+// A slider's caption keeps clear of its groove: between its lowest ink and the groove's top
+// lies at least one row of the slider's face.
+TEST_F(ViewerEditingOnScreenRun, DISABLED_SliderCaptionsClearTheirGrooves)
+{
+    const char* shot = std::getenv("LUMVEX_SCREENSHOT");
+    ASSERT_TRUE(shot) << "run by ViewerEditingOnScreen.SliderCaptionsClearTheirGrooves";
+    testsupport::TempDir pictures("lumvex-viewer-slider-captions");
+    Viewer* viewer = ShowViewerOnScreen(HalvesBmp(pictures.file("halves.bmp")));
+    ASSERT_NE(viewer, nullptr) << "the viewer shows";
+    ASSERT_TRUE(EnterEditModeByMenu(viewer));
+    ASSERT_TRUE(OpenCategory(viewer, kCropLink));
+    const QImage screen = Grab();
+    screen.save(QString::fromUtf8(shot));
+    // The slider has no meta-object of its own: it is told from the panel's widgets by its type.
+    SliderEditCtrl* shown = nullptr;
+    for (QWidget* child : viewer->GetEditPanel()->findChildren<QWidget*>())
+        if (auto* slider = dynamic_cast<SliderEditCtrl*>(child); slider && slider->isVisible())
+            shown = slider;
+    ASSERT_NE(shown, nullptr) << "the crop page's darkening slider";
+    BitmapSliderCtrl& slider = shown->Slider();
+    ASSERT_EQ(slider.GetCaption(), "將裁剪區以外的區域變黑");
+    // Right of the thumb, column by column of the slider's own part: the lowest row of the
+    // caption's ink, and the first row of the groove, whose border is a long grey line.
+    const QPoint origin = slider.mapToGlobal(QPoint(0, 0));
+    const int left = slider.ThumbRect().right() + 3;
+    const int right = kSliderChannelWidth - 4;
+    int inkBottom = -1;
+    int grooveTop = -1;
+    for (int y = 0; y < slider.height(); ++y) {
+        int ink = 0;
+        int grey = 0;
+        for (int x = left; x <= right; ++x) {
+            const QColor seen = screen.pixelColor(origin + QPoint(x, y));
+            if (std::max({seen.red(), seen.green(), seen.blue()}) < 110)
+                ++ink;
+            else if (std::abs(seen.red() - 150) < 16 && std::abs(seen.blue() - 160) < 16)
+                ++grey;
+        }
+        if (grey > (right - left) / 2 && grooveTop < 0)
+            grooveTop = y;
+        else if (ink > 0 && grooveTop < 0)
+            inkBottom = y;
+    }
+    ASSERT_GE(inkBottom, 0) << "the caption shows";
+    ASSERT_GE(grooveTop, 0) << "the groove shows";
+    EXPECT_GE(grooveTop - inkBottom, 2) << "a clear row between the caption and the groove";
+}
+
+// The filter panel's picture buttons show pictures of what they do, and carry their names: the
+// difference before and after, and the preview bar's two views.
+TEST_F(ViewerEditingOnScreenRun, DISABLED_PictureButtonsShowWhatTheyDo)
+{
+    const char* shot = std::getenv("LUMVEX_SCREENSHOT");
+    ASSERT_TRUE(shot) << "run by ViewerEditingOnScreen.ThePictureButtonsShowWhatTheyDo";
+    testsupport::TempDir pictures("lumvex-viewer-picture-buttons");
+    Viewer* viewer = ShowViewerOnScreen(HalvesBmp(pictures.file("halves.bmp")));
+    ASSERT_NE(viewer, nullptr) << "the viewer shows";
+    ASSERT_TRUE(EnterEditModeByMenu(viewer));
+    ASSERT_TRUE(OpenCategory(viewer, kExposureLink));
+    const QImage screen = Grab();
+    screen.save(QString::fromUtf8(shot));
+    CFilterDlg* filter = viewer->GetEditPanel()->GetPanelDlg()->GetFilterDlg();
+    struct Case {
+        int id;
+        const char* name;
+        QColor first, second; // two parts of its picture
+    } const cases[] = {
+        {IDC_FILTER_DIFF, "Diff", QColor(90, 90, 100), QColor(250, 200, 60)},
+        {IDC_FILTER_PREVIEW_BAR, "預覽列", QColor(50, 100, 170), QColor(120, 170, 120)},
+    };
+    for (const Case& c : cases) {
+        QAbstractButton* button = filter->Button(c.id);
+        ASSERT_NE(button, nullptr) << c.name;
+        ASSERT_TRUE(button->isVisible()) << c.name;
+        EXPECT_EQ(button->accessibleName().toStdString(), c.name);
+        const QRect shown = OnScreen(button);
+        EXPECT_GT(CountNear(screen, shown, c.first), 4) << c.name << ": the picture's first part";
+        EXPECT_GT(CountNear(screen, shown, c.second), 4) << c.name << ": the picture's second part";
+    }
 }
 
 } // namespace

@@ -94,6 +94,14 @@ QSize CEditPanelDlg::sizeHint() const
     return chooser;
 }
 
+QSize CEditPanelDlg::minimumSizeHint() const
+{
+    // The filter dialog scrolls its sheet above its buttons: it may be lower than it needs.
+    if (shown_ == kFilterPage && filter_.parentWidget() == this)
+        return QSize(sizeHint().width(), filter_.LeastHeight());
+    return sizeHint();
+}
+
 bool CEditPanelDlg::event(QEvent* event)
 {
     // The filter dialog grew around a sheet: the panel's own size follows, up to its holder.

@@ -31,9 +31,10 @@ public:
     CAltSelectionDlg* GetAltSelectionDlg() { return &altChooser_; }
 
     // The panel sizes itself to what it shows: the filter dialog around the open sheet, or the
-    // chooser. Its holder gives it that room, or scrolls it.
+    // chooser. Its holder gives it that room, or scrolls it; the filter dialog may be given less
+    // height, as it scrolls its sheet above its buttons itself.
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
 
 protected:
     bool event(QEvent* event) override;

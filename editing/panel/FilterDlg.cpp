@@ -12,6 +12,7 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QRegion>
 #include <QScrollBar>
 #include <QToolTip>
 
@@ -19,7 +20,10 @@
 
 namespace {
 
-enum : int { kKeyZ = 'Z', kKeyE = 'E', kScrollUnit = 4, kTemplatePoints = 8 };
+constexpr char kFilterDlgPreviewBarText[] = "預覽列";
+constexpr char kFilterDlgDiffText[] = "Diff";
+
+enum : int { kKeyZ = 'Z', kKeyE = 'E', kScrollUnit = 4, kTemplatePoints = 8, kLeastSheetRoom = 60 };
 
 // Dialog units of the template at its 8-point font: 4 x 8 units per 6 x 13 pixels.
 QRect Units(int x, int y, int w, int h)
@@ -116,6 +120,7 @@ void CFilterDlg::BuildControls()
     neededSize_ = templateSize_;
     resize(templateSize_);
     sheetArea_ = Units(0, 3, 160, 232);
+    templateSheetBottom_ = sheetArea_.bottom() + 1;
 
     const auto push = [this](int id, const char* text, int x, int y, int w) {
         auto* button = new QPushButton(QString::fromUtf8(text), this);
@@ -133,14 +138,17 @@ void CFilterDlg::BuildControls()
     help->setIcon(PanelIcon(IDI_FILTER_HELP));
     connect(help, &QPushButton::clicked, this, [this] { OnHelp(); });
 
-    // The preview-bar and "Diff" buttons show their pictures alone; their tool tips name them.
+    // The preview-bar and "Diff" buttons show their pictures alone; their tool tips and their
+    // names (the template's texts, which a reader of the screen says) tell what they do.
     previewBar_ = push(IDC_FILTER_PREVIEW_BAR, "", 16, 258, 30);
+    previewBar_->setAccessibleName(QString::fromUtf8(kFilterDlgPreviewBarText));
     previewBar_->setCheckable(true);
     previewBar_->setIcon(PanelIcon(IDI_FILTER_PREVIEW_BAR));
     connect(previewBar_, &QPushButton::clicked, this, [this] { OnPreviewBarClicked(); });
 
     // The "Diff" button takes the place of the template's frame 26413.
     diff_ = new CPushButton(this);
+    diff_->setAccessibleName(QString::fromUtf8(kFilterDlgDiffText));
     diff_->setIcon(PanelIcon(IDI_FILTER_DIFF));
     AddButton(diff_, IDC_FILTER_DIFF, 0, 258, 14, 14);
 }
@@ -172,6 +180,7 @@ void CFilterDlg::AttachSheet(IFilterBase* sheet)
 void CFilterDlg::DestroySheetWindow()
 {
     if (sheetWindow_) {
+        sheetWindow_->clearMask();
         sheetWindow_->hide();
         sheetWindow_->setParent(nullptr);
     }
@@ -192,13 +201,42 @@ void CFilterDlg::LayOutAroundSheet()
         sheetWindow_->setGeometry(sheet);
     }
     const int below = std::max(0, sheet.bottom() - sheetArea_.bottom());
-    for (const auto& [id, place] : buttonPlaces_)
-        if (QAbstractButton* button = Button(id))
-            button->move(place + QPoint(0, below));
+    below_ = below;
     neededSize_ = QSize(std::max(templateSize_.width(), sheet.right() + 1), templateSize_.height() + below);
     initialHeight_ = neededSize_.height();
     updateGeometry();
     resize(size().expandedTo(neededSize_));
+    PlaceButtons();
+}
+
+// The rows keep their places below the sheet while the dialog is as high as it needs; a lower
+// one keeps them at its foot, and the sheet alone scrolls in the room above them.
+void CFilterDlg::PlaceButtons()
+{
+    const int shift = below_ - std::max(0, initialHeight_ - height());
+    for (const auto& [id, place] : buttonPlaces_)
+        if (QAbstractButton* button = Button(id))
+            button->move(place + QPoint(0, shift));
+    sheetRoomBottom_ = templateSheetBottom_ + shift;
+    ClipSheet();
+}
+
+// The part of the sheet that passes under the button rows is not drawn there, nor clicked.
+void CFilterDlg::ClipSheet()
+{
+    if (!sheetWindow_)
+        return;
+    const int room = sheetRoomBottom_ - sheetWindow_->y();
+    if (room >= sheetWindow_->height())
+        sheetWindow_->clearMask();
+    else
+        sheetWindow_->setMask(QRegion(0, 0, sheetWindow_->width(), std::max(1, room)));
+}
+
+int CFilterDlg::LeastHeight() const
+{
+    // The buttons below, and a few lines of the sheet above them to scroll.
+    return templateSize_.height() - templateSheetBottom_ + kLeastSheetRoom;
 }
 
 void CFilterDlg::ShowDone(int show)
@@ -514,9 +552,10 @@ void CFilterDlg::resizeEvent(QResizeEvent* event)
     if (!initialised_)
         return;
     ScrollTo(0);
+    PlaceButtons();
     scrollMax_ = std::max(0, (initialHeight_ - height()) / kScrollUnit);
     const int bar = scrollBar_->sizeHint().width();
-    scrollBar_->setGeometry(width() - bar, 0, bar, height());
+    scrollBar_->setGeometry(width() - bar, 0, bar, sheetRoomBottom_);
     scrollBar_->setRange(0, scrollMax_);
     scrollBar_->setPageStep(std::max(scrollMax_, 1));
     scrollBar_->setVisible(scrollMax_ > 0);
@@ -544,10 +583,11 @@ void CFilterDlg::ScrollTo(int position)
     if (delta == 0)
         return;
     scroll_ = position;
-    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (child != scrollBar_)
-            child->move(child->x(), child->y() - delta * kScrollUnit);
+    // The buttons stay where the user can reach them; the sheet moves under their band.
+    if (sheetWindow_)
+        sheetWindow_->move(sheetWindow_->x(), sheetWindow_->y() - delta * kScrollUnit);
     sheetArea_.translate(0, -delta * kScrollUnit);
+    ClipSheet();
     QSignalBlocker quiet(scrollBar_);
     scrollBar_->setValue(position);
 }

@@ -81,7 +81,8 @@ public:
     void OnHelp();
     void OnPreviewBarClicked();
 
-    // Scrolling, in units of 4 pixels, when the panel is shorter than it was made.
+    // Scrolling, in units of 4 pixels, when the panel is shorter than it was made: the sheet
+    // scrolls above the button rows, which stay in view at the panel's foot.
     void OnVScroll(int code, int thumb);
     int ScrollPosition() const { return scroll_; }
     int ScrollMaximum() const { return scrollMax_; }
@@ -96,6 +97,10 @@ public:
     // this dialog sizes itself to it.
     QSize sizeHint() const override { return neededSize_; }
     QSize minimumSizeHint() const override { return neededSize_; }
+    // The least height at which the buttons and a little of the sheet show: the edit panel may
+    // make the dialog that low, and the sheet then scrolls above the buttons. (The photo
+    // editor's task panel keeps the whole size and scrolls itself.)
+    int LeastHeight() const;
 
     LRESULT WindowProc(Message& message) override;
 
@@ -112,6 +117,8 @@ private:
     std::string SheetKeyPath() const;
     int StoredZoomLevel();
     void ScrollTo(int position);
+    void PlaceButtons();
+    void ClipSheet();
     // The sheet at the size it needs, at the sheet area's place; the buttons below it.
     void LayOutAroundSheet();
 
@@ -128,6 +135,9 @@ private:
     QRect sheetArea_;
     QScrollBar* scrollBar_ = nullptr;
     int initialHeight_ = 0;
+    int below_ = 0;               // how far a large sheet pushed the buttons down
+    int templateSheetBottom_ = 0; // where the template's sheet area ends
+    int sheetRoomBottom_ = 0;     // where the room for the sheet ends, above the button rows
     int scroll_ = 0;
     int scrollMax_ = 0;
     bool initialised_ = false;

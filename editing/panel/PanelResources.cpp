@@ -49,24 +49,66 @@ const StringResource kPanelStrings[] = {
     {26814, "校樣前"},
 };
 
-// Each icon: a tinted tile with a short mark, drawn at 16 and 32 pixels.
+// The before/after difference: the picture's two halves, as it was and as the filter makes it.
+void DrawPanelDiffPicture(QPainter& p, int size)
+{
+    const QRectF frame(0.5, 0.5, size - 1, size - 1);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(90, 90, 100));
+    p.drawRect(QRectF(frame.left(), frame.top(), frame.width() / 2, frame.height()));
+    p.setBrush(QColor(250, 200, 60));
+    p.drawRect(QRectF(frame.center().x(), frame.top(), frame.width() / 2, frame.height()));
+    p.setPen(QPen(QColor(40, 40, 50), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(frame);
+    p.drawLine(QPointF(frame.center().x(), frame.top()), QPointF(frame.center().x(), frame.bottom()));
+}
+
+// The preview bar: a small window of two views, one above the other.
+void DrawPanelPreviewBarPicture(QPainter& p, int size)
+{
+    const QRectF frame(0.5, 0.5, size - 1, size - 1);
+    const qreal title = size / 5.0;
+    p.setPen(QPen(QColor(40, 60, 90), 1));
+    p.setBrush(QColor(255, 255, 255));
+    p.drawRect(frame);
+    p.setBrush(QColor(50, 100, 170));
+    p.drawRect(QRectF(frame.left(), frame.top(), frame.width(), title));
+    const qreal pane = (frame.height() - title) / 2;
+    p.setBrush(QColor(120, 170, 120));
+    p.drawRect(QRectF(frame.left() + 2, frame.top() + title + 1.5, frame.width() - 4, pane - 2.5));
+    p.drawRect(QRectF(frame.left() + 2, frame.top() + title + pane + 1, frame.width() - 4, pane - 2.5));
+}
+
+// Each icon: a tinted tile with a short mark, or a picture of its own, drawn at 16 and 32 pixels.
 struct IconLook {
     UINT id;
     QRgb colour;
     const char* mark;
+    void (*picture)(QPainter&, int size) = nullptr;
 };
 
 const IconLook kIcons[] = {
-    {IDI_PREVIEW_ZOOM_IN, 0x2f6fb0, "+"},     {IDI_PREVIEW_ZOOM_OUT, 0x2f6fb0, "-"},
-    {IDI_PREVIEW_SURVEY, 0x607080, "<>"},     {IDI_FILTER_DIFF, 0x8040a0, "D"},
-    {IDI_FILTER_PREVIEW_BAR, 0x308060, "P"},  {IDI_PREVIEW_FIT, 0x2f6fb0, "[]"},
-    {IDI_FILTER_HELP, 0x3060c0, "?"},         {IDI_PREVIEW_ACTUAL_SIZE, 0x2f6fb0, "1"},
-    {IDI_ROTATE, 0x4070a0, "R"},              {IDI_EXPOSURE, 0xd09020, "E"},
-    {IDI_EDITOR_HELP, 0x3060c0, "?"},         {IDI_REDEYE, 0xc03030, "o"},
-    {IDI_SHARPNESS, 0x406080, "S"},           {IDI_UNDO, 0x505050, "<"},
-    {IDI_REDO, 0x505050, ">"},                {IDI_COLOR, 0xb040b0, "C"},
-    {IDI_CROP, 0x407040, "#"},                {IDI_RESIZE, 0x407090, "Z"},
-    {IDI_NOISE, 0x707070, ":"},               {IDI_EFFECTS, 0xc06020, "*"},
+    {IDI_PREVIEW_ZOOM_IN, 0x2f6fb0, "+"},
+    {IDI_PREVIEW_ZOOM_OUT, 0x2f6fb0, "-"},
+    {IDI_PREVIEW_SURVEY, 0x607080, "<>"},
+    {IDI_FILTER_DIFF, 0, nullptr, DrawPanelDiffPicture},
+    {IDI_FILTER_PREVIEW_BAR, 0, nullptr, DrawPanelPreviewBarPicture},
+    {IDI_PREVIEW_FIT, 0x2f6fb0, "[]"},
+    {IDI_FILTER_HELP, 0x3060c0, "?"},
+    {IDI_PREVIEW_ACTUAL_SIZE, 0x2f6fb0, "1"},
+    {IDI_ROTATE, 0x4070a0, "R"},
+    {IDI_EXPOSURE, 0xd09020, "E"},
+    {IDI_EDITOR_HELP, 0x3060c0, "?"},
+    {IDI_REDEYE, 0xc03030, "o"},
+    {IDI_SHARPNESS, 0x406080, "S"},
+    {IDI_UNDO, 0x505050, "<"},
+    {IDI_REDO, 0x505050, ">"},
+    {IDI_COLOR, 0xb040b0, "C"},
+    {IDI_CROP, 0x407040, "#"},
+    {IDI_RESIZE, 0x407090, "Z"},
+    {IDI_NOISE, 0x707070, ":"},
+    {IDI_EFFECTS, 0xc06020, "*"},
 };
 
 QImage DrawIcon(const IconLook& look, int size)
@@ -75,6 +117,10 @@ QImage DrawIcon(const IconLook& look, int size)
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    if (look.picture) {
+        look.picture(p, size);
+        return image;
+    }
     p.setPen(Qt::NoPen);
     p.setBrush(QColor::fromRgb(look.colour));
     p.drawRoundedRect(QRectF(0.5, 0.5, size - 1, size - 1), size / 5.0, size / 5.0);

@@ -5,6 +5,8 @@
 #include "platform/ui/ImageResources.h"
 #include "platform/ui/SystemLook.h"
 
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -46,11 +48,20 @@ bool LoadBitmaps(HINSTANCE module, UINT id, UINT secondId, BOOL transparent, COL
     return true;
 }
 
-QFont DefaultGuiFont()
+// The caption's line, from its top at 2 down to where the skin's groove begins.
+constexpr int kCaptionTop = 2;
+constexpr int kCaptionRows = 16;
+
+// The caption shows the face of the page the slider lies in (its template's small face, as the
+// number box beside it does), made smaller where its line would still reach the groove: the
+// application's font, which a larger text size or a tall script grows, wrote over it.
+QFont CaptionFont(const QWidget& slider)
 {
-    LOGFONT font{};
-    GetDefaultGuiFont(&font);
-    return FontFromLogFont(font);
+    QFont font = slider.font();
+    int pixels = QFontInfo(font).pixelSize();
+    while (QFontMetrics(font).height() > kCaptionRows && pixels > 6)
+        font.setPixelSize(--pixels);
+    return font;
 }
 
 } // namespace
@@ -206,9 +217,9 @@ void BitmapSliderCtrl::paintEvent(QPaintEvent*)
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
     }
-    painter.setFont(DefaultGuiFont());
+    painter.setFont(CaptionFont(*this));
     painter.setPen(ToQColor(GetSysColor(COLOR_WINDOWTEXT)));
-    const QRect caption(2, 2, width(), 18);
+    const QRect caption(2, kCaptionTop, width(), kCaptionRows);
     painter.drawText(caption, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, QString::fromStdString(caption_));
 }
 

@@ -8,8 +8,9 @@
 namespace {
 
 const QColor kFace(240, 240, 240);
-constexpr int kGrooveTop = 17;
-constexpr int kGrooveHeight = 4;
+// Below the sliders' caption line (rows 2 to 17).
+constexpr int kGrooveTop = 19;
+constexpr int kGrooveHeight = 3;
 
 // The groove along the bottom, below the caption; filled from the start when asked.
 QImage Channel(bool filled)
@@ -23,7 +24,7 @@ QImage Channel(bool filled)
     return image;
 }
 
-// A small pointer standing on the groove.
+// A small pointer standing on the groove, below the caption (the slider draws it 3 rows down).
 QImage Thumb(bool pressed)
 {
     QImage image(23, 24, QImage::Format_RGB32);
@@ -31,11 +32,11 @@ QImage Thumb(bool pressed)
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath pointer;
-    pointer.moveTo(7, 11);
-    pointer.lineTo(15, 11);
-    pointer.lineTo(15, 18);
-    pointer.lineTo(11, 21);
-    pointer.lineTo(7, 18);
+    pointer.moveTo(7, 13);
+    pointer.lineTo(15, 13);
+    pointer.lineTo(15, 17);
+    pointer.lineTo(11, 20);
+    pointer.lineTo(7, 17);
     pointer.closeSubpath();
     p.setPen(QColor(60, 60, 80));
     p.setBrush(pressed ? QColor(40, 80, 170) : QColor(120, 150, 220));

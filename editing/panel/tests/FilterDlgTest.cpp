@@ -211,13 +211,20 @@ TEST_F(FilterPanel, TheSheetSitsInItsAreaAndTheTitleNamesIt)
     EXPECT_EQ(pane.windowTitle().toStdString(), "編輯台 : 頁面 0");
 }
 
-TEST_F(FilterPanel, AShorterPanelScrollsInStepsOfFourPixels)
+// A lower panel scrolls its sheet in steps of 4 pixels; the button rows stay at its foot,
+// above the sheet's passing part.
+TEST_F(FilterPanel, AShorterPanelScrollsItsSheetInStepsOfFourPixels)
 {
     dialog_->show();
     const int full = dialog_->height();
     const int top = Button(IDC_FILTER_DONE)->y();
+    QWidget* sheet = dialog_->GetSheetWindow();
+    const int sheetTop = sheet->y();
     dialog_->resize(dialog_->width(), full - 80);
     EXPECT_EQ(dialog_->ScrollMaximum(), 20);
+    QAbstractButton* done = Button(IDC_FILTER_DONE);
+    EXPECT_GT(sheet->y() + sheet->height(), done->y()) << "the sheet's foot passes under the rows";
+    EXPECT_EQ(dialog_->childAt(done->geometry().center()), done) << "the rows lie over it";
     struct Case {
         int code, thumb, position;
     } const cases[] = {
@@ -228,12 +235,14 @@ TEST_F(FilterPanel, AShorterPanelScrollsInStepsOfFourPixels)
     for (const Case& c : cases) {
         dialog_->OnVScroll(c.code, c.thumb);
         EXPECT_EQ(dialog_->ScrollPosition(), c.position) << c.code;
-        EXPECT_EQ(Button(IDC_FILTER_DONE)->y(), top - 4 * c.position) << c.code;
+        EXPECT_EQ(sheet->y(), sheetTop - 4 * c.position) << c.code;
+        EXPECT_EQ(done->y(), top - 80) << c.code << ": the rows keep to the foot";
     }
     dialog_->resize(dialog_->width(), full + 50);
     EXPECT_EQ(dialog_->ScrollPosition(), 0) << "a new size starts at the top";
     EXPECT_EQ(dialog_->ScrollMaximum(), 0);
     EXPECT_EQ(Button(IDC_FILTER_DONE)->y(), top);
+    EXPECT_EQ(sheet->y(), sheetTop);
 }
 
 // ---- The "Diff" button ------------------------------------------------------------------------

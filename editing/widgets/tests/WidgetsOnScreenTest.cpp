@@ -139,7 +139,7 @@ TEST_F(EditingWidgetsOnScreenRun, DISABLED_SampleDialog)
 
     // A click in the middle of the first slider's track.
     BitmapSliderCtrl& first = controls[0]->Slider();
-    const QPoint middle = first.mapToGlobal(QPoint(2 + 166 / 2, 18));
+    const QPoint middle = first.mapToGlobal(QPoint(2 + 166 / 2, 20));
     MoveTo(middle);
     Xdo({"click", "1"});
     ASSERT_TRUE(uitest::RunUntil([&] { return controls[0]->GetPos() != 30; }, 5000));
@@ -156,7 +156,7 @@ TEST_F(EditingWidgetsOnScreenRun, DISABLED_SampleDialog)
     const QImage screen = GrabScreen();
     ASSERT_TRUE(screen.save(QString::fromUtf8(shot)));
     // The first slider: filled groove left of the thumb, plain groove right of it.
-    const QPoint groove = first.mapToGlobal(QPoint(0, 18));
+    const QPoint groove = first.mapToGlobal(QPoint(0, 20));
     const int thumbCentre = first.PositionToPixel(first.GetPos());
     EXPECT_EQ(screen.pixelColor(groove + QPoint(thumbCentre - 20, 0)), QColor(70, 110, 210));
     EXPECT_EQ(screen.pixelColor(groove + QPoint(thumbCentre + 20, 0)), QColor(255, 255, 255));
