@@ -80,7 +80,7 @@ std::function<Qt::KeyboardModifiers()>& Viewer::ModifiersHook()
 
 Qt::KeyboardModifiers Viewer::HeldModifiers()
 {
-    return ModifiersHook() ? ModifiersHook()() : QApplication::queryKeyboardModifiers();
+    return ModifiersHook() ? ModifiersHook()() : QApplication::keyboardModifiers();
 }
 
 void Viewer::InitPictureCommands()

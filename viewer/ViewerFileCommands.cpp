@@ -176,7 +176,7 @@ bool ViewerPictures::DeleteCurrentFile(bool permanent)
         imageView_->StopLoading();
     const DeleteSettings settings = ReadDeleteSettings(options_);
     const bool forGood = permanent || settings.useRecycleBin == 0;
-    const bool ctrl = (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0;
+    const bool ctrl = (QGuiApplication::keyboardModifiers() & Qt::ControlModifier) != 0;
     if (settings.confirmDelete && !ctrl) {
         char text[1024];
         std::snprintf(text, sizeof text, ModelString(forGood ? IDS_DELETE_ONE : IDS_TRASH_ONE),
@@ -330,7 +330,7 @@ void ViewerPictures::InitFileListCommands()
     };
     commands_.On(ID_VIEWER_OPEN, outsideEditing([this] { OpenFilesDialog(); }));
     commands_.On(ID_VIEWER_DELETE, outsideEditing([this] {
-                     DeleteCurrentFile((QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) != 0);
+                     DeleteCurrentFile((QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) != 0);
                  }));
     commands_.OnUpdate(ID_VIEWER_DELETE, [this](CmdUI& ui) { ui.Enable(CanChangeFolderOf(GetCurrentPath())); });
     commands_.On(ID_VIEWER_RENAME, outsideEditing([this] { RenameCurrentFile(); }));

@@ -281,6 +281,20 @@ TEST_F(ViewerFilesOnScreenRun, DISABLED_FailedOpen)
     EXPECT_NE(messageBoxes[0].find("a3.bmp"), std::string::npos) << messageBoxes[0];
     EXPECT_TRUE(fs::exists(a2));
     EXPECT_TRUE(fs::exists(a3));
+
+    // A Ctrl or Shift pressed just after Del, while the window is still busy with it, changes
+    // nothing: Ctrl+Del would skip the question, Shift+Del delete for good.
+    for (const char* late : {"ctrl", "shift"}) {
+        SCOPED_TRACE(late);
+        messageBoxes.clear();
+        ASSERT_TRUE(apptest::FocusWindow(viewer));
+        ASSERT_TRUE(testsupport::RunToolAnswer({"xdotool", "key", "Delete", "keydown", late}).status == 0);
+        const bool asked = uitest::RunUntil([&] { return !messageBoxes.empty(); }, 10000);
+        ASSERT_TRUE(testsupport::RunToolAnswer({"xdotool", "keyup", late}).status == 0);
+        ASSERT_TRUE(asked) << "Del asks first";
+        EXPECT_NE(messageBoxes[0].find("移到垃圾桶"), std::string::npos) << messageBoxes[0];
+        EXPECT_TRUE(fs::exists(a3));
+    }
 }
 
 TEST_F(ViewerFilesOnScreenRun, DISABLED_StatusBar)

@@ -1336,7 +1336,7 @@ void CFileListControllerBase::ShowMenuPopup(UINT menuId, int popup, POINT screen
 
 DWORD CFileListControllerBase::GetMenuKeyState()
 {
-    const Qt::KeyboardModifiers modifiers = QGuiApplication::queryKeyboardModifiers();
+    const Qt::KeyboardModifiers modifiers = QGuiApplication::keyboardModifiers();
     DWORD keys = 0;
     if (modifiers & Qt::ShiftModifier)
         keys |= MK_SHIFT;

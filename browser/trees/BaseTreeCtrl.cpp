@@ -321,7 +321,7 @@ void CBaseTreeCtrl::InvalidateCompanion()
 
 DWORD CBaseTreeCtrl::ReadModifierKeys() const
 {
-    const Qt::KeyboardModifiers modifiers = QApplication::queryKeyboardModifiers();
+    const Qt::KeyboardModifiers modifiers = QApplication::keyboardModifiers();
     return (modifiers & Qt::ShiftModifier ? DWORD(MK_SHIFT) : 0u) | (modifiers & Qt::ControlModifier ? DWORD(MK_CONTROL) : 0u);
 }
 

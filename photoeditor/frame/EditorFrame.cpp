@@ -874,7 +874,7 @@ LRESULT CQORPhotoEditorFrame::WindowProc(Message& message)
         return 0;
     case WM_LAYER_MOVE_STARTED:
         if (const POINT* at = message.PayloadAs<POINT>())
-            OnSelectionMoveStarted(*at, QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier);
+            OnSelectionMoveStarted(*at, QGuiApplication::keyboardModifiers() & Qt::AltModifier);
         return 0;
     case WM_LAYER_MOVE_ENDED:
         OnSelectionMoveEnded();
