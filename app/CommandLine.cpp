@@ -5,6 +5,7 @@
 #include "core/PathUtils.h"
 #include "datamanager/DataManagerContext.h"
 #include "platform/base/Debug.h"
+#include "platform/base/Text.h"
 #include "platform/files/Paths.h"
 #include "platform/files/Volumes.h"
 #include "platform/ui/Dialogs.h"
@@ -41,6 +42,13 @@ std::string Trimmed(const std::string& text)
     if (first == std::string::npos)
         return "";
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// The start of a refused path for its message: whole characters, then "...".
+std::string ShortenedForMessage(const std::string& path)
+{
+    constexpr std::size_t kShownBytes = 200;
+    return path.substr(0, Utf8CutLength(path.data(), path.size(), kShownBytes)) + "...";
 }
 
 bool IsDriveText(const std::string& text)
@@ -401,12 +409,12 @@ int CommandLine::RunText(ICommandLineHost& host, const std::string& commandLine)
             syncGiven = true;
             syncFolder = tokens[++i];
             if (syncFolder.size() > kMaxCommandLinePath)
-                return Refuse(&host, IDS_PATH_TOO_LONG, syncFolder.substr(0, 200) + "...", MB_ICONWARNING);
+                return Refuse(&host, IDS_PATH_TOO_LONG, ShortenedForMessage(syncFolder), MB_ICONWARNING);
         } else if (Same(token, "/ee")) {
             forEditor = true;
         } else if (!token.empty()) {
             if (token.size() > kMaxCommandLinePath)
-                return Refuse(&host, IDS_PATH_TOO_LONG, token.substr(0, 200) + "...", MB_ICONWARNING);
+                return Refuse(&host, IDS_PATH_TOO_LONG, ShortenedForMessage(token), MB_ICONWARNING);
             paths.push_back(token);
         }
     }
