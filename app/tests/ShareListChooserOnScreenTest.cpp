@@ -1,9 +1,11 @@
-// The share list's folder chooser on a real X server, opened as a user opens it: File's 分享, 共用設定,
-// then 新增資料夾. The chooser opened a second time shows a folder made after its first opening.
+// The share list's choosers on a real X server, opened as a user opens them: File's 分享, 共用設定,
+// then 新增資料夾 or 新增類別, over the browser the list was opened from. The folder chooser opened
+// a second time shows a folder made after its first opening.
 
 #include "AppTestSupport.h"
 #include "BrowserSteps.h"
 
+#include "browser/trees/CategoryDialogs.h"
 #include "browser/trees/FolderTreeChooserDlg.h"
 #include "platform/service/testing/FakeServices.h"
 #include "platform/shell/Shell.h"
@@ -24,7 +26,7 @@ using apptest::ClickOn;
 using apptest::PressKeys;
 using apptest::Steps;
 
-TEST(ShareListChooserOnScreen, TheFolderChooserOpenedAgainShowsAFolderMadeMeanwhile)
+TEST(ShareListChooserOnScreen, TheChoosersOpenAndTheFolderChooserShowsAFolderMadeMeanwhile)
 {
     testsupport::RunOnScreenCase({.filter = "ShareListChooserOnScreenRun.DISABLED_ChooseAfterAFolderIsMade",
                                   .width = 1280,
@@ -123,6 +125,16 @@ TEST_F(ShareListChooserOnScreenRun, DISABLED_ChooseAfterAFolderIsMade)
     ChooseInDesktop(steps, "again", [made](CFolderTreeChooserDlg* chooser) {
         return apptest::FindFolder(*chooser->Tree(), DesktopItem(chooser), made) != nullptr;
     });
+    steps.Then(
+        "the share list after the folders", [] { return ShownShareList() != nullptr; },
+        [] { return ClickOn(GetDlgItem(ShownShareList()->Child(), IDC_SHARE_ADD_CATEGORY)); });
+    steps.Then(
+        "the category chooser",
+        [] {
+            QWidget* shown = QApplication::activeModalWidget();
+            return dynamic_cast<CCategoryTreeChooserDlg*>(shown) && shown->windowHandle()->isExposed();
+        },
+        [] { return PressKeys(QApplication::activeModalWidget(), "Escape"); });
     steps.Then(
         "the share list to close", [] { return ShownShareList() != nullptr; },
         [] { return ClickOn(GetDlgItem(ShownShareList(), IDCANCEL)); });
