@@ -93,10 +93,27 @@ const Pristine& Catalogues()
     return made;
 }
 
+// The folder's files copied through streams, which make a read or write cut short by a signal
+// again: std::filesystem::copy throws then, and libFuzzer's timer rings every second.
+void CopyFiles(const std::string& from, const std::string& to)
+{
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(from, error)) {
+        const std::string target = to + "/" + entry.path().filename().string();
+        if (entry.is_directory(error)) {
+            fs::create_directories(target, error);
+            CopyFiles(entry.path().string(), target);
+            continue;
+        }
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ofstream(target, std::ios::binary | std::ios::trunc) << in.rdbuf();
+    }
+}
+
 std::string CopyOf(const std::string& from, const std::string& name)
 {
     const std::string to = fuzz::FreshFolder(name);
-    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    CopyFiles(from, to);
     return to;
 }
 
