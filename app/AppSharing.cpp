@@ -27,8 +27,8 @@ enum : int { kShareSettingsCommand = 2855, kShareWebSettingsCommand = 2856, kSha
 
 } // namespace
 
-// The share list's add buttons pick from the folder and category trees of the browser that is
-// active when they are pressed (the list opens from a browser or from the options dialog).
+// The share list's add buttons pick from the folder and category trees of the browser that the
+// list stands over (it opens from a browser or from the options dialog over one).
 // The web pages' background pictures are chosen and measured with the program's decoders.
 WebPictureServices CLumvexApp::WebPictures()
 {
@@ -64,7 +64,7 @@ ShareItemChoosers CLumvexApp::BrowserChoosers()
 {
     ShareItemChoosers choosers;
     choosers.chooseFolder = [this](QWidget* parent) -> DirEntryRefCountPtr {
-        CBrowser* browser = FindActiveBrowser();
+        CBrowser* browser = FindBrowserUnder(parent);
         if (!browser)
             return {};
         auto* filterBrowser = dynamic_cast<IViewFilterBrowser*>(browser);
@@ -81,7 +81,7 @@ ShareItemChoosers CLumvexApp::BrowserChoosers()
     // that stays until the next pick.
     auto kept = std::make_shared<std::unique_ptr<CCategory>>();
     choosers.chooseCategory = [this, kept](QWidget* parent) -> CCategory* {
-        auto* owner = dynamic_cast<IBrowser*>(FindActiveBrowser());
+        auto* owner = dynamic_cast<IBrowser*>(FindBrowserUnder(parent));
         if (!owner)
             return nullptr;
         CCategoryTreeChooserDlg chooser(owner, parent);

@@ -395,6 +395,15 @@ CBrowser* CLumvexApp::FindActiveBrowser()
     return nullptr;
 }
 
+CBrowser* CLumvexApp::FindBrowserUnder(QWidget* window)
+{
+    for (QWidget* owner = window; owner; owner = owner->parentWidget())
+        for (std::int32_t i = 0; i < browsers_.GetCount(); ++i)
+            if (browsers_[i] == owner)
+                return browsers_[i];
+    return FindActiveBrowser();
+}
+
 void CLumvexApp::FillAboutBoxInfo(HWND parent)
 {
     AboutBoxInfo info;

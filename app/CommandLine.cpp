@@ -5,6 +5,7 @@
 #include "core/PathUtils.h"
 #include "datamanager/DataManagerContext.h"
 #include "platform/base/Debug.h"
+#include "platform/base/Text.h"
 #include "platform/files/Paths.h"
 #include "platform/files/Volumes.h"
 #include "platform/ui/Dialogs.h"
@@ -43,6 +44,13 @@ std::string Trimmed(const std::string& text)
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
+// The start of a refused path for its message: whole characters, then "...".
+std::string ShortenedForMessage(const std::string& path)
+{
+    constexpr std::size_t kShownBytes = 200;
+    return path.substr(0, Utf8CutLength(path.data(), path.size(), kShownBytes)) + "...";
+}
+
 bool IsDriveText(const std::string& text)
 {
     return text.size() >= 2 && std::isalpha(static_cast<unsigned char>(text[0])) && text[1] == ':';
@@ -77,14 +85,14 @@ std::string DriveRootOf(const std::string& text)
 }
 
 // Archives that a plug-in opens, saved searches and offline-disc catalogues are browsed.
-bool IsContainerExtension(CLumvexApp& app, const std::string& path)
+bool IsContainerExtension(ICommandLineHost& host, const std::string& path)
 {
     std::string name(files::FileName(path));
     std::size_t dot = name.rfind('.');
     if (dot == std::string::npos)
         return false;
     std::string extension = name.substr(dot);
-    return Same(extension, ".qsx") || Same(extension, ".ddf") || app.IsArchiveExtension(extension.substr(1));
+    return Same(extension, ".qsx") || Same(extension, ".ddf") || host.IsArchiveExtension(extension.substr(1));
 }
 
 // Folders followed through links.
@@ -181,13 +189,150 @@ std::vector<std::string> WithAbsolutePaths(const std::vector<std::string>& argum
     return result;
 }
 
-int CommandLine::Refuse(UINT textId, const std::string& detail, UINT icon)
+namespace {
+
+// The program's own windows for the command line.
+class AppCommandHost : public ICommandLineHost {
+public:
+    explicit AppCommandHost(CLumvexApp& app) : app_(app) {}
+
+    bool OpenBrowser(const char* folder) override
+    {
+        CBrowser* browser = app_.OpenBrowser(folder);
+        if (!browser)
+            return false;
+        BringForward(browser->Handle());
+        return true;
+    }
+    bool ShowViewer() override
+    {
+        Viewer* viewer = app_.OpenViewer(false);
+        if (!viewer)
+            return false;
+        viewer->Show();
+        BringForward(viewer->Handle());
+        return true;
+    }
+    void CloseProgram() override
+    {
+        app_.CloseAllFrames();
+        RunEventsFor(500);
+        if (IsWindow(app_.GetTrayWnd().Handle()))
+            PostMessage(app_.GetTrayWnd().Handle(), WM_CLOSE, 0, 0);
+    }
+    bool IsArchiveExtension(const std::string& extension) override { return app_.IsArchiveExtension(extension); }
+    bool PostToBrowser(UINT message, DeviceRequest request) override
+    {
+        CBrowser* browser = app_.FindActiveBrowser();
+        if (!browser)
+            browser = app_.OpenBrowser(nullptr);
+        if (!browser)
+            return false;
+        PostMessage(browser->Handle(), message, 0, std::make_unique<PayloadOf<DeviceRequest>>(std::move(request)));
+        return true;
+    }
+    bool OpenInViewer(const std::vector<std::string>& files, bool forEditor, const ViewerSwitches& switches) override;
+    int SynchroniseFolder(const std::string& folder, const ViewerSwitches& switches) override;
+    void Print(const PrintRequest& request, const std::vector<std::string>& entries, bool imageList) override;
+    void Tell(const std::string& text, UINT icon) override { MessageBox(nullptr, text.c_str(), kProductName, MB_OK | icon); }
+
+private:
+    Viewer* ViewerWithSwitches(const ViewerSwitches& switches);
+
+    CLumvexApp& app_;
+};
+
+Viewer* AppCommandHost::ViewerWithSwitches(const ViewerSwitches& switches)
+{
+    Viewer* viewer = app_.OpenViewer(false);
+    if (!viewer)
+        return nullptr;
+    // The switches hold for this viewer only: what the user chose in the options stays stored.
+    LockedSharedPtr<CViewerOptions> area = viewer->GetOptions()->GetViewerOptions();
+    LockHolder<CViewerOptions> options(area);
+    if (switches.slideShow)
+        options->SetOneOff(&CViewerOptions::ssAuto, 2);
+    if (switches.fullScreen)
+        options->SetOneOff(&CViewerOptions::fullScreenMode, 1);
+    if (switches.sequenceGiven)
+        options->SetOneOff(&CViewerOptions::ssSequenceMode, switches.sequence);
+    return viewer;
+}
+
+bool AppCommandHost::OpenInViewer(const std::vector<std::string>& files, bool forEditor,
+                                  const ViewerSwitches& switches)
+{
+    Viewer* viewer = ViewerWithSwitches(switches);
+    if (!viewer)
+        return false;
+    int viewAll = 0;
+    {
+        LockedSharedPtr<CViewerOptions> area = viewer->GetOptions()->GetViewerOptions();
+        LockHolder<CViewerOptions> options(area);
+        viewAll = options->viewAll;
+    }
+    auto request = std::make_unique<PayloadOf<ViewerOpenRequest>>(ViewerOpenRequest{});
+    request->value.paths = files;
+    request->value.flags = (files.size() == 1 && viewAll ? ViewerOpenRequest::kViewAll : 0) |
+                           (forEditor ? ViewerOpenRequest::kForEditor : 0);
+    BringForward(viewer->Handle());
+    Message message;
+    message.message = WM_VIEWER_OPEN;
+    message.payload = std::move(request);
+    if (!SendMessage(viewer->Handle(), message))
+        return false;
+    viewer->Show();
+    OutputDebugString("Lumvex: viewer window opened.\n");
+    return true;
+}
+
+int AppCommandHost::SynchroniseFolder(const std::string& folder, const ViewerSwitches& switches)
+{
+    Viewer* viewer = ViewerWithSwitches(switches);
+    if (!viewer)
+        return 0;
+    if (!viewer->StartFolderSync(folder))
+        return -1;
+    if (!IsWindowVisible(viewer->Handle()))
+        viewer->Show();
+    int ssAuto = 0;
+    {
+        LockedSharedPtr<CViewerOptions> area = viewer->GetOptions()->GetViewerOptions();
+        LockHolder<CViewerOptions> options(area);
+        ssAuto = options->ssAuto;
+    }
+    if (ssAuto == 2)
+        viewer->StartSlideShow();
+    BringForward(viewer->Handle());
+    return 1;
+}
+
+void AppCommandHost::Print(const PrintRequest& request, const std::vector<std::string>& entries, bool imageList)
+{
+    app_.LoadPlugIns(CLumvexApp::kAllPlugIns);
+    // The entries come from a context of the run's own, on the program's catalogue.
+    std::string cataloguePath;
+    app_.GetDatabasePath(&cataloguePath);
+    const std::string logFolder = files::Join(app_.GetUserDataFolder(), "Lumvex");
+    files::CreateFolders(logFolder);
+    DataManager::CDataManagerContext context(cataloguePath, files::Join(logFolder, "Lumvex6ClientDBLog.txt"));
+    app_.GetPrintDialogs().Print(imageList ? PrintEntry::ImageList : PrintEntry::DirEntries, request, &context,
+                                 entries);
+    context.Shutdown();
+}
+
+} // namespace
+
+int CommandLine::Refuse(ICommandLineHost* host, UINT textId, const std::string& detail, UINT icon)
 {
     const char* format = FindResourceString(AppInstance(), textId);
     std::string pattern = format ? format : "%s";
     std::vector<char> text(pattern.size() + detail.size() + 1);
     std::snprintf(text.data(), text.size(), pattern.c_str(), detail.c_str());
-    MessageBox(nullptr, text.data(), kProductName, MB_OK | icon);
+    if (host)
+        host->Tell(text.data(), icon);
+    else
+        MessageBox(nullptr, text.data(), kProductName, MB_OK | icon);
     return 0;
 }
 
@@ -196,37 +341,34 @@ int CommandLine::Run(CLumvexApp& app, const std::vector<std::string>& arguments)
     std::string text;
     std::string refused;
     if (!JoinCommandLine(arguments, &text, &refused))
-        return Refuse(IDS_QUOTE_IN_ARGUMENT, refused, MB_ICONWARNING);
+        return Refuse(nullptr, IDS_QUOTE_IN_ARGUMENT, refused, MB_ICONWARNING);
     return RunText(app, text);
 }
 
 int CommandLine::RunText(CLumvexApp& app, const std::string& commandLine)
 {
+    AppCommandHost host(app);
+    return RunText(host, commandLine);
+}
+
+ViewerSwitches CommandLine::Switches() const
+{
+    return {fullScreen, slideShow, sequenceGiven, sequence};
+}
+
+int CommandLine::RunText(ICommandLineHost& host, const std::string& commandLine)
+{
     const std::string whole = Trimmed(commandLine);
-    if (whole.empty()) {
-        CBrowser* browser = app.OpenBrowser(nullptr);
-        if (!browser)
-            return 0;
-        BringForward(browser->Handle());
-        return 1;
-    }
+    if (whole.empty())
+        return host.OpenBrowser(nullptr) ? 1 : 0;
     std::vector<std::string> tokens = SplitCommandLine(whole);
     // Only a token "/v" is the switch: POSIX paths hold "/v" as text ("/var/...").
-    if (std::any_of(tokens.begin(), tokens.end(), [](const std::string& t) { return Same(t, "/v"); })) {
-        Viewer* viewer = app.OpenViewer(false);
-        if (!viewer)
-            return 0;
-        viewer->Show();
-        BringForward(viewer->Handle());
-        return 1;
-    }
+    if (std::any_of(tokens.begin(), tokens.end(), [](const std::string& t) { return Same(t, "/v"); }))
+        return host.ShowViewer() ? 1 : 0;
     if (Same(whole, "/tray") || Same(whole, "/dde"))
         return 1;
     if (Same(whole, "/kill")) {
-        app.CloseAllFrames();
-        RunEventsFor(500);
-        if (IsWindow(app.GetTrayWnd().Handle()))
-            PostMessage(app.GetTrayWnd().Handle(), WM_CLOSE, 0, 0);
+        host.CloseProgram();
         return 0;
     }
 
@@ -245,15 +387,15 @@ int CommandLine::RunText(CLumvexApp& app, const std::string& commandLine)
             print = true;
             printImageList = Same(token, "/p!");
         } else if (After(token, "/detect:", &rest)) {
-            return DetectDevice(app, rest);
+            return DetectDevice(host, rest);
         } else if (After(token, "/StiDevice:", &rest) || After(token, "/StiEvent:", &stillEvent)) {
             if (After(token, "/StiDevice:", &rest))
                 stillDevice = rest;
             // The event names what happened; the device is what the browser acquires from.
             if (!stillDevice.empty() && !stillEvent.empty())
-                return PostToBrowser(app, WM_DEVICE_REQUEST, {1, stillDevice});
+                return host.PostToBrowser(WM_DEVICE_REQUEST, {1, stillDevice}) ? 1 : 0;
         } else if (After(token, "/createambryx:", &rest)) {
-            return CreateOfflineDisc(app, rest);
+            return CreateOfflineDisc(host, rest);
         } else if (Same(token, "/fullscreen")) {
             fullScreen = 1;
         } else if (Same(token, "/ss")) {
@@ -263,16 +405,16 @@ int CommandLine::RunText(CLumvexApp& app, const std::string& commandLine)
             sequence = Same(token, "/seq:forward") ? 0 : Same(token, "/seq:reverse") ? 1 : 2;
         } else if (Same(token, "/sync")) {
             if (i + 1 >= tokens.size())
-                return Refuse(IDS_SYNC_NEEDS_FOLDER, "", MB_ICONWARNING);
+                return Refuse(&host, IDS_SYNC_NEEDS_FOLDER, "", MB_ICONWARNING);
             syncGiven = true;
             syncFolder = tokens[++i];
             if (syncFolder.size() > kMaxCommandLinePath)
-                return Refuse(IDS_PATH_TOO_LONG, syncFolder.substr(0, 200) + "...", MB_ICONWARNING);
+                return Refuse(&host, IDS_PATH_TOO_LONG, ShortenedForMessage(syncFolder), MB_ICONWARNING);
         } else if (Same(token, "/ee")) {
             forEditor = true;
         } else if (!token.empty()) {
             if (token.size() > kMaxCommandLinePath)
-                return Refuse(IDS_PATH_TOO_LONG, token.substr(0, 200) + "...", MB_ICONWARNING);
+                return Refuse(&host, IDS_PATH_TOO_LONG, ShortenedForMessage(token), MB_ICONWARNING);
             paths.push_back(token);
         }
     }
@@ -284,7 +426,7 @@ int CommandLine::RunText(CLumvexApp& app, const std::string& commandLine)
             path.pop_back();
         path = files::AbsolutePath(path);
         bool wildcard = path.find_first_of("*?") != std::string::npos;
-        if (IsContainerExtension(app, path) || (!wildcard && IsFolderPath(path))) {
+        if (IsContainerExtension(host, path) || (!wildcard && IsFolderPath(path))) {
             if (files::Exists(path))
                 folderList.push_back(path);
         } else {
@@ -293,116 +435,50 @@ int CommandLine::RunText(CLumvexApp& app, const std::string& commandLine)
     }
 
     if (print)
-        return Print(app, fileList, printImageList);
+        return Print(host, fileList, printImageList);
     if (syncGiven)
-        return Synchronise(app, files::AbsolutePath(syncFolder));
+        return Synchronise(host, files::AbsolutePath(syncFolder));
     if (!fileList.empty()) {
-        Viewer* viewer = ViewerWithSwitches(app);
-        if (viewer) {
-            int viewAll = 0;
-            {
-                LockedSharedPtr<CViewerOptions> area = viewer->GetOptions()->GetViewerOptions();
-                LockHolder<CViewerOptions> options(area);
-                viewAll = options->viewAll;
-            }
-            auto request = std::make_unique<PayloadOf<ViewerOpenRequest>>(ViewerOpenRequest{});
-            request->value.paths = fileList;
-            request->value.flags = (fileList.size() == 1 && viewAll ? ViewerOpenRequest::kViewAll : 0) |
-                                   (forEditor ? ViewerOpenRequest::kForEditor : 0);
-            BringForward(viewer->Handle());
-            Message message;
-            message.message = WM_VIEWER_OPEN;
-            message.payload = std::move(request);
-            if (SendMessage(viewer->Handle(), message)) {
-                viewer->Show();
-                OutputDebugString("Lumvex: viewer window opened.\n");
-                return 1;
-            }
-        }
+        if (host.OpenInViewer(fileList, forEditor, Switches()))
+            return 1;
     } else if (!folderList.empty()) {
         // The window starts in the folder asked for, never browsing its default folder first.
-        CBrowser* browser = app.OpenBrowser(folderList[0].c_str());
-        if (!browser)
-            return 0;
-        BringForward(browser->Handle());
-        return 1;
+        return host.OpenBrowser(folderList[0].c_str()) ? 1 : 0;
     }
-    return Refuse(IDS_CANNOT_OPEN, whole, MB_ICONWARNING);
+    return Refuse(&host, IDS_CANNOT_OPEN, whole, MB_ICONWARNING);
 }
 
-int CommandLine::PostToBrowser(CLumvexApp& app, UINT message, DeviceRequest request)
-{
-    CBrowser* browser = app.FindActiveBrowser();
-    if (!browser)
-        browser = app.OpenBrowser(nullptr);
-    if (!browser)
-        return 0;
-    PostMessage(browser->Handle(), message, 0, std::make_unique<PayloadOf<DeviceRequest>>(std::move(request)));
-    return 1;
-}
-
-int CommandLine::DetectDevice(CLumvexApp& app, const std::string& text)
+int CommandLine::DetectDevice(ICommandLineHost& host, const std::string& text)
 {
     std::string device;
     if (After(text, "wia:", &device))
-        return PostToBrowser(app, WM_DEVICE_REQUEST, {1, device});
+        return host.PostToBrowser(WM_DEVICE_REQUEST, {1, device}) ? 1 : 0;
     const std::string root = DriveRootOf(text);
     if (!root.empty())
-        return PostToBrowser(app, WM_DEVICE_REQUEST, {0, root});
+        return host.PostToBrowser(WM_DEVICE_REQUEST, {0, root}) ? 1 : 0;
     return 0;
 }
 
-int CommandLine::CreateOfflineDisc(CLumvexApp& app, const std::string& text)
+int CommandLine::CreateOfflineDisc(ICommandLineHost& host, const std::string& text)
 {
     const std::string root = DriveRootOf(text);
     if (root.empty())
         return 0;
-    return PostToBrowser(app, WM_OFFLINE_DISC_REQUEST, {0, root});
+    return host.PostToBrowser(WM_OFFLINE_DISC_REQUEST, {0, root}) ? 1 : 0;
 }
 
-Viewer* CommandLine::ViewerWithSwitches(CLumvexApp& app)
+int CommandLine::Synchronise(ICommandLineHost& host, const std::string& folder)
 {
-    Viewer* viewer = app.OpenViewer(false);
-    if (!viewer)
-        return nullptr;
-    // The switches hold for this viewer only: what the user chose in the options stays stored.
-    LockedSharedPtr<CViewerOptions> area = viewer->GetOptions()->GetViewerOptions();
-    LockHolder<CViewerOptions> options(area);
-    if (slideShow)
-        options->SetOneOff(&CViewerOptions::ssAuto, 2);
-    if (fullScreen)
-        options->SetOneOff(&CViewerOptions::fullScreenMode, 1);
-    if (sequenceGiven)
-        options->SetOneOff(&CViewerOptions::ssSequenceMode, sequence);
-    return viewer;
+    const int done = host.SynchroniseFolder(folder, Switches());
+    if (done < 0)
+        return Refuse(&host, IDS_SYNC_FOLDER_MISSING, folder, MB_ICONWARNING);
+    return done;
 }
 
-int CommandLine::Synchronise(CLumvexApp& app, const std::string& folder)
-{
-    Viewer* viewer = ViewerWithSwitches(app);
-    if (!viewer)
-        return 0;
-    if (!viewer->StartFolderSync(folder))
-        return Refuse(IDS_SYNC_FOLDER_MISSING, folder, MB_ICONWARNING);
-    if (!IsWindowVisible(viewer->Handle()))
-        viewer->Show();
-    int ssAuto = 0;
-    {
-        LockedSharedPtr<CViewerOptions> area = viewer->GetOptions()->GetViewerOptions();
-        LockHolder<CViewerOptions> options(area);
-        ssAuto = options->ssAuto;
-    }
-    if (ssAuto == 2)
-        viewer->StartSlideShow();
-    BringForward(viewer->Handle());
-    return 1;
-}
-
-int CommandLine::Print(CLumvexApp& app, const std::vector<std::string>& files, bool imageList)
+int CommandLine::Print(ICommandLineHost& host, const std::vector<std::string>& files, bool imageList)
 {
     if (files.empty())
-        return Refuse(IDS_PRINT_NEEDS_FILE, "", MB_ICONWARNING);
-    app.LoadPlugIns(CLumvexApp::kAllPlugIns);
+        return Refuse(&host, IDS_PRINT_NEEDS_FILE, "", MB_ICONWARNING);
     std::vector<std::string> entries;
     for (const std::string& name : files) {
         if (name.find_first_of("*?") == std::string::npos)
@@ -417,19 +493,10 @@ int CommandLine::Print(CLumvexApp& app, const std::vector<std::string>& files, b
     request.helpFile = kHelpFile;
     // Both lists go to the print dialog: the user chooses the printer and the layout.
     request.show = 1;
-    if (print_) {
+    if (print_)
         print_(request, entries, imageList);
-    } else {
-        // The entries come from a context of the run's own, on the program's catalogue.
-        std::string cataloguePath;
-        app.GetDatabasePath(&cataloguePath);
-        const std::string logFolder = files::Join(app.GetUserDataFolder(), "Lumvex");
-        files::CreateFolders(logFolder);
-        DataManager::CDataManagerContext context(cataloguePath, files::Join(logFolder, "Lumvex6ClientDBLog.txt"));
-        app.GetPrintDialogs().Print(imageList ? PrintEntry::ImageList : PrintEntry::DirEntries, request, &context,
-                                    entries);
-        context.Shutdown();
-    }
+    else
+        host.Print(request, entries, imageList);
     // A program started only to print ends when the dialog closes.
     return 0;
 }

@@ -52,6 +52,40 @@ bool JoinCommandLine(const std::vector<std::string>& arguments, std::string* tex
 // finds the same files; switches and absolute paths (both begin with "/") stay as given.
 std::vector<std::string> WithAbsolutePaths(const std::vector<std::string>& arguments);
 
+// The switches that hold for the viewer of one command line only.
+struct ViewerSwitches {
+    int fullScreen = 0;
+    int slideShow = 0;
+    int sequenceGiven = 0;
+    int sequence = 0;
+};
+
+// What a command line asks of the running program: the program's windows, or a stand-in that
+// notes the requests (the command lines' fuzz target). Paths come absolute.
+class ICommandLineHost {
+public:
+    virtual ~ICommandLineHost() = default;
+    // A browser in the folder (its default folder for none), brought forward.
+    virtual bool OpenBrowser(const char* folder) = 0;
+    // The viewer shown and brought forward.
+    virtual bool ShowViewer() = 0;
+    // Every frame closed, then the tray window.
+    virtual void CloseProgram() = 0;
+    // Whether an archive plug-in claims the extension (without its dot, any case).
+    virtual bool IsArchiveExtension(const std::string& extension) = 0;
+    // Posted to the active browser, or to a new one.
+    virtual bool PostToBrowser(UINT message, DeviceRequest request) = 0;
+    // The files opened in a viewer with the switches.
+    virtual bool OpenInViewer(const std::vector<std::string>& files, bool forEditor, const ViewerSwitches& switches) = 0;
+    // The folder synchronised in a viewer with the switches: 1 done, 0 no viewer, -1 the folder
+    // cannot be synchronised.
+    virtual int SynchroniseFolder(const std::string& folder, const ViewerSwitches& switches) = 0;
+    // The print dialog on the entries, modally.
+    virtual void Print(const PrintRequest& request, const std::vector<std::string>& entries, bool imageList) = 0;
+    // A message box of the program with the text.
+    virtual void Tell(const std::string& text, UINT icon) = 0;
+};
+
 class CommandLine : public ICommandLine {
 public:
     CommandLine() = default;
@@ -60,6 +94,7 @@ public:
     // Joins the arguments and runs them; 0 ends a freshly started program.
     int Run(CLumvexApp& app, const std::vector<std::string>& arguments) override;
     int RunText(CLumvexApp& app, const std::string& commandLine);
+    int RunText(ICommandLineHost& host, const std::string& commandLine);
 
     int fullScreen = 0;
     int slideShow = 0;
@@ -67,13 +102,12 @@ public:
     int sequence = 0;
 
 private:
-    int DetectDevice(CLumvexApp& app, const std::string& text);
-    int PostToBrowser(CLumvexApp& app, UINT message, DeviceRequest request);
-    int CreateOfflineDisc(CLumvexApp& app, const std::string& text);
-    Viewer* ViewerWithSwitches(CLumvexApp& app);
-    int Synchronise(CLumvexApp& app, const std::string& folder);
-    int Print(CLumvexApp& app, const std::vector<std::string>& files, bool imageList);
-    int Refuse(UINT textId, const std::string& detail, UINT icon);
+    int DetectDevice(ICommandLineHost& host, const std::string& text);
+    int CreateOfflineDisc(ICommandLineHost& host, const std::string& text);
+    ViewerSwitches Switches() const;
+    int Synchronise(ICommandLineHost& host, const std::string& folder);
+    int Print(ICommandLineHost& host, const std::vector<std::string>& files, bool imageList);
+    int Refuse(ICommandLineHost* host, UINT textId, const std::string& detail, UINT icon);
 
     PrintRunner print_;
 };

@@ -178,6 +178,9 @@ public:
     void CollectFrames(std::vector<HWND>* windows);
     void CollectRestoredFrames(std::vector<HWND>* windows);
     CBrowser* FindActiveBrowser();
+    // The browser that the window stands over (its owner, or its owner's), else the active one:
+    // a browser under a modal window of its own no longer counts as active.
+    CBrowser* FindBrowserUnder(QWidget* window);
     IPrintDialogs& GetPrintDialogs() { return *printDialogs_; }
     ICaptureSettingsDialog& GetCaptureSettingsDialog() { return *captureDialog_; }
     // What every capture dialog of the program is given: the owner, the tips switch, the

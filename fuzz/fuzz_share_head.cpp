@@ -12,11 +12,13 @@
 #include "sharing/server/ShareServer.h"
 
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -117,9 +119,30 @@ bool Whole(const std::string& answer)
     return !length.empty() && answer.size() - end - 4 >= std::strtoull(length.c_str(), nullptr, 10);
 }
 
+// The connection made; a signal that comes meanwhile (libFuzzer's timer rings every second, and
+// its handler does not restart calls) is no refusal: the connection goes on being made.
+bool Connect(int fd, const sockaddr_in& target)
+{
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0)
+        return true;
+    if (errno != EINTR && errno != EINPROGRESS)
+        return false;
+    pollfd made{fd, POLLOUT, 0};
+    int ready = 0;
+    while ((ready = poll(&made, 1, 1000)) < 0)
+        if (errno != EINTR)
+            return false;
+    if (ready == 0)
+        return false;
+    int error = 0;
+    socklen_t size = sizeof error;
+    return getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
+}
+
 // The first answer to the bytes sent, the head ended by an empty line as a visitor's would be:
 // read until it is whole, the server closes or stays silent for the microseconds given (inside
-// the second that a run allows an input). The connection stays open for writing as a browser's.
+// the second that a run allows an input); a call cut short by a signal is made again, as a
+// signal is no silence. The connection stays open for writing as a browser's.
 std::string Exchange(const std::string& request, long silence)
 {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -130,12 +153,25 @@ std::string Exchange(const std::string& request, long silence)
     timeval wait{0, silence};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     std::string answer;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&target), sizeof target) == 0) {
+    if (Connect(fd, target)) {
         const std::string sent = request + "\r\n\r\n";
-        send(fd, sent.data(), sent.size(), MSG_NOSIGNAL);
+        for (std::size_t at = 0; at < sent.size();) {
+            const ssize_t n = send(fd, sent.data() + at, sent.size() - at, MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            at += static_cast<std::size_t>(n);
+        }
         char buffer[4096];
-        for (ssize_t n; !Whole(answer) && (n = recv(fd, buffer, sizeof buffer, 0)) > 0;)
+        while (!Whole(answer)) {
+            const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
             answer.append(buffer, static_cast<std::size_t>(n));
+        }
     }
     close(fd);
     return answer;

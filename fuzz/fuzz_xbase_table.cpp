@@ -2,18 +2,22 @@
 // table file and its memo file (each after its length, two bytes), a line of an index expression
 // and then patches of three bytes (an offset of two, a byte to XOR in). The table is opened and
 // every column of every record read, memos too; the expression is parsed and evaluated on every
-// record, an index with a tag of it made, and that index - as written, then with the patches in
-// its tag headers and nodes - opened with the table and walked tag by tag, as the converter of
-// older catalogues reads its links. A fresh index of a table lists each of its records once.
+// record, an index with a tag of it made (named as the link tables of older catalogues name
+// theirs), and that index - as written, then with the patches in its tag headers and nodes -
+// opened with the table and walked tag by tag, and the table's links read by the converter of
+// older catalogues' own reader. A fresh index of a table lists each of its records once, and the
+// links read through it are one for each live record.
 // Reads never pass their file (the sanitizers tell), no walk loops (the time limit tells);
 // anything else is a finding.
 #include "fuzz/FuzzFolder.h"
+#include "maintenance/exchange/CategoryLinks.h"
 #include "platform/xbase/XBase.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -88,6 +92,46 @@ void WalkTags(CODE4& engine, DATA4* data, bool fresh)
     d4tagSelect(data, nullptr);
 }
 
+// The live records of the open table, in record order.
+long LiveRecords(CODE4& engine, DATA4* data)
+{
+    long live = 0;
+    d4tagSelect(data, nullptr);
+    error4set(&engine, 0);
+    for (int rc = d4top(data); rc == r4success; rc = d4skip(data, 1))
+        live += !d4deleted(data);
+    error4set(&engine, 0);
+    return live;
+}
+
+// The converter's engine: read-only, its indexes opened only where asked for.
+CODE4& ConverterEngine()
+{
+    static CODE4* engine = [] {
+        auto* made = new CODE4;
+        if (code4init(made) != r4success)
+            __builtin_trap();
+        made->readOnly = 1;
+        made->autoOpen = 0;
+        made->errOpen = 0;
+        return made;
+    }();
+    return *engine;
+}
+
+// The links as the converter reads them; with live given (a fresh index), one for each.
+void ReadLinks(const std::string& table, long live)
+{
+    std::multimap<std::string, std::string> links;
+    std::string error;
+    const bool read = ReadCategoryLinks(ConverterEngine(), table, links, error);
+    error4set(&ConverterEngine(), 0);
+    if (!read && error.empty())
+        Fail("links that cannot be read carry no error", table);
+    if (read && live >= 0 && static_cast<long>(links.size()) != live)
+        Fail("a fresh index does not give one link for each live record", std::to_string(links.size()));
+}
+
 void Patch(const std::string& path, std::string_view patches)
 {
     std::ifstream in(path, std::ios::binary);
@@ -122,17 +166,23 @@ void Check(CODE4& engine, std::string_view input)
     error4set(&engine, 0);
     Walk(engine, data, expr);
     bool indexed = false;
+    long live = -1;
     if (expr) {
         expr4free(expr);
-        const TAG4INFO tags[] = {{"FUZZ", expression.c_str(), nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+        const TAG4INFO tags[] = {{"CCATTAGFC", expression.c_str(), nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
         indexed = i4create(data, nullptr, tags) != nullptr;
         error4set(&engine, 0);
-        if (indexed)
+        if (indexed) {
             WalkTags(engine, data, true);
+            live = LiveRecords(engine, data);
+        }
     }
     d4close(data);
     error4set(&engine, 0);
-    if (!indexed || patches.empty())
+    if (!indexed)
+        return;
+    ReadLinks(base + ".dbf", live);
+    if (patches.empty())
         return;
     Patch(base + ".cdx", patches);
     engine.autoOpen = 1;
@@ -143,6 +193,7 @@ void Check(CODE4& engine, std::string_view input)
     WalkTags(engine, data, false);
     d4close(data);
     error4set(&engine, 0);
+    ReadLinks(base + ".dbf", -1);
 }
 
 } // namespace

@@ -246,6 +246,17 @@ void CFolderTree::QueueExpand(CTree::Node* node)
     expandPending.Increment();
 }
 
+void CFolderTree::QueueRelist(CTree::Node* node)
+{
+    if (!node)
+        return;
+    {
+        Lock hold(*this);
+        AsFolderNode(node)->relist = 1;
+    }
+    QueueExpand(node);
+}
+
 void CFolderTree::RunExpansions()
 {
     for (;;) {
@@ -264,7 +275,7 @@ void CFolderTree::RunExpansions()
         }
         // A locate that cancels this expansion has dropped the requests queued before it.
         if (ticket && ticket->node)
-            ExpandLeavingLock(ticket->node, quit);
+            RunExpansion(ticket->node, quit);
         if (expandQuit->IsQuitRequested()) {
             treeLock.Leave();
             break;
@@ -391,6 +402,34 @@ int CFolderTree::ExpandLeavingLock(CTree::Node* treeNode, const Quit& quit)
     }
 }
 
+int CFolderTree::RunExpansion(CFolderTreeNode* node, const Quit& quit)
+{
+    const bool relist = node->relist != 0;
+    node->relist = 0;
+    return relist ? RelistLeavingLock(node, quit) : ExpandLeavingLock(node, quit);
+}
+
+int CFolderTree::RelistLeavingLock(CFolderTreeNode* start, const Quit& quit)
+{
+    const Ticket ticket = start->ticket;
+    for (;;) {
+        CFolderTreeNode* node = ticket->node;
+        if (!node || !node->expanded || !node->entry || node->entry->IsShortcut())
+            return ExpandLeavingLock(node, quit);
+        Listing listing = ListingOf(node);
+        treeLock.Leave();
+        List(listing, quit);
+        treeLock.Enter();
+        if (!ticket->node || (quit && quit->IsQuitRequested()))
+            return 0;
+        if (listing.showArchives != showArchives || listing.showHidden != showHidden)
+            continue;
+        for (CTree::Node* child = node->GetFirstChild(); child; child = child->GetNextSibling())
+            NotifyChildAgain(child, node);
+        return MergeListing(node, listing, quit);
+    }
+}
+
 bool CFolderTree::SettleWithoutListing(CFolderTreeNode* node, int* result)
 {
     *result = 0;
@@ -445,9 +484,11 @@ void CFolderTree::List(Listing& listing, const Quit& quit)
 
 int CFolderTree::MergeListing(CFolderTreeNode* node, const Listing& listing, const Quit& quit)
 {
-    // A listing cut short is no listing: the node stays unlisted, to be listed again later.
+    // A listing cut short is no listing: the node stays as it was (unlisted, to be listed again
+    // later, or listed as before).
     if (quit && quit->IsQuitRequested())
         return 0;
+    const std::int32_t wasExpanded = node->expanded;
     node->expanded = 1;
     // A folder may be reported twice (its parent's listing and a notice that it was made
     // race): only a child that was there before this merge can be its twin.
@@ -461,7 +502,7 @@ int CFolderTree::MergeListing(CFolderTreeNode* node, const Listing& listing, con
             // listing does not add them twice.
             for (std::int32_t k = 0; k < made.GetCount(); ++k)
                 CTree::RemoveNode(made[k]);
-            node->expanded = 0;
+            node->expanded = wasExpanded;
             return 0;
         }
         bool twin = false;

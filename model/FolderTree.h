@@ -51,6 +51,9 @@ public:
         std::int32_t expanded = 0;
         std::int32_t inFavorites = 0;
         std::int32_t hasChildren = 1;
+        // A view asked for the node to be listed afresh (QueueRelist); the expansion worker
+        // takes the request.
+        std::int32_t relist = 0;
         const std::shared_ptr<NodeTicket> ticket;
     };
 
@@ -62,6 +65,10 @@ public:
 
     CTree::Node* AddEntryNode(CTree::Node* parent, DirEntryRefCountPtr entry, int notify, int favorites) override;
     void QueueExpand(CTree::Node* node) override;
+    // As QueueExpand, but a node listed before is listed again, for a view that shows it anew
+    // (a chooser opened again): folders made since get nodes, announced in notice 2 after its
+    // known children in notices 8. A shortcut's node is never listed.
+    void QueueRelist(CTree::Node* node);
     void QueueChildrenProbe(CTree::Node* node) override;
     void UpdateEntries(CDirRefTable* entries, std::intptr_t word) override;
     // A word of 0 first cancels the expansion in progress (the queued ones are dropped) and
@@ -153,6 +160,11 @@ private:
     // listed; the listing is merged only into a node that is still there and unlisted, with
     // the filters it was listed with.
     int ExpandLeavingLock(CTree::Node* node, const Quit& quit);
+    // The expansion worker's listing of a node: afresh when a view asked for it.
+    int RunExpansion(CFolderTreeNode* node, const Quit& quit);
+    // As ExpandLeavingLock, for a node listed before: the known children are announced again
+    // and the folders missing from them merged.
+    int RelistLeavingLock(CFolderTreeNode* node, const Quit& quit);
     // An expansion that needs no listing: no node or entry, a shortcut in favorites without a
     // target, or a node listed already, whose children are announced again. Under the tree
     // lock; true when settled, with the result.

@@ -10,6 +10,8 @@
 #include "platform/files/Volumes.h"
 #include "testsupport/TempDir.h"
 
+#include <QString>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -340,6 +342,22 @@ TEST_F(CommandLineFixture, PathsThatCannotBeCarriedAreRefusedNotChanged)
     ASSERT_EQ(messageBoxes.size(), 1u);
     EXPECT_NE(messageBoxes[0].find("say \"cheese\".jpg"), std::string::npos);
     EXPECT_EQ(app->GetViewers().GetCount() + app->GetBrowsers().GetCount(), 0);
+}
+
+// The message shows the start of a refused path cut between characters, never a broken one (three
+// bytes each here, so that a cut at 200 bytes falls inside one).
+TEST_F(CommandLineFixture, ARefusedLongPathIsShownInWholeCharacters)
+{
+    std::string longPath = "/";
+    while (longPath.size() <= kMaxCommandLinePath)
+        longPath += "相";
+    for (const std::string& line : {longPath, "/sync " + longPath}) {
+        messageBoxes.clear();
+        EXPECT_EQ(RunLine(line), 0);
+        ASSERT_EQ(messageBoxes.size(), 1u) << line.substr(0, 10);
+        EXPECT_FALSE(QString::fromStdString(messageBoxes[0]).contains(QChar::ReplacementCharacter)) << messageBoxes[0];
+        EXPECT_NE(messageBoxes[0].find("/相相"), std::string::npos) << messageBoxes[0];
+    }
 }
 
 TEST_F(CommandLineFixture, KillClosesEveryFrameAndEndsTheProgram)

@@ -223,7 +223,10 @@ void CBaseFolderTreeCtrl::RequestExpansion(Item item)
     expandWhenFilled_ = true;
     pendingExpansions_.insert(ticket.get());
     BeginBusy();
-    model_->QueueExpand(node);
+    if (listAfresh_)
+        model_->QueueRelist(node);
+    else
+        model_->QueueExpand(node);
 }
 
 void CBaseFolderTreeCtrl::EndExpansion(const Ticket& ticket)

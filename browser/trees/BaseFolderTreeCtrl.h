@@ -57,6 +57,9 @@ public:
     void Create();
     // Once: the nodes the model already knows are announced again.
     void ShowInitialContent();
+    // From now on each expansion lists its folder afresh, for a tree that opens again over a
+    // model listed before (a chooser): else a folder made since its last listing never shows.
+    void ListFoldersAfresh() { listAfresh_ = true; }
     // Stops the model's notices. The model's threads call the tree through its virtual
     // functions, so owners detach before the tree's destructors start (the base destructor
     // detaches too, for owners that do not).
@@ -180,6 +183,7 @@ private:
     bool expandWhenFilled_ = false;
     bool browseAfterRemoval_ = false;
     bool browserAttached_ = false;
+    bool listAfresh_ = false;
     // The cached settings: written on the notifying thread, read on the user-interface thread.
     std::atomic<int> showHidden_{1};
     std::atomic<int> showArchives_{0};

@@ -43,6 +43,8 @@ BOOL CFolderTreeChooserDlg::OnInitDialog()
     static_cast<QVBoxLayout*>(layout())->insertWidget(1, tree_.get());
     previousNotifyWindow_ = model_->SetNotifyWindow(tree_->Handle());
     borrowed_ = true;
+    // The model outlives the dialog: what it listed at an earlier opening may be out of date.
+    tree_->ListFoldersAfresh();
     tree_->Create();
     // The caret follows the keyboard and the mouse alike; OK follows the caret.
     QObject::connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,

@@ -5,6 +5,7 @@
 #include "catalogue/operations/DBConnection.h"
 #include "catalogue/tables/ProgressQueue.h"
 #include "core/DBStatus.h"
+#include "maintenance/exchange/CategoryLinks.h"
 #include "maintenance/exchange/LegacyText.h"
 #include "platform/base/Time.h"
 #include "platform/xbase/XBase.h"
@@ -39,9 +40,7 @@ std::string TrimBoth(const std::string& text)
 // Numbers are decimal text that may carry leading zeros.
 std::string Number(const std::string& text)
 {
-    std::string out = TrimBoth(text);
-    const std::size_t first = out.find_first_not_of('0');
-    return first == std::string::npos ? (out.empty() ? out : "0") : out.substr(first);
+    return LegacyNumber(text);
 }
 
 // Paths of both sources compared alike: one separator, upper case.
@@ -213,32 +212,9 @@ int CExtendedDBConverter::Open()
     return DB_STATUS_SUCCESS;
 }
 
-// The file of a link is the key of the table's tag CCATTAGFC: the tag's own expression is
-// evaluated for every record, so that no value of the file is ever put into an expression.
 bool CExtendedDBConverter::ReadLinks(const std::string& path, std::string& error)
 {
-    engine_->autoOpen = 1;
-    DATA4* data = d4open(engine_.get(), path.c_str());
-    engine_->autoOpen = 0;
-    if (!data) {
-        error = "cannot open " + path;
-        return false;
-    }
-    FIELD4* category = d4field(data, "C1T");
-    TAG4* tag = d4tag(data, "CCATTAGFC");
-    EXPR4* key = tag ? expr4parse(data, t4expr(tag)) : nullptr;
-    error4set(engine_.get(), 0);
-    bool good = category && key;
-    int rc = good ? d4top(data) : r4eof;
-    for (; rc == r4success; rc = d4skip(data, 1))
-        if (!d4deleted(data))
-            tables_->links.emplace(Number(expr4str(key)), Number(std::string(f4ptr(category), f4len(category))));
-    if (key)
-        expr4free(key);
-    d4close(data);
-    if (!good || rc < 0)
-        error = path + (good ? " is damaged" : " lacks the column C1T or the tag CCATTAGFC");
-    return good && rc >= 0;
+    return ReadCategoryLinks(*engine_, path, tables_->links, error);
 }
 
 void CExtendedDBConverter::Close()

@@ -235,6 +235,34 @@ TEST_F(FolderTreeTest, ExpandingListsOnceAndAnnouncesAgainAfterwards)
     EXPECT_EQ(Context().Browses(rootPath), 1);
 }
 
+// A chooser that opens again over the model asks for fresh listings: a folder made since the
+// first listing gets its node, the known children are announced again and none is doubled.
+TEST_F(FolderTreeTest, AFreshListingAddsTheFoldersMadeSince)
+{
+    Folder("listed");
+    CFolderTree& tree = Tree();
+    Node* root = tree.GetRoot();
+    tree.QueueExpand(root);
+    ASSERT_TRUE(recorder_.WaitFor(3, root));
+    const std::string made = Folder("made");
+    const std::string rootPath = Context().GetEntry(Path("root"))->GetPath();
+    struct Case {
+        const char* what;
+        int added;
+    } cases[] = {{"the folder made since", 1}, {"nothing new", 0}};
+    for (const Case& c : cases) {
+        recorder_.Clear();
+        tree.QueueRelist(root);
+        ASSERT_TRUE(recorder_.WaitFor(3, root)) << c.what;
+        ASSERT_EQ(recorder_.Of(2).size(), 1u) << c.what;
+        EXPECT_EQ(recorder_.Of(2)[0].nodes, c.added) << c.what;
+        EXPECT_EQ(recorder_.Count(8), 2 - c.added) << c.what << ": the known children announced again";
+        EXPECT_EQ(Children(root), 2) << c.what;
+    }
+    EXPECT_NE(NodeOf(made), nullptr);
+    EXPECT_EQ(Context().Browses(rootPath), 3);
+}
+
 TEST_F(FolderTreeTest, AFolderReportedTwiceKeepsOneNode)
 {
     const std::string listed = Folder("listed");
