@@ -51,7 +51,40 @@ TEST(PrintingOnScreen, ThePrintDialogFitsTheScreenWithItsTitleBar)
 }
 
 // Run by the cases above on their X servers.
-class PrintingOnScreenRun : public apptest::AppFixture {};
+class PrintingOnScreenRun : public apptest::AppFixture {
+protected:
+    // Green pictures of the names in a folder, a private print server with one queue whose
+    // documents land in captured, and the program's browser on the folder with its first
+    // picture clicked.
+    void BrowsePictures(std::initializer_list<const char*> names)
+    {
+        ASSERT_TRUE(std::getenv("LUMVEX_SCREENSHOT")) << "run by PrintingOnScreen";
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+        for (const char* name : names) {
+            QImage picture(160, 120, QImage::Format_RGB32);
+            picture.fill(QColor(30, 160, 60));
+            ASSERT_TRUE(picture.save(QString::fromStdString(pictures.file(name)), "JPG", 95));
+        }
+        server = std::make_unique<printtest::PrivateCupsd>(
+            std::vector<printtest::Queue>{{"Photo", false, true, true, captured}});
+        ASSERT_TRUE(server->Started());
+        ASSERT_TRUE(uitest::RunUntil([&] { return server->Answering(); }, 10000)) << server->Socket();
+        realPrintDialogs = true;
+        Start();
+        browser = app->OpenBrowser(nullptr);
+        ASSERT_NE(browser, nullptr);
+        browser->NavigateToPath(pictures.path().c_str());
+        ASSERT_TRUE(uitest::RunUntil([&] { return browser->isVisible(); }, 10000));
+        ASSERT_TRUE(uitest::RunUntil(
+            [&] { return browser->GetCurrentList()->GetItemCount() == static_cast<int>(names.size()); }, 10000));
+        ASSERT_TRUE(apptest::ClickListItem(*browser, 0, false));
+    }
+
+    testsupport::TempDir pictures{"lumvex-print-pictures"}, spool{"lumvex-print-spool"};
+    const std::string captured = spool.file("captured");
+    std::unique_ptr<printtest::PrivateCupsd> server;
+    CBrowser* browser = nullptr;
+};
 
 bool PressKeys(QWidget* window, const char* keys)
 {
@@ -110,27 +143,8 @@ std::string PdfInfo(const std::string& path)
 
 TEST_F(PrintingOnScreenRun, DISABLED_CtrlPAndThePrintButton)
 {
-    ASSERT_TRUE(std::getenv("LUMVEX_SCREENSHOT")) << "run by PrintingOnScreen";
-    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-    testsupport::TempDir pictures("lumvex-print-pictures"), spool("lumvex-print-spool");
-    for (const char* name : {"a.jpg", "b.jpg"}) {
-        QImage picture(160, 120, QImage::Format_RGB32);
-        picture.fill(QColor(30, 160, 60));
-        ASSERT_TRUE(picture.save(QString::fromStdString(pictures.file(name)), "JPG", 95));
-    }
-    const std::string captured = spool.file("captured");
-    printtest::PrivateCupsd server({{"Photo", false, true, true, captured}});
-    ASSERT_TRUE(server.Started());
-    ASSERT_TRUE(uitest::RunUntil([&] { return server.Answering(); }, 10000)) << server.Socket();
-
-    realPrintDialogs = true;
-    Start();
-    CBrowser* browser = app->OpenBrowser(nullptr);
-    ASSERT_NE(browser, nullptr);
-    browser->NavigateToPath(pictures.path().c_str());
-    ASSERT_TRUE(uitest::RunUntil([&] { return browser->isVisible(); }, 10000));
-    ASSERT_TRUE(uitest::RunUntil([&] { return browser->GetCurrentList()->GetItemCount() == 2; }, 10000));
-    ASSERT_TRUE(apptest::ClickListItem(*browser, 0, false));
+    BrowsePictures({"a.jpg", "b.jpg"});
+    ASSERT_FALSE(HasFatalFailure());
 
     const struct {
         int layout;
@@ -183,22 +197,8 @@ TEST_F(PrintingOnScreenRun, DISABLED_ThePrintDialogUnderAWindowManager)
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     WindowManager manager;
     ASSERT_TRUE(manager.Running()) << "icewm did not start";
-    testsupport::TempDir pictures("lumvex-print-pictures"), spool("lumvex-print-spool");
-    QImage picture(160, 120, QImage::Format_RGB32);
-    picture.fill(QColor(30, 160, 60));
-    ASSERT_TRUE(picture.save(QString::fromStdString(pictures.file("a.jpg")), "JPG", 95));
-    printtest::PrivateCupsd server({{"Photo", false, true, true, spool.file("captured")}});
-    ASSERT_TRUE(server.Started());
-    ASSERT_TRUE(uitest::RunUntil([&] { return server.Answering(); }, 10000)) << server.Socket();
-
-    realPrintDialogs = true;
-    Start();
-    CBrowser* browser = app->OpenBrowser(nullptr);
-    ASSERT_NE(browser, nullptr);
-    browser->NavigateToPath(pictures.path().c_str());
-    ASSERT_TRUE(uitest::RunUntil([&] { return browser->isVisible(); }, 10000));
-    ASSERT_TRUE(uitest::RunUntil([&] { return browser->GetCurrentList()->GetItemCount() == 1; }, 10000));
-    ASSERT_TRUE(apptest::ClickListItem(*browser, 0, false));
+    BrowsePictures({"a.jpg"});
+    ASSERT_FALSE(HasFatalFailure());
     // The dialog runs modally: it is read from a timer inside its own loop, framed by the window
     // manager first, then closed with 取消.
     const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
