@@ -156,7 +156,11 @@ int FindBackedUpFile(const std::string& folder, const std::string& identity, ino
         return -1;
     int found = -1;
     while (const dirent* entry = readdir(dir)) {
-        if (entry->d_ino != inode || IsTemporaryName(entry->d_name))
+        // The number the folder lists may differ from the file's own on some file systems
+        // (overlays): the file is asked.
+        struct stat st;
+        if (IsTemporaryName(entry->d_name) || fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            st.st_ino != inode || !S_ISREG(st.st_mode))
             continue;
         const int fd = OpenRewritable(Join(folder, entry->d_name));
         if (fd >= 0 && Identity(fd) == identity) {
