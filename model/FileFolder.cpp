@@ -9,6 +9,7 @@
 #include "imaging/SharedDib.h"
 #include "platform/base/Time.h"
 #include "platform/files/FileReplacement.h"
+#include "platform/files/InPlaceRewrite.h"
 #include "platform/files/Paths.h"
 #include "platform/files/Volumes.h"
 #include "platform/shell/Shell.h"
@@ -17,6 +18,7 @@
 
 #include <QIcon>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -111,6 +113,15 @@ bool ListDirectory(const std::string& folder, LPCITEMIDLIST folderList, AssetRec
     std::vector<files::FolderChild> children;
     if (files::ListFolderFacts(folder, &children) != ERROR_SUCCESS)
         return false;
+    // A rewrite in place killed part way kept a picture's old bytes beside it: they go back
+    // into the picture before it is listed, as it was.
+    const auto keptOldBytes = [](const files::FolderChild& child) { return files::IsInPlaceBackupName(child.name); };
+    if (std::any_of(children.begin(), children.end(), keptOldBytes)) {
+        files::RestoreInterruptedRewrites(folder);
+        children.clear();
+        if (files::ListFolderFacts(folder, &children) != ERROR_SUCCESS)
+            return false;
+    }
     const std::int32_t count = static_cast<std::int32_t>(children.size());
     items.Reserve(items.GetCount() + count);
     idLists.Reserve(idLists.GetCount() + count);

@@ -45,9 +45,20 @@ public:
     // In the parent: waits to hear that the child reached its point, kills it and reaps it.
     void KillWhenTold(pid_t child)
     {
+        WaitUntilTold();
+        Kill(child);
+    }
+    // The same in two steps, for a parent that looks at the child's work while it is held.
+    // Answers whether the child reached its point (rather than ending before it).
+    bool WaitUntilTold()
+    {
         char c = 0;
         EXPECT_EQ(read(told_[0], &c, 1), 1);
         EXPECT_TRUE(c == 'h' || c == 't') << "the child ended before its kill point: " << c;
+        return c == 'h' || c == 't';
+    }
+    void Kill(pid_t child)
+    {
         kill(child, SIGKILL);
         int status = 0;
         EXPECT_EQ(waitpid(child, &status, 0), child);

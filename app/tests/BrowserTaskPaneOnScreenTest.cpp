@@ -2,8 +2,8 @@
 // image basket docked around the list of pictures, and after one click on a picture the task
 // pane holds the commands of a single selected picture. The window is saved as a picture for
 // a look (LUMVEX_SCREENSHOT). The task pane's rotate button turns a picture of 16 bits a sample
-// without losing them, is greyed for a picture in a folder the user cannot write, and a turn
-// that fails says so. An Xvfb of its own runs each on-screen case; skipped with a message where
+// without losing them, turns a picture with a second name under both names, is greyed for a
+// picture in a folder the user cannot write, and a turn that fails says so. An Xvfb of its own runs each on-screen case; skipped with a message where
 // Xvfb is missing.
 
 #include "AppTestSupport.h"
@@ -101,6 +101,17 @@ TEST_F(BrowserTaskPaneOnScreenRun, DISABLED_ClickAPicture)
 TEST(BrowserTaskPaneOnScreen, TheRotateButtonKeepsDeepPicturesAndSaysWhyItCannotTurnOne)
 {
     testsupport::RunOnScreenCase({.filter = "BrowserTaskPaneOnScreenRun.DISABLED_QuickRotate",
+                                  .width = 1280,
+                                  .height = 900,
+                                  .tools = {"xdotool"},
+                                  .screenshot = testsupport::Screenshot::None});
+}
+
+// A picture with a second name in another folder, turned by the rotate button: the second name
+// shows the turned picture too.
+TEST(BrowserTaskPaneOnScreen, TheRotateButtonTurnsAPictureUnderBothItsNames)
+{
+    testsupport::RunOnScreenCase({.filter = "BrowserTaskPaneOnScreenRun.DISABLED_QuickRotateTwoNames",
                                   .width = 1280,
                                   .height = 900,
                                   .tools = {"xdotool"},
@@ -288,6 +299,35 @@ TEST_F(BrowserTaskPaneOnScreenRun, DISABLED_QuickRotate)
     if (messageBoxes.size() > told)
         EXPECT_NE(messageBoxes.back().find("damaged.png"), std::string::npos) << messageBoxes.back();
     EXPECT_EQ(std::filesystem::file_size(damagedPicture), damagedBytes) << "nothing was written over the picture";
+}
+
+TEST_F(BrowserTaskPaneOnScreenRun, DISABLED_QuickRotateTwoNames)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    testsupport::TempDir pictures("lumvex-quick-rotate-names");
+    namespace self = browser_task_pane_on_screen_test;
+    const std::string shared = pictures.file("shared"), elsewhere = pictures.file("elsewhere");
+    for (const std::string& folder : {shared, elsewhere})
+        std::filesystem::create_directory(folder);
+    const std::string picture = shared + "/shared.png", secondName = elsewhere + "/same.png";
+    ASSERT_TRUE(QImage(40, 20, QImage::Format_RGB32).save(QString::fromStdString(picture), "PNG"));
+    std::filesystem::create_hard_link(picture, secondName);
+
+    Start();
+    CBrowser* browser = app->OpenBrowser(nullptr);
+    ASSERT_NE(browser, nullptr);
+    ASSERT_TRUE(uitest::RunUntil([&] { return browser->isVisible(); }, 10000));
+    browser->resize(1200, 850);
+    browser->activateWindow();
+
+    CDDBarButton* rotate = self::SelectPicture(*browser, shared, 1);
+    ASSERT_NE(rotate, nullptr) << "the rotate button of a single picture";
+    ASSERT_TRUE(self::ClickTaskButton(*browser, rotate));
+    ASSERT_TRUE(uitest::RunUntil([&] { return self::PictureSize(picture) == QSize(20, 40); }, 10000))
+        << "the picture was turned; told: " << testing::PrintToString(messageBoxes);
+    EXPECT_EQ(self::PictureSize(secondName), QSize(20, 40)) << "its second name shows it turned";
+    EXPECT_EQ(std::filesystem::hard_link_count(picture), 2u);
+    EXPECT_TRUE(messageBoxes.empty());
 }
 
 } // namespace

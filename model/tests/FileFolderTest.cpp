@@ -4,9 +4,12 @@
 #include "model/FileFolder.h"
 #include "imaging/SharedDib.h"
 #include "platform/base/Time.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/InPlaceRewrite.h"
 #include "platform/shell/Shell.h"
 #include "plugins/host/PlugInManager.h"
 #include "plugins/host/testing/TestPlugInManager.h"
+#include "testsupport/KilledChild.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -330,6 +333,40 @@ TEST_F(FileFolder, TheSuitesOwnTemporariesAreNotListed)
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{".notes", "photo.jpg"}));
     EXPECT_EQ(lists.GetCount(), items.GetCount());
+}
+
+// A rewrite in place of a picture with a second name, killed half way: the folder's listing
+// puts the old picture back whole before it lists it, under both names, and lists nothing else.
+TEST_F(FileFolder, APictureWhoseRewriteWasKilledHalfWayIsListedWholeAgain)
+{
+    ASSERT_EQ(mkdir(Path("shots").c_str(), 0755), 0);
+    const std::string old(600000, 'o');
+    const std::string picture = WriteFile("shots/photo.jpg", old);
+    ASSERT_EQ(link(picture.c_str(), Path("also.jpg").c_str()), 0);
+    testsupport::KilledChild killed;
+    ASSERT_TRUE(killed.Ready());
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        files::SetInPlaceStepHookForTesting([&](files::InPlaceStep step) {
+            if (step == files::InPlaceStep::kNewBytesHalfWay)
+                killed.Reached(true);
+        });
+        killed.Ended(files::AtomicWriteFile(picture, std::string(900000, 'n')) == ERROR_SUCCESS);
+    }
+    killed.KillWhenTold(child);
+
+    AssetRecordTable items;
+    ItemIDListTable lists;
+    ASSERT_EQ(Folder(Path("shots"))->EnumerateChildren(items, lists, &Context(), 0), 1);
+    ASSERT_EQ(items.GetCount(), 1);
+    EXPECT_EQ(items[0]->name, "photo.jpg");
+    EXPECT_EQ(items[0]->size, static_cast<double>(old.size())) << "listed as it is after its restore";
+    for (const std::string& name : {picture, Path("also.jpg")}) {
+        std::string bytes;
+        files::ReadWholeFile(name, &bytes);
+        EXPECT_TRUE(bytes == old) << name;
+    }
 }
 
 TEST_F(FileFolder, HasItemsAndHasSubfoldersLookOnlyAsFarAsTheyMust)

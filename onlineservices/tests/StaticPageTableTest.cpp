@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,13 +34,17 @@ TEST(StaticPageTable, SaveReplacesTheFileInsteadOfCuttingItInPlace)
     testsupport::TempDir dir("static-table");
     const std::string path = dir.file("StaticDefault.dat");
     ASSERT_EQ(files::AtomicWriteFile(path, "000000/old.htm\n"), ERROR_SUCCESS);
-    // A second name of the old file keeps its contents: the old file was never opened for writing.
-    ASSERT_EQ(::link(path.c_str(), dir.file("before").c_str()), 0);
+    // A reader that has the old file open still reads its contents: the old file was never
+    // opened for writing.
+    const int reader = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
     ASSERT_TRUE(veltora::SaveStaticPageTable(path, {{0, "/new.htm"}}));
-    std::string before, after;
-    files::ReadWholeFile(dir.file("before"), &before);
+    char before[64] = {};
+    const ssize_t got = ::pread(reader, before, sizeof before - 1, 0);
+    ::close(reader);
+    std::string after;
     files::ReadWholeFile(path, &after);
-    EXPECT_EQ(before, "000000/old.htm\n");
+    EXPECT_EQ(std::string(before, got > 0 ? static_cast<std::size_t>(got) : 0), "000000/old.htm\n");
     EXPECT_EQ(after, "000000/new.htm\n");
 }
 

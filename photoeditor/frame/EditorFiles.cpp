@@ -20,6 +20,7 @@
 #include "photoeditor/frame/EditorResources.h"
 #include "photoeditor/frame/FrameText.h"
 #include "photoeditor/frame/MultiPageSave.h"
+#include "platform/files/CopyMove.h"
 #include "platform/files/Trash.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ImageResources.h"
@@ -121,10 +122,10 @@ void WriteProgramText(const char* name, const std::string& text)
         key.WriteString(name, text.c_str());
 }
 
-// A second name for the file's present version, made before it is replaced: once the new file
-// is in place this name goes to the trash as the old version. Where the file system keeps no
-// hard links (FAT and exFAT cards, some network shares), a copy of the old version goes to the
-// trash at once instead, and the answer is empty, as it is when neither could be made.
+// A copy of the file's present version beside it, made before it is replaced: once the new file
+// is in place the copy goes to the trash as the old version. A second name (a hard link) would
+// not do: a file with other names is given its new bytes in place, which every name shows. The
+// answer is empty when no copy could be made.
 std::string KeepOldVersion(const std::string& path)
 {
     const std::filesystem::path file(path);
@@ -132,12 +133,12 @@ std::string KeepOldVersion(const std::string& path)
         const std::string kept = (file.parent_path() / ("." + file.filename().string() + ".qorold" +
                                                         std::to_string(::getpid()) + "-" + std::to_string(attempt)))
                                      .string();
-        if (::link(path.c_str(), kept.c_str()) == 0)
+        const LONG rc = files::CopyPath(path, kept);
+        if (rc == ERROR_SUCCESS)
             return kept;
-        if (errno != EEXIST)
+        if (rc != ERROR_FILE_EXISTS)
             break;
     }
-    files::CopyToTrash(path);
     return {};
 }
 

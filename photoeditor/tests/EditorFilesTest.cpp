@@ -456,7 +456,11 @@ TEST_F(EditorFilesTest, SavingInPlaceKeepsTheFileUntilTheNewOneIsWhole)
     // No scratch file is left beside it.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 1);
 
-    // The saved-over version waits in the trash, under the file's own path.
+    // The saved-over version waits in the trash, under the file's own path, and a second name
+    // of the file shows the saved picture.
+    testsupport::TempDir elsewhere("editor-second-name");
+    const std::string second = elsewhere.file("also.bmp");
+    ASSERT_EQ(::link(path.c_str(), second.c_str()), 0);
     testsupport::TempDir data("editor-trash");
     const char* oldData = std::getenv("XDG_DATA_HOME");
     const std::string savedData = oldData ? oldData : "";
@@ -470,6 +474,7 @@ TEST_F(EditorFilesTest, SavingInPlaceKeepsTheFileUntilTheNewOneIsWhole)
     EXPECT_EQ(ReadBytes(data.file("Trash/files/" + trashed[0].name)), original);
     EXPECT_FALSE(frame->IsModified());
     EXPECT_NE(ReadBytes(path), original);
+    EXPECT_EQ(ReadBytes(second), ReadBytes(path));
     ASSERT_EQ(frame->OpenPicture(path, 0), 1);
     EXPECT_EQ(FirstByte(frame), 200);
 }

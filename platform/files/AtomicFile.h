@@ -3,7 +3,10 @@
 // folder, is flushed to the disk and only then renamed over the original, so a reader
 // sees either the old file or the whole new one, and a failed write leaves the original
 // exactly as it was. The writer is a FileReplacement (FileReplacement.h) that is written
-// through a descriptor: the new file keeps what the old one had besides its bytes.
+// through a descriptor: the new file keeps what the old one had besides its bytes. A file with
+// other names, or another user's, gets its new bytes in place instead (FileReplacement.h): a
+// reader that has it open meanwhile may read a mix, and a failure or kill still leaves the old
+// bytes or the new ones whole.
 //
 // An AtomicFileWriter belongs to the thread that uses it; writers of different files
 // may run on different threads at once.

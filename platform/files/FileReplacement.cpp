@@ -2,6 +2,7 @@
 
 #include "platform/base/DiscSync.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/files/InPlaceRewrite.h"
 #include "platform/files/Paths.h"
 
 #include <cerrno>
@@ -176,8 +177,9 @@ std::string AttributeSource(const std::string& target, const ReplaceOptions& opt
     return {};
 }
 
-// The finished temporary file takes its attributes and goes on disc.
-LONG PrepareTemporary(const std::string& temporary, const std::string& target, const ReplaceOptions& options)
+// The finished temporary file takes its attributes and goes on disc; *made tells what it has.
+LONG PrepareTemporary(const std::string& temporary, const std::string& target, const ReplaceOptions& options,
+                      struct stat* made)
 {
     const int fd = open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
@@ -187,8 +189,26 @@ LONG PrepareTemporary(const std::string& temporary, const std::string& target, c
     LONG rc = ERROR_SUCCESS;
     if (options.syncData && !base::SyncFile(fd))
         rc = ErrorFromErrno(errno);
+    if (rc == ERROR_SUCCESS && fstat(fd, made) != 0)
+        rc = ErrorFromErrno(errno);
     close(fd);
     return rc;
+}
+
+// Whether the rewrite must keep the target file itself rather than put a new file in its
+// place: the target is rewritten with what it has (not replaced by another file's bytes and
+// attributes, as a copy or a batch output of another picture is), and a new file would split
+// it from its other names, or would belong to this user where the target belongs to another
+// (a user cannot give a file away; root's new file has taken the owner already).
+bool KeepsTheFile(const std::string& target, const struct stat& made, const ReplaceOptions& options)
+{
+    struct stat old, from;
+    if (!options.replaceExisting || lstat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode))
+        return false;
+    if (!options.attributesFrom.empty() && stat(options.attributesFrom.c_str(), &from) == 0 &&
+        S_ISREG(from.st_mode) && (from.st_dev != old.st_dev || from.st_ino != old.st_ino))
+        return false;
+    return old.st_nlink > 1 || made.st_uid != old.st_uid;
 }
 
 // A second name for the target: a hard link, or where the file system keeps none the target
@@ -321,8 +341,14 @@ void RemoveStaleTemporaries(const std::string& folder)
     }
     const std::time_t cutoff = std::time(nullptr) - kStaleSeconds;
     const uid_t user = geteuid();
+    bool interrupted = false;
     while (dirent* entry = readdir(dir)) {
         const std::string_view name(entry->d_name);
+        // The old bytes of a rewrite in place are put back, whatever their age, never removed.
+        if (IsInPlaceBackupName(name)) {
+            interrupted = true;
+            continue;
+        }
         struct stat st;
         if (!IsTemporaryName(name) || fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
             !S_ISREG(st.st_mode) || st.st_uid != user || st.st_mtime > cutoff)
@@ -336,6 +362,8 @@ void RemoveStaleTemporaries(const std::string& folder)
         unlinkat(fd, entry->d_name, 0);
     }
     closedir(dir);
+    if (interrupted)
+        RestoreInterruptedRewrites(where);
 }
 
 void CarryFileAttributes(const std::string& from, int to)
@@ -350,7 +378,7 @@ void CarryFileAttributes(const std::string& from, int to)
     // A user's own attributes need the file writable, which the new file still is here.
     for (const std::string& name : AttributeNames(from)) {
         std::vector<char> value;
-        if (name.rfind("user.", 0) == 0 && ReadAttribute(from, name.c_str(), &value))
+        if (name.rfind("user.", 0) == 0 && !IsInPlaceMark(name) && ReadAttribute(from, name.c_str(), &value))
             (void)!fsetxattr(to, name.c_str(), value.data(), value.size(), 0);
     }
     // The list as the system stores it; a new file may have one from its folder's default list,
@@ -366,7 +394,18 @@ void CarryFileAttributes(const std::string& from, int to)
 
 LONG ReplaceWithTemporary(const std::string& temporary, const std::string& target, const ReplaceOptions& options)
 {
-    LONG rc = PrepareTemporary(temporary, target, options);
+    struct stat made {};
+    LONG rc = PrepareTemporary(temporary, target, options, &made);
+    if (rc == ERROR_SUCCESS && KeepsTheFile(target, made, options)) {
+        rc = RewriteInPlace(temporary, target);
+        if (rc != kCannotRewriteInPlace) {
+            unlink(temporary.c_str());
+            return rc == ERROR_SUCCESS && options.syncFolder ? SyncFolder(ParentPath(target)) : rc;
+        }
+        // A file this user may not write is replaced as before: its other names keep the old
+        // bytes, and the new file is this user's.
+        rc = ERROR_SUCCESS;
+    }
     if (rc == ERROR_SUCCESS)
         rc = Swap(temporary, target, options);
     if (rc != ERROR_SUCCESS) {

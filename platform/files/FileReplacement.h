@@ -6,10 +6,18 @@
 // permission bits), is put on disc and only then renamed over it. A file reached through a
 // symbolic link is rewritten where it really is, and the link stays.
 //
+// A new file in its place would split a file from its other names (hard links), and would make
+// another user's file this user's: such a file, when it is rewritten with what it has (not
+// replaced by another file's bytes and attributes, as a copy is), gets its new bytes in place,
+// into the file itself (InPlaceRewrite.h), so that every name shows them and the owner stays.
+// Where this user may not write the file, it is replaced all the same: its other names keep
+// the old bytes and the new file is this user's. Root gives a new file its owner back, so only
+// other names make root write in place.
+//
 // Temporary names beside a file have one pattern, ".<name>.qor<8 letters or digits><suffix>",
 // hidden from folder views. A process killed while writing leaves one behind: the first
 // rewrite in a folder for a while removes the user's own ones of that pattern that nobody has
-// touched for a day, and nothing else.
+// touched for a day, and puts back what a killed rewrite in place left; nothing else.
 //
 // Every function may be called from any thread; a FileReplacement belongs to the thread that
 // uses it.
@@ -51,7 +59,8 @@ LONG MakeTempBeside(const std::string& target, std::string* path, std::string_vi
 bool IsTemporaryName(std::string_view name);
 
 // Removes from the folder the temporary files of the pattern that belong to this process's user,
-// are plain files and have not changed for a day (a writer at work keeps changing its file). A
+// are plain files and have not changed for a day (a writer at work keeps changing its file), and
+// puts back the old bytes a killed rewrite in place kept (RestoreInterruptedRewrites). A
 // folder is looked through at most once an hour by one process; the temporary files made here
 // call this themselves.
 void RemoveStaleTemporaries(const std::string& folder);
@@ -80,7 +89,9 @@ struct ReplaceOptions {
 
 // Puts a finished temporary file (in the target's folder) in place of the target, which the
 // caller has resolved with RewriteTarget: the attributes, the sync and the rename as the options
-// say. On failure the temporary file is removed and the target is as it was.
+// say, or its bytes written into the target where the target must be kept (above; the backup
+// option is then that of the rewrite in place). On failure the temporary file is removed and
+// the target has its old bytes.
 LONG ReplaceWithTemporary(const std::string& temporary, const std::string& target, const ReplaceOptions& options = {});
 
 // One rewrite: the temporary file beside the file a path names (after the link rule), and its

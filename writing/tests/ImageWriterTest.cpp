@@ -234,13 +234,12 @@ TEST_F(ImageWriting, AFailingEncoderLeavesNoNewFile)
               LVX_IEP_WRITE_FAILED);
     EXPECT_EQ(ReadBytes(path), "an older picture") << "what was there before stays whole";
     EXPECT_EQ(TemporariesLeft(dir_.path()), std::vector<std::string>{});
-    // A rewrite that succeeds puts a new file in the old one's place: a second name of the old
-    // file keeps the old bytes, as it does for every rewrite.
+    // A rewrite that succeeds gives the file its new bytes: a second name of it shows them too.
     const std::string other = dir_.file("other name.lve");
     ASSERT_EQ(link(path.c_str(), other.c_str()), 0);
     EXPECT_EQ(SaveDib(*manager_, picture.get(), kScriptMulti, nullptr, path.c_str(), nullptr, nullptr), 0);
-    EXPECT_EQ(ReadBytes(other), "an older picture");
     EXPECT_EQ(ReadBytes(path).rfind("page 0 8x6", 0), 0u) << ReadBytes(path);
+    EXPECT_EQ(ReadBytes(other), ReadBytes(path));
     EXPECT_EQ(TemporariesLeft(dir_.path()), std::vector<std::string>{});
     EXPECT_EQ(SaveDib(*manager_, picture.get(), LVX_FORMAT_CODE('N', 'O', 'N', 'E'), nullptr, path.c_str(), nullptr,
                       nullptr),

@@ -1,8 +1,8 @@
 // Every road by which a user's picture is rewritten where it lies, over a picture shared the way
 // users share them (mode 0644, a group other than the owner's own, a "user." attribute and an
 // access list entry), reached by its own name and through a symbolic link: the picture is
-// rewritten where it really is, keeps all of that, a link stays a link, and nothing is left
-// beside it. Then every road onto a small file system that is full or read-only: the picture
+// rewritten where it really is, keeps all of that, a link stays a link, a second name (a hard
+// link) shows the new picture too, and nothing is left beside it. Then every road onto a small file system that is full or read-only: the picture
 // stays byte for byte, the road says that it failed, and nothing is left beside it either.
 // (The convert tool, above this library, has a case of its own in its tests.)
 
@@ -55,6 +55,7 @@ struct Road {
     const char* name;
     bool (*run)(PlugInManager& manager, const std::string& path, const std::string& spare);
     bool needsSpace; // a full disc stops it
+    bool replaces = false; // puts another file's bytes and attributes in the picture's place
 };
 
 const Road kRoads[] = {
@@ -69,7 +70,7 @@ const Road kRoads[] = {
          options.overwrite = true;
          return files::CopyPath(spare, path, options) == ERROR_SUCCESS;
      },
-     true},
+     true, true},
     {"the batch output, page by page (resize, exposure, turns)",
      [](PlugInManager& manager, const std::string& path, const std::string&) {
          Image image(manager, path.c_str());
@@ -224,6 +225,51 @@ TEST_P(RewriteKeeps, ThePictureIsRewrittenWhereItIsAndKeepsWhatItHad)
         EXPECT_NE(now.st_mtime, old.st_mtime);
     EXPECT_EQ(testsupport::DescribeAttributes(picture), kept);
     EXPECT_EQ(Names(album), (std::vector<std::string>{"photo.jpg", "shelf"}));
+    EXPECT_EQ(Names(shelf), std::vector<std::string>{"photo.jpg"});
+}
+
+// A picture with a second name (a hard link) beside it: every road that rewrites the picture
+// with what it has shows the new picture under both names, one file still; a copy over it puts
+// another file's bytes and attributes in its place, which the second name does not follow.
+TEST_P(RewriteKeeps, APictureWithASecondNameShowsTheNewPictureUnderBoth)
+{
+    const Reached& c = GetParam();
+    const std::string album = dir_.file("album");
+    const std::string shelf = album + "/shelf";
+    ASSERT_EQ(files::CreateFolder(album), ERROR_SUCCESS);
+    ASSERT_EQ(files::CreateFolder(shelf), ERROR_SUCCESS);
+    const std::string picture = MakeJpeg(shelf + "/photo.jpg");
+    const std::string spare = MakeJpeg(dir_.file("spare.jpg"), 4);
+    for (const std::string& file : {picture, spare})
+        if (const std::string why = testsupport::DressAsSharedPicture(file); !why.empty())
+            GTEST_SKIP() << why;
+    const std::string second = album + "/also.jpg";
+    ASSERT_EQ(link(picture.c_str(), second.c_str()), 0);
+    const std::string link = album + "/photo.jpg";
+    ASSERT_EQ(symlink("shelf/photo.jpg", link.c_str()), 0);
+    const std::string kept = testsupport::DescribeAttributes(picture);
+    const std::string before = ReadBytes(picture);
+    struct stat old;
+    ASSERT_EQ(stat(picture.c_str(), &old), 0);
+
+    ASSERT_TRUE(c.road->run(*manager_, c.throughLink ? link : picture, spare));
+
+    const std::string now = ReadBytes(picture);
+    if (c.road->needsSpace)
+        EXPECT_NE(now, before) << "the picture was rewritten";
+    struct stat st;
+    ASSERT_EQ(stat(picture.c_str(), &st), 0);
+    if (c.road->replaces) {
+        EXPECT_EQ(ReadBytes(second), before) << "the second name keeps the picture it had";
+        EXPECT_EQ(now, ReadBytes(spare));
+    } else {
+        EXPECT_EQ(ReadBytes(second), now) << "the second name shows the new picture";
+        EXPECT_EQ(st.st_ino, old.st_ino);
+        EXPECT_EQ(st.st_nlink, 2u);
+    }
+    EXPECT_EQ(testsupport::DescribeAttributes(picture), kept);
+    EXPECT_TRUE(files::IsSymlink(link));
+    EXPECT_EQ(Names(album), (std::vector<std::string>{"also.jpg", "photo.jpg", "shelf"}));
     EXPECT_EQ(Names(shelf), std::vector<std::string>{"photo.jpg"});
 }
 

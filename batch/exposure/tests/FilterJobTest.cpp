@@ -12,6 +12,7 @@
 #include "editing/pages/ExposureDlg.h"
 #include "editing/view/EditDIBView.h"
 #include "platform/files/Paths.h"
+#include "testsupport/DroppedCapabilities.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -25,6 +26,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -259,6 +262,52 @@ TEST_F(ExposureRun, PreviewsAndWalkingBackAndForth)
     EXPECT_TRUE(skipBack);
     EXPECT_EQ(Stored("EXPOSUREBatchFilterFileOutput", 9), 9u) << "no setting is written without Finish";
     EXPECT_FALSE(files::Exists(Output("a_exposure.jpg")));
+}
+
+// Five pictures replaced in a shared folder with the sticky bit, three of them another user's
+// that anyone may write: a user (root without the rights to give files away, replace others'
+// files or write any file) adjusts all five, and the three keep their owner.
+TEST_F(ExposureRun, AnotherUsersPicturesInASharedFolderAreAdjustedInPlace)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user needs root";
+    const std::string shared = dir_.file("shared");
+    ASSERT_TRUE(files::CreateFolder(shared) == ERROR_SUCCESS);
+    std::vector<std::string> pictures;
+    std::vector<double> means;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"}) {
+        pictures.push_back(MakePicture(std::string("shared/") + name));
+        means.push_back(Mean(pictures.back()));
+    }
+    for (std::size_t i = 0; i < 3; ++i) {
+        ASSERT_EQ(chown(pictures[i].c_str(), 4242, 4242), 0);
+        ASSERT_EQ(chmod(pictures[i].c_str(), 0666), 0);
+    }
+    ASSERT_EQ(chown(shared.c_str(), 4343, 4343), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    Store("EXPOSUREBatchFilterFileOutput", BatchOutputOptions::kReplaceSource);
+    auto job = MakeJob();
+    FilterJob* raw = job.get();
+    std::string listed;
+    {
+        testsupport::DroppedCapabilities user({CAP_CHOWN, CAP_FOWNER, CAP_DAC_OVERRIDE});
+        if (!user.ok)
+            GTEST_SKIP() << "the rights cannot be dropped here";
+        EXPECT_EQ(RunWizard(*job,
+                            [raw](PropertySheet* sheet) {
+                                SetBrightness(*raw, 40);
+                                sheet->PressNext();
+                            },
+                            &listed),
+                  ID_WIZFINISH);
+    }
+    EXPECT_TRUE(raw->Failures.empty()) << testing::PrintToString(raw->Failures) << listed;
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        EXPECT_GT(Mean(pictures[i]), means[i] + 0.05) << pictures[i];
+        struct stat st {};
+        ASSERT_EQ(stat(pictures[i].c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, i < 3 ? 4242u : 0u) << pictures[i];
+    }
 }
 
 // An output that exists follows the shared rule: rename gives the next free name.

@@ -1,6 +1,7 @@
 #include "platform/files/Paths.h"
 #include "platform/base/Time.h"
 
+#include "testsupport/DroppedCapabilities.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -351,36 +352,6 @@ namespace paths_test {
 
 namespace {
 
-// Takes the right to lease any file out of this thread's effective capabilities while it lives,
-// so that a file of another user is one whose lease is refused. ok is false where the thread
-// did not have that right.
-class PathsTestWithoutLeaseRight {
-public:
-    PathsTestWithoutLeaseRight()
-    {
-        header_.version = _LINUX_CAPABILITY_VERSION_3;
-        header_.pid = 0;
-        ok = syscall(SYS_capget, &header_, data_) == 0 && (data_[0].effective & kLeaseBit) != 0;
-        if (ok) {
-            data_[0].effective &= ~kLeaseBit;
-            ok = syscall(SYS_capset, &header_, data_) == 0;
-        }
-    }
-    ~PathsTestWithoutLeaseRight()
-    {
-        if (!ok)
-            return;
-        data_[0].effective |= kLeaseBit;
-        syscall(SYS_capset, &header_, data_);
-    }
-    bool ok = false;
-
-private:
-    static constexpr std::uint32_t kLeaseBit = 1u << CAP_LEASE;
-    __user_cap_header_struct header_{};
-    __user_cap_data_struct data_[2]{};
-};
-
 TEST(Paths, AnotherUsersFileIsHeldWhileItGrows)
 {
     if (geteuid() != 0)
@@ -389,7 +360,8 @@ TEST(Paths, AnotherUsersFileIsHeldWhileItGrows)
     const std::string path = dir.file("incoming.jpg");
     ASSERT_EQ(files::CreateNewFile(path), ERROR_SUCCESS);
     ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
-    PathsTestWithoutLeaseRight noLease;
+    // Without the right to lease any file, a file of another user is one whose lease is refused.
+    testsupport::DroppedCapabilities noLease({CAP_LEASE});
     if (!noLease.ok)
         GTEST_SKIP() << "the lease right cannot be dropped here";
 
