@@ -36,44 +36,36 @@ namespace {
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
 
+// A case of the run below on the screen of the default viewer's size, driven with xdotool.
+void RunEditingCase(const char* filter)
+{
+    testsupport::RunOnScreenCase(
+        {.filter = filter, .width = kScreenWidth, .height = kScreenHeight, .tools = {"xdotool"}});
+}
+
 TEST(ViewerEditingOnScreen, TheTurnAndItsUndoShowOnTheScreen)
 {
-    testsupport::RunOnScreenCase({.filter = "ViewerEditingOnScreenRun.DISABLED_TurnAndUndo",
-                                  .width = kScreenWidth,
-                                  .height = kScreenHeight,
-                                  .tools = {"xdotool"}});
+    RunEditingCase("ViewerEditingOnScreenRun.DISABLED_TurnAndUndo");
 }
 
 TEST(ViewerEditingOnScreen, TheSavedTabShowsThePicture)
 {
-    testsupport::RunOnScreenCase({.filter = "ViewerEditingOnScreenRun.DISABLED_SavedTabShowsThePicture",
-                                  .width = kScreenWidth,
-                                  .height = kScreenHeight,
-                                  .tools = {"xdotool"}});
+    RunEditingCase("ViewerEditingOnScreenRun.DISABLED_SavedTabShowsThePicture");
 }
 
 TEST(ViewerEditingOnScreen, TheFilterPanelsButtonsStayInView)
 {
-    testsupport::RunOnScreenCase({.filter = "ViewerEditingOnScreenRun.DISABLED_FilterButtonsStayInView",
-                                  .width = kScreenWidth,
-                                  .height = kScreenHeight,
-                                  .tools = {"xdotool"}});
+    RunEditingCase("ViewerEditingOnScreenRun.DISABLED_FilterButtonsStayInView");
 }
 
 TEST(ViewerEditingOnScreen, SliderCaptionsClearTheirGrooves)
 {
-    testsupport::RunOnScreenCase({.filter = "ViewerEditingOnScreenRun.DISABLED_SliderCaptionsClearTheirGrooves",
-                                  .width = kScreenWidth,
-                                  .height = kScreenHeight,
-                                  .tools = {"xdotool"}});
+    RunEditingCase("ViewerEditingOnScreenRun.DISABLED_SliderCaptionsClearTheirGrooves");
 }
 
 TEST(ViewerEditingOnScreen, ThePictureButtonsShowWhatTheyDo)
 {
-    testsupport::RunOnScreenCase({.filter = "ViewerEditingOnScreenRun.DISABLED_PictureButtonsShowWhatTheyDo",
-                                  .width = kScreenWidth,
-                                  .height = kScreenHeight,
-                                  .tools = {"xdotool"}});
+    RunEditingCase("ViewerEditingOnScreenRun.DISABLED_PictureButtonsShowWhatTheyDo");
 }
 
 TEST(ViewerEditingOnScreen, TheExposureRoadShowsThePanelTheTabsAndThePreviewBar)
