@@ -13,8 +13,7 @@
 // LockedSharedPtr. Sets are not shared: every window (and several dialogs) holds its own
 // objects over the same values, so a set does not see another set's changes to an area it
 // already holds; since an area writes only what it changed, an older copy saved later does
-// not undo a newer change. CGlobalOptions is the
-// one object of program-wide switches.
+// not undo a newer change. CGlobalOptions is the one object of program-wide switches.
 //
 // Threads: an area is reached only through a LockHolder on its handle, on any thread; its
 // own accessors take no lock. COptions' getters and SaveAll may be called from any thread.
