@@ -35,7 +35,9 @@ bool CBrowser::CreateBars()
     taskPane_->setTitleBarWidget(new QWidget(taskPane_));
     taskPane_->setAllowedAreas(Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
     addDockWidget(Qt::TopDockWidgetArea, taskPane_);
-    taskPane_->setMaximumHeight(CDynamicDataBar::kHeight);
+    // As tall as its buttons: a pane's least height (a hundred pixels) would leave an empty
+    // band above and below them.
+    taskPane_->setFixedHeight(CDynamicDataBar::kHeight);
     RegisterTaskPaneCommands();
 
     secondToolBar_ = AddToolBar("CommandImages", IDR_BROWSER_COMMAND_IMAGES);

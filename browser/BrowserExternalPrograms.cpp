@@ -181,7 +181,7 @@ void CBrowser::OnConfigureEditors()
 
 // ---- The desktop's applications ----
 
-// The desktop has no "open with" dialog to fall back on: a file without an application says so.
+// A file that nothing could be started for, not even the choice of a program, says so.
 void CBrowser::OnShellVerb(const char* verb)
 {
     CDirRefTable entries;

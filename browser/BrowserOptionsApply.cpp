@@ -8,7 +8,9 @@
 #include "browser/BrowserFileList.h"
 #include "browser/BrowserFileListHost.h"
 #include "browser/BrowserHost.h"
+#include "browser/BrowserResources.h"
 #include "core/Options.h"
+#include "core/WindowUtils.h"
 #include "model/EntryTree.h"
 #include "datamanager/DataManagerContext.h"
 #include "datamanager/ThumbnailCache.h"
@@ -152,7 +154,10 @@ void CBrowser::RunOptionsDialog(int page)
         hint.options = options_;
         hint.browser = this;
         Notify(&hint);
-        options_->SaveAll();
+        // The window goes on with the new options; the user must know they will not last.
+        if (!options_->SaveAll())
+            MessageBoxRes(Instance(), frame_, IDS_BROWSER_OPTIONS_NOT_STORED, IDS_BROWSER_PRODUCT_TITLE,
+                          MB_OK | MB_ICONWARNING);
     }
     // The closing scan; a refresh of the list or cache scans already.
     const bool refreshed = outcome.result == kDialogOk && (flags & (kCacheOptions | kListOptions));

@@ -27,6 +27,7 @@ const StringResource kBrowserStrings[] = {
     {IDS_BROWSER_CATEGORIES_HEAD, "類別"},
     {IDS_BROWSER_NEEDS_DIRECTX, "此功能需要 DirectX  8.0 以上版本支援。"},
     {IDS_BROWSER_CLOSE_OTHER_WINDOWS, "在繼續之前，您必須關閉其他所有的 Lumvex 視窗。"},
+    {IDS_BROWSER_OPTIONS_NOT_STORED, "無法儲存選項的設定。下次啟動 Lumvex 時，這些變更將不會保留。"},
     {IDS_BROWSER_MEDIA_PACKAGE_NEEDED,
      "燒錄光碟功能要求安裝QOR Media Support Package。如果您將備份檔燒錄到光碟上，請按一下說明然後選擇 myQOR "
      "來下載免費的 QOR 媒體支援之封裝。"},

@@ -24,6 +24,7 @@
 #include "core/DBNotificationHandlers.h"
 #include "core/Options.h"
 #include "core/ProgramHelp.h"
+#include "core/ShellUtils.h"
 #include "datamanager/DBFSAccess.h"
 #include "datamanager/DataManagerContext.h"
 #include "dialogs/AudioEditorDialog.h"
@@ -32,6 +33,7 @@
 #include "dialogs/MoveCopyFilesToDlg.h"
 #include "dialogs/SyncWizard.h"
 #include "imageview/OpenImageDialog.h"
+#include "platform/files/Paths.h"
 #include "model/AmbryxCatalogue.h"
 #include "model/FileOperation.h"
 #include "model/FolderFactory.h"
@@ -257,15 +259,10 @@ public:
 
     LONG StartProgram(const std::vector<std::string>& argv) override { return shell::StartProcess(argv); }
 
-    // The desktop names the default application of the file's type; without one there is
-    // nothing to open it with.
-    LONG OpenWithDesktop(const std::string& path, const std::string&) override
+    LONG OpenWithDesktop(const std::string& path, const std::string& verb) override
     {
-        std::string application;
-        if (!shell::RunProcessForOutput({"xdg-mime", "query", "default", shell::FileMimeType(path)}, &application) ||
-            application.find_first_not_of(" \t\r\n") == std::string::npos)
-            return ERROR_FILE_NOT_FOUND;
-        return shell::ShellOpen(path, "open");
+        return ShellOpenFile(path, files::ParentPath(path), verb.c_str()) ? ERROR_SUCCESS
+                                                                           : static_cast<LONG>(ERROR_FILE_NOT_FOUND);
     }
 
     LONG OpenAddress(const std::string& address) override { return shell::ShellOpen(address, "open"); }

@@ -78,7 +78,8 @@ public:
     // Starts a program with exactly these arguments (argv[0] from PATH unless it holds a
     // '/'); ERROR_SUCCESS or why it could not start.
     virtual LONG StartProgram(const std::vector<std::string>& argv) = 0;
-    // Opens the file with the desktop's "open" or "edit" application; an error when none.
+    // Opens the file in its program with the verb ("open" or "edit"), a file of a type without
+    // one offering the programs that claim it (ShellOpenFile); an error when nothing started.
     virtual LONG OpenWithDesktop(const std::string& path, const std::string& verb) = 0;
     // Opens a web address in the desktop's browser.
     virtual LONG OpenAddress(const std::string& address) = 0;

@@ -9,6 +9,8 @@
 #include "platform/shell/Shell.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace options {
 
@@ -61,6 +63,89 @@ std::string AppDataFolder(bool create)
 }
 
 }  // namespace options
+
+// ---- COptionsTemplate -------------------------------------------------------------------
+
+void COptionsTemplate::Load()
+{
+    ReadValues();
+    unchanged_ = Collect();
+    ForgetValuesStoredOtherwise();
+}
+
+// A value the area did not take as stored (another type or size, a damaged list, one past the
+// end of a list) is the area's to put right at its next save.
+void COptionsTemplate::ForgetValuesStoredOtherwise()
+{
+    std::vector<std::string> differing;
+    RegKey key;
+    const std::string* openPath = nullptr;
+    for (const auto& [id, entry] : unchanged_.Entries()) {
+        if (!openPath || *openPath != entry.subKey) {
+            key.Close();
+            key.OpenReadKey(root_, entry.subKey.c_str());
+            openPath = &entry.subKey;
+        }
+        DWORD type = REG_NONE, size = 0;
+        const bool stored = key.QueryValue(entry.name.c_str(), &type, nullptr, &size) == ERROR_SUCCESS;
+        if (!stored)
+            continue;  // missing: written at the save unless another set stores it first
+        if (entry.change.deleted) {
+            differing.push_back(id);
+            continue;
+        }
+        std::string bytes(size, '\0');
+        DWORD read = size;
+        if (type != entry.change.type ||
+            key.QueryValue(entry.name.c_str(), &type, reinterpret_cast<BYTE*>(bytes.data()), &read) != ERROR_SUCCESS ||
+            read != size || bytes != entry.change.bytes)
+            differing.push_back(id);
+    }
+    for (const std::string& id : differing)
+        unchanged_.Erase(id);
+}
+
+RegWriteCollector COptionsTemplate::Collect()
+{
+    RegWriteCollector collected;
+    RegWriteCollector::Scope scope(&collected);
+    WriteValues();
+    return collected;
+}
+
+bool COptionsTemplate::Save()
+{
+    const RegWriteCollector now = Collect();
+    bool stored = true;
+    RegKey key;
+    const std::string* openPath = nullptr;
+    for (const auto& [id, entry] : now.Entries()) {
+        if (!openPath || *openPath != entry.subKey) {
+            key.Open(root_, entry.subKey.c_str());
+            openPath = &entry.subKey;
+        }
+        const RegWriteCollector::Change& change = entry.change;
+        const RegWriteCollector::Change* before = unchanged_.Find(id);
+        if (before && *before == change) {
+            // Unchanged here: what the store holds now may be another set's newer change. Only
+            // a value missing from the store is written, so that every value is there.
+            DWORD size = 0;
+            if (change.deleted || key.QueryValue(entry.name.c_str(), nullptr, nullptr, &size) == ERROR_SUCCESS)
+                continue;
+        }
+        LONG status = change.deleted ? key.DeleteValue(entry.name.c_str())
+                                     : key.WriteValue(entry.name.c_str(), change.bytes.data(),
+                                                      static_cast<DWORD>(change.bytes.size()), change.type);
+        if (change.deleted && status == ERROR_FILE_NOT_FOUND)
+            status = ERROR_SUCCESS;
+        if (status != ERROR_SUCCESS) {
+            stored = false;
+            continue;
+        }
+        unchanged_.Put(id, entry);
+    }
+    return stored;
+}
 
 // ---- COptions -----------------------------------------------------------------------
 
@@ -135,11 +220,11 @@ LockedSharedPtr<CCompareOptions> COptions::GetCompareOptions() { return GetArea(
 namespace {
 
 template <class Area>
-void SaveUnderLock(const LockedSharedPtr<Area>& handle)
+bool SaveUnderLock(const LockedSharedPtr<Area>& handle)
 {
     auto holder = MakeLockHolder(handle);
-    if (Area* area = holder.Get())
-        area->Save();
+    Area* area = holder.Get();
+    return !area || area->Save();
 }
 
 template <class Area>
@@ -179,25 +264,27 @@ void COptions::ReloadAll()
     ReloadUnderLock(Peek(compare_));
 }
 
-void COptions::SaveAll()
+bool COptions::SaveAll()
 {
-    SaveUnderLock(Peek(viewer_));
-    SaveUnderLock(Peek(generic_));
-    SaveUnderLock(Peek(folderTree_));
-    SaveUnderLock(Peek(categoryTree_));
-    SaveUnderLock(Peek(calendarView_));
-    SaveUnderLock(Peek(moveCopy_));
-    SaveUnderLock(Peek(fileList_));
-    SaveUnderLock(Peek(fileOperations_));
-    SaveUnderLock(Peek(browser_));
-    SaveUnderLock(Peek(thumbnails_));
-    SaveUnderLock(Peek(scanner_));
-    SaveUnderLock(Peek(search_));
-    SaveUnderLock(Peek(acquire_));
-    SaveUnderLock(Peek(display_));
-    SaveUnderLock(Peek(colorMgt_));
-    SaveUnderLock(Peek(properties_));
-    SaveUnderLock(Peek(compare_));
+    // Every area is saved, whatever another one answered.
+    bool stored = SaveUnderLock(Peek(viewer_));
+    stored = SaveUnderLock(Peek(generic_)) && stored;
+    stored = SaveUnderLock(Peek(folderTree_)) && stored;
+    stored = SaveUnderLock(Peek(categoryTree_)) && stored;
+    stored = SaveUnderLock(Peek(calendarView_)) && stored;
+    stored = SaveUnderLock(Peek(moveCopy_)) && stored;
+    stored = SaveUnderLock(Peek(fileList_)) && stored;
+    stored = SaveUnderLock(Peek(fileOperations_)) && stored;
+    stored = SaveUnderLock(Peek(browser_)) && stored;
+    stored = SaveUnderLock(Peek(thumbnails_)) && stored;
+    stored = SaveUnderLock(Peek(scanner_)) && stored;
+    stored = SaveUnderLock(Peek(search_)) && stored;
+    stored = SaveUnderLock(Peek(acquire_)) && stored;
+    stored = SaveUnderLock(Peek(display_)) && stored;
+    stored = SaveUnderLock(Peek(colorMgt_)) && stored;
+    stored = SaveUnderLock(Peek(properties_)) && stored;
+    stored = SaveUnderLock(Peek(compare_)) && stored;
+    return stored;
 }
 
 // ---- CGlobalOptions -------------------------------------------------------------------
@@ -228,7 +315,7 @@ CGlobalOptions::~CGlobalOptions()
     Save();
 }
 
-void CGlobalOptions::Load()
+void CGlobalOptions::ReadValues()
 {
     RegKey key;
     key.Open(root_, keyPath_.c_str());
@@ -243,15 +330,19 @@ void CGlobalOptions::Load()
     runOnStartup = shell::IsAutostartEntryOn(kAutostartName) ? 1 : 0;
 }
 
-void CGlobalOptions::Save()
+void CGlobalOptions::WriteValues()
 {
     RegKey key;
     key.Open(root_, keyPath_.c_str());
     options::SaveDwords(key, *this, kGlobalValues);
     key.WriteDword("RunOnStartup", static_cast<DWORD>(runOnStartup));
     key.WriteString("DBPath", dbPath.c_str());
-    if (runOnStartup)
-        shell::WriteAutostartEntry(kAutostartName, shell::RunningProgramPath(), {"/tray"});
-    else
-        shell::RemoveAutostartEntry(kAutostartName);
+}
+
+bool CGlobalOptions::Save()
+{
+    const bool stored = COptionsTemplate::Save();
+    const LONG status = runOnStartup ? shell::WriteAutostartEntry(kAutostartName, shell::RunningProgramPath(), {"/tray"})
+                                     : shell::RemoveAutostartEntry(kAutostartName);
+    return stored && status == ERROR_SUCCESS;
 }

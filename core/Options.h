@@ -3,8 +3,8 @@
 // application's key on HKEY_CURRENT_USER, grouped into areas.
 //
 // COptionsTemplate is the base of every area: an area holds its values in memory, reads them
-// all when it is made (its constructor calls its Load) and writes them all back when it is
-// destroyed (its destructor calls its Save). Missing values take the area's defaults; values
+// all when it is made (its constructor calls its Load) and writes back what changed when it
+// is destroyed (its destructor calls its Save). Missing values take the area's defaults; values
 // are used as stored, never clamped on loading (the code that uses a value applies its own
 // limits). Switches, numbers and colours are REG_DWORD, texts REG_SZ with their zero, item
 // id lists, times, fonts and fixed records REG_BINARY.
@@ -12,8 +12,8 @@
 // COptions is one window's set of areas, each made on first use and handed out as a
 // LockedSharedPtr. Sets are not shared: every window (and several dialogs) holds its own
 // objects over the same values, so a set does not see another set's changes to an area it
-// already holds, and the set that saves last decides what is stored. CGlobalOptions is the
-// one object of program-wide switches.
+// already holds; since an area writes only what it changed, an older copy saved later does
+// not undo a newer change. CGlobalOptions is the one object of program-wide switches.
 //
 // Threads: an area is reached only through a LockHolder on its handle, on any thread; its
 // own accessors take no lock. COptions' getters and SaveAll may be called from any thread.
@@ -43,18 +43,35 @@ public:
     COptionsTemplate(const COptionsTemplate&) = delete;
     COptionsTemplate& operator=(const COptionsTemplate&) = delete;
 
-    // Reads every value of the area, defaults where missing.
-    virtual void Load() = 0;
-    // Writes every value of the area. Registry errors are dropped.
-    virtual void Save() = 0;
+    // Reads every value of the area, defaults where missing, and takes what the area holds
+    // then as the values it has not changed.
+    void Load();
+    // Writes the values the area changed since it was loaded or last saved, and those the
+    // store lacks; a value another set stored meanwhile is left alone unless this area changed
+    // it too, so the last change wins. False when a value could not be written (it is tried
+    // again at the next Save).
+    virtual bool Save();
     virtual HKEY GetRootKey() const { return root_; }
     virtual std::string GetKeyPath() const { return keyPath_; }
     // Puts the area's reset values in its members; writes nothing unless the area says so.
     virtual void SetDefaults() {}
 
 protected:
+    // The area's own reading and writing through RegKey objects it opens with Open. Its
+    // writes are held back and compared with what it held before (WriteValues must not
+    // depend on their results, nor do anything but write and delete values).
+    virtual void ReadValues() = 0;
+    virtual void WriteValues() = 0;
+
     HKEY root_;
     std::string keyPath_;
+
+private:
+    RegWriteCollector Collect();
+    void ForgetValuesStoredOtherwise();
+
+    // What WriteValues gave when the area was loaded or a value was last stored.
+    RegWriteCollector unchanged_;
 };
 
 // The storage rules that every area follows, as tables of values.
@@ -205,8 +222,9 @@ public:
     LockedSharedPtr<CPropertiesOptions> GetPropertiesOptions();
     LockedSharedPtr<CCompareOptions> GetCompareOptions();
 
-    // Writes every area that exists, each under its own lock.
-    void SaveAll();
+    // Saves every area that exists, each under its own lock; false when a value could not be
+    // written.
+    bool SaveAll();
     // The set's window has closed: its areas are written now, and when the set goes (perhaps
     // at the program's end) they write what the store holds by then, so that a change made
     // later in a window still open is not undone.
@@ -258,8 +276,8 @@ public:
     explicit CGlobalOptions(const char* keyPath);
     ~CGlobalOptions() override;
 
-    void Load() override;
-    void Save() override;
+    // The areas' rule, then the autostart entry.
+    bool Save() override;
 
     void GetDBPath(std::string* path) const { *path = dbPath; }
     void SetDBPath(const char* path) { dbPath = path ? path : ""; }
@@ -273,4 +291,8 @@ public:
     int runOnStartup = 0;
     int useExceptionFilter = 1;
     std::string dbPath;
+
+protected:
+    void ReadValues() override;
+    void WriteValues() override;
 };

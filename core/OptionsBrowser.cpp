@@ -110,7 +110,7 @@ CFileListOptions::~CFileListOptions()
     Save();
 }
 
-void CFileListOptions::Load()
+void CFileListOptions::ReadValues()
 {
     RegKey key;
     key.Open(root_, keyPath_.c_str());
@@ -186,7 +186,7 @@ void CFileListOptions::LoadColumns()
     }
 }
 
-void CFileListOptions::Save()
+void CFileListOptions::WriteValues()
 {
     RegKey key;
     key.Open(root_, keyPath_.c_str());
@@ -449,7 +449,7 @@ void CThumbnailOptions::InitColorSchemes()
     std::memcpy(colorSchemes, schemes, sizeof colorSchemes);
 }
 
-void CThumbnailOptions::Load()
+void CThumbnailOptions::ReadValues()
 {
     RegKey key;
     key.Open(root_, keyPath_.c_str());
@@ -460,7 +460,7 @@ void CThumbnailOptions::Load()
         overlays[i] = static_cast<int>(key.ReadDword(kOverlayNames[i], static_cast<DWORD>(kOverlayDefaults[i])));
 }
 
-void CThumbnailOptions::Save()
+void CThumbnailOptions::WriteValues()
 {
     RegKey key;
     key.Open(root_, keyPath_.c_str());
@@ -564,7 +564,7 @@ CBrowserOptions::~CBrowserOptions()
     Save();
 }
 
-void CBrowserOptions::Load()
+void CBrowserOptions::ReadValues()
 {
     RegKey key;
     key.Open(root_, keyPath_.c_str());
@@ -573,7 +573,7 @@ void CBrowserOptions::Load()
     options::ReadIdList(key, "DefaultFolderPIDL", &defaultFolder_);
 }
 
-void CBrowserOptions::Save()
+void CBrowserOptions::WriteValues()
 {
     RegKey key;
     key.Open(root_, keyPath_.c_str());

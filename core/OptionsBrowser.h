@@ -35,8 +35,8 @@ public:
     explicit CFileListOptions(const char* keyPath);
     ~CFileListOptions() override;
 
-    void Load() override;
-    void Save() override;
+    void ReadValues() override;
+    void WriteValues() override;
     void SetDefaults() override;
 
     // Sort fields; "none" is -1/-1.
@@ -142,8 +142,8 @@ public:
     explicit CThumbnailOptions(const char* keyPath);
     ~CThumbnailOptions() override;
 
-    void Load() override;
-    void Save() override;
+    void ReadValues() override;
+    void WriteValues() override;
     void SetDefaults() override;
 
     // Width and height of a thumbnail from "ThumbWidth" (or 80 when small) and the aspect;
@@ -196,8 +196,8 @@ public:
     explicit CBrowserOptions(const char* keyPath);
     ~CBrowserOptions() override;
 
-    void Load() override;
-    void Save() override;
+    void ReadValues() override;
+    void WriteValues() override;
     void SetDefaults() override;
 
     // A new copy of the default folder's list in *list (the caller frees it with

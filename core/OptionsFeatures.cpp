@@ -50,7 +50,7 @@ CAcquireOptions::~CAcquireOptions()
     Save();
 }
 
-void CAcquireOptions::Load()
+void CAcquireOptions::ReadValues()
 {
     RegKey key;
     key.Open(root_, keyPath_.c_str());
@@ -58,7 +58,7 @@ void CAcquireOptions::Load()
     options::LoadTexts(key, *this, kAcquireTexts);
 }
 
-void CAcquireOptions::Save()
+void CAcquireOptions::WriteValues()
 {
     RegKey key;
     key.Open(root_, keyPath_.c_str());
@@ -99,7 +99,7 @@ CScannerOptions::~CScannerOptions()
     Save();
 }
 
-void CScannerOptions::Load()
+void CScannerOptions::ReadValues()
 {
     RegKey key;
     key.Open(root_, keyPath_.c_str());
@@ -126,7 +126,7 @@ void CScannerOptions::Load()
     options::LoadDwords(key, *this, kScannerValues);
 }
 
-void CScannerOptions::Save()
+void CScannerOptions::WriteValues()
 {
     RegKey key;
     key.Open(root_, keyPath_.c_str());
@@ -223,7 +223,7 @@ CCompareOptions::~CCompareOptions()
     Save();
 }
 
-void CCompareOptions::Load()
+void CCompareOptions::ReadValues()
 {
     RegKey key;
     key.Open(root_, keyPath_.c_str());
@@ -231,7 +231,7 @@ void CCompareOptions::Load()
     options::LoadTexts(key, *this, kCompareTexts);
 }
 
-void CCompareOptions::Save()
+void CCompareOptions::WriteValues()
 {
     RegKey key;
     key.Open(root_, keyPath_.c_str());
@@ -291,7 +291,7 @@ CColorMgtOptions::~CColorMgtOptions()
     Save();
 }
 
-void CColorMgtOptions::Load()
+void CColorMgtOptions::ReadValues()
 {
     RegKey key;
     key.Open(root_, keyPath_.c_str());
@@ -299,7 +299,7 @@ void CColorMgtOptions::Load()
     options::LoadTexts(key, *this, kColorMgtTexts);
 }
 
-void CColorMgtOptions::Save()
+void CColorMgtOptions::WriteValues()
 {
     RegKey key;
     key.Open(root_, keyPath_.c_str());
@@ -341,14 +341,14 @@ CSearchOptions::~CSearchOptions()
     Save();
 }
 
-void CSearchOptions::Load()
+void CSearchOptions::ReadValues()
 {
     RegKey key;
     key.Open(root_, keyPath_.c_str());
     options::LoadDwords(key, *this, kSearchValues);
 }
 
-void CSearchOptions::Save()
+void CSearchOptions::WriteValues()
 {
     RegKey key;
     key.Open(root_, keyPath_.c_str());

@@ -17,8 +17,8 @@ public:
     explicit CAcquireOptions(const char* keyPath);
     ~CAcquireOptions() override;
 
-    void Load() override;
-    void Save() override;
+    void ReadValues() override;
+    void WriteValues() override;
 
     int showWelcome = 1;
     int deviceType = 0;
@@ -49,8 +49,8 @@ public:
     explicit CScannerOptions(const char* keyPath);
     ~CScannerOptions() override;
 
-    void Load() override;
-    void Save() override;
+    void ReadValues() override;
+    void WriteValues() override;
 
     int GetFolderCount() const { return folders_.GetCount(); }
     // Null for an index out of range.
@@ -77,8 +77,8 @@ public:
     explicit CCompareOptions(const char* keyPath);
     ~CCompareOptions() override;
 
-    void Load() override;
-    void Save() override;
+    void ReadValues() override;
+    void WriteValues() override;
 
     void SetWindowRect(int left, int top, int right, int bottom);
     // Four ints: left, top, right, bottom.
@@ -125,8 +125,8 @@ public:
     explicit CColorMgtOptions(const char* keyPath);
     ~CColorMgtOptions() override;
 
-    void Load() override;
-    void Save() override;
+    void ReadValues() override;
+    void WriteValues() override;
     // Puts the reset values and saves them at once.
     void SetDefaults() override;
 
@@ -149,8 +149,8 @@ public:
     explicit CSearchOptions(const char* keyPath);
     ~CSearchOptions() override;
 
-    void Load() override;
-    void Save() override;
+    void ReadValues() override;
+    void WriteValues() override;
 
     int quickFlags = 93;
     int basicFlags = 3;

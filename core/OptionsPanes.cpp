@@ -60,7 +60,7 @@ std::string CCategoryTreeOptions::DefaultBurnImageLocation()
     return appData.empty() ? std::string() : appData + "/Qor Systems/Lumvex";
 }
 
-void CCategoryTreeOptions::Load()
+void CCategoryTreeOptions::ReadValues()
 {
     RegKey key;
     key.Open(root_, keyPath_.c_str());
@@ -69,7 +69,7 @@ void CCategoryTreeOptions::Load()
         burnImageLocation = DefaultBurnImageLocation();
 }
 
-void CCategoryTreeOptions::Save()
+void CCategoryTreeOptions::WriteValues()
 {
     RegKey key;
     key.Open(root_, keyPath_.c_str());
@@ -109,12 +109,12 @@ CFolderTreeOptions::~CFolderTreeOptions()
     Save();
 }
 
-void CFolderTreeOptions::Load()
+void CFolderTreeOptions::ReadValues()
 {
     LoadArea(*this, kFolderValues);
 }
 
-void CFolderTreeOptions::Save()
+void CFolderTreeOptions::WriteValues()
 {
     SaveArea(*this, kFolderValues);
 }
@@ -157,7 +157,7 @@ CCalendarViewOptions::~CCalendarViewOptions()
     Save();
 }
 
-void CCalendarViewOptions::Load()
+void CCalendarViewOptions::ReadValues()
 {
     RegKey key;
     key.Open(root_, keyPath_.c_str());
@@ -165,7 +165,7 @@ void CCalendarViewOptions::Load()
     options::LoadTexts(key, *this, kCalendarTexts);
 }
 
-void CCalendarViewOptions::Save()
+void CCalendarViewOptions::WriteValues()
 {
     RegKey key;
     key.Open(root_, keyPath_.c_str());
@@ -212,7 +212,7 @@ CFileOperationOptions::~CFileOperationOptions()
     Save();
 }
 
-void CFileOperationOptions::Load()
+void CFileOperationOptions::ReadValues()
 {
     RegKey key;
     key.Open(root_, keyPath_.c_str());
@@ -220,7 +220,7 @@ void CFileOperationOptions::Load()
     options::LoadTexts(key, *this, kFileOpsTexts);
 }
 
-void CFileOperationOptions::Save()
+void CFileOperationOptions::WriteValues()
 {
     RegKey key;
     key.Open(root_, keyPath_.c_str());
@@ -258,12 +258,12 @@ CMoveCopyOptions::~CMoveCopyOptions()
     Save();
 }
 
-void CMoveCopyOptions::Load()
+void CMoveCopyOptions::ReadValues()
 {
     LoadArea(*this, kMoveCopyValues);
 }
 
-void CMoveCopyOptions::Save()
+void CMoveCopyOptions::WriteValues()
 {
     SaveArea(*this, kMoveCopyValues);
 }
@@ -292,12 +292,12 @@ CGenericOptions::~CGenericOptions()
     Save();
 }
 
-void CGenericOptions::Load()
+void CGenericOptions::ReadValues()
 {
     LoadArea(*this, kGenericValues);
 }
 
-void CGenericOptions::Save()
+void CGenericOptions::WriteValues()
 {
     SaveArea(*this, kGenericValues);
 }
@@ -335,7 +335,7 @@ CPropertiesOptions::~CPropertiesOptions()
     Save();
 }
 
-void CPropertiesOptions::Load()
+void CPropertiesOptions::ReadValues()
 {
     RegKey key;
     key.Open(root_, keyPath_.c_str());
@@ -344,7 +344,7 @@ void CPropertiesOptions::Load()
     options::ReadRecord(key, "ExifGroupPropertyStates", groupStates, sizeof groupStates);
 }
 
-void CPropertiesOptions::Save()
+void CPropertiesOptions::WriteValues()
 {
     RegKey key;
     key.Open(root_, keyPath_.c_str());

@@ -16,8 +16,8 @@ public:
     explicit CCategoryTreeOptions(const char* keyPath);
     ~CCategoryTreeOptions() override;
 
-    void Load() override;
-    void Save() override;
+    void ReadValues() override;
+    void WriteValues() override;
     void SetDefaults() override;
 
     // The application-data folder (made when missing) followed by "/Qor Systems/Lumvex".
@@ -42,8 +42,8 @@ public:
     explicit CFolderTreeOptions(const char* keyPath);
     ~CFolderTreeOptions() override;
 
-    void Load() override;
-    void Save() override;
+    void ReadValues() override;
+    void WriteValues() override;
     void SetDefaults() override;
 
     int showEasySelect = 1;
@@ -58,8 +58,8 @@ public:
     explicit CCalendarViewOptions(const char* keyPath);
     ~CCalendarViewOptions() override;
 
-    void Load() override;
-    void Save() override;
+    void ReadValues() override;
+    void WriteValues() override;
     void SetDefaults() override;
 
     int viewMode = 0;
@@ -78,8 +78,8 @@ public:
     explicit CFileOperationOptions(const char* keyPath);
     ~CFileOperationOptions() override;
 
-    void Load() override;
-    void Save() override;
+    void ReadValues() override;
+    void WriteValues() override;
     void SetDefaults() override;
 
     int showOpenPreview = 1;
@@ -99,8 +99,8 @@ public:
     explicit CMoveCopyOptions(const char* keyPath);
     ~CMoveCopyOptions() override;
 
-    void Load() override;
-    void Save() override;
+    void ReadValues() override;
+    void WriteValues() override;
 
     int collideAction = 0;
     int tab = 0;
@@ -113,8 +113,8 @@ public:
     explicit CGenericOptions(const char* keyPath);
     ~CGenericOptions() override;
 
-    void Load() override;
-    void Save() override;
+    void ReadValues() override;
+    void WriteValues() override;
     void SetDefaults() override;
 
     int lockContext = 1;
@@ -138,8 +138,8 @@ public:
     explicit CPropertiesOptions(const char* keyPath);
     ~CPropertiesOptions() override;
 
-    void Load() override;
-    void Save() override;
+    void ReadValues() override;
+    void WriteValues() override;
     void SetDefaults() override;
 
     // A new 96-byte copy of the record in *buffer (the caller frees it with delete[]);

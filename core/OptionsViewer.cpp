@@ -81,7 +81,7 @@ CViewerOptions::~CViewerOptions()
     Save();
 }
 
-void CViewerOptions::Load()
+void CViewerOptions::ReadValues()
 {
     RegKey key;
     key.Open(root_, keyPath_.c_str());
@@ -94,7 +94,7 @@ void CViewerOptions::Load()
     }
 }
 
-void CViewerOptions::Save()
+void CViewerOptions::WriteValues()
 {
     // A one-off still in force is written as it was stored; one changed since is the user's.
     std::erase_if(oneOffs_, [this](const OneOff& oneOff) { return this->*oneOff.member != oneOff.value; });
@@ -189,7 +189,7 @@ CDisplayOptions::~CDisplayOptions()
     Save();
 }
 
-void CDisplayOptions::Load()
+void CDisplayOptions::ReadValues()
 {
     RegKey key;
     key.Open(root_, keyPath_.c_str());
@@ -198,7 +198,7 @@ void CDisplayOptions::Load()
     gammaVal = options::ReadText(key, "GammaVal", &text) ? ParseGammaText(text.c_str()) : 1.0;
 }
 
-void CDisplayOptions::Save()
+void CDisplayOptions::WriteValues()
 {
     RegKey key;
     key.Open(root_, keyPath_.c_str());

@@ -23,8 +23,8 @@ public:
     explicit CViewerOptions(const char* keyPath);
     ~CViewerOptions() override;
 
-    void Load() override;
-    void Save() override;
+    void ReadValues() override;
+    void WriteValues() override;
     void SetDefaults() override;
 
     // Bar kinds 0-3; other kinds answer 0 and set nothing.
@@ -111,8 +111,8 @@ public:
     explicit CDisplayOptions(const char* keyPath);
     ~CDisplayOptions() override;
 
-    void Load() override;
-    void Save() override;
+    void ReadValues() override;
+    void WriteValues() override;
     void SetDefaults() override;
 
     int dither8 = 1;

@@ -78,6 +78,7 @@ void RegKey::Open(HKEY root, const char* subKey)
 {
     Close();
     SetPath(subKey);
+    collector_ = RegWriteCollector::Active();
     HKEY key = nullptr;
     if (RegCreateKeyEx(root, subKey, kWriteAccess, &key) == ERROR_SUCCESS) {
         writeKey_ = readKey_ = key;
@@ -172,6 +173,7 @@ LONG RegKey::Close()
     }
     delete[] keyPath_;
     keyPath_ = nullptr;
+    collector_ = nullptr;
     return ERROR_SUCCESS;
 }
 
@@ -265,6 +267,10 @@ LONG RegKey::ReadMultiString(const char* name, StringTable& table)
 
 LONG RegKey::WriteValue(const char* name, const void* data, DWORD size, DWORD type)
 {
+    if (collector_) {
+        collector_->Write(keyPath_, name, type, data, size);
+        return ERROR_SUCCESS;
+    }
     const BYTE* bytes = static_cast<const BYTE*>(data);
     LONG status = writeKey_ ? RegSetValueEx(writeKey_, name, type, bytes, size) : static_cast<LONG>(ERROR_CANTWRITE);
     if (!fallbackWriteKey_)
@@ -307,6 +313,14 @@ LONG RegKey::WriteMultiString(const char* name, const StringTable& table)
 
 LONG RegKey::DeleteValue(const char* name)
 {
+    if (collector_) {
+        // Answered as the delete would be: the loops that delete up to the first missing
+        // value end where they would have.
+        collector_->Delete(keyPath_, name);
+        DWORD size = 0;
+        return writeKey_ && Holds(Ask(writeKey_, name, nullptr, nullptr, &size)) ? ERROR_SUCCESS
+                                                                                : static_cast<LONG>(ERROR_FILE_NOT_FOUND);
+    }
     if (fallbackWriteKey_)
         RegDeleteValue(fallbackWriteKey_, name);
     return writeKey_ ? RegDeleteValue(writeKey_, name) : static_cast<LONG>(ERROR_CANTWRITE);
@@ -324,6 +338,68 @@ LONG RegKey::EnumSubKeyNames(StringTable& names)
     if (AppendSubKeyNames(readKey_, names) == 0)
         AppendSubKeyNames(fallbackReadKey_, names);
     return ERROR_SUCCESS;
+}
+
+// ---- RegWriteCollector
+
+namespace {
+
+thread_local RegWriteCollector* activeRegWriteCollector = nullptr;
+
+std::string CollectedValueId(const char* subKey, const char* name)
+{
+    std::string id = std::string(subKey ? subKey : "") + '\n' + (name ? name : "");
+    for (char& c : id)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return id;
+}
+
+}  // namespace
+
+RegWriteCollector::Scope::Scope(RegWriteCollector* collector) : previous_(activeRegWriteCollector)
+{
+    activeRegWriteCollector = collector;
+}
+
+RegWriteCollector::Scope::~Scope()
+{
+    activeRegWriteCollector = previous_;
+}
+
+RegWriteCollector* RegWriteCollector::Active()
+{
+    return activeRegWriteCollector;
+}
+
+void RegWriteCollector::Write(const char* subKey, const char* name, DWORD type, const void* data, DWORD size)
+{
+    Change change;
+    change.type = type;
+    if (data && size)
+        change.bytes.assign(static_cast<const char*>(data), size);
+    Record(subKey, name, std::move(change));
+}
+
+void RegWriteCollector::Delete(const char* subKey, const char* name)
+{
+    Change change;
+    change.deleted = true;
+    Record(subKey, name, std::move(change));
+}
+
+const RegWriteCollector::Change* RegWriteCollector::Find(const std::string& id) const
+{
+    auto found = entries_.find(id);
+    return found == entries_.end() ? nullptr : &found->second.change;
+}
+
+void RegWriteCollector::Record(const char* subKey, const char* name, Change change)
+{
+    Entry& entry = entries_[CollectedValueId(subKey, name)];
+    entry.subKey = subKey ? subKey : "";
+    entry.name = name ? name : "";
+    entry.change = std::move(change);
 }
 
 LONG DeleteRegistryKeyTree(HKEY parent, const char* subKey)

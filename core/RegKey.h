@@ -19,6 +19,56 @@
 #include "platform/base/Types.h"
 #include "platform/settings/Registry.h"
 
+#include <map>
+#include <string>
+
+// Writes meant for the store, held back: a RegKey opened (with Open) on a thread while a
+// collector is active there records its writes and value deletes in the collector instead of
+// making them. The last change of each value counts. Used by whoever must see what a writer
+// would store before any of it is stored (the options areas write only what changed).
+class RegWriteCollector {
+public:
+    struct Change {
+        bool deleted = false;
+        DWORD type = REG_NONE;
+        std::string bytes;
+        bool operator==(const Change&) const = default;
+    };
+    struct Entry {
+        std::string subKey;
+        std::string name;
+        Change change;
+    };
+
+    // Active on this thread for the scope's life; the collector active before comes back.
+    class Scope {
+    public:
+        explicit Scope(RegWriteCollector* collector);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        RegWriteCollector* previous_;
+    };
+
+    static RegWriteCollector* Active();
+
+    void Write(const char* subKey, const char* name, DWORD type, const void* data, DWORD size);
+    void Delete(const char* subKey, const char* name);
+    // Keyed by sub-key and name, both compared without regard to ASCII case (as the store
+    // compares them); entries of one sub-key are next to one another.
+    const std::map<std::string, Entry>& Entries() const { return entries_; }
+    const Change* Find(const std::string& id) const;
+    void Put(const std::string& id, const Entry& entry) { entries_[id] = entry; }
+    void Erase(const std::string& id) { entries_.erase(id); }
+
+private:
+    void Record(const char* subKey, const char* name, Change change);
+
+    std::map<std::string, Entry> entries_;
+};
+
 class RegKey {
 public:
     RegKey() = default;
@@ -87,6 +137,7 @@ public:
     const char* GetKeyPath() const { return keyPath_; }
 
 private:
+
     void SetPath(const char* subKey);
     // Puts key in slot, closing the slot's old key unless another slot still holds it.
     void Replace(HKEY& slot, HKEY key);
@@ -98,6 +149,8 @@ private:
     HKEY writeKey_ = nullptr;
     HKEY fallbackWriteKey_ = nullptr;
     char* keyPath_ = nullptr;
+    // Set by Open while a collector is active on the thread: writes and deletes go there.
+    RegWriteCollector* collector_ = nullptr;
 };
 
 // Deletes the sub-key with every key and value below it. The status of the final delete,

@@ -4,7 +4,6 @@
 #include "core/Formatting.h"
 #include "core/RegKey.h"
 #include "core/ShellContextMenu.h"
-#include "platform/files/AtomicFile.h"
 #include "platform/locale/Locale.h"
 #include "platform/files/Paths.h"
 #include "platform/settings/Registry.h"
@@ -48,7 +47,6 @@ constexpr const char* kProgramFilter = "可執行檔 (*)";
 // Where the desktop keeps the programs that users start.
 constexpr const char* kProgramsFolder = "/usr/bin";
 
-constexpr std::size_t kStreamBlock = 65536;
 
 enum : int {
     IDD_EDIT_FILE_NAME = 114,
@@ -64,7 +62,7 @@ const DialogItemResource kEditFileNameItems[] = {
     {"Button", "確定", IDOK, 116, 28, 50, 14, DWORD{WS_VISIBLE} | WS_TABSTOP | BS_DEFPUSHBUTTON},
     {"Button", "取消", IDCANCEL, 170, 28, 50, 14, DWORD{WS_VISIBLE} | WS_TABSTOP | BS_PUSHBUTTON},
 };
-const DialogResource kEditFileNameDialog = {"重新命名", 0, 0, 227, 49, DS_SETFONT, "MS Shell Dlg", 8,
+const DialogResource kEditFileNameDialog = {"更名檔案", 0, 0, 227, 49, DS_SETFONT, "MS Shell Dlg", 8,
                                             kEditFileNameItems, std::size(kEditFileNameItems)};
 
 HINSTANCE ProgramModule()
@@ -417,28 +415,6 @@ bool GetMyPicturesIDList(LPITEMIDLIST* list)
         folder = shell::GetSpecialFolder(shell::SpecialFolder::Home);
     *list = shell::ItemIdListFromPath(folder);
     return *list != nullptr;
-}
-
-bool WriteStreamToFile(std::istream& stream, const std::string& path)
-{
-    if (files::CreateFolders(files::ParentPath(path)) != ERROR_SUCCESS)
-        return false;
-    files::AtomicFileWriter file(path);
-    if (file.Open() != ERROR_SUCCESS)
-        return false;
-    std::vector<char> block(kStreamBlock);
-    while (stream) {
-        stream.read(block.data(), std::streamsize(block.size()));
-        const std::size_t got = std::size_t(stream.gcount());
-        if (got == 0)
-            break;
-        if (file.Write(block.data(), got) != ERROR_SUCCESS)
-            return false;
-    }
-    // A stream that broke while it was read gave only part of the file.
-    if (stream.bad())
-        return false;
-    return file.Commit() == ERROR_SUCCESS;
 }
 
 void DeleteGrayedMenuItems(QMenu* menu, CommandTarget* target)

@@ -5,7 +5,7 @@
 //
 // Threads: the user-interface thread, except IsValidSystemTime, FormatExifDateTime,
 // IsNonZeroInt64, the system tests, ParseFileListText, the history value's packing,
-// GetMyPicturesIDList and WriteStreamToFile, which any thread may call.
+// and GetMyPicturesIDList, which any thread may call.
 
 #include "platform/base/Types.h"
 #include "platform/shell/ItemIdList.h"
@@ -13,7 +13,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <istream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,11 +90,6 @@ constexpr bool IsWindows2000() { return false; }
 // The list of the user's pictures folder (XDG_PICTURES_DIR) when it exists, else of the
 // documents folder when that exists, else of the home folder; false when no list can be made. The caller frees the list.
 bool GetMyPicturesIDList(LPITEMIDLIST* list);
-
-// Copies the stream into a new file at path (its missing folders made first) in blocks of 65536
-// bytes until the stream ends. The file appears only whole: false, with nothing written, when
-// the file cannot be made or written or the stream fails while it is read.
-bool WriteStreamToFile(std::istream& stream, const std::string& path);
 
 // Takes out of the menu, from its last item to its first, every item that the command target
 // leaves grayed (an id without a handler is grayed) and every sub-menu that is left empty;

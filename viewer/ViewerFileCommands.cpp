@@ -17,7 +17,6 @@
 
 #include <QFileDialog>
 #include <QGuiApplication>
-#include <QInputDialog>
 
 #include <unistd.h>
 
@@ -211,12 +210,7 @@ int ViewerPictures::AskFileQuestion(const std::string& text, const std::string& 
 
 bool ViewerPictures::AskNewName(std::string* name)
 {
-    bool ok = false;
-    const QString typed = QInputDialog::getText(frame_, QString::fromUtf8(kRenameCaption), QString(),
-                                                QLineEdit::Normal, QString::fromStdString(*name), &ok);
-    if (ok)
-        *name = typed.toStdString();
-    return ok;
+    return EditFileNameDialog(frameHandle_, name) == IDOK;
 }
 
 void ViewerPictures::WarnInvalidName(const std::string& name)

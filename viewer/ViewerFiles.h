@@ -29,9 +29,7 @@ enum : UINT {
 // The question before an edited picture is deleted, and its caption.
 inline constexpr char kDeleteEditedText[] = "若刪除之，您將不能儲存您對這幅圖像所做的修改。\n您要執行此刪除作業嗎?";
 inline constexpr char kDeleteEditedCaption[] = "放棄改變";
-// The rename dialog's caption, the clipboard's failure, the open dialog's title and the name of
-// a pasted picture.
-inline constexpr char kRenameCaption[] = "更名檔案";
+// The clipboard's failure, the open dialog's title and the name of a pasted picture.
 inline constexpr char kClipboardErrorText[] = "剪貼簿錯誤";
 inline constexpr char kOpenFilesTitle[] = "開啟檔案";
 inline constexpr char kPastedPictureName[] = "剪輯";

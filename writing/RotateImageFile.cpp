@@ -3,6 +3,7 @@
 
 #include "writing/PictureFiles.h"
 
+#include "core/ShellUtils.h"
 #include "imaging/Convert.h"
 #include "imaging/Geometry.h"
 #include "platform/base/Time.h"
@@ -259,11 +260,10 @@ int WriteLosslessTurnTags(PlugInManager& manager, const std::string& path, std::
     metadata->FindOrAdd(kTagSoftware)->SetAscii(software.c_str());
     SYSTEMTIME now{};
     GetLocalTime(&now);
-    char text[64];
-    std::snprintf(text, sizeof(text), "%04hd:%02hd:%02hd %02hd:%02hd:%02hd", static_cast<short>(now.wYear),
-                  static_cast<short>(now.wMonth), static_cast<short>(now.wDay), static_cast<short>(now.wHour),
-                  static_cast<short>(now.wMinute), static_cast<short>(now.wSecond));
-    metadata->FindOrAdd(kTagDateTime)->SetAscii(text);
+    std::string date;
+    FormatExifDateTime(now, &date);
+    metadata->FindOrAdd(kTagDateTime)->SetAscii(date.c_str());
+    char text[16];
     std::snprintf(text, sizeof(text), "%d", static_cast<int>(now.wMilliseconds));
     metadata->FindOrAdd(kTagSubSecTime)->SetAscii(text);
     MetadataWriteRequest request;

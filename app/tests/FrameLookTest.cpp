@@ -4,12 +4,15 @@
 
 #include "AppTestSupport.h"
 
+#include "browser/taskpane/TaskPane.h"
 #include "platform/ui/TestLayout.h"
 #include "testsupport/OnScreenCase.h"
 #include "testsupport/TempDir.h"
 
+#include <QDockWidget>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QToolBar>
 #include <QWindow>
 
 #include <cstdlib>
@@ -61,6 +64,25 @@ TEST_F(FrameLook, TheBrowsersPanesAndBarsFitAtCommonScreenSizes)
     CBrowser* browser = Browser();
     ASSERT_NE(browser, nullptr);
     ExpectFits(*browser);
+}
+
+// The task pane under the tool bar is as tall as its buttons: no empty band above or below
+// them, the folder pane and the list starting right under it.
+TEST_F(FrameLook, TheBrowsersTaskPaneLeavesNoEmptyBandUnderTheToolBar)
+{
+    CBrowser* browser = Browser();
+    ASSERT_NE(browser, nullptr);
+    browser->resize(1280, 800);
+    browser->show();
+    uitest::RunUntilDrawn();
+    auto* pane = browser->findChild<QDockWidget*>(QStringLiteral("taskPane"));
+    auto* bar = browser->findChild<QToolBar*>(QStringLiteral("mainToolBar"));
+    ASSERT_TRUE(pane && pane->widget() && bar);
+    ASSERT_TRUE(pane->isVisible());
+    EXPECT_EQ(pane->widget()->height(), CDynamicDataBar::kHeight);
+    EXPECT_EQ(pane->widget()->y(), 0) << "nothing above the buttons";
+    EXPECT_LE(pane->height(), CDynamicDataBar::kHeight + 2) << "nothing below them";
+    EXPECT_LE(pane->geometry().top() - bar->geometry().bottom(), 8);
 }
 
 TEST_F(FrameLook, TheViewersPanesAndBarsFitAtCommonScreenSizes)

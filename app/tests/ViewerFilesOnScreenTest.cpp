@@ -25,7 +25,6 @@
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QImage>
-#include <QInputDialog>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
@@ -133,8 +132,11 @@ protected:
     {
         steps.Then("F2", [] { return true; }, [viewer] { return apptest::PressKeys(viewer, "F2"); })
             .Then(
-                "the rename box",
-                [] { return qobject_cast<QInputDialog*>(QApplication::activeModalWidget()) != nullptr; },
+                "the rename dialog",
+                [] {
+                    QWidget* box = QApplication::activeModalWidget();
+                    return box && box->windowTitle() == QString::fromUtf8("更名檔案") && GetDlgItem(box, 3100);
+                },
                 [name] {
                     return apptest::FocusWindow(QApplication::activeModalWidget()) && apptest::Keys("ctrl+a") &&
                            apptest::Type(name) && apptest::Keys("Return");

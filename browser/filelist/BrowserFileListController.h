@@ -144,7 +144,8 @@ protected:
     virtual void CopyFilterEntries(CDirRefTable& out);
     // The platform's drag loop over the data: the effect performed.
     virtual DWORD RunDragLoop(QMimeData* data, DWORD allowedEffects);
-    // Runs the desktop's "open" on the path in the folder; false when nothing started.
+    // Opens the path in its program (ShellOpenFile, "open", in the folder); false when nothing
+    // started.
     virtual bool ShellOpenPath(const std::string& path, const std::string& folder);
     // The message box of string 51 (the object cannot be opened).
     virtual void ReportCannotOpen();

@@ -5,6 +5,7 @@
 #include "browser/filelist/BrowserFileListController.h"
 
 #include "browser/filelist/FileListResources.h"
+#include "core/ShellUtils.h"
 #include "model/FolderFactory.h"
 #include "platform/files/Paths.h"
 #include "platform/shell/Shell.h"
@@ -70,11 +71,11 @@ void CFileListController::OpenWithShell()
         ReportCannotOpen();
 }
 
-// This desktop has no program chooser to offer for a file without a program: the opener
-// (xdg-open) answers for it, and a file that cannot be opened at all gets message 51.
+// A file of a type without a program offers the user the programs that claim it; one that
+// cannot be opened at all gets message 51.
 bool CFileListController::ShellOpenPath(const std::string& path, const std::string& folder)
 {
-    return shell::ShellOpen(path, "open") == ERROR_SUCCESS;
+    return ShellOpenFile(path, folder, "open");
 }
 
 void CFileListController::ReportCannotOpen()

@@ -193,7 +193,8 @@ TEST_F(BrowserFoldersTree, TheFirstFolderIsInViewAfterTheStart)
 {
     for (int i = 0; i < 40; ++i)
         MakeFolder("Early" + std::to_string(100 + i));
-    const std::string deep = MakeFolder("Pictures/2006/trip/day/inner");
+    // Its open branch alone is taller than the pane, whether or not the siblings are listed yet.
+    const std::string deep = MakeFolder("Pictures/2006/trip/day/inner/morning/harbour/boats/sails");
     for (int i = 0; i < 40; ++i)
         MakeFolder("Pictures/2006/trip/Early" + std::to_string(100 + i));
     for (bool treeLater : {true, false}) {

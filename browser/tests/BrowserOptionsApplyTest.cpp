@@ -4,6 +4,17 @@
 
 #include "browser/tests/DatabaseTestSupport.h"
 
+#include "browser/BrowserResources.h"
+#include "core/OptionsBrowser.h"
+#include "platform/settings/Registry.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QMessageBox>
+
+#include <cstdlib>
+
+#include <sys/stat.h>
+
 namespace browsertest {
 
 class OptionsApply : public DatabaseFixture {
@@ -117,6 +128,42 @@ TEST_F(OptionsApply, OkClosesTheFramesOwnViewerAndTheCategoryOptionsOpenAtTheirP
     EXPECT_EQ(dbTools->optionsPages.back(), 131) << "the calendar's page";
     EXPECT_EQ(browser.GetOwnViewer(), nullptr);
     EXPECT_EQ(dbHost.closedViewers, std::vector<CLumvexFrame*>{static_cast<CLumvexFrame*>(&viewer)});
+}
+
+// An option set in the dialog that the store cannot take: the user is told at OK, not left to
+// find it gone at the next start.
+TEST_F(OptionsApply, OkTellsTheUserWhenTheOptionsCannotBeStored)
+{
+    const char* hive = std::getenv("LUMVEX_USER_SETTINGS");
+    ASSERT_NE(hive, nullptr);
+    std::vector<std::string> messages;
+    SetMessageBoxHook([&](QMessageBox& box) {
+        messages.push_back(box.text().toStdString());
+        return IDOK;
+    });
+    CBrowser& browser = OpenDatabaseFrame();
+    for (bool writable : {true, false}) {
+        SCOPED_TRACE(writable ? "a store that takes it" : "a read-only store");
+        messages.clear();
+        dbTools->during = [&](const std::string&) {
+            auto area = browser.GetOptions()->GetBrowserOptions();
+            MakeLockHolder(area)->showFullPathInTitle = writable ? 1 : 0;
+            if (!writable) {
+                RegCloseStores();
+                chmod(hive, 0444);
+            }
+        };
+        Run(browser, kDialogOk, 0);
+        RegCloseStores();
+        chmod(hive, 0600);
+        if (writable)
+            EXPECT_TRUE(messages.empty());
+        else
+            EXPECT_EQ(messages, std::vector<std::string>{BrowserString(IDS_BROWSER_OPTIONS_NOT_STORED)});
+    }
+    dbTools->during = nullptr;
+    SetMessageBoxHook({});
+    Close(browser);
 }
 
 } // namespace browsertest

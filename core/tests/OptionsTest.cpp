@@ -16,6 +16,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <vector>
@@ -102,7 +103,7 @@ TEST_F(OptionsSet, SaveAllWritesWhatTheAreasHoldNow)
     EXPECT_EQ(stored.count("viewerzoommode"), 0u);
 }
 
-TEST_F(OptionsSet, TwoWindowsOverOneStoreTheLastSavedWins)
+TEST_F(OptionsSet, TwoWindowsOverOneStoreTheLastChangeSavedWins)
 {
     auto first = std::make_unique<COptions>(kOptionsKeyPath);
     auto second = std::make_unique<COptions>(kOptionsKeyPath);
@@ -117,10 +118,76 @@ TEST_F(OptionsSet, TwoWindowsOverOneStoreTheLastSavedWins)
 
     second.reset();
     first.reset();
-    EXPECT_EQ(ReadKey()["previewmode"].bytes, DwordBytes(1)) << "the set deleted last decides";
+    EXPECT_EQ(ReadKey()["previewmode"].bytes, DwordBytes(2)) << "a set deleted later changed nothing since";
 
     COptions third(kOptionsKeyPath);
-    EXPECT_EQ(MakeLockHolder(third.GetBrowserOptions())->previewMode, 1);
+    EXPECT_EQ(MakeLockHolder(third.GetBrowserOptions())->previewMode, 2);
+}
+
+// The user sets two browser options in one window while another window (or a dialog's
+// short-lived copy) still holds the area as it was: that older copy, saved or deleted
+// afterwards, leaves the new values stored, and keeps its own changes to other values.
+TEST_F(OptionsSet, AnOlderCopySavedLaterDoesNotUndoAnotherSetsChange)
+{
+    struct Case {
+        const char* name;
+        bool olderSavesFirst;  // SaveAll on the older set, then its deletion
+    };
+    for (const Case c : {Case{"deleted", false}, Case{"saved, then deleted", true}}) {
+        ClearStore();
+        auto older = std::make_unique<COptions>(kOptionsKeyPath);
+        MakeLockHolder(older->GetBrowserOptions())->previewMode = 3;
+        {
+            COptions window(kOptionsKeyPath);
+            auto browser = window.GetBrowserOptions();
+            MakeLockHolder(browser)->startInLastDir = 1;
+            MakeLockHolder(browser)->showFullPathInTitle = 1;
+            ASSERT_TRUE(window.SaveAll());
+        }
+        if (c.olderSavesFirst)
+            EXPECT_TRUE(older->SaveAll()) << c.name;
+        older.reset();
+        auto stored = ReadKey();
+        EXPECT_EQ(stored["startinlastdir"].bytes, DwordBytes(1)) << c.name;
+        EXPECT_EQ(stored["showfullpathintitle"].bytes, DwordBytes(1)) << c.name;
+        EXPECT_EQ(stored["previewmode"].bytes, DwordBytes(3)) << c.name << ": the older set's own change";
+    }
+}
+
+// Values the store lacks are written even when the area holds them unchanged, and a value
+// another program removed comes back at the next save.
+TEST_F(OptionsSet, AnUnchangedValueMissingFromTheStoreIsWritten)
+{
+    COptions set(kOptionsKeyPath);
+    MakeLockHolder(set.GetBrowserOptions());
+    ASSERT_TRUE(set.SaveAll());
+    EXPECT_EQ(ReadKey()["startinlastdir"].bytes, DwordBytes(0));
+    RegKey key;
+    key.Open(HKEY_CURRENT_USER, kOptionsKeyPath);
+    ASSERT_EQ(key.DeleteValue("StartInLastDir"), ERROR_SUCCESS);
+    ASSERT_TRUE(set.SaveAll());
+    EXPECT_EQ(ReadKey()["startinlastdir"].bytes, DwordBytes(0));
+}
+
+// A store that cannot be written: the save says so, and the change is written by the next
+// save once the store can take it.
+TEST_F(OptionsSet, AFailedWriteIsReportedAndTriedAgain)
+{
+    const char* hive = std::getenv("LUMVEX_USER_SETTINGS");
+    ASSERT_NE(hive, nullptr);
+    COptions set(kOptionsKeyPath);
+    MakeLockHolder(set.GetBrowserOptions())->showFullPathInTitle = 1;
+    ASSERT_TRUE(set.SaveAll());
+    MakeLockHolder(set.GetBrowserOptions())->showFullPathInTitle = 0;
+    RegCloseStores();
+    ASSERT_EQ(chmod(hive, 0444), 0);
+    EXPECT_FALSE(set.SaveAll());
+    EXPECT_FALSE(MakeLockHolder(set.GetBrowserOptions())->Save());
+    EXPECT_EQ(ReadKey()["showfullpathintitle"].bytes, DwordBytes(1));
+    RegCloseStores();
+    ASSERT_EQ(chmod(hive, 0600), 0);
+    EXPECT_TRUE(set.SaveAll());
+    EXPECT_EQ(ReadKey()["showfullpathintitle"].bytes, DwordBytes(0));
 }
 
 TEST_F(OptionsSet, DwordsOfAnotherSizeTakeTheDefault)

@@ -29,7 +29,6 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <sys/stat.h>
 
 namespace {
@@ -57,27 +56,6 @@ void WhenShown(std::function<void(Dialog&)> act)
             WhenShown<Dialog>(act);
     });
 }
-
-// Gives a given number of bytes, then fails as a broken pipe or a dropped download does.
-class FailingBuffer : public std::streambuf {
-public:
-    explicit FailingBuffer(std::size_t good) : left_(good) {}
-
-protected:
-    int_type underflow() override
-    {
-        if (left_ == 0)
-            throw std::ios_base::failure("gone");
-        left_ -= 1;
-        byte_ = 'x';
-        setg(&byte_, &byte_, &byte_ + 1);
-        return traits_type::to_int_type(byte_);
-    }
-
-private:
-    std::size_t left_;
-    char byte_ = 0;
-};
 
 }  // namespace
 
@@ -230,36 +208,6 @@ TEST(ShellUtils, MyPicturesIsTheUserPicturesFolderElseDocumentsElseHome)
     ASSERT_EQ(files::CreateFolder(home + "/Bilder"), ERROR_SUCCESS);
     EXPECT_EQ(named(), home + "/Bilder");
     files::DeleteFile(dirs);
-}
-
-TEST(ShellUtils, StreamsBecomeWholeFilesOrNone)
-{
-    testsupport::TempDir dir;
-    for (std::size_t size : {std::size_t(0), std::size_t(65536), std::size_t(2 * 65536 + 3)}) {
-        std::string bytes(size, '\0');
-        for (std::size_t i = 0; i < size; ++i)
-            bytes[i] = char(i * 7 + i / 251);
-        std::istringstream stream(bytes);
-        const std::string path = dir.file("new/folders/" + std::to_string(size) + ".bin");
-        ASSERT_TRUE(WriteStreamToFile(stream, path)) << size;
-        std::string written;
-        ASSERT_EQ(files::ReadWholeFile(path, &written), ERROR_SUCCESS);
-        EXPECT_EQ(written, bytes) << size;
-    }
-    // A stream that breaks after 70000 bytes leaves the file as it was, and no half file.
-    const std::string kept = dir.file("kept.bin");
-    ASSERT_EQ(files::AtomicWriteFile(kept, "old"), ERROR_SUCCESS);
-    FailingBuffer broken(70000);
-    std::istream failing(&broken);
-    EXPECT_FALSE(WriteStreamToFile(failing, kept));
-    std::string after;
-    ASSERT_EQ(files::ReadWholeFile(kept, &after), ERROR_SUCCESS);
-    EXPECT_EQ(after, "old");
-    std::vector<std::string> names;
-    ASSERT_EQ(files::ListFolder(dir.path(), &names), ERROR_SUCCESS);
-    EXPECT_EQ(names.size(), 2u) << "the new folders and kept.bin only";
-    std::istringstream any("x");
-    EXPECT_FALSE(WriteStreamToFile(any, kept + "/below/a/file"));
 }
 
 TEST(ShellUtils, GrayedMenuItemsAndEmptiedSubMenusGo)

@@ -2,6 +2,7 @@
 // written back into the picture file through its encoder.
 
 #include "core/MetadataValue.h"
+#include "core/ShellUtils.h"
 #include "datamanager/metadata/ExifMetadata.h"
 #include "datamanager/metadata/MetadataManager.h"
 #include "datamanager/metadata/MetadataTables.h"
@@ -108,10 +109,9 @@ std::string ValueText(const MetadataField& field, const MetadataValue& value)
         if (!value.GetDateTime(&date) || (date.dwLowDateTime == 0 && date.dwHighDateTime == 0) ||
             !FileTimeToSystemTime(&date, &time))
             return {};
-        char buffer[64];
-        std::snprintf(buffer, sizeof buffer, "%04hd:%02hd:%02hd %02hd:%02hd:%02hd", time.wYear, time.wMonth, time.wDay,
-                      time.wHour, time.wMinute, time.wSecond);
-        return buffer;
+        std::string text;
+        FormatExifDateTime(time, &text);
+        return text;
     }
     case 0:
     case 2:
@@ -210,10 +210,9 @@ void WriteExactDate(Metadata& metadata, std::uint32_t dateTag, std::uint32_t fra
     SYSTEMTIME time{};
     if (!FileTimeToSystemTime(&whole, &time))
         return;
-    char text[64];
-    std::snprintf(text, sizeof text, "%04hd:%02hd:%02hd %02hd:%02hd:%02hd", time.wYear, time.wMonth, time.wDay,
-                  time.wHour, time.wMinute, time.wSecond);
-    metadata.FindOrAdd(dateTag)->SetAscii(text);
+    std::string text;
+    FormatExifDateTime(time, &text);
+    metadata.FindOrAdd(dateTag)->SetAscii(text.c_str());
     const MetadataItem* held = metadata.Find(fractionTag);
     if (held ? Fraction(held) == fraction : fraction == 0)
         return;

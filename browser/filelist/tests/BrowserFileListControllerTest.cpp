@@ -11,6 +11,8 @@
 #include "model/testing/TestArchive.h"
 #include "model/VirtualFolder.h"
 #include "platform/files/Paths.h"
+#include "platform/shell/Associations.h"
+#include "platform/shell/Shell.h"
 #include "platform/ui/DialogTemplates.h"
 #include "platform/ui/Dialogs.h"
 #include "testsupport/Wait.h"
@@ -399,6 +401,10 @@ TEST_F(BrowserListTest, OpeningSendsEachKindOfItemItsOwnWay)
     const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
     unsetenv("LUMVEX_OPEN_PROGRAM");
+    // The files the desktop opens have a program of their own (a file without one would get
+    // the choice of a program instead).
+    ASSERT_EQ(shell::SetDefaultApplication("stub-viewer.desktop", {shell::FileMimeType(raw), shell::FileMimeType(text)}),
+              ERROR_SUCCESS);
 
     struct Case {
         std::vector<std::string> shown;
