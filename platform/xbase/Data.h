@@ -331,6 +331,8 @@ private:
     // gathered for them.
     int writeAppends();
     bool gathering() const;
+    // The records that the file has: those before the ones kept back.
+    long fileCount() const { return appendBuffer_.empty() ? recCount() : appendFirst_ - 1; }
     int markUnkeptIndex();
     void numberAsFamily(ColumnLayout& c);
     int writeOver(long recNo);

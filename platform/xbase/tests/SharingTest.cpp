@@ -5,6 +5,7 @@
 #include "platform/xbase/tests/Fixture.h"
 
 #include "platform/xbase/Format.h"
+#include "platform/xbase/Gather.h"
 #include "platform/xbase/KeyWalk.h"
 #include "platform/xbase/Walk.h"
 #include "testsupport/Wait.h"
@@ -1397,6 +1398,81 @@ TEST_F(Sharing, FourWritersInBatchesAndSingleWritesLoseNothing)
     EXPECT_EQ(ids, d4recCount(d));
     EXPECT_EQ(error4code(&cb), 0);
     ASSERT_EQ(d4close(d), r4success);
+}
+
+// ---- gathered appends
+
+// Appends gathered past the room kept for records and memo entries, with seeks, moves and a
+// changed older record among them: the writer finds each at once, and every opener finds them all
+// with their memos once the call returned and the hold ended.
+TEST_F(Sharing, GatheredAppendsAreFoundAtOnceByTheirWriterAndByEveryoneAfterTheCall)
+{
+    constexpr int kAppends = 3000;
+    auto note = [](int i) { return Name(i) + std::string(static_cast<std::size_t>(i % 7) * 700, 'a' + i % 26); };
+    struct Case {
+        const char* what;
+        int access;
+        bool held; // the whole table held with write buffering
+    } cases[] = {{"held batch", OPEN4DENY_NONE, true},
+                 {"exclusive and buffered", OPEN4DENY_RW, false},
+                 {"shared, not held", OPEN4DENY_NONE, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int first = 5 + static_cast<int>(&c - cases) * kAppends;
+        CODE4 w;
+        ASSERT_EQ(code4init(&w), r4success);
+        w.accessMode = c.access;
+        code4optStart(&w);
+        DATA4* d = d4open(&w, Path("t").c_str());
+        ASSERT_NE(d, nullptr);
+        ASSERT_EQ(d4optimizeWrite(d, c.held || c.access == OPEN4DENY_RW ? 1 : 0), r4success);
+        if (c.held) {
+            ASSERT_EQ(d4lockAddFile(d), r4success);
+            ASSERT_EQ(code4lock(&w), r4success);
+        }
+        ASSERT_EQ(d4tagSelect(d, d4tag(d, "NAME_TAG")), r4success);
+        std::string problem;
+        const int rc = d4gatherAppends(d, [&] {
+            for (int i = first; i < first + kAppends; ++i) {
+                if (int rc = d4appendStart(d); rc != r4success)
+                    return rc;
+                d4blank(d);
+                f4assign(d4field(d, "NAME"), Name(i).c_str());
+                f4memoAssign(d4field(d, "NOTE"), note(i).c_str());
+                if (int rc = d4append(d); rc != r4success)
+                    return rc;
+                if (i % 500 == 0) {
+                    const int k = first + (i - first) / 2;
+                    if (d4seek(d, Name(k).c_str()) != r4success || f4memoStr(d4field(d, "NOTE")) != note(k))
+                        problem = "seek " + Name(k);
+                }
+                if (i % 700 == 0) {
+                    if (d4go(d, 1) != r4success || d4lock(d, 1) != r4success)
+                        return -1;
+                    f4memoAssign(d4field(d, "NOTE"), note(i).c_str());
+                }
+            }
+            return 0;
+        });
+        ASSERT_EQ(rc, r4success);
+        EXPECT_EQ(problem, "");
+        const std::string changed = note(first + kAppends - 1 - (first + kAppends - 1) % 700);
+        ASSERT_EQ(d4close(d), r4success);
+        ASSERT_EQ(code4initUndo(&w), r4success);
+
+        DATA4* o = OpenWith(other);
+        ASSERT_NE(o, nullptr);
+        ASSERT_EQ(d4recCount(o), first + kAppends);
+        ASSERT_EQ(d4go(o, 1), r4success);
+        EXPECT_EQ(f4memoStr(d4field(o, "NOTE")), changed);
+        ASSERT_EQ(d4tagSelect(o, d4tag(o, "NAME_TAG")), r4success);
+        for (int i = first; i < first + kAppends; ++i) {
+            ASSERT_EQ(d4seek(o, Name(i).c_str()), r4success) << i;
+            ASSERT_EQ(f4memoStr(d4field(o, "NOTE")), note(i)) << i;
+        }
+        EXPECT_EQ(error4code(&other), 0);
+        ASSERT_EQ(d4close(o), r4success);
+    }
 }
 
 // ---- a writer killed in the middle
