@@ -657,9 +657,13 @@ int Data::writeAppends()
     if (ok)
         return r4success;
     if (!temporary_) {
-        // The records are not all there: the count leaves them out, and the index that took
-        // their keys is made anew.
+        // The records are not all there: the count leaves them out, the part of them written
+        // goes (no other opener writes past the count meanwhile), and the index that took their
+        // keys is made anew.
         layout_.recordCount = static_cast<std::uint32_t>(appendFirst_ - 1);
+        const char end = 0x1A;
+        if (!file_.truncate(offset) || !file_.write(offset, &end, 1))
+            RecordError(c4_, e4write);
         if (index_)
             index_->keepMarked();
     }

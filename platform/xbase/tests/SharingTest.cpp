@@ -10,6 +10,7 @@
 #include "platform/xbase/Walk.h"
 #include "testsupport/Wait.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -25,6 +26,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -1472,6 +1474,70 @@ TEST_F(Sharing, GatheredAppendsAreFoundAtOnceByTheirWriterAndByEveryoneAfterTheC
         }
         EXPECT_EQ(error4code(&other), 0);
         ASSERT_EQ(d4close(o), r4success);
+    }
+}
+
+// Gathered appends that the disc cannot take (a file size limit that the records or their memo
+// entries would pass): the call answers the failure, and the table opens with the records it had,
+// none of the batch counted and its index in agreement.
+TEST_F(Sharing, GatheredAppendsThatCannotBeWrittenAreReportedAndLeaveTheTableAsItWas)
+{
+    const std::string table = ReadFile(Path("t.dbf")), memos = ReadFile(Path("t.fpt")), index = ReadFile(Path("t.cdx"));
+    const std::string path = Path("t");
+    for (const bool withMemos : {true, false}) {
+        SCOPED_TRACE(withMemos ? "records with memos" : "records alone");
+        WriteFile(Path("t.dbf"), table);
+        WriteFile(Path("t.fpt"), memos);
+        WriteFile(Path("t.cdx"), index);
+        const auto limit = static_cast<rlim_t>(std::max({table.size(), memos.size(), index.size()}) + 1024);
+        pid_t child = Spawn([&] {
+            CODE4 c4;
+            code4init(&c4);
+            c4.lockAttempts = -1;
+            code4optStart(&c4);
+            DATA4* d = d4open(&c4, path.c_str());
+            if (!d || d4optimizeWrite(d, 1) != r4success || d4lockAddFile(d) != r4success || code4lock(&c4) != r4success)
+                return 10;
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit small{limit, limit};
+            if (setrlimit(RLIMIT_FSIZE, &small) != 0)
+                return 11;
+            const int rc = d4gatherAppends(d, [&] {
+                for (int i = 100; i < 300; ++i) {
+                    if (int rc = d4appendStart(d); rc != r4success)
+                        return rc;
+                    d4blank(d);
+                    f4assign(d4field(d, "NAME"), Name(i).c_str());
+                    f4memoAssign(d4field(d, "NOTE"), withMemos ? ("note of " + Name(i)).c_str() : "");
+                    if (int rc = d4append(d); rc != r4success)
+                        return rc;
+                }
+                return 0;
+            });
+            d4close(d);
+            return rc == e4write ? 0 : 12;
+        });
+        ASSERT_GT(child, 0);
+        ASSERT_EQ(ExitCode(child), 0) << "the failed writes were not reported";
+
+        error4set(&cb, 0);
+        DATA4* d = d4open(&cb, path.c_str());
+        ASSERT_NE(d, nullptr) << error4code(&cb);
+        EXPECT_EQ(d4recCount(d), 5);
+        std::set<std::string> names;
+        for (int rc = d4top(d); rc == r4success; rc = d4skip(d, 1)) {
+            const std::string name(f4str(d4field(d, "NAME")), 7); // the names are 7 letters
+            names.insert(name);
+            EXPECT_EQ(std::string(f4memoStr(d4field(d, "NOTE"))), "note of " + name);
+        }
+        EXPECT_EQ(names.size(), 5u);
+        ASSERT_EQ(d4tagSelect(d, d4tag(d, "NAME_TAG")), r4success);
+        long keys = 0;
+        for (int rc = d4top(d); rc == r4success; rc = d4skip(d, 1))
+            ++keys;
+        EXPECT_EQ(keys, 5) << "the index kept keys of records that were never written";
+        EXPECT_EQ(error4code(&cb), 0);
+        ASSERT_EQ(d4close(d), r4success);
     }
 }
 
