@@ -583,6 +583,8 @@ int Data::writeLocked(long recNo, bool isNew)
             return finish(e4memo, false);
         std::uint32_t block = 0;
         int rc = memo_.write(f->memo_.data(), f->memo_.size(), f->type() == r4memoBin, block);
+        if (rc != r4success && isNew && gathering() && !appendBuffer_.empty())
+            dropAppends(rc); // the entries lost may be those of records kept back
         if (rc != r4success)
             return finish(rc, false);
         f->setMemoBlock(block);
@@ -650,24 +652,31 @@ int Data::writeAppends()
     const int mrc = memo_.isOpen() ? memo_.writeGathered() : r4success;
     if (appendBuffer_.empty())
         return mrc;
+    if (mrc != r4success)
+        return dropAppends(mrc);
     appendBuffer_.push_back(0x1A);
     const std::uint64_t offset = layout_.headerLength + std::uint64_t(appendFirst_ - 1) * layout_.recordLength;
-    const bool ok = mrc == r4success && file_.write(offset, appendBuffer_.data(), appendBuffer_.size());
+    const bool ok = file_.write(offset, appendBuffer_.data(), appendBuffer_.size());
     appendBuffer_.clear();
-    if (ok)
-        return r4success;
-    if (!temporary_) {
-        // The records are not all there: the count leaves them out, the part of them written
-        // goes (no other opener writes past the count meanwhile), and the index that took their
-        // keys is made anew.
-        layout_.recordCount = static_cast<std::uint32_t>(appendFirst_ - 1);
-        const char end = 0x1A;
-        if (!file_.truncate(offset) || !file_.write(offset, &end, 1))
-            RecordError(c4_, e4write);
-        if (index_)
-            index_->keepMarked();
-    }
-    return mrc != r4success ? mrc : e4write;
+    return ok ? r4success : dropAppends(e4write);
+}
+
+// The records kept back, or some of them, or their memo entries, could not be written: the count
+// leaves them out, the part of them written goes (no other opener writes past the count
+// meanwhile), and the index that took their keys is made anew.
+int Data::dropAppends(int rc)
+{
+    appendBuffer_.clear();
+    if (temporary_)
+        return rc;
+    layout_.recordCount = static_cast<std::uint32_t>(appendFirst_ - 1);
+    const std::uint64_t offset = layout_.headerLength + std::uint64_t(appendFirst_ - 1) * layout_.recordLength;
+    const char end = 0x1A;
+    if (!file_.truncate(offset) || !file_.write(offset, &end, 1))
+        RecordError(c4_, e4write);
+    if (index_)
+        index_->keepMarked();
+    return rc;
 }
 
 bool Data::gathering() const

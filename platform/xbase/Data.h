@@ -330,6 +330,7 @@ private:
     // Writes the records appended and kept back (see appendBuffer_), after the memo entries
     // gathered for them.
     int writeAppends();
+    int dropAppends(int rc);
     bool gathering() const;
     // The records that the file has: those before the ones kept back.
     long fileCount() const { return appendBuffer_.empty() ? recCount() : appendFirst_ - 1; }

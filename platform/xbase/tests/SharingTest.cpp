@@ -1484,8 +1484,13 @@ TEST_F(Sharing, GatheredAppendsThatCannotBeWrittenAreReportedAndLeaveTheTableAsI
 {
     const std::string table = ReadFile(Path("t.dbf")), memos = ReadFile(Path("t.fpt")), index = ReadFile(Path("t.cdx"));
     const std::string path = Path("t");
-    for (const bool withMemos : {true, false}) {
-        SCOPED_TRACE(withMemos ? "records with memos" : "records alone");
+    struct Case {
+        const char* what;
+        std::size_t note; // bytes of each new record's memo
+    } cases[] = {{"records with memos", 20}, {"records alone", 0}, {"memos past the room kept for them", 300000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string note(c.note, 'n');
         WriteFile(Path("t.dbf"), table);
         WriteFile(Path("t.fpt"), memos);
         WriteFile(Path("t.cdx"), index);
@@ -1508,7 +1513,7 @@ TEST_F(Sharing, GatheredAppendsThatCannotBeWrittenAreReportedAndLeaveTheTableAsI
                         return rc;
                     d4blank(d);
                     f4assign(d4field(d, "NAME"), Name(i).c_str());
-                    f4memoAssign(d4field(d, "NOTE"), withMemos ? ("note of " + Name(i)).c_str() : "");
+                    f4memoAssign(d4field(d, "NOTE"), note.c_str());
                     if (int rc = d4append(d); rc != r4success)
                         return rc;
                 }
