@@ -5,6 +5,7 @@
 #include "catalogue/tables/DBTableBase.h"
 
 #include "core/DBRecords.h"
+#include "platform/xbase/Gather.h"
 #include "platform/base/Text.h"
 #include "platform/base/Time.h"
 
@@ -791,11 +792,23 @@ int CDBTableBase::StartOptimization(int lockTable)
     return DB_STATUS_SUCCESS;
 }
 
+int CDBTableBase::GatherAppends(const std::function<int()>& work)
+{
+    if (!data_)
+        return work();
+    int status = DB_STATUS_SUCCESS;
+    const int rc = d4gatherAppends(data_, [&] {
+        status = work();
+        return status == DB_STATUS_SUCCESS ? 0 : 1;
+    });
+    return status != DB_STATUS_SUCCESS ? status : ToStatus(rc);
+}
+
 int CDBTableBase::WithTableHeld(const std::function<int()>& work)
 {
     if (optimized_ || !data_ || StartOptimization(1) != DB_STATUS_SUCCESS)
-        return work();
-    int status = work();
+        return GatherAppends(work);
+    int status = GatherAppends(work);
     const int unlocked = ToStatus(d4unlock(data_));
     EndOptimization();
     return status != DB_STATUS_SUCCESS ? status : unlocked;

@@ -166,9 +166,14 @@ public:
     virtual int EndOptimization();
     // Runs work (appends of a bulk path) under one hold of the whole table with write buffering,
     // so that its rows are written as one batch, unless a batch of the connection holds the table
-    // already; the hold ends, written out, with the work. When the table cannot be held the work
-    // runs with a lock per row, as it would without this.
+    // already; the hold ends, written out, with the work. Under either hold the work's new rows
+    // and their memos are gathered (GatherAppends). When the table cannot be held the work runs
+    // with a lock per row, as it would without this.
     int WithTableHeld(const std::function<int()>& work);
+    // Runs work with the table's appends gathered into one write of records and one of memo
+    // entries, made before this returns (d4gatherAppends): for work that reports its rows added
+    // only when it returns. The work's status, or the failure of the writes.
+    int GatherAppends(const std::function<int()>& work);
     // The rows a bulk path appends under one hold (others wait for the table meanwhile).
     static constexpr std::int32_t kRowsPerHold = 500;
     // StartOptimization with the whole table locked, if its lock can be had without waiting;

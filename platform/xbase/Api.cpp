@@ -1,6 +1,7 @@
 // The C-style calls: argument checks, the instance's error code, and forwarding to Data and Field.
 
 #include "platform/xbase/Data.h"
+#include "platform/xbase/Gather.h"
 #include "platform/xbase/Index.h"
 #include "platform/xbase/Relate.h"
 
@@ -1124,5 +1125,27 @@ int i4tagAdd(INDEX4* index, const TAG4INFO* tags)
         if (!TagSpecs(tags, specs))
             return e4parm;
         return index->data().createIndex(specs);
+    });
+}
+
+int d4gatherAppends(DATA4* d4, const std::function<int()>& appends)
+{
+    if (!d4 || !appends)
+        return Report(d4, e4parm);
+    return xbase::NoThrow(&d4->code(), e4memory, [&] {
+        struct Gathering {
+            DATA4* data;
+            // Also when appends throws: what it gathered is written before the call ends.
+            ~Gathering()
+            {
+                if (data)
+                    data->gather(false);
+            }
+        } gathering{d4};
+        d4->gather(true);
+        const int rc = appends();
+        gathering.data = nullptr;
+        const int written = d4->gather(false);
+        return rc != 0 ? rc : Report(d4, written);
     });
 }

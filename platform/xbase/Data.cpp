@@ -575,6 +575,7 @@ int Data::writeLocked(long recNo, bool isNew)
         prepared.push_back(hook);
     }
     memo_.keepLock(heldBatch());
+    memo_.gather(isNew && gathering());
     for (auto& f : fields_) {
         if (!f->memoChanged_)
             continue;
@@ -582,6 +583,8 @@ int Data::writeLocked(long recNo, bool isNew)
             return finish(e4memo, false);
         std::uint32_t block = 0;
         int rc = memo_.write(f->memo_.data(), f->memo_.size(), f->type() == r4memoBin, block);
+        if (rc != r4success && isNew && gathering() && !appendBuffer_.empty())
+            dropAppends(rc); // the entries lost may be those of records kept back
         if (rc != r4success)
             return finish(rc, false);
         f->setMemoBlock(block);
@@ -610,8 +613,14 @@ int Data::writeLocked(long recNo, bool isNew)
 int Data::writeNew(long recNo)
 {
     const long kept = static_cast<long>(appendBuffer_.size() / layout_.recordLength);
-    if (temporary_ && writeBuffered() && (kept == 0 || recNo == appendFirst_ + kept)) {
-        // No one else reads a temporary table: its new records are written together.
+    const bool gathered = gathering();
+    if ((gathered || (temporary_ && writeBuffered())) && (kept == 0 || recNo == appendFirst_ + kept)) {
+        // No one else reads a temporary table: its new records are written together. Gathered
+        // records come after a count marked as behind, which leaves them out until they are written.
+        if (gathered && !countBehind_) {
+            if (int rc = writeHeader(true); rc != r4success)
+                return rc;
+        }
         if (kept == 0)
             appendFirst_ = recNo;
         appendBuffer_.insert(appendBuffer_.end(), record_.begin(), record_.end());
@@ -640,13 +649,46 @@ int Data::writeNew(long recNo)
 
 int Data::writeAppends()
 {
+    const int mrc = memo_.isOpen() ? memo_.writeGathered() : r4success;
     if (appendBuffer_.empty())
-        return r4success;
+        return mrc;
+    if (mrc != r4success)
+        return dropAppends(mrc);
     appendBuffer_.push_back(0x1A);
     const std::uint64_t offset = layout_.headerLength + std::uint64_t(appendFirst_ - 1) * layout_.recordLength;
     const bool ok = file_.write(offset, appendBuffer_.data(), appendBuffer_.size());
     appendBuffer_.clear();
-    return ok ? r4success : e4write;
+    return ok ? r4success : dropAppends(e4write);
+}
+
+// The records kept back, or some of them, or their memo entries, could not be written: the count
+// leaves them out, the part of them written goes (no other opener writes past the count
+// meanwhile), and the index that took their keys is made anew.
+int Data::dropAppends(int rc)
+{
+    appendBuffer_.clear();
+    if (temporary_)
+        return rc;
+    layout_.recordCount = static_cast<std::uint32_t>(appendFirst_ - 1);
+    const std::uint64_t offset = layout_.headerLength + std::uint64_t(appendFirst_ - 1) * layout_.recordLength;
+    const char end = 0x1A;
+    if (!file_.truncate(offset) || !file_.write(offset, &end, 1))
+        RecordError(c4_, e4write);
+    if (index_)
+        index_->keepMarked();
+    return rc;
+}
+
+bool Data::gathering() const
+{
+    return gather_ && layout_.foxPro() && writeBuffered();
+}
+
+int Data::gather(bool on)
+{
+    const int rc = on ? r4success : writeAppends();
+    gather_ = on;
+    return rc;
 }
 
 // A record written over: one that fails half way may leave it torn, and the index no longer

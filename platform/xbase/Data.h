@@ -226,6 +226,16 @@ public:
     // go) at unlock and flush, and whenever this instance would wait for a lock that another
     // opener holds (see ReleaseHeldBatches).
     bool heldBatch() const;
+    // Gathering, asked for around one operation of many appends that returns only after it
+    // switched gathering off: while a batch is held or the table's writes are buffered (in files of
+    // the FoxPro family), the new records and their memo entries are kept in memory and written
+    // with one write each (the memo entries first) when gathering ends, before anything reads or
+    // writes the file otherwise, or when they fill the room kept for them. The count is marked as
+    // behind before the first of them, so that a writer killed before it wrote them all leaves
+    // the records written before as they were, and an opener takes in the whole records it finds
+    // past the count, their memo entries already written. Off: r4success, or the failure of the
+    // last writes.
+    int gather(bool on);
 
     // A copy of the table's files at target (d4copyTable), opened on the same instance.
     Data* copyTo(const std::string& target, int& rc);
@@ -317,8 +327,13 @@ private:
     int writeRecord(long recNo, bool isNew);
     int writeLocked(long recNo, bool isNew);
     int writeNew(long recNo);
-    // Writes the records appended to a temporary table and kept back (see appendBuffer_).
+    // Writes the records appended and kept back (see appendBuffer_), after the memo entries
+    // gathered for them.
     int writeAppends();
+    int dropAppends(int rc);
+    bool gathering() const;
+    // The records that the file has: those before the ones kept back.
+    long fileCount() const { return appendBuffer_.empty() ? recCount() : appendFirst_ - 1; }
     int markUnkeptIndex();
     void numberAsFamily(ColumnLayout& c);
     int writeOver(long recNo);
@@ -382,10 +397,12 @@ private:
     std::set<long> lockedRecords_;
     int optimize_ = -1;
     int optimizeWrite_ = -1;
-    // Records appended to a temporary table while its writes are buffered, one after another from
-    // appendFirst_, not yet in its file: written before anything reads or writes the file there.
+    // Records appended to a temporary table while its writes are buffered, or while gathering,
+    // one after another from appendFirst_, not yet in its file: written before anything reads or
+    // writes the file there.
     std::vector<char> appendBuffer_;
     long appendFirst_ = 0;
+    bool gather_ = false; // asked for (see gather)
     const long* expected_ = nullptr; // see expectRecords
     std::size_t expectedCount_ = 0;
     // The table file seen in place during a walk of given records under the index's hold

@@ -429,8 +429,12 @@ void Data::dropView()
 
 int Data::readRecord(long recNo)
 {
-    if (int rc = writeAppends(); rc != r4success)
-        return rc;
+    // Records kept back are written when one of them is read; reads of the others (the seeks of
+    // a batch that checks for rows already there) leave them gathered.
+    if (recNo > fileCount()) {
+        if (int rc = writeAppends(); rc != r4success)
+            return rc;
+    }
     ++reads_;
     const std::size_t length = layout_.recordLength;
     // While a walk holds the index, no other opener writes records (writers take the index's
@@ -445,7 +449,8 @@ int Data::readRecord(long recNo)
         limit = std::min<std::size_t>(limit, static_cast<std::size_t>(c4_->memStartMax) / 16);
     const long perRead = std::max<long>(1, static_cast<long>(limit / length));
     // A table that fits one read is read whole under a hold, wherever its records are asked for.
-    const bool whole = (hold != 0 || buffered) && recCount() <= perRead;
+    const long inFile = fileCount();
+    const bool whole = (hold != 0 || buffered) && inFile <= perRead;
     // Records ahead are read with one only while the table is read in order (or with small gaps,
     // as the records an index found, in order): a seek that lands anywhere reads its record alone.
     const long* expectedEnd = expected_ + expectedCount_;
@@ -463,7 +468,7 @@ int Data::readRecord(long recNo)
     } else if ((buffered || hold != 0) && (cached || onward || whole)) {
         if (!cached) {
             const long first = whole ? 1 : recNo;
-            long n = std::min(perRead, recCount() - first + 1);
+            long n = std::min(perRead, inFile - first + 1);
             // With the records to come known, a read covers them only while the records between
             // two of them cost less to copy than a read of its own; the kernel's copy of records
             // nobody asked for was most of a sparse walk's time.

@@ -299,7 +299,8 @@ int MemoFile::putEntry(std::uint32_t type, std::size_t length, std::uint32_t& bl
                 {std::uint64_t{GetBE32(next)}, (size + blockSize_ - 1) / blockSize_, FirstBlock(blockSize_)});
             rc = append(type, length, block);
         }
-        if (rc == r4success && keepLock_)
+        // Blocks taken for gathered entries stay this opener's until they are written.
+        if (rc == r4success && (keepLock_ || gathering_))
             lockKept_ = true;
         else
             file_.unlock(kMemoLockByte, 1);
@@ -310,12 +311,32 @@ int MemoFile::putEntry(std::uint32_t type, std::size_t length, std::uint32_t& bl
     return rc;
 }
 
+int MemoFile::writeGathered()
+{
+    if (gathered_.empty())
+        return r4success;
+    const std::uint64_t offset = gatherStart_ * blockSize_;
+    const bool ok = file_.write(offset, gathered_.data(), gathered_.size());
+    size_ = std::max<std::uint64_t>(size_, offset + gathered_.size());
+    gathered_.clear();
+    if (gathered_.capacity() > kGatherLimit * 2)
+        std::vector<char>().swap(gathered_);
+    if (!ok)
+        return e4write;
+    if (lockKept_ || !headerBehind_)
+        return r4success; // the header follows when the lock goes
+    headerBehind_ = false;
+    char next[4];
+    PutBE32(next, static_cast<std::uint32_t>(nextBlock_));
+    return file_.write(0, next, 4) ? r4success : e4write;
+}
+
 int MemoFile::releaseLock()
 {
+    int rc = writeGathered();
     if (!lockKept_)
-        return r4success;
-    int rc = r4success;
-    if (headerBehind_) {
+        return rc;
+    if (headerBehind_ && rc == r4success) {
         char next[4];
         PutBE32(next, static_cast<std::uint32_t>(nextBlock_));
         rc = file_.write(0, next, 4) ? r4success : e4write;
@@ -324,6 +345,23 @@ int MemoFile::releaseLock()
     file_.unlock(kMemoLockByte, 1);
     lockKept_ = false;
     return rc;
+}
+
+// The entry made in entry_ (total bytes, whole blocks) joins those gathered at the end of the file.
+int MemoFile::gatherEntry(std::size_t total, std::uint32_t& block)
+{
+    if (!gathered_.empty() && gatherStart_ + gathered_.size() / blockSize_ != nextBlock_) {
+        // Blocks were taken past the gathered ones (never while the lock is kept): those go first.
+        if (int rc = writeGathered(); rc != r4success)
+            return rc;
+    }
+    if (gathered_.empty())
+        gatherStart_ = nextBlock_;
+    gathered_.insert(gathered_.end(), entry_.data(), entry_.data() + total);
+    block = static_cast<std::uint32_t>(nextBlock_);
+    nextBlock_ += total / blockSize_;
+    headerBehind_ = true;
+    return gathered_.size() >= kGatherLimit ? writeGathered() : r4success;
 }
 
 // The entry's bytes lie in entry_ after its header's room.
@@ -341,6 +379,8 @@ int MemoFile::append(std::uint32_t type, std::size_t length, std::uint32_t& bloc
     PutBE32(entry_.data(), type);
     PutBE32(entry_.data() + 4, static_cast<std::uint32_t>(length));
     std::memset(entry_.data() + used, 0, total - used);
+    if (gathering_)
+        return gatherEntry(total, block);
     if (!file_.write(offset, entry_.data(), total))
         return e4write;
     block = static_cast<std::uint32_t>(nextBlock_);

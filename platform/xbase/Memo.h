@@ -40,6 +40,7 @@ public:
     int create(const std::string& path, unsigned blockSize, bool compress);
     void close()
     {
+        writeGathered();
         releaseLock();
         dropCache();
         file_.close();
@@ -75,6 +76,13 @@ public:
     // entry.
     void keepLock(bool on) { keepLock_ = on; }
     int releaseLock();
+    // While gathering, new entries are made one after another in memory, their blocks taken from
+    // the end of the file (under the lock, kept until releaseLock, while others may add entries),
+    // and reach the file in one write: at writeGathered, at releaseLock, or when they fill the
+    // room kept for them. A caller writes them before any record that points to one of them, so
+    // that a writer killed before that leaves no record pointing past the file.
+    void gather(bool on) { gathering_ = on; }
+    int writeGathered();
     unsigned blockSize() const { return blockSize_; }
     bool compress() const { return compress_; }
     const std::string& path() const { return file_.path(); }
@@ -94,6 +102,9 @@ private:
     // Appends the entry made in entry_, under the file's lock when others may append too.
     int putEntry(std::uint32_t type, std::size_t length, std::uint32_t& block);
     int append(std::uint32_t type, std::size_t length, std::uint32_t& block);
+    int gatherEntry(std::size_t total, std::uint32_t& block);
+    // The most that gathered entries take in memory before they are written.
+    static constexpr std::size_t kGatherLimit = 1 << 20;
 
     File file_;
     // One deflate and one inflate state per file, reset for each entry: making them anew for
@@ -105,6 +116,10 @@ private:
     bool compress_ = false;
     bool shared_ = false;
     bool keepLock_ = false;
+    bool gathering_ = false;
+    // Entries gathered and not yet written, whole blocks from gatherStart_ on.
+    std::vector<char> gathered_;
+    std::uint64_t gatherStart_ = 0;
     bool lockKept_ = false;   // the lock is held over writes (keepLock)
     bool headerBehind_ = false; // the header's next free block lags nextBlock_
     std::uint64_t nextBlock_ = 0;

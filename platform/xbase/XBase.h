@@ -231,7 +231,7 @@ int code4unlock(CODE4* c4);
 // under that hold are one batch (its index's update lock held throughout: other instances' reads
 // of the index wait for the batch's end, which also comes whenever this instance is about to wait
 // for a lock another opener holds). Records and memos are written by
-// every call that returns success; write buffering keeps the changed index pages in memory, with
+// every call that returns success (the appends within one d4gatherAppends, Gather.h, by that call); write buffering keeps the changed index pages in memory, with
 // the index file marked as not matching its table until they are written, and writes the count
 // with the first append of a batch, marked as behind (an open after a writer died takes in the
 // whole records past it), until d4flush, d4unlock, code4unlock, code4optSuspend or d4close write

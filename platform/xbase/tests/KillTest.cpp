@@ -7,6 +7,7 @@
 #include "platform/xbase/tests/Fixture.h"
 
 #include "platform/xbase/Format.h"
+#include "platform/xbase/Gather.h"
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +19,9 @@
 #include <string>
 #include <tuple>
 #include <vector>
+
+#include <sys/ptrace.h>
+#include <sys/syscall.h>
 
 namespace kill_test {
 
@@ -472,6 +476,140 @@ TEST_F(Kill, RewritesKilledAtRandomPointsLeaveTheTableWholeAndNoStrayFiles)
     RecordProperty("finished", finished);
     RecordProperty("cut", cut);
     EXPECT_GT(cut, 20);
+}
+
+// ---- gathered appends, killed at every write
+
+// A traced child that stopped itself: let go, and killed at the entry of its n-th positioned write
+// from there. 1 when it was killed there, 0 when it ended well before, -1 when it failed.
+int KillAtWrite(pid_t child, int n)
+{
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFSTOPPED(status) ||
+        ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL) != 0)
+        return -1;
+    int writes = 0, pass = 0; // the signal handed on: none for the child's own stop
+    for (;;) {
+        if (ptrace(PTRACE_SYSCALL, child, nullptr, pass) != 0 || waitpid(child, &status, 0) != child)
+            return -1;
+        pass = 0;
+        if (WIFEXITED(status))
+            return WEXITSTATUS(status) == 0 ? 0 : -1;
+        if (WIFSIGNALED(status))
+            return -1;
+        if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+            pass = WSTOPSIG(status);
+            continue;
+        }
+        __ptrace_syscall_info info{};
+        if (ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof info, &info) <= 0)
+            return -1;
+        if (info.op == PTRACE_SYSCALL_INFO_ENTRY && info.entry.nr == SYS_pwrite64 && ++writes == n) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return 1;
+        }
+    }
+}
+
+// Two gathered batches of appends (memos empty, short and longer than a block), then the end of
+// the hold: a writer killed before each of its writes in turn leaves a table that opens with its
+// index made anew, every record of the batches that returned, and of the batch under way only
+// whole records with their memos, in order.
+TEST_F(Kill, GatheredAppendsKilledBeforeEachWriteLeaveEveryReturnedBatch)
+{
+    constexpr int kBatches = 2, kPerBatch = 5;
+    std::vector<Row> planned = rows;
+    for (int b = 0; b < kBatches; ++b)
+        for (int i = 0; i < kPerBatch; ++i) {
+            const std::string name = Name(1000 + b * 10 + i);
+            planned.push_back({name, b * 10 + i, false, i ? name + std::string(i * 350, 'g') : std::string()});
+        }
+    const std::string path = Path("k");
+    const std::string files[] = {"k.dbf", "k.fpt", "k.cdx"};
+    std::map<std::string, std::string> pristine;
+    for (const std::string& f : files)
+        pristine[f] = ReadFile(Path(f));
+    struct Case {
+        const char* what;
+        bool exclusive; // buffered; else shared, held whole
+    } cases[] = {{"held batch of a shared table", false}, {"exclusive and buffered", true}};
+    for (const Case& c : cases) {
+        int kills = 0;
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE(std::string(c.what) + ", killed before write " + std::to_string(n));
+            ASSERT_LT(n, 200) << "the writer never ended";
+            for (const std::string& f : files)
+                WriteFile(Path(f), pristine[f]);
+            int reports[2];
+            ASSERT_EQ(pipe(reports), 0);
+            const bool exclusive = c.exclusive;
+            pid_t child = Spawn([&] {
+                close(reports[0]);
+                if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+                    return 10;
+                CODE4 c4;
+                code4init(&c4);
+                c4.lockAttempts = -1;
+                c4.accessMode = exclusive ? OPEN4DENY_RW : OPEN4DENY_NONE;
+                code4optStart(&c4);
+                DATA4* d = d4open(&c4, path.c_str());
+                if (!d || d4optimizeWrite(d, 1) != r4success || d4lockAddFile(d) != r4success ||
+                    code4lock(&c4) != r4success)
+                    return 11;
+                raise(SIGSTOP);
+                for (int b = 0; b < kBatches; ++b) {
+                    int rc = d4gatherAppends(d, [&] {
+                        for (int i = 0; i < kPerBatch; ++i) {
+                            const Row& row = planned[rows.size() + static_cast<std::size_t>(b * kPerBatch + i)];
+                            if (int rc = d4appendStart(d); rc != r4success)
+                                return rc;
+                            d4blank(d);
+                            f4assign(d4field(d, "NAME"), row.name.c_str());
+                            f4assignLong(d4field(d, "VER"), row.ver);
+                            f4memoAssign(d4field(d, "NOTE"), row.note.c_str());
+                            if (int rc = d4append(d); rc != r4success)
+                                return rc;
+                        }
+                        return 0;
+                    });
+                    if (rc != r4success || write(reports[1], "b", 1) != 1)
+                        return 12;
+                }
+                return d4unlock(d) == r4success && d4close(d) == r4success ? 0 : 13;
+            });
+            ASSERT_GT(child, 0);
+            close(reports[1]);
+            const int killed = KillAtWrite(child, n);
+            ASSERT_GE(killed, 0);
+            long returned = 0;
+            for (char r = 0; ReadAll(reports[0], &r, 1);)
+                ++returned;
+            close(reports[0]);
+            if (!killed) {
+                ASSERT_EQ(returned, kBatches);
+                break;
+            }
+            ++kills;
+
+            error4set(&cb, 0);
+            DATA4* d = d4open(&cb, path.c_str());
+            ASSERT_NE(d, nullptr) << error4code(&cb);
+            const long count = d4recCount(d);
+            ASSERT_GE(count, static_cast<long>(rows.size()) + returned * kPerBatch);
+            ASSERT_LE(count, static_cast<long>(planned.size()));
+            for (long rec = 1; rec <= count; ++rec) {
+                ASSERT_EQ(d4go(d, rec), r4success);
+                Row found{f4str(d4field(d, "NAME")), f4long(d4field(d, "VER")), d4deleted(d) != 0,
+                          f4memoStr(d4field(d, "NOTE"))};
+                ASSERT_EQ(found, planned[static_cast<std::size_t>(rec - 1)]) << "record " << rec;
+            }
+            ASSERT_NO_FATAL_FAILURE(CheckTags(d));
+            EXPECT_EQ(error4code(&cb), 0);
+            ASSERT_EQ(d4close(d), r4success);
+        }
+        EXPECT_GT(kills, 3) << c.what;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, Kill,

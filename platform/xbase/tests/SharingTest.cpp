@@ -5,10 +5,12 @@
 #include "platform/xbase/tests/Fixture.h"
 
 #include "platform/xbase/Format.h"
+#include "platform/xbase/Gather.h"
 #include "platform/xbase/KeyWalk.h"
 #include "platform/xbase/Walk.h"
 #include "testsupport/Wait.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -24,6 +26,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -1397,6 +1400,150 @@ TEST_F(Sharing, FourWritersInBatchesAndSingleWritesLoseNothing)
     EXPECT_EQ(ids, d4recCount(d));
     EXPECT_EQ(error4code(&cb), 0);
     ASSERT_EQ(d4close(d), r4success);
+}
+
+// ---- gathered appends
+
+// Appends gathered past the room kept for records and memo entries, with seeks, moves and a
+// changed older record among them: the writer finds each at once, and every opener finds them all
+// with their memos once the call returned and the hold ended.
+TEST_F(Sharing, GatheredAppendsAreFoundAtOnceByTheirWriterAndByEveryoneAfterTheCall)
+{
+    constexpr int kAppends = 3000;
+    auto note = [](int i) { return Name(i) + std::string(static_cast<std::size_t>(i % 7) * 700, 'a' + i % 26); };
+    struct Case {
+        const char* what;
+        int access;
+        bool held; // the whole table held with write buffering
+    } cases[] = {{"held batch", OPEN4DENY_NONE, true},
+                 {"exclusive and buffered", OPEN4DENY_RW, false},
+                 {"shared, not held", OPEN4DENY_NONE, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int first = 5 + static_cast<int>(&c - cases) * kAppends;
+        CODE4 w;
+        ASSERT_EQ(code4init(&w), r4success);
+        w.accessMode = c.access;
+        code4optStart(&w);
+        DATA4* d = d4open(&w, Path("t").c_str());
+        ASSERT_NE(d, nullptr);
+        ASSERT_EQ(d4optimizeWrite(d, c.held || c.access == OPEN4DENY_RW ? 1 : 0), r4success);
+        if (c.held) {
+            ASSERT_EQ(d4lockAddFile(d), r4success);
+            ASSERT_EQ(code4lock(&w), r4success);
+        }
+        ASSERT_EQ(d4tagSelect(d, d4tag(d, "NAME_TAG")), r4success);
+        std::string problem;
+        const int rc = d4gatherAppends(d, [&] {
+            for (int i = first; i < first + kAppends; ++i) {
+                if (int rc = d4appendStart(d); rc != r4success)
+                    return rc;
+                d4blank(d);
+                f4assign(d4field(d, "NAME"), Name(i).c_str());
+                f4memoAssign(d4field(d, "NOTE"), note(i).c_str());
+                if (int rc = d4append(d); rc != r4success)
+                    return rc;
+                if (i % 500 == 0) {
+                    const int k = first + (i - first) / 2;
+                    if (d4seek(d, Name(k).c_str()) != r4success || f4memoStr(d4field(d, "NOTE")) != note(k))
+                        problem = "seek " + Name(k);
+                }
+                if (i % 700 == 0) {
+                    if (d4go(d, 1) != r4success || d4lock(d, 1) != r4success)
+                        return -1;
+                    f4memoAssign(d4field(d, "NOTE"), note(i).c_str());
+                }
+            }
+            return 0;
+        });
+        ASSERT_EQ(rc, r4success);
+        EXPECT_EQ(problem, "");
+        const std::string changed = note(first + kAppends - 1 - (first + kAppends - 1) % 700);
+        ASSERT_EQ(d4close(d), r4success);
+        ASSERT_EQ(code4initUndo(&w), r4success);
+
+        DATA4* o = OpenWith(other);
+        ASSERT_NE(o, nullptr);
+        ASSERT_EQ(d4recCount(o), first + kAppends);
+        ASSERT_EQ(d4go(o, 1), r4success);
+        EXPECT_EQ(f4memoStr(d4field(o, "NOTE")), changed);
+        ASSERT_EQ(d4tagSelect(o, d4tag(o, "NAME_TAG")), r4success);
+        for (int i = first; i < first + kAppends; ++i) {
+            ASSERT_EQ(d4seek(o, Name(i).c_str()), r4success) << i;
+            ASSERT_EQ(f4memoStr(d4field(o, "NOTE")), note(i)) << i;
+        }
+        EXPECT_EQ(error4code(&other), 0);
+        ASSERT_EQ(d4close(o), r4success);
+    }
+}
+
+// Gathered appends that the disc cannot take (a file size limit that the records or their memo
+// entries would pass): the call answers the failure, and the table opens with the records it had,
+// none of the batch counted and its index in agreement.
+TEST_F(Sharing, GatheredAppendsThatCannotBeWrittenAreReportedAndLeaveTheTableAsItWas)
+{
+    const std::string table = ReadFile(Path("t.dbf")), memos = ReadFile(Path("t.fpt")), index = ReadFile(Path("t.cdx"));
+    const std::string path = Path("t");
+    struct Case {
+        const char* what;
+        std::size_t note; // bytes of each new record's memo
+    } cases[] = {{"records with memos", 20}, {"records alone", 0}, {"memos past the room kept for them", 300000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string note(c.note, 'n');
+        WriteFile(Path("t.dbf"), table);
+        WriteFile(Path("t.fpt"), memos);
+        WriteFile(Path("t.cdx"), index);
+        const auto limit = static_cast<rlim_t>(std::max({table.size(), memos.size(), index.size()}) + 1024);
+        pid_t child = Spawn([&] {
+            CODE4 c4;
+            code4init(&c4);
+            c4.lockAttempts = -1;
+            code4optStart(&c4);
+            DATA4* d = d4open(&c4, path.c_str());
+            if (!d || d4optimizeWrite(d, 1) != r4success || d4lockAddFile(d) != r4success || code4lock(&c4) != r4success)
+                return 10;
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit small{limit, limit};
+            if (setrlimit(RLIMIT_FSIZE, &small) != 0)
+                return 11;
+            const int rc = d4gatherAppends(d, [&] {
+                for (int i = 100; i < 300; ++i) {
+                    if (int rc = d4appendStart(d); rc != r4success)
+                        return rc;
+                    d4blank(d);
+                    f4assign(d4field(d, "NAME"), Name(i).c_str());
+                    f4memoAssign(d4field(d, "NOTE"), note.c_str());
+                    if (int rc = d4append(d); rc != r4success)
+                        return rc;
+                }
+                return 0;
+            });
+            d4close(d);
+            return rc == e4write ? 0 : 12;
+        });
+        ASSERT_GT(child, 0);
+        ASSERT_EQ(ExitCode(child), 0) << "the failed writes were not reported";
+
+        error4set(&cb, 0);
+        DATA4* d = d4open(&cb, path.c_str());
+        ASSERT_NE(d, nullptr) << error4code(&cb);
+        EXPECT_EQ(d4recCount(d), 5);
+        std::set<std::string> names;
+        for (int rc = d4top(d); rc == r4success; rc = d4skip(d, 1)) {
+            const std::string name(f4str(d4field(d, "NAME")), 7); // the names are 7 letters
+            names.insert(name);
+            EXPECT_EQ(std::string(f4memoStr(d4field(d, "NOTE"))), "note of " + name);
+        }
+        EXPECT_EQ(names.size(), 5u);
+        ASSERT_EQ(d4tagSelect(d, d4tag(d, "NAME_TAG")), r4success);
+        long keys = 0;
+        for (int rc = d4top(d); rc == r4success; rc = d4skip(d, 1))
+            ++keys;
+        EXPECT_EQ(keys, 5) << "the index kept keys of records that were never written";
+        EXPECT_EQ(error4code(&cb), 0);
+        ASSERT_EQ(d4close(d), r4success);
+    }
 }
 
 // ---- a writer killed in the middle
