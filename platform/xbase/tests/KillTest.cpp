@@ -512,12 +512,33 @@ int KillAtWrite(pid_t child, int n)
     }
 }
 
+// Whether this process may trace a child of its own (a container's policy may forbid it).
+bool MayTraceChildren()
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+            _exit(1);
+        raise(SIGSTOP);
+        _exit(0);
+    }
+    if (child < 0)
+        return false;
+    int status = 0;
+    const bool traced = waitpid(child, &status, 0) == child && WIFSTOPPED(status);
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return traced;
+}
+
 // Two gathered batches of appends (memos empty, short and longer than a block), then the end of
 // the hold: a writer killed before each of its writes in turn leaves a table that opens with its
 // index made anew, every record of the batches that returned, and of the batch under way only
 // whole records with their memos, in order.
 TEST_F(Kill, GatheredAppendsKilledBeforeEachWriteLeaveEveryReturnedBatch)
 {
+    if (!MayTraceChildren())
+        GTEST_SKIP() << "this machine does not let a process trace its children";
     constexpr int kBatches = 2, kPerBatch = 5;
     std::vector<Row> planned = rows;
     for (int b = 0; b < kBatches; ++b)
