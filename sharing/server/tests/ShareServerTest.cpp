@@ -6,8 +6,10 @@
 #include "testsupport/Wait.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <future>
 #include <iterator>
@@ -390,7 +392,8 @@ TEST_F(ShareServerPages, PagesSeenBeforeComeWhileAWriterHoldsTheCatalogue)
     update.l_whence = SEEK_SET;
     update.l_start = 0x7FFFFFFE; // the family's index update lock
     update.l_len = 1;
-    ASSERT_EQ(fcntl(held, F_OFD_SETLK, &update), 0);
+    // Waited for: a refresh reading the catalogue at this moment holds it for as long.
+    ASSERT_EQ(fcntl(held, F_OFD_SETLKW, &update), 0) << std::strerror(errno);
     client->set_read_timeout(2);
     for (const std::string& page : pages) {
         auto res = Get(page);
