@@ -1,5 +1,10 @@
 #include "plugins/decoders/skeleton/DecoderModule.h"
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QString>
+#include <QWidget>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -126,29 +131,53 @@ std::string ThisModulePath()
     return info.dli_fname;
 }
 
-void OpenHelpTopic(int topic)
+namespace {
+
+// Told in a box over the caller's window with the help file as its caption, as the desktop's
+// help viewer would tell it. A process without widgets (a batch run) has no one to tell.
+void TellHelpFailure(LvxWindow parent, const std::string& file, const char* reason)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(file), QString::fromUtf8(reason), QMessageBox::Ok,
+                    static_cast<QWidget*>(parent));
+    box.exec();
+}
+
+// The desktop's opener at the topic of the file: true when it says it showed it.
+bool ShowHelpFile(const std::string& file, int topic)
+{
+    std::string target = "file://" + file + "#" + std::to_string(topic);
+    char program[] = "xdg-open";
+    char* argv[] = {program, target.data(), nullptr};
+    pid_t child = 0;
+    if (posix_spawnp(&child, program, nullptr, nullptr, argv, environ) != 0)
+        return false;
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace
+
+void OpenHelpTopic(LvxWindow parent, int topic)
 {
     try {
-        std::string file = HelpFilePath(ThisModulePath());
+        const std::string file = HelpFilePath(ThisModulePath());
         struct stat facts {};
-        if (file.empty() || stat(file.c_str(), &facts) != 0)
-            return;
-        std::string target = "file://" + file + "#" + std::to_string(topic);
-        char program[] = "xdg-open";
-        char* argv[] = {program, target.data(), nullptr};
-        pid_t child = 0;
-        if (posix_spawnp(&child, program, nullptr, nullptr, argv, environ) == 0)
-            waitpid(child, nullptr, 0);
+        if (stat(file.c_str(), &facts) != 0 || !S_ISREG(facts.st_mode))
+            TellHelpFailure(parent, file, "找不到說明檔案。");
+        else if (!ShowHelpFile(file, topic))
+            TellHelpFailure(parent, file, "無法開啟說明檔案。");
     } catch (...) {
         // Help is a convenience: a failure to show it is not the caller's failure.
     }
 }
 
-int32_t OpenSkeletonHelp(int32_t type, int firstTopic, int secondTopic)
+int32_t OpenSkeletonHelp(LvxWindow parent, int32_t type, int firstTopic, int secondTopic)
 {
     if (type != 1 && type != 2)
         return kIdpInternal;
-    OpenHelpTopic(type == 1 ? firstTopic : secondTopic);
+    OpenHelpTopic(parent, type == 1 ? firstTopic : secondTopic);
     return kIdpOk;
 }
 
