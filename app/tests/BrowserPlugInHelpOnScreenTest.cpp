@@ -15,7 +15,6 @@
 
 namespace browser_plug_in_help_on_screen_test {
 
-using apptest::Keys;
 using apptest::Steps;
 
 TEST(BrowserPlugInHelpOnScreen, ADecodersHelpWithoutItsFileSaysSoCaptionedWithTheFilesPath)
@@ -25,13 +24,6 @@ TEST(BrowserPlugInHelpOnScreen, ADecodersHelpWithoutItsFileSaysSoCaptionedWithTh
                                   .height = 900,
                                   .tools = {"xdotool"},
                                   .screenshot = testsupport::Screenshot::None});
-}
-
-// The box the plug-in shows, once it is drawn.
-QMessageBox* ShownBox()
-{
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    return box && box->windowHandle() && box->windowHandle()->isExposed() ? box : nullptr;
 }
 
 class BrowserPlugInHelpOnScreenRun : public apptest::AppFixture {};
@@ -47,19 +39,18 @@ TEST_F(BrowserPlugInHelpOnScreenRun, DISABLED_AskForADecodersHelp)
     ASSERT_TRUE(uitest::RunUntil([&] { return browser->isVisible(); }, 10000));
     uitest::RunUntilDrawn();
 
+    // The box is answered as the fixture answers every box, its caption kept too.
     auto caption = std::make_shared<std::string>();
     auto text = std::make_shared<QString>();
+    SetMessageBoxHook([caption, text](QMessageBox& box) {
+        *caption = box.windowTitle().toStdString();
+        *text = box.text();
+        return IDOK;
+    });
     Steps steps;
     steps.PickMenu(browser->menuBar(), {QStringLiteral("工具"), QStringLiteral("外掛程式"),
                                         QStringLiteral("圖像解碼器"), QStringLiteral("PNM 图像导入库")});
-    steps.Then(
-        "the box of the missing help file", [] { return ShownBox() != nullptr; },
-        [caption, text] {
-            *caption = ShownBox()->windowTitle().toStdString();
-            *text = ShownBox()->text();
-            return Keys("Return");
-        });
-    steps.Then("the box closed", [] { return QApplication::activeModalWidget() == nullptr; });
+    steps.Then("the box of the missing help file", [caption] { return !caption->empty(); });
     ASSERT_TRUE(steps.Run());
 
     const std::filesystem::path help(*caption);

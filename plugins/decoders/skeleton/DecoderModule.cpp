@@ -1,10 +1,5 @@
 #include "plugins/decoders/skeleton/DecoderModule.h"
 
-#include <QApplication>
-#include <QMessageBox>
-#include <QString>
-#include <QWidget>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -133,19 +128,18 @@ std::string ThisModulePath()
 
 namespace {
 
-// Told in a box over the caller's window with the help file as its caption, as the desktop's
-// help viewer would tell it. A process without widgets (a batch run) has no one to tell.
-void TellHelpFailure(LvxWindow parent, const std::string& file, const char* reason)
+// Told in the program's own message box over the caller's window, with the help file as its
+// caption, as the desktop's help viewer would tell it. The plug-in links no user-interface
+// library: it finds the box by name in the program (cmake/WindowSystemExports.list); a process
+// without one (a batch run) has no one to tell.
+void TellSkeletonHelpFailure(LvxWindow parent, const std::string& file, const char* reason)
 {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return;
-    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(file), QString::fromUtf8(reason), QMessageBox::Ok,
-                    static_cast<QWidget*>(parent));
-    box.exec();
+    if (auto box = reinterpret_cast<LvxHelpFailureBoxFn>(dlsym(RTLD_DEFAULT, LVX_HELP_FAILURE_BOX)))
+        box(parent, file.c_str(), reason);
 }
 
 // The desktop's opener at the topic of the file: true when it says it showed it.
-bool ShowHelpFile(const std::string& file, int topic)
+bool ShowSkeletonHelpFile(const std::string& file, int topic)
 {
     std::string target = "file://" + file + "#" + std::to_string(topic);
     char program[] = "xdg-open";
@@ -165,9 +159,9 @@ void OpenHelpTopic(LvxWindow parent, int topic)
         const std::string file = HelpFilePath(ThisModulePath());
         struct stat facts {};
         if (stat(file.c_str(), &facts) != 0 || !S_ISREG(facts.st_mode))
-            TellHelpFailure(parent, file, "找不到說明檔案。");
-        else if (!ShowHelpFile(file, topic))
-            TellHelpFailure(parent, file, "無法開啟說明檔案。");
+            TellSkeletonHelpFailure(parent, file, "找不到說明檔案。");
+        else if (!ShowSkeletonHelpFile(file, topic))
+            TellSkeletonHelpFailure(parent, file, "無法開啟說明檔案。");
     } catch (...) {
         // Help is a convenience: a failure to show it is not the caller's failure.
     }

@@ -55,8 +55,8 @@ std::string HelpFilePath(const std::string& modulePath);
 // The path of the module that holds this code; "" when unknown.
 std::string ThisModulePath();
 // Opens the module's help file at a topic in the desktop's viewer. A file that is missing, or
-// that the viewer does not show, is told in a message box over parent (a QWidget, or null)
-// captioned with the file's path. User-interface thread only.
+// that the viewer does not show, is told in the program's message box over parent (a QWidget,
+// or null) captioned with the file's path. User-interface thread only.
 void OpenHelpTopic(LvxWindow parent, int topic);
 // IDP_Help of a plug-in with one format and two topics: type 1 opens the first topic, type 2
 // the second, whatever the format index; any other type answers -1 and opens nothing.
