@@ -155,6 +155,10 @@ public:
     // wizard's): only a cancel of every job stops it. Set before its thread starts.
     void SetKeepsGoing() { keepsGoing_.store(true); }
     bool KeepsGoing() const { return keepsGoing_.load(); }
+    // The view whose list the job fills, when it has one: its scan reads the fields the view
+    // shows with each entry's scan answer. Set before its thread starts.
+    void SetViewFilter(IBrowseViewFilter* viewFilter) { viewFilter_ = viewFilter; }
+    IBrowseViewFilter* GetViewFilter() const { return viewFilter_; }
 
     void SetBrowsing();
     // Hands the job over: an auto-delete job that no thread serves is deleted, a listed job
@@ -205,6 +209,7 @@ private:
     bool handedToWindow_ = false; // posted with 32770, waiting for its scan
     std::atomic<bool> keepsGoing_{false};
     bool scanStarted_ = false;
+    IBrowseViewFilter* viewFilter_ = nullptr;
 };
 
 // The jobs of one manager, in start order.

@@ -97,6 +97,7 @@ DWORD CBrowseAndScanManager::Browse(const CBrowseParam& request, HWND window)
     const int kind = request.browseKind;
     record->job = new CBrowseScanJob(context_, &jobs_, kind == 0 ? 1 : 2, window, 1, {}, 0, kind == 3 ? 1 : 0, 1);
     CBrowseScanJob* job = record->job;
+    job->SetViewFilter(request.viewFilter);
     if (request.viewFilter)
         request.viewFilter->SetBrowsing(1);
     {

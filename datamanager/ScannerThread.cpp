@@ -130,6 +130,7 @@ CBrowseScanJob* CBrowseAndScanManager::RescanView(const CScanParam* options, HWN
     if (!options)
         return nullptr;
     auto* job = new CBrowseScanJob(context_, &jobs_, 3, window, 0, {}, 0, 0, 1);
+    job->SetViewFilter(viewFilter);
     ThreadRecord publish;
     publish.request.viewFilter = viewFilter;
     publish.manager = this;
@@ -346,8 +347,13 @@ int CBrowseAndScanManager::ScanEntries(ScanRecord& record, int mode)
     std::int32_t left = count;
     std::vector<std::int64_t> fieldIds;
     std::uint32_t shownMask = 0;
-    if (mode != 2)
-        shownMask = kScanSortFieldMask;
+    // The fields the view shows come with each answer: a list painted from what its entries
+    // hold shows a caption column filled after a new start of the program too.
+    if (mode != 2) {
+        if (IBrowseViewFilter* viewFilter = job->GetViewFilter(); viewFilter && !job->IsCancelled())
+            CollectDisplayFields(viewFilter, &shownMask, &fieldIds);
+        shownMask |= kScanSortFieldMask;
+    }
     auto nextNotDone = [&](std::int32_t from) {
         for (std::int32_t step = 0; step < count; ++step) {
             const std::int32_t i = (from + step) % count;

@@ -277,7 +277,7 @@ void CDirEntry::SetTitle(const std::string& title)
 CDBAssetRec* CDirEntry::LockItemRecord()
 {
     lock_.Enter();
-    ResolveFolderID();
+    ResolveFolderID(false);
     return item_.get();
 }
 

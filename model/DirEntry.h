@@ -199,8 +199,9 @@ public:
     bool GetParentEntry(DirEntryRefCountPtr& out, bool follow = false);
     // Replaces the title (the browser does when it renames an item in place).
     void SetTitle(const std::string& title);
-    // Enters the main lock, makes sure the folder id is resolved and answers the record for
-    // direct reading; UnlockItemRecord leaves the lock.
+    // Enters the main lock, makes sure the folder id is resolved (0 while the catalogue has no
+    // record of the folder) and answers the record for direct reading; UnlockItemRecord leaves
+    // the lock.
     CDBAssetRec* LockItemRecord();
     void UnlockItemRecord();
 
@@ -299,6 +300,8 @@ public:
     // 1 for a container, 2 for a name without extension, else the catalogue's type of the
     // extension (0 when it has none).
     std::int64_t GetFileTypeID(bool follow = false);
+    // The catalogue's id of the entry's folder; 0 while the catalogue has no record of it (the
+    // question makes none).
     std::int64_t GetFolderID(bool follow = false);
     // Mode 0 the id held; 1 looks it up; 2 also adds a file the catalogue lacks. 0 for an
     // excluded entry.
@@ -463,7 +466,8 @@ private:
     std::string PathCopy();
     void BuildIDList();
     std::string ComputeTitle();
-    void ResolveFolderID();
+    // create: the folder's record is made when the catalogue lacks it.
+    void ResolveFolderID(bool create);
     // The own folder of a container, the owning folder of anything else.
     RefCountPtr<CVirtualFolder> AnsweringFolder();
     bool AskFolder(int (CVirtualFolder::*question)(const std::string&, LPCITEMIDLIST));

@@ -35,7 +35,7 @@ bool CDirEntry::LoadDatabaseFields(const std::int64_t* extraFieldIds, std::int32
 {
     CriticalSectionScope scope(lock_);
     // The catalogue finds a record without asset id by its folder and name.
-    ResolveFolderID();
+    ResolveFolderID(false);
     CDBFSAccess* catalogue = Catalogue();
     if (!catalogue)
         return false;
@@ -318,7 +318,7 @@ std::int64_t CDirEntry::GetFolderID(bool follow)
     if (follow && IsShortcut())
         return ForTarget(std::int64_t{0}, [](CDirEntry& target) { return target.GetFolderID(false); });
     CriticalSectionScope scope(lock_);
-    ResolveFolderID();
+    ResolveFolderID(false);
     return item_->folderId;
 }
 
@@ -329,11 +329,11 @@ std::int64_t CDirEntry::GetAssetID(int mode)
     CriticalSectionScope scope(lock_);
     if ((mode != kLoadCatalogueOnly && mode != kLoadCatalogueAgain) || item_->assetId != 0 || !folder_)
         return item_->assetId;
-    ResolveFolderID();
+    const bool add = mode == kLoadCatalogueAgain;
+    ResolveFolderID(add);
     CDBFSAccess* catalogue = Catalogue();
     if (item_->folderId == 0 || !catalogue)
         return item_->assetId;
-    const bool add = mode == kLoadCatalogueAgain;
     if (IsContainer(false, false)) {
         RefCountPtr<CVirtualFolder> own = OwnFolder(false);
         std::int64_t assetId = 0;
@@ -364,7 +364,7 @@ std::int64_t CDirEntry::GetAssetID(int mode)
 int CDirEntry::WriteToCatalogue(bool addIfMissing)
 {
     CriticalSectionScope scope(lock_);
-    ResolveFolderID();
+    ResolveFolderID(addIfMissing);
     CDBFSAccess* catalogue = Catalogue();
     return catalogue ? catalogue->UpdateAsset(item_.get(), addIfMissing) : 0;
 }

@@ -360,8 +360,10 @@ int CDirEntry::Browse(CDirRefTable& entries, const BrowseSwitches& switches)
 // ---- The folder id
 
 // Under the main lock. Documents is asked through its file-system parent, as the catalogue
-// keeps it there whatever the namespace shows.
-void CDirEntry::ResolveFolderID()
+// keeps it there whatever the namespace shows. Only a write that adds the entry makes the
+// folder's record: a folder gets one when it is browsed or catalogued, never because someone
+// asked about a file in it (a file dialog's default folder, say).
+void CDirEntry::ResolveFolderID(bool create)
 {
     if (item_->folderId != 0 || !folder_)
         return;
@@ -376,9 +378,9 @@ void CDirEntry::ResolveFolderID()
         else
             GetFolderForPath(parent, parentPath, nullptr, nullptr, {}, 0);
         if (parent)
-            parent->GetDatabaseIDs(&folderId, nullptr, context_, 1);
+            parent->GetDatabaseIDs(&folderId, nullptr, context_, create ? 1 : 0);
     }
     if (folderId == 0)
-        folder_->GetDatabaseIDs(&folderId, nullptr, context_, 1);
+        folder_->GetDatabaseIDs(&folderId, nullptr, context_, create ? 1 : 0);
     item_->folderId = folderId;
 }

@@ -8,6 +8,8 @@
 #include "model/VirtualFolder.h"
 
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <vector>
 
 namespace DataManager {
@@ -42,6 +44,26 @@ struct CFolderTree::LocateRequest {
 };
 
 // What an expansion lists: read from the node under the tree lock, filled without it.
+// A refresh's look at one node's folder: read under the tree lock, answered away from it.
+struct CFolderTree::FolderLook {
+    Ticket ticket;
+    DirEntryRefCountPtr entry;
+    std::int32_t inFavorites = 0;
+    bool expanded = false;
+    int showArchives = 0;
+    int showHidden = 0;
+    // The node's children when it was read, with their entries.
+    std::vector<std::pair<Ticket, DirEntryRefCountPtr>> children;
+    // The answers.
+    RefCountPtr<CVirtualFolder> folder;
+    UINT driveType = 0;
+    bool volumeRoot = false;
+    bool notListed = false; // a removable, network or archive folder keeps its children
+    bool hasChildren = false;
+    CDirRefTable listed;
+    std::vector<Ticket> gone;
+};
+
 struct CFolderTree::Listing {
     DirEntryRefCountPtr entry;
     std::int32_t inFavorites = 0;
@@ -517,74 +539,157 @@ int CFolderTree::MergeListing(CFolderTreeNode* node, const Listing& listing, con
     return 1;
 }
 
-bool CFolderTree::ShouldDrop(const DirEntryRefCountPtr& entry, const RefCountPtr<CVirtualFolder>& folder,
-                             UINT driveType, bool volumeRoot)
+bool CFolderTree::ShouldDrop(const DirEntryRefCountPtr& entry, const FolderLook& look)
 {
     if (!entry)
         return false;
-    if (folder) {
-        if (folder->IsMyComputer() || folder->IsNetwork() || volumeRoot || IsRemovableOrNetwork(driveType))
+    if (look.folder) {
+        if (look.folder->IsMyComputer() || look.folder->IsNetwork() || look.volumeRoot ||
+            IsRemovableOrNetwork(look.driveType))
             return false;
         return !entry->Exists(true) && !entry->IsOffline();
     }
-    return (!showArchives && entry->IsArchive()) || (!showHidden && entry->IsHidden()) || !entry->Exists(true);
+    return (!look.showArchives && entry->IsArchive()) || (!look.showHidden && entry->IsHidden()) ||
+           !entry->Exists(true);
 }
 
-// False when the quit flag ended the refresh.
-bool CFolderTree::RefreshSubtree(CTree::Node* parent, CThreadStore::CQuitThread& quit)
+// Under the tree lock: what a look at the node's folder needs, read before the lock is left.
+CFolderTree::FolderLook CFolderTree::LookOf(CFolderTreeNode* node)
 {
-    CTree::Node* next = nullptr;
-    for (CTree::Node* treeChild = parent->GetFirstChild(); treeChild; treeChild = next) {
-        next = treeChild->GetNextSibling();
+    FolderLook look;
+    look.ticket = node->ticket;
+    look.entry = node->entry;
+    look.inFavorites = node->inFavorites;
+    look.expanded = node->expanded != 0;
+    look.showArchives = showArchives;
+    look.showHidden = showHidden;
+    if (look.expanded)
+        for (CTree::Node* child = node->GetFirstChild(); child; child = child->GetNextSibling())
+            look.children.push_back({AsFolderNode(child)->ticket, AsFolderNode(child)->entry});
+    return look;
+}
+
+namespace {
+
+std::mutex& FolderTreeRefreshHookLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::function<void(const std::string&)>& FolderTreeRefreshHook()
+{
+    static std::function<void(const std::string&)> hook;
+    return hook;
+}
+
+void RunFolderTreeRefreshHook(const DirEntryRefCountPtr& entry)
+{
+    std::function<void(const std::string&)> hook;
+    {
+        std::lock_guard<std::mutex> hold(FolderTreeRefreshHookLock());
+        hook = FolderTreeRefreshHook();
+    }
+    if (hook)
+        hook(entry->GetPath());
+}
+
+} // namespace
+
+void SetFolderTreeRefreshHook(std::function<void(const std::string& path)> hook)
+{
+    std::lock_guard<std::mutex> hold(FolderTreeRefreshHookLock());
+    FolderTreeRefreshHook() = std::move(hook);
+}
+
+// Away from the tree lock: the folder listed again, and which of the node's children are gone.
+void CFolderTree::Look(FolderLook& look)
+{
+    const DirEntryRefCountPtr& entry = look.entry;
+    RunFolderTreeRefreshHook(entry);
+    entry->OpenAsFolder(look.folder);
+    look.driveType = DriveTypeOf(look.folder);
+    if ((look.folder && (IsRemovableOrNetwork(look.driveType) || look.folder->IsNetwork())) ||
+        (entry->IsArchive() && !entry->IsShortcut())) {
+        look.notListed = true;
+        return;
+    }
+    BrowseSwitches switches;
+    switches.quit = Quit(); // the listing itself is not cut short
+    switches.showArchives = look.showArchives;
+    switches.inFavorites = look.inFavorites;
+    switches.foldersOnly = look.inFavorites ? 0 : 1;
+    entry->Browse(look.listed, switches);
+    bool visible = look.showHidden != 0;
+    for (std::int32_t i = 0; i < look.listed.GetCount() && !visible; ++i)
+        visible = !look.listed[i]->IsHidden() || look.listed[i]->IsVolumeRoot();
+    look.hasChildren = look.listed.GetCount() > 0 && visible;
+    if (!look.expanded)
+        return;
+    look.volumeRoot = entry->IsVolumeRoot();
+    for (const auto& [ticket, childEntry] : look.children)
+        if (ShouldDrop(childEntry, look))
+            look.gone.push_back(ticket);
+}
+
+// Under the tree lock: the look's answers go into the node, when it is still there. False when
+// the quit flag ended the merge.
+bool CFolderTree::MergeLook(const FolderLook& look, CThreadStore::CQuitThread& quit)
+{
+    CFolderTreeNode* node = look.ticket->node;
+    if (!node)
+        return true;
+    if (look.notListed) {
+        node->hasChildren = 1;
+        return true;
+    }
+    node->hasChildren = look.hasChildren;
+    // Listed before it was expanded: its children come with its own listing.
+    if (!look.expanded || !node->expanded)
+        return true;
+    for (const Ticket& ticket : look.gone)
+        if (ticket->node)
+            CDirEntryTree::RemoveNode(ticket->node);
+    Table<CTree::Node> made;
+    for (std::int32_t i = 0; i < look.listed.GetCount(); ++i) {
+        if (FindNodeByEntry(node, look.listed[i]))
+            continue;
+        if (CTree::Node* added = AddEntryNode(node, look.listed[i], 0, node->inFavorites))
+            made.Add(added);
         if (quit.IsQuitRequested())
             return false;
-        CFolderTreeNode* child = AsFolderNode(treeChild);
-        DirEntryRefCountPtr entry = child->entry;
-        if (!entry)
+    }
+    NotifyChildrenAdded(node, made);
+    return true;
+}
+
+// Under the tree lock, which is left while each folder is listed and its children looked at
+// (a tree expanded deep into large folders takes seconds): the user-interface thread reads the
+// tree meanwhile. Nodes are held by their tickets, as the tree may change while the lock is
+// left. False when the quit flag ended the refresh.
+bool CFolderTree::RefreshSubtree(CTree::Node* parent, CThreadStore::CQuitThread& quit)
+{
+    const Ticket parentTicket = AsFolderNode(parent)->ticket;
+    std::vector<Ticket> children;
+    for (CTree::Node* child = parent->GetFirstChild(); child; child = child->GetNextSibling())
+        children.push_back(AsFolderNode(child)->ticket);
+    for (const Ticket& ticket : children) {
+        if (quit.IsQuitRequested())
+            return false;
+        if (!ticket->node || !ticket->node->entry)
             continue;
-        RefCountPtr<CVirtualFolder> folder;
-        entry->OpenAsFolder(folder);
-        const UINT type = DriveTypeOf(folder);
-        if ((folder && (IsRemovableOrNetwork(type) || folder->IsNetwork())) ||
-            (entry->IsArchive() && !entry->IsShortcut())) {
-            child->hasChildren = 1;
-            continue;
-        }
-        CDirRefTable listed;
-        BrowseSwitches switches;
-        switches.quit = Quit(); // the listing itself is not cut short
-        switches.showArchives = showArchives;
-        switches.inFavorites = child->inFavorites;
-        switches.foldersOnly = child->inFavorites ? 0 : 1;
-        entry->Browse(listed, switches);
-        bool visible = showHidden != 0;
-        for (std::int32_t i = 0; i < listed.GetCount() && !visible; ++i)
-            visible = !listed[i]->IsHidden() || listed[i]->IsVolumeRoot();
-        child->hasChildren = listed.GetCount() > 0 && visible;
-        if (!child->expanded)
-            continue;
-        const bool volumeRoot = entry->IsVolumeRoot();
-        CTree::Node* nextGrandchild = nullptr;
-        for (CTree::Node* grandchild = child->GetFirstChild(); grandchild; grandchild = nextGrandchild) {
-            nextGrandchild = grandchild->GetNextSibling();
-            if (ShouldDrop(AsFolderNode(grandchild)->entry, folder, type, volumeRoot))
-                CDirEntryTree::RemoveNode(grandchild);
-        }
-        Table<CTree::Node> made;
-        for (std::int32_t i = 0; i < listed.GetCount(); ++i) {
-            if (FindNodeByEntry(child, listed[i]))
-                continue;
-            if (CTree::Node* node = AddEntryNode(child, listed[i], 0, child->inFavorites))
-                made.Add(node);
-            if (quit.IsQuitRequested())
-                return false;
-        }
-        NotifyChildrenAdded(child, made);
-        if (!RefreshSubtree(child, quit))
+        FolderLook look = LookOf(ticket->node);
+        treeLock.Leave();
+        Look(look);
+        treeLock.Enter();
+        if (!MergeLook(look, quit))
+            return false;
+        const bool descend = !look.notListed && look.expanded && ticket->node && ticket->node->expanded;
+        if (descend && !RefreshSubtree(ticket->node, quit))
             return false;
     }
-    CFolderTreeNode* node = AsFolderNode(parent);
-    if (node->expanded && !node->GetFirstChild())
+    CFolderTreeNode* node = parentTicket->node;
+    if (node && node->expanded && !node->GetFirstChild())
         node->hasChildren = 0;
     return true;
 }

@@ -27,12 +27,17 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 namespace DataManager {
+
+// Tests only: called on the refresh worker with each folder's path as it is listed again, away
+// from the tree lock. Null (the default) for none.
+void SetFolderTreeRefreshHook(std::function<void(const std::string& path)> hook);
 
 class CFolderTree : public CDirEntryTree {
 public:
@@ -122,6 +127,7 @@ public:
 private:
     struct LocateRequest;
     struct Listing;
+    struct FolderLook;
     using Ticket = std::shared_ptr<NodeTicket>;
     using Quit = RefCountPtr<CThreadStore::CQuitThread>;
 
@@ -181,8 +187,11 @@ private:
     // favorites), a hidden folder while they are hidden (a volume root is always shown).
     static bool FilteredOut(const DirEntryRefCountPtr& entry, int favorites, int archives, int hidden);
     bool RefreshSubtree(CTree::Node* node, CThreadStore::CQuitThread& quit);
-    bool ShouldDrop(const DirEntryRefCountPtr& entry, const RefCountPtr<CVirtualFolder>& folder, UINT driveType,
-                    bool volumeRoot);
+    FolderLook LookOf(CFolderTreeNode* node);
+    static void Look(FolderLook& look);
+    bool MergeLook(const FolderLook& look, CThreadStore::CQuitThread& quit);
+    // A child of the looked-at folder that the tree no longer shows.
+    static bool ShouldDrop(const DirEntryRefCountPtr& entry, const FolderLook& look);
     void NotifyChildAgain(CTree::Node* child, CTree::Node* parent);
     void SendNotice(std::int32_t code, CTree::Node* parent, CTree::Node* node, const Table<CTree::Node>* nodes,
                     std::int32_t word);

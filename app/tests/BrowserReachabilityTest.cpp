@@ -220,8 +220,11 @@ const std::map<UINT, const char*> kQuietOrGreyed = {
     {2190, "edit the audio note: the pictures have none"},
     {2191, "delete the audio note: the pictures have none"},
     {2383, "remove from the image basket: greyed while the basket does not hold the focus"},
-    {2392, "the task pane's share-with-QOR drop-down: no command of the browser stands behind it"},
-    {2393, "the task pane's share-with-QOR drop-down: no command of the browser stands behind it"},
+    {2851, "share: greyed with a picture selected (it shares one selected folder)"},
+    {2852, "tell a friend: the selection is no shared folder"},
+    {2853, "share properties: the selection is no shared folder"},
+    {2857, "the sharing server: none is installed here"},
+    {2861, "my web page: the selection is no shared folder"},
     {2398, "refresh the file list: the folder has not changed, so it lists the same files again"},
     {2401, "ascending: the list sorts ascending already"},
     {2413, "the device detector: the program it starts is not one this suite builds"},
@@ -240,8 +243,8 @@ const std::set<UINT> kHandsToTheDesktop = {2048, 2185, 2186};
 
 // The help items of the plug-ins found beside the program (Tools › Plug-ins): a plug-in
 // without a help entry says so in a message, and must. The decoders and command plug-ins built
-// on the decoder skeleton open the help file beside their module and, with none there, end
-// quietly.
+// on the decoder skeleton open the help file beside their module or say in a box of their own
+// that it cannot be shown; the other plug-ins' help may end quietly.
 bool PlugInHelpItem(UINT id)
 {
     return (id >= 2679 && id <= 2710) || (id >= 2761 && id <= 2790);

@@ -1,16 +1,21 @@
 // The browser's sharing sub-menus on a real X server, with a sharing server installed, opened as a
-// user opens them: File's 分享, the folder tree's and the file list's context menus. Every row
+// user opens them: File's 分享, the folder tree's and the file list's context menus, and the task
+// pane's 分享 drop-down beside a picture. Every row
 // reads as its command, and the server's row says what it would do now: stop the server while it
 // runs, start it again once the server has gone.
 
 #include "AppTestSupport.h"
 #include "BrowserSteps.h"
 
+#include "browser/taskpane/StateManager.h"
+#include "browser/taskpane/TaskButtons.h"
+#include "browser/taskpane/TaskPane.h"
 #include "platform/service/testing/FakeServices.h"
 #include "sharing/ShareNames.h"
 #include "testsupport/OnScreenCase.h"
 #include "testsupport/TempDir.h"
 
+#include <QImage>
 #include <QMenu>
 #include <QStringList>
 
@@ -69,7 +74,7 @@ QStringList ShownRows()
     return rows;
 }
 
-// The middle of the file list's item of that title, in its view; null when it is not shown.
+// The middle of the file list's item of that title or name, in its view; null when it is not shown.
 QPoint ListedPoint(CBrowser* browser, const std::string& title)
 {
     FileListControl* list = apptest::HostedList(*browser);
@@ -77,9 +82,22 @@ QPoint ListedPoint(CBrowser* browser, const std::string& title)
     browser->GetCurrentList()->GetEntries(entries, true);
     for (int i = 0; list && i < entries.GetCount(); ++i) {
         RECT bounds{};
-        if (entries[i]->GetTitle() == title && list->GetItemBounds(i, &bounds))
+        if ((entries[i]->GetTitle() == title || entries[i]->GetName() == title) && list->GetItemBounds(i, &bounds))
             return QPoint((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2);
     }
+    return QPoint();
+}
+
+// The middle of the task pane's button of that command, once the button is drawn.
+QPoint TaskButtonPoint(CBrowser* browser, const std::string& name)
+{
+    CLumvexState* state = browser->GetTaskPane()->GetTaskList()->GetCurrentState();
+    for (CLumvexCommand* command : state ? state->VisibleCommands() : std::vector<CLumvexCommand*>())
+        if (command->name == name && command->button) {
+            const RECT& r = command->button->GetRect();
+            if (r.right > r.left)
+                return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        }
     return QPoint();
 }
 
@@ -132,6 +150,9 @@ TEST_F(BrowserShareMenuOnScreenRun, DISABLED_ReadTheSharingMenus)
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     testsupport::TempDir pictures("lumvex-share-menu-pictures");
     std::ofstream(pictures.file("one.jpg")) << "not a picture";
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(QString::fromStdString(pictures.file("two.jpg")), "JPEG"));
     std::filesystem::create_directory(pictures.path() + "/sub");
     service::FakeServices services;
     service::FakeServices::Service& server = services.Add(kShareServiceName);
@@ -150,6 +171,7 @@ TEST_F(BrowserShareMenuOnScreenRun, DISABLED_ReadTheSharingMenus)
     auto stopped = std::make_shared<QStringList>();
     auto folder = std::make_shared<QStringList>();
     auto listed = std::make_shared<QStringList>();
+    auto tasks = std::make_shared<QStringList>();
     ReadFileMenu(steps, browser, running);
     steps.Then(
         "the server gone", [] { return true; },
@@ -175,6 +197,24 @@ TEST_F(BrowserShareMenuOnScreenRun, DISABLED_ReadTheSharingMenus)
             return ClickOn(list->CurrentView()->viewport(), ListedPoint(browser, "sub"), 3);
         });
     ReadSubMenu(steps, QStringLiteral("分享"), listed);
+    steps.Then(
+        "the picture in the file list", [browser] { return !ListedPoint(browser, "two.jpg").isNull(); },
+        [browser] {
+            FileListControl* list = apptest::HostedList(*browser);
+            return ClickOn(list->CurrentView()->viewport(), ListedPoint(browser, "two.jpg"));
+        });
+    steps.Then(
+        "the task pane's 分享", [browser] { return !TaskButtonPoint(browser, "FILE_SHAREWITHQOR").isNull(); },
+        [browser] {
+            return ClickOn(browser->GetTaskPane()->GetTaskList(), TaskButtonPoint(browser, "FILE_SHAREWITHQOR"));
+        });
+    steps.Then(
+        "the task pane's menu", [] { return ShownMenu() != nullptr; },
+        [tasks] {
+            *tasks = ShownRows();
+            return Keys("Escape");
+        });
+    steps.Then("the task pane's menu closed", [] { return QApplication::activePopupWidget() == nullptr; });
     ASSERT_TRUE(steps.Run());
 
     EXPECT_EQ(*running, SharingRows("停止共用伺服器"));
@@ -184,6 +224,7 @@ TEST_F(BrowserShareMenuOnScreenRun, DISABLED_ReadTheSharingMenus)
     // may be shared, but has no share of its own to look at or tell of yet.
     EXPECT_EQ(*listed, QStringList{SharingRows("啟動共用伺服器").front()} + SharingRows("啟動共用伺服器").mid(4))
         << "the file list's folder menu";
+    EXPECT_EQ(*tasks, SharingRows("啟動共用伺服器")) << "the task pane's drop-down beside a picture";
 }
 
 } // namespace browser_share_menu_on_screen_test

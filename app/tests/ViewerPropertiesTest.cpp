@@ -171,7 +171,7 @@ TEST_F(ViewerProperties, ThePlaceholderIsTheCataloguesThumbnailOfThePicture)
     auto* context = new modeltest::TestDataManagerContext();
     Viewer* viewer = OpenViewerWithContext(context);
     std::int64_t assetId = 0;
-    ASSERT_TRUE(context->Catalogue().AddAsset("held.bmp", context->GetEntry(held)->GetFolderID(), &assetId));
+    ASSERT_TRUE(context->Catalogue().AddAsset("held.bmp", context->BrowsedFolderID(context->GetEntry(held)), &assetId));
     auto small = std::make_unique<Dib>();
     ASSERT_TRUE(small->Create(8, 6, 24));
     SharedDib* thumbnail = SharedDib::SharedDibFromDib(small.release());
@@ -207,7 +207,7 @@ protected:
         Viewer* viewer = OpenViewerWithContext(context_);
         DirEntryRefCountPtr entry = context_->GetEntry(picture_);
         CDBAssetRec record;
-        record.folderId = entry->GetFolderID();
+        record.folderId = context_->BrowsedFolderID(entry);
         record.name = "beach.bmp";
         record.fileTypeId = 7;
         asset_ = context_->Catalogue().AddAssetRecord(record);

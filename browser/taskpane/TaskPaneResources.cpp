@@ -163,8 +163,11 @@ const MenuResource kPrintMenu[] = {
     {E, 0, nullptr},
 };
 
+// The frame puts the sharing commands in place of the placeholder as the drop-down opens.
 const MenuResource kShareMenu[] = {
-    {P, 0, "分享"}, {0, 2392, "上傳影像(&U)..."}, {0, 2393, "瀏覽分享的相簿(&B)..."}, {E, 0, nullptr},
+    {P, 0, "分享"},
+    {0, 2391, " "},
+    {E, 0, nullptr},
 };
 
 // The fallback: a framed page with a folded corner, drawn at the size asked.

@@ -520,7 +520,7 @@ protected:
     std::int64_t Catalogued(const DirEntryRefCountPtr& entry, std::int32_t sortOrder)
     {
         CDBAssetRec record;
-        record.folderId = entry->GetFolderID();
+        record.folderId = context_->BrowsedFolderID(entry);
         record.name = entry->GetName();
         record.fileTypeId = 7;
         record.sortOrder = sortOrder;

@@ -69,7 +69,7 @@ TEST_F(ListCategoryMenu, SixHundredCategoriesAreAllOfferedAndOnePastTheRangeAssi
     std::ofstream(path) << "data";
     DirEntryRefCountPtr picture = Entry(path);
     CDBAssetRec record;
-    record.folderId = picture->GetFolderID();
+    record.folderId = context_->BrowsedFolderID(picture);
     record.name = picture->GetName();
     const std::int64_t asset = context_->Catalogue().AddAssetRecord(record);
     ASSERT_GT(asset, 0);

@@ -179,7 +179,7 @@ TEST_F(PaneContent, TheCategoryMenuMarksTheSelectedEntriesCategoriesAsTheTreeSee
     std::vector<std::int64_t> assets;
     for (std::int32_t i = 0; i < pictures.GetCount(); ++i) {
         CDBAssetRec record;
-        record.folderId = pictures[i]->GetFolderID();
+        record.folderId = context_->BrowsedFolderID(pictures[i]);
         record.name = pictures[i]->GetName();
         record.fileTypeId = 7;
         assets.push_back(context_->Catalogue().AddAssetRecord(record));

@@ -1170,6 +1170,14 @@ void TestDataManagerContext::StoreIcon(const std::string& extension, const QIcon
     icons_[{extension, large}] = icon;
 }
 
+std::int64_t TestDataManagerContext::BrowsedFolderID(CDirEntry* entry)
+{
+    std::int64_t folderId = 0;
+    if (RefCountPtr<CVirtualFolder> folder = entry ? entry->GetFolder() : RefCountPtr<CVirtualFolder>())
+        folder->GetDatabaseIDs(&folderId, nullptr, this, 1);
+    return folderId;
+}
+
 DirEntryRefCountPtr TestDataManagerContext::GetEntry(const std::string& path, LPCITEMIDLIST idList,
                                                      const RefCountPtr<CVirtualFolder>& folder)
 {

@@ -185,6 +185,10 @@ public:
     DirEntryRefCountPtr GetEntry(const std::string& path, LPCITEMIDLIST idList = nullptr,
                                  const RefCountPtr<CVirtualFolder>& folder = {}) override;
     void DropCachedEntry(CDirEntry* entry) override;
+    // The catalogue folder of the entry's folder, made as browsing the folder makes it (asking
+    // an entry makes none).
+    std::int64_t BrowsedFolderID(CDirEntry* entry);
+    std::int64_t BrowsedFolderID(const DirEntryRefCountPtr& entry) { return BrowsedFolderID(entry.Get()); }
     CDBFSAccess* GetDBFSAccess() override { return &catalogue_; }
     // The user's side of a copy or move with progress, when a test scripts it: each progress
     // report, conflict and error is answered by it (the transfer's answer codes). Without it

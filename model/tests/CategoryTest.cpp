@@ -31,7 +31,7 @@ protected:
     {
         entry = Context().GetEntry(WriteFile(name));
         CDBAssetRec record;
-        record.folderId = entry->GetFolderID();
+        record.folderId = BrowsedFolderID(entry);
         record.name = name;
         record.fileTypeId = 7;
         return Context().Catalogue().AddAssetRecord(record);

@@ -42,7 +42,7 @@ protected:
     std::int64_t Catalogued(CDirEntry& entry, bool scanned)
     {
         CDBAssetRec record;
-        record.folderId = entry.GetFolderID();
+        record.folderId = BrowsedFolderID(entry);
         record.name = entry.GetName();
         record.fileTypeId = 7;
         record.modified = DBFileTime(kYear2001);
@@ -211,7 +211,7 @@ TEST_F(EntryFields, SettingTheReadOnlyMarkChangesTheFileOnlyWhenItDiffers)
 TEST_F(EntryFields, RatingAFileTheCatalogueLacksAddsItAndCaptioningDoesNot)
 {
     DirEntryRefCountPtr entry = Context().GetEntry(WriteFile("new.jpg"));
-    const std::int64_t folderId = entry->GetFolderID();
+    const std::int64_t folderId = BrowsedFolderID(entry);
     ASSERT_NE(folderId, 0);
     entry->SetCaption("A caption", kSetCatalogue);
     EXPECT_EQ(Catalogue().FindAsset(folderId, "new.jpg").assetId, 0);
@@ -237,6 +237,35 @@ TEST_F(EntryFields, RatingAFileTheCatalogueLacksAddsItAndCaptioningDoesNot)
     DirEntryRefCountPtr unknown = Context().GetEntry(WriteFile("data.xyz"));
     EXPECT_EQ(unknown->GetAssetID(kLoadCatalogueAgain), 0);
     EXPECT_EQ(Catalogue().FindAsset(folderId, "data.xyz").assetId, 0);
+}
+
+// A folder gets its catalogue record when a write adds one of its files, never because its
+// files were asked about: a file dialog's default folder once filled the catalogue with
+// folders that were never browsed.
+TEST_F(EntryFields, QuestionsAboutAFileMakeNoRecordOfItsFolderAndAnAddingWriteDoes)
+{
+    std::filesystem::create_directories(Path("never/browsed"));
+    std::int64_t browsed = 0;
+    ASSERT_TRUE(Folder(dir_.path())->GetDatabaseIDs(&browsed, nullptr, &Context(), 1));
+    ASSERT_NE(browsed, 0) << "the folder above was browsed";
+    DirEntryRefCountPtr entry = Context().GetEntry(WriteFile("never/browsed/a.jpg"));
+    const int folders = Catalogue().FolderCount();
+
+    EXPECT_EQ(entry->GetFolderID(), 0);
+    std::uint32_t mask = ASSET_FIELD_CAPTION;
+    EXPECT_FALSE(entry->LoadDatabaseFields(nullptr, 0, &mask));
+    EXPECT_EQ(entry->LockItemRecord()->folderId, 0);
+    entry->UnlockItemRecord();
+    EXPECT_EQ(entry->GetAssetID(kLoadCatalogueOnly), 0);
+    entry->GetCaption(kLoadCatalogueOnly);
+    entry->SetCaption("A caption", kSetCatalogue);
+    EXPECT_EQ(Catalogue().FolderCount(), folders) << "no question and no plain write makes a folder record";
+
+    entry->SetRating(3, kSetCatalogue);
+    const std::int64_t folderId = entry->GetFolderID();
+    ASSERT_NE(folderId, 0) << "the rating adds the file, and its folder with it";
+    EXPECT_NE(Catalogue().FindAsset(folderId, "a.jpg").assetId, 0);
+    EXPECT_GT(Catalogue().FolderCount(), folders);
 }
 
 TEST_F(EntryFields, FileTypeIdsByKind)
@@ -270,7 +299,7 @@ TEST_F(EntryFields, AFoldersAssetIsItsOwnFoldersAndCatalogueFlagsFollowShortcuts
 
     DirEntryRefCountPtr photo = Context().GetEntry(WriteFile("photo.jpg"));
     CDBAssetRec record;
-    record.folderId = photo->GetFolderID();
+    record.folderId = BrowsedFolderID(photo);
     record.name = "photo.jpg";
     record.categorised = 1;
     record.hasText = 1;

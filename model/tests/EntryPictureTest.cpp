@@ -222,7 +222,7 @@ TEST_F(EntryPicture, TheLoadModesOfAnImageField)
             Folder(folder)->SetExcludedCache(1);
         DirEntryRefCountPtr entry = Context().GetEntry(folder + "/photo.lvs");
         CDBAssetRec record;
-        record.folderId = entry->GetFolderID();
+        record.folderId = BrowsedFolderID(entry);
         record.name = "photo.lvs";
         record.width = 300;
         record.lastScanComplete = DBFileTime(126'227'808'000'000'000ull);
@@ -280,7 +280,7 @@ TEST_F(EntryPicture, TheExifDateComesFromTheCatalogueOrThePictureAsTheModeSays)
     // A file scanned for metadata without a date is not read again.
     DirEntryRefCountPtr scanned = Picture("scanned.lvs", "w=8 h=8");
     CDBAssetRec record;
-    record.folderId = scanned->GetFolderID();
+    record.folderId = BrowsedFolderID(scanned);
     record.name = "scanned.lvs";
     record.hasExifScan = kAnswerYes;
     Catalogue().AddAssetRecord(record);
@@ -393,7 +393,7 @@ TEST_F(EntryPicture, AnExcludedEntryKeepsThumbnailsInMemoryOnly)
 TEST_F(EntryPicture, SavingAThumbnailAddsTheAssetFirstAndLoadingFindsIt)
 {
     DirEntryRefCountPtr entry = Picture("photo.lvs", "w=8 h=8");
-    const std::int64_t folderId = entry->GetFolderID();
+    const std::int64_t folderId = BrowsedFolderID(entry);
     ASSERT_EQ(Catalogue().FindAsset(folderId, "photo.lvs").assetId, 0);
     Image* image = entry->GetImage(false);
     ASSERT_TRUE(image);
@@ -477,7 +477,7 @@ protected:
     {
         entry = Picture(name, "w=8 h=8");
         CDBAssetRec record;
-        record.folderId = entry->GetFolderID();
+        record.folderId = BrowsedFolderID(entry);
         record.name = name;
         record.fileTypeId = 9;
         record.hasExifScan = scanned;

@@ -50,6 +50,8 @@ protected:
         return folder;
     }
     modeltest::TestDataManagerContext& Context() { return *context_; }
+    std::int64_t BrowsedFolderID(CDirEntry& entry) { return context_->BrowsedFolderID(&entry); }
+    std::int64_t BrowsedFolderID(const DirEntryRefCountPtr& entry) { return context_->BrowsedFolderID(entry); }
 
     modeltest::TestPlugIns plugIns_;
     modeltest::TestVolumes volumes_;

@@ -4,7 +4,11 @@
 #include "platform/files/Paths.h"
 #include "platform/modules/Module.h"
 #include "platform/resources/Resources.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Window.h"
 #include "plugins/host/PlugInManager.h"
+
+#include <QWidget>
 
 #include <cstdio>
 #include <cstring>
@@ -191,6 +195,13 @@ LONG PlugIn::ShowPlugInDialog(LvxWindow parent)
     if (!entries_[family_.showPlugInDialog].load())
         Load();
     return Call<LvxShowPlugInDialogFn>(family_.showPlugInDialog, Blame::None, nullptr, parent);
+}
+
+// Found by name by the plug-ins' help (LVX_HELP_FAILURE_BOX); the programs export it
+// (cmake/WindowSystemExports.list). User-interface thread, as the help call is.
+extern "C" void LvxShowHelpFailure(LvxWindow parent, const char* caption, const char* text)
+{
+    MessageBox(WindowHandle(static_cast<QWidget*>(parent)), text, caption, MB_OK);
 }
 
 LONG PlugIn::Help(LvxWindow parent, int32_t type, int32_t reserved)

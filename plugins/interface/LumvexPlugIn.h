@@ -516,6 +516,12 @@ typedef int32_t (*LvxFreeFn)(void);
 typedef int32_t (*LvxGetPlugInInfoFn)(const PlugInInfoRecord** info);
 typedef int32_t (*LvxShowPlugInDialogFn)(LvxWindow parent);
 typedef int32_t (*LvxHelpFn)(LvxWindow parent, int32_t type, int32_t reserved);
+/* The program's message box (an OK button) in which the help of the plug-ins built on the
+ * decoder skeleton tells why a help file cannot be shown, the file's path as caption. Plug-ins
+ * link no user-interface library: they find it by this name in the program (dlsym), and a
+ * program without it leaves the failure untold. */
+#define LVX_HELP_FAILURE_BOX "LvxShowHelpFailure"
+typedef void (*LvxHelpFailureBoxFn)(LvxWindow parent, const char* caption, const char* text);
 typedef int32_t (*LvxErrorHandlerFn)(const int32_t* quiet);
 typedef int32_t (*LvxGetErrorFn)(int32_t code, char* text, int32_t size);
 

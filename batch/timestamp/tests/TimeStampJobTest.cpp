@@ -270,7 +270,7 @@ TEST_F(TimeStampRun, CatalogueDateSetAndMissing)
     const std::string dated = MakeFile("dated.txt"), plain = MakeFile("plain.txt");
     DirEntryRefCountPtr entry = context_->GetEntry(dated);
     CDBAssetRec record;
-    record.folderId = entry->GetFolderID();
+    record.folderId = context_->BrowsedFolderID(entry);
     record.name = "dated.txt";
     record.databaseDate = DBFileTime(At(2003, 3, 3, 3, 3));
     const std::int64_t asset = context_->Catalogue().AddAssetRecord(record);

@@ -202,7 +202,7 @@ TEST_F(PreviewTest, ThePlaceHolderShowsFirst)
     const DirEntryRefCountPtr entry = Picture("held.ppm", 400, 300);
     // The catalogue holds the picture's asset with a small thumbnail.
     std::int64_t assetId = 0;
-    ASSERT_TRUE(context_->Catalogue().AddAsset("held.ppm", entry->GetFolderID(), &assetId));
+    ASSERT_TRUE(context_->Catalogue().AddAsset("held.ppm", context_->BrowsedFolderID(entry), &assetId));
     auto dib = std::make_unique<Dib>();
     ASSERT_TRUE(dib->Create(8, 6, 24));
     SharedDib* thumbnail = SharedDib::SharedDibFromDib(dib.release());

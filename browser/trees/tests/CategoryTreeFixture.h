@@ -224,7 +224,7 @@ protected:
     {
         entry = context_->GetEntry(WriteFile(name));
         CDBAssetRec record;
-        record.folderId = entry->GetFolderID();
+        record.folderId = context_->BrowsedFolderID(entry);
         record.name = std::filesystem::path(name).filename().string();
         record.fileTypeId = 7;
         return context_->Catalogue().AddAssetRecord(record);

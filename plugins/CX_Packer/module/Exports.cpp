@@ -104,9 +104,9 @@ LVX_PLUGIN_EXPORT int32_t CXP_ShowPlugInDialog(LvxWindow parent)
     return 0;
 }
 
-LVX_PLUGIN_EXPORT int32_t CXP_Help(LvxWindow, int32_t, int32_t)
+LVX_PLUGIN_EXPORT int32_t CXP_Help(LvxWindow parent, int32_t, int32_t)
 {
-    OpenHelpTopic(1002);
+    OpenHelpTopic(parent, 1002);
     return 0;
 }
 

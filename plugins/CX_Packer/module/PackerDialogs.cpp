@@ -6,6 +6,7 @@
 #include "plugins/decoders/skeleton/DecoderModule.h"
 #include "plugins/host/PlugInManager.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -58,9 +59,10 @@ constexpr ControlHelpTopic kCreateDialogHelp[] = {
 };
 constexpr int kCreateDialogTopic = 1000;
 
+// The dialog that asks is the active window.
 LONG OpenPackerHelp(int topic)
 {
-    OpenHelpTopic(topic);
+    OpenHelpTopic(QApplication::activeWindow(), topic);
     return 0;
 }
 

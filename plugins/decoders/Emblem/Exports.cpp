@@ -18,7 +18,7 @@ const IdpDecoderMaker kMakers[] = {&MakeDecoder<IcnDecoder>};
 LVX_DECODER_INIT_EXPORTS(kRecords)
 LVX_DECODER_IMAGE_EXPORTS(kMakers)
 
-LVX_PLUGIN_EXPORT int32_t IDP_Help(LvxWindow, int32_t type, int32_t)
+LVX_PLUGIN_EXPORT int32_t IDP_Help(LvxWindow parent, int32_t type, int32_t)
 {
-    return OpenSkeletonHelp(type, 70, 71);
+    return OpenSkeletonHelp(parent, type, 70, 71);
 }

@@ -18,9 +18,9 @@ const IdpDecoderMaker kMakers[] = {&MakeDecoder<PspDecoder>};
 LVX_DECODER_INIT_EXPORTS(kRecords)
 LVX_DECODER_IMAGE_EXPORTS(kMakers)
 
-LVX_PLUGIN_EXPORT int32_t IDP_Help(LvxWindow, int32_t type, int32_t)
+LVX_PLUGIN_EXPORT int32_t IDP_Help(LvxWindow parent, int32_t type, int32_t)
 {
-    return OpenSkeletonHelp(type, 180, 181);
+    return OpenSkeletonHelp(parent, type, 180, 181);
 }
 
 // The family's error texts are the host's: this plug-in adds none.

@@ -72,9 +72,9 @@ LVX_PLUGIN_EXPORT int32_t IDP_PageDecode(LvxImageHandle image, const IdpDecodePa
     return ExportCall([&] { return image ? AsImage(image)->PageDecode(params, output) : LVX_IDP_BAD_PARAMETER; });
 }
 
-LVX_PLUGIN_EXPORT int32_t IDP_Help(LvxWindow, int32_t type, int32_t)
+LVX_PLUGIN_EXPORT int32_t IDP_Help(LvxWindow parent, int32_t type, int32_t)
 {
-    return OpenSkeletonHelp(type, 190, 191);
+    return OpenSkeletonHelp(parent, type, 190, 191);
 }
 
 // The family's error texts are the host's: this plug-in adds none.

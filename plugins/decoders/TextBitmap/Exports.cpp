@@ -26,14 +26,14 @@ LVX_DECODER_IMAGE_EXPORTS(kMakers)
 
 // Type 1: the plug-in's topic; type 2: the topic of the format of that index. Anything else
 // answers -3.
-LVX_PLUGIN_EXPORT int32_t IDP_Help(LvxWindow, int32_t type, int32_t format)
+LVX_PLUGIN_EXPORT int32_t IDP_Help(LvxWindow parent, int32_t type, int32_t format)
 {
     if (type == 1) {
-        OpenHelpTopic(kPlugInTopic);
+        OpenHelpTopic(parent, kPlugInTopic);
         return kIdpOk;
     }
     if (type != 2 || format < 0 || format > 1)
         return kIdpBadParameter;
-    OpenHelpTopic(kFirstFormatTopic + format);
+    OpenHelpTopic(parent, kFirstFormatTopic + format);
     return kIdpOk;
 }

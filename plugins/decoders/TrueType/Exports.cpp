@@ -50,9 +50,9 @@ LVX_PLUGIN_EXPORT int32_t IDP_Init(const PlugInInitRecord* init)
 LVX_DECODER_INFO_EXPORT
 LVX_DECODER_IMAGE_EXPORTS(kMakers)
 
-LVX_PLUGIN_EXPORT int32_t IDP_Help(LvxWindow, int32_t type, int32_t)
+LVX_PLUGIN_EXPORT int32_t IDP_Help(LvxWindow parent, int32_t type, int32_t)
 {
-    return OpenSkeletonHelp(type, 50, 51);
+    return OpenSkeletonHelp(parent, type, 50, 51);
 }
 
 // The about and settings dialog, modal; 0 once it was shown.

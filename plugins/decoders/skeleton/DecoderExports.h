@@ -150,16 +150,16 @@ template <class Decoder> IdpDecoder* MakeDecoder(const IdpOpenRecord& source)
 // IDP_Help of a plug-in with a topic per format. Type 1: the plug-in's topic; type 2: the topic
 // of a format, by its index.
 #define LVX_DECODER_FORMAT_HELP_EXPORT(records, pluginTopic, firstFormatTopic)                                      \
-    LVX_PLUGIN_EXPORT int32_t IDP_Help(LvxWindow, int32_t type, int32_t format)                                      \
+    LVX_PLUGIN_EXPORT int32_t IDP_Help(LvxWindow parent, int32_t type, int32_t format)                               \
     {                                                                                                                \
         if (type == 1) {                                                                                             \
-            OpenHelpTopic(pluginTopic);                                                                              \
+            OpenHelpTopic(parent, pluginTopic);                                                                      \
             return kIdpOk;                                                                                           \
         }                                                                                                            \
         if (type != 2)                                                                                               \
             return -3;                                                                                               \
         if (format < 0 || format >= static_cast<int32_t>((records).formatCount))                                    \
             return kIdpNotSupported;                                                                                 \
-        OpenHelpTopic((firstFormatTopic) + format);                                                                  \
+        OpenHelpTopic(parent, (firstFormatTopic) + format);                                                          \
         return kIdpOk;                                                                                               \
     }

@@ -126,29 +126,52 @@ std::string ThisModulePath()
     return info.dli_fname;
 }
 
-void OpenHelpTopic(int topic)
+namespace {
+
+// Told in the program's own message box over the caller's window, with the help file as its
+// caption, as the desktop's help viewer would tell it. The plug-in links no user-interface
+// library: it finds the box by name in the program (cmake/WindowSystemExports.list); a process
+// without one (a batch run) has no one to tell.
+void TellSkeletonHelpFailure(LvxWindow parent, const std::string& file, const char* reason)
+{
+    if (auto box = reinterpret_cast<LvxHelpFailureBoxFn>(dlsym(RTLD_DEFAULT, LVX_HELP_FAILURE_BOX)))
+        box(parent, file.c_str(), reason);
+}
+
+// The desktop's opener at the topic of the file: true when it says it showed it.
+bool ShowSkeletonHelpFile(const std::string& file, int topic)
+{
+    std::string target = "file://" + file + "#" + std::to_string(topic);
+    char program[] = "xdg-open";
+    char* argv[] = {program, target.data(), nullptr};
+    pid_t child = 0;
+    if (posix_spawnp(&child, program, nullptr, nullptr, argv, environ) != 0)
+        return false;
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace
+
+void OpenHelpTopic(LvxWindow parent, int topic)
 {
     try {
-        std::string file = HelpFilePath(ThisModulePath());
+        const std::string file = HelpFilePath(ThisModulePath());
         struct stat facts {};
-        if (file.empty() || stat(file.c_str(), &facts) != 0)
-            return;
-        std::string target = "file://" + file + "#" + std::to_string(topic);
-        char program[] = "xdg-open";
-        char* argv[] = {program, target.data(), nullptr};
-        pid_t child = 0;
-        if (posix_spawnp(&child, program, nullptr, nullptr, argv, environ) == 0)
-            waitpid(child, nullptr, 0);
+        if (stat(file.c_str(), &facts) != 0 || !S_ISREG(facts.st_mode))
+            TellSkeletonHelpFailure(parent, file, "找不到說明檔案。");
+        else if (!ShowSkeletonHelpFile(file, topic))
+            TellSkeletonHelpFailure(parent, file, "無法開啟說明檔案。");
     } catch (...) {
         // Help is a convenience: a failure to show it is not the caller's failure.
     }
 }
 
-int32_t OpenSkeletonHelp(int32_t type, int firstTopic, int secondTopic)
+int32_t OpenSkeletonHelp(LvxWindow parent, int32_t type, int firstTopic, int secondTopic)
 {
     if (type != 1 && type != 2)
         return kIdpInternal;
-    OpenHelpTopic(type == 1 ? firstTopic : secondTopic);
+    OpenHelpTopic(parent, type == 1 ? firstTopic : secondTopic);
     return kIdpOk;
 }
 

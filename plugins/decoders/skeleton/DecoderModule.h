@@ -54,11 +54,13 @@ inline IdpDecoder* AsDecoder(LvxImageHandle image)
 std::string HelpFilePath(const std::string& modulePath);
 // The path of the module that holds this code; "" when unknown.
 std::string ThisModulePath();
-// Opens the module's help file at a topic in the desktop's viewer, when the file exists.
-void OpenHelpTopic(int topic);
+// Opens the module's help file at a topic in the desktop's viewer. A file that is missing, or
+// that the viewer does not show, is told in the program's message box over parent (a QWidget,
+// or null) captioned with the file's path. User-interface thread only.
+void OpenHelpTopic(LvxWindow parent, int topic);
 // IDP_Help of a plug-in with one format and two topics: type 1 opens the first topic, type 2
 // the second, whatever the format index; any other type answers -1 and opens nothing.
-int32_t OpenSkeletonHelp(int32_t type, int firstTopic, int secondTopic);
+int32_t OpenSkeletonHelp(LvxWindow parent, int32_t type, int firstTopic, int secondTopic);
 
 // A version shown in the about box: "%d.%d.%d.%.4d" of the four 16-bit parts. A module
 // without a version record shows 0.0.0.0000.
