@@ -5,6 +5,7 @@
 
 #include "AppTestSupport.h"
 #include "BrowserListSupport.h"
+#include "OnScreenSteps.h"
 
 #include "platform/ui/DialogTemplates.h"
 #include "printing/PrintDlg.h"
@@ -86,16 +87,9 @@ protected:
     CBrowser* browser = nullptr;
 };
 
-bool PressKeys(QWidget* window, const char* keys)
-{
-    const std::string id = std::to_string(window->winId());
-    return testsupport::RunToolAnswer({"xdotool", "windowfocus", "--sync", id}).status == 0 &&
-           testsupport::RunToolAnswer({"xdotool", "key", keys}).status == 0;
-}
-
 // A click of the mouse in the middle of the button, its window raised first (there is no window
 // manager to keep a dialog above the window it belongs to).
-bool Click(QWidget* button)
+bool RaiseAndClick(QWidget* button)
 {
     const QPoint at = button->mapToGlobal(button->rect().center());
     const std::string window = std::to_string(button->window()->winId());
@@ -153,7 +147,7 @@ TEST_F(PrintingOnScreenRun, DISABLED_CtrlPAndThePrintButton)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.layout);
         std::filesystem::remove(captured);
-        ASSERT_TRUE(PressKeys(browser, "ctrl+a"));
+        ASSERT_TRUE(apptest::PressKeys(browser, "ctrl+a"));
         ASSERT_TRUE(uitest::RunUntil([&] { return browser->GetCurrentList()->GetSelectedCount() == 2; }, 5000));
         bool clicked = false;
         SetDialogShownHook([&](HWND handle) {
@@ -168,12 +162,12 @@ TEST_F(PrintingOnScreenRun, DISABLED_CtrlPAndThePrintButton)
                 const bool wanted = dialog->Mode() == (c.layout == IDC_PRINT_FULL_PAGE ? 1 : 2);
                 if (wanted)
                     poll->stop();
-                clicked = Click(dialog->Item(wanted ? IDC_PRINT : c.layout)) && wanted;
+                clicked = RaiseAndClick(dialog->Item(wanted ? IDC_PRINT : c.layout)) && wanted;
                 uitest::RunUntilDrawn();
             });
             poll->start(20);
         });
-        ASSERT_TRUE(PressKeys(browser, "ctrl+p"));
+        ASSERT_TRUE(apptest::PressKeys(browser, "ctrl+p"));
         ASSERT_TRUE(uitest::RunUntil([&] { return std::filesystem::exists(captured); }, 60000))
             << "the queue received the document";
         SetDialogShownHook({});
@@ -229,11 +223,11 @@ TEST_F(PrintingOnScreenRun, DISABLED_ThePrintDialogUnderAWindowManager)
                 if (!work.contains(onScreen))
                     buttonsOutside.push_back(std::to_string(id) + " at " + Text(onScreen));
             }
-            closed = Click(dialog->Item(IDCANCEL));
+            closed = RaiseAndClick(dialog->Item(IDCANCEL));
         });
         poll->start(20);
     });
-    ASSERT_TRUE(PressKeys(browser, "ctrl+p"));
+    ASSERT_TRUE(apptest::PressKeys(browser, "ctrl+p"));
     ASSERT_TRUE(uitest::RunUntil([&] { return closed && (!dialog || !dialog->isVisible()); }, 40000));
     SetDialogShownHook({});
     EXPECT_TRUE(framed) << "the window manager framed the dialog";
