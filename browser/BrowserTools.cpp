@@ -230,9 +230,11 @@ public:
             RunTool<CopyExifJob>(browser, entries, lists);
         else if (command == kSetExifCommand)
             RunTool<SetExifJob>(browser, entries, lists);
-        modified.insert(modified.end(), lists.changed.begin(), lists.changed.end());
-        created.insert(created.end(), lists.made.begin(), lists.made.end());
-        deleted.insert(deleted.end(), lists.removed.begin(), lists.removed.end());
+        // The jobs put each file at the head of their lists, newest first: the list takes them
+        // in the order they were made, which is the order of their pictures.
+        modified.insert(modified.end(), lists.changed.rbegin(), lists.changed.rend());
+        created.insert(created.end(), lists.made.rbegin(), lists.made.rend());
+        deleted.insert(deleted.end(), lists.removed.rbegin(), lists.removed.rend());
     }
     // The list's columns are those of the owner's details view.
     void GenerateFileList(QWidget* owner, bool fromBasket, const CDirRefTable& entries,
