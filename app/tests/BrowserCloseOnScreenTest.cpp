@@ -461,8 +461,8 @@ TEST_F(BrowserCloseOnScreenRun, DISABLED_ArchivesOptionTakesEffect)
     withArchive.push_back(browser->GetDataContext()->GetEntry(pictures.file("album one.zip"))->GetTitle());
     std::sort(withArchive.begin(), withArchive.end());
     EXPECT_TRUE(uitest::RunUntil([&] { return RowsBelow(tree, folder) == withArchive; }, 10000))
-        << "the archive shows in the tree at once; the tree holds "
-        << ::testing::PrintToString(RowsBelow(tree, folder));
+        << "the archive shows in the tree at once; the tree holds " << folder->rowCount() << " rows, busy "
+        << tree->BusyCount();
     EXPECT_EQ(messageBoxes, std::vector<std::string>{});
 }
 
