@@ -56,6 +56,9 @@ public:
     // Registers the program's receiver of change notices and starts the client layer; 1 when
     // the layer started.
     virtual int StartClientLayer(CDBNotificationHandlers* handlers) = 0;
+    // Brings an older catalogue at the path to the current version before anything else opens
+    // it; a status (none when there is no catalogue service).
+    virtual int UpgradeCatalog(const std::string& path) { return kNoCatalogue; }
     // Creates or opens the catalogue at the path.
     virtual int CreateCatalog(const std::string& path) = 0;
     // The default excluded folders of a new catalogue.
@@ -168,6 +171,7 @@ public:
 class FacadeCatalogue : public ICatalogueService {
 public:
     int StartClientLayer(CDBNotificationHandlers* handlers) override;
+    int UpgradeCatalog(const std::string& path) override;
     int CreateCatalog(const std::string& path) override;
     // Keeps the default folders (system, browser caches, temporary) out of a new catalogue.
     void SetUpNewCatalogueExclusions(CDataManagerContext* context) override;

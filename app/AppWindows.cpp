@@ -289,6 +289,14 @@ CDBNotificationHandlers* CLumvexApp::ConnectDatabase(CDataManagerContext* contex
     }
     layerFailedFor_ = nullptr;
     std::string path = context->GetCataloguePath();
+    // Once a run, before any connection holds the catalogue's tables: an older catalogue gets
+    // its asset index built anew, without which its pictures are not found by their names. A
+    // newer catalogue is refused by the open below; one that cannot be upgraded now (no
+    // catalogue yet, held by another program) opens as it is.
+    if (!catalogueUpgradeTried_) {
+        catalogueUpgradeTried_ = true;
+        catalogue_->UpgradeCatalog(path);
+    }
     int answer = catalogue_->CreateCatalog(path);
     switch (answer) {
     case ICatalogueService::kCreated:

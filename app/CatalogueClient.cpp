@@ -13,6 +13,12 @@ int FacadeCatalogue::StartClientLayer(CDBNotificationHandlers* handlers)
     return started_ ? 1 : 0;
 }
 
+int FacadeCatalogue::UpgradeCatalog(const std::string& path)
+{
+    CLocalDatabase db(path);
+    return CDBCommunicationLayer::Instance().UpgradeDatabase(&db);
+}
+
 int FacadeCatalogue::CreateCatalog(const std::string& path)
 {
     CLocalDatabase db(path);

@@ -281,6 +281,8 @@ private:
     int catalogueConnected_ = 0;
     // The context of the window whose client layer just failed to start (not owned).
     CDataManagerContext* layerFailedFor_ = nullptr;
+    // The catalogue's upgrade is asked for once a run, before its first open.
+    bool catalogueUpgradeTried_ = false;
     int allPlugInsLoaded_ = 0;
     int restartRequested_ = 0;
     std::unique_ptr<RegKey> settings_;

@@ -173,12 +173,14 @@ void Viewer::SetCaptionOfCurrent()
     std::string caption = entry->GetCaption(0);
     if (!AskViewerCaption(this, caption, entry->GetTitle()))
         return;
-    entry->SetCaption(caption, 1);
+    const bool stored = entry->SetCaption(caption, 1);
     RefreshStatusTexts();
     ApplyTextOverlays();
     CDirRefTable one;
     one.Add(entry);
     NotifyEntriesChanged(one);
+    if (!stored)
+        TellCatalogueChangeNotStored(Handle());
 }
 
 bool Viewer::HasFormattedPicture() const
@@ -322,11 +324,13 @@ void Viewer::SetRating(int rating)
     const DirEntryRefCountPtr entry = GetCurrentEntry();
     if (!entry || !CanCatalogueCurrentEntry())
         return;
-    entry->SetRating(rating, 1);
+    const bool stored = entry->SetRating(rating, 1);
     CDirRefTable one;
     one.Add(entry);
     NotifyEntriesChanged(one);
     ApplyTextOverlays();
+    if (!stored)
+        TellCatalogueChangeNotStored(Handle());
 }
 
 bool Viewer::IsInBasket() const

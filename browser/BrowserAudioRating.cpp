@@ -224,9 +224,12 @@ void CBrowser::OnSetRating(UINT id)
         return;
     const int rating = static_cast<int>(id - ID_RATING_CLEAR);
     categoryPane_->Record("SetRating " + std::to_string(rating));
+    bool stored = true;
     for (std::int32_t i = 0; i < entries.GetCount(); ++i)
-        entries[i]->SetRating(rating, 1);
+        stored = entries[i]->SetRating(rating, 1) && stored;
     NotifyEntriesChanged(entries);
+    if (!stored)
+        TellCatalogueChangeNotStored(frame_);
 }
 
 CRatingPopup* CBrowser::GetRatingPopup()

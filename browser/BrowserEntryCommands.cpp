@@ -151,6 +151,7 @@ void CBrowser::OnSetCaption()
 {
     CDirRefTable entries;
     GetEntries(kSourceFocused, entries, 1);
+    bool stored = true;
     for (std::int32_t i = 0; i < entries.GetCount(); ++i) {
         CDirEntry& entry = *entries[i].Get();
         std::string caption = entry.GetCaption(0);
@@ -159,12 +160,14 @@ void CBrowser::OnSetCaption()
             break;
         if (all) {
             for (std::int32_t j = 0; j < entries.GetCount(); ++j)
-                entries[j]->SetCaption(caption, 1);
+                stored = entries[j]->SetCaption(caption, 1) && stored;
             break;
         }
-        entry.SetCaption(caption, 1);
+        stored = entry.SetCaption(caption, 1) && stored;
     }
     NotifyEntriesChanged(entries);
+    if (!stored)
+        TellCatalogueChangeNotStored(frame_);
 }
 
 void CBrowser::OnAddToImageBasket()

@@ -60,6 +60,10 @@ inline constexpr int kFolderWalkDepthLimit = 128;
 // A walk copies, moves or deletes a link as the link itself.
 bool IsWalkedFolder(CDirEntry& entry, bool includeArchives = false);
 
+// Tells the user that a rating or text the user gave did not reach the catalogue (a setter
+// answered false), so that the change is not taken as made.
+void TellCatalogueChangeNotStored(HWND owner);
+
 // The companion sound file of a picture: the file name's extension replaced by ".wav" (never a
 // dot of a folder above it, which would name a file in another folder); empty for a name
 // without extension. *exists (when given) answers whether that file is there.
@@ -318,12 +322,15 @@ public:
     void SetCreatedTime(const FILETIME& time, int mode);
     void SetAccessedTime(const FILETIME& time, int mode);
     // These follow and do nothing for an excluded entry. Rating a file the catalogue lacks
-    // adds it; captioning it does not.
+    // adds it; captioning it does not (the text waits in the record, which goes whole when the
+    // file is added). The texts and the rating answer false when a change meant for the
+    // catalogue did not reach it (refused, not added, no catalogue): the entry then keeps its
+    // former value, so that nothing shows a change the catalogue does not hold.
     void SetDatabaseDate(const FILETIME& date, int mode);
-    void SetCaption(const std::string& text, int mode);
-    void SetAuthor(const std::string& text, int mode);
-    void SetNotes(const std::string& text, int mode);
-    void SetRating(int value, int mode);
+    bool SetCaption(const std::string& text, int mode);
+    bool SetAuthor(const std::string& text, int mode);
+    bool SetNotes(const std::string& text, int mode);
+    bool SetRating(int value, int mode);
     void SetSize(double size, int mode);
     void SetSortOrder(int value, bool write);
     void SetInCategory(int value);
@@ -485,7 +492,9 @@ private:
     void NoteCataloguedCreated(const DBFileTime& held);
     void SetTime(std::uint32_t bit, DBFileTime CDBAssetRec::*field, const FILETIME& time, int mode);
     std::string GetText(std::uint32_t bit, std::string CDBAssetRec::*field, int mode);
-    void SetText(std::uint32_t bit, std::string CDBAssetRec::*field, const std::string& text, int mode);
+    bool SetText(std::uint32_t bit, std::string CDBAssetRec::*field, const std::string& text, int mode);
+    // Under the main lock: WriteChanges, and whether the catalogue now holds the record's change.
+    bool StoreChanges(bool registerMissing);
     void RefreshDescriptiveFlag();
     bool AttributeByte(std::uint32_t bit, BYTE CDBAssetRec::*field);
     void SetAttributeByte(std::uint32_t bit, BYTE CDBAssetRec::*field, int value, int mode);

@@ -4,8 +4,10 @@
 #include "core/DBTypedValue.h"
 #include "model/DataManagerContext.h"
 #include "model/DirEntry.h"
+#include "model/ModelResources.h"
 #include "model/VirtualFolder.h"
 #include "platform/files/Paths.h"
+#include "platform/ui/Dialogs.h"
 
 namespace {
 
@@ -395,6 +397,18 @@ int CDirEntry::WriteChanges(bool registerMissing)
     return WriteFieldChange();
 }
 
+bool CDirEntry::StoreChanges(bool registerMissing)
+{
+    const int status = WriteChanges(registerMissing);
+    // A text given to a file the catalogue lacks waits in the record, which goes whole when the
+    // file is added; a file that was to be added and was not holds nothing.
+    if (item_->assetId == 0)
+        return !registerMissing;
+    // A record the catalogue no longer finds is not written, although the call itself worked.
+    return status == kCatalogueCallSuccess &&
+           (item_->lookupStatus == ASSET_FOUND || item_->lookupStatus == ASSET_ADDED);
+}
+
 // ---- Setters
 
 void CDirEntry::SetAttributeByte(std::uint32_t bit, BYTE CDBAssetRec::*field, int value, int mode)
@@ -476,55 +490,67 @@ void CDirEntry::RefreshDescriptiveFlag()
     LoadDatabaseFields(nullptr, 0, &mask);
 }
 
-void CDirEntry::SetText(std::uint32_t bit, std::string CDBAssetRec::*field, const std::string& text, int mode)
+bool CDirEntry::SetText(std::uint32_t bit, std::string CDBAssetRec::*field, const std::string& text, int mode)
 {
     if (IsShortcut()) {
-        if (DirEntryRefCountPtr target = GetShortcutTarget())
-            target->SetText(bit, field, text, mode);
-        return;
+        DirEntryRefCountPtr target = GetShortcutTarget();
+        return !target || target->SetText(bit, field, text, mode);
     }
     if (!IsSetMode(mode) || IsExcluded())
-        return;
+        return true;
     CriticalSectionScope scope(lock_);
+    std::string former = (*item_).*field;
+    const std::uint32_t loaded = item_->loadedMask;
     (*item_).*field = text;
     MarkValid(bit);
     if (mode == kSetCacheOnly)
-        return;
-    WriteChanges(false);
+        return true;
+    const bool stored = StoreChanges(false);
+    if (!stored) {
+        (*item_).*field = std::move(former);
+        item_->loadedMask = loaded;
+    }
     RefreshDescriptiveFlag();
+    return stored;
 }
 
-void CDirEntry::SetCaption(const std::string& text, int mode)
+bool CDirEntry::SetCaption(const std::string& text, int mode)
 {
-    SetText(ASSET_FIELD_CAPTION, &CDBAssetRec::caption, text, mode);
+    return SetText(ASSET_FIELD_CAPTION, &CDBAssetRec::caption, text, mode);
 }
 
-void CDirEntry::SetAuthor(const std::string& text, int mode)
+bool CDirEntry::SetAuthor(const std::string& text, int mode)
 {
-    SetText(ASSET_FIELD_AUTHOR, &CDBAssetRec::author, text, mode);
+    return SetText(ASSET_FIELD_AUTHOR, &CDBAssetRec::author, text, mode);
 }
 
-void CDirEntry::SetNotes(const std::string& text, int mode)
+bool CDirEntry::SetNotes(const std::string& text, int mode)
 {
-    SetText(ASSET_FIELD_NOTES, &CDBAssetRec::notes, text, mode);
+    return SetText(ASSET_FIELD_NOTES, &CDBAssetRec::notes, text, mode);
 }
 
-void CDirEntry::SetRating(int value, int mode)
+bool CDirEntry::SetRating(int value, int mode)
 {
     if (IsShortcut()) {
-        if (DirEntryRefCountPtr target = GetShortcutTarget())
-            target->SetRating(value, mode);
-        return;
+        DirEntryRefCountPtr target = GetShortcutTarget();
+        return !target || target->SetRating(value, mode);
     }
     if (!IsSetMode(mode) || IsExcluded())
-        return;
+        return true;
     CriticalSectionScope scope(lock_);
+    const int former = item_->rating;
+    const std::uint32_t loaded = item_->loadedMask;
     item_->rating = value;
     MarkValid(ASSET_FIELD_RATING);
     if (mode == kSetCacheOnly)
-        return;
-    WriteChanges(true);
+        return true;
+    const bool stored = StoreChanges(true);
+    if (!stored) {
+        item_->rating = former;
+        item_->loadedMask = loaded;
+    }
     RefreshDescriptiveFlag();
+    return stored;
 }
 
 void CDirEntry::SetSize(double size, int mode)
@@ -586,4 +612,9 @@ void CDirEntry::SetExifScanned(BYTE value)
     CriticalSectionScope scope(lock_);
     item_->hasExifScan = value;
     MarkValid(ASSET_FIELD_HAS_EXIF_SCAN);
+}
+
+void TellCatalogueChangeNotStored(HWND owner)
+{
+    MessageBox(owner, ModelString(IDS_CATALOGUE_CHANGE_NOT_STORED), nullptr, MB_OK | MB_ICONWARNING);
 }

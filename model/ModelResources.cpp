@@ -80,6 +80,8 @@ const StringResource kStrings[] = {
     {IDS_ARCHIVE_PASSWORD_TITLE, "輸入密碼"},
     {IDS_REPLACE_FILE, "「%s」已經存在於「%s」。\n\n要取代它嗎？"},
     {IDS_REPLACE_FILE_CAPTION, "確認取代檔案"},
+    {IDS_CATALOGUE_CHANGE_NOT_STORED,
+     "無法將變更存入資料庫 (沒有開啟資料庫、資料庫無法寫入，或正由其他程式使用中)，變更沒有儲存。"},
 };
 
 // The pictures of the default category roots, drawn on a 16 x 16 grid at any size.

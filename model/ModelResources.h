@@ -46,6 +46,7 @@ enum : UINT {
     IDS_ARCHIVE_PASSWORD_TITLE = 40111,
     IDS_REPLACE_FILE = 40112,          // name, folder
     IDS_REPLACE_FILE_CAPTION = 40113,
+    IDS_CATALOGUE_CHANGE_NOT_STORED = 40114,
 };
 
 // The icon groups of the default category roots (16 and 32 pixels, 32 bits with alpha); the

@@ -24,6 +24,9 @@
 #include "model/FolderFactory.h"
 #include "model/ModelResources.h"
 #include "model/VirtualFolder.h"
+#include "options/OptionsDlg.h"
+#include "options/OptionsDlgTemplate.h"
+#include "options/OptionsResources.h"
 #include "testsupport/OnScreenCase.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/Tools.h"
@@ -37,6 +40,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTreeWidget>
 
 #include <filesystem>
 #include <fstream>
@@ -79,6 +83,17 @@ TEST(BrowserCloseOnScreen, TheFoldersTreeHoldsFoldersByNameAndArchivesOnlyWhenAs
     testsupport::RunOnScreenCase({.filter = "BrowserCloseOnScreenRun.DISABLED_FoldersTree",
                                   .width = 1280,
                                   .height = 900,
+                                  .screenshot = testsupport::Screenshot::None});
+}
+
+// The Folders page's "show archives" switch, turned on in the Options dialog and confirmed,
+// shows the archive in the open browser's Folders tree at once, without a new start.
+TEST(BrowserCloseOnScreen, ArchivesTurnedOnInTheOptionsShowInTheFoldersTreeAtOnce)
+{
+    testsupport::RunOnScreenCase({.filter = "BrowserCloseOnScreenRun.DISABLED_ArchivesOptionTakesEffect",
+                                  .width = 1280,
+                                  .height = 900,
+                                  .tools = {"xdotool"},
                                   .screenshot = testsupport::Screenshot::None});
 }
 
@@ -350,6 +365,105 @@ TEST_F(BrowserCloseOnScreenRun, DISABLED_LastChangeWins)
     RegKey key;
     key.Open(HKEY_CURRENT_USER, kOptionsKeyPath);
     EXPECT_EQ(key.ReadDword("FLStyle", 0), kDetails) << "the view chosen last";
+}
+
+// The rows below the browsed folder in the Folders tree, once the tree is idle.
+std::vector<std::string> RowsBelow(CFolderTreeCtrl* tree, QStandardItem* folder)
+{
+    std::vector<std::string> rows;
+    if (tree->BusyCount() != 0)
+        return rows;
+    for (int row = 0; row < folder->rowCount(); ++row)
+        rows.push_back(folder->child(row)->text().toStdString());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+TEST_F(BrowserCloseOnScreenRun, DISABLED_ArchivesOptionTakesEffect)
+{
+    Start();
+    CBrowser* browser = OpenOnPictures();
+    ASSERT_NE(browser, nullptr);
+    browser->GetFolderPane()->raise();
+    CFolderTreeCtrl* tree = browser->GetFolderPane()->GetTree();
+    ASSERT_NE(tree, nullptr);
+    const QString name = QString::fromStdString(std::filesystem::path(pictures.path()).filename().string());
+    QStandardItem* folder = nullptr;
+    ASSERT_TRUE(uitest::RunUntil(
+        [&] {
+            const auto found = tree->Model().findItems(name, Qt::MatchRecursive | Qt::MatchExactly);
+            folder = found.empty() ? nullptr : found.front();
+            return tree->isVisible() && folder != nullptr;
+        },
+        10000));
+    tree->expand(folder->index());
+    const std::vector<std::string> folders{"Holiday 2024", "plain", "家庭 照片"};
+    ASSERT_TRUE(uitest::RunUntil([&] { return RowsBelow(tree, folder) == folders; }, 10000))
+        << "the archive is left out while the switch is off";
+
+    const QString foldersPage = QString::fromUtf8("資料夾");
+    auto dialog = [] { return dynamic_cast<COptionsDlg*>(QApplication::activeModalWidget()); };
+    apptest::Steps steps;
+    steps
+        .Then(
+            "the browser", [] { return true; }, [&] { return apptest::PressKeys(browser, "alt+o"); })
+        .Then(
+            "the Options dialog",
+            [&] {
+                return dialog() && dialog()->windowHandle() && dialog()->windowHandle()->isExposed() &&
+                       dialog()->CurrentPage();
+            },
+            [&] {
+                // Above its owner, where a window manager keeps a modal dialog; this server has none.
+                dialog()->raise();
+                return true;
+            })
+        .Then(
+            "the Options dialog on top",
+            [&] {
+                auto* pages = dialog() ? dialog()->findChild<QTreeWidget*>() : nullptr;
+                QWidget* under = pages ? QApplication::widgetAt(pages->mapToGlobal(pages->rect().center())) : nullptr;
+                return under && under->window() == dialog();
+            },
+            [&] {
+                auto* pages = dialog()->findChild<QTreeWidget*>();
+                const auto found = pages ? pages->findItems(foldersPage, Qt::MatchRecursive | Qt::MatchExactly)
+                                         : QList<QTreeWidgetItem*>();
+                if (found.empty())
+                    return false;
+                pages->scrollToItem(found.front());
+                return apptest::ClickOn(pages->viewport(), pages->visualItemRect(found.front()).center());
+            })
+        .Then(
+            "the Folders page",
+            [&] {
+                return dialog() && dialog()->CurrentPage() &&
+                       dialog()->CurrentPage() == dialog()->FindPage(IDD_OPTIONS_FOLDERS) &&
+                       GetDlgItem(dialog()->CurrentPage(), 3209) &&
+                       GetDlgItem(dialog()->CurrentPage(), 3209)->isVisible();
+            },
+            [&] {
+                // On the box itself: the control reaches past its label, where a click does nothing.
+                QWidget* box = GetDlgItem(dialog()->CurrentPage(), 3209);
+                return apptest::ClickOn(box, QPoint(8, box->height() / 2));
+            })
+        .Then(
+            "the switch on",
+            [&] {
+                auto* box = qobject_cast<QAbstractButton*>(GetDlgItem(dialog()->CurrentPage(), 3209));
+                return box && box->isChecked();
+            },
+            [&] { return apptest::ClickOn(GetDlgItem(dialog(), IDOK)); })
+        .Then("the dialog closed", [&] { return !dialog(); });
+    ASSERT_TRUE(steps.Run());
+
+    std::vector<std::string> withArchive = folders;
+    withArchive.push_back(browser->GetDataContext()->GetEntry(pictures.file("album one.zip"))->GetTitle());
+    std::sort(withArchive.begin(), withArchive.end());
+    EXPECT_TRUE(uitest::RunUntil([&] { return RowsBelow(tree, folder) == withArchive; }, 10000))
+        << "the archive shows in the tree at once; the tree holds " << folder->rowCount() << " rows, busy "
+        << tree->BusyCount();
+    EXPECT_EQ(messageBoxes, std::vector<std::string>{});
 }
 
 // The Folders tree below the folder: its three folders by name, neither its pictures nor its

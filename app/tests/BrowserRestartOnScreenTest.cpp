@@ -23,6 +23,7 @@
 #include "browser/trees/CategoryTreeCtrl.h"
 #include "browser/viewfilter/ViewFilter.h"
 #include "model/ModelResources.h"
+#include "platform/xbase/XBase.h"
 #include "testsupport/OnScreenCase.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/Tools.h"
@@ -68,6 +69,18 @@ TEST(BrowserRestartOnScreen, EditsMadeBeforeAQuitAreShownAfterANewStartFromTheFo
 TEST(BrowserRestartOnScreen, EditsInAFolderNamedWithABackslashAreShownAfterANewStart)
 {
     testsupport::RunOnScreenCase({.filter = "BrowserRestartOnScreenRun.DISABLED_EditQuitAndStartAgainInABackslashFolder",
+                                  .width = kScreenWidth,
+                                  .height = kScreenHeight,
+                                  .tools = {"xdotool"},
+                                  .screenshot = testsupport::Screenshot::None});
+}
+
+// A rating and a title the catalogue cannot take (another program holds the picture's row) are
+// told, and the picture keeps showing what the catalogue holds: both were shown as made, and
+// gone after a new start, without a word.
+TEST(BrowserRestartOnScreen, ARatingAndATitleTheCatalogueRefusesAreToldAndNotShown)
+{
+    testsupport::RunOnScreenCase({.filter = "BrowserRestartOnScreenRun.DISABLED_EditsTheCatalogueRefuses",
                                   .width = kScreenWidth,
                                   .height = kScreenHeight,
                                   .tools = {"xdotool"},
@@ -176,7 +189,39 @@ private:
     bool picked_ = false;
 };
 
-// Run by the case above on its X server.
+// One asset's row of the catalogue locked by another opener of the table, as another program
+// writing it holds it; let go when destroyed.
+class HeldAssetRow {
+public:
+    HeldAssetRow(const std::string& catalogue, std::int64_t assetId)
+    {
+        code4init(&engine_);
+        engine_.accessMode = OPEN4DENY_NONE;
+        data_ = d4open(&engine_, (catalogue + "/Asset.dbf").c_str());
+        FIELD4* id = data_ ? d4field(data_, "ASSET_ID") : nullptr;
+        for (int rc = id ? d4top(data_) : -1; rc == 0 && !held_; rc = d4skip(data_, 1))
+            if (static_cast<std::int64_t>(f4double(id)) == assetId)
+                held_ = d4lock(data_, d4recNo(data_)) == 0;
+    }
+    ~HeldAssetRow()
+    {
+        if (data_) {
+            d4unlock(data_);
+            d4close(data_);
+        }
+        code4initUndo(&engine_);
+    }
+    HeldAssetRow(const HeldAssetRow&) = delete;
+    HeldAssetRow& operator=(const HeldAssetRow&) = delete;
+    bool Held() const { return held_; }
+
+private:
+    CODE4 engine_;
+    DATA4* data_ = nullptr;
+    bool held_ = false;
+};
+
+// Run by the cases above on their X server.
 class BrowserRestartOnScreenRun : public apptest::AppFixture {
 protected:
     void SetUp() override
@@ -388,6 +433,42 @@ TEST_F(BrowserRestartOnScreenRun, DISABLED_EditQuitAndStartAgainInABackslashFold
 {
     MovePicturesInto("AC\\DC");
     EditQuitAndStartAgain();
+}
+
+TEST_F(BrowserRestartOnScreenRun, DISABLED_EditsTheCatalogueRefuses)
+{
+    StartWithCatalogue();
+    CBrowser* browser = OpenOnPictures();
+    ASSERT_NE(browser, nullptr);
+    ASSERT_TRUE(SelectPicture(browser));
+    DirEntryRefCountPtr entry = browser->GetCurrentList()->GetFocusedEntry();
+    ASSERT_TRUE(PressKeys(browser, "ctrl+2"));
+    ASSERT_TRUE(uitest::RunUntil([&] { return entry->GetRating(kLoadCatalogueOnly) == 2; }, 10000))
+        << "Ctrl+2 rates the picture 2 while the catalogue is free";
+    ASSERT_EQ(messageBoxes, std::vector<std::string>{});
+    CDataManagerContext* context = browser->GetDataContext();
+    ASSERT_NE(context, nullptr);
+    HeldAssetRow held(context->GetCataloguePath(), entry->GetAssetID(kLoadCacheOnly));
+    ASSERT_TRUE(held.Held());
+    const std::vector<std::string> told{ModelString(IDS_CATALOGUE_CHANGE_NOT_STORED)};
+
+    ASSERT_TRUE(PressKeys(browser, "ctrl+5"));
+    ASSERT_TRUE(uitest::RunUntil([&] { return !messageBoxes.empty(); }, 10000)) << "the refused rating is told";
+    EXPECT_EQ(messageBoxes, told);
+    EXPECT_EQ(entry->GetRating(kLoadCacheOnly), 2) << "the picture shows the rating the catalogue holds";
+    CPropsDatabaseDlg* page = browser->GetPropertiesPane()->GetDatabasePage();
+    EXPECT_TRUE(uitest::RunUntil([&] { return page->Rating()->GetValue() == 2; }, 10000))
+        << "the properties pane shows " << page->Rating()->GetValue();
+
+    messageBoxes.clear();
+    ASSERT_TRUE(ClickOn(page->Caption(), page->Caption()->rect().center()));
+    ASSERT_TRUE(uitest::RunUntil([&] { return QApplication::focusWidget() == page->Caption(); }, 10000));
+    ASSERT_TRUE(Type(kTitle));
+    ASSERT_TRUE(uitest::RunUntil([&] { return page->Caption()->text() == QString::fromUtf8(kTitle); }, 10000));
+    ASSERT_TRUE(PressKeys(browser, "Return"));
+    ASSERT_TRUE(uitest::RunUntil([&] { return !messageBoxes.empty(); }, 10000)) << "the refused title is told";
+    EXPECT_EQ(messageBoxes, told);
+    EXPECT_EQ(entry->GetCaption(kLoadCacheOnly), "");
 }
 
 void BrowserRestartOnScreenRun::EditQuitAndStartAgain()

@@ -3,10 +3,15 @@
 
 #include "AppTestSupport.h"
 
+#include "catalogue/operations/DBConnection.h"
+#include "catalogue/tables/AssetTable.h"
 #include "platform/files/Paths.h"
 #include "platform/modules/CrashRecord.h"
 #include "platform/sync/NamedSync.h"
+#include "platform/xbase/XBase.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include <sys/stat.h>
@@ -194,6 +199,63 @@ TEST_F(AppFixture, ACrashIsReportedAtTheNextStartAndOnlyOnce)
     exited = false;
     Start();
     EXPECT_EQ(messageBoxes.size(), 1u);
+}
+
+// A catalogue as an older release left it: version 1.0 below patch level 0, the user columns
+// of that release in its Asset table, and an asset index keyed by LEFT(NAME, 240), under which
+// the Asset table no longer finds a picture by its name. The program's first window on it
+// brings it to patch level 1 with the index the table seeks by; nothing upgraded it before.
+TEST_F(AppFixture, AnOlderCatalogueGetsItsAssetIndexRebuiltWhenTheProgramOpensIt)
+{
+    const std::string folder = std::string(std::getenv("XDG_CONFIG_HOME")) + "/Qor Systems/Catalogs/70/Default/";
+    std::filesystem::create_directories(folder);
+    {
+        CDBConnection maker;
+        ASSERT_EQ(maker.CreateCatalog(folder.c_str(), 0, 0), DB_STATUS_SUCCESS);
+    }
+    CODE4 engine;
+    ASSERT_EQ(code4init(&engine), r4success);
+    engine.autoOpen = 0;
+    std::filesystem::remove(folder + "Asset.cdx");
+    DATA4* assets = d4open(&engine, (folder + "Asset").c_str());
+    ASSERT_NE(assets, nullptr);
+    const FIELD4INFO userColumns[] = {
+        {"COL0000002", r4str, 30, 0, 0}, {"COL0000015", r4int, 4, 0, 0}, {"COL0000047", r4double, 8, 0, 0}};
+    ASSERT_EQ(d4fieldsAdd(assets, 3, userColumns), r4success);
+    TAG4INFO oldTags[] = {{"NAME_TAG", "LEFT(NAME, 240)", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+    ASSERT_NE(i4create(assets, nullptr, oldTags), nullptr);
+    ASSERT_EQ(d4close(assets), r4success);
+    DATA4* config = d4open(&engine, (folder + "Config").c_str());
+    ASSERT_NE(config, nullptr);
+    ASSERT_EQ(d4bottom(config), r4success);
+    ASSERT_EQ(d4appendStart(config, 0), r4success);
+    f4assignLong(d4field(config, "PATCH_VER"), -1);
+    ASSERT_EQ(d4append(config), r4success);
+    ASSERT_EQ(d4close(config), r4success);
+
+    StartWithCatalogue();
+    ASSERT_NE(app->OpenBrowser(nullptr), nullptr);
+    Finish();
+
+    engine.autoOpen = 1;
+    config = d4open(&engine, (folder + "Config").c_str());
+    ASSERT_NE(config, nullptr);
+    ASSERT_EQ(d4bottom(config), r4success);
+    EXPECT_EQ(f4long(d4field(config, "PATCH_VER")), 1);
+    d4close(config);
+    assets = d4open(&engine, (folder + "Asset").c_str());
+    ASSERT_NE(assets, nullptr);
+    std::string expected;
+    for (const DBTagInfo& tag : CDBAssetTable::OwnTags())
+        if (tag.name == "NAME_TAG")
+            expected = tag.expression;
+    TAG4* name = d4tag(assets, "NAME_TAG");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(std::string(t4expr(name)), expected);
+    for (const char* tag : {"ID_TAG", "ID_ND_TAG", "COL0000002", "COL0000015", "COL0000047"})
+        EXPECT_NE(d4tag(assets, tag), nullptr) << tag;
+    d4close(assets);
+    code4initUndo(&engine);
 }
 
 } // namespace startup_test

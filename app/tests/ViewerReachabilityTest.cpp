@@ -19,6 +19,7 @@
 #include "core/RegKey.h"
 #include "model/DirEntry.h"
 #include "platform/ui/DialogTemplates.h"
+#include "platform/ui/Dialogs.h"
 #include "testsupport/OpenerStub.h"
 #include "testsupport/Reachability.h"
 #include "testsupport/TempDir.h"
@@ -31,6 +32,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPointer>
 #include <QSlider>
 #include <QTabBar>
@@ -206,8 +208,13 @@ TEST_F(ViewerReachability, EveryReachableCommandDoesSomething)
         // Reloading shows the file as it is now: another program changed it.
         {2237, [&] { apptest::WriteBmp(viewer->GetPictures()->GetCurrentPath(), 50, 30); }},
     };
-    // Clearing a rating clears one that is there.
-    before[2114] = [&] { places.ActionOf(2119)->trigger(); };
+    // Clearing a rating clears one that is there. This run has no catalogue, which refuses the
+    // rating and says so: the message is answered as a user would.
+    before[2114] = [&] {
+        SetMessageBoxHook([](QMessageBox&) { return IDOK; });
+        places.ActionOf(2119)->trigger();
+        SetMessageBoxHook({});
+    };
     // The first picture is offered once the move to the last one has landed, as a user waits
     // for the last picture to show before asking for the first.
     before[2234] = [&] {

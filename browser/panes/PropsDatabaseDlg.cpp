@@ -782,19 +782,22 @@ void CPropsDatabaseDlg::WriteTextField(Field field)
     const std::string text = field == kCaption  ? caption_->text().toStdString()
                              : field == kAuthor ? author_->text().toStdString()
                                                 : notes_->toPlainText().toStdString();
+    bool stored = true;
     for (std::int32_t i = 0; i < shown_.GetCount(); ++i) {
         CDirEntry* entry = shown_.GetAtOrNull(i).Get();
         if (!entry)
             continue;
         if (field == kCaption)
-            entry->SetCaption(text, kSetCatalogue);
+            stored = entry->SetCaption(text, kSetCatalogue) && stored;
         else if (field == kAuthor)
-            entry->SetAuthor(text, kSetCatalogue);
+            stored = entry->SetAuthor(text, kSetCatalogue) && stored;
         else
-            entry->SetNotes(text, kSetCatalogue);
+            stored = entry->SetNotes(text, kSetCatalogue) && stored;
     }
     multiple_[field] = 0;
     NotifyChanged();
+    if (!stored)
+        TellCatalogueChangeNotStored(WindowHandle(this));
 }
 
 void CPropsDatabaseDlg::OnDateFocus()

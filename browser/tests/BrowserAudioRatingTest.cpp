@@ -56,6 +56,8 @@ class AudioRating : public EverydayFixture {
 protected:
     CBrowser& OpenWithPlayer()
     {
+        // The catalogue knows pictures, so that a rating it is given is kept.
+        context_->SetFileType("JPG", 7);
         CBrowser& browser = OpenFrame();
         auto player = std::make_unique<FakePlayer>();
         player_ = player.get();

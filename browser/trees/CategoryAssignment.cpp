@@ -189,8 +189,9 @@ void RunCategoryKind(CategoryAssignmentJob& job)
 
 void RateEntry(CategoryAssignmentJob& job, const DirEntryRefCountPtr& entry)
 {
-    if (job.ratingFilter == -1 || entry->GetRating(kLoadCatalogueOnly) == job.ratingFilter)
-        entry->SetRating(job.rating, kSetCatalogue);
+    if ((job.ratingFilter == -1 || entry->GetRating(kLoadCatalogueOnly) == job.ratingFilter) &&
+        !entry->SetRating(job.rating, kSetCatalogue))
+        job.ratingsNotStored = true;
 }
 
 void RunRatingKind(CategoryAssignmentJob& job)
@@ -489,6 +490,8 @@ void CCategoryTreeCtrl::SetRating(CDirRefTable& entries, int rating)
         browser_->SetAuxPointer(nullptr);
         browser_->NotifyEntriesChanged(entries);
     }
+    if (job.ratingsNotStored)
+        TellCatalogueChangeNotStored(Handle());
 }
 
 void CCategoryTreeCtrl::UncategorizeEntries(CDirRefTable& entries)

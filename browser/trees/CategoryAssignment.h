@@ -33,6 +33,8 @@ struct CategoryAssignmentJob : GenericProgressJob {
     int recursive = 0;
     int rating = -1;
     int ratingFilter = -1;
+    // Set by the worker when a rating did not reach the catalogue; read once the run ended.
+    bool ratingsNotStored = false;
     // The category acted on, as ids (the worker reads no tree node), and a detached copy of
     // its node for making categories below it (none for the top level).
     std::int64_t categoryId = 0;

@@ -372,7 +372,7 @@
     X(162, ImportCatalogFromCD, CUSTOM, None, None, 1,                                                                 \
       (const char* source, CDBFolderRootRec* root, std::int32_t word), (source, root, word))                           \
     X(163, RemoveFolderContents, CUSTOM, None, None, 0, (std::int64_t folderId), (folderId))                           \
-    X(164, UpgradeDatabase, CUSTOM, None, None, 0, (), ())                                                             \
+    X(164, UpgradeDatabase, CUSTOM, None, None, 1, (), ())                                                             \
     X(165, GetBackupSize, CUSTOM, None, None, 1,                                                                       \
       (CDBBackupUnitRec * unit, double* databaseBytes, double* thumbnailBytes, double* pictureBytes,                   \
        std::int32_t* pictureCount),                                                                                    \
