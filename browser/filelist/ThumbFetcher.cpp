@@ -335,7 +335,6 @@ void ThumbWalk::End()
     options_.Release();
 }
 
-
 unsigned ThumbFetcherThreadFunc(void* argument)
 {
     auto* controller = static_cast<CFileListControllerBase*>(argument);
