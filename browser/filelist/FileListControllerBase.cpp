@@ -134,6 +134,7 @@ CFileListControllerBase::CFileListControllerBase(IBrowser* browser, int listMode
 {
     TakeDefaultFields(options_, context_);
     walk_.SetThreadCount(ThumbFetchThreadsForMachine());
+    mailbox_.SetPostHook([this] { walk_.Wake(); });
     const DWORD thread = ThreadLib::CreateThread(&ThumbFetcherThreadFunc, this);
     fetchThread_.store(thread);
     if (thread) {

@@ -43,8 +43,11 @@ void ThumbRequestMailbox::Post(int first, int last, int itemsPerRow, int rowsPer
         wake = true;
     }
     lock_.Leave();
-    if (wake)
+    if (wake) {
         wakeUp_.Unlock();
+        if (postHook_)
+            postHook_();
+    }
 }
 
 bool ThumbRequestMailbox::Take(ThumbRequest* request, int* direction)
@@ -296,6 +299,15 @@ void ThumbWalk::Walk()
     std::unique_lock<std::mutex> hold(lock_);
     while (FetchNext(hold)) {
     }
+}
+
+void ThumbWalk::Wake()
+{
+    // Through the lock, so that a helper between its test and its wait still hears it.
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+    }
+    changed_.notify_all();
 }
 
 unsigned ThumbWalk::HelperThreadFunc(void* argument)

@@ -27,6 +27,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -79,6 +80,9 @@ public:
     void Clear();
     // Wakes the thread for good: a walk ends before its next item and Take answers false.
     void Stop();
+    // Called after every request that becomes the waiting one, with no lock held; set before
+    // the fetch thread starts.
+    void SetPostHook(std::function<void()> hook) { postHook_ = std::move(hook); }
     bool IsStopped() const { return stopped_.load(); }
 
 private:
@@ -90,6 +94,7 @@ private:
     ThumbRequest pending_;
     ThumbRequest last_;
     int direction_ = kThumbDirectionNone;
+    std::function<void()> postHook_;
 };
 
 // One range of a walk, first to last inclusive, walked up or down.
@@ -117,6 +122,9 @@ public:
     // Walks on the calling thread, taking the requests that wait, until nothing is left to hand
     // out and no request waits.
     void Walk();
+    // A request waits: idle helpers take it, so that it does not wait for the fetch thread to
+    // come out of a long decode. Any thread.
+    void Wake();
     // Ends the walk and the helpers, each after the item in its hands, and waits for them.
     void End();
 

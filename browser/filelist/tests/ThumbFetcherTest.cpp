@@ -326,11 +326,9 @@ TEST_F(ThumbPoolTest, AnItemInHandIsNeitherMadeTwiceNorLost)
     // The next walk comes to 12 while a thread still makes its thumbnail: the others pass it
     // by, walk on to the end (12 .. 17, 11 down to 0, 18 up to 27), and 12 comes when let go.
     controller_->QueueThumbnailRange(12, 17, 2, 2);
-    ASSERT_TRUE(testsupport::WaitUntil([&] {
-        const auto calls = Producer().Calls();
-        return CallsOf(calls, 27) > 0;
-    }));
+    const bool walkedOn = testsupport::WaitUntil([&] { return CallsOf(Producer().Calls(), 27) > 0; });
     Producer().Release();
+    ASSERT_TRUE(walkedOn);
     const auto calls = Producer().CallsWhenQuiet();
     EXPECT_EQ(CallsOf(calls, 12), 1u);
     EXPECT_EQ(Producer().ThumbnailCount(), 28u) << "a thumbnail for every item of the walk";
@@ -345,6 +343,21 @@ TEST_F(ThumbPoolTest, AnItemInHandIsNeitherMadeTwiceNorLost)
     std::sort(arrived.begin(), arrived.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(arrived, expected) << "one arrival for every thumbnail made";
+}
+
+TEST_F(ThumbPoolTest, ANewRequestDoesNotWaitForTheFetchThreadsDecode)
+{
+    ListFiles(60);
+    // The fetch thread takes the first request and its first item before any helper runs.
+    Producer().Block(paths_[0]);
+    controller_->QueueThumbnailRange(0, 0, 1, 1);
+    ASSERT_TRUE(Producer().WaitUntilBlocked(paths_[0], 5s));
+    // The helpers walk the rest (1 .. 5) and go idle; the list scrolls on meanwhile.
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return CallsOf(Producer().Calls(), 5) > 0; }));
+    controller_->QueueThumbnailRange(30, 35, 1, 1);
+    const bool served = testsupport::WaitUntil([&] { return CallsOf(Producer().Calls(), 35) > 0; });
+    Producer().Release();
+    EXPECT_TRUE(served) << "the helpers left the new screenful to the held fetch thread";
 }
 
 TEST_F(ThumbPoolTest, DestroyingWaitsForEveryThreadInTheProducer)
