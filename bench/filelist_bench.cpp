@@ -15,8 +15,10 @@
 // batch in details mode (first batches beside last ones: the time must follow the batch, not
 // the list).
 //
-//   filelist_bench [--road] [files]   (10,000 by default; the pictures are made once in the
-//                                      build tree; --road runs only the browse through the window)
+//   filelist_bench [--road] [--first] [--threads n] [files]
+//       10,000 files by default; the pictures are made once in the build tree. --road runs only
+//       the browse through the window, --first only the list's first screenful and its bytes
+//       per entry; --threads sets the list's fetch threads (the processors by default).
 //
 // The folder holds hard links to 8 distinct pictures, so 10,000 names cost the disk 8 files;
 // every file is still opened and decoded on its own (the page cache holds them all, so the
@@ -720,14 +722,19 @@ void PrintRoad(const std::string& folder, int files, int batchSize, const fs::pa
 int main(int argc, char** argv)
 {
     // "--road" runs only the browse through the browser window (its floor included).
-    bool roadOnly = false;
-    int files = 10000;
+    bool roadOnly = false, firstOnly = false;
+    int files = 10000, threads = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--road")
             roadOnly = true;
+        else if (std::string(argv[i]) == "--first")
+            firstOnly = true;
+        else if (std::string(argv[i]) == "--threads" && i + 1 < argc)
+            threads = std::max(1, std::atoi(argv[++i]));
         else
             files = std::max(100, std::atoi(argv[i]));
     }
+    PrintMachine();
     const fs::path folder = LUMVEX_BENCH_FILELIST_FOLDER;
     if (!MakePictures(folder, files)) {
         std::fprintf(stderr, "cannot make the pictures in %s (ImageMagick and cjpeg are needed)\n", folder.c_str());
@@ -764,6 +771,8 @@ int main(int argc, char** argv)
         const std::string listFolder = (folder / "list").string();
         BenchController controller(&browser, 1);
         controller.SetFixedSizeFetch(false);
+        if (threads > 0)
+            controller.SetThumbnailFetchThreads(threads);
         FileListControl list;
         list.Create(nullptr, 1, &controller, false);
         list.setGeometry(0, 0, 1920, 1080);
@@ -825,7 +834,7 @@ int main(int argc, char** argv)
         const double scrollStart = Now();
         bool scrollDone = firstDone;
         int pages = 0;
-        while (scrollDone && bar->value() < bar->maximum()) {
+        while (!firstOnly && scrollDone && bar->value() < bar->maximum()) {
             bar->setValue(bar->value() + bar->pageStep());
             scrollDone = WaitForPage(list, controller, context, 600);
             ++pages;
@@ -835,7 +844,7 @@ int main(int argc, char** argv)
         // Frames over cached thumbnails: back up the list in steps of a quarter row, each step
         // painted before the next (what a wheel or a held arrow on the scroll bar does).
         std::vector<double> frames;
-        for (int i = 0; i < 400 && bar->value() > 0; ++i) {
+        for (int i = 0; i < 400 && !firstOnly && bar->value() > 0; ++i) {
             const double start = Now();
             bar->setValue(std::max(0, bar->value() - bar->singleStep()));
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -847,12 +856,14 @@ int main(int argc, char** argv)
         std::vector<std::string> allFiles;
         for (std::int32_t i = 0; i < entries.GetCount(); ++i)
             allFiles.push_back(controller.GetItemPath(i));
-        const double vipsAll = TimeVips(allFiles, out / "all");
+        const double vipsAll = firstOnly ? 0.0 : TimeVips(allFiles, out / "all");
 
-        std::printf("file list: %d entries of %d x %d, thumbnails %d x %d, window 1920 x 1080 on %s\n",
-                    entries.GetCount(), kWidth, kHeight, kBoxWidth, kBoxHeight, std::getenv("DISPLAY"));
+        std::printf("file list: %d entries of %d x %d, thumbnails %d x %d, window 1920 x 1080 on %s, %d fetch "
+                    "threads\n",
+                    entries.GetCount(), kWidth, kHeight, kBoxWidth, kBoxHeight, std::getenv("DISPLAY"),
+                    controller.GetThumbWalk().GetThreadCount());
         std::printf("  first screenful (%zu cells), median of %d rounds taking turns: %.2f s%s; vipsthumbnail -s %d "
-                    "on them: %.2f s; ratio %.2f (goal 1.3)\n",
+                    "on them: %.2f s; ratio %.2f (goal 0.4)\n",
                     firstFiles.size(), kFirstRounds, first, firstDone ? "" : " (incomplete)", kBoxWidth, vipsFirst,
                     vipsFirst > 0 ? first / vipsFirst : 0.0);
         std::printf("    rounds:");
@@ -873,7 +884,7 @@ int main(int argc, char** argv)
         list.hide();
         controller.StopFetchThread(5000);
     }
-    {
+    if (!firstOnly) {
         BenchHost host;
         SetBrowserHost(&host);
         CBrowser::SetHostsFileListController(true);

@@ -133,6 +133,8 @@ CFileListControllerBase::CFileListControllerBase(IBrowser* browser, int listMode
       options_(browser ? browser->GetOptions() : nullptr), listMode_(listMode)
 {
     TakeDefaultFields(options_, context_);
+    walk_.SetThreadCount(ThumbFetchThreadsForMachine());
+    mailbox_.SetPostHook([this] { walk_.Wake(); });
     const DWORD thread = ThreadLib::CreateThread(&ThumbFetcherThreadFunc, this);
     fetchThread_.store(thread);
     if (thread) {

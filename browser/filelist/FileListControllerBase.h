@@ -3,18 +3,19 @@
 // It owns the list's items (a table of entry handles in display order, with a map from entry
 // identifier to index), answers what the list window and the thumbnail painter ask by index,
 // performs the list's selection commands, info tips, renames and deletions, and runs the
-// list's thumbnail fetch thread. Derived lists (the browser's file list, the image basket,
-// the lists of dialogs and wizards) create the list window and supply the drop-target
-// operations that it leaves open.
+// list's thumbnail fetch thread and its helpers. Derived lists (the browser's file list, the
+// image basket, the lists of dialogs and wizards) create the list window and supply the
+// drop-target operations that it leaves open.
 //
 // An entry's identifier is its serial (CDirEntry::GetSerial), unique while the entry lives.
 //
 // Threads: every operation runs on the user-interface thread, except what the fetch thread
-// calls: GetItemCount, GetEntryForFetch, the mailbox, the thumbnail options and the item-state
-// map. The entries change only on the user-interface thread and only under the entries lock,
-// which the fetch thread takes to read one entry at a time; the list window's handle is kept
-// apart for the thread's posts. The destructor stops the thread and waits for it to end, so
-// nothing the thread uses goes while it runs.
+// and its helpers call: GetItemCount, GetEntryForFetch, the mailbox, the walk, the thumbnail
+// options and the item-state map. The entries change only on the user-interface thread and
+// only under the entries lock, which the fetch threads take to read one entry at a time; the
+// list window's handle is kept apart for their posts. The destructor stops the fetch thread
+// and waits for it to end, and the fetch thread waits for its helpers before it ends, so
+// nothing they use goes while they run.
 
 #include "browser/filelist/DropTarget.h"
 #include "browser/filelist/FileListCtrl.h"
@@ -214,6 +215,10 @@ public:
     // The list window's WM_THUMBNAIL_ARRIVED: repaints the item while it is in view.
     void OnThumbnailArrived(LONG identifier);
     ThumbRequestMailbox& GetMailbox() { return mailbox_; }
+    ThumbWalk& GetThumbWalk() { return walk_; }
+    // The threads that make the list's thumbnails, the fetch thread included: the processors
+    // the program may run on unless set (at least 1).
+    void SetThumbnailFetchThreads(int count) { walk_.SetThreadCount(count); }
     // 0 once the fetch thread has ended.
     DWORD GetFetchThreadId() const { return fetchThread_.load(); }
     // The list window's handle for the fetch thread's posts.
@@ -291,6 +296,8 @@ private:
     CDirRefTable entries_;
     std::unordered_map<LONG, int> index_;
     ThumbRequestMailbox mailbox_;
+    // After the mailbox, which its helpers read until they have ended.
+    ThumbWalk walk_{this};
     std::atomic<DWORD> fetchThread_{0};
     DWORD fetchStopGrace_ = 2000;
     std::atomic<int> fixedSizeFetch_{1};

@@ -20,6 +20,12 @@ int ScriptedProducer::FetchThumbnail(const DirEntryRefCountPtr& entry, int width
         changed_.wait(lock, [this] { return blocked_.empty(); });
         holding_ = false;
     }
+    if (holdAll_) {
+        const unsigned gate = gate_;
+        held_.push_back(path);
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return !holdAll_ || gate_ != gate; });
+    }
     --inCall_;
     changed_.notify_all();
     if (makeThumbnails_) {
@@ -96,6 +102,37 @@ void ScriptedProducer::Block(const std::string& path)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     blocked_ = path;
+}
+
+void ScriptedProducer::HoldAll(bool on)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    holdAll_ = on;
+    if (!on)
+        ReleaseHeldLocked();
+}
+
+void ScriptedProducer::ReleaseHeld()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    ReleaseHeldLocked();
+}
+
+void ScriptedProducer::ReleaseHeldLocked()
+{
+    ++gate_;
+    held_.clear();
+    changed_.notify_all();
+}
+
+std::vector<std::string> ScriptedProducer::WaitForHeld(std::size_t count, std::chrono::milliseconds timeout)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!changed_.wait_for(lock, timeout, [&] { return held_.size() >= count; }))
+        return {};
+    std::vector<std::string> held = held_;
+    std::sort(held.begin(), held.end());
+    return held;
 }
 
 void ScriptedProducer::Release()

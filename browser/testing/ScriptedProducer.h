@@ -37,6 +37,12 @@ public:
     void Release();
     // Waits until a call for the path is held; false after the time.
     bool WaitUntilBlocked(const std::string& path, std::chrono::milliseconds timeout);
+    // While on, every call waits inside the producer until ReleaseHeld lets the calls held
+    // then go (later calls are held again); turning it off lets every call go.
+    void HoldAll(bool on);
+    void ReleaseHeld();
+    // Waits until count calls are held; the paths held, sorted (empty after the time).
+    std::vector<std::string> WaitForHeld(std::size_t count, std::chrono::milliseconds timeout);
     // Waits until count calls were made; false after the time.
     bool WaitForCalls(std::size_t count, std::chrono::milliseconds timeout);
     // Waits until no call has come for the quiet time (the walk is over); the calls so far.
@@ -54,11 +60,16 @@ public:
     ~ScriptedProducer() override;
 
 private:
+    void ReleaseHeldLocked();
+
     std::mutex mutex_;
     std::condition_variable changed_;
     std::map<std::string, int> answers_;
     std::string blocked_;
     bool holding_ = false;
+    bool holdAll_ = false;
+    unsigned gate_ = 0;
+    std::vector<std::string> held_;
     int inCall_ = 0;
     std::vector<Call> calls_;
     bool makeThumbnails_ = false;

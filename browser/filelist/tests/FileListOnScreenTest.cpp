@@ -9,6 +9,7 @@
 #include "browser/filelist/tests/FileListTestSupport.h"
 #include "core/Options.h"
 #include "core/OptionsBrowser.h"
+#include "imaging/SharedDib.h"
 #include "testsupport/Tools.h"
 #include "testsupport/OnScreenCase.h"
 
@@ -56,8 +57,19 @@ TEST_F(FileListOnScreenRun, DISABLED_ShowAndGrab)
     control.Reload(0);
     const int visible = control.GetItemsPerRow() * control.GetRowsPerPage();
     ASSERT_GT(visible, 4);
-    ASSERT_TRUE(uitest::RunUntil([&] { return Producer().ThumbnailCount() >= std::size_t(visible); }, 20000))
-        << Producer().ThumbnailCount() << " of " << visible;
+    // The visible items' own thumbnails: the fetch threads start the items around them while
+    // the last visible ones are still being made, so a count would not tell.
+    const auto madeVisible = [&] {
+        for (int item = 0; item < visible; ++item) {
+            SharedDib* thumbnail = Producer().Thumbnail(paths_[static_cast<std::size_t>(item)]);
+            if (!thumbnail)
+                return false;
+            thumbnail->Release();
+        }
+        return true;
+    };
+    ASSERT_TRUE(uitest::RunUntil(madeVisible, 20000))
+        << Producer().ThumbnailCount() << " made, " << visible << " visible";
     uitest::RunUntilDrawn();
     const QImage image = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(image.size(), QSize(kScreenWidth, kScreenHeight));

@@ -1,6 +1,7 @@
 // The thumbnail fetch thread: the mailbox's one slot, the order of a walk on the producer's
-// call log, the message of a stored thumbnail, a list emptied under a walk, and a controller
-// destroyed while the producer holds the thread.
+// call log (on one thread, where the log is the walk), the message of a stored thumbnail, a
+// list emptied under a walk, and a controller destroyed while the producer holds the thread;
+// then the walk shared by several threads, whose order shows in the calls they hold at once.
 
 #include "browser/filelist/tests/FileListTestSupport.h"
 #include "core/OptionsBrowser.h"
@@ -66,6 +67,12 @@ TEST(ThumbRequestMailbox, LookAheadIsTwiceTheRowsAndAtLeastFive)
 
 class ThumbFetcherTest : public FileListTest {
 protected:
+    void SetUp() override
+    {
+        FileListTest::SetUp();
+        controller_->SetThumbnailFetchThreads(threads_);
+    }
+    int threads_ = 1;
     // The item indexes of the producer's calls.
     std::vector<int> Walked()
     {
@@ -246,6 +253,137 @@ TEST_F(ThumbFetcherTest, DestroyingWaitsForTheProducerAndTouchesNothingAfter)
     EXPECT_TRUE(destroyed.load());
     EXPECT_FALSE(Producer().InCall());
     EXPECT_EQ(Producer().Calls().size(), 1u) << "the stopped walk asked for nothing more";
+}
+
+// Three threads share each walk. Every call is held until the test lets the held ones go, so
+// the calls held at once are the next three items the walk handed out.
+class ThumbPoolTest : public ThumbFetcherTest {
+protected:
+    ThumbPoolTest() { threads_ = 3; }
+    std::vector<std::string> PathsOf(std::initializer_list<int> items)
+    {
+        std::vector<std::string> paths;
+        for (int item : items)
+            paths.push_back(paths_[static_cast<std::size_t>(item)]);
+        std::sort(paths.begin(), paths.end());
+        return paths;
+    }
+    std::size_t CallsOf(const std::vector<browsertest::ScriptedProducer::Call>& calls, int item)
+    {
+        return static_cast<std::size_t>(std::count_if(calls.begin(), calls.end(), [&](const auto& call) {
+            return call.path == paths_[static_cast<std::size_t>(item)];
+        }));
+    }
+};
+
+TEST_F(ThumbPoolTest, EveryVisibleItemStartsBeforeTheItemsAround)
+{
+    ListFiles(100);
+    Producer().HoldAll(true);
+    // Forward, r = 2 (d = 5): visible 40 .. 45, then 39 down to 26, then 46 up to 55.
+    controller_->QueueThumbnailRange(40, 45, 2, 2);
+    EXPECT_EQ(Producer().WaitForHeld(3, 5s), PathsOf({40, 41, 42}));
+    Producer().ReleaseHeld();
+    EXPECT_EQ(Producer().WaitForHeld(3, 5s), PathsOf({43, 44, 45}));
+    Producer().ReleaseHeld();
+    EXPECT_EQ(Producer().WaitForHeld(3, 5s), PathsOf({37, 38, 39})) << "then the side it came from";
+    Producer().HoldAll(false);
+
+    std::vector<int> walked = Walked();
+    std::sort(walked.begin(), walked.end());
+    EXPECT_EQ(walked, Span(26, 55)) << "every item of the walk once";
+}
+
+TEST_F(ThumbPoolTest, ANewRequestEndsTheWalkForEveryThread)
+{
+    ListFiles(100);
+    Producer().HoldAll(true);
+    controller_->QueueThumbnailRange(40, 45, 2, 2);
+    ASSERT_EQ(Producer().WaitForHeld(3, 5s), PathsOf({40, 41, 42}));
+    // The list scrolled on while three thumbnails were being made.
+    controller_->QueueThumbnailRange(80, 85, 2, 2);
+    Producer().ReleaseHeld();
+    EXPECT_EQ(Producer().WaitForHeld(3, 5s), PathsOf({80, 81, 82}));
+    Producer().HoldAll(false);
+
+    const auto calls = Producer().CallsWhenQuiet();
+    for (int item : {43, 44, 45, 39, 46})
+        EXPECT_EQ(CallsOf(calls, item), 0u) << "item " << item << " of the old walk";
+    std::vector<int> walked = Walked();
+    walked.erase(walked.begin(), walked.begin() + 3);
+    std::sort(walked.begin(), walked.end());
+    // Forward again: 80 .. 85, 79 down to 66, 86 up to 95.
+    EXPECT_EQ(walked, Span(66, 95));
+}
+
+TEST_F(ThumbPoolTest, AnItemInHandIsNeitherMadeTwiceNorLost)
+{
+    ListFiles(60);
+    Producer().MakeThumbnails(true);
+    Producer().Block(paths_[12]);
+    controller_->QueueThumbnailRange(10, 15, 2, 2);
+    ASSERT_TRUE(Producer().WaitUntilBlocked(paths_[12], 5s));
+    // The next walk comes to 12 while a thread still makes its thumbnail: the others pass it
+    // by, walk on to the end (12 .. 17, 11 down to 0, 18 up to 27), and 12 comes when let go.
+    controller_->QueueThumbnailRange(12, 17, 2, 2);
+    const bool walkedOn = testsupport::WaitUntil([&] { return CallsOf(Producer().Calls(), 27) > 0; });
+    Producer().Release();
+    ASSERT_TRUE(walkedOn);
+    const auto calls = Producer().CallsWhenQuiet();
+    EXPECT_EQ(CallsOf(calls, 12), 1u);
+    EXPECT_EQ(Producer().ThumbnailCount(), 28u) << "a thumbnail for every item of the walk";
+
+    ASSERT_TRUE(uitest::RunUntil([&] { return list_->messages.size() >= 28; }));
+    uitest::RunPending();
+    std::vector<LPARAM> arrived, expected;
+    for (const auto& [message, identifier] : list_->messages)
+        arrived.push_back(identifier);
+    for (int item = 0; item <= 27; ++item)
+        expected.push_back(Entry(paths_[static_cast<std::size_t>(item)])->GetSerial());
+    std::sort(arrived.begin(), arrived.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(arrived, expected) << "one arrival for every thumbnail made";
+}
+
+TEST_F(ThumbPoolTest, ANewRequestDoesNotWaitForTheFetchThreadsDecode)
+{
+    ListFiles(60);
+    // The fetch thread takes the first request and its first item before any helper runs.
+    Producer().Block(paths_[0]);
+    controller_->QueueThumbnailRange(0, 0, 1, 1);
+    ASSERT_TRUE(Producer().WaitUntilBlocked(paths_[0], 5s));
+    // The helpers walk the rest (1 .. 5) and go idle; the list scrolls on meanwhile.
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return CallsOf(Producer().Calls(), 5) > 0; }));
+    controller_->QueueThumbnailRange(30, 35, 1, 1);
+    const bool served = testsupport::WaitUntil([&] { return CallsOf(Producer().Calls(), 35) > 0; });
+    Producer().Release();
+    EXPECT_TRUE(served) << "the helpers left the new screenful to the held fetch thread";
+}
+
+TEST_F(ThumbPoolTest, DestroyingWaitsForEveryThreadInTheProducer)
+{
+    ListFiles(30);
+    Producer().HoldAll(true);
+    controller_->QueueThumbnailRange(0, 29, 2, 2);
+    ASSERT_EQ(Producer().WaitForHeld(3, 5s).size(), 3u);
+
+    controller_->SetFetchStopGrace(0);
+    std::atomic<bool> destroyed{false};
+    std::atomic<pid_t> destroyerThread{0};
+    std::thread destroyer([&] {
+        destroyerThread = testsupport::ThisThread();
+        controller_.reset();
+        destroyed = true;
+    });
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        return destroyed.load() || (destroyerThread.load() && testsupport::ThreadSleeps(destroyerThread.load()));
+    }));
+    EXPECT_FALSE(destroyed.load()) << "three threads are still in the producer";
+    Producer().HoldAll(false);
+    destroyer.join();
+    EXPECT_TRUE(destroyed.load());
+    EXPECT_FALSE(Producer().InCall());
+    EXPECT_EQ(Producer().Calls().size(), 3u) << "the stopped walk asked for nothing more";
 }
 
 } // namespace
