@@ -61,8 +61,14 @@ protected:
             return "it did not start";
         // A question may come up a moment after the window shows and take the keys meant for the
         // menu; while the main window stays, the user closes what came and chooses Exit again.
+        bool exitChosen = false;
         for (int attempt = 0; attempt < 5; ++attempt) {
             const std::string main = running.ShowAlone(p.title);
+            // On a loaded machine the end of an earlier Exit may come only now.
+            if (running.Ended(0) && exitChosen)
+                return running.ExitCode() == 0
+                           ? std::string()
+                           : "it ended with code " + std::to_string(running.ExitCode()) + ": " + running.Output();
             if (running.Ended(0))
                 return "it ended before File > Exit: " + running.Output();
             if (main.empty())
@@ -82,6 +88,7 @@ protected:
             if (!opened)
                 continue;
             running.Tool({"key", p.exitItem});
+            exitChosen = true;
             const bool gone = testsupport::WaitUntil([&] {
                 if (running.Ended(0))
                     return true;
