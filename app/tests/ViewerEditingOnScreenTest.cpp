@@ -75,7 +75,14 @@ TEST(ViewerEditingOnScreen, TheExposureRoadShowsThePanelTheTabsAndThePreviewBar)
                                   .height = kScreenHeight});
 }
 
-class ViewerEditingOnScreenRun : public apptest::AppFixture {};
+class ViewerEditingOnScreenRun : public apptest::AppFixture {
+protected:
+    // The halves picture in a viewer on the screen, in edit mode by the menu; with a link, that
+    // page open and the screen then grabbed and kept as the case's screenshot.
+    void OpenEditing(int link, Viewer** viewer, QImage* screen);
+
+    testsupport::TempDir pictures{"lumvex-viewer-editing"};
+};
 
 // A picture wider than high, red on the left half and blue on the right: turned right, red is
 // on top.
@@ -228,6 +235,20 @@ bool OpenCategory(Viewer* viewer, int linkId)
 
 constexpr int kExposureLink = 26438;
 constexpr int kCropLink = 26444;
+
+void ViewerEditingOnScreenRun::OpenEditing(int link, Viewer** viewer, QImage* screen)
+{
+    const char* shot = std::getenv("LUMVEX_SCREENSHOT");
+    ASSERT_TRUE(shot) << "run by ViewerEditingOnScreen";
+    *viewer = ShowViewerOnScreen(HalvesBmp(pictures.file("halves.bmp")));
+    ASSERT_NE(*viewer, nullptr) << "the viewer shows";
+    ASSERT_TRUE(EnterEditModeByMenu(*viewer));
+    if (!link)
+        return;
+    ASSERT_TRUE(OpenCategory(*viewer, link));
+    *screen = Grab();
+    screen->save(QString::fromUtf8(shot));
+}
 // How wide the sliders' own part is, beside the number box.
 constexpr int kSliderChannelWidth = 170;
 
@@ -276,15 +297,10 @@ TEST_F(ViewerEditingOnScreenRun, DISABLED_SavedTabShowsThePicture)
 // click on 取消 reaches it and closes the crop page.
 TEST_F(ViewerEditingOnScreenRun, DISABLED_FilterButtonsStayInView)
 {
-    const char* shot = std::getenv("LUMVEX_SCREENSHOT");
-    ASSERT_TRUE(shot) << "run by ViewerEditingOnScreen.TheFilterPanelsButtonsStayInView";
-    testsupport::TempDir pictures("lumvex-viewer-filter-buttons");
-    Viewer* viewer = ShowViewerOnScreen(HalvesBmp(pictures.file("halves.bmp")));
-    ASSERT_NE(viewer, nullptr) << "the viewer shows";
-    ASSERT_TRUE(EnterEditModeByMenu(viewer));
-    ASSERT_TRUE(OpenCategory(viewer, kCropLink));
-    const QImage screen = Grab();
-    screen.save(QString::fromUtf8(shot));
+    Viewer* viewer = nullptr;
+    QImage screen;
+    OpenEditing(kCropLink, &viewer, &screen);
+    ASSERT_FALSE(HasFatalFailure());
     CFilterDlg* filter = viewer->GetEditPanel()->GetPanelDlg()->GetFilterDlg();
     const QRect status = OnScreen(viewer->statusBar());
     for (int id : {IDC_FILTER_APPLY, IDC_FILTER_DONE, IDC_FILTER_CANCEL, IDC_FILTER_UNDO, IDC_FILTER_REDO,
@@ -306,15 +322,10 @@ TEST_F(ViewerEditingOnScreenRun, DISABLED_FilterButtonsStayInView)
 // lies at least one row of the slider's face.
 TEST_F(ViewerEditingOnScreenRun, DISABLED_SliderCaptionsClearTheirGrooves)
 {
-    const char* shot = std::getenv("LUMVEX_SCREENSHOT");
-    ASSERT_TRUE(shot) << "run by ViewerEditingOnScreen.SliderCaptionsClearTheirGrooves";
-    testsupport::TempDir pictures("lumvex-viewer-slider-captions");
-    Viewer* viewer = ShowViewerOnScreen(HalvesBmp(pictures.file("halves.bmp")));
-    ASSERT_NE(viewer, nullptr) << "the viewer shows";
-    ASSERT_TRUE(EnterEditModeByMenu(viewer));
-    ASSERT_TRUE(OpenCategory(viewer, kCropLink));
-    const QImage screen = Grab();
-    screen.save(QString::fromUtf8(shot));
+    Viewer* viewer = nullptr;
+    QImage screen;
+    OpenEditing(kCropLink, &viewer, &screen);
+    ASSERT_FALSE(HasFatalFailure());
     // The slider has no meta-object of its own: it is told from the panel's widgets by its type.
     SliderEditCtrl* shown = nullptr;
     for (QWidget* child : viewer->GetEditPanel()->findChildren<QWidget*>())
@@ -354,15 +365,10 @@ TEST_F(ViewerEditingOnScreenRun, DISABLED_SliderCaptionsClearTheirGrooves)
 // difference before and after, and the preview bar's two views.
 TEST_F(ViewerEditingOnScreenRun, DISABLED_PictureButtonsShowWhatTheyDo)
 {
-    const char* shot = std::getenv("LUMVEX_SCREENSHOT");
-    ASSERT_TRUE(shot) << "run by ViewerEditingOnScreen.ThePictureButtonsShowWhatTheyDo";
-    testsupport::TempDir pictures("lumvex-viewer-picture-buttons");
-    Viewer* viewer = ShowViewerOnScreen(HalvesBmp(pictures.file("halves.bmp")));
-    ASSERT_NE(viewer, nullptr) << "the viewer shows";
-    ASSERT_TRUE(EnterEditModeByMenu(viewer));
-    ASSERT_TRUE(OpenCategory(viewer, kExposureLink));
-    const QImage screen = Grab();
-    screen.save(QString::fromUtf8(shot));
+    Viewer* viewer = nullptr;
+    QImage screen;
+    OpenEditing(kExposureLink, &viewer, &screen);
+    ASSERT_FALSE(HasFatalFailure());
     CFilterDlg* filter = viewer->GetEditPanel()->GetPanelDlg()->GetFilterDlg();
     struct Case {
         int id;
