@@ -243,6 +243,30 @@ public:
     {
         return FieldSets().RemoveAllFieldSetDefnForFileType(fileTypeId);
     }
+    // The caller's records get the ids and column names the new fields were given.
+    int AddFieldSetFields(CollectionClass<CDBFieldSetFieldRec>* fields) override
+    {
+        if (!fields)
+            return DB_STATUS_BAD_ARGUMENT;
+        std::vector<CDBFieldSetFieldRec> records;
+        for (std::int32_t i = 0; i < fields->GetCount(); ++i)
+            records.push_back(*fields->GetAt(i));
+        const int status =
+            FieldSets().AddFieldSetFields(records.data(), static_cast<int>(records.size()), nullptr, 0);
+        if (status == DB_STATUS_SUCCESS)
+            for (std::int32_t i = 0; i < fields->GetCount(); ++i)
+                *fields->GetAt(i) = records[static_cast<std::size_t>(i)];
+        return status;
+    }
+    int DeleteFieldSetFields(CollectionClass<CDBFieldSetFieldRec>* fields) override
+    {
+        if (!fields)
+            return DB_STATUS_BAD_ARGUMENT;
+        std::vector<std::int64_t> ids;
+        for (std::int32_t i = 0; i < fields->GetCount(); ++i)
+            ids.push_back(fields->GetAt(i)->fieldId);
+        return FieldSets().DeleteFieldSetFields(ids.data(), static_cast<int>(ids.size()));
+    }
 
 private:
     CDBFieldSetInterface& FieldSets() { return *connection_.GetFieldSetInterface(); }

@@ -185,6 +185,41 @@ TEST_F(BusinessConnectionTest, RequestsReachTheTablesAndCallsNotOfferedSaySo)
     EXPECT_EQ(layer.GetProtocols().RemoveFieldFromDefn(&db, 1, 2), DB_STATUS_NOT_SUPPORTED);
 }
 
+// A user field is a column of the Asset file, as another reader of the format sees it, from its
+// adding to its deleting.
+TEST_F(BusinessConnectionTest, UserFieldsAddAndDropTheirAssetColumnsThroughTheRequests)
+{
+    CatalogueOf(1);
+    CollectionClass<CDBFieldSetFieldRec> fields(true);
+    auto* place = new CDBFieldSetFieldRec;
+    place->displayName = "Place";
+    place->dataType = 5;
+    place->size = 20;
+    place->isIndexed = 1;
+    ASSERT_TRUE(fields.Add(1, place));
+    auto* copies = new CDBFieldSetFieldRec;
+    copies->displayName = "Copies";
+    copies->dataType = 0;
+    copies->size = 4;
+    ASSERT_TRUE(fields.Add(2, copies));
+
+    ASSERT_EQ(layer.GetProtocols().AddFieldSetFields(&db, &fields), DB_SERVICE_SUCCESS);
+    ASSERT_NE(place->fieldId, 0);
+    EXPECT_EQ(place->columnName.rfind("COL", 0), 0u) << place->columnName;
+    ResultArray<CDBFieldSetFieldRec> listed;
+    ASSERT_EQ(layer.GetProtocols().GetFieldSetFieldList(&db, 0, &listed), DB_SERVICE_SUCCESS);
+    bool found = false;
+    for (int i = 0; i < listed.Count(); ++i)
+        found = found || listed[i].fieldId == place->fieldId;
+    EXPECT_TRUE(found);
+    const std::string columns = place->columnName + "," + copies->columnName;
+    EXPECT_EQ(Dump("Asset", "NAME," + columns), "P1000.jpg||0\n");
+
+    ASSERT_EQ(layer.GetProtocols().DeleteFieldSetFields(&db, &fields), DB_SERVICE_SUCCESS);
+    EXPECT_EQ(Dump("Asset", "NAME"), "P1000.jpg\n");
+    EXPECT_EQ(Dump("Asset", columns), "") << "the columns went with their fields";
+}
+
 TEST_F(BusinessConnectionTest, ExportAndBackupOfAThousandAssetsAreReadBackByDbfDump)
 {
     const std::vector<std::int64_t> ids = CatalogueOf(1000);
