@@ -11,6 +11,7 @@
 #include "browser/BrowserPanes.h"
 #include "browser/BrowserTools.h"
 #include "core/Options.h"
+#include "core/ShellUtils.h"
 #include "core/OptionsFeatures.h"
 #include "core/OptionsPanes.h"
 #include "core/OptionsViewer.h"
@@ -259,7 +260,8 @@ void Viewer::PrintCurrentPicture()
 }
 
 // "edit" opens the default external editor when there is one (not the editing mode), else
-// the desktop's application for the file.
+// the desktop's application for the file; a file whose type has none offers the programs that
+// claim it.
 void Viewer::OpenWithShellVerb(const char* verb)
 {
     if (IsEditMode())
@@ -273,7 +275,7 @@ void Viewer::OpenWithShellVerb(const char* verb)
         if (editor && !editor->self && StartEditor(*editor, path))
             return;
     }
-    shell::ShellOpen(path, verb);
+    ShellOpenFile(path, files::ParentPath(path), verb);
 }
 
 // The editor gets the path as one argument of its own, whatever the name holds.

@@ -4,7 +4,8 @@
 // and a copy (Alt+C) onto a taken name asks whether to replace it; after a picture fails to
 // open, the window shows that failed file as the one the commands act on; the status bar's
 // date and caption follow the picture shown; a viewer with no stored place opens inside the
-// screen; the folder synchronisation proposes the picture's folder, starts afresh in another
+// screen; a picture whose type has no program offers the programs that claim it; the folder
+// synchronisation proposes the picture's folder, starts afresh in another
 // one and stops when chosen again. Skipped where Xvfb or xdotool is missing.
 
 #include "AppTestSupport.h"
@@ -26,6 +27,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 
@@ -72,6 +74,11 @@ TEST(ViewerFilesOnScreen, TheStatusBarsDateAndCaptionFollowThePictureShown)
 TEST(ViewerFilesOnScreen, AViewerWithoutAStoredPlaceOpensInsideTheScreen)
 {
     RunViewerFilesCase("ViewerFilesOnScreenRun.DISABLED_FirstPlace");
+}
+
+TEST(ViewerFilesOnScreen, OpeningAPictureWhoseTypeHasNoProgramOffersTheProgramsThatClaimIt)
+{
+    RunViewerFilesCase("ViewerFilesOnScreenRun.DISABLED_OpenWithoutAProgram");
 }
 
 TEST(ViewerFilesOnScreen, FolderSynchronisationProposesThePicturesFolderAndStopsWhenChosenAgain)
@@ -363,6 +370,43 @@ TEST_F(ViewerFilesOnScreenRun, DISABLED_FirstPlace)
     const QRect outer = viewer->frameGeometry();
     EXPECT_TRUE(work.contains(outer)) << outer.x() << "," << outer.y() << " " << outer.width() << "x"
                                       << outer.height();
+}
+
+// A desktop where one program claims BMP pictures but none is their default: Shift+L offers
+// that program, and choosing it starts it on the picture.
+TEST_F(ViewerFilesOnScreenRun, DISABLED_OpenWithoutAProgram)
+{
+    const std::string picture = folder.file("a.bmp"), started = folder.file("started");
+    WritePicture(picture, Qt::darkCyan);
+    const std::string data = folder.file("share"), config = folder.file("xdg");
+    fs::create_directories(data + "/applications");
+    fs::create_directories(config);
+    // The types themselves stay the system's.
+    std::error_code noTypes;
+    fs::create_directory_symlink("/usr/share/mime", data + "/mime", noTypes);
+    std::ofstream(data + "/applications/pictura.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Pictura\nExec=/usr/bin/touch " << started
+        << "\nMimeType=image/bmp;\n";
+    setenv("XDG_DATA_DIRS", data.c_str(), 1);
+    setenv("XDG_CONFIG_DIRS", config.c_str(), 1);
+    // Were the picture handed to the desktop's opener after all, nothing would start.
+    setenv("LUMVEX_OPEN_PROGRAM", "/bin/true", 1);
+    Start();
+    Viewer* viewer = ShowViewerOn({picture});
+    ASSERT_NE(viewer, nullptr);
+
+    apptest::Steps steps(20000);
+    steps.Then("Shift+L", [] { return true; }, [viewer] { return apptest::PressKeys(viewer, "shift+l"); })
+        .Then(
+            "the programs that claim the picture",
+            [] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                return menu && menu->windowHandle() && menu->windowHandle()->isExposed() && !menu->actions().empty() &&
+                       menu->actions().front()->text() == QStringLiteral("以 Pictura 開啟");
+            },
+            [] { return apptest::Keys("Down") && apptest::Keys("Return"); })
+        .Then("the program started", [&] { return fs::exists(started); });
+    ASSERT_TRUE(steps.Run());
 }
 
 TEST_F(ViewerFilesOnScreenRun, DISABLED_SyncFolder)
