@@ -34,6 +34,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTabBar>
 
 #include <cstring>
@@ -431,20 +432,36 @@ std::string JpegAt(const std::string& path, int quality)
 }
 
 // Ctrl+S, the new path typed into the Save As dialog's name box, and Enter, until the file is
-// there and the dialog gone.
-::testing::AssertionResult SaveAsByKeys(Viewer* viewer, const std::string& path)
+// there and the dialog gone. With shownQuality, the dialog's 選項 button first, and what the
+// encoder's dialog shows as the quality before it is cancelled with Escape.
+::testing::AssertionResult SaveAsByKeys(Viewer* viewer, const std::string& path, int* shownQuality = nullptr)
 {
     const auto dialog = [] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); };
+    const auto quality = [] {
+        QWidget* modal = QApplication::activeModalWidget();
+        return modal && !qobject_cast<QFileDialog*>(modal) && modal->isVisible()
+                   ? modal->findChild<QSpinBox*>(QStringLiteral("quality"))
+                   : nullptr;
+    };
+    const auto shown = [dialog] {
+        return dialog() && dialog()->isVisible() && GetDlgItem(dialog(), IDC_SAVEAS_FILE_NAME) != nullptr;
+    };
     apptest::Steps steps(30000);
-    steps.Then("Ctrl+S", [] { return true; }, [viewer] { return apptest::PressKeys(viewer, "ctrl+s"); })
-        .Then(
-            "the Save As dialog",
-            [dialog] { return dialog() && dialog()->isVisible() && GetDlgItem(dialog(), IDC_SAVEAS_FILE_NAME); },
-            [dialog, path] {
-                QWidget* name = GetDlgItem(dialog(), IDC_SAVEAS_FILE_NAME);
-                return apptest::FocusWindow(name) && apptest::ClickOn(name) && apptest::Keys("ctrl+a") &&
-                       apptest::Type(path) && apptest::Keys("Return");
-            })
+    steps.Then("Ctrl+S", [] { return true; }, [viewer] { return apptest::PressKeys(viewer, "ctrl+s"); });
+    if (shownQuality)
+        steps.Then("the Save As dialog", shown,
+                   [dialog] { return apptest::ClickOn(GetDlgItem(dialog(), IDC_SAVEAS_OPTIONS)); })
+            .Then("the encoder's options", [quality] { return quality() != nullptr; },
+                  [quality, shownQuality] {
+                      *shownQuality = quality()->value();
+                      return apptest::FocusWindow(quality()) && apptest::Keys("Escape");
+                  });
+    steps.Then("the Save As dialog", shown,
+               [dialog, path] {
+                   QWidget* name = GetDlgItem(dialog(), IDC_SAVEAS_FILE_NAME);
+                   return apptest::FocusWindow(name) && apptest::ClickOn(name) && apptest::Keys("ctrl+a") &&
+                          apptest::Type(path) && apptest::Keys("Return");
+               })
         .Then("the file written", [dialog, path] { return !dialog() && std::filesystem::exists(path); });
     return steps.Run();
 }
@@ -458,7 +475,9 @@ TEST_F(ViewerEditingOnScreenRun, DISABLED_SaveAsKeepsTheQuality)
     ASSERT_TRUE(uitest::RunUntil([&] { return viewer->GetEditedPicture() != nullptr; }, 5000));
     ASSERT_TRUE(EnterEditModeByMenu(viewer));
     const std::string saved = pictures.file("harbour-again.jpg");
-    ASSERT_TRUE(SaveAsByKeys(viewer, saved));
+    int offered = 0;
+    ASSERT_TRUE(SaveAsByKeys(viewer, saved, &offered));
+    EXPECT_EQ(offered, 92) << "the encoder's dialog offers the quality the file will be written at";
     EXPECT_EQ(EstimateJpegFileQuality(saved), 92);
 }
 
