@@ -382,6 +382,22 @@ int SaveAsRun::WritePages(ImageWriter& writer, bool multiPage)
     return 0;
 }
 
+// A JPEG saved again as JPEG loses no more than the user chose when it was written: the
+// encoder's own default would blur a finer file, or swell a coarser one. The block keeps its
+// quality where the source's tables tell none.
+void KeepSourceJpegQuality(EncodeOptionsBlock* block, const char* source)
+{
+    if (block->size() != sizeof(QorStdJpegParams) || !HasText(source))
+        return;
+    const int quality = EstimateJpegFileQuality(source);
+    if (quality <= 0)
+        return;
+    QorStdJpegParams params;
+    std::memcpy(&params, block->data(), sizeof(params));
+    params.quality = quality;
+    std::memcpy(block->data(), &params, sizeof(params));
+}
+
 } // namespace
 
 EncodeOptionsBlock SaveAsStartingOptions(PlugInManager& manager, const SaveAsRequest& request)
@@ -391,18 +407,8 @@ EncodeOptionsBlock SaveAsStartingOptions(PlugInManager& manager, const SaveAsReq
     if (!block.empty())
         return block;
     block = GetDefaultEncodeOptions(manager, request.format);
-    // A JPEG saved again as JPEG loses no more than the user chose when it was written: the
-    // encoder's own default would blur a finer file, or swell a coarser one.
-    const char* source = request.image ? request.image->GetSourceName() : request.sourcePath;
-    if (request.format != QORSTD_FORMAT_JPEG || block.size() != sizeof(QorStdJpegParams) || !HasText(source))
-        return block;
-    const int quality = EstimateJpegFileQuality(source);
-    if (quality > 0) {
-        QorStdJpegParams params;
-        std::memcpy(&params, block.data(), sizeof(params));
-        params.quality = quality;
-        std::memcpy(block.data(), &params, sizeof(params));
-    }
+    if (request.format == QORSTD_FORMAT_JPEG)
+        KeepSourceJpegQuality(&block, request.image ? request.image->GetSourceName() : request.sourcePath);
     return block;
 }
 
