@@ -402,8 +402,8 @@ void KeepSourceJpegQuality(EncodeOptionsBlock* block, const char* source)
 
 EncodeOptionsBlock SaveAsStartingOptions(PlugInManager& manager, const SaveAsRequest& request)
 {
-    EncodeOptionsBlock block = LoadStoredEncodeOptions(manager, request.optionsKey, request.optionsPrefix,
-                                                       request.format, HKEY_CURRENT_USER);
+    EncodeOptionsBlock block =
+        LoadStoredEncodeOptions(manager, request.optionsKey, request.optionsPrefix, request.format, HKEY_CURRENT_USER);
     if (!block.empty())
         return block;
     block = GetDefaultEncodeOptions(manager, request.format);

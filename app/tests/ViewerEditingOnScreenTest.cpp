@@ -447,21 +447,25 @@ std::string JpegAt(const std::string& path, int quality)
         return dialog() && dialog()->isVisible() && GetDlgItem(dialog(), IDC_SAVEAS_FILE_NAME) != nullptr;
     };
     apptest::Steps steps(30000);
-    steps.Then("Ctrl+S", [] { return true; }, [viewer] { return apptest::PressKeys(viewer, "ctrl+s"); });
+    steps.Then(
+        "Ctrl+S", [] { return true; }, [viewer] { return apptest::PressKeys(viewer, "ctrl+s"); });
     if (shownQuality)
-        steps.Then("the Save As dialog", shown,
-                   [dialog] { return apptest::ClickOn(GetDlgItem(dialog(), IDC_SAVEAS_OPTIONS)); })
-            .Then("the encoder's options", [quality] { return quality() != nullptr; },
-                  [quality, shownQuality] {
-                      *shownQuality = quality()->value();
-                      return apptest::FocusWindow(quality()) && apptest::Keys("Escape");
-                  });
-    steps.Then("the Save As dialog", shown,
-               [dialog, path] {
-                   QWidget* name = GetDlgItem(dialog(), IDC_SAVEAS_FILE_NAME);
-                   return apptest::FocusWindow(name) && apptest::ClickOn(name) && apptest::Keys("ctrl+a") &&
-                          apptest::Type(path) && apptest::Keys("Return");
-               })
+        steps
+            .Then("the Save As dialog", shown,
+                  [dialog] { return apptest::ClickOn(GetDlgItem(dialog(), IDC_SAVEAS_OPTIONS)); })
+            .Then(
+                "the encoder's options", [quality] { return quality() != nullptr; },
+                [quality, shownQuality] {
+                    *shownQuality = quality()->value();
+                    return apptest::FocusWindow(quality()) && apptest::Keys("Escape");
+                });
+    steps
+        .Then("the Save As dialog", shown,
+              [dialog, path] {
+                  QWidget* name = GetDlgItem(dialog(), IDC_SAVEAS_FILE_NAME);
+                  return apptest::FocusWindow(name) && apptest::ClickOn(name) && apptest::Keys("ctrl+a") &&
+                         apptest::Type(path) && apptest::Keys("Return");
+              })
         .Then("the file written", [dialog, path] { return !dialog() && std::filesystem::exists(path); });
     return steps.Run();
 }
@@ -492,8 +496,8 @@ TEST_F(ViewerEditingOnScreenRun, DISABLED_SaveAsTakesTheStoredQuality)
     chosen.subsampling = QORSTD_JPEG_SUBSAMPLE_420;
     EncodeOptionsBlock block(sizeof(chosen));
     std::memcpy(block.data(), &chosen, sizeof(chosen));
-    ASSERT_TRUE(SaveEncodeOptions(viewer->GetOptions()->GetKeyPath().c_str(), "SaveOptions", QORSTD_FORMAT_JPEG,
-                                  block, HKEY_CURRENT_USER));
+    ASSERT_TRUE(SaveEncodeOptions(viewer->GetOptions()->GetKeyPath().c_str(), "SaveOptions", QORSTD_FORMAT_JPEG, block,
+                                  HKEY_CURRENT_USER));
     const std::string saved = pictures.file("harbour-again.jpg");
     ASSERT_TRUE(SaveAsByKeys(viewer, saved));
     EXPECT_EQ(EstimateJpegFileQuality(saved), 70);
