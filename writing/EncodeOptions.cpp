@@ -61,22 +61,25 @@ EncodeOptionsBlock GetDefaultEncodeOptions(PlugInManager& manager, DWORD formatC
     return block;
 }
 
+EncodeOptionsBlock LoadStoredEncodeOptions(PlugInManager& manager, const char* subKey, const char* prefix,
+                                           DWORD formatCode, HKEY root)
+{
+    if (!subKey || !prefix)
+        return {};
+    EncodeOptionsBlock stored = ReadStoredBlock(subKey, EncodeOptionsValueName(prefix, formatCode).c_str(), root);
+    IE_PlugIn* encoder = stored.empty() ? nullptr : manager.FindEncoderByFormat(formatCode, nullptr);
+    if (!encoder)
+        return stored;
+    std::uint32_t size = 0;
+    encoder->GetDefaultEncodeParams(formatCode, &size, nullptr);
+    return size == 0 || size == stored.size() ? stored : EncodeOptionsBlock();
+}
+
 EncodeOptionsBlock LoadEncodeOptions(PlugInManager& manager, const char* subKey, const char* prefix,
                                      DWORD formatCode, HKEY root)
 {
-    EncodeOptionsBlock stored;
-    if (subKey && prefix)
-        stored = ReadStoredBlock(subKey, EncodeOptionsValueName(prefix, formatCode).c_str(), root);
-    if (!stored.empty()) {
-        IE_PlugIn* encoder = manager.FindEncoderByFormat(formatCode, nullptr);
-        if (!encoder)
-            return stored;
-        std::uint32_t size = 0;
-        encoder->GetDefaultEncodeParams(formatCode, &size, nullptr);
-        if (size == 0 || size == stored.size())
-            return stored;
-    }
-    return GetDefaultEncodeOptions(manager, formatCode);
+    EncodeOptionsBlock stored = LoadStoredEncodeOptions(manager, subKey, prefix, formatCode, root);
+    return stored.empty() ? GetDefaultEncodeOptions(manager, formatCode) : stored;
 }
 
 bool SaveEncodeOptions(const char* subKey, const char* prefix, DWORD formatCode, const EncodeOptionsBlock& block,

@@ -27,6 +27,9 @@ using EncodeOptionsBlock = std::vector<std::uint8_t>;
 std::string EncodeOptionsValueName(const char* prefix, DWORD formatCode);
 // The enabled encoder's defaults for the format; empty when there is no encoder or block.
 EncodeOptionsBlock GetDefaultEncodeOptions(PlugInManager& manager, DWORD formatCode);
+// The stored block when it is whole and its size still fits the encoder; empty otherwise.
+EncodeOptionsBlock LoadStoredEncodeOptions(PlugInManager& manager, const char* subKey, const char* prefix,
+                                           DWORD formatCode, HKEY root);
 // The stored block when it is whole and its size still fits the encoder, else the defaults.
 EncodeOptionsBlock LoadEncodeOptions(PlugInManager& manager, const char* subKey, const char* prefix,
                                      DWORD formatCode, HKEY root);

@@ -5,6 +5,7 @@
 #include "core/ProgressDialog.h"
 #include "imaging/Geometry.h"
 #include "platform/files/Paths.h"
+#include "platform/print/JpegPage.h"
 #include "platform/ui/Dialogs.h"
 #include "plugins/host/DecoderPlugIn.h"
 #include "plugins/host/Image.h"
@@ -160,8 +161,7 @@ bool SaveAsRun::ConfirmLosses()
     if (profile && !(formatFlags_ & LVX_IEP_KEEPS_PROFILE) && Ask(3420, 3412, MB_OKCANCEL) != IDOK)
         return false;
     if (request_.optionsBlock.empty())
-        request_.optionsBlock = LoadEncodeOptions(manager_, request_.optionsKey, request_.optionsPrefix,
-                                                  request_.format, HKEY_CURRENT_USER);
+        request_.optionsBlock = SaveAsStartingOptions(manager_, request_);
     return true;
 }
 
@@ -382,7 +382,35 @@ int SaveAsRun::WritePages(ImageWriter& writer, bool multiPage)
     return 0;
 }
 
+// A JPEG saved again as JPEG loses no more than the user chose when it was written: the
+// encoder's own default would blur a finer file, or swell a coarser one. The block keeps its
+// quality where the source's tables tell none.
+void KeepSourceJpegQuality(EncodeOptionsBlock* block, const char* source)
+{
+    if (block->size() != sizeof(QorStdJpegParams) || !HasText(source))
+        return;
+    const int quality = EstimateJpegFileQuality(source);
+    if (quality <= 0)
+        return;
+    QorStdJpegParams params;
+    std::memcpy(&params, block->data(), sizeof(params));
+    params.quality = quality;
+    std::memcpy(block->data(), &params, sizeof(params));
+}
+
 } // namespace
+
+EncodeOptionsBlock SaveAsStartingOptions(PlugInManager& manager, const SaveAsRequest& request)
+{
+    EncodeOptionsBlock block =
+        LoadStoredEncodeOptions(manager, request.optionsKey, request.optionsPrefix, request.format, HKEY_CURRENT_USER);
+    if (!block.empty())
+        return block;
+    block = GetDefaultEncodeOptions(manager, request.format);
+    if (request.format == QORSTD_FORMAT_JPEG)
+        KeepSourceJpegQuality(&block, request.image ? request.image->GetSourceName() : request.sourcePath);
+    return block;
+}
 
 int RunSaveAs(PlugInManager& manager, SaveAsRequest& request)
 {

@@ -16,7 +16,9 @@
 // The encoder settings in use are the request's options block; with an options key and prefix
 // the last settings the user confirmed in the encoder's dialog are stored per format (see
 // EncodeOptions.h): "SaveOptions" for the viewer and editing saves, "ClipboardSaveOptions" for
-// the clipboard save, "CapImgSaveOs" for the capture save.
+// the clipboard save, "CapImgSaveOs" for the capture save. Without a stored block for the
+// format the encoder's defaults are used, except that a JPEG saved from a JPEG file keeps the
+// quality that file was written at (SaveAsStartingOptions).
 //
 // Threads: the user-interface thread.
 
@@ -84,6 +86,11 @@ struct SaveAsRequest {
 };
 
 int RunSaveAs(PlugInManager& manager, SaveAsRequest& request);
+
+// The settings a run offers and writes with for the request's format until the user chooses
+// others: the stored block, else the encoder's defaults, with the JPEG quality of the source
+// file (the image's, else sourcePath) when both it and the format are JPEG.
+EncodeOptionsBlock SaveAsStartingOptions(PlugInManager& manager, const SaveAsRequest& request);
 
 // Saves the clipboard's picture through RunSaveAs, proposing initialName (may be null) and the
 // format the user chose last time (SaveClipFormatID of the file-operation options under

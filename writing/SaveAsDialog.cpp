@@ -186,8 +186,7 @@ void SaveAsDialogHook::OnOptions()
     if (!(EncoderFormatFlags(encoder, index) & LVX_IEP_HAS_PARAMS))
         return;
     if (request_.optionsBlock.empty())
-        request_.optionsBlock = LoadEncodeOptions(manager_, request_.optionsKey, request_.optionsPrefix,
-                                                  request_.format, HKEY_CURRENT_USER);
+        request_.optionsBlock = SaveAsStartingOptions(manager_, request_);
     if (request_.optionsBlock.size() < sizeof(IepParamsHead))
         return;
     encoder->ShowEncodeParamsDialog(request_.format, WindowHandle(&dialog_), request_.optionsBlock.data());

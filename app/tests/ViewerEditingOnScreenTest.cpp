@@ -3,10 +3,12 @@
 // with xdotool, and grabs the screen after each: the turned picture, then the original one.
 // The editing mode reached through the Adjust menu and the panel's links: the saved tab's
 // picture, the filter panel's buttons in the viewer's first size and their pictures, and the
-// sliders' captions.
+// sliders' captions. Save As of a JPEG by Ctrl+S, from the editing mode, writes at the quality
+// the picture was written at; a quality the user stored for JPEG wins over it.
 // Skipped with a message where Xvfb or xdotool is missing.
 
 #include "AppTestSupport.h"
+#include "OnScreenSteps.h"
 
 #include "app/CommandLine.h"
 #include "app/Frames.h"
@@ -17,17 +19,26 @@
 #include "editing/panel/SelectionDlg.h"
 #include "editing/panel/ViewTabManager.h"
 #include "editing/widgets/SliderEditCtrl.h"
+#include "platform/print/JpegPage.h"
 #include "platform/ui/Dialogs.h"
+#include "plugins/interface/LumvexPlugIn.h"
 #include "testsupport/OnScreenCase.h"
 #include "testsupport/TempDir.h"
 #include "viewer/EditPanes.h"
 #include "viewer/VImageView.h"
+#include "writing/EncodeOptions.h"
+#include "writing/SaveAs.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTabBar>
+
+#include <cstring>
+#include <filesystem>
 
 namespace viewer_editing_on_screen_test {
 
@@ -73,6 +84,24 @@ TEST(ViewerEditingOnScreen, TheExposureRoadShowsThePanelTheTabsAndThePreviewBar)
     testsupport::RunOnScreenCase({.filter = "ViewerEditingOnScreenRun.DISABLED_ExposureRoad",
                                   .width = kScreenWidth,
                                   .height = kScreenHeight});
+}
+
+TEST(ViewerEditingOnScreen, SaveAsFromTheEditingModeKeepsTheJpegsQuality)
+{
+    testsupport::RunOnScreenCase({.filter = "ViewerEditingOnScreenRun.DISABLED_SaveAsKeepsTheQuality",
+                                  .width = kScreenWidth,
+                                  .height = kScreenHeight,
+                                  .tools = {"xdotool"},
+                                  .screenshot = testsupport::Screenshot::None});
+}
+
+TEST(ViewerEditingOnScreen, SaveAsWritesAtTheJpegQualityTheUserStored)
+{
+    testsupport::RunOnScreenCase({.filter = "ViewerEditingOnScreenRun.DISABLED_SaveAsTakesTheStoredQuality",
+                                  .width = kScreenWidth,
+                                  .height = kScreenHeight,
+                                  .tools = {"xdotool"},
+                                  .screenshot = testsupport::Screenshot::None});
 }
 
 class ViewerEditingOnScreenRun : public apptest::AppFixture {
@@ -387,6 +416,91 @@ TEST_F(ViewerEditingOnScreenRun, DISABLED_PictureButtonsShowWhatTheyDo)
         EXPECT_GT(CountNear(screen, shown, c.first), 4) << c.name << ": the picture's first part";
         EXPECT_GT(CountNear(screen, shown, c.second), 4) << c.name << ": the picture's second part";
     }
+}
+
+// ---- Save As of a JPEG: at the quality it was written at, unless the user stored one ---------
+
+// A photo-like picture written as JPEG at the quality.
+std::string JpegAt(const std::string& path, int quality)
+{
+    QImage picture(320, 240, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixelColor(x, y, QColor((3 * x + y) % 256, (2 * y) % 256, (x + 2 * y) % 256));
+    picture.save(QString::fromStdString(path), "JPEG", quality);
+    return path;
+}
+
+// Ctrl+S, the new path typed into the Save As dialog's name box, and Enter, until the file is
+// there and the dialog gone. With shownQuality, the dialog's 選項 button first, and what the
+// encoder's dialog shows as the quality before it is cancelled with Escape.
+::testing::AssertionResult SaveAsByKeys(Viewer* viewer, const std::string& path, int* shownQuality = nullptr)
+{
+    const auto dialog = [] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); };
+    const auto quality = [] {
+        QWidget* modal = QApplication::activeModalWidget();
+        return modal && !qobject_cast<QFileDialog*>(modal) && modal->isVisible()
+                   ? modal->findChild<QSpinBox*>(QStringLiteral("quality"))
+                   : nullptr;
+    };
+    const auto shown = [dialog] {
+        return dialog() && dialog()->isVisible() && GetDlgItem(dialog(), IDC_SAVEAS_FILE_NAME) != nullptr;
+    };
+    apptest::Steps steps(30000);
+    steps.Then(
+        "Ctrl+S", [] { return true; }, [viewer] { return apptest::PressKeys(viewer, "ctrl+s"); });
+    if (shownQuality)
+        steps
+            .Then("the Save As dialog", shown,
+                  [dialog] { return apptest::ClickOn(GetDlgItem(dialog(), IDC_SAVEAS_OPTIONS)); })
+            .Then(
+                "the encoder's options", [quality] { return quality() != nullptr; },
+                [quality, shownQuality] {
+                    *shownQuality = quality()->value();
+                    return apptest::FocusWindow(quality()) && apptest::Keys("Escape");
+                });
+    steps
+        .Then("the Save As dialog", shown,
+              [dialog, path] {
+                  QWidget* name = GetDlgItem(dialog(), IDC_SAVEAS_FILE_NAME);
+                  return apptest::FocusWindow(name) && apptest::ClickOn(name) && apptest::Keys("ctrl+a") &&
+                         apptest::Type(path) && apptest::Keys("Return");
+              })
+        .Then("the file written", [dialog, path] { return !dialog() && std::filesystem::exists(path); });
+    return steps.Run();
+}
+
+TEST_F(ViewerEditingOnScreenRun, DISABLED_SaveAsKeepsTheQuality)
+{
+    Viewer* viewer = ShowViewerOnScreen(JpegAt(pictures.file("harbour.jpg"), 92));
+    ASSERT_NE(viewer, nullptr) << "the viewer shows";
+    // The editing mode offers Save As once there is an edit: a quick quarter turn.
+    ASSERT_TRUE(apptest::PressKeys(viewer, "ctrl+alt+Right"));
+    ASSERT_TRUE(uitest::RunUntil([&] { return viewer->GetEditedPicture() != nullptr; }, 5000));
+    ASSERT_TRUE(EnterEditModeByMenu(viewer));
+    const std::string saved = pictures.file("harbour-again.jpg");
+    int offered = 0;
+    ASSERT_TRUE(SaveAsByKeys(viewer, saved, &offered));
+    EXPECT_EQ(offered, 92) << "the encoder's dialog offers the quality the file will be written at";
+    EXPECT_EQ(EstimateJpegFileQuality(saved), 92);
+}
+
+// Outside the editing mode, over a quality the user chose in the encoder's dialog before.
+TEST_F(ViewerEditingOnScreenRun, DISABLED_SaveAsTakesTheStoredQuality)
+{
+    Viewer* viewer = ShowViewerOnScreen(JpegAt(pictures.file("harbour.jpg"), 92));
+    ASSERT_NE(viewer, nullptr) << "the viewer shows";
+    QorStdJpegParams chosen{};
+    chosen.head.size = sizeof(chosen);
+    chosen.quality = 70;
+    chosen.subsampling = QORSTD_JPEG_SUBSAMPLE_420;
+    EncodeOptionsBlock block(sizeof(chosen));
+    std::memcpy(block.data(), &chosen, sizeof(chosen));
+    ASSERT_TRUE(SaveEncodeOptions(viewer->GetOptions()->GetKeyPath().c_str(), "SaveOptions", QORSTD_FORMAT_JPEG, block,
+                                  HKEY_CURRENT_USER));
+    const std::string saved = pictures.file("harbour-again.jpg");
+    ASSERT_TRUE(SaveAsByKeys(viewer, saved));
+    EXPECT_EQ(EstimateJpegFileQuality(saved), 70);
 }
 
 } // namespace

@@ -1,8 +1,12 @@
 #include "platform/print/JpegPage.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <locale>
 #include <sstream>
@@ -26,9 +30,13 @@ std::string Number(double value)
     return out.str();
 }
 
-} // namespace
+// A segment's marker, and where its body (after the length field) lies in the bytes.
+using JpegSegmentVisit = std::function<bool(unsigned char marker, std::size_t body, std::size_t length)>;
 
-bool ReadJpegFacts(const std::string& bytes, JpegFacts* facts)
+// Hands visit the marker segments ahead of the picture's data, in file order, until it answers
+// false. True when visit ended the walk; false when the bytes are no JPEG file, a segment runs
+// past their end, or the data or the end marker came first.
+bool WalkJpegSegments(const std::string& bytes, const JpegSegmentVisit& visit)
 {
     if (bytes.size() < 4 || static_cast<unsigned char>(bytes[0]) != 0xFF ||
         static_cast<unsigned char>(bytes[1]) != 0xD8)
@@ -47,24 +55,174 @@ bool ReadJpegFacts(const std::string& bytes, JpegFacts* facts)
             continue;
         }
         if (marker == 0xD9 || marker == 0xDA)
-            return false; // the picture's data came before any frame header
+            return false;
         const std::size_t length = static_cast<std::size_t>(Word(bytes, at + 2));
         if (length < 2 || at + 2 + length > bytes.size())
             return false;
-        // Baseline, extended and progressive frames of 8-bit samples are what PDF readers take.
-        if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2) {
-            if (length < 8 || static_cast<unsigned char>(bytes[at + 4]) != 8)
-                return false;
-            facts->height = Word(bytes, at + 5);
-            facts->width = Word(bytes, at + 7);
-            facts->components = static_cast<unsigned char>(bytes[at + 9]);
-            return facts->width > 0 && facts->height > 0 && (facts->components == 1 || facts->components == 3);
-        }
-        if (marker >= 0xC3 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
-            return false; // lossless or arithmetic coding
+        if (!visit(marker, at + 4, length - 2))
+            return true;
         at += 2 + length;
     }
     return false;
+}
+
+// The base tables of the IJG library, in natural order: every quality it writes scales them.
+// clang-format off
+constexpr int kJpegPageLuminance[64] = {
+    16, 11, 10, 16,  24,  40,  51,  61,
+    12, 12, 14, 19,  26,  58,  60,  55,
+    14, 13, 16, 24,  40,  57,  69,  56,
+    14, 17, 22, 29,  51,  87,  80,  62,
+    18, 22, 37, 56,  68, 109, 103,  77,
+    24, 35, 55, 64,  81, 104, 113,  92,
+    49, 64, 78, 87, 103, 121, 120, 101,
+    72, 92, 95, 98, 112, 100, 103,  99};
+constexpr int kJpegPageChrominance[64] = {
+    17, 18, 24, 47, 99, 99, 99, 99,
+    18, 21, 26, 66, 99, 99, 99, 99,
+    24, 26, 56, 99, 99, 99, 99, 99,
+    47, 66, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99};
+// The natural position of each entry of a table as a file stores it (zig-zag order).
+constexpr int kJpegPageZigzag[64] = {
+     0,  1,  8, 16,  9,  2,  3, 10,
+    17, 24, 32, 25, 18, 11,  4,  5,
+    12, 19, 26, 33, 40, 48, 41, 34,
+    27, 20, 13,  6,  7, 14, 21, 28,
+    35, 42, 49, 56, 57, 50, 43, 36,
+    29, 22, 15, 23, 30, 37, 44, 51,
+    58, 59, 52, 45, 38, 31, 39, 46,
+    53, 60, 61, 54, 47, 55, 62, 63};
+// clang-format on
+
+// The luminance (0) and chrominance (1) tables of a file, in natural order.
+struct JpegQuantTables {
+    std::array<std::array<int, 64>, 2> values{};
+    std::array<bool, 2> present{};
+    std::array<bool, 2> wide{}; // 16-bit entries
+};
+
+// The tables of one DQT segment; false when they run past it or are not tables.
+bool ReadJpegQuantTables(const std::string& bytes, std::size_t body, std::size_t length, JpegQuantTables* tables)
+{
+    const std::size_t end = body + length;
+    std::size_t at = body;
+    while (at < end) {
+        const int head = static_cast<unsigned char>(bytes[at++]);
+        const int precision = head >> 4;
+        const int id = head & 0x0F;
+        const std::size_t size = precision == 0 ? 64 : 128;
+        if (precision > 1 || id > 3 || end - at < size)
+            return false;
+        if (id < 2) {
+            for (int k = 0; k < 64; ++k)
+                tables->values[id][kJpegPageZigzag[k]] =
+                    precision ? Word(bytes, at + 2 * k) : static_cast<unsigned char>(bytes[at + k]);
+            tables->present[id] = true;
+            tables->wide[id] = precision != 0;
+        }
+        at += size;
+    }
+    return true;
+}
+
+// The entry the IJG library writes for a base entry at a quality.
+int IjgQuantEntry(int base, int quality, bool wide)
+{
+    const long scale = quality < 50 ? 5000 / quality : 200 - 2 * quality;
+    return static_cast<int>(std::clamp((base * scale + 50) / 100, 1L, wide ? 32767L : 255L));
+}
+
+// How far the file's tables lie from those the IJG library writes at the quality.
+long IjgTableDistance(const JpegQuantTables& tables, int quality)
+{
+    long distance = 0;
+    for (int id = 0; id < 2; ++id) {
+        if (!tables.present[id])
+            continue;
+        const int* base = id == 0 ? kJpegPageLuminance : kJpegPageChrominance;
+        for (int i = 0; i < 64; ++i)
+            distance += std::labs(tables.values[id][i] - IjgQuantEntry(base[i], quality, tables.wide[id]));
+    }
+    return distance;
+}
+
+// The quality whose scale factor the tables show on average: the IJG scaling inverted.
+int IjgScaledQuality(const JpegQuantTables& tables)
+{
+    long sum = 0;
+    long baseSum = 0;
+    for (int id = 0; id < 2; ++id) {
+        if (!tables.present[id])
+            continue;
+        const int* base = id == 0 ? kJpegPageLuminance : kJpegPageChrominance;
+        for (int i = 0; i < 64; ++i) {
+            sum += tables.values[id][i];
+            baseSum += base[i];
+        }
+    }
+    const long scale = (sum * 100 + baseSum / 2) / baseSum;
+    const long quality = scale <= 100 ? (200 - scale) / 2 : 5000 / scale;
+    return static_cast<int>(std::clamp(quality, 1L, 100L));
+}
+
+} // namespace
+
+bool ReadJpegFacts(const std::string& bytes, JpegFacts* facts)
+{
+    bool framed = false;
+    WalkJpegSegments(bytes, [&](unsigned char marker, std::size_t body, std::size_t length) {
+        // Baseline, extended and progressive frames of 8-bit samples are what PDF readers take.
+        if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2) {
+            if (length < 6 || static_cast<unsigned char>(bytes[body]) != 8)
+                return false;
+            facts->height = Word(bytes, body + 1);
+            facts->width = Word(bytes, body + 3);
+            facts->components = static_cast<unsigned char>(bytes[body + 5]);
+            framed = facts->width > 0 && facts->height > 0 && (facts->components == 1 || facts->components == 3);
+            return false;
+        }
+        // Lossless or arithmetic coding ends the walk unframed.
+        return !(marker >= 0xC3 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC);
+    });
+    return framed;
+}
+
+int EstimateJpegQuality(const std::string& bytes)
+{
+    JpegQuantTables tables;
+    bool readable = true;
+    WalkJpegSegments(bytes, [&](unsigned char marker, std::size_t body, std::size_t length) {
+        if (marker == 0xDB)
+            readable = ReadJpegQuantTables(bytes, body, length, &tables);
+        return readable;
+    });
+    if (!readable || !tables.present[0])
+        return 0;
+    // Of the qualities whose tables lie nearest the file's, the one its scale factor gives.
+    const int scaled = IjgScaledQuality(tables);
+    int best = scaled;
+    long bestDistance = IjgTableDistance(tables, scaled);
+    for (int quality = 1; quality <= 100; ++quality) {
+        const long distance = IjgTableDistance(tables, quality);
+        if (distance < bestDistance ||
+            (distance == bestDistance && std::abs(quality - scaled) < std::abs(best - scaled))) {
+            best = quality;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+int EstimateJpegFileQuality(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open())
+        return 0;
+    return EstimateJpegQuality(std::string(std::istreambuf_iterator<char>(in), {}));
 }
 
 bool WriteJpegPage(const std::string& jpegPath, const std::string& pdfPath, const QSizeF& page, const QRectF& target,

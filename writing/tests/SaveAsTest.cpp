@@ -6,11 +6,13 @@
 
 #include "core/OptionsPanes.h"
 #include "platform/files/Paths.h"
+#include "platform/print/JpegPage.h"
 #include "platform/ui/Drawing.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TestHarness.h"
 #include "plugins/host/Image.h"
 #include "writing/BatchOutput.h"
+#include "writing/EncodeOptions.h"
 #include "writing/ImageWriter.h"
 #include "writing/SaveAs.h"
 
@@ -20,6 +22,7 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -204,6 +207,69 @@ TEST_F(SaveAs, ChangingTheTypeChangesTheExtensionAndDropsTheOptions)
 // The type box left at JPEG: a typed extension that an encoder writes chooses the type, any
 // other name gets the type's extension; the file never holds another type than its name says,
 // and the question before replacing a file names the file that would be replaced.
+// Until the user stores settings for JPEG, a JPEG saved from a JPEG file is written at that
+// file's quality, whether the image or only its picture and path are handed over; other
+// sources and targets start from the encoder's defaults.
+TEST_F(SaveAs, AJpegFromAJpegKeepsItsQualityUnlessTheUserStoredOne)
+{
+    QImage photo(48, 32, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixelColor(x, y, QColor((x * 5) % 256, (y * 7) % 256, ((x + y) * 3) % 256));
+    const std::string jpeg = dir_.file("at92.jpg"), bmp = dir_.file("plain.bmp");
+    ASSERT_TRUE(photo.save(QString::fromStdString(jpeg), "JPEG", 92));
+    ASSERT_TRUE(photo.save(QString::fromStdString(bmp), "BMP"));
+    ASSERT_EQ(EstimateJpegFileQuality(jpeg), 92);
+    Image image(*manager_, jpeg.c_str());
+    const auto quality = [](const EncodeOptionsBlock& block) {
+        QorStdJpegParams params{};
+        if (block.size() != sizeof(params))
+            return -1;
+        std::memcpy(&params, block.data(), sizeof(params));
+        return static_cast<int>(params.quality);
+    };
+    const struct {
+        const char* what;
+        bool byImage;
+        const std::string* source;
+        int stored; // 0: nothing stored
+        int quality;
+    } cases[] = {
+        {"the image of a JPEG", true, &jpeg, 0, 92},
+        {"the picture of a JPEG by its path", false, &jpeg, 0, 92},
+        {"the picture of a BMP", false, &bmp, 0, 85},
+        {"a stored quality", true, &jpeg, 70, 70},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RegDeleteTree(HKEY_CURRENT_USER, kOptionsKey);
+        SaveAsRequest request = DibRequest("out.jpg");
+        request.format = QORSTD_FORMAT_JPEG;
+        if (c.byImage) {
+            request.dib = nullptr;
+            request.image = &image;
+        } else {
+            request.sourcePath = c.source->c_str();
+        }
+        if (c.stored) {
+            EncodeOptionsBlock block = GetDefaultEncodeOptions(*manager_, QORSTD_FORMAT_JPEG);
+            ASSERT_EQ(block.size(), sizeof(QorStdJpegParams));
+            QorStdJpegParams params{};
+            std::memcpy(&params, block.data(), sizeof(params));
+            params.quality = c.stored;
+            std::memcpy(block.data(), &params, sizeof(params));
+            ASSERT_TRUE(SaveEncodeOptions(kOptionsKey, "SaveOptions", QORSTD_FORMAT_JPEG, block, HKEY_CURRENT_USER));
+        }
+        EXPECT_EQ(quality(SaveAsStartingOptions(*manager_, request)), c.quality);
+    }
+    RegDeleteTree(HKEY_CURRENT_USER, kOptionsKey);
+    SaveAsRequest png = DibRequest("out.png");
+    png.format = QORSTD_FORMAT_PNG;
+    png.sourcePath = jpeg.c_str();
+    EXPECT_EQ(SaveAsStartingOptions(*manager_, png), GetDefaultEncodeOptions(*manager_, QORSTD_FORMAT_PNG))
+        << "a PNG target has no quality to keep";
+}
+
 TEST_F(SaveAs, TheTypedNameAndTheTypeAgree)
 {
     MustRun({"convert", "-size", "5x5", "xc:white", dir_.file("notes.txt.jpg")});

@@ -2,8 +2,10 @@
 
 #include "testsupport/TempDir.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QImage>
+#include <QImageWriter>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -12,6 +14,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+
+namespace jpeg_page_test {
 
 namespace {
 
@@ -51,7 +55,98 @@ std::string Output(const QStringList& argv)
     return (process.readAllStandardOutput() + process.readAllStandardError()).toStdString();
 }
 
+// The picture plug-ins load through the application's paths.
+void NeedApplication()
+{
+    static int argc = 1;
+    static char name[] = "platform_print_tests";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* application = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    (void)application;
+}
+
+// A picture with some detail, as the IJG library (through Qt's JPEG writer) encodes it.
+std::string WrittenJpeg(int quality, QImage::Format format = QImage::Format_RGB32, bool progressive = false)
+{
+    NeedApplication();
+    QImage picture(64, 48, format);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixelColor(x, y, QColor((x * 4) % 256, (y * 5) % 256, ((x + y) * 3) % 256));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "JPEG");
+    writer.setQuality(quality);
+    writer.setProgressiveScanWrite(progressive);
+    if (!writer.write(picture))
+        return {};
+    return buffer.data().toStdString();
+}
+
+// The file with its first table entry past the table's head changed by one.
+std::string WithOneEntryChanged(std::string bytes, std::size_t entry)
+{
+    const std::size_t table = bytes.find("\xFF\xDB");
+    if (table != std::string::npos)
+        bytes[table + 5 + entry] = static_cast<char>(bytes[table + 5 + entry] + 1);
+    return bytes;
+}
+
+// The file with its first table segment's table id made one no file may name.
+std::string WithBadTableId(std::string bytes)
+{
+    const std::size_t table = bytes.find("\xFF\xDB");
+    if (table != std::string::npos)
+        bytes[table + 4] = '\x07';
+    return bytes;
+}
+
 } // namespace
+
+// The quality a file was written at comes back from its tables, the nearest one from tables
+// that no quality gives exactly, and none from what holds no JPEG tables.
+TEST(JpegQuality, ComesBackFromTheTablesTheFileWasWrittenWith)
+{
+    const std::string png = [] {
+        NeedApplication();
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        return buffer.data().toStdString();
+    }();
+    const std::string at92 = WrittenJpeg(92);
+    const std::size_t table = at92.find("\xFF\xDB");
+    const struct {
+        const char* what;
+        std::string bytes;
+        int quality;
+    } cases[] = {
+        {"quality 50", WrittenJpeg(50), 50},
+        {"quality 75", WrittenJpeg(75), 75},
+        {"quality 85", WrittenJpeg(85), 85},
+        {"quality 92", at92, 92},
+        {"quality 100", WrittenJpeg(100), 100},
+        {"quality 10", WrittenJpeg(10), 10},
+        {"grey, one table", WrittenJpeg(75, QImage::Format_Grayscale8), 75},
+        {"progressive", WrittenJpeg(92, QImage::Format_RGB32, true), 92},
+        {"a table no quality gives", WithOneEntryChanged(at92, 10), 92},
+        {"a damaged table segment", WithBadTableId(at92), 0},
+        {"cut before its tables", at92.substr(0, table), 0},
+        {"a PNG file", png, 0},
+        {"no picture", "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.bytes.empty() && c.quality != 0) << "written";
+        EXPECT_EQ(EstimateJpegQuality(c.bytes), c.quality);
+    }
+    testsupport::TempDir dir;
+    std::ofstream(dir.file("at92.jpg"), std::ios::binary) << at92;
+    EXPECT_EQ(EstimateJpegFileQuality(dir.file("at92.jpg")), 92);
+    EXPECT_EQ(EstimateJpegFileQuality(dir.file("missing.jpg")), 0);
+}
 
 TEST(JpegFacts, OnlyFramesAPageCanCarryAsTheyAre)
 {
@@ -90,11 +185,7 @@ TEST(JpegPage, HoldsTheFileUnchangedAtTheSizeAsked)
 {
     if (QStandardPaths::findExecutable("pdfimages").isEmpty() || QStandardPaths::findExecutable("qpdf").isEmpty())
         GTEST_SKIP() << "pdfimages (package poppler-utils) or qpdf is missing";
-    static int argc = 1;
-    static char name[] = "platform_print_tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* application = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    (void)application; // the picture plug-ins load through the application's paths
+    NeedApplication();
     testsupport::TempDir dir;
     QImage picture(200, 100, QImage::Format_RGB32);
     picture.fill(Qt::darkGreen);
@@ -116,3 +207,5 @@ TEST(JpegPage, HoldsTheFileUnchangedAtTheSizeAsked)
     EXPECT_FALSE(
         WriteJpegPage(dir.file("fake.jpg"), dir.file("none.pdf"), QSizeF(612, 792), QRectF(0, 0, 10, 10), QRectF()));
 }
+
+} // namespace jpeg_page_test
