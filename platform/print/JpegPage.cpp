@@ -169,6 +169,23 @@ int IjgScaledQuality(const JpegQuantTables& tables)
     return static_cast<int>(std::clamp(quality, 1L, 100L));
 }
 
+// Of the qualities whose tables lie nearest the file's, the one its scale factor gives.
+int NearestIjgQuality(const JpegQuantTables& tables)
+{
+    const int scaled = IjgScaledQuality(tables);
+    int best = scaled;
+    long bestDistance = IjgTableDistance(tables, scaled);
+    for (int quality = 1; quality <= 100; ++quality) {
+        const long distance = IjgTableDistance(tables, quality);
+        if (distance < bestDistance ||
+            (distance == bestDistance && std::abs(quality - scaled) < std::abs(best - scaled))) {
+            best = quality;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
 } // namespace
 
 bool ReadJpegFacts(const std::string& bytes, JpegFacts* facts)
@@ -202,17 +219,15 @@ int EstimateJpegQuality(const std::string& bytes)
     });
     if (!readable || !tables.present[0])
         return 0;
-    // Of the qualities whose tables lie nearest the file's, the one its scale factor gives.
-    const int scaled = IjgScaledQuality(tables);
-    int best = scaled;
-    long bestDistance = IjgTableDistance(tables, scaled);
-    for (int quality = 1; quality <= 100; ++quality) {
-        const long distance = IjgTableDistance(tables, quality);
-        if (distance < bestDistance ||
-            (distance == bestDistance && std::abs(quality - scaled) < std::abs(best - scaled))) {
-            best = quality;
-            bestDistance = distance;
-        }
+    // Each table on its own, and the finer of the two: a file whose colour was written coarser
+    // than its detail keeps its detail, which one quality for both tables can only do so.
+    int best = 0;
+    for (int id = 0; id < 2; ++id) {
+        if (!tables.present[id])
+            continue;
+        JpegQuantTables one = tables;
+        one.present = {id == 0, id == 1};
+        best = std::max(best, NearestIjgQuality(one));
     }
     return best;
 }

@@ -92,6 +92,17 @@ std::string WithOneEntryChanged(std::string bytes, std::size_t entry)
     return bytes;
 }
 
+// The file written at one quality with its colour table from a file written at another (the
+// writer puts each table in a segment of its own).
+std::string WithColourTableOf(std::string bytes, const std::string& colour)
+{
+    const std::size_t table = bytes.find("\xFF\xDB", bytes.find("\xFF\xDB") + 1);
+    const std::size_t other = colour.find("\xFF\xDB", colour.find("\xFF\xDB") + 1);
+    if (table != std::string::npos && other != std::string::npos)
+        bytes.replace(table + 5, 64, colour, other + 5, 64);
+    return bytes;
+}
+
 // The file with its first table segment's table id made one no file may name.
 std::string WithBadTableId(std::string bytes)
 {
@@ -104,7 +115,8 @@ std::string WithBadTableId(std::string bytes)
 } // namespace
 
 // The quality a file was written at comes back from its tables, the nearest one from tables
-// that no quality gives exactly, and none from what holds no JPEG tables.
+// that no quality gives exactly, the finer one from tables written at two, and none from what
+// holds no JPEG tables.
 TEST(JpegQuality, ComesBackFromTheTablesTheFileWasWrittenWith)
 {
     const std::string png = [] {
@@ -132,6 +144,8 @@ TEST(JpegQuality, ComesBackFromTheTablesTheFileWasWrittenWith)
         {"grey, one table", WrittenJpeg(75, QImage::Format_Grayscale8), 75},
         {"progressive", WrittenJpeg(92, QImage::Format_RGB32, true), 92},
         {"a table no quality gives", WithOneEntryChanged(at92, 10), 92},
+        {"colour coarser than detail", WithColourTableOf(WrittenJpeg(70), WrittenJpeg(40)), 70},
+        {"detail coarser than colour", WithColourTableOf(WrittenJpeg(40), WrittenJpeg(70)), 70},
         {"a damaged table segment", WithBadTableId(at92), 0},
         {"cut before its tables", at92.substr(0, table), 0},
         {"a PNG file", png, 0},
