@@ -676,7 +676,10 @@ bool CFolderTree::RefreshSubtree(CTree::Node* parent, CThreadStore::CQuitThread&
     for (const Ticket& ticket : children) {
         if (quit.IsQuitRequested())
             return false;
-        if (!ticket->node || !ticket->node->entry)
+        // A shortcut's node is never listed, and the rebuild leaves it so: a link to a folder
+        // above it (X11 -> . in a bin folder) would otherwise be listed round and round, a level
+        // deeper each time, until the system refuses the path.
+        if (!ticket->node || !ticket->node->entry || ticket->node->entry->IsShortcut())
             continue;
         FolderLook look = LookOf(ticket->node);
         treeLock.Leave();

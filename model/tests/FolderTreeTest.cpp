@@ -8,6 +8,7 @@
 #include "model/ModelResources.h"
 #include "testsupport/Wait.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -425,6 +426,41 @@ TEST_F(FolderTreeTest, ARefreshWithHiddenFoldersHiddenDropsTheirButton)
     EXPECT_EQ(recorder_.Count(4, gone), 1);
     EXPECT_EQ(NodeOf(Path("root/top/open")), nullptr);
     EXPECT_NE(NodeOf(Path("root/top/new")), nullptr);
+}
+
+// A linked folder is never listed, by an expansion or by a refresh: a link back up the tree
+// (as X11 -> . in a bin folder) is not walked round, and the link gets no children.
+TEST_F(FolderTreeTest, ARefreshLeavesALinkedFolderUnlisted)
+{
+    Folder("bin/real");
+    std::filesystem::create_directory_symlink(".", Path("root/bin/X11"));
+    std::filesystem::create_directory_symlink("bin", Path("root/linked"));
+    CFolderTree& tree = Tree();
+    ExpandNow(tree.GetRoot());
+    ExpandNow(NodeOf(Path("root/bin")));
+    Node* loop = NodeOf(Path("root/bin/X11"));
+    Node* linked = NodeOf(Path("root/linked"));
+    ASSERT_NE(loop, nullptr);
+    ASSERT_NE(linked, nullptr);
+    std::mutex lock;
+    std::vector<std::string> relisted;
+    DataManager::SetFolderTreeRefreshHook([&](const std::string& path) {
+        std::lock_guard<std::mutex> hold(lock);
+        relisted.push_back(path);
+    });
+    tree.Refresh(0, 1);
+    const bool refreshed = recorder_.WaitFor(7, nullptr);
+    DataManager::SetFolderTreeRefreshHook(nullptr);
+    ASSERT_TRUE(refreshed);
+    EXPECT_EQ(Children(loop), 0);
+    EXPECT_EQ(Children(linked), 0);
+    EXPECT_EQ(HasChildren(Path("root/bin/X11")), 0);
+    EXPECT_EQ(HasChildren(Path("root/linked")), 0);
+    std::lock_guard<std::mutex> hold(lock);
+    for (const std::string& path : relisted)
+        EXPECT_TRUE(path.find("X11") == std::string::npos && path.find("linked") == std::string::npos) << path;
+    EXPECT_NE(std::find(relisted.begin(), relisted.end(), Context().GetEntry(Path("root/bin/real"))->GetPath()),
+              relisted.end());
 }
 
 TEST_F(FolderTreeTest, LocatingExpandsEveryLevelOnTheWay)
