@@ -313,16 +313,16 @@ void CFolderTree::RunExpansions()
     EndWorker(*expandQuit);
 }
 
-void CFolderTree::Refresh(int archives, int hidden)
+std::int32_t CFolderTree::Refresh(int archives, int hidden)
 {
     StartWorker(refreshThread, &CFolderTree::Worker<&CFolderTree::RunRefreshes>, refreshPending,
                 kThreadPriorityNormal);
     Lock hold(*this);
-    if (refreshPending.Get() != 0)
-        return;
     showArchives = archives;
     showHidden = hidden;
-    refreshPending.Increment();
+    if (refreshPending.Get() == 0)
+        refreshPending.Increment();
+    return ++refreshesAsked;
 }
 
 void CFolderTree::RunRefreshes()
@@ -332,16 +332,23 @@ void CFolderTree::RunRefreshes()
         treeLock.Enter();
         if (refreshQuit->IsQuitRequested())
             break;
-        RefreshSubtree(GetRoot(), *refreshQuit);
+        // The settings may change while the tree is walked (the lock is left for each folder):
+        // a walk that began before the last request is made again.
+        std::int32_t followed = 0;
+        do {
+            followed = refreshesAsked;
+            RefreshSubtree(GetRoot(), *refreshQuit);
+        } while (!refreshQuit->IsQuitRequested() && followed != refreshesAsked);
         if (refreshQuit->IsQuitRequested())
             break;
-        SendNotice(7, nullptr, nullptr, nullptr, 0);
+        SendNotice(7, nullptr, nullptr, nullptr, followed);
         refreshPending.Decrement();
         treeLock.Leave();
     }
+    const std::int32_t asked = refreshesAsked;
     treeLock.Leave();
     refreshPending.Set(0);
-    SendNotice(7, nullptr, nullptr, nullptr, 0);
+    SendNotice(7, nullptr, nullptr, nullptr, asked);
     EndWorker(*refreshQuit);
 }
 

@@ -6,7 +6,8 @@
 //
 // Notices (CDirEntryTree::TreeNotice): 1 a node added, 2 nodes added below a parent, 3 a node
 // expanded, 4 a node being removed, 5 a located node with the request word, 6 the probe found
-// no children (or the entry is excluded from the catalogue), 7 the whole tree refreshed, 8 an
+// no children (or the entry is excluded from the catalogue), 7 the whole tree refreshed (the
+// word: the number of the last refresh request it followed), 8 an
 // existing child announced again, 9 and 10 nodes whose entries changed (10 with the word).
 //
 // Threads: the user-interface thread calls the queue, locate, refresh and find operations;
@@ -84,9 +85,10 @@ public:
     void RefreshEntries(CDirRefTable* entries) override;
     void RemoveNode(CTree::Node* node) override;
 
-    // Asks for a refresh of the whole tree with new filter settings; one asked for while
-    // another is pending is dropped.
-    void Refresh(int showArchives, int showHidden);
+    // Asks for a refresh of the whole tree with new filter settings and answers the request's
+    // number. Requests made while one is waiting or running join it: the refresh runs again
+    // with the settings asked for last, and notice 7 comes once it has followed them all.
+    std::int32_t Refresh(int showArchives, int showHidden);
     // Notice 8 for every parent-child pair below node (the root for null), each child
     // followed by its own subtree.
     void NotifyAllChildren(CTree::Node* node);
@@ -212,6 +214,8 @@ private:
     std::mutex currentExpansionLock; // so that a locate can cancel while the worker holds the tree
     RefCountPtr<CThreadStore::CQuitThread> currentExpansionQuit;
     CWhenZero<int> refreshPending;
+    // The number of the last refresh request, under the tree lock.
+    std::int32_t refreshesAsked = 0;
     DWORD refreshThread = 0;
     RefCountPtr<CThreadStore::CQuitThread> refreshQuit;
     ::CDataManagerContext* context;

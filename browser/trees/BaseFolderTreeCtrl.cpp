@@ -29,6 +29,8 @@ struct CBaseFolderTreeCtrl::NodeNotice {
     Ticket parent;
     std::vector<Ticket> nodes;
     std::int32_t word = 0;
+    // The model's rebuild finished (code 7): the word is the last request it followed.
+    bool rebuilt = false;
 };
 
 namespace {
@@ -37,8 +39,6 @@ constexpr int kHasChildrenRole = Qt::UserRole + 3;
 constexpr int kExpandedOnceRole = Qt::UserRole + 4;
 constexpr int kStateBitsRole = Qt::UserRole + 6;
 constexpr int kRevealTimer = 100;
-// The word of the repaint that follows the model's rebuild (code 7).
-constexpr std::int32_t kRebuildFinished = 7;
 constexpr int kRevealDelayMs = 100;
 
 // Paths longer than this do not fit the name fields the folders are stored in.
@@ -286,7 +286,7 @@ bool CBaseFolderTreeCtrl::Update(Observable* observable, void* hint)
     case 10: message = WM_TREE_SELECT_NODES; break;
     // The rebuild finished: its removals came as their own notices; repaint what stays.
     case 7:
-        copy.word = kRebuildFinished;
+        copy.rebuilt = true;
         message = WM_TREE_NODES_CHANGED;
         break;
     default: return true;
@@ -314,8 +314,8 @@ LRESULT CBaseFolderTreeCtrl::WindowProc(Message& message)
         KeepRevealedInView();
         break;
     case WM_TREE_NODES_CHANGED:
-        if (n.word == kRebuildFinished && refreshing_.exchange(false))
-            EndBusy();
+        if (n.rebuilt)
+            EndRebuild(n.word);
         for (const Ticket& changed : n.nodes)
             RefreshItem(FindItemByTicket(changed));
         viewport()->update();
@@ -799,11 +799,21 @@ void CBaseFolderTreeCtrl::SetItemStateBits(Item item, int bits)
 
 void CBaseFolderTreeCtrl::ApplyTreeFilters()
 {
-    // One rebuild at a time holds the busy count: the model merges a request made while one
-    // is waiting and reports them once.
-    if (!refreshing_.exchange(true))
+    // One raise covers the rebuilds asked for until the model reports one that followed the
+    // last of them: the end of an earlier one may still be on its way.
+    if (!rebuilding_) {
+        rebuilding_ = true;
         BeginBusy();
-    model_->Refresh(showArchives_, showHidden_);
+    }
+    lastRebuildAsked_ = model_->Refresh(showArchives_, showHidden_);
+}
+
+void CBaseFolderTreeCtrl::EndRebuild(std::int32_t followed)
+{
+    if (!rebuilding_ || followed < lastRebuildAsked_)
+        return;
+    rebuilding_ = false;
+    EndBusy();
 }
 
 void CBaseFolderTreeCtrl::ShowOrHideEntries(const CDirRefTable& entries)

@@ -161,6 +161,8 @@ protected:
 
 private:
     bool UpdateFromBrowser(const BrowserNotification& notice);
+    // The model's rebuild that followed the request numbered followed has finished.
+    void EndRebuild(std::int32_t followed);
     // Reads the cached settings again; true when one changed.
     bool ReadSettings();
     Item FindItemByTicket(const Ticket& ticket) { return FindItemByData(ticket.get()); }
@@ -188,8 +190,10 @@ private:
     std::atomic<int> showHidden_{1};
     std::atomic<int> showArchives_{0};
     std::atomic<int> showExcludedOverlay_{1};
-    // A rebuild asked for and not yet reported finished (code 7).
-    std::atomic<bool> refreshing_{false};
+    // A rebuild asked for and not yet reported finished (code 7), and the model's number of
+    // the last request.
+    bool rebuilding_ = false;
+    std::int32_t lastRebuildAsked_ = 0;
     // Each item keeps the ticket of its node alive, so its data pointer is never reused.
     std::map<Item, Ticket> tickets_;
     std::set<const void*> pendingExpansions_;

@@ -428,6 +428,35 @@ TEST_F(FolderTreeTest, ARefreshWithHiddenFoldersHiddenDropsTheirButton)
     EXPECT_NE(NodeOf(Path("root/top/new")), nullptr);
 }
 
+// A refresh asked for while one runs is not lost: the tree ends up with the settings asked for
+// last, and notice 7 comes once, with the number of the last request.
+TEST_F(FolderTreeTest, ARefreshAskedForDuringOneFollowsTheLastSettings)
+{
+    const std::string hidden = Folder("top/.hidden");
+    Folder("top/open");
+    CFolderTree& tree = Tree(0);
+    ExpandNow(tree.GetRoot());
+    ExpandNow(NodeOf(Path("root/top")));
+    ASSERT_EQ(NodeOf(hidden), nullptr);
+    Gate gate;
+    std::atomic<bool> first{true};
+    DataManager::SetFolderTreeRefreshHook([&](const std::string&) {
+        if (first.exchange(false))
+            gate.Arrive();
+    });
+    tree.Refresh(0, 0);
+    const bool held = gate.WaitArrived();
+    const std::int32_t last = tree.Refresh(0, 1);
+    gate.Open();
+    const bool refreshed = held && recorder_.WaitFor(7, nullptr);
+    DataManager::SetFolderTreeRefreshHook(nullptr);
+    ASSERT_TRUE(refreshed);
+    EXPECT_NE(NodeOf(hidden), nullptr) << "the hidden folder came with the second request";
+    const std::vector<Notice> ends = recorder_.Of(7);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].word, last);
+}
+
 // A linked folder is never listed, by an expansion or by a refresh: a link back up the tree
 // (as X11 -> . in a bin folder) is not walked round, and the link gets no children.
 TEST_F(FolderTreeTest, ARefreshLeavesALinkedFolderUnlisted)

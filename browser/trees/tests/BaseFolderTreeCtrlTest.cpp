@@ -259,6 +259,54 @@ TEST_F(BaseFolderTreeTest, TreeFiltersRebuildUnderTheBusyCount)
     EXPECT_EQ(alpha->child(0)->text().toStdString(), "inner");
 }
 
+// A rebuild asked for again when the model has finished the one before, whose end is still on
+// its way to the tree: the busy count stays up until the second has finished too.
+TEST_F(BaseFolderTreeTest, ARebuildAskedForAgainKeepsTheBusyCountUntilItEnds)
+{
+    CBaseFolderTreeCtrl& tree = Tree();
+    ASSERT_TRUE(uitest::RunUntil([&] { return Top("Alpha") != nullptr && tree.BusyCount() == 0; }));
+    struct RebuildEnds : Observer {
+        testsupport::CountedEvent seen;
+        bool Update(Observable*, void* hint) override
+        {
+            if (static_cast<const CDirEntryTree::TreeNotice*>(hint)->code == 7)
+                seen.Add();
+            return true;
+        }
+    } ends;
+    testsupport::Gate arrived, release;
+    std::atomic<bool> armed{false};
+    // However the case ends, the rebuild is let go and nothing is left attached.
+    struct Undo {
+        CFolderTree& model;
+        Observer& ends;
+        testsupport::Gate& release;
+        ~Undo()
+        {
+            release.Open();
+            DataManager::SetFolderTreeRefreshHook(nullptr);
+            model.GetObservable().Detach(&ends);
+        }
+    } undo{*model_, ends, release};
+    model_->GetObservable().Attach(&ends);
+    DataManager::SetFolderTreeRefreshHook([&](const std::string&) {
+        if (armed.exchange(false)) {
+            arrived.Open();
+            release.Wait(std::chrono::seconds(20));
+        }
+    });
+    tree.ApplyTreeFilters();
+    ASSERT_TRUE(ends.seen.WaitFor(1)) << "the first rebuild finished";
+    armed = true;
+    tree.ApplyTreeFilters();
+    ASSERT_TRUE(arrived.Wait(std::chrono::seconds(20)));
+    uitest::RunPending();
+    EXPECT_EQ(tree.BusyCount(), 1) << "the end of the first rebuild came while the second runs";
+    release.Open();
+    EXPECT_TRUE(uitest::RunUntil([&] { return ends.seen.WaitFor(2, std::chrono::milliseconds(0)) && tree.BusyCount() == 0; }))
+        << "busy " << tree.BusyCount();
+}
+
 // The model removes and lists nodes on its threads while the tree opens and closes items:
 // once everything has settled, no item stands for a node that is gone and the busy count is
 // back at zero.
