@@ -289,15 +289,23 @@ void CFolderTree::RunExpansions()
             treeLock.Leave();
             break;
         }
+        if (const Ticket dropped = Dequeue(expandQueueLock, droppedExpansions)) {
+            if (dropped->node)
+                NotifySelect(dropped->node, kExpansionDropped);
+            treeLock.Leave();
+            continue;
+        }
         const Ticket ticket = Dequeue(expandQueueLock, expandQueue);
         Quit quit = NewQuit();
         {
             std::lock_guard<std::mutex> hold(currentExpansionLock);
             currentExpansionQuit = quit;
         }
-        // A locate that cancels this expansion has dropped the requests queued before it.
-        if (ticket && ticket->node)
-            RunExpansion(ticket->node, quit);
+        // A locate that cancels this expansion has dropped the requests queued before it. The
+        // views wait for the end of each request they made, listed or not.
+        if (ticket && ticket->node && !RunExpansion(ticket->node, quit) && ticket->node &&
+            !expandQuit->IsQuitRequested())
+            NotifySelect(ticket->node, kExpansionDropped);
         if (expandQuit->IsQuitRequested()) {
             treeLock.Leave();
             break;
@@ -309,6 +317,7 @@ void CFolderTree::RunExpansions()
         treeLock.Leave();
     }
     ClearQueue(expandQueueLock, expandQueue);
+    ClearQueue(expandQueueLock, droppedExpansions);
     expandPending.Set(0);
     EndWorker(*expandQuit);
 }
@@ -714,8 +723,8 @@ void CFolderTree::LocateEntry(DirEntryRefCountPtr entry, std::int32_t word)
             currentExpansionQuit->SetQuit(1);
             // The user has moved on: the expansions asked for until now go too. Those asked
             // for from now on stay, although the cut listing may still be winding down. The
-            // dropped ones' wake-ups find nothing queued for them and pass.
-            ClearQueue(expandQueueLock, expandQueue);
+            // dropped ones' wake-ups send their ends.
+            DropQueuedExpansions();
             if (expandThread)
                 ThreadLib::SetThreadPriority(expandThread, kThreadPriorityAboveNormal);
         }
@@ -734,6 +743,14 @@ void CFolderTree::LocateEntry(DirEntryRefCountPtr entry, std::int32_t word)
     threads.Add(quit, id);
     ThreadLib::SetThreadPriority(id, kThreadPriorityAboveNormal);
     ThreadLib::StartThread(id);
+}
+
+void CFolderTree::DropQueuedExpansions()
+{
+    std::lock_guard<std::mutex> hold(expandQueueLock);
+    for (Ticket& ticket : expandQueue)
+        droppedExpansions.push_back(std::move(ticket));
+    expandQueue.clear();
 }
 
 unsigned CFolderTree::LocateThread(void* argument)

@@ -5,7 +5,8 @@
 // a folder, telling its observers through tree notices.
 //
 // Notices (CDirEntryTree::TreeNotice): 1 a node added, 2 nodes added below a parent, 3 a node
-// expanded, 4 a node being removed, 5 a located node with the request word, 6 the probe found
+// expanded (the end of every queued expansion of a node that is still there: word 1 when it was
+// dropped or cut short unlisted), 4 a node being removed, 5 a located node with the request word, 6 the probe found
 // no children (or the entry is excluded from the catalogue), 7 the whole tree refreshed (the
 // word: the number of the last refresh request it followed), 8 an
 // existing child announced again, 9 and 10 nodes whose entries changed (10 with the word).
@@ -64,6 +65,9 @@ public:
     };
 
     // No worker starts before the first request of its kind.
+    // The word of notice 3 for a queued expansion that ended without its listing.
+    static constexpr std::int32_t kExpansionDropped = 1;
+
     CFolderTree(DirEntryRefCountPtr rootEntry, ::CDataManagerContext* context, int showArchives, int skipContainerTest,
                 int showHidden);
     // Stops the workers and waits until every one has seen its quit flag and ended.
@@ -77,8 +81,8 @@ public:
     void QueueRelist(CTree::Node* node);
     void QueueChildrenProbe(CTree::Node* node) override;
     void UpdateEntries(CDirRefTable* entries, std::intptr_t word) override;
-    // A word of 0 first cancels the expansion in progress (the queued ones are dropped) and
-    // every earlier locate.
+    // A word of 0 first cancels the expansion in progress (the queued ones are dropped, each
+    // ending in notice 3 with kExpansionDropped) and every earlier locate.
     void LocateEntry(DirEntryRefCountPtr entry, std::int32_t word) override;
     void AddChildEntries(DirEntryRefCountPtr folder, CDirRefTable* entries) override;
     int RemovePaths(StringTable* paths) override;
@@ -146,6 +150,8 @@ private:
     // The oldest ticket; none when the queue is empty.
     static Ticket Dequeue(std::mutex& lock, std::deque<Ticket>& queue);
     static void ClearQueue(std::mutex& lock, std::deque<Ticket>& queue);
+    // Moves the queued expansions to the dropped ones.
+    void DropQueuedExpansions();
     void RunProbes();
     void RunExpansions();
     void RunRefreshes();
@@ -208,6 +214,9 @@ private:
     CThreadStore threads;
     std::mutex expandQueueLock;
     std::deque<Ticket> expandQueue;
+    // Requests a cancel took from the queue, under its lock; each keeps its wake-up, which
+    // sends its end.
+    std::deque<Ticket> droppedExpansions;
     CWhenZero<int> expandPending;
     DWORD expandThread = 0;
     RefCountPtr<CThreadStore::CQuitThread> expandQuit;

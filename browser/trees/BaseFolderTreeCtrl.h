@@ -138,12 +138,12 @@ protected:
     // Opens the item's ancestors, selects it alone and scrolls to it.
     void RevealItem(Item item);
     // Asks the model to list the item's children, once at a time; the busy count covers it
-    // until the model has finished or the node is gone.
+    // until the model has ended it (notice 3, listed or dropped) or the node is gone.
     void RequestExpansion(Item item);
-    void EndExpansion(const Ticket& ticket);
-    // A locate that cancels (word 0) makes the model drop its queued expansions without a
-    // notice: once its selection arrives, the items still waiting may be opened again.
-    void ForgetPendingExpansions();
+    // True when the tree was waiting for the expansion.
+    bool EndExpansion(const Ticket& ticket);
+    // The item's expansion was dropped unlisted (a locate that cancels): it may be opened again.
+    void ForgetExpansion(Item item);
     void BrowseSelection();
     // The nodes become the selection (added to it with add); the caret goes to the last one's
     // item, or to the last selected item when several were given or the last has none.

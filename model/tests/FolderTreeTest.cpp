@@ -688,7 +688,7 @@ TEST_F(FolderTreeTest, AListingIsMergedOnlyIntoTheNodeAsItWasListed)
 }
 
 // A locate that cancels (word 0) drops the expansions asked for before it, not those asked
-// for while the cut listing is still winding down.
+// for while the cut listing is still winding down; each ends in its notice all the same.
 TEST_F(FolderTreeTest, ACancelDropsOnlyTheExpansionsAskedForBeforeIt)
 {
     const std::string slow = Folder("slow/inner");
@@ -714,7 +714,17 @@ TEST_F(FolderTreeTest, ACancelDropsOnlyTheExpansionsAskedForBeforeIt)
     ASSERT_TRUE(recorder_.WaitFor(5, beforeNode));
     hold->release.Open();
     ASSERT_TRUE(recorder_.WaitFor(3, afterNode));
-    EXPECT_EQ(recorder_.Count(3, slowNode), 0) << "the cut expansion announces nothing";
-    EXPECT_EQ(recorder_.Count(3, beforeNode), 0) << "asked for before the cancel";
+    // Each request ends once: the cut one and the one asked for before the cancel unlisted.
+    const auto ends = [&](Node* node, std::int32_t word) {
+        int count = 0;
+        for (const Notice& notice : recorder_.Of(3))
+            count += notice.node == node && notice.word == word;
+        return count;
+    };
+    EXPECT_EQ(ends(slowNode, 0), 0) << "the cut expansion announces no listing";
+    EXPECT_EQ(ends(beforeNode, 0), 0) << "asked for before the cancel";
+    EXPECT_EQ(ends(slowNode, CFolderTree::kExpansionDropped), 1);
+    EXPECT_EQ(ends(beforeNode, CFolderTree::kExpansionDropped), 1);
+    EXPECT_EQ(ends(afterNode, 0), 1);
     EXPECT_EQ(Children(slowNode), 0);
 }
