@@ -5,10 +5,10 @@
 // a folder, telling its observers through tree notices.
 //
 // Notices (CDirEntryTree::TreeNotice): 1 a node added, 2 nodes added below a parent, 3 a node
-// expanded (the end of every queued expansion of a node that is still there: word 1 when it was
-// dropped or cut short unlisted), 4 a node being removed, 5 a located node with the request word, 6 the probe found
-// no children (or the entry is excluded from the catalogue), 7 the whole tree refreshed (the
-// word: the number of the last refresh request it followed), 8 an
+// expanded (the end of each queued expansion of a node that is still there; word 1 when it was
+// dropped or cut short unlisted), 4 a node being removed, 5 a located node with the request
+// word, 6 the probe found no children (or the entry is excluded from the catalogue), 7 the
+// whole tree refreshed (the word: the number of the last refresh request it followed), 8 an
 // existing child announced again, 9 and 10 nodes whose entries changed (10 with the word).
 //
 // Threads: the user-interface thread calls the queue, locate, refresh and find operations;
@@ -64,10 +64,10 @@ public:
         const std::shared_ptr<NodeTicket> ticket;
     };
 
-    // No worker starts before the first request of its kind.
     // The word of notice 3 for a queued expansion that ended without its listing.
     static constexpr std::int32_t kExpansionDropped = 1;
 
+    // No worker starts before the first request of its kind.
     CFolderTree(DirEntryRefCountPtr rootEntry, ::CDataManagerContext* context, int showArchives, int skipContainerTest,
                 int showHidden);
     // Stops the workers and waits until every one has seen its quit flag and ended.
