@@ -485,9 +485,11 @@ TEST_F(FolderTreeTest, ARefreshLeavesALinkedFolderUnlisted)
     EXPECT_EQ(Children(linked), 0);
     EXPECT_EQ(HasChildren(Path("root/bin/X11")), 0);
     EXPECT_EQ(HasChildren(Path("root/linked")), 0);
+    const std::string loopPath = Context().GetEntry(Path("root/bin/X11"))->GetPath();
+    const std::string linkedPath = Context().GetEntry(Path("root/linked"))->GetPath();
     std::lock_guard<std::mutex> hold(lock);
     for (const std::string& path : relisted)
-        EXPECT_TRUE(path.find("X11") == std::string::npos && path.find("linked") == std::string::npos) << path;
+        EXPECT_TRUE(path.rfind(loopPath, 0) != 0 && path.rfind(linkedPath, 0) != 0) << path;
     EXPECT_NE(std::find(relisted.begin(), relisted.end(), Context().GetEntry(Path("root/bin/real"))->GetPath()),
               relisted.end());
 }
