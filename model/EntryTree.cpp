@@ -143,12 +143,13 @@ void CDirEntryTree::NotifyChildrenAdded(CTree::Node* parent, const Table<CTree::
     Send(notice);
 }
 
-void CDirEntryTree::NotifySelect(CTree::Node* node)
+void CDirEntryTree::NotifySelect(CTree::Node* node, std::int32_t word)
 {
     TreeNotice notice;
     notice.code = 3;
     notice.window = notifyWindow_;
     notice.node = node;
+    notice.word = word;
     Send(notice);
 }
 

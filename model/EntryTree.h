@@ -77,7 +77,8 @@ public:
 
     void NotifyNodeAdded(CTree::Node* node, CTree::Node* parent);
     void NotifyChildrenAdded(CTree::Node* parent, const Table<CTree::Node>& nodes);
-    void NotifySelect(CTree::Node* node);
+    // Notice 3, for the notify window, with the word.
+    void NotifySelect(CTree::Node* node, std::int32_t word = 0);
     void NotifyNodeRemoved(CTree::Node* node);
     void NotifyNodeState(CTree::Node* node, std::int32_t word);
     void NotifyNodesChanged(const Table<CTree::Node>& nodes);

@@ -289,15 +289,23 @@ void CFolderTree::RunExpansions()
             treeLock.Leave();
             break;
         }
+        if (const Ticket dropped = Dequeue(expandQueueLock, droppedExpansions)) {
+            if (dropped->node)
+                NotifySelect(dropped->node, kExpansionDropped);
+            treeLock.Leave();
+            continue;
+        }
         const Ticket ticket = Dequeue(expandQueueLock, expandQueue);
         Quit quit = NewQuit();
         {
             std::lock_guard<std::mutex> hold(currentExpansionLock);
             currentExpansionQuit = quit;
         }
-        // A locate that cancels this expansion has dropped the requests queued before it.
-        if (ticket && ticket->node)
-            RunExpansion(ticket->node, quit);
+        // A locate that cancels this expansion has dropped the requests queued before it. The
+        // views wait for the end of each request they made, listed or not.
+        if (ticket && ticket->node && !RunExpansion(ticket->node, quit) && ticket->node &&
+            !expandQuit->IsQuitRequested())
+            NotifySelect(ticket->node, kExpansionDropped);
         if (expandQuit->IsQuitRequested()) {
             treeLock.Leave();
             break;
@@ -309,20 +317,21 @@ void CFolderTree::RunExpansions()
         treeLock.Leave();
     }
     ClearQueue(expandQueueLock, expandQueue);
+    ClearQueue(expandQueueLock, droppedExpansions);
     expandPending.Set(0);
     EndWorker(*expandQuit);
 }
 
-void CFolderTree::Refresh(int archives, int hidden)
+std::int32_t CFolderTree::Refresh(int archives, int hidden)
 {
     StartWorker(refreshThread, &CFolderTree::Worker<&CFolderTree::RunRefreshes>, refreshPending,
                 kThreadPriorityNormal);
     Lock hold(*this);
-    if (refreshPending.Get() != 0)
-        return;
     showArchives = archives;
     showHidden = hidden;
-    refreshPending.Increment();
+    if (refreshPending.Get() == 0)
+        refreshPending.Increment();
+    return ++refreshesAsked;
 }
 
 void CFolderTree::RunRefreshes()
@@ -332,16 +341,23 @@ void CFolderTree::RunRefreshes()
         treeLock.Enter();
         if (refreshQuit->IsQuitRequested())
             break;
-        RefreshSubtree(GetRoot(), *refreshQuit);
+        // The settings may change while the tree is walked (the lock is left for each folder):
+        // a walk that began before the last request is made again.
+        std::int32_t followed = 0;
+        do {
+            followed = refreshesAsked;
+            RefreshSubtree(GetRoot(), *refreshQuit);
+        } while (!refreshQuit->IsQuitRequested() && followed != refreshesAsked);
         if (refreshQuit->IsQuitRequested())
             break;
-        SendNotice(7, nullptr, nullptr, nullptr, 0);
+        SendNotice(7, nullptr, nullptr, nullptr, followed);
         refreshPending.Decrement();
         treeLock.Leave();
     }
+    const std::int32_t asked = refreshesAsked;
     treeLock.Leave();
     refreshPending.Set(0);
-    SendNotice(7, nullptr, nullptr, nullptr, 0);
+    SendNotice(7, nullptr, nullptr, nullptr, asked);
     EndWorker(*refreshQuit);
 }
 
@@ -676,7 +692,10 @@ bool CFolderTree::RefreshSubtree(CTree::Node* parent, CThreadStore::CQuitThread&
     for (const Ticket& ticket : children) {
         if (quit.IsQuitRequested())
             return false;
-        if (!ticket->node || !ticket->node->entry)
+        // A shortcut's node is never listed, and the rebuild leaves it so: a link to a folder
+        // above it (X11 -> . in a bin folder) would otherwise be listed round and round, a level
+        // deeper each time, until the system refuses the path.
+        if (!ticket->node || !ticket->node->entry || ticket->node->entry->IsShortcut())
             continue;
         FolderLook look = LookOf(ticket->node);
         treeLock.Leave();
@@ -704,8 +723,8 @@ void CFolderTree::LocateEntry(DirEntryRefCountPtr entry, std::int32_t word)
             currentExpansionQuit->SetQuit(1);
             // The user has moved on: the expansions asked for until now go too. Those asked
             // for from now on stay, although the cut listing may still be winding down. The
-            // dropped ones' wake-ups find nothing queued for them and pass.
-            ClearQueue(expandQueueLock, expandQueue);
+            // dropped ones' wake-ups send their ends.
+            DropQueuedExpansions();
             if (expandThread)
                 ThreadLib::SetThreadPriority(expandThread, kThreadPriorityAboveNormal);
         }
@@ -724,6 +743,14 @@ void CFolderTree::LocateEntry(DirEntryRefCountPtr entry, std::int32_t word)
     threads.Add(quit, id);
     ThreadLib::SetThreadPriority(id, kThreadPriorityAboveNormal);
     ThreadLib::StartThread(id);
+}
+
+void CFolderTree::DropQueuedExpansions()
+{
+    std::lock_guard<std::mutex> hold(expandQueueLock);
+    for (Ticket& ticket : expandQueue)
+        droppedExpansions.push_back(std::move(ticket));
+    expandQueue.clear();
 }
 
 unsigned CFolderTree::LocateThread(void* argument)

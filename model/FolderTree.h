@@ -5,8 +5,10 @@
 // a folder, telling its observers through tree notices.
 //
 // Notices (CDirEntryTree::TreeNotice): 1 a node added, 2 nodes added below a parent, 3 a node
-// expanded, 4 a node being removed, 5 a located node with the request word, 6 the probe found
-// no children (or the entry is excluded from the catalogue), 7 the whole tree refreshed, 8 an
+// expanded (the end of each queued expansion of a node that is still there; word 1 when it was
+// dropped or cut short unlisted), 4 a node being removed, 5 a located node with the request
+// word, 6 the probe found no children (or the entry is excluded from the catalogue), 7 the
+// whole tree refreshed (the word: the number of the last refresh request it followed), 8 an
 // existing child announced again, 9 and 10 nodes whose entries changed (10 with the word).
 //
 // Threads: the user-interface thread calls the queue, locate, refresh and find operations;
@@ -62,6 +64,9 @@ public:
         const std::shared_ptr<NodeTicket> ticket;
     };
 
+    // The word of notice 3 for a queued expansion that ended without its listing.
+    static constexpr std::int32_t kExpansionDropped = 1;
+
     // No worker starts before the first request of its kind.
     CFolderTree(DirEntryRefCountPtr rootEntry, ::CDataManagerContext* context, int showArchives, int skipContainerTest,
                 int showHidden);
@@ -76,17 +81,18 @@ public:
     void QueueRelist(CTree::Node* node);
     void QueueChildrenProbe(CTree::Node* node) override;
     void UpdateEntries(CDirRefTable* entries, std::intptr_t word) override;
-    // A word of 0 first cancels the expansion in progress (the queued ones are dropped) and
-    // every earlier locate.
+    // A word of 0 first cancels the expansion in progress (the queued ones are dropped, each
+    // ending in notice 3 with kExpansionDropped) and every earlier locate.
     void LocateEntry(DirEntryRefCountPtr entry, std::int32_t word) override;
     void AddChildEntries(DirEntryRefCountPtr folder, CDirRefTable* entries) override;
     int RemovePaths(StringTable* paths) override;
     void RefreshEntries(CDirRefTable* entries) override;
     void RemoveNode(CTree::Node* node) override;
 
-    // Asks for a refresh of the whole tree with new filter settings; one asked for while
-    // another is pending is dropped.
-    void Refresh(int showArchives, int showHidden);
+    // Asks for a refresh of the whole tree with new filter settings and answers the request's
+    // number. Requests made while one is waiting or running join it: the refresh runs again
+    // with the settings asked for last, and notice 7 comes once it has followed them all.
+    std::int32_t Refresh(int showArchives, int showHidden);
     // Notice 8 for every parent-child pair below node (the root for null), each child
     // followed by its own subtree.
     void NotifyAllChildren(CTree::Node* node);
@@ -144,6 +150,8 @@ private:
     // The oldest ticket; none when the queue is empty.
     static Ticket Dequeue(std::mutex& lock, std::deque<Ticket>& queue);
     static void ClearQueue(std::mutex& lock, std::deque<Ticket>& queue);
+    // Moves the queued expansions to the dropped ones.
+    void DropQueuedExpansions();
     void RunProbes();
     void RunExpansions();
     void RunRefreshes();
@@ -206,12 +214,17 @@ private:
     CThreadStore threads;
     std::mutex expandQueueLock;
     std::deque<Ticket> expandQueue;
+    // Requests a cancel took from the queue, under its lock; each keeps its wake-up, which
+    // sends its end.
+    std::deque<Ticket> droppedExpansions;
     CWhenZero<int> expandPending;
     DWORD expandThread = 0;
     RefCountPtr<CThreadStore::CQuitThread> expandQuit;
     std::mutex currentExpansionLock; // so that a locate can cancel while the worker holds the tree
     RefCountPtr<CThreadStore::CQuitThread> currentExpansionQuit;
     CWhenZero<int> refreshPending;
+    // The number of the last refresh request, under the tree lock.
+    std::int32_t refreshesAsked = 0;
     DWORD refreshThread = 0;
     RefCountPtr<CThreadStore::CQuitThread> refreshQuit;
     ::CDataManagerContext* context;

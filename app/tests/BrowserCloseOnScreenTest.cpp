@@ -460,18 +460,10 @@ TEST_F(BrowserCloseOnScreenRun, DISABLED_ArchivesOptionTakesEffect)
     std::vector<std::string> withArchive = folders;
     withArchive.push_back(browser->GetDataContext()->GetEntry(pictures.file("album one.zip"))->GetTitle());
     std::sort(withArchive.begin(), withArchive.end());
-    // The rows as the user sees them: on two processors the tree's busy count may stay up after
-    // the rebuild (a fault of its own, not this option's), which would hide them from RowsBelow.
-    const auto shown = [&] {
-        std::vector<std::string> rows;
-        for (int row = 0; row < folder->rowCount(); ++row)
-            rows.push_back(folder->child(row)->text().toStdString());
-        std::sort(rows.begin(), rows.end());
-        return rows;
-    };
-    EXPECT_TRUE(uitest::RunUntil([&] { return shown() == withArchive; }, 10000))
-        << "the archive shows in the tree at once; the tree holds " << ::testing::PrintToString(shown())
-        << ", busy " << tree->BusyCount();
+    EXPECT_TRUE(uitest::RunUntil([&] { return RowsBelow(tree, folder) == withArchive; }, 10000))
+        << "the archive shows in the tree at once; the tree holds " << folder->rowCount() << " rows, busy "
+        << tree->BusyCount();
+    EXPECT_EQ(tree->viewport()->cursor().shape(), Qt::ArrowCursor) << "the wait cursor went with the rebuild";
     EXPECT_EQ(messageBoxes, std::vector<std::string>{});
 }
 

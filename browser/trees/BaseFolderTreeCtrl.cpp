@@ -29,6 +29,10 @@ struct CBaseFolderTreeCtrl::NodeNotice {
     Ticket parent;
     std::vector<Ticket> nodes;
     std::int32_t word = 0;
+    // The model's rebuild finished (code 7): the word is the last request it followed.
+    bool rebuilt = false;
+    // An expansion's end addressed to another view of the model (a chooser borrowing it).
+    bool elsewhere = false;
 };
 
 namespace {
@@ -37,8 +41,6 @@ constexpr int kHasChildrenRole = Qt::UserRole + 3;
 constexpr int kExpandedOnceRole = Qt::UserRole + 4;
 constexpr int kStateBitsRole = Qt::UserRole + 6;
 constexpr int kRevealTimer = 100;
-// The word of the repaint that follows the model's rebuild (code 7).
-constexpr std::int32_t kRebuildFinished = 7;
 constexpr int kRevealDelayMs = 100;
 
 // Paths longer than this do not fit the name fields the folders are stored in.
@@ -229,22 +231,20 @@ void CBaseFolderTreeCtrl::RequestExpansion(Item item)
         model_->QueueExpand(node);
 }
 
-void CBaseFolderTreeCtrl::EndExpansion(const Ticket& ticket)
+bool CBaseFolderTreeCtrl::EndExpansion(const Ticket& ticket)
 {
-    if (pendingExpansions_.erase(ticket.get()))
-        EndBusy();
+    if (!pendingExpansions_.erase(ticket.get()))
+        return false;
+    EndBusy();
+    return true;
 }
 
-void CBaseFolderTreeCtrl::ForgetPendingExpansions()
+void CBaseFolderTreeCtrl::ForgetExpansion(Item item)
 {
-    for (const void* pending : pendingExpansions_) {
-        Item item = FindItemByData(const_cast<void*>(pending));
-        if (!item || item->rowCount() > 0)
-            continue;
-        item->setData(false, kExpandedOnceRole);
-        collapse(item->index());
-    }
-    pendingExpansions_.clear();
+    if (!item || item->rowCount() > 0)
+        return;
+    item->setData(false, kExpandedOnceRole);
+    collapse(item->index());
 }
 
 void CBaseFolderTreeCtrl::ShowInitialContent()
@@ -270,9 +270,11 @@ bool CBaseFolderTreeCtrl::Update(Observable* observable, void* hint)
     for (std::int32_t i = 0; i < notice->nodes.GetCount(); ++i)
         copy.nodes.push_back(TicketOf(notice->nodes[i]));
     // The end of an expansion and a selection are meant for the model's notify window alone
-    // (a chooser borrows the model while the Folders pane's tree stays attached).
-    if ((notice->code == 3 || notice->code == 5) && notice->window != handle_)
+    // (a chooser borrows the model while the Folders pane's tree stays attached); yet an
+    // expansion this tree asked for ends here too, or its busy count would stay up.
+    if (notice->code == 5 && notice->window != handle_)
         return true;
+    copy.elsewhere = notice->code == 3 && notice->window != handle_;
     UINT message = 0;
     switch (notice->code) {
     case 1: message = WM_TREE_NODE_ADDED; break;
@@ -286,7 +288,7 @@ bool CBaseFolderTreeCtrl::Update(Observable* observable, void* hint)
     case 10: message = WM_TREE_SELECT_NODES; break;
     // The rebuild finished: its removals came as their own notices; repaint what stays.
     case 7:
-        copy.word = kRebuildFinished;
+        copy.rebuilt = true;
         message = WM_TREE_NODES_CHANGED;
         break;
     default: return true;
@@ -314,8 +316,8 @@ LRESULT CBaseFolderTreeCtrl::WindowProc(Message& message)
         KeepRevealedInView();
         break;
     case WM_TREE_NODES_CHANGED:
-        if (n.word == kRebuildFinished && refreshing_.exchange(false))
-            EndBusy();
+        if (n.rebuilt)
+            EndRebuild(n.word);
         for (const Ticket& changed : n.nodes)
             RefreshItem(FindItemByTicket(changed));
         viewport()->update();
@@ -324,8 +326,12 @@ LRESULT CBaseFolderTreeCtrl::WindowProc(Message& message)
         RefreshItem(FindItemByTicket(n.node));
         break;
     case WM_TREE_NODE_EXPANDED: {
-        EndExpansion(n.node);
+        const bool asked = EndExpansion(n.node);
         Item item = FindItemByTicket(n.node);
+        if (n.word == CFolderTree::kExpansionDropped && asked)
+            ForgetExpansion(item);
+        if (n.word == CFolderTree::kExpansionDropped || n.elsewhere)
+            break;
         if (item)
             RefreshItem(item);
         if (expandWhenFilled_ && item && item->rowCount() > 0) {
@@ -338,9 +344,6 @@ LRESULT CBaseFolderTreeCtrl::WindowProc(Message& message)
         RemoveNodeItem(n.node);
         break;
     case WM_TREE_SELECT_NODE: {
-        ResetBusy();
-        if (n.word == 0)
-            ForgetPendingExpansions();
         Item item = FindItemByTicket(n.node);
         if (item) {
             SelectTreeItem(item, n.word != 0);
@@ -799,11 +802,21 @@ void CBaseFolderTreeCtrl::SetItemStateBits(Item item, int bits)
 
 void CBaseFolderTreeCtrl::ApplyTreeFilters()
 {
-    // One rebuild at a time holds the busy count: the model merges a request made while one
-    // is waiting and reports them once.
-    if (!refreshing_.exchange(true))
+    // One raise covers the rebuilds asked for until the model reports one that followed the
+    // last of them: the end of an earlier one may still be on its way.
+    if (!rebuilding_) {
+        rebuilding_ = true;
         BeginBusy();
-    model_->Refresh(showArchives_, showHidden_);
+    }
+    lastRebuildAsked_ = model_->Refresh(showArchives_, showHidden_);
+}
+
+void CBaseFolderTreeCtrl::EndRebuild(std::int32_t followed)
+{
+    if (!rebuilding_ || followed < lastRebuildAsked_)
+        return;
+    rebuilding_ = false;
+    EndBusy();
 }
 
 void CBaseFolderTreeCtrl::ShowOrHideEntries(const CDirRefTable& entries)

@@ -138,12 +138,12 @@ protected:
     // Opens the item's ancestors, selects it alone and scrolls to it.
     void RevealItem(Item item);
     // Asks the model to list the item's children, once at a time; the busy count covers it
-    // until the model has finished or the node is gone.
+    // until the model has ended it (notice 3, listed or dropped) or the node is gone.
     void RequestExpansion(Item item);
-    void EndExpansion(const Ticket& ticket);
-    // A locate that cancels (word 0) makes the model drop its queued expansions without a
-    // notice: once its selection arrives, the items still waiting may be opened again.
-    void ForgetPendingExpansions();
+    // True when the tree was waiting for the expansion.
+    bool EndExpansion(const Ticket& ticket);
+    // The item's expansion was dropped unlisted (a locate that cancels): it may be opened again.
+    void ForgetExpansion(Item item);
     void BrowseSelection();
     // The nodes become the selection (added to it with add); the caret goes to the last one's
     // item, or to the last selected item when several were given or the last has none.
@@ -161,6 +161,8 @@ protected:
 
 private:
     bool UpdateFromBrowser(const BrowserNotification& notice);
+    // The model's rebuild that followed the request numbered followed has finished.
+    void EndRebuild(std::int32_t followed);
     // Reads the cached settings again; true when one changed.
     bool ReadSettings();
     Item FindItemByTicket(const Ticket& ticket) { return FindItemByData(ticket.get()); }
@@ -188,8 +190,10 @@ private:
     std::atomic<int> showHidden_{1};
     std::atomic<int> showArchives_{0};
     std::atomic<int> showExcludedOverlay_{1};
-    // A rebuild asked for and not yet reported finished (code 7).
-    std::atomic<bool> refreshing_{false};
+    // A rebuild asked for and not yet reported finished (code 7), and the model's number of
+    // the last request.
+    bool rebuilding_ = false;
+    std::int32_t lastRebuildAsked_ = 0;
     // Each item keeps the ticket of its node alive, so its data pointer is never reused.
     std::map<Item, Ticket> tickets_;
     std::set<const void*> pendingExpansions_;

@@ -8,6 +8,7 @@
 #include "model/ModelResources.h"
 #include "testsupport/Wait.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -427,6 +428,72 @@ TEST_F(FolderTreeTest, ARefreshWithHiddenFoldersHiddenDropsTheirButton)
     EXPECT_NE(NodeOf(Path("root/top/new")), nullptr);
 }
 
+// A refresh asked for while one runs is not lost: the tree ends up with the settings asked for
+// last, and notice 7 comes once, with the number of the last request.
+TEST_F(FolderTreeTest, ARefreshAskedForDuringOneFollowsTheLastSettings)
+{
+    const std::string hidden = Folder("top/.hidden");
+    Folder("top/open");
+    CFolderTree& tree = Tree(0);
+    ExpandNow(tree.GetRoot());
+    ExpandNow(NodeOf(Path("root/top")));
+    ASSERT_EQ(NodeOf(hidden), nullptr);
+    Gate gate;
+    std::atomic<bool> first{true};
+    DataManager::SetFolderTreeRefreshHook([&](const std::string&) {
+        if (first.exchange(false))
+            gate.Arrive();
+    });
+    tree.Refresh(0, 0);
+    const bool held = gate.WaitArrived();
+    const std::int32_t last = tree.Refresh(0, 1);
+    gate.Open();
+    const bool refreshed = held && recorder_.WaitFor(7, nullptr);
+    DataManager::SetFolderTreeRefreshHook(nullptr);
+    ASSERT_TRUE(refreshed);
+    EXPECT_NE(NodeOf(hidden), nullptr) << "the hidden folder came with the second request";
+    const std::vector<Notice> ends = recorder_.Of(7);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].word, last);
+}
+
+// A linked folder is never listed, by an expansion or by a refresh: a link back up the tree
+// (as X11 -> . in a bin folder) is not walked round, and the link gets no children.
+TEST_F(FolderTreeTest, ARefreshLeavesALinkedFolderUnlisted)
+{
+    Folder("bin/real");
+    std::filesystem::create_directory_symlink(".", Path("root/bin/X11"));
+    std::filesystem::create_directory_symlink("bin", Path("root/linked"));
+    CFolderTree& tree = Tree();
+    ExpandNow(tree.GetRoot());
+    ExpandNow(NodeOf(Path("root/bin")));
+    Node* loop = NodeOf(Path("root/bin/X11"));
+    Node* linked = NodeOf(Path("root/linked"));
+    ASSERT_NE(loop, nullptr);
+    ASSERT_NE(linked, nullptr);
+    std::mutex lock;
+    std::vector<std::string> relisted;
+    DataManager::SetFolderTreeRefreshHook([&](const std::string& path) {
+        std::lock_guard<std::mutex> hold(lock);
+        relisted.push_back(path);
+    });
+    tree.Refresh(0, 1);
+    const bool refreshed = recorder_.WaitFor(7, nullptr);
+    DataManager::SetFolderTreeRefreshHook(nullptr);
+    ASSERT_TRUE(refreshed);
+    EXPECT_EQ(Children(loop), 0);
+    EXPECT_EQ(Children(linked), 0);
+    EXPECT_EQ(HasChildren(Path("root/bin/X11")), 0);
+    EXPECT_EQ(HasChildren(Path("root/linked")), 0);
+    const std::string loopPath = Context().GetEntry(Path("root/bin/X11"))->GetPath();
+    const std::string linkedPath = Context().GetEntry(Path("root/linked"))->GetPath();
+    std::lock_guard<std::mutex> hold(lock);
+    for (const std::string& path : relisted)
+        EXPECT_TRUE(path.rfind(loopPath, 0) != 0 && path.rfind(linkedPath, 0) != 0) << path;
+    EXPECT_NE(std::find(relisted.begin(), relisted.end(), Context().GetEntry(Path("root/bin/real"))->GetPath()),
+              relisted.end());
+}
+
 TEST_F(FolderTreeTest, LocatingExpandsEveryLevelOnTheWay)
 {
     const std::string deep = Folder("a/b/c/d");
@@ -623,7 +690,7 @@ TEST_F(FolderTreeTest, AListingIsMergedOnlyIntoTheNodeAsItWasListed)
 }
 
 // A locate that cancels (word 0) drops the expansions asked for before it, not those asked
-// for while the cut listing is still winding down.
+// for while the cut listing is still winding down; each ends in its notice all the same.
 TEST_F(FolderTreeTest, ACancelDropsOnlyTheExpansionsAskedForBeforeIt)
 {
     const std::string slow = Folder("slow/inner");
@@ -649,7 +716,17 @@ TEST_F(FolderTreeTest, ACancelDropsOnlyTheExpansionsAskedForBeforeIt)
     ASSERT_TRUE(recorder_.WaitFor(5, beforeNode));
     hold->release.Open();
     ASSERT_TRUE(recorder_.WaitFor(3, afterNode));
-    EXPECT_EQ(recorder_.Count(3, slowNode), 0) << "the cut expansion announces nothing";
-    EXPECT_EQ(recorder_.Count(3, beforeNode), 0) << "asked for before the cancel";
+    // Each request ends once: the cut one and the one asked for before the cancel unlisted.
+    const auto ends = [&](Node* node, std::int32_t word) {
+        int count = 0;
+        for (const Notice& notice : recorder_.Of(3))
+            count += notice.node == node && notice.word == word;
+        return count;
+    };
+    EXPECT_EQ(ends(slowNode, 0), 0) << "the cut expansion announces no listing";
+    EXPECT_EQ(ends(beforeNode, 0), 0) << "asked for before the cancel";
+    EXPECT_EQ(ends(slowNode, CFolderTree::kExpansionDropped), 1);
+    EXPECT_EQ(ends(beforeNode, CFolderTree::kExpansionDropped), 1);
+    EXPECT_EQ(ends(afterNode, 0), 1);
     EXPECT_EQ(Children(slowNode), 0);
 }

@@ -259,6 +259,142 @@ TEST_F(BaseFolderTreeTest, TreeFiltersRebuildUnderTheBusyCount)
     EXPECT_EQ(alpha->child(0)->text().toStdString(), "inner");
 }
 
+// A rebuild asked for again when the model has finished the one before, whose end is still on
+// its way to the tree: the busy count stays up until the second has finished too.
+TEST_F(BaseFolderTreeTest, ARebuildAskedForAgainKeepsTheBusyCountUntilItEnds)
+{
+    CBaseFolderTreeCtrl& tree = Tree();
+    ASSERT_TRUE(uitest::RunUntil([&] { return Top("Alpha") != nullptr && tree.BusyCount() == 0; }));
+    struct RebuildEnds : Observer {
+        testsupport::CountedEvent seen;
+        bool Update(Observable*, void* hint) override
+        {
+            if (static_cast<const CDirEntryTree::TreeNotice*>(hint)->code == 7)
+                seen.Add();
+            return true;
+        }
+    } ends;
+    testsupport::Gate arrived, release;
+    std::atomic<bool> armed{false};
+    // However the case ends, the rebuild is let go and nothing is left attached.
+    struct Undo {
+        CFolderTree& model;
+        Observer& ends;
+        testsupport::Gate& release;
+        ~Undo()
+        {
+            release.Open();
+            DataManager::SetFolderTreeRefreshHook(nullptr);
+            model.GetObservable().Detach(&ends);
+        }
+    } undo{*model_, ends, release};
+    model_->GetObservable().Attach(&ends);
+    DataManager::SetFolderTreeRefreshHook([&](const std::string&) {
+        if (armed.exchange(false)) {
+            arrived.Open();
+            release.Wait(std::chrono::seconds(20));
+        }
+    });
+    tree.ApplyTreeFilters();
+    ASSERT_TRUE(ends.seen.WaitFor(1)) << "the first rebuild finished";
+    armed = true;
+    tree.ApplyTreeFilters();
+    ASSERT_TRUE(arrived.Wait(std::chrono::seconds(20)));
+    uitest::RunPending();
+    EXPECT_EQ(tree.BusyCount(), 1) << "the end of the first rebuild came while the second runs";
+    release.Open();
+    EXPECT_TRUE(uitest::RunUntil([&] { return ends.seen.WaitFor(2, std::chrono::milliseconds(0)) && tree.BusyCount() == 0; }))
+        << "busy " << tree.BusyCount();
+}
+
+// Whatever the order in which the ends of an expansion or a rebuild and a locate's selection
+// come, each raise of the busy count is lowered once: a selection does not end the wait for a
+// listing or a rebuild still running, a cancelling locate that finds nothing still ends the
+// expansion it cut, whose folder opens when asked again, and so does the end of an expansion
+// that the model addresses to a chooser borrowing it.
+TEST_F(BaseFolderTreeTest, TheBusyCountFollowsEachWaitWhateverTheOrderOfTheNotices)
+{
+    std::filesystem::create_directories(dir_.file("elsewhere/inside"));
+    struct Case {
+        const char* name;
+        bool rebuild; // else the expansion of Alpha is held
+        const char* located; // none for no locate
+        std::int32_t word;
+        bool selects; // the located folder is in the tree
+        bool borrowed; // a chooser is the model's notify window as the wait ends
+    } cases[] = {
+        {"an expansion cut by a locate that finds nothing", false, "elsewhere/inside", 0, false, false},
+        {"an expansion, then a selection added to", false, "root/beta", 1, true, false},
+        {"a rebuild, then a cancelling locate's selection", true, "root/beta", 0, true, false},
+        {"an expansion ending while a chooser borrows the model", false, nullptr, 0, false, true},
+    };
+    QObject chooser;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBaseFolderTreeCtrl& tree = Tree();
+        ASSERT_TRUE(uitest::RunUntil([&] {
+            return tree.Model().rowCount() == 4 && tree.Model().hasChildren(Top("Alpha")->index()) &&
+                   tree.BusyCount() == 0;
+        }));
+        CBaseTreeCtrl::Item alpha = Top("Alpha");
+        const std::string alphaPath = context_->GetEntry(dir_.file("root/Alpha"))->GetPath();
+        testsupport::Gate arrived, release;
+        std::atomic<bool> armed{true};
+        const auto hold = [&] {
+            if (armed.exchange(false)) {
+                arrived.Open();
+                release.Wait(std::chrono::seconds(20));
+            }
+        };
+        // However the case ends, the held worker is let go and the hooks go.
+        struct Undo {
+            testsupport::Gate& release;
+            modeltest::TestDataManagerContext& context;
+            ~Undo()
+            {
+                release.Open();
+                context.SetBrowseHook(nullptr);
+                DataManager::SetFolderTreeRefreshHook(nullptr);
+            }
+        } undo{release, *context_};
+        if (c.rebuild) {
+            DataManager::SetFolderTreeRefreshHook([&](const std::string&) { hold(); });
+            tree.ApplyTreeFilters();
+        } else {
+            context_->SetBrowseHook([&](const std::string& path, const BrowseSwitches&) {
+                if (path == alphaPath)
+                    hold();
+            });
+            tree.expand(alpha->index());
+            if (tree.Model().canFetchMore(alpha->index()))
+                tree.Model().fetchMore(alpha->index());
+        }
+        ASSERT_TRUE(arrived.Wait(std::chrono::seconds(20)));
+        if (c.located)
+            model_->LocateEntry(context_->GetEntry(dir_.file(c.located)), c.word);
+        if (c.borrowed)
+            model_->SetNotifyWindow(WindowHandle(&chooser));
+        if (c.selects) {
+            ASSERT_TRUE(uitest::RunUntil([&] { return tree.IsItemInSelection(Top("beta")); }));
+            EXPECT_EQ(tree.BusyCount(), 1) << "the selection came while the wait goes on";
+        }
+        release.Open();
+        EXPECT_TRUE(uitest::RunUntil([&] { return tree.BusyCount() == 0; })) << "busy " << tree.BusyCount();
+        model_->SetNotifyWindow(tree.Handle());
+        if (!c.rebuild) {
+            if (!tree.isExpanded(alpha->index()) || alpha->rowCount() == 0) {
+                tree.collapse(alpha->index());
+                tree.expand(alpha->index());
+            }
+            EXPECT_TRUE(uitest::RunUntil([&] { return alpha->rowCount() == 1 && tree.isExpanded(alpha->index()); }))
+                << "Alpha opens";
+            EXPECT_TRUE(uitest::RunUntil([&] { return tree.BusyCount() == 0; }));
+        }
+        tree_->DetachFromModel();
+        tree_.reset();
+    }
+}
+
 // The model removes and lists nodes on its threads while the tree opens and closes items:
 // once everything has settled, no item stands for a node that is gone and the busy count is
 // back at zero.
