@@ -15,6 +15,7 @@
 #include "model/DataManagerContext.h"
 #include "model/DirEntry.h"
 #include "model/VirtualFolder.h"
+#include "platform/shell/Associations.h"
 #include "testsupport/TempDir.h"
 #include "writing/Wallpaper.h"
 
@@ -309,6 +310,8 @@ TEST_F(ViewerAsBrowser, TheProgramsOwnEditorItemEntersTheEditingMode)
 TEST_F(ViewerAsBrowser, OpenAndEditGoToTheDesktopWithThePath)
 {
     setenv("LUMVEX_OPEN_PROGRAM", RecordingProgram("opener.sh").c_str(), 1);
+    // A desktop with a program for the type: the picture goes to it without a question.
+    ASSERT_EQ(shell::SetDefaultApplication("pictura.desktop", {"image/bmp"}), ERROR_SUCCESS);
     const std::string picture = folder.file("a b.bmp");
     WriteBmp(picture, 16, 12);
     Viewer* viewer = OpenViewerOn({picture});
