@@ -559,14 +559,17 @@ bool CFolderTree::ShouldDrop(const DirEntryRefCountPtr& entry, const FolderLook&
 {
     if (!entry)
         return false;
+    // A filter turned off since the child was listed: it goes, as a listing made now would
+    // leave it out.
+    if (FilteredOut(entry, look.inFavorites, look.showArchives, look.showHidden))
+        return true;
     if (look.folder) {
         if (look.folder->IsMyComputer() || look.folder->IsNetwork() || look.volumeRoot ||
             IsRemovableOrNetwork(look.driveType))
             return false;
         return !entry->Exists(true) && !entry->IsOffline();
     }
-    return (!look.showArchives && entry->IsArchive()) || (!look.showHidden && entry->IsHidden()) ||
-           !entry->Exists(true);
+    return !entry->Exists(true);
 }
 
 // Under the tree lock: what a look at the node's folder needs, read before the lock is left.

@@ -86,11 +86,12 @@ TEST(BrowserCloseOnScreen, TheFoldersTreeHoldsFoldersByNameAndArchivesOnlyWhenAs
                                   .screenshot = testsupport::Screenshot::None});
 }
 
-// The Folders page's "show archives" switch, turned on in the Options dialog and confirmed,
-// shows the archive in the open browser's Folders tree at once, without a new start.
-TEST(BrowserCloseOnScreen, ArchivesTurnedOnInTheOptionsShowInTheFoldersTreeAtOnce)
+// The Folders page's "show archives" switch turned on and off in the Options dialog, and the
+// filters dialog's hidden files switch turned off, each confirmed: the open browser's Folders
+// tree shows or drops the archive and the hidden folder at once, without a new start.
+TEST(BrowserCloseOnScreen, ArchivesAndHiddenFoldersFollowTheirSwitchesInTheFoldersTreeAtOnce)
 {
-    testsupport::RunOnScreenCase({.filter = "BrowserCloseOnScreenRun.DISABLED_ArchivesOptionTakesEffect",
+    testsupport::RunOnScreenCase({.filter = "BrowserCloseOnScreenRun.DISABLED_FilterSwitchesTakeEffect",
                                   .width = 1280,
                                   .height = 900,
                                   .tools = {"xdotool"},
@@ -173,6 +174,79 @@ protected:
     {
         uitest::RunUntil([&] { return !browser->GetViewFilter()->IsBusy(); }, 10000);
         uitest::RunUntilDrawn();
+    }
+    // The switch (box) of the dialog that the keys open set as asked and the dialog confirmed;
+    // with a page, the box is on the Options dialog's Folders page, reached by a click on its
+    // name first.
+    bool SetSwitch(CBrowser* browser, const char* keys, int page, int box, bool on)
+    {
+        const auto dialog = [] { return QApplication::activeModalWidget(); };
+        const auto options = [&] { return dynamic_cast<COptionsDlg*>(dialog()); };
+        // The page holding the box: the dialog itself outside the Options dialog.
+        const auto boxes = [&]() -> QWidget* {
+            if (!dialog())
+                return nullptr;
+            if (!page)
+                return dialog();
+            return options() && options()->CurrentPage() == options()->FindPage(page) ? options()->CurrentPage()
+                                                                                       : nullptr;
+        };
+        const auto button = [&] {
+            return boxes() ? qobject_cast<QAbstractButton*>(GetDlgItem(boxes(), box)) : nullptr;
+        };
+        apptest::Steps steps;
+        steps
+            .Then(
+                "the browser", [] { return true; }, [&] { return apptest::PressKeys(browser, keys); })
+            .Then(
+                "the dialog",
+                [&] {
+                    return dialog() && dialog()->windowHandle() && dialog()->windowHandle()->isExposed() &&
+                           (!page || (options() && options()->CurrentPage()));
+                },
+                [&] {
+                    // Above its owner, where a window manager keeps a modal dialog; this server has none.
+                    dialog()->raise();
+                    return true;
+                })
+            .Then(
+                "the dialog on top",
+                [&] {
+                    QWidget* under = QApplication::widgetAt(dialog()->mapToGlobal(dialog()->rect().center()));
+                    return under && under->window() == dialog();
+                },
+                [&] {
+                    if (!page)
+                        return true;
+                    auto* pages = dialog()->findChild<QTreeWidget*>();
+                    const auto found = pages ? pages->findItems(QString::fromUtf8("資料夾"),
+                                                                Qt::MatchRecursive | Qt::MatchExactly)
+                                             : QList<QTreeWidgetItem*>();
+                    if (found.empty())
+                        return false;
+                    pages->scrollToItem(found.front());
+                    return apptest::ClickOn(pages->viewport(), pages->visualItemRect(found.front()).center());
+                })
+            .Then(
+                "the page with the switch", [&] { return button() && button()->isVisible(); },
+                [&] {
+                    if (button()->isChecked() == on)
+                        return true;
+                    // On the box itself: the control reaches past its label, where a click does nothing.
+                    return apptest::ClickOn(button(), QPoint(8, button()->height() / 2));
+                })
+            .Then(
+                "the switch set", [&] { return button() && button()->isChecked() == on; },
+                [&] { return apptest::ClickOn(GetDlgItem(dialog(), IDOK)); })
+            .Then("the dialog closed", [&] { return !dialog(); });
+        return steps.Run();
+    }
+    static QStandardItem* RowBelow(QStandardItem* folder, const std::string& label)
+    {
+        for (int row = 0; row < folder->rowCount(); ++row)
+            if (folder->child(row)->text().toStdString() == label)
+                return folder->child(row);
+        return nullptr;
     }
     // A left click on the tree's item, as the mouse gives it.
     static void ClickItem(QTreeView* tree, QStandardItem* item)
@@ -379,8 +453,14 @@ std::vector<std::string> RowsBelow(CFolderTreeCtrl* tree, QStandardItem* folder)
     return rows;
 }
 
-TEST_F(BrowserCloseOnScreenRun, DISABLED_ArchivesOptionTakesEffect)
+// The filter switches changed while the browser is open, each confirmed in its dialog, with
+// the browsed folder expanded in the Folders tree: the archive comes and goes with the Options
+// dialog's switch, the hidden folder with the filters dialog's, at once and without a new
+// start. The archive selected in the tree when it goes leaves the tree's caret on a row that is
+// still there.
+TEST_F(BrowserCloseOnScreenRun, DISABLED_FilterSwitchesTakeEffect)
 {
+    std::filesystem::create_directories(pictures.file(".hidden"));
     Start();
     CBrowser* browser = OpenOnPictures();
     ASSERT_NE(browser, nullptr);
@@ -397,73 +477,44 @@ TEST_F(BrowserCloseOnScreenRun, DISABLED_ArchivesOptionTakesEffect)
         },
         10000));
     tree->expand(folder->index());
-    const std::vector<std::string> folders{"Holiday 2024", "plain", "家庭 照片"};
-    ASSERT_TRUE(uitest::RunUntil([&] { return RowsBelow(tree, folder) == folders; }, 10000))
-        << "the archive is left out while the switch is off";
+    const std::string archive = browser->GetDataContext()->GetEntry(pictures.file("album one.zip"))->GetTitle();
+    const auto rows = [](std::vector<std::string> names) {
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    ASSERT_TRUE(uitest::RunUntil(
+        [&] { return RowsBelow(tree, folder) == rows({".hidden", "Holiday 2024", "plain", "家庭 照片"}); }, 10000))
+        << "the archive is left out while its switch is off";
 
-    const QString foldersPage = QString::fromUtf8("資料夾");
-    auto dialog = [] { return dynamic_cast<COptionsDlg*>(QApplication::activeModalWidget()); };
-    apptest::Steps steps;
-    steps
-        .Then(
-            "the browser", [] { return true; }, [&] { return apptest::PressKeys(browser, "alt+o"); })
-        .Then(
-            "the Options dialog",
-            [&] {
-                return dialog() && dialog()->windowHandle() && dialog()->windowHandle()->isExposed() &&
-                       dialog()->CurrentPage();
-            },
-            [&] {
-                // Above its owner, where a window manager keeps a modal dialog; this server has none.
-                dialog()->raise();
-                return true;
-            })
-        .Then(
-            "the Options dialog on top",
-            [&] {
-                auto* pages = dialog() ? dialog()->findChild<QTreeWidget*>() : nullptr;
-                QWidget* under = pages ? QApplication::widgetAt(pages->mapToGlobal(pages->rect().center())) : nullptr;
-                return under && under->window() == dialog();
-            },
-            [&] {
-                auto* pages = dialog()->findChild<QTreeWidget*>();
-                const auto found = pages ? pages->findItems(foldersPage, Qt::MatchRecursive | Qt::MatchExactly)
-                                         : QList<QTreeWidgetItem*>();
-                if (found.empty())
-                    return false;
-                pages->scrollToItem(found.front());
-                return apptest::ClickOn(pages->viewport(), pages->visualItemRect(found.front()).center());
-            })
-        .Then(
-            "the Folders page",
-            [&] {
-                return dialog() && dialog()->CurrentPage() &&
-                       dialog()->CurrentPage() == dialog()->FindPage(IDD_OPTIONS_FOLDERS) &&
-                       GetDlgItem(dialog()->CurrentPage(), 3209) &&
-                       GetDlgItem(dialog()->CurrentPage(), 3209)->isVisible();
-            },
-            [&] {
-                // On the box itself: the control reaches past its label, where a click does nothing.
-                QWidget* box = GetDlgItem(dialog()->CurrentPage(), 3209);
-                return apptest::ClickOn(box, QPoint(8, box->height() / 2));
-            })
-        .Then(
-            "the switch on",
-            [&] {
-                auto* box = qobject_cast<QAbstractButton*>(GetDlgItem(dialog()->CurrentPage(), 3209));
-                return box && box->isChecked();
-            },
-            [&] { return apptest::ClickOn(GetDlgItem(dialog(), IDOK)); })
-        .Then("the dialog closed", [&] { return !dialog(); });
-    ASSERT_TRUE(steps.Run());
-
-    std::vector<std::string> withArchive = folders;
-    withArchive.push_back(browser->GetDataContext()->GetEntry(pictures.file("album one.zip"))->GetTitle());
-    std::sort(withArchive.begin(), withArchive.end());
-    EXPECT_TRUE(uitest::RunUntil([&] { return RowsBelow(tree, folder) == withArchive; }, 10000))
-        << "the archive shows in the tree at once; the tree holds " << folder->rowCount() << " rows, busy "
-        << tree->BusyCount();
-    EXPECT_EQ(tree->viewport()->cursor().shape(), Qt::ArrowCursor) << "the wait cursor went with the rebuild";
+    const struct {
+        const char* change;
+        const char* keys;    // the dialog's
+        int page;            // of the Options dialog; 0 for the filters dialog
+        int box;
+        bool on;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"archives on", "alt+o", IDD_OPTIONS_FOLDERS, 3209, true,
+         rows({".hidden", "Holiday 2024", "plain", "家庭 照片", archive})},
+        {"hidden folders off", "alt+i", 0, 3125, false, rows({"Holiday 2024", "plain", "家庭 照片", archive})},
+        {"archives off", "alt+o", IDD_OPTIONS_FOLDERS, 3209, false, rows({"Holiday 2024", "plain", "家庭 照片"})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        if (!c.on && c.box == 3209) {
+            QStandardItem* shown = RowBelow(folder, archive);
+            ASSERT_NE(shown, nullptr);
+            ClickItem(tree, shown);
+            ASSERT_TRUE(uitest::RunUntil([&] { return tree->currentIndex() == shown->index(); }, 10000));
+        }
+        ASSERT_TRUE(SetSwitch(browser, c.keys, c.page, c.box, c.on));
+        EXPECT_TRUE(uitest::RunUntil([&] { return RowsBelow(tree, folder) == c.rows; }, 10000))
+            << "the tree holds " << ::testing::PrintToString(RowsBelow(tree, folder)) << ", busy "
+            << tree->BusyCount();
+        EXPECT_TRUE(tree->isExpanded(folder->index())) << "the folder stays open";
+        EXPECT_EQ(tree->viewport()->cursor().shape(), Qt::ArrowCursor) << "the wait cursor went with the rebuild";
+    }
+    EXPECT_TRUE(tree->currentIndex().isValid()) << "the caret stays on a row of the tree";
     EXPECT_EQ(messageBoxes, std::vector<std::string>{});
 }
 

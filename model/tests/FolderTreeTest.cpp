@@ -150,10 +150,12 @@ protected:
             ThreadLib::Shutdown();
         ModelTest::TearDown();
     }
-    // The tree over the temporary "root" folder.
-    CFolderTree& Tree(int showHidden = 1, int showArchives = 0)
+    // The tree over the temporary "root" folder; the browser's Folders tree admits its
+    // children without asking each whether it holds anything (skipContainerTest).
+    CFolderTree& Tree(int showHidden = 1, int showArchives = 0, int skipContainerTest = 0)
     {
-        tree_ = std::make_unique<CFolderTree>(Context().GetEntry(Path("root")), &Context(), showArchives, 0, showHidden);
+        tree_ = std::make_unique<CFolderTree>(Context().GetEntry(Path("root")), &Context(), showArchives,
+                                              skipContainerTest, showHidden);
         tree_->GetObservable().Attach(&recorder_);
         return *tree_;
     }
@@ -426,6 +428,44 @@ TEST_F(FolderTreeTest, ARefreshWithHiddenFoldersHiddenDropsTheirButton)
     EXPECT_EQ(recorder_.Count(4, gone), 1);
     EXPECT_EQ(NodeOf(Path("root/top/open")), nullptr);
     EXPECT_NE(NodeOf(Path("root/top/new")), nullptr);
+}
+
+// Below an expanded folder, a refresh with a filter turned off drops the rows that the filter
+// now keeps out (the archive, then the hidden folder), as a new listing would leave them out,
+// and the folders still shown keep their nodes.
+TEST_F(FolderTreeTest, ARefreshDropsWhatItsNewSettingsNoLongerShow)
+{
+    const std::string hidden = Folder("top/.hidden");
+    const std::string open = Folder("top/open");
+    WriteFile("root/top/photos.zip", "PK");
+    const std::string archive = Path("root/top/photos.zip");
+    CFolderTree& tree = Tree(1, 1, 1);
+    ExpandNow(tree.GetRoot());
+    ExpandNow(NodeOf(Path("root/top")));
+    Node* openNode = NodeOf(open);
+    ASSERT_NE(NodeOf(archive), nullptr);
+    ASSERT_NE(NodeOf(hidden), nullptr);
+    const struct {
+        int archives;
+        int hidden;
+        bool archiveShown;
+        bool hiddenShown;
+    } steps[] = {{0, 1, false, true}, {0, 0, false, false}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(::testing::Message() << "archives " << step.archives << ", hidden " << step.hidden);
+        Node* archiveNode = NodeOf(archive);
+        Node* hiddenNode = NodeOf(hidden);
+        recorder_.Clear();
+        tree.Refresh(step.archives, step.hidden);
+        ASSERT_TRUE(recorder_.WaitFor(7, nullptr));
+        EXPECT_EQ(NodeOf(archive) != nullptr, step.archiveShown);
+        EXPECT_EQ(NodeOf(hidden) != nullptr, step.hiddenShown);
+        // Each dropped node's removal is announced, once.
+        for (auto [before, shown] : {std::pair{archiveNode, step.archiveShown}, {hiddenNode, step.hiddenShown}})
+            if (before)
+                EXPECT_EQ(recorder_.Count(4, before), shown ? 0 : 1);
+        EXPECT_EQ(NodeOf(open), openNode) << "a folder still shown keeps its node";
+    }
 }
 
 // A refresh asked for while one runs is not lost: the tree ends up with the settings asked for
