@@ -2,9 +2,9 @@
 // The steps of a browser's user on a real X server that several on-screen tests take: what the
 // file list and its address bar show, a path typed into the address bar, a picture clicked, a
 // keyword given by Ctrl+K, a pane shown from the View menu, a folder clicked in the Folders
-// tree, the catalogue wizard run on a folder from the Database menu, the quick search of the
-// whole catalogue, the calendar's year, and a picture seen in the browser's own viewer with its
-// properties. Each step waits for what the windows show first.
+// tree, the catalogue wizard's folder chooser opened from the Database menu and the wizard run on
+// a folder, the quick search of the whole catalogue, the calendar's year, and a picture seen in
+// the browser's own viewer with its properties. Each step waits for what the windows show first.
 
 #include "BrowserListSupport.h"
 #include "OnScreenSteps.h"
@@ -214,9 +214,16 @@ public:
                 return page->GetKeywordEdit()->GetText() == keyword && !page->IsEdited(CPropsDatabaseDlg::kKeywords);
             });
     }
-    // The catalogue wizard from the Database menu, the folder clicked in its chooser and listed
-    // by 確定, then catalogued.
-    void CatalogueFolder(Steps& steps, const std::string& folder)
+    // The catalogue wizard and its folder chooser, open and drawn.
+    struct WizardState {
+        CScanWizard* wizard = nullptr;
+        CScanWizardAddFoldersDialog* chooser = nullptr;
+        QStandardItem* folderItem = nullptr;
+    };
+
+    // The catalogue wizard from the Database menu, its chosen-folders page and 新增資料夾, until
+    // the chooser shows the folder.
+    std::shared_ptr<WizardState> OpenCatalogueChooser(Steps& steps, const std::string& folder)
     {
         auto state = std::make_shared<WizardState>();
         steps.PickMenu(browser_->menuBar(), {QStringLiteral("資料庫"), QStringLiteral("將檔案編入資料庫")})
@@ -241,17 +248,25 @@ public:
             .Then(
                 "the folder page", [state] { return state->wizard->ActiveIndex() == 1; },
                 [state] { return ClickOn(GetDlgItem(state->wizard->Page(1), IDC_SCAN_ADD)); })
+            .Then("the chooser showing the folder", [state, folder] {
+                state->chooser = dynamic_cast<CScanWizardAddFoldersDialog*>(QApplication::activeModalWidget());
+                if (!state->chooser || !state->chooser->windowHandle() ||
+                    !state->chooser->windowHandle()->isExposed())
+                    return false;
+                CScanFoldersCtrl* tree = state->chooser->Tree();
+                state->folderItem = FindFolder(*tree, tree->Model().invisibleRootItem(), folder);
+                return state->folderItem != nullptr;
+            });
+        return state;
+    }
+    // The catalogue wizard from the Database menu, the folder clicked in its chooser and listed
+    // by 確定, then catalogued.
+    void CatalogueFolder(Steps& steps, const std::string& folder)
+    {
+        std::shared_ptr<WizardState> state = OpenCatalogueChooser(steps, folder);
+        steps
             .Then(
-                "the chooser showing the folder",
-                [state, folder] {
-                    state->chooser = dynamic_cast<CScanWizardAddFoldersDialog*>(QApplication::activeModalWidget());
-                    if (!state->chooser || !state->chooser->windowHandle() ||
-                        !state->chooser->windowHandle()->isExposed())
-                        return false;
-                    CScanFoldersCtrl* tree = state->chooser->Tree();
-                    state->folderItem = FindFolder(*tree, tree->Model().invisibleRootItem(), folder);
-                    return state->folderItem != nullptr;
-                },
+                "the folder in the chooser", [] { return true; },
                 [state] {
                     return ClickOn(state->chooser->Tree()->viewport(),
                                    OnLabel(state->chooser->Tree(), state->folderItem));
@@ -422,12 +437,6 @@ public:
     }
 
 private:
-    struct WizardState {
-        CScanWizard* wizard = nullptr;
-        CScanWizardAddFoldersDialog* chooser = nullptr;
-        QStandardItem* folderItem = nullptr;
-    };
-
     CBrowser* browser_;
 };
 

@@ -7,6 +7,9 @@
 //   clicked in its chooser and 確定 lists it (a click once selected nothing and 確定 added
 //   nothing); the wizard catalogues it; a quick search finds one picture by its name and the
 //   other by the keyword; and the calendar shows the pictures' month with their count;
+// - the catalogue wizard's folder chooser opens at My Pictures with its name whole and the names
+//   of the folders beside it and beside its home folder starting in sight (it moved sideways
+//   until My Pictures' box met the left edge, which cut the start of every name a level up);
 // - after a search the file list goes back to a folder from a click in the Folders tree, from
 //   the address bar and from F5, each after a search that found nothing (a user saw the list
 //   stay on "搜尋結果" and empty).
@@ -21,6 +24,7 @@
 #include "platform/base/Time.h"
 #include "testsupport/OnScreenCase.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 
 #include <cstdlib>
@@ -34,6 +38,7 @@ namespace catalogue_search_on_screen_test {
 namespace {
 
 namespace fs = std::filesystem;
+using apptest::ClickOn;
 using apptest::Keys;
 
 constexpr int kScreenWidth = 1280;
@@ -43,6 +48,15 @@ const char kKeyword[] = "seaside";
 TEST(CatalogueSearchOnScreen, ANewUserCataloguesAFolderFindsItsPicturesAndSeesTheirMonth)
 {
     testsupport::RunOnScreenCase({.filter = "CatalogueSearchOnScreenRun.DISABLED_CatalogueSearchAndCalendar",
+                                  .width = kScreenWidth,
+                                  .height = kScreenHeight,
+                                  .tools = {"xdotool"},
+                                  .screenshot = testsupport::Screenshot::None});
+}
+
+TEST(CatalogueSearchOnScreen, TheCatalogueChoosersNamesStartInSight)
+{
+    testsupport::RunOnScreenCase({.filter = "CatalogueSearchOnScreenRun.DISABLED_ChooserNames",
                                   .width = kScreenWidth,
                                   .height = kScreenHeight,
                                   .tools = {"xdotool"},
@@ -136,6 +150,62 @@ TEST_F(CatalogueSearchOnScreenRun, DISABLED_CatalogueSearchAndCalendar)
     EXPECT_EQ(on->Title(), ViewFilterString(IDS_SEARCH_RESULTS));
     EXPECT_EQ(on->YearControl()->FirstDate().year, today.wYear);
     EXPECT_EQ(messageBoxes, std::vector<std::string>{});
+}
+
+// How many folders lie above the item.
+int Depth(const QModelIndex& index)
+{
+    int depth = 0;
+    for (QModelIndex above = index.parent(); above.isValid(); above = above.parent())
+        ++depth;
+    return depth;
+}
+
+// The home holds a folder with a long name beside My Pictures, so that the tree is wider than
+// the chooser. The run's home lies deep in the temporary folder, and My Pictures' name may not
+// fit the chooser unmoved: the folders from its home folder's level down are the ones that must
+// start in sight.
+TEST_F(CatalogueSearchOnScreenRun, DISABLED_ChooserNames)
+{
+    const fs::path home = std::getenv("HOME");
+    fs::create_directories(home / "Summer by the sea with the whole family, July and August 2026");
+    const std::string pictures = (home / "Pictures").string();
+    apptest::Steps steps(60000);
+    std::shared_ptr<apptest::BrowserSteps::WizardState> state = on->OpenCatalogueChooser(steps, pictures);
+    auto tree = [state] { return state->chooser->Tree(); };
+    // Where a row's name (its icon and text) starts and ends in the tree's window.
+    auto left = [tree](const QModelIndex& index) { return tree()->visualRect(index).left(); };
+    auto right = [tree, left](const QModelIndex& index) {
+        return left(index) + tree()->sizeHintForIndex(index).width();
+    };
+    steps
+        .Then(
+            "My Pictures at the top of the chooser",
+            [=] {
+                const QModelIndex folder = state->folderItem->index();
+                return tree()->visualRect(folder).top() == 0 && left(folder) >= 0 &&
+                       right(folder) <= tree()->viewport()->width();
+            },
+            [=] {
+                const QModelIndex folder = state->folderItem->index();
+                const int depth = Depth(folder);
+                int checked = 0;
+                for (QModelIndex row = folder;
+                     row.isValid() && tree()->visualRect(row).top() < tree()->viewport()->height();
+                     row = tree()->indexBelow(row)) {
+                    if (Depth(row) < depth - 1)
+                        continue;
+                    ++checked;
+                    EXPECT_GE(left(row), 0) << row.data().toString().toStdString() << " starts out of sight";
+                }
+                EXPECT_GT(checked, 1) << "folders beside My Pictures' home folder are in sight";
+                return ClickOn(GetDlgItem(state->chooser, IDCANCEL));
+            })
+        .Then(
+            "the wizard back", [state] { return QApplication::activeModalWidget() == state->wizard; },
+            [state] { return ClickOn(state->wizard->Button(IDCANCEL)); })
+        .Then("the wizard closed", [] { return QApplication::activeModalWidget() == nullptr; });
+    ASSERT_TRUE(steps.Run());
 }
 
 TEST_F(CatalogueSearchOnScreenRun, DISABLED_LeaveASearch)

@@ -7,6 +7,8 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kBoxSize = 14;
@@ -144,11 +146,16 @@ void CCheckBoxFolderTreeCtrl::scrollTo(const QModelIndex& index, ScrollHint hint
     horizontalScrollBar()->setValue(sideways);
 }
 
+// Sideways the tree moves only as far as the item's name needs to be wholly in sight: moving
+// its box to the left edge cut the start of every name above the item's own level.
 void CScanFoldersCtrl::ScrollItemToTop(Item item)
 {
     if (!item)
         return;
     scrollTo(item->index(), PositionAtTop);
-    const int left = visualRect(item->index()).left() - kBoxSize - 8;
-    horizontalScrollBar()->setValue(horizontalScrollBar()->value() + left);
+    const QRect cell = visualRect(item->index());
+    const int boxLeft = cell.left() - kBoxSize - 8;
+    const int pastRight = cell.left() + sizeHintForIndex(item->index()).width() - viewport()->width();
+    const int move = boxLeft < 0 ? boxLeft : std::min(std::max(pastRight, 0), boxLeft);
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() + move);
 }
