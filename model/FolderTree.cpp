@@ -790,7 +790,15 @@ bool CFolderTree::LocateByClimbing(LocateRequest& request, CTree::Node** found)
     if (!ClimbToNode(request.entry, request.quit.Get(), &chain, &node))
         return false;
     chain.pop_back();
-    ExpandLeavingLock(node, request.quit);
+    // The lock is left while a folder is listed: a rebuild may take the node away meanwhile,
+    // and the way down ends there.
+    auto expandedStill = [this, &request](CTree::Node* at) {
+        const Ticket ticket = AsFolderNode(at)->ticket;
+        ExpandLeavingLock(at, request.quit);
+        return ticket && ticket->node != nullptr;
+    };
+    if (!expandedStill(node))
+        return false;
     // A folder made after its parent was listed has no node until the next refresh: it gets
     // one here, or the browsed folder would go unmarked while the last one stays marked.
     auto childNode = [this](CTree::Node* parent, const DirEntryRefCountPtr& entry) {
@@ -801,9 +809,8 @@ bool CFolderTree::LocateByClimbing(LocateRequest& request, CTree::Node** found)
         if (request.quit->IsQuitRequested())
             return false;
         node = childNode(node, chain.back());
-        if (!node)
+        if (!node || !expandedStill(node))
             return false;
-        ExpandLeavingLock(node, request.quit);
         chain.pop_back();
     }
     if (request.quit->IsQuitRequested())
