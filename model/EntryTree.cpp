@@ -91,9 +91,7 @@ bool CDirEntryTree::Update(Observable* observable, void* hint)
 
 HWND CDirEntryTree::SetNotifyWindow(HWND window)
 {
-    HWND previous = notifyWindow_;
-    notifyWindow_ = window;
-    return previous;
+    return notifyWindow_.exchange(window);
 }
 
 std::string CDirEntryTree::GetNodeText(CTree::Node* node)

@@ -12,6 +12,7 @@
 #include "model/Tree.h"
 #include "platform/ui/Window.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -87,5 +88,5 @@ private:
     void Send(TreeNotice& notice);
 
     Observable observable_;
-    HWND notifyWindow_ = nullptr;
+    std::atomic<HWND> notifyWindow_{nullptr}; // set on the user-interface thread, read by the workers
 };
