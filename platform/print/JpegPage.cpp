@@ -237,7 +237,13 @@ int EstimateJpegFileQuality(const std::string& path)
     std::ifstream in(path, std::ios::binary);
     if (!in.is_open())
         return 0;
-    return EstimateJpegQuality(std::string(std::istreambuf_iterator<char>(in), {}));
+    // The tables come before the picture data, after at most a few metadata segments: the head
+    // of a large file on a slow share is all that is read.
+    constexpr std::size_t kHeadBytes = 4 << 20;
+    std::string head(kHeadBytes, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    return EstimateJpegQuality(head);
 }
 
 bool WriteJpegPage(const std::string& jpegPath, const std::string& pdfPath, const QSizeF& page, const QRectF& target,

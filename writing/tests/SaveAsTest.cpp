@@ -204,9 +204,6 @@ TEST_F(SaveAs, ChangingTheTypeChangesTheExtensionAndDropsTheOptions)
     EXPECT_EQ(params.answer, -1000);
 }
 
-// The type box left at JPEG: a typed extension that an encoder writes chooses the type, any
-// other name gets the type's extension; the file never holds another type than its name says,
-// and the question before replacing a file names the file that would be replaced.
 // Until the user stores settings for JPEG, a JPEG saved from a JPEG file is written at that
 // file's quality, whether the image or only its picture and path are handed over; other
 // sources and targets start from the encoder's defaults.
@@ -270,6 +267,9 @@ TEST_F(SaveAs, AJpegFromAJpegKeepsItsQualityUnlessTheUserStoredOne)
         << "a PNG target has no quality to keep";
 }
 
+// The type box left at JPEG: a typed extension that an encoder writes chooses the type, any
+// other name gets the type's extension; the file never holds another type than its name says,
+// and the question before replacing a file names the file that would be replaced.
 TEST_F(SaveAs, TheTypedNameAndTheTypeAgree)
 {
     MustRun({"convert", "-size", "5x5", "xc:white", dir_.file("notes.txt.jpg")});
