@@ -87,7 +87,7 @@ const DialogItemResource kUpdateItems[] = {
     {"Static", "", 6125, 80, 76, 220, 9, kVisible},
 };
 const DialogItemResource kTypeItems[] = {
-    {"Button", "不含縮圖(&N)", IDC_NO_THUMBNAILS, 7, 7, 200, 10, kFirstRadio},
+    {"Button", "不含縮圖(&T)", IDC_NO_THUMBNAILS, 7, 7, 200, 10, kFirstRadio},
     {"Button", "只含相片光碟的縮圖(&P)", IDC_DISC_THUMBNAILS, 7, 19, 200, 10, kRadio},
     {"Button", "所有縮圖(&A)", IDC_ALL_THUMBNAILS, 7, 31, 200, 10, kRadio},
     {"Button", "備份以下類型的檔案(&F)", IDC_BACKUP_FILES, 7, 47, 200, 10, kCheck | WS_GROUP},
@@ -104,7 +104,7 @@ const DialogItemResource kTypeItems[] = {
 const DialogItemResource kLocationItems[] = {
     {"Static", "", IDC_LOCATION_PROMPT, 7, 7, 300, 9, kVisible},
     {"ListBox", "", IDC_DESTINATIONS, 7, 20, 240, 60, kTab | WS_BORDER},
-    {"Button", "瀏覽(&B)...", IDC_DESTINATION_BROWSE, 252, 20, 55, 14, kTab},
+    {"Button", "瀏覽(&R)...", IDC_DESTINATION_BROWSE, 252, 20, 55, 14, kTab},
     {"Static", "名稱:", IDC_SET_NAME_LABEL, 7, 90, 40, 9, kVisible},
     {"Edit", "", IDC_SET_NAME, 50, 88, 197, 12, kTab | WS_BORDER},
 };

@@ -8,6 +8,7 @@
 #include "discs/burner/BurnerWrapper.h"
 #include "maintenance/backup/WizardProgress.h"
 #include "platform/disc/testing/FakeDrive.h"
+#include "platform/ui/LayoutCheck.h"
 #include "platform/ui/TestGrab.h"
 #include "platform/ui/TestHarness.h"
 #include "testsupport/OnScreenCase.h"
@@ -166,6 +167,34 @@ TEST_F(BackupSheet, ALongDestinationKeepsItsEndOnTheSummary)
 
 // F1 on a control with a topic of its own opens that topic; on any other control of the page,
 // the wizard's topic.
+// Alt and a letter reach one control on each page with the sheet's own buttons: the type page's
+// first choice took the N of 下一步, so Alt+N did not go on.
+TEST_F(BackupSheet, EachPageAndTheSheetsButtonsGiveEachLetterToOneControl)
+{
+    PropertySheet& sheet = Sheet();
+    const auto clashes = [&sheet] {
+        std::string found;
+        for (const std::string& clash : AccessKeyClashes(&sheet))
+            found += clash + "\n";
+        return found;
+    };
+    EXPECT_EQ(clashes(), "") << "welcome";
+    sheet.PressNext();
+    ASSERT_EQ(sheet.ActiveIndex(), kTypePage);
+    EXPECT_EQ(clashes(), "") << "type";
+    QWidget* type = Page(kTypePage);
+    CheckDlgButton(type, IDC_LOCAL_DRIVES, BST_UNCHECKED);
+    CheckDlgButton(type, IDC_ONE_FOLDER, BST_CHECKED);
+    static_cast<PropertyPage*>(type)->OnCommand(IDC_ONE_FOLDER);
+    SetDlgItemText(type, IDC_FOLDER_EDIT, dir_.path().c_str());
+    sheet.PressNext();
+    ASSERT_EQ(sheet.ActiveIndex(), kLocationPage);
+    EXPECT_EQ(clashes(), "") << "location";
+    sheet.PressNext();
+    ASSERT_EQ(sheet.ActiveIndex(), kSummaryPage);
+    EXPECT_EQ(clashes(), "") << "summary";
+}
+
 TEST_F(BackupSheet, F1OnAControlOpensItsTopicAndElsewhereTheWizards)
 {
     PropertySheet& sheet = Sheet();
