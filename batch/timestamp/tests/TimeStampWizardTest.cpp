@@ -138,8 +138,8 @@ TEST_F(TimeStampWizardTest, TheNewValuePageShowsWhatEachKindNeeds)
 }
 
 // Alt and a letter reach one control on each page, and with each kind of new value, with the
-// sheet's own Back and Next: two kinds and the backward shift took the N and B of 下一步
-// and 上一步.
+// sheet's own Back and Next: the shift-by-hours kind and the backward shift took the B of
+// 上一步 (there Next reads 調整時間戳記, so it has no N to lose).
 TEST_F(TimeStampWizardTest, EachPageAndTheSheetsButtonsGiveEachLetterToOneControl)
 {
     MakeFile("a.txt");
