@@ -66,7 +66,7 @@ const DialogItemResource kWelcomeItems[] = {
         {"Edit", "", IDC_SYNC_DESTINATION, 7, 47, 240, 13, dialogstyles::kTab | WS_BORDER},                              \
         {"Button", "...", IDC_SYNC_BROWSE_DESTINATION, 252, 46, 20, 14, dialogstyles::kTab},                             \
         {"Button", "發生錯誤時停止(&E)", IDC_SYNC_STOP_ON_ERRORS, 7, 66, 130, 10, dialogstyles::kTab | BS_AUTOCHECKBOX}, \
-        {"Button", "排程同步化完成時通知我(&N)",        IDC_SYNC_SHOW_COMPLETION, 142, 66, 130,                          \
+        {"Button", "排程同步化完成時通知我(&O)",        IDC_SYNC_SHOW_COMPLETION, 142, 66, 130,                          \
          10,       dialogstyles::kTab | BS_AUTOCHECKBOX},                                                                \
         {"Button",                                                                                                       \
          "自動取代較舊的檔案(&A)",                                                                                       \
@@ -109,7 +109,7 @@ const DialogItemResource kSettingsDialogItems[] = {
 #undef LUMVEX_SYNC_SETTINGS_ITEMS
 
 const DialogItemResource kFinishItems[] = {
-    {"Static", "同步化專案名稱(&N):", -1, 7, 7, 260, 9, dialogstyles::kVisible},
+    {"Static", "同步化專案名稱(&M):", -1, 7, 7, 260, 9, dialogstyles::kVisible},
     {"Edit", "", IDC_SYNC_NAME, 7, 18, 265, 13, dialogstyles::kTab | WS_BORDER},
     {"Button", "立即執行同步化(&R)", IDC_SYNC_RUN_NOW, 7, 42, 265, 10, dialogstyles::kTab | BS_AUTOCHECKBOX},
     {"Button", "排程此同步化專案(&S)", IDC_SYNC_SCHEDULE, 7, 56, 265, 10, dialogstyles::kTab | BS_AUTOCHECKBOX},

@@ -545,10 +545,10 @@ DialogResource Page(const DialogItemResource* items, std::size_t count, int heig
 const DialogItemResource kDnsPage1Items[] = {
     {"Static", "網站名稱讓朋友以容易記住的位址找到您的相片，即使您的電腦位址改變也一樣。", -1, 21, 1, 275, 24, kText},
     {"Button", "是，為我設定網站名稱(&Y)", IDC_DNS_YES, 21, 34, 250, 10, kFirstRadio},
-    {"Button", "否，我要使用自己的網域名稱(&N)", IDC_DNS_NO, 21, 50, 250, 10, kRadio},
+    {"Button", "否，我要使用自己的網域名稱(&O)", IDC_DNS_NO, 21, 50, 250, 10, kRadio},
 };
 const DialogItemResource kDnsPage2Items[] = {
-    {"Button", "我是新使用者(&N)", IDC_DNS_NEW_USER, 21, 10, 250, 10, kFirstRadio},
+    {"Button", "我是新使用者(&U)", IDC_DNS_NEW_USER, 21, 10, 250, 10, kFirstRadio},
     {"Button", "我已經有網站名稱(&E)", IDC_DNS_OLD_USER, 21, 26, 250, 10, kRadio},
 };
 const DialogItemResource kDnsNewItems[] = {

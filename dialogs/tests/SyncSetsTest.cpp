@@ -20,6 +20,7 @@
 #include "platform/settings/Registry.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/DialogTemplates.h"
+#include "platform/ui/LayoutCheck.h"
 #include "platform/ui/TestHarness.h"
 #include "testsupport/TempDir.h"
 
@@ -404,6 +405,28 @@ TEST_F(SyncSets, TheWizardCreatesASetWithRecordFileAndVerifiedUnits)
     EXPECT_EQ(task.workingDirectory, "");
     std::string output;
     EXPECT_TRUE(Verifies("My sync", &output)) << output;
+}
+
+// Alt and a letter reach one control on each page with the sheet's own buttons: the
+// notification choice and the name's label took the N of 下一步, so Alt+N did not go on.
+TEST_F(SyncSets, EachWizardPageAndTheSheetsButtonsGiveEachLetterToOneControl)
+{
+    CSyncWizard wizard(nullptr, source, Records());
+    wizard.OnInitDialog();
+    const auto clashes = [&wizard] {
+        std::string found;
+        for (const std::string& clash : AccessKeyClashes(&wizard))
+            found += clash + "\n";
+        return found;
+    };
+    EXPECT_EQ(clashes(), "") << "welcome";
+    wizard.PressNext();
+    ASSERT_EQ(wizard.ActiveIndex(), 1);
+    EXPECT_EQ(clashes(), "") << "options";
+    TypeInto(wizard.Page(1), IDC_SYNC_DESTINATION, QString::fromStdString(destination));
+    wizard.PressNext();
+    ASSERT_EQ(wizard.ActiveIndex(), 2);
+    EXPECT_EQ(clashes(), "") << "name";
 }
 
 TEST_F(SyncSets, TheDefaultNameTakesTheSmallestFreeNumber)

@@ -49,7 +49,7 @@ const DialogItemResource kOptionItems[] = {
     {"Button", "從清單中選擇備份(&L)", IDC_FROM_LIST, 7, 7, 200, 10, kRadio | WS_GROUP},
     {"ComboBox", "", IDC_SET_NAMES, 20, 20, 130, 60, kList},
     {"ComboBox", "", IDC_SET_DATES, 155, 20, 130, 60, kList},
-    {"Button", "瀏覽至備份的位置(&B)", IDC_BROWSE_MODE, 7, 38, 200, 10, kRadio},
+    {"Button", "瀏覽至備份的位置(&R)", IDC_BROWSE_MODE, 7, 38, 200, 10, kRadio},
     {"Button", "尋找備份檔(&F)...", IDC_FIND_INDEX, 20, 51, 80, 14, dialogstyles::kTab},
     {"Static", "名稱:", 11025, 20, 72, 60, 9, 0},
     {"Static", "", 6348, 85, 72, 200, 9, 0},

@@ -4,6 +4,7 @@
 
 #include "sharing/AccountWizard.h"
 
+#include "platform/ui/LayoutCheck.h"
 #include "platform/ui/TestHarness.h"
 #include "sharing/Registration.h"
 #include "sharing/SharingResources.h"
@@ -221,6 +222,26 @@ TEST_F(AccountWizard, ASignInTakesTheAnswersEmailOnlyBetweenBothMarkers)
         EXPECT_EQ(old->record.domain, "photos.org");
         EXPECT_EQ(old->record.password, "abc1");
     }
+}
+
+// Alt and a letter reach one control on the first pages with the sheet's own buttons: the
+// own-domain and new-user choices took the N of 下一步, so Alt+N did not go on.
+TEST_F(AccountWizard, TheFirstPagesAndTheSheetsButtonsGiveEachLetterToOneControl)
+{
+    CPhotoServerDNSWizard wizard(record, IDS_DNS_WIZARD_CAPTION, nullptr, 0);
+    wizard.OnInitDialog();
+    const auto clashes = [&wizard] {
+        std::string found;
+        for (const std::string& clash : AccessKeyClashes(&wizard))
+            found += clash + "\n";
+        return found;
+    };
+    EXPECT_EQ(clashes(), "") << "site name or own domain";
+    CheckDlgButton(wizard.page1, IDC_DNS_NO, BST_UNCHECKED);
+    CheckDlgButton(wizard.page1, IDC_DNS_YES, BST_CHECKED);
+    wizard.PressNext();
+    ASSERT_EQ(wizard.Page(wizard.ActiveIndex()), wizard.page2);
+    EXPECT_EQ(clashes(), "") << "new or signed-in user";
 }
 
 TEST_F(AccountWizard, FinishingAppliesTheFirstPagesAnswer)

@@ -5,6 +5,7 @@
 
 #include "batch/convert/ConvertJob.h"
 #include "batch/convert/ConvertPages.h"
+#include "platform/ui/LayoutCheck.h"
 #include "testsupport/OnScreenCase.h"
 
 #include <QGuiApplication>
@@ -38,6 +39,31 @@ class ConvertOnScreenRun : public batchtest::PictureRun {
 protected:
     ConvertOnScreenRun() : PictureRun(kKeyPath) {}
 };
+
+// Alt and a letter reach one control on each page up to the run with the sheet's own Back and
+// Next: the destination's Browse took the B of 上一步.
+TEST_F(ConvertOnScreenRun, EachPageAndTheSheetsButtonsGiveBackAndNextTheirLetters)
+{
+    ConvertJob job(nullptr, nullptr, nullptr, nullptr, "");
+    job.SetPlugIns(manager_.get());
+    job.FormatID = QORSTD_FORMAT_JPEG;
+    ConvertWizard wizard(job);
+    wizard.sheet->OnInitDialog();
+    const auto clashes = [&wizard] {
+        std::string found;
+        for (const std::string& clash : AccessKeyClashes(wizard.sheet.get()))
+            if (clash.rfind("&B:", 0) == 0 || clash.rfind("&N:", 0) == 0)
+                found += clash + "\n";
+        return found;
+    };
+    for (int page = 0; page < 3; ++page) {
+        if (page)
+            wizard.sheet->PressNext();
+        ASSERT_EQ(wizard.sheet->ActiveIndex(), page);
+        EXPECT_EQ(clashes(), "") << "page " << page;
+    }
+    wizard.sheet->OnCancel();
+}
 
 TEST_F(ConvertOnScreenRun, DISABLED_FormatPage)
 {

@@ -10,6 +10,7 @@
 
 #include "platform/base/Time.h"
 #include "platform/files/Paths.h"
+#include "platform/ui/LayoutCheck.h"
 
 #include <QDateTimeEdit>
 #include <QPlainTextEdit>
@@ -134,6 +135,38 @@ TEST_F(TimeStampWizardTest, TheNewValuePageShowsWhatEachKindNeeds)
     });
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_EQ(Stored("BatchTimeStampDestination", 99), 99u) << "Cancel saves nothing";
+}
+
+// Alt and a letter reach one control on each page, and with each kind of new value, with the
+// sheet's own Back and Next: the shift-by-hours kind and the backward shift took the B of
+// 上一步 (there Next reads 調整時間戳記, so it has no N to lose).
+TEST_F(TimeStampWizardTest, EachPageAndTheSheetsButtonsGiveEachLetterToOneControl)
+{
+    MakeFile("a.txt");
+    auto job = Job();
+    const int result = RunWizard(*job, [&](PropertySheet* sheet) {
+        When([sheet] { return sheet->isVisible(); },
+             [&, sheet] {
+                 // The letters of Back and Next only: the source page's own pair of L is a
+                 // matter of its own.
+                 const auto clashes = [sheet] {
+                     std::string found;
+                     for (const std::string& clash : AccessKeyClashes(sheet))
+                         if (clash.rfind("&B:", 0) == 0 || clash.rfind("&N:", 0) == 0)
+                             found += clash + "\n";
+                     return found;
+                 };
+                 EXPECT_EQ(clashes(), "") << "source";
+                 sheet->PressNext();
+                 ASSERT_EQ(sheet->ActiveIndex(), 1);
+                 for (const int kind : {4297, 4265, 4266, 4267}) {
+                     qobject_cast<QAbstractButton*>(GetDlgItem(sheet->Page(1), kind))->click();
+                     EXPECT_EQ(clashes(), "") << "new value, kind " << kind;
+                 }
+                 sheet->Button(IDCANCEL)->click();
+             });
+    });
+    EXPECT_EQ(result, IDCANCEL);
 }
 
 // The picked date and time are taken as shown, without a zone, and kept after Finish; a file

@@ -88,14 +88,14 @@ const DialogItemResource kTransitionItems[] = {
     {"Button", "", IDC_PDF_BACKGROUND, 214, 38, 40, 14, kTab},
     {"Static", "輸出檔案:", -1, 5, 72, 100, 9, kVisible},
     {"Edit", "", IDC_PDF_OUTPUT, 5, 84, 250, 12, kEdit},
-    {"Button", "瀏覽(&B)...", IDC_PDF_BROWSE, 260, 83, 50, 14, kTab},
+    {"Button", "瀏覽(&W)...", IDC_PDF_BROWSE, 260, 83, 50, 14, kTab},
 };
 const DialogResource kTransition = ShellFontDialog("PDF", 317, 143, kTransitionItems);
 
 const DialogItemResource kConvertItems[] = {
     {"Static", "輸出檔案或資料夾:", -1, 5, 10, 200, 9, kVisible},
     {"Edit", "", IDC_PDF_OUTPUT, 5, 22, 250, 12, kEdit},
-    {"Button", "瀏覽(&B)...", IDC_PDF_BROWSE, 260, 21, 50, 14, kTab},
+    {"Button", "瀏覽(&W)...", IDC_PDF_BROWSE, 260, 21, 50, 14, kTab},
     {"Button", "以全螢幕模式開啟圖像(&F)", IDC_PDF_FULL_SCREEN, 5, 44, 200, 10, kCheck},
 };
 const DialogResource kConvert = ShellFontDialog("PDF", 317, 143, kConvertItems);

@@ -8,6 +8,7 @@
 #include "core/ProgramHelp.h"
 #include "core/ThreadLib.h"
 #include "maintenance/backup/WizardProgress.h"
+#include "platform/ui/LayoutCheck.h"
 #include "platform/ui/TestGrab.h"
 #include "platform/ui/TestHarness.h"
 #include "plugins/host/testing/TestPlugInManager.h"
@@ -522,6 +523,24 @@ TEST_F(RestoreSheet, FromTheListToTheFinishPageWhoseCancelIsOff)
     EXPECT_TRUE(wizard.Restored());
     EXPECT_FALSE(Enabled(IDCANCEL)) << "the finish page disables Cancel";
     EXPECT_TRUE(GetDlgItem(finish_, IDC_ERROR_LINK)->isHidden());
+}
+
+// Alt and a letter reach one control on each page with the sheet's own buttons: the browse
+// choice took the B of 上一步, so Alt+B only moved the focus between the two.
+TEST_F(RestoreSheet, EachPageAndTheSheetsButtonsGiveEachLetterToOneControl)
+{
+    CRestoreWizard& wizard = Wizard();
+    PropertySheet& sheet = Sheet(wizard);
+    const auto clashes = [&sheet] {
+        std::string found;
+        for (const std::string& clash : AccessKeyClashes(&sheet))
+            found += clash + "\n";
+        return found;
+    };
+    EXPECT_EQ(clashes(), "") << "welcome";
+    sheet.PressNext();
+    ASSERT_EQ(sheet.ActiveIndex(), 1);
+    EXPECT_EQ(clashes(), "") << "options";
 }
 
 TEST_F(RestoreSheet, BrowseModeWithoutSetsAndTheErrorLinkOnTheFinishPage)

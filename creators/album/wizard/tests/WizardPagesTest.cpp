@@ -7,10 +7,13 @@
 #include "creators/album/wizard/CorvantineOutputPages.h"
 #include "creators/album/wizard/WizardResources.h"
 #include "core/ProgramHelp.h"
+#include "platform/ui/LayoutCheck.h"
 #include "testsupport/Tools.h"
 
 #include <QAbstractButton>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QTabBar>
 
 #include <map>
 #include <string>
@@ -36,6 +39,46 @@ TEST_F(WizardTest, TheStartPageSharesNoLetterWithTheSheetsButtons)
         EXPECT_EQ(texts.size(), 1u) << "the letter " << QString(letter).toStdString() << " is shared by "
                                     << testing::PrintToString(texts);
     EXPECT_EQ(letters.count(QLatin1Char('N')), 1u) << "Next keeps N";
+}
+
+// On every page of both sequences, and on each tab of the settings page, Alt and a letter reach
+// one control with the sheet's own buttons: the Browse buttons took the B of 上一步 and the
+// footer's font button the N of 下一步.
+TEST_F(WizardTest, EachPageAndTheSheetsButtonsGiveEachLetterToOneControl)
+{
+    Select({Picture("a.png"), Picture("b.png")});
+    for (const int kind : {IDC_CV_KIND_PROGRAM, IDC_CV_KIND_FLASH}) {
+        SCOPED_TRACE(kind);
+        auto wizard = Open();
+        const auto clashes = [&wizard] {
+            std::string found;
+            for (const std::string& clash : AccessKeyClashes(wizard.get()))
+                found += clash + "\n";
+            return found;
+        };
+        CheckDlgButton(&wizard->IntroPage(), IDC_CV_KIND_PROGRAM, BST_UNCHECKED);
+        CheckDlgButton(&wizard->IntroPage(), kind, BST_CHECKED);
+        for (int step = 0; step < 5; ++step) {
+            EXPECT_EQ(clashes(), "") << "page " << wizard->ActiveIndex();
+            if (wizard->Page(wizard->ActiveIndex()) == &wizard->SettingsPage()) {
+                auto* tabs = wizard->SettingsPage().findChild<QTabBar*>();
+                ASSERT_TRUE(tabs);
+                const QPointF at = tabs->tabRect(1).center();
+                for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                    QMouseEvent click(type, at, tabs->mapToGlobal(at), Qt::LeftButton,
+                                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                      Qt::NoModifier);
+                    QCoreApplication::sendEvent(tabs, &click);
+                }
+                uitest::RunPending();
+                ASSERT_EQ(tabs->currentIndex(), 1);
+                EXPECT_EQ(clashes(), "") << "the text tab";
+            }
+            if (step < 4)
+                Next(*wizard);
+        }
+        EXPECT_EQ(wizard->ActiveIndex(), 4) << "on the output page";
+    }
 }
 
 TEST_F(WizardTest, LeavingTheStartPageInstallsOnlyTheLastKindsSequence)

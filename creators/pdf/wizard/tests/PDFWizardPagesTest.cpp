@@ -6,6 +6,7 @@
 #include "creators/album/CorvantineListLinks.h"
 #include "creators/album/QuivoFileList.h"
 #include "creators/pdf/wizard/PDFWizardResources.h"
+#include "platform/ui/LayoutCheck.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -84,6 +85,32 @@ TEST_F(PdfPagesTest, EachChoiceInstallsItsPagesAndTheListKeepsOnlyStillPictures)
     EXPECT_EQ(Listed(*wizard), (std::vector<std::string>{"a.png", "b.png", "c.png"}));
     EXPECT_FALSE(GetDlgItem(&wizard->FilesPage(), IDC_PDF_UP)->isVisibleTo(&wizard->FilesPage()));
     EXPECT_FALSE(GetDlgItem(&wizard->FilesPage(), IDC_PDF_DOWN)->isVisibleTo(&wizard->FilesPage()));
+}
+
+// On every page of both sequences Alt and a letter reach one control with the sheet's own
+// buttons: the Browse buttons of the last options pages took the B of 上一步.
+TEST_F(PdfPagesTest, EachPageAndTheSheetsButtonsGiveEachLetterToOneControl)
+{
+    struct Sequence {
+        int choice; // 0: the choice the wizard starts with
+        int pages;
+    };
+    browser_->selection = {Entry(Picture("a.png")), Entry(Picture("b.png"))};
+    for (const Sequence sequence : {Sequence{0, 4}, Sequence{IDC_PDF_ONE_EACH, 3}}) {
+        SCOPED_TRACE(sequence.choice);
+        auto wizard = Open();
+        if (sequence.choice)
+            Choose(*wizard, sequence.choice);
+        for (int page = 0; page < sequence.pages; ++page) {
+            if (page)
+                Next(*wizard);
+            ASSERT_EQ(wizard->ActiveIndex(), page);
+            std::string found;
+            for (const std::string& clash : AccessKeyClashes(wizard.get()))
+                found += clash + "\n";
+            EXPECT_EQ(found, "") << "page " << page;
+        }
+    }
 }
 
 TEST_F(PdfPagesTest, AddSkipsListedPicturesAndTellsOnceOfUnsupportedOnes)
