@@ -275,7 +275,7 @@ const DialogItemResource kResizeSettingsItems[] = {
     {"Button", "圖像畫素大小(&P):", 4470, 7, 21, 108, 10, kRadio},
     {"Button", "實際/列印大小(&A)", 4473, 7, 35, 108, 10, kRadio},
     // Percentage.
-    {"Static", "百分比(&P):", 4320, 120, 8, 50, 9, kRight},
+    {"Static", "百分比(&G):", 4320, 120, 8, 50, 9, kRight},
     {"Edit", "", 4306, 175, 6, 40, 12, kTab | WS_BORDER | WS_GROUP},
     {"msctls_updown32", "", 4307, 216, 6, 10, 12, kShow},
     {"Static", "%", 4308, 228, 8, 10, 9, kShow},
@@ -290,7 +290,7 @@ const DialogItemResource kResizeSettingsItems[] = {
     {"msctls_updown32", "", 4455, 216, 22, 10, 12, Later(kShow)},
     {"Static", "調整大小(&R)", 4312, 120, 40, 50, 9, Later(kRight)},
     {"ComboBox", "", 4480, 175, 38, 110, 14, Later(kList)},
-    {"Button", "維持外觀比例(&A)", 4467, 120, 56, 150, 10, Later(kCheck)},
+    {"Button", "維持外觀比例(&K)", 4467, 120, 56, 150, 10, Later(kCheck)},
     {"Static", "符合(&F)", 4313, 120, 72, 50, 9, Later(kRight)},
     {"ComboBox", "", 4469, 175, 70, 110, 14, Later(kList)},
     // Print size.
@@ -305,7 +305,7 @@ const DialogItemResource kResizeSettingsItems[] = {
     {"Static", "解析度(&R):", 4316, 120, 56, 50, 9, Later(kRight)},
     {"ComboBox", "", 4471, 175, 54, 40, 14, Later(kList)},
     {"Static", "點/英吋", 4317, 219, 56, 40, 9, Later(kShow)},
-    {"Button", "維持外觀比例(&A)", 4476, 120, 72, 150, 10, Later(kCheck)},
+    {"Button", "維持外觀比例(&K)", 4476, 120, 72, 150, 10, Later(kCheck)},
     {"Static", "符合(&F)", 4318, 120, 88, 50, 9, Later(kRight)},
     {"ComboBox", "", 4477, 175, 86, 110, 14, Later(kList)},
     {"Button", "選項(&O)...", 4287, 7, 118, 60, 14, kTab | WS_GROUP},
@@ -557,7 +557,7 @@ const DialogItemResource kTimeStampSourceTabItems[] = {
     {"Button", "最近修改日期和時間(&L)", 4265, 5, 6, 250, 10, kRadio | WS_GROUP},
     {"Button", "建檔日期和時間(&C)", 4266, 5, 20, 250, 10, kRadio},
     {"Button", "元資料 (Exif) 日期和時間(&M)", 4267, 5, 34, 250, 10, kRadio},
-    {"Button", "&Lumvex 資料庫日期和時間", 4268, 5, 48, 250, 10, kRadio},
+    {"Button", "Lumvex 資料庫日期和時間(&D)", 4268, 5, 48, 250, 10, kRadio},
 };
 const DialogResource kTimeStampSourceTab = {"", 0, 0, 280, 90, DS_SETFONT, "MS Shell Dlg", 8,
                                             kTimeStampSourceTabItems, std::size(kTimeStampSourceTabItems)};
@@ -700,7 +700,7 @@ const DialogResource kConvertFormatTab = {"", 0, 0, 286, 124, DS_SETFONT, "MS Sh
                                           kConvertFormatTabItems, std::size(kConvertFormatTabItems)};
 
 const DialogItemResource kConvertOptionsTabItems[] = {
-    {"Button", "接受預設值並開始轉換(&S)", 4200, 5, 6, 250, 10, kCheck},
+    {"Button", "接受預設值並開始轉換(&D)", 4200, 5, 6, 250, 10, kCheck},
     {"Button", "完成時自動關閉精靈(&C)", 4201, 5, 20, 250, 10, kCheck},
     {"Button", "儲存目前的設定為預設值(&S)", 4078, 5, 34, 250, 10, kCheck},
 };

@@ -185,7 +185,7 @@ const DialogItemResource kPrintItems[] = {
     {"Static", "", 13130, 0, 0, 1, 1, 0x7},
     {"Static", "列印版面:", 13108, 10, 12, 60, 8, kVisible},
     {"Button", "整頁(&F)", 13138, 10, 24, 70, 10, kTab | WS_GROUP | BS_AUTORADIOBUTTON},
-    {"Button", "圖檔目錄(&C)", 13140, 80, 24, 70, 10, kVisible | BS_AUTORADIOBUTTON},
+    {"Button", "圖檔目錄(&T)", 13140, 80, 24, 70, 10, kVisible | BS_AUTORADIOBUTTON},
 };
 const DialogResource kPrintDialog = {"列印", 0, 0, 512, 344, DS_SETFONT, "MS Shell Dlg", 8, kPrintItems,
                                      std::size(kPrintItems)};
@@ -389,9 +389,9 @@ const DialogItemResource kOutputItems[] = {
     {"ComboBox", "", 13199, 10, 130, 96, 120, kTab | CBS_DROPDOWN},
     {"Button", "瀏覽(&B)...", 13201, 110, 129, 48, 14, kTab | BS_PUSHBUTTON},
     {"Button", "圖像映射選項:", -1, 4, 152, 159, 48, kVisible | BS_GROUPBOX},
-    {"Button", "匯出一個 HTML 圖像映射(&H)", 13203, 10, 164, 148, 10, kTab | BS_AUTOCHECKBOX},
+    {"Button", "匯出一個 HTML 圖像映射(&M)", 13203, 10, 164, 148, 10, kTab | BS_AUTOCHECKBOX},
     {"ComboBox", "", 13205, 10, 180, 96, 120, kTab | CBS_DROPDOWN},
-    {"Button", "瀏覽(&B)...", 13208, 110, 179, 48, 14, kTab | BS_PUSHBUTTON},
+    {"Button", "瀏覽(&E)...", 13208, 110, 179, 48, 14, kTab | BS_PUSHBUTTON},
 };
 const DialogResource kOutputDialog = {"", 0, 0, 167, 206, DS_SETFONT, "MS Shell Dlg", 8, kOutputItems,
                                       std::size(kOutputItems)};

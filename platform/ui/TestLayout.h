@@ -69,10 +69,12 @@ inline void ExpectDialogsInProgramLanguage(HINSTANCE module, const std::vector<U
     }
 }
 
+inline void ExpectAccessKeysApart(HINSTANCE module, const std::vector<UINT>& knownClashing = {});
+
 // Fails for every fault outside the list and for every listed template that is well now; logs
 // how many templates of the module were checked (those its dialogs register, and those listed
 // with ListDialogTemplates by the objects linked). Then checks their language, against the list
-// of templates still known to speak another.
+// of templates still known to speak another, and that each gives a letter to one control only.
 inline void ExpectDialogsLaidOut(HINSTANCE module, const std::vector<UINT>& knownFaulty = {},
                                  const std::vector<UINT>& knownForeign = {})
 {
@@ -84,6 +86,7 @@ inline void ExpectDialogsLaidOut(HINSTANCE module, const std::vector<UINT>& know
     for (const std::string& line : UnexpectedLayout(report, module, knownFaulty))
         ADD_FAILURE() << line;
     ExpectDialogsInProgramLanguage(module, knownForeign);
+    ExpectAccessKeysApart(module, {});
 }
 
 // The same for a module named as its string tables name it ("Lumvex7", "LumvexBackup", ...).
@@ -96,7 +99,7 @@ inline void ExpectDialogsLaidOut(const char* moduleName, const std::vector<UINT>
 // Every template of the module keeps its controls' access keys apart, but those still known to
 // share one (the list may only shrink). For the modules of one program's windows, so that a
 // letter reaches the control it marks.
-inline void ExpectAccessKeysApart(HINSTANCE module, const std::vector<UINT>& knownClashing = {})
+inline void ExpectAccessKeysApart(HINSTANCE module, const std::vector<UINT>& knownClashing)
 {
     TestApplication();
     const LayoutReport report = CheckRegisteredAccessKeys(module);
