@@ -15,6 +15,7 @@
 #include "datamanager/DataManagerContext.h"
 #include "datamanager/ThumbnailCache.h"
 #include "platform/ui/Commands.h"
+#include "platform/ui/Dialogs.h"
 
 namespace {
 
